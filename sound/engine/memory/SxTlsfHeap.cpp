@@ -204,29 +204,31 @@ Block* SxTlsfHeap::TakeTail(Block* block, size_t size) {
 void* SxTlsfHeap::Malloc(size_t size, size_t* cost) {
     if (size == 0 || size >= kMaxRequest) return nullptr;
     size = size < kMinBlockSize ? kMinBlockSize : RoundUp(size, kAlignment);
+    Block* block = nullptr;
     if (size <= kCachedSize) {
         const size_t slot = size / kAlignment - 1;
-        if (Block* cached = cached_[slot]) {
-            cached_[slot] = cached->nextFree;
+        if ((block = cached_[slot]) != nullptr) {
+            cached_[slot] = block->nextFree;
             --cachedCount_[slot];
             --cachedTotal_;
-            cached->sizeFlags &= ~kCached;
-            used_ += SizeOf(cached) + kHeaderSize;
-            if (cost) *cost = SizeOf(cached) + kHeaderSize;
-            return DataOf(cached);
+            block->sizeFlags &= ~kCached;
         }
     }
-    Block* block = FindFree(size);
-    // Blocks held in the cache go back to the free lists before a request is refused.
-    if (!block && FlushCache()) block = FindFree(size);
-    if (!block) return nullptr;
-    if (size >= kLargeBlock)
-        block = TakeTail(block, size);
-    else
-        SplitTail(block, size);
+    if (!block) {
+        block = FindFree(size);
+        // Blocks held in the cache go back to the free lists before a request is refused.
+        if (!block && FlushCache()) block = FindFree(size);
+        if (!block) return nullptr;
+        if (size >= kLargeBlock)
+            block = TakeTail(block, size);
+        else
+            SplitTail(block, size);
+    }
+    const bool crossesHalf = used_ <= half_;
     used_ += SizeOf(block) + kHeaderSize;
-    // Past half in use, held blocks would pin small holes where the free lists could merge them.
-    if (used_ > half_ && cachedTotal_ != 0) FlushCache();
+    // Crossing half in use, the blocks held for a mostly free heap go back to the free lists,
+    // where they can merge; from here on the fewer held near full take their place.
+    if (crossesHalf && used_ > half_ && cachedTotal_ != 0) FlushCache();
     if (cost) *cost = SizeOf(block) + kHeaderSize;
     return DataOf(block);
 }
@@ -284,8 +286,9 @@ bool SxTlsfHeap::Free(void* pointer, size_t* cost) {
     if (!block) return false;
     const size_t size = SizeOf(block);
     const size_t left = used_ - (size + kHeaderSize);
-    const bool hold =
-        size <= kCachedSize && left != 0 && left <= half_ && cachedCount_[size / kAlignment - 1] < kCacheDepth;
+    const bool mostlyFree = left <= half_;
+    const bool hold = left != 0 && size <= (mostlyFree ? kCachedSize : kNearFullCachedSize) &&
+                      cachedCount_[size / kAlignment - 1] < (mostlyFree ? kCacheDepth : kNearFullDepth);
     if (!hold && !Linked(block)) return false;
     used_ = left;
     if (cost) *cost = size + kHeaderSize;

@@ -26,12 +26,17 @@ public:
     static constexpr int kLargerClassCandidates = 4;
     // Freed blocks of up to kCachedSize bytes are held, up to kCacheDepth of each size, and
     // handed out again to the next request of that size without a search: most requests are
-    // small records, and the block freed last is still in the cache of the processor. Blocks are
-    // held only while the heap is at most half in use; they go back to the free lists once it is
-    // more, before a request is refused, and when nothing is left in use. At most 16 blocks of
-    // each of the 64 sizes: about half a megabyte held at worst.
+    // small records, and the block freed last is still in the cache of the processor. At most
+    // 16 blocks of each of the 64 sizes: about half a megabyte held at worst. Once the heap is
+    // more than half in use, they go back to the free lists, and from then on fewer are held:
+    // up to kNearFullDepth of each size up to kNearFullCachedSize (about 150 KB at worst), since
+    // a held block is not merged and, near full, pins a hole where a large request could have
+    // found room. Held blocks also go back before a request is refused and when nothing is left
+    // in use.
     static constexpr size_t kCachedSize = 1024;
     static constexpr uint32_t kCacheDepth = 16;
+    static constexpr size_t kNearFullCachedSize = 768;
+    static constexpr uint32_t kNearFullDepth = 8;
 
     // Bytes the heap keeps for itself: its control area and the first block's header.
     static size_t Overhead();

@@ -479,6 +479,45 @@ TEST(TlsfHeap, HeldSmallBlocksComeBackAndABrokenNeighbourKeepsOneOutOfTheFreeLis
     EXPECT_NE(heap->Malloc(64, nullptr), a) << "the block left out is not handed out";
 }
 
+// More than half in use, the heap holds fewer freed blocks: of each size up to
+// kNearFullCachedSize, the first kNearFullDepth freed come back for the next requests of that
+// size, last freed first, and the rest go to the free lists; larger blocks are not held. Crossing
+// half in use sends the blocks held while the heap was mostly free back to the free lists.
+TEST(TlsfHeap, NearFullFewerSmallBlocksAreHeld) {
+    struct Case {
+        const char* what;
+        size_t size;
+        size_t held;
+    } cases[] = {
+        {"smallest", 16, SxTlsfHeap::kNearFullDepth},
+        {"largest held", SxTlsfHeap::kNearFullCachedSize, SxTlsfHeap::kNearFullDepth},
+        {"held only while mostly free", SxTlsfHeap::kNearFullCachedSize + 16, 0},
+    };
+    for (const Case& c : cases) {
+        OwnedHeap owned(1 << 20);
+        SxTlsfHeap* heap = owned.heap;
+        ASSERT_NE(heap->Malloc(64, nullptr), nullptr) << "keeps the heap from emptying";
+        void* early = heap->Malloc(c.size, nullptr);
+        ASSERT_NE(early, nullptr);
+        ASSERT_TRUE(heap->Free(early, nullptr));
+        EXPECT_EQ(heap->Inspect().cachedBlocks, 1u) << c.what;
+        ASSERT_NE(heap->Malloc(600 << 10, nullptr), nullptr);
+        EXPECT_EQ(heap->Inspect().cachedBlocks, 0u) << c.what << ": crossing half";
+        std::vector<void*> blocks;
+        for (size_t i = 0; i < SxTlsfHeap::kNearFullDepth + 2; ++i) {
+            blocks.push_back(heap->Malloc(c.size, nullptr));
+            ASSERT_NE(blocks.back(), nullptr);
+        }
+        for (void* b : blocks) ASSERT_TRUE(heap->Free(b, nullptr));
+        bool ok = false;
+        EXPECT_EQ(heap->Inspect(&ok).cachedBlocks, c.held) << c.what;
+        EXPECT_TRUE(ok) << c.what;
+        if (c.held) {
+            EXPECT_EQ(heap->Malloc(c.size, nullptr), blocks[c.held - 1]) << c.what;
+        }
+    }
+}
+
 TEST(TlsfHeap, HighFillTraceFindsRoomForLargeRequests) {
     constexpr size_t kSize = 16 << 20;
     OwnedHeap owned(kSize);
