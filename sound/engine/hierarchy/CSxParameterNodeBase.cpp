@@ -143,12 +143,15 @@ SXRESULT CSxParameterNodeBase::ReadPositioning(SxReadCursor& cursor) {
     }
     if (!m_positioning) m_positioning = std::make_unique<SxPositioning>();
     SxPositioning& p = *m_positioning;
-    if (!cursor.U32(p.type) || !cursor.U32(p.attenuationID) || !ReadFlag(cursor, p.flags3D, 1 << 0)) return SX_Fail;
-    if (p.type == 3) return ReadFlag(cursor, p.flags3D, 1 << 3) ? SX_Success : SX_Fail;
-    if (p.type != 2) return SX_Success;
+    if (!cursor.U32(p.type) || !cursor.U32(p.attenuationID) || !ReadFlag(cursor, p.flags3D, Sx3DFlag_Block))
+        return SX_Fail;
+    if (p.type == SxPositioning_GameObject)
+        return ReadFlag(cursor, p.flags3D, Sx3DFlag_FollowObject) ? SX_Success : SX_Fail;
+    if (p.type != SxPositioning_Path) return SX_Success;
     uint32_t vertexCount, itemCount;
-    if (!cursor.U32(p.pathMode) || !ReadFlag(cursor, p.flags3D, 1 << 5) || !cursor.U32(p.pathTransitionMs) ||
-        !ReadFlag(cursor, p.flags3D, 1 << 4) || !cursor.U32(vertexCount) || !cursor.HasRoomFor(vertexCount, 16))
+    if (!cursor.U32(p.pathMode) || !ReadFlag(cursor, p.flags3D, Sx3DFlag_PathLooping) ||
+        !cursor.U32(p.pathTransitionMs) || !ReadFlag(cursor, p.flags3D, Sx3DFlag_FirstListener) ||
+        !cursor.U32(vertexCount) || !cursor.HasRoomFor(vertexCount, 16))
         return SX_Fail;
     std::vector<SxPositioning::Vertex> vertices(vertexCount);
     for (auto& v : vertices) {

@@ -73,11 +73,30 @@ enum SxAudioParamMask : uint32_t {
     SxParamMask_All = 15,
 };
 
+// How a 3D node's sounds are placed.
+enum SxPositioningType : uint32_t {
+    SxPositioning_Path = 2,        // moved along the node's position paths
+    SxPositioning_GameObject = 3,  // at the game object's positions
+};
+
+// Bits of SxPositioning::flags3D.
+enum Sx3DFlag : uint8_t {
+    Sx3DFlag_Block = 1 << 0,          // the block's own flag
+    Sx3DFlag_FollowObject = 1 << 3,   // the game object's positions are read on every frame
+    Sx3DFlag_FirstListener = 1 << 4,  // a path is heard by listener 0 alone
+    Sx3DFlag_PathLooping = 1 << 5,    // a path starts again when it ends
+};
+
+// A path that keeps to listener 0 is heard there alone, and its cone turns towards it.
+inline bool SxPathKeepsToFirstListener(uint32_t type, uint8_t flags3D) {
+    return type == SxPositioning_Path && (flags3D & Sx3DFlag_FirstListener);
+}
+
 // The node's own copy of the positioning block.
 struct SxPositioning {
-    uint32_t type = 0;
+    uint32_t type = 0;  // SxPositioningType, or another value the block names
     SxUniqueID attenuationID = 0;
-    uint8_t flags3D = 0;  // bit 0 the block's flag, 3 follow the game object, 4 listener 0 only, 5 path looping
+    uint8_t flags3D = 0;  // Sx3DFlag bits
     uint32_t pathMode = 0;
     uint32_t pathTransitionMs = 0;
     struct Vertex {

@@ -5,6 +5,7 @@
 
 #include "sound/engine/curves/CSxConversionTable.h"
 #include "sound/engine/environments/CSxEnvironmentsMgr.h"
+#include "sound/engine/hierarchy/CSxParameterNodeBase.h"
 #include "sound/engine/listener/SxPanning.h"
 #include "sound/engine/lower/CSxLEngine.h"
 #include "sound/engine/lower/SxDecibels.h"
@@ -49,16 +50,14 @@ float Positioned(const SxVoiceVolumeParams& params, uint32_t inputs, float (*dry
                                        : objectPositions ? object->Positions()
                                                          : &kDefaultPosition;
     const uint32_t positionCount = objectPositions ? object->PositionCount() : 1;
-    // A path may keep to the first listener.
-    const bool firstListenerOnly = params.positioningType == 2 && (params.positioningFlags & 0x10);
+    const bool firstListenerOnly = SxPathKeepsToFirstListener(params.positioningType, params.positioningFlags);
     const uint32_t listeners = (firstListenerOnly ? 1u
                                 : object          ? object->ActiveListeners()
                                                   : 1u) &
                                CSxLEngine::AudioListenerMask();
     const SxAttenuationParams none;
     const SxAttenuationParams& att = params.attenuation ? *params.attenuation : none;
-    const bool cone = att.coneEnabled && (params.positioningType == 3 ||
-                                          (params.positioningType == 2 && (params.positioningFlags & 0x10)));
+    const bool cone = att.coneEnabled && (params.positioningType == SxPositioning_GameObject || firstListenerOnly);
     const uint32_t rule = CSxLEngine::PanningRule();
     float nearest = -1.0f;
     float lfeTerm = kUnset;

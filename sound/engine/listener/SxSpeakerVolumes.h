@@ -31,14 +31,16 @@ struct SxVoiceVolumeParams {
     float lfeDb = 0.0f;
     bool hasLfe = false;
     bool feedsEnvironmental = false;
-    // Positioned voices: 3D positioning type (1, 2 or 3) and its flags (bit 4: cone for type 2).
+    // Positioned voices: 3D positioning type (1, 2 or 3) and its flags (SxPositioningType and
+    // Sx3DFlag bits of the node's positioning block).
     bool positioned = false;
     uint32_t positioningType = 0;
-    uint32_t positioningFlags = 0;
+    uint8_t positioningFlags = 0;
     const SxAttenuationParams* attenuation = nullptr;
     const CSxRegisteredObj* gameObject = nullptr;  // positions, listeners, obstruction, dry level
     // A sound on a position path is heard where the path has taken it, in place of its game
-    // object's positions.
+    // object's positions. It faces back along the default listener's front, towards a listener
+    // that has not turned, where game objects and listeners face along it.
     bool onPath = false;
     SxSoundPosition pathPosition{{0, 0, 0}, {0, 0, -1}};
     // Voices that are not positioned.

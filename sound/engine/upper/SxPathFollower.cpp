@@ -7,14 +7,9 @@
 
 namespace SX {
 
-namespace {
-constexpr uint32_t kPathPositioning = 2;
-constexpr uint8_t kPathLooping = 1 << 5;
-}  // namespace
-
 bool SxPathFollower::Start(const SxPositioning& positioning, ISxPathUser* user) {
     Stop();
-    if (positioning.type != kPathPositioning || positioning.items.empty() || positioning.vertices.empty() ||
+    if (positioning.type != SxPositioning_Path || positioning.items.empty() || positioning.vertices.empty() ||
         !g_pPathMgr)
         return false;
     m_vertices.clear();
@@ -38,7 +33,7 @@ bool SxPathFollower::Start(const SxPositioning& positioning, ISxPathUser* user) 
     }
     CSxPath* path = g_pPathMgr->AddPathToList();
     if (!path) return false;
-    const bool looping = positioning.flags3D & kPathLooping;
+    const bool looping = positioning.flags3D & Sx3DFlag_PathLooping;
     const uint32_t mode = positioning.pathMode & (CSxPath::kModeRandom | CSxPath::kModeContinuous);
     // One path per sound: the node's sounds take the paths of its play list in turn.
     const bool step = !(mode & CSxPath::kModeContinuous);

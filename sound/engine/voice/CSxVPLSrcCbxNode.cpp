@@ -292,7 +292,7 @@ bool CSxVPLSrcCbxNode::ComputeVolumes() {
         params.positioned = true;
         params.positioningType = positioning.type;
         params.positioningFlags = positioning.flags3D;
-        params.onPath = positioning.type == 2 && instance.PathPosition(params.pathPosition.position);
+        params.onPath = positioning.type == SxPositioning_Path && instance.PathPosition(params.pathPosition.position);
         if (positioning.attenuationID != 0 && g_pObjectIndex)
             attenuation = static_cast<CSxAttenuation*>(
                 g_pObjectIndex->GetPtrAndAddRef(SxIndex_Attenuation, positioning.attenuationID));

@@ -7,6 +7,7 @@
 #include "SxTestMemory.h"
 #include "sound/engine/curves/CSxConversionTable.h"
 #include "sound/engine/environments/CSxEnvironmentsMgr.h"
+#include "sound/engine/hierarchy/CSxParameterNodeBase.h"
 #include "sound/engine/listener/SxMath3D.h"
 #include "sound/engine/listener/SxPanning.h"
 #include "sound/engine/listener/SxSpeakerVolumes.h"
@@ -209,7 +210,7 @@ TEST_F(SpeakerVolumesTest, ASoundOnAPathIsHeardWhereThePathTookIt) {
     SxVoiceVolumes objectsListener;
     SxComputeSpeakerVolumes(params, objectsListener);
     EXPECT_TRUE(objectsListener.inaudible);
-    params.positioningFlags = 0x10;
+    params.positioningFlags = Sx3DFlag_FirstListener;
     SxVoiceVolumes firstListener;
     SxComputeSpeakerVolumes(params, firstListener);
     EXPECT_FALSE(firstListener.inaudible);
