@@ -119,19 +119,21 @@ protected:
         clock.Advance(0.0214);
         g_pAudioMgr->Perform();
     }
-    // The device's left channel captured so far, as floats; capture stops.
-    std::vector<float> TakeLeft() {
+    // Each of the device's channels captured so far, as floats; capture stops.
+    std::vector<std::vector<float>> TakeChannels() {
         const std::vector<uint8_t> bytes = control::Captured();
         const uint32_t channels = control::CapturedFormat().channels;
         control::StopCapture();
-        std::vector<float> left(bytes.size() / 2 / channels);
-        for (size_t i = 0; i < left.size(); ++i) {
-            int16_t s;
-            std::memcpy(&s, &bytes[i * channels * 2], 2);
-            left[i] = s / 32768.0f;
-        }
-        return left;
+        std::vector<std::vector<float>> taken(channels, std::vector<float>(bytes.size() / 2 / channels));
+        for (size_t i = 0; i < taken[0].size(); ++i)
+            for (uint32_t c = 0; c < channels; ++c) {
+                int16_t s;
+                std::memcpy(&s, &bytes[(i * channels + c) * 2], 2);
+                taken[c][i] = s / 32768.0f;
+            }
+        return taken;
     }
+    std::vector<float> TakeLeft() { return TakeChannels()[0]; }
     // Frames until the event ends and a few after, capturing the device's left channel.
     std::vector<float> PlayAndCapture(SxPlayingID& id, uint32_t maxFrames = 200,
                                       const SxExternalSourceInfo* external = nullptr) {
