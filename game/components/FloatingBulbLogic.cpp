@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/MathUtil.h"
 #include "core/MessageIds.h"
 #include "core/MessageSystem.h"
 #include "core/Random.h"
@@ -47,8 +48,8 @@ void FloatingBulbLogic::VUpdate(float dt) {
     if (!rest_.BeginSway(transform, dt)) return;
     const float s = std::sin(CoreSeconds() + phase_);
     const float a = workingRotationScale_ * s;
-    pitch_ = std::clamp(pitch_ - a * 0.034906585f, -kTiltLimit, kTiltLimit);
-    roll_ = std::clamp(roll_ + a * 0.017453292f, -kTiltLimit, kTiltLimit);
+    pitch_ = std::clamp(pitch_ - a * 2.0f * SD::kDegrees, -kTiltLimit, kTiltLimit);
+    roll_ = std::clamp(roll_ + a * SD::kDegrees, -kTiltLimit, kTiltLimit);
     transform.RotateLocalXRad(pitch_);
     transform.RotateLocalYRad(yaw_);
     transform.RotateLocalZRad(roll_);

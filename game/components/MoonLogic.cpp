@@ -1,5 +1,6 @@
 #include "game/components/MoonLogic.h"
 
+#include "core/MathUtil.h"
 #include "engine/Factory.h"
 #include "engine/GameObject.h"
 #include "engine/IStream.h"
@@ -34,7 +35,7 @@ void MoonLogic::Layout(bool create) {
     moon->GetTransform().SetPos(sky.GetRight() * -radius_);
     moon->GetTransform().SetScale(SD::Vec3(moonScale_, moonScale_, moonScale_));
     sky.SetOrient(SD::Mtx33::Identity());
-    sky.RotateLocalZRad(startRotation_ * 0.017453292f);
+    sky.RotateLocalZRad(startRotation_ * SD::kDegrees);
     steps_ = 0;
     currentTurn_ = 0.0f;
     targetTurn_ = 0.0f;

@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 
+#include "core/MathUtil.h"
 #include "engine/Transform.h"
 #include "game/player/PlayerLogic.h"
 #include "graphics/Graphics.h"
@@ -98,7 +99,7 @@ float HorizonLean(const Aperture::Camera& camera) {
     const SD::Vec3 across(ahead.z, 0.0f, -ahead.x);
     const qvtest::OnScreen a = qvtest::ProjectOnScreen(camera, eye + ahead * 10000.0f - across * 1000.0f);
     const qvtest::OnScreen b = qvtest::ProjectOnScreen(camera, eye + ahead * 10000.0f + across * 1000.0f);
-    return std::atan2(std::fabs(b.y - a.y), std::fabs(b.x - a.x) * kAspect) * 180.0f / 3.14159265f;
+    return std::atan2(std::fabs(b.y - a.y), std::fabs(b.x - a.x) * kAspect) / SD::kDegrees;
 }
 
 TEST(LowFlightView, ASteepDiveThenATurnLeanThePictureNoMoreThanTheVehicleBanksAtEveryFrameRate) {
