@@ -352,7 +352,8 @@ public:
     // the first time.
     void DrawGrass(const std::string& technique, const std::vector<GrassInstance>& grass,
                    const std::vector<Geometry*>* owners = nullptr);
-    // Moves the shared wave value, writes it into every grass record and grows the grass.
+    // Once a frame, before the views draw: the grass sways on and newly painted grass fades in
+    // by the frame's seconds (GrassField::UpdateWave).
     void UpdateGrassWave(float dt) { grassField.UpdateWave(dt); }
     // Grass over an island geometry's model, its tree, and the spawn points of its grass dust.
     void PlantGrass(const Geometry& geometry, const Resource::iModel& model);
@@ -362,13 +363,6 @@ public:
     // over it, the scene into the back buffer's render area, then the texts.
     PostProcessChain& GetPostProcess() { return postProcess; }
     void PostProcess();
-    void Blur(Resource::RenderBuffer* source, Resource::RenderBuffer* destination, PostProcessChain::BlurKind kind,
-              Resource::RenderBuffer* added = nullptr) {
-        postProcess.Blur(*this, source, destination, kind, added);
-    }
-    void DownScale(Resource::RenderBuffer* source, Resource::RenderBuffer* destination, const char* technique) {
-        postProcess.DownScale(*this, source, destination, technique);
-    }
     void BlendAdditive(Resource::RenderBuffer* source, RenderTarget* destination) {
         postProcess.BlendAdditive(*this, source, destination);
     }
