@@ -265,7 +265,7 @@ void VernholmCameraLogic::VFixedUpdate(float step) {
         case kLeave:
             SetPlayerControls(false);
             if (auto* camera = static_cast<Aperture::Camera*>(GetOwner()->GetComponent(SD::CID_Camera)))
-                camera->SetTargetFov(kOrbitFov);
+                camera->SetTargetFov(PlayerLogic::kRestFov);
             Prime();
             state_ = kApproach;
             [[fallthrough]];

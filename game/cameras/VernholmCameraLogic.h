@@ -29,7 +29,6 @@ public:
     static constexpr double kPitchScale = 1200.0;
     static constexpr double kYawScale = 2000.0;
     static constexpr double kLean = 4.0;
-    static constexpr float kOrbitFov = 25.0f;
     // The farthest each gathering of fireflies may push the chase radius out, over the radius the
     // camera was filed with: compounded through a playthrough it would double, and at the
     // ramped speed the vehicle would be a speck.
@@ -55,7 +54,8 @@ public:
     SD::GameObject* GetTarget() const { return target_.get(); }
     double GetMinRadius() const { return minRadius_; }
     double GetMaxRadius() const { return maxRadius_; }
-    void SetMaxRadius(double radius) { maxRadius_ = radius; }
+    // The chase radius back at the one the camera was filed with.
+    void RestoreMaxRadius() { maxRadius_ = filedMaxRadius_; }
     // The chase radius times `factor`, held within kMostRadiusGrowth of the filed one.
     void GrowMaxRadius(double factor);
     const SD::Vec3d& GetDirection() const { return direction_; }

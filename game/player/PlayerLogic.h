@@ -51,8 +51,9 @@ public:
     static constexpr float kRampSeconds = 3.0f;
     static constexpr float kRampExtra = 1000.0f;
     static constexpr float kBoostExtra = 1000.0f;
-    // The follow camera's field of view, in degrees: the narrowest, at rest, and the most speed
-    // widens it by (at cruise and at the ramped speed the widening is near its whole).
+    // The follow camera's field of view, in degrees: the narrowest, at rest (and while it circles
+    // a visited target), and the most speed widens it by (at cruise and at the ramped speed the
+    // widening is near its whole).
     static constexpr float kRestFov = 25.0f;
     static constexpr float kFovWidening = 20.0f;
 
@@ -86,7 +87,7 @@ public:
     SD::GameObject* GetFreeCamera() const { return freeCamera_.get(); }
 
     // The colours the HUD fade leaves the vehicle with: a dimmed model and light, grey wings,
-    // and the player camera's distance restored.
+    // and the player camera's distance back at the one it was filed with.
     void ApplyHudFadeColours();
 
     void OnWindMessage(SD::IMessage* message);
@@ -151,7 +152,6 @@ private:
     KinectControl kinect_;
     SD::Vec4 modelColour_;
     SD::Vec4 lightColour_;
-    float cameraRadius_ = 20.0f;
     bool cinematic_ = false;
     bool returning_ = false;
     bool firstReturnFrame_ = true;
