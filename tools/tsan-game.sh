@@ -46,14 +46,14 @@ if [ "$sanitizer" = tsan ] && ! "$tests" --gtest_list_tests >/dev/null 2>&1 &&
   run=(setarch "$(uname -m)" -R)
 fi
 failed=0
-QV_SOURCE_DIR="$PWD" ${run[@]+"${run[@]}"} "$tests" --gtest_filter="$filter" || failed=1
+QV_SOURCE_DIR="$PWD" "${run[@]}" "$tests" --gtest_filter="$filter" || failed=1
 # The executable as ./run starts it, from its folder beside the sample data's copy: headless, it
 # waits on the splash's controls screen while the sound plays and is captured.
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 cp -r Assets Graphics "$scratch/"
 mkdir "$scratch/bin"
-(cd "$scratch/bin" && ${run[@]+"${run[@]}"} "$game" --frames 600 --wav "$scratch/run.wav") || failed=1
+(cd "$scratch/bin" && "${run[@]}" "$game" --frames 600 --wav "$scratch/run.wav") || failed=1
 
 # The game in a window on a virtual display, as a player plays it (tools/window-play.sh), the
 # sound card's callback thread (SDL's dummy driver) and the display's threads beside the frame
@@ -64,7 +64,7 @@ if command -v xvfb-run >/dev/null && command -v xdotool >/dev/null; then
   export LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy QV_PLAY_PACE=1.4
   export TSAN_OPTIONS="$TSAN_OPTIONS suppressions=$PWD/tools/tsan-system.supp"
   [ "$sanitizer" = asan ] && export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-  xvfb-run -a -s "-screen 0 1024x768x24" ${run[@]+"${run[@]}"} tools/window-play.sh "$game" || failed=1
+  xvfb-run -a -s "-screen 0 1024x768x24" "${run[@]}" tools/window-play.sh "$game" || failed=1
 else
   echo "tools/tsan-game.sh: no xvfb-run or xdotool: the windowed play is left out" >&2
 fi
