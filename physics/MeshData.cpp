@@ -83,19 +83,11 @@ bool MeshData::IndicesValid() const {
 }
 
 void MeshData::Finish() {
-    for (auto& list : quadrants) list.clear();
     quadrantBits.assign(triangles.size(), 0);
-    for (uint32_t t = 0; t < triangles.size(); ++t) {
-        for (int q = 0; q < 4; ++q) {
-            for (uint32_t corner : triangles[t].index) {
-                if (StrictlyInside(vertices[corner].position, q)) {
-                    quadrants[q].push_back(t);
-                    quadrantBits[t] |= static_cast<uint8_t>(1u << q);
-                    break;
-                }
-            }
-        }
-    }
+    for (uint32_t t = 0; t < triangles.size(); ++t)
+        for (int q = 0; q < 4; ++q)
+            for (uint32_t corner : triangles[t].index)
+                if (StrictlyInside(vertices[corner].position, q)) quadrantBits[t] |= static_cast<uint8_t>(1u << q);
     tree = std::make_unique<TriangleNode>();
     tree->extents = extents;
     tree->triangles.resize(triangles.size());

@@ -1,7 +1,7 @@
 #pragma once
-// The triangle data of a mesh collider: vertices with normals, triangles, the triangles of
-// each horizontal quadrant, the extents, a four-way tree over the triangles and a bounding-volume
-// tree of their faces.
+// The triangle data of a mesh collider: vertices with normals, triangles, the horizontal
+// quadrants each triangle reaches into, the extents, a four-way tree over the triangles and a
+// bounding-volume tree of their faces.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -32,20 +32,19 @@ struct TriangleNode {
 struct MeshData {
     std::vector<MeshVertex> vertices;
     std::vector<MeshTriangle> triangles;
-    // Triangles with a corner strictly inside (x < 0, z > 0), (x > 0, z > 0), (x < 0, z < 0),
-    // (x > 0, z < 0), in this order; a triangle can be in several.
-    std::array<std::vector<uint32_t>, 4> quadrants;
+    // One per triangle: bit q set when a corner lies strictly inside quadrant q of (x < 0, z > 0),
+    // (x > 0, z > 0), (x < 0, z < 0), (x > 0, z < 0); a triangle can be in several. A quadrant's
+    // list is its triangles in ascending order, as the tests that walk one take them from the
+    // face tree.
+    std::vector<uint8_t> quadrantBits;
     SD::Vec3 extents;  // the largest absolute x, y and z over the vertices
     std::unique_ptr<TriangleNode> tree;
-    // Bit q set when the triangle is in quadrant list q, for tests that walk a list's triangles
-    // found near a point in the face tree.
-    std::vector<uint8_t> quadrantBits;
     FaceTree faces;
 
     // Whether every triangle names existing vertices.
     bool IndicesValid() const;
-    // Fills the quadrant lists and builds the triangle and face trees from vertices, triangles and
-    // extents.
+    // Marks the triangles' quadrants and builds the triangle and face trees from vertices,
+    // triangles and extents.
     void Finish();
 };
 

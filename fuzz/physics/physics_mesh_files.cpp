@@ -16,9 +16,7 @@ void Check(const MeshData& mesh) {
     for (const MeshTriangle& t : mesh.triangles)
         for (uint32_t i : t.index)
             if (i >= mesh.vertices.size()) __builtin_trap();
-    for (const auto& list : mesh.quadrants)
-        for (uint32_t t : list)
-            if (t >= mesh.triangles.size()) __builtin_trap();
+    if (mesh.quadrantBits.size() != mesh.triangles.size()) __builtin_trap();
 }
 
 void Collide(MeshData mesh) {

@@ -78,10 +78,9 @@ TEST_F(MeshFileTest, AMissingDataFileIsBuiltFromTheModelSavedAndReadNextRun) {
     ASSERT_EQ(built->triangles.size(), 2u);
     EXPECT_EQ(built->extents, SD::Vec3(10, 0, 10));
     for (const MeshVertex& v : built->vertices) EXPECT_EQ(v.normal, SD::Vec3(0, 1, 0));
-    EXPECT_EQ(built->quadrants[0], std::vector<uint32_t>{0});
-    EXPECT_EQ(built->quadrants[1], (std::vector<uint32_t>{0, 1}));
-    EXPECT_EQ(built->quadrants[2], (std::vector<uint32_t>{0, 1}));
-    EXPECT_EQ(built->quadrants[3], std::vector<uint32_t>{1});
+    // The first triangle reaches into every quadrant but (x > 0, z < 0), the second into every
+    // one but (x < 0, z > 0).
+    EXPECT_EQ(built->quadrantBits, (std::vector<uint8_t>{0b0111, 0b1110}));
     ASSERT_TRUE(tree.Exists("Assets/PhysicsMeshData/Hill"));
     const std::string file = tree.Read("Assets/PhysicsMeshData/Hill");
     // Tag, chunk size counting its 8 header bytes, 4 vertices, 2 triangles, extents.
@@ -102,7 +101,7 @@ TEST_F(MeshFileTest, AMissingDataFileIsBuiltFromTheModelSavedAndReadNextRun) {
         EXPECT_EQ(read->vertices[i].position, built->vertices[i].position);
         EXPECT_EQ(read->vertices[i].normal, built->vertices[i].normal);
     }
-    EXPECT_EQ(read->quadrants, built->quadrants);
+    EXPECT_EQ(read->quadrantBits, built->quadrantBits);
     EXPECT_FALSE(tree.Exists("Assets/Models/fin/Hill"));
 }
 
