@@ -107,22 +107,9 @@ bool BoxesOverlap(const SD::Vec3& c1, const SD::Vec3& h1, const SD::Vec3& c2, co
            std::fabs(c1.z - c2.z) <= h1.z + h2.z;
 }
 
-bool SegmentTouchesBox(const SD::Vec3& from, const SD::Vec3& way, float tEnd, const SD::Vec3& centre,
-                       const SD::Vec3& half) {
-    float enter = 0.0f, leave = tEnd;
-    for (int i = 0; i < 3; ++i) {
-        const float o = Axis(from, i) - Axis(centre, i), d = Axis(way, i), h = Axis(half, i);
-        if (d == 0.0f) {
-            if (!(std::fabs(o) <= h)) return false;
-            continue;
-        }
-        float t1 = (-h - o) / d, t2 = (h - o) / d;
-        if (t1 > t2) std::swap(t1, t2);
-        enter = std::max(enter, t1);
-        leave = std::min(leave, t2);
-        if (!(enter <= leave)) return false;
-    }
-    return true;
+std::vector<uint32_t>& FaceTree::KeptList() {
+    thread_local std::vector<uint32_t> list;
+    return list;
 }
 
 }  // namespace Gedankenexperiment

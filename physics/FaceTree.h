@@ -6,6 +6,7 @@
 // shares the data.
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "core/Matrix.h"
@@ -43,6 +44,11 @@ public:
     // above it.
     template <class Overlaps>
     void Collect(const FacePlacement& placement, Overlaps&& overlaps, std::vector<uint32_t>& out) const;
+    // Calls `fn` with each triangle Collect finds, in ascending order, until it returns false.
+    // The list is kept for the thread's next query, so that the probes a camera makes every
+    // frame allocate nothing.
+    template <class Overlaps, class Fn>
+    void ForEachNear(const FacePlacement& placement, Overlaps&& overlaps, Fn&& fn) const;
 
     size_t NodeCount() const { return nodes_.size(); }
     size_t TriangleCount() const { return order_.size(); }
@@ -51,6 +57,8 @@ private:
     // `spread` is the placement's orientation with every element made positive.
     void Place(const FacePlacement& placement, const SD::Mtx33& spread, const FaceNode& node, SD::Vec3* centre,
                SD::Vec3* half) const;
+    // The calling thread's list for ForEachNear.
+    static std::vector<uint32_t>& KeptList();
 
     std::vector<FaceNode> nodes_;
     std::vector<uint32_t> order_;  // triangle indices, each leaf's in a run
@@ -58,9 +66,6 @@ private:
 
 // Whether the axis-aligned boxes (centre, half extents) overlap, touching included.
 bool BoxesOverlap(const SD::Vec3& c1, const SD::Vec3& h1, const SD::Vec3& c2, const SD::Vec3& h2);
-// Whether the segment from `from` along `way` for t in [0, tEnd] touches the box.
-bool SegmentTouchesBox(const SD::Vec3& from, const SD::Vec3& way, float tEnd, const SD::Vec3& centre,
-                       const SD::Vec3& half);
 
 template <class Overlaps>
 void FaceTree::Collect(const FacePlacement& placement, Overlaps&& overlaps, std::vector<uint32_t>& out) const {
@@ -84,6 +89,18 @@ void FaceTree::Collect(const FacePlacement& placement, Overlaps&& overlaps, std:
         stack[top++] = self + 1;
     }
     std::sort(out.begin() + static_cast<std::ptrdiff_t>(from), out.end());
+}
+
+template <class Overlaps, class Fn>
+void FaceTree::ForEachNear(const FacePlacement& placement, Overlaps&& overlaps, Fn&& fn) const {
+    std::vector<uint32_t>& kept = KeptList();
+    // Taken out while `fn` runs: a query made within it starts a list of its own.
+    std::vector<uint32_t> near = std::move(kept);
+    near.clear();
+    Collect(placement, overlaps, near);
+    for (uint32_t index : near)
+        if (!fn(index)) break;
+    kept = std::move(near);
 }
 
 }  // namespace Gedankenexperiment

@@ -39,13 +39,13 @@ SD::Vec3 ClosestPointOnSegment(const SD::Vec3& p, const SD::Vec3& a, const SD::V
 }
 
 bool RayHitsBox(const SD::Vec3& origin, const SD::Vec3& direction, const SD::Vec3& center, const SD::Vec3& half,
-                float* t) {
+                float* t, float reach) {
     const float o[3] = {origin.x, origin.y, origin.z};
     const float d[3] = {direction.x, direction.y, direction.z};
     const float lo[3] = {center.x - half.x, center.y - half.y, center.z - half.z};
     const float hi[3] = {center.x + half.x, center.y + half.y, center.z + half.z};
     float tmin = 0.0f;
-    float tmax = std::numeric_limits<float>::max();
+    float tmax = reach;
     for (int i = 0; i < 3; ++i) {
         if (!(std::fabs(d[i]) >= 1e-6f)) {
             if (!(o[i] >= lo[i] && o[i] <= hi[i])) return false;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <vector>
 
 #include "physics/Collider.h"
 #include "physics/FaceTree.h"
@@ -163,9 +162,7 @@ void ForEachFaceNear(const Collider& collider, Overlaps&& overlaps, Fn&& fn) {
     const MeshData& data = *mesh.data;
     const SD::Mtx33 m = Orientation(mesh);
     const SD::Vec3 scale = collider.GetScale();
-    std::vector<uint32_t> near;
-    data.faces.Collect({m, collider.position, scale, mesh.bufferThickness}, overlaps, near);
-    for (uint32_t index : near) {
+    data.faces.ForEachNear({m, collider.position, scale, mesh.bufferThickness}, overlaps, [&](uint32_t index) {
         const MeshTriangle& tri = data.triangles[index];
         Face face;
         for (int k = 0; k < 3; ++k) {
@@ -173,10 +170,11 @@ void ForEachFaceNear(const Collider& collider, Overlaps&& overlaps, Fn&& fn) {
             face.corner[k] = collider.position + m * (Multiply(v.position, scale) + v.normal * mesh.bufferThickness);
         }
         const SD::Vec3 cross = (face.corner[1] - face.corner[0]).Cross(face.corner[2] - face.corner[0]);
-        if (!(cross.LengthSq() > 0.0f)) continue;  // a flat triangle has no face
+        if (!(cross.LengthSq() > 0.0f)) return true;  // a flat triangle has no face
         face.normal = cross.GetNormalized();
         fn(face);
-    }
+        return true;
+    });
 }
 
 // The faces that come within `radius` of the point on every axis.
@@ -195,7 +193,8 @@ bool UnderOddly(const Collider& collider, const SD::Vec3& p) {
     const float x = p.x + 7.07e-5f, z = p.z + 3.18e-5f;
     const SD::Vec3 foot(x, p.y, z);
     auto onLine = [&](const SD::Vec3& centre, const SD::Vec3& half) {
-        return SegmentTouchesBox(foot, kUp, std::numeric_limits<float>::max(), centre, half);
+        float t = 0.0f;
+        return RayHitsBox(foot, kUp, centre, half, &t);
     };
     int crossings = 0;
     ForEachFaceNear(collider, onLine, [&](const Face& face) {
@@ -244,30 +243,39 @@ float NearestFace(const Collider& collider, const SD::Vec3& p, float start, floa
     }
 }
 
-// Whether a face comes nearer the point than the clearance.
-bool FaceWithin(const Collider& collider, const SD::Vec3& p, float clearance) {
-    float side = 0.0f;
-    SD::Vec3 normal;
-    auto around = [&](auto&& fn) { ForEachFaceAround(collider, p, clearance, fn); };
-    return std::sqrt(NearestOf(around, p, &side, &normal)) < clearance;
-}
+// Where a point stands against a mesh: outside it, within it (under a terrain's surface, within a
+// closed island) or, outside that, nearer a face than the clearance.
+enum class MeshStand { kOutside, kWithin, kNearFace };
 
-bool InsideMesh(const Collider& collider, const SD::Vec3& p, float clearance) {
+// A point near a face has found its nearest face on the way, and it is handed over: how far the
+// point stands in front of it (negative: behind) and its normal.
+MeshStand StandOf(const Collider& collider, const SD::Vec3& p, float clearance, float* side, SD::Vec3* normal) {
     // Most probes stand far from a given island: away from the column over and under its faces
     // no upward line crosses one, and beyond its reach no face is within the clearance.
     const float reach = MeshReach(collider);
     const SD::Vec3 d = p - collider.position;
     const bool inColumn = d.x * d.x + d.z * d.z <= reach * reach && d.y <= reach;
-    if (inColumn && UnderOddly(collider, p)) return true;
+    if (inColumn && UnderOddly(collider, p)) return MeshStand::kWithin;
     const bool withinReach = d.LengthSq() < (reach + clearance) * (reach + clearance);
-    return clearance > 0.0f && withinReach && FaceWithin(collider, p, clearance);
+    if (!(clearance > 0.0f && withinReach)) return MeshStand::kOutside;
+    // A face nearer than the clearance has its box within the clearance's: the nearest face found
+    // in it, when nearer than the clearance, is the nearest of all.
+    auto around = [&](auto&& fn) { ForEachFaceAround(collider, p, clearance, fn); };
+    return std::sqrt(NearestOf(around, p, side, normal)) < clearance ? MeshStand::kNearFace : MeshStand::kOutside;
+}
+
+bool InsideMesh(const Collider& collider, const SD::Vec3& p, float clearance) {
+    float side = 0.0f;
+    SD::Vec3 normal;
+    return StandOf(collider, p, clearance, &side, &normal) != MeshStand::kOutside;
 }
 
 SD::Vec3 OutOfMesh(const Collider& collider, const SD::Vec3& p, float clearance) {
-    if (!InsideMesh(collider, p, clearance)) return p;
     float side = 0.0f;
     SD::Vec3 normal = kUp;
-    NearestFace(collider, p, clearance, &side, &normal);
+    const MeshStand stand = StandOf(collider, p, clearance, &side, &normal);
+    if (stand == MeshStand::kOutside) return p;
+    if (stand == MeshStand::kWithin) NearestFace(collider, p, clearance, &side, &normal);
     // Behind the nearest face the way out is through it; in front, on out along it.
     return p + normal * (clearance - side + kMargin);
 }
@@ -285,7 +293,8 @@ float ClearOfMesh(const Collider& collider, const SD::Vec3& from, const SD::Vec3
     // than the square root of kCrossingNearSq).
     const float lifted = std::fabs(clearance) + 0.011f;
     auto onSegment = [&](const SD::Vec3& centre, const SD::Vec3& half) {
-        return SegmentTouchesBox(from, d, 1.0f, centre, half + SD::Vec3(lifted, lifted, lifted));
+        float t = 0.0f;
+        return RayHitsBox(from, d, centre, half + SD::Vec3(lifted, lifted, lifted), &t, 1.0f);
     };
     float first = 1.0f;
     ForEachFaceNear(collider, onSegment, [&](const Face& face) {

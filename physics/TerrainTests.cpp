@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <vector>
 
 #include "engine/GameObject.h"
 #include "physics/Body.h"
@@ -122,15 +121,16 @@ bool SphereMesh(Shape& first, const SD::Vec3& a, Shape& second, const SD::Vec3& 
     // radius in front of it and the previous centre not deeper than the buffer behind it.
     const float within = std::max({std::fabs(r), std::fabs(th) + 1e-5f, len + std::fabs(th)});
     const SD::Vec3 around(within, within, within);
-    std::vector<uint32_t> near;
-    data.faces.Collect(
-        {SD::Mtx33::Identity(), SD::Vec3(), scale, th},
-        [&](const SD::Vec3& centre, const SD::Vec3& half) { return BoxesOverlap(centre, half, cl, around); }, near);
+    const auto nearCentre = [&](const SD::Vec3& centre, const SD::Vec3& half) {
+        return BoxesOverlap(centre, half, cl, around);
+    };
 
     Body* body = BodyOf(first);
-    // The quadrant's list, in its order, without the triangles out of reach.
-    for (uint32_t index : near) {
-        if (!(data.quadrantBits[index] & (1u << quadrant))) continue;
+    bool touched = false, filled = false;
+    // The quadrant's list, in its order, without the triangles out of reach, up to the first that
+    // the sphere touches.
+    data.faces.ForEachNear({SD::Mtx33::Identity(), SD::Vec3(), scale, th}, nearCentre, [&](uint32_t index) {
+        if (!(data.quadrantBits[index] & (1u << quadrant))) return true;
         const MeshTriangle& tri = data.triangles[index];
         SD::Vec3 c[3];
         for (int k = 0; k < 3; ++k) {
@@ -138,15 +138,18 @@ bool SphereMesh(Shape& first, const SD::Vec3& a, Shape& second, const SD::Vec3& 
             c[k] = Multiply(v.position, scale) + v.normal * th;
         }
         const SD::Vec3 cross = (c[1] - c[0]).Cross(c[2] - c[0]);
-        if (!(cross.LengthSq() > 0.0f)) continue;  // a flat triangle has no face to rest on
+        if (!(cross.LengthSq() > 0.0f)) return true;  // a flat triangle has no face to rest on
         const SD::Vec3 n = cross.GetNormalized();
         const ClosestOnTriangle closest = ClosestPointOnTriangle(cl, c[0], c[1], c[2]);
         const float s = n.Dot(cl - closest.point);
-        if (closest.region != TriangleRegion::kFace || !(s <= r)) continue;
+        if (closest.region != TriangleRegion::kFace || !(s <= r)) return true;
         if (-s <= th + 1e-5f) Push(body, m * (n * (-s * kMeshSpring)));
-        if (s - r <= -th && n.Dot(pl - closest.point) > -th)
-            return FillContact(contacts, first, second, m * n, r - (s + th), SmallerRestitution(first, second));
-    }
+        if (!(s - r <= -th && n.Dot(pl - closest.point) > -th)) return true;
+        touched = true;
+        filled = FillContact(contacts, first, second, m * n, r - (s + th), SmallerRestitution(first, second));
+        return false;
+    });
+    if (touched) return filled;
     return OutOfClosedMesh(first, a, second, contacts);
 }
 

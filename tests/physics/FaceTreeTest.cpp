@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "physics/FaceTree.h"
+#include "physics/Geometry.h"
 #include "physics/MeshFile.h"
 #include "physics/PairSupport.h"
 
@@ -111,11 +112,50 @@ TEST(FaceTree, ASmallBoxOverALargeMeshVisitsFewTriangles) {
     EXPECT_TRUE(found.empty());
 }
 
+// The walk hands out what Collect finds, stops where the caller says, and a query made while
+// another walks (whose kept list it must not overwrite) finds its own triangles.
+TEST(FaceTree, AWalkHandsOutTheCollectedTrianglesAndStopsWhenAsked) {
+    std::mt19937 random(5);
+    const MeshData mesh = BumpySheet(16, random);
+    const FacePlacement p{SD::Mtx33::Identity(), SD::Vec3(), SD::Vec3(1, 1, 1), 0.5f};
+    auto near = [](SD::Vec3 centre, float size) {
+        return [=](const SD::Vec3& c, const SD::Vec3& h) {
+            return BoxesOverlap(c, h, centre, SD::Vec3(size, size, size));
+        };
+    };
+    std::vector<uint32_t> outer, inner;
+    mesh.faces.Collect(p, near(SD::Vec3(2, 0, 3), 3.0f), outer);
+    mesh.faces.Collect(p, near(SD::Vec3(-5, 0, -6), 1.0f), inner);
+    ASSERT_GT(outer.size(), 6u);
+    ASSERT_GT(inner.size(), 0u);
+
+    std::vector<uint32_t> walked, walkedInside;
+    mesh.faces.ForEachNear(p, near(SD::Vec3(2, 0, 3), 3.0f), [&](uint32_t t) {
+        walked.push_back(t);
+        if (walked.size() == 1)
+            mesh.faces.ForEachNear(p, near(SD::Vec3(-5, 0, -6), 1.0f), [&](uint32_t u) {
+                walkedInside.push_back(u);
+                return true;
+            });
+        return walked.size() < outer.size() - 3;
+    });
+    EXPECT_EQ(walked, std::vector<uint32_t>(outer.begin(), outer.end() - 3));
+    EXPECT_EQ(walkedInside, inner);
+
+    walked.clear();
+    mesh.faces.ForEachNear(p, near(SD::Vec3(2, 0, 3), 3.0f), [&](uint32_t t) {
+        walked.push_back(t);
+        return true;
+    });
+    EXPECT_EQ(walked, outer);
+}
+
+// The slab test the tree's segment and ray queries cull with, with a reach.
 TEST(FaceTree, SegmentsTouchBoxesAtTheirEdges) {
     struct Case {
         const char* name;
         SD::Vec3 from, way;
-        float tEnd;
+        float reach;
         bool touches;
     };
     const SD::Vec3 centre(0, 0, 0), half(1, 1, 1);
@@ -130,7 +170,13 @@ TEST(FaceTree, SegmentsTouchBoxesAtTheirEdges) {
         {"a ray straight up from under it", {0.9f, -1000, -0.9f}, {0, 1, 0}, 3.0e38f, true},
         {"diagonal past a corner", {-3, 0, 0}, {3, 3.1f, 0}, 1.0f, false},
     };
-    for (const Case& c : cases) EXPECT_EQ(SegmentTouchesBox(c.from, c.way, c.tEnd, centre, half), c.touches) << c.name;
+    for (const Case& c : cases) {
+        float t = -1.0f;
+        EXPECT_EQ(RayHitsBox(c.from, c.way, centre, half, &t, c.reach), c.touches) << c.name;
+        if (c.touches) {
+            EXPECT_TRUE(t >= 0.0f && t <= c.reach) << c.name;
+        }
+    }
 }
 
 }  // namespace
