@@ -1,5 +1,7 @@
 #include "engine/ComponentManager.h"
 
+#include <cstddef>
+
 #include "engine/PlayStateQuery.h"
 #include "engine/UpdateComponent.h"
 
@@ -24,7 +26,17 @@ void ComponentManager_::Update(float dt) {
     const int32_t state = static_cast<int32_t>(GetCurrentPlayState());
     if (state == kPlayStateDevPause && lastPlayState_ != kPlayStateDevPause)
         updates_.ForEach([](IUpdateComponent* c) { c->VOnDevPauseEnter(); });
-    updates_.ForEach([dt](IUpdateComponent* c) { c->VUpdate(dt); });
+    for (std::size_t i = 0; i < updates_.Size();) {
+        IUpdateComponent* c = updates_[i];
+        if (!c) {
+            ++i;
+        } else if (UpdateRun run = c->GetUpdateRun()) {
+            i = run(updates_, i, dt);
+        } else {
+            c->VUpdate(dt);
+            ++i;
+        }
+    }
     if (state != kPlayStateDevPause && lastPlayState_ == kPlayStateDevPause)
         updates_.ForEach([](IUpdateComponent* c) { c->VOnDevPauseExit(); });
     lastPlayState_ = state;
@@ -49,7 +61,6 @@ void ComponentManager_::UnregisterUpdateComponent(IUpdateComponent* component) {
     fixed_.Remove(component);
 }
 
-uint32_t& ComponentManager_::UpdateIndexOf(IUpdateComponent* const& component) { return component->updateIndex_; }
 uint32_t& ComponentManager_::FixedIndexOf(IUpdateComponent* const& component) { return component->fixedIndex_; }
 
 }  // namespace SD

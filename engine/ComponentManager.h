@@ -7,6 +7,7 @@
 #include "core/System.h"
 #include "engine/Component.h"
 #include "engine/RegistrationArray.h"
+#include "engine/UpdateRun.h"
 #include "platform/TestProbe.h"
 
 namespace SD {
@@ -45,13 +46,12 @@ public:
 private:
     friend struct platform::TestProbe<ComponentManager_>;
 
-    static uint32_t& UpdateIndexOf(IUpdateComponent* const& component);
     static uint32_t& FixedIndexOf(IUpdateComponent* const& component);
 
     ComponentList updateList_;
     // The list again as an array, which the frame's walks read: an entry's loads need not wait
     // for the one before, and a walk goes on past components that leave or return during it.
-    RegistrationArray<IUpdateComponent*, &UpdateIndexOf> updates_;
+    UpdateEntries updates_;
     RegistrationArray<IUpdateComponent*, &FixedIndexOf> fixed_;
     int32_t lastPlayState_ = 0;
 };

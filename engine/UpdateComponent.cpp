@@ -20,6 +20,8 @@ void IUpdateComponent::VUnregister() {
     VOnUnregistered();
 }
 
+uint32_t& UpdateIndexOf(IUpdateComponent* const& component) { return component->updateIndex_; }
+
 void IUpdateComponent::VOnDevPauseEnter() {}
 void IUpdateComponent::VOnDevPauseExit() {}
 void IUpdateComponent::VOnRegistered() {}

@@ -1,9 +1,11 @@
 #pragma once
 // A component that the component manager updates every frame while it is registered; one that
 // simulates (flies, follows) also steps on the simulation's fixed clock.
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/Component.h"
+#include "engine/UpdateRun.h"
 
 namespace SD {
 
@@ -31,11 +33,33 @@ public:
     virtual void VRestoreStartState() {}
     virtual void VCaptureStartState() {}
 
+    // Its class's run, set by the creator that made it; null for one made otherwise.
+    UpdateRun GetUpdateRun() const { return updateRun_; }
+
 private:
     friend class ComponentManager_;
+    friend uint32_t& UpdateIndexOf(IUpdateComponent* const& component);
+    template <class T>
+    friend class ComponentCreator;
+
     // Where the component stands in the component manager's walks, while it is registered.
     uint32_t updateIndex_ = 0;
     uint32_t fixedIndex_ = 0;
+    UpdateRun updateRun_ = nullptr;
 };
+
+// The run of class T, for components whose class is exactly T (its creator makes them). Each
+// entry is read anew from the array, which a component's update may grow (moving it) or leave
+// holes in: a hole ends the run, as does a component of another class.
+template <class T>
+std::size_t UpdateRunOf(const UpdateEntries& entries, std::size_t first, float dt) {
+    std::size_t i = first;
+    for (; i < entries.Size(); ++i) {
+        IUpdateComponent* component = entries[i];
+        if (!component || component->GetUpdateRun() != &UpdateRunOf<T>) break;
+        static_cast<T*>(component)->T::VUpdate(dt);
+    }
+    return i;
+}
 
 }  // namespace SD

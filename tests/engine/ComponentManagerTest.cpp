@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -96,18 +97,22 @@ TEST_F(ComponentManagerTest, ComponentsAddedOrRemovedDuringTheWalk) {
     EXPECT_EQ(ManagerProbe::UpdateList(components).Size(), 2u);
 }
 
-// Puts components to sleep from its update, then wakes others; either list may hold itself.
+// Puts components to sleep from its update, then wakes others, then starts others; either of
+// the first two lists may hold itself.
 class Switcher : public Mover {
 public:
     void VUpdate(float dt) override {
         Mover::VUpdate(dt);
-        const std::vector<Mover*> sleepNow = std::move(sleeping), wakeNow = std::move(waking);
+        const std::vector<Mover*> sleepNow = std::move(sleeping), wakeNow = std::move(waking),
+                                  startNow = std::move(starting);
         sleeping.clear();
         waking.clear();
+        starting.clear();
         for (Mover* m : sleepNow) m->Sleep();
         for (Mover* m : wakeNow) m->Awake();
+        for (Mover* m : startNow) m->Start();
     }
-    std::vector<Mover*> sleeping, waking;
+    std::vector<Mover*> sleeping, waking, starting;
 };
 
 std::vector<std::string> Updates(const char* labels) {
@@ -209,6 +214,34 @@ TEST_F(ComponentManagerTest, ComponentsDestroyedAheadOfTheWalkAreSkipped) {
         factory.DestroyAllGameObjects();
         EXPECT_TRUE(ManagerProbe::UpdateList(components).Empty());
     }
+}
+
+// Components made by one creator are updated a run at a time. A member of the run that takes the
+// next one out and starts many others (growing, and so moving, the walk's array) leaves the rest
+// of its run, and those it started, updated in order.
+constexpr SD::ComponentID kSwitcherID = SD::CID_FloatingBulbLogic;
+TEST_F(ComponentManagerTest, ARunOfOneClassFollowsChangesMadeInsideIt) {
+    factory.RegisterComponentCreator("Switcher", kSwitcherID, new SD::ComponentCreator<Switcher>);
+    std::vector<Switcher*> run;
+    for (char l : std::string("abcd")) {
+        SD::GameObject* object = factory.NewGameObject();
+        run.push_back(static_cast<Switcher*>(object->AddComponent(kSwitcherID)));
+        run.back()->label = std::string(1, l);
+        object->Initialize(false);
+    }
+    std::vector<std::unique_ptr<Mover>> late(40);
+    for (std::unique_ptr<Mover>& m : late) {
+        m = std::make_unique<Mover>();
+        m->label = "z";
+        run[1]->starting.push_back(m.get());
+    }
+    run[1]->sleeping = {run[2]};
+    const std::vector<std::string> expected = Updates(("abd" + std::string(late.size(), 'z')).c_str());
+    components.Update(0.0f);
+    EXPECT_EQ(Journal(), expected);
+    Journal().clear();
+    components.Update(0.0f);
+    EXPECT_EQ(Journal(), expected);
 }
 
 TEST_F(ComponentManagerTest, ForEachComponentWalksARangeOfTheList) {
