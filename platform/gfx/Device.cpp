@@ -433,13 +433,6 @@ Result Device::GetRenderTarget(uint32_t index, Surface** out) {
     return kOk;
 }
 
-Result Device::GetBackBuffer(Surface** out) {
-    if (!out || !backBuffer_) return kInvalidCall;
-    backBuffer_->AddRef();
-    *out = backBuffer_;
-    return kOk;
-}
-
 Result Device::SetClipPlane(uint32_t index, const float plane[4]) {
     if (index >= kMaxClipPlanes || !plane) return kInvalidCall;
     std::copy(plane, plane + 4, clipPlanes_[index].begin());

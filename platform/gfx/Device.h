@@ -101,7 +101,6 @@ public:
     Result SetRenderTarget(uint32_t index, Surface* surface);
     // A further reference to the bound target, released by the caller.
     Result GetRenderTarget(uint32_t index, Surface** out);
-    Result GetBackBuffer(Surface** out);
     // The depth surface draws and depth clears use: the swap chain's own unless another is set;
     // null leaves none (draws without a depth test, depth clears fail). Only depth surfaces bind.
     // A reset binds the swap chain's own again.

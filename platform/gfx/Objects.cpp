@@ -155,11 +155,6 @@ void Replicate(uint8_t* p, const uint8_t* pixel, size_t bpp, size_t bytes) {
     for (size_t done = bpp; done < bytes; done *= 2) std::memcpy(p + done, p, std::min(done, bytes - done));
 }
 
-bool Inside(const Rect& r, uint32_t x, uint32_t y) {
-    return static_cast<int64_t>(x) >= r.left && static_cast<int64_t>(x) < r.right && static_cast<int64_t>(y) >= r.top &&
-           static_cast<int64_t>(y) < r.bottom;
-}
-
 }  // namespace
 
 void Surface::WritePendingFill() const {
@@ -213,24 +208,6 @@ void Surface::EncodeColor(const Color& c, uint8_t* p) const {
         const uint32_t word = byte(c.a) << 24 | byte(c.r) << 16 | byte(c.g) << 8 | byte(c.b);
         std::memcpy(p, &word, 4);
     }
-}
-
-Surface::Color Surface::ReadPixel(uint32_t x, uint32_t y) const {
-    if (x >= width_ || y >= height_) return {0, 0, 0, 0};
-    if (pending_.waiting) {
-        for (uint32_t a = pending_.areas; a-- > 0;)
-            if (Inside(pending_.area[a], x, y)) return DecodePixel(pending_.areaPixel[a]);
-        return DecodePixel(pending_.pixel);
-    }
-    return DecodePixel(bits_.data() + static_cast<size_t>(y) * Pitch() +
-                       static_cast<size_t>(x) * BytesPerPixel(format_));
-}
-
-void Surface::WritePixel(uint32_t x, uint32_t y, const Color& c) {
-    if (x >= width_ || y >= height_) return;
-    WritePendingFill();
-    Touch();
-    EncodeColor(c, bits_.data() + static_cast<size_t>(y) * Pitch() + static_cast<size_t>(x) * BytesPerPixel(format_));
 }
 
 Texture::Texture(Device* device, Pool pool, uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,

@@ -75,14 +75,11 @@ public:
     // never read back costs nothing); a later fill replaces a pending one.
     void Fill(uint32_t argb);
     void FillDepth(float z, uint32_t stencil);
-    // The pixel as red, green, blue, alpha in 0..1 (float formats as stored); depth formats
-    // give the depth in x.
+    // A pixel as red, green, blue, alpha in 0..1 (float formats as stored); depth formats
+    // give the depth in r.
     struct Color {
         float r, g, b, a;
     };
-    Color ReadPixel(uint32_t x, uint32_t y) const;
-    // Stores the colour in the surface's format (colour formats only).
-    void WritePixel(uint32_t x, uint32_t y, const Color& color);
 
 private:
     friend class Device;

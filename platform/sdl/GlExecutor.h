@@ -67,7 +67,7 @@ private:
     struct Sampler {
         int unit;
         const gfx::ParamValue* value;
-        const gfx::SamplerDescription* settings;
+        gfx::SamplerDescription settings;
         bool volume;
     };
     struct Program {

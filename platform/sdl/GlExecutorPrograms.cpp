@@ -134,11 +134,8 @@ void GlExecutor::CompileEffect(const gfx::Effect& effect, bool log) {
                 const gfx::ParamValue* value = effect.GetValue(base);
                 if (!value || !Matches(value->type, type)) continue;
                 if (value->type == gfx::ParamType::kTexture) {
-                    const gfx::SamplerDescription* settings = nullptr;
-                    for (const gfx::SamplerDescription& s : d.samplers)
-                        if (s.texture == base) settings = &s;
                     glUniform1i(location, unit);
-                    out.samplers.push_back({unit++, value, settings, type == GL_SAMPLER_2D_ARRAY});
+                    out.samplers.push_back({unit++, value, d.SamplerFor(base), type == GL_SAMPLER_2D_ARRAY});
                 } else {
                     out.uniforms.push_back(
                         {location, value, type,
@@ -195,8 +192,7 @@ void GlExecutor::SetUniforms(const gfx::Device& device, const Program& program) 
             continue;
         }
         glBindTexture(target, t->name);
-        const bool linear = s.settings ? s.settings->linear : true, wrap = s.settings ? s.settings->wrap : true;
-        glBindSampler(static_cast<GLuint>(s.unit), SamplerObject(linear, wrap, t->mipmapped));
+        glBindSampler(static_cast<GLuint>(s.unit), SamplerObject(s.settings.linear, s.settings.wrap, t->mipmapped));
     }
     glActiveTexture(GL_TEXTURE0);
 }

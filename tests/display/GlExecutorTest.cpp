@@ -301,9 +301,8 @@ TEST_F(GlExecutor, ARenderTargetDrawnThenSampledOrCopiedKeepsItsOrientation) {
     ASSERT_EQ(device_->CreateTexture(kSize, kSize, 1, kUsageRenderTarget, kFormatA8R8G8B8, Pool::kDefault, &target),
               kOk);
     Surface* targetSurface = nullptr;
-    Surface* backBuffer = nullptr;
     ASSERT_EQ(target->GetSurfaceLevel(0, &targetSurface), kOk);
-    ASSERT_EQ(device_->GetBackBuffer(&backBuffer), kOk);
+    Surface* backBuffer = device_->BackBuffer();
 
     BeginFrame();
     ASSERT_EQ(device_->SetRenderTarget(0, targetSurface), kOk);
@@ -328,7 +327,6 @@ TEST_F(GlExecutor, ARenderTargetDrawnThenSampledOrCopiedKeepsItsOrientation) {
 
     ASSERT_EQ(effect_->SetTexture("tex", nullptr), kOk);
     targetSurface->Release();
-    backBuffer->Release();
     target->Release();
 }
 
@@ -341,8 +339,7 @@ TEST_F(GlExecutor, TwoTargetsTakeTheirOwnOutputs) {
                   kOk);
         ASSERT_EQ(targets[i]->GetSurfaceLevel(0, &surfaces[i]), kOk);
     }
-    Surface* backBuffer = nullptr;
-    ASSERT_EQ(device_->GetBackBuffer(&backBuffer), kOk);
+    Surface* backBuffer = device_->BackBuffer();
     BeginFrame();
     ASSERT_EQ(device_->SetRenderTarget(0, surfaces[0]), kOk);
     ASSERT_EQ(device_->SetRenderTarget(1, surfaces[1]), kOk);
@@ -356,7 +353,6 @@ TEST_F(GlExecutor, TwoTargetsTakeTheirOwnOutputs) {
     EndFrame();
     ExpectPixel(Pixel(8, 8), {255, 0, 255}, "first target");
     ExpectPixel(Pixel(kSize - 8, 8), kGreen, "second target");
-    backBuffer->Release();
     for (int i = 0; i < 2; ++i) {
         surfaces[i]->Release();
         targets[i]->Release();
@@ -409,11 +405,10 @@ TEST_F(GlExecutor, ViewportsAndADepthSurfaceOfItsOwnDrawIntoTheirPartOfTheTarget
     Surface* atlasSurface = nullptr;
     Surface* depth = nullptr;
     Surface* swapDepth = nullptr;
-    Surface* backBuffer = nullptr;
     ASSERT_EQ(atlas->GetSurfaceLevel(0, &atlasSurface), kOk);
     ASSERT_EQ(device_->CreateDepthStencilSurface(3 * kSize, kSize, kFormatD24S8, &depth), kOk);
     ASSERT_EQ(device_->GetDepthStencilSurface(&swapDepth), kOk);
-    ASSERT_EQ(device_->GetBackBuffer(&backBuffer), kOk);
+    Surface* backBuffer = device_->BackBuffer();
 
     BeginFrame();
     ASSERT_EQ(device_->SetRenderTarget(0, atlasSurface), kOk);
@@ -449,7 +444,6 @@ TEST_F(GlExecutor, ViewportsAndADepthSurfaceOfItsOwnDrawIntoTheirPartOfTheTarget
     atlas->Release();
     depth->Release();
     swapDepth->Release();
-    backBuffer->Release();
 }
 
 TEST_F(GlExecutor, CullModesMatchTheEngineWinding) {
@@ -559,7 +553,6 @@ TEST_F(GlExecutor, TextLandsInItsRectangleOfTheBoundTarget) {
 TEST_F(GlExecutor, TheBackBufferInTheWindowOrCopiedThereKeepsItsPicture) {
     Texture* target = nullptr;
     Surface* targetSurface = nullptr;
-    Surface* backBuffer = nullptr;
     Font* font = nullptr;
     // On the right half: a clockwise triangle at its top left, a counter-clockwise one at its
     // bottom right, culled.
@@ -577,7 +570,7 @@ TEST_F(GlExecutor, TheBackBufferInTheWindowOrCopiedThereKeepsItsPicture) {
         ASSERT_EQ(device_->CreateTexture(kSize, kSize, 1, kUsageRenderTarget, kFormatA8R8G8B8, Pool::kDefault, &target),
                   kOk);
         ASSERT_EQ(target->GetSurfaceLevel(0, &targetSurface), kOk);
-        ASSERT_EQ(device_->GetBackBuffer(&backBuffer), kOk);
+        Surface* backBuffer = device_->BackBuffer();
         BeginFrame();
         DrawTexturedScreen();
         // Out of the back buffer, and back into its left half.
@@ -600,7 +593,6 @@ TEST_F(GlExecutor, TheBackBufferInTheWindowOrCopiedThereKeepsItsPicture) {
         ASSERT_EQ(font->DrawText("#", -1, &text, kTextTopLeft, 0xFFFFFF00u), 16);
         EndFrame();
         ASSERT_EQ(effect_->SetTexture("tex", nullptr), kOk);
-        backBuffer->Release();
         targetSurface->Release();
         target->Release();
         font->Release();

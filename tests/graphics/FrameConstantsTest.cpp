@@ -5,6 +5,7 @@
 #include "graphics/resources/Effect.h"
 #include "graphics/resources/Texture.h"
 #include "platform/gfx/ViewMath.h"
+#include "tests/platform/GfxDeviceProbe.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ TEST(FrameConstants, ClearPacksTruncatedChannels) {
     GraphicsFixture f;
     f.Device().SetRenderTarget(0, f.Device().BackBuffer());
     f.graphics->Clear(false, 1.0f, 0.5f, 0.0f, 1.0f);
-    EXPECT_FLOAT_EQ(f.Device().BackBuffer()->ReadPixel(0, 0).g, 127.0f / 255.0f);
+    EXPECT_FLOAT_EQ(SurfaceProbe::ReadPixel(*f.Device().BackBuffer(), 0, 0).g, 127.0f / 255.0f);
 }
 
 TEST(FrameConstants, WaterClipPlaneKeepsWhatIsAboveTheWater) {

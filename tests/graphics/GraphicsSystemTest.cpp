@@ -13,7 +13,6 @@
 namespace {
 
 using DeviceProbe = platform::TestProbe<platform::gfx::Device>;
-using SurfaceProbe = platform::TestProbe<platform::gfx::Surface>;
 
 using gfxtest::GraphicsFixture;
 using platform::gfx::Command;
@@ -149,18 +148,18 @@ TEST(GraphicsFrame, GeometryBufferHoldsTheFarDistanceAndTheColourTargetTheBackgr
     SD::Message_System::GetInstance()->SendMessage(blue);
     f.graphics->Update(0.016f);
     // No surface in the geometry buffer: no normal, and the far distance over itself in alpha.
-    const auto geometry = f.graphics->GetGeometryBuffer()->GetTexture()->Level(0)->ReadPixel(5, 5);
+    const auto geometry = SurfaceProbe::ReadPixel(*f.graphics->GetGeometryBuffer()->GetTexture()->Level(0), 5, 5);
     EXPECT_EQ(std::vector<float>({geometry.r, geometry.g, geometry.b, geometry.a}), (std::vector<float>{0, 0, 0, 1}));
-    auto px = f.graphics->GetMainColor()->GetTexture()->Level(0)->ReadPixel(5, 5);
+    auto px = SurfaceProbe::ReadPixel(*f.graphics->GetMainColor()->GetTexture()->Level(0), 5, 5);
     EXPECT_FLOAT_EQ(px.b, 1.0f);
     EXPECT_FLOAT_EQ(px.r, 0.0f);
     EXPECT_FLOAT_EQ(px.a, 0.0f);
     // The back buffer shows the colour target in the render area, between black bars.
     const platform::gfx::Surface* back = f.Device().BackBuffer();
-    EXPECT_FLOAT_EQ(back->ReadPixel(640, 40).b, 1.0f);
-    EXPECT_FLOAT_EQ(back->ReadPixel(1279, 759).b, 1.0f);
-    EXPECT_FLOAT_EQ(back->ReadPixel(640, 39).b, 0.0f);
-    EXPECT_FLOAT_EQ(back->ReadPixel(640, 760).b, 0.0f);
+    EXPECT_FLOAT_EQ(SurfaceProbe::ReadPixel(*back, 640, 40).b, 1.0f);
+    EXPECT_FLOAT_EQ(SurfaceProbe::ReadPixel(*back, 1279, 759).b, 1.0f);
+    EXPECT_FLOAT_EQ(SurfaceProbe::ReadPixel(*back, 640, 39).b, 0.0f);
+    EXPECT_FLOAT_EQ(SurfaceProbe::ReadPixel(*back, 640, 760).b, 0.0f);
     // Nothing has read a target's memory yet: every clear and copy of the frame still waits,
     // no pixel was filled. Read back, the frame's bytes hold what its pixels read.
     for (const Aperture::Resource::RenderBuffer* target :

@@ -145,7 +145,7 @@ TEST(RenderBufferResource, BindAndCopy) {
     a->Unbind();
     EXPECT_EQ(a->GetSurface(), nullptr);
     b->CopyFrom(a, nullptr);
-    EXPECT_FLOAT_EQ(b->GetTexture()->Level(0)->ReadPixel(31, 17).g, 1.0f);
+    EXPECT_FLOAT_EQ(SurfaceProbe::ReadPixel(*b->GetTexture()->Level(0), 31, 17).g, 1.0f);
     EXPECT_EQ(a->GetTexture()->RefCount(), 1u);
 }
 

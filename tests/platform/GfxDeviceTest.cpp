@@ -10,7 +10,6 @@ namespace {
 
 using DeviceProbe = platform::TestProbe<platform::gfx::Device>;
 using DriverProbe = platform::TestProbe<platform::gfx::Driver>;
-using SurfaceProbe = platform::TestProbe<platform::gfx::Surface>;
 
 using namespace platform::gfx;
 
@@ -106,8 +105,8 @@ TEST_F(GfxDevice, BrokenRulesFailAndChangeNothing) {
          }},
         {"reset with the back buffer held",
          [](GfxDevice& f) {
-             Surface* back = nullptr;
-             f.device->GetBackBuffer(&back);
+             Surface* back = f.device->BackBuffer();
+             back->AddRef();
              return f.ResetHolding(back);
          }},
         {"render target in the managed pool",
@@ -211,22 +210,22 @@ TEST_F(GfxDevice, RecordsTheFrameAndCountsItsDraws) {
 
 TEST_F(GfxDevice, ClearsWriteTheTargetsPixels) {
     device->Clear(kClearTarget | kClearZBuffer, 0xFFFF7F00u, 0.5f, 0);
-    auto px = device->BackBuffer()->ReadPixel(63, 31);
+    auto px = SurfaceProbe::ReadPixel(*device->BackBuffer(), 63, 31);
     EXPECT_FLOAT_EQ(px.r, 1.0f);
     EXPECT_FLOAT_EQ(px.g, 127.0f / 255.0f);
     EXPECT_FLOAT_EQ(px.b, 0.0f);
-    EXPECT_NEAR(device->DepthStencil()->ReadPixel(0, 0).r, 0.5f, 1e-6);
+    EXPECT_NEAR(SurfaceProbe::ReadPixel(*device->DepthStencil(), 0, 0).r, 0.5f, 1e-6);
 
     // A float target bound in its place takes the colour as floats; the back buffer keeps its own.
     Texture* target = nullptr;
     Surface* level = BindNewTarget(8, 4, kFormatA16B16G16R16F, &target);
     ASSERT_TRUE(level);
     device->Clear(kClearTarget, 0x80FF0000u, 1.0f, 0);
-    auto f = level->ReadPixel(7, 3);
+    auto f = SurfaceProbe::ReadPixel(*level, 7, 3);
     EXPECT_FLOAT_EQ(f.r, 1.0f);
     EXPECT_FLOAT_EQ(f.g, 0.0f);
     EXPECT_NEAR(f.a, 128.0f / 255.0f, 1e-3);
-    EXPECT_FLOAT_EQ(device->BackBuffer()->ReadPixel(0, 0).g, 127.0f / 255.0f);
+    EXPECT_FLOAT_EQ(SurfaceProbe::ReadPixel(*device->BackBuffer(), 0, 0).g, 127.0f / 255.0f);
     level->Release();
     // Released while still bound: the binding keeps it alive but does not block a reset.
     EXPECT_EQ(target->Release(), 0u);
@@ -260,7 +259,7 @@ TEST_F(GfxDevice, ClearsAreWrittenWhenThePixelsAreReached) {
          1, 1, 1.0f, false},
         {"a written pixel keeps the cleared ones around it",
          [](GfxDevice&, Surface& t) {
-             t.WritePixel(2, 2, {0.0f, 1.0f, 0.0f, 1.0f});
+             SurfaceProbe::WritePixel(t, 2, 2, {0.0f, 1.0f, 0.0f, 1.0f});
          },
          3, 2, 1.0f, false},
         {"the bits read", [](GfxDevice&, Surface& t) { EXPECT_EQ(t.Bits()[2], 0xFF); }, 0, 0, 1.0f, false},
@@ -278,7 +277,7 @@ TEST_F(GfxDevice, ClearsAreWrittenWhenThePixelsAreReached) {
          1, 1, 0.0f, true},
         {"a copy of drawn pixels over part of it keeps the rest",
          [](GfxDevice& f, Surface& t) {
-             f.device->BackBuffer()->WritePixel(0, 0, {0.0f, 0.0f, 1.0f, 1.0f});
+             SurfaceProbe::WritePixel(*f.device->BackBuffer(), 0, 0, {0.0f, 0.0f, 1.0f, 1.0f});
              const Rect corner{0, 0, 2, 2};
              f.device->StretchRect(f.device->BackBuffer(), &t, &corner);
          },
@@ -288,7 +287,7 @@ TEST_F(GfxDevice, ClearsAreWrittenWhenThePixelsAreReached) {
          true},
         {"a copy over all of it from drawn pixels replaces the clear",
          [](GfxDevice& f, Surface& t) {
-             f.device->BackBuffer()->WritePixel(0, 0, {0.0f, 0.0f, 1.0f, 1.0f});
+             SurfaceProbe::WritePixel(*f.device->BackBuffer(), 0, 0, {0.0f, 0.0f, 1.0f, 1.0f});
              f.device->StretchRect(f.device->BackBuffer(), &t, nullptr);
          },
          7, 3, 0.0f, false},
@@ -305,7 +304,7 @@ TEST_F(GfxDevice, ClearsAreWrittenWhenThePixelsAreReached) {
         EXPECT_GT(level->Version(), version);  // an uploader sees the change at once
         c.reach(*this, *level);
         EXPECT_EQ(SurfaceProbe::HasPendingFill(*level), c.stillPending);
-        EXPECT_NEAR(level->ReadPixel(c.x, c.y).r, c.red, 1e-6);
+        EXPECT_NEAR(SurfaceProbe::ReadPixel(*level, c.x, c.y).r, c.red, 1e-6);
         EXPECT_EQ(level->Bits()[4 * (c.y * 8 + c.x) + 2], static_cast<uint8_t>(std::lround(c.red * 255)));
         EXPECT_FALSE(SurfaceProbe::HasPendingFill(*level));
         device->SetRenderTarget(0, device->BackBuffer());
@@ -315,7 +314,7 @@ TEST_F(GfxDevice, ClearsAreWrittenWhenThePixelsAreReached) {
     // A depth clear waits too, and the depth read back is the one cleared.
     device->Clear(kClearZBuffer, 0, 0.25f, 0);
     EXPECT_TRUE(SurfaceProbe::HasPendingFill(*device->DepthStencil()));
-    EXPECT_NEAR(device->DepthStencil()->ReadPixel(3, 3).r, 0.25f, 1e-6);
+    EXPECT_NEAR(SurfaceProbe::ReadPixel(*device->DepthStencil(), 3, 3).r, 0.25f, 1e-6);
     // A half-float target cleared and copied whole into the back buffer: the copy converts it.
     Texture* half = nullptr;
     Surface* level = BindNewTarget(4, 4, kFormatA16B16G16R16F, &half);
@@ -323,7 +322,7 @@ TEST_F(GfxDevice, ClearsAreWrittenWhenThePixelsAreReached) {
     device->Clear(kClearTarget, 0xFF00FF00u, 1.0f, 0);
     ASSERT_EQ(device->StretchRect(level, device->BackBuffer(), nullptr), kOk);
     EXPECT_TRUE(SurfaceProbe::HasPendingFill(*device->BackBuffer()));
-    EXPECT_FLOAT_EQ(device->BackBuffer()->ReadPixel(20, 9).g, 1.0f);
+    EXPECT_FLOAT_EQ(SurfaceProbe::ReadPixel(*device->BackBuffer(), 20, 9).g, 1.0f);
     EXPECT_EQ(reinterpret_cast<const uint32_t*>(device->BackBuffer()->Bits())[77], 0xFF00FF00u);
     device->SetRenderTarget(0, device->BackBuffer());
     level->Release();
@@ -335,15 +334,15 @@ TEST_F(GfxDevice, StretchRectScalesAndConvertsFormats) {
     ASSERT_EQ(device->CreateTexture(2, 2, 1, kUsageRenderTarget, kFormatA16B16G16R16F, Pool::kDefault, &source), kOk);
     Surface* level = nullptr;
     source->GetSurfaceLevel(0, &level);
-    level->WritePixel(0, 0, {1.0f, 0.0f, 0.0f, 1.0f});
-    level->WritePixel(1, 1, {0.0f, 0.5f, 1.0f, 1.0f});
+    SurfaceProbe::WritePixel(*level, 0, 0, {1.0f, 0.0f, 0.0f, 1.0f});
+    SurfaceProbe::WritePixel(*level, 1, 1, {0.0f, 0.5f, 1.0f, 1.0f});
     const Rect area{10, 4, 14, 8};
     ASSERT_EQ(device->StretchRect(level, device->BackBuffer(), &area), kOk);
     const Surface* back = device->BackBuffer();
-    EXPECT_FLOAT_EQ(back->ReadPixel(11, 5).r, 1.0f) << "each source texel covers 2 x 2";
-    EXPECT_FLOAT_EQ(back->ReadPixel(13, 7).b, 1.0f);
-    EXPECT_NEAR(back->ReadPixel(12, 6).g, 0.5f, 1.0f / 255.0f);
-    EXPECT_FLOAT_EQ(back->ReadPixel(9, 5).r, 0.0f) << "outside the rectangle";
+    EXPECT_FLOAT_EQ(SurfaceProbe::ReadPixel(*back, 11, 5).r, 1.0f) << "each source texel covers 2 x 2";
+    EXPECT_FLOAT_EQ(SurfaceProbe::ReadPixel(*back, 13, 7).b, 1.0f);
+    EXPECT_NEAR(SurfaceProbe::ReadPixel(*back, 12, 6).g, 0.5f, 1.0f / 255.0f);
+    EXPECT_FLOAT_EQ(SurfaceProbe::ReadPixel(*back, 9, 5).r, 0.0f) << "outside the rectangle";
     const Rect outside{60, 0, 70, 4};
     EXPECT_EQ(device->StretchRect(level, device->BackBuffer(), &outside), kInvalidCall);
     EXPECT_EQ(device->StretchRect(level, device->DepthStencil(), nullptr), kInvalidCall);
@@ -375,10 +374,10 @@ TEST_F(GfxDevice, ViewportsAndDepthSurfacesOfTheirOwnBindAndRecord) {
 
     // A clear reaches the whole target and the bound depth surface, the swap chain's untouched.
     device->Clear(kClearTarget | kClearZBuffer, 0xFF806040u, 0.25f, 0);
-    EXPECT_FLOAT_EQ(level->ReadPixel(0, 0).r, 128.0f / 255.0f) << "one float channel: red";
-    EXPECT_FLOAT_EQ(level->ReadPixel(95, 31).r, 128.0f / 255.0f);
-    EXPECT_NEAR(depth->ReadPixel(95, 31).r, 0.25f, 1e-6);
-    EXPECT_NEAR(swapDepth->ReadPixel(0, 0).r, 1.0f, 1e-6) << "keeps its own clear";
+    EXPECT_FLOAT_EQ(SurfaceProbe::ReadPixel(*level, 0, 0).r, 128.0f / 255.0f) << "one float channel: red";
+    EXPECT_FLOAT_EQ(SurfaceProbe::ReadPixel(*level, 95, 31).r, 128.0f / 255.0f);
+    EXPECT_NEAR(SurfaceProbe::ReadPixel(*depth, 95, 31).r, 0.25f, 1e-6);
+    EXPECT_NEAR(SurfaceProbe::ReadPixel(*swapDepth, 0, 0).r, 1.0f, 1e-6) << "keeps its own clear";
 
     const std::vector<Command>& frame = device->CurrentFrame();
     auto last = [&](Op op) {

@@ -11,6 +11,7 @@
 #include "platform/gfx/Effect.h"
 #include "platform/gfx/Executor.h"
 #include "platform/gfx/Font.h"
+#include "tests/platform/GfxDeviceProbe.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ TEST(GfxObjectVersions, EveryWriteThroughAnObjectChangesItsVersion) {
          true},
         {"pixel written", level,
          [&] {
-             level->WritePixel(0, 0, {1, 0, 0, 1});
+             SurfaceProbe::WritePixel(*level, 0, 0, {1, 0, 0, 1});
          },
          true},
         {"level filled", level, [&] { level->Fill(0xFF00FF00u); }, true},
@@ -125,13 +126,12 @@ TEST_F(GfxExecutor, HearsTheLiveCallsThatPassTheDevicesChecks) {
     VertexBuffer* vertices = nullptr;
     Texture* target = nullptr;
     Surface* targetSurface = nullptr;
-    Surface* backBuffer = nullptr;
     Font* font = nullptr;
     ASSERT_EQ(device->CreateVertexDeclaration({{0, 0, 2, 0, 0, 0}}, &declaration), kOk);
     ASSERT_EQ(device->CreateVertexBuffer(48, Pool::kManaged, &vertices), kOk);
     ASSERT_EQ(device->CreateTexture(8, 8, 1, kUsageRenderTarget, kFormatA8R8G8B8, Pool::kDefault, &target), kOk);
     ASSERT_EQ(target->GetSurfaceLevel(0, &targetSurface), kOk);
-    ASSERT_EQ(device->GetBackBuffer(&backBuffer), kOk);
+    Surface* backBuffer = device->BackBuffer();
     ASSERT_EQ(CreateFont(device.get(), 10, 0, 400, "Mono", &font), kOk);
     executor.watched = target;
 
@@ -139,7 +139,8 @@ TEST_F(GfxExecutor, HearsTheLiveCallsThatPassTheDevicesChecks) {
     EXPECT_EQ(device->DrawPrimitive(kTriangleList, 0, 1), kInvalidCall);  // outside a scene: not passed on
     ASSERT_EQ(device->BeginScene(), kOk);
     ASSERT_EQ(device->Clear(kClearTarget, 0xFFFF0000u, 1.0f, 0), kOk);
-    EXPECT_EQ(device->BackBuffer()->ReadPixel(0, 0).b, 1.0f) << "the executor owns the target's contents";
+    EXPECT_EQ(SurfaceProbe::ReadPixel(*device->BackBuffer(), 0, 0).b, 1.0f)
+        << "the executor owns the target's contents";
     ASSERT_EQ(device->SetVertexDeclaration(declaration), kOk);
     ASSERT_EQ(device->SetStreamSource(0, vertices, 0, 12), kOk);
     ASSERT_EQ(device->DrawPrimitive(kTriangleList, 0, 1), kOk);
@@ -162,7 +163,6 @@ TEST_F(GfxExecutor, HearsTheLiveCallsThatPassTheDevicesChecks) {
     ASSERT_EQ(device->EndScene(), kOk);
     EXPECT_EQ(device->Present(), kDeviceLost);
 
-    backBuffer->Release();
     targetSurface->Release();
     target->Release();
     font->Release();

@@ -8,6 +8,7 @@
 #include "platform/gfx/Font.h"
 #include "platform/gfx/ImageFile.h"
 #include "support/TempTree.h"
+#include "tests/platform/GfxDeviceProbe.h"
 
 namespace {
 
@@ -113,7 +114,7 @@ TEST(GfxImage, FilesBecomeTexturesWithTheirPixels) {
         CreateTextureFromFile(f.device.get(), tree.Path("a.png"), kUsageAutoGenMipmap, Pool::kDefault, &t, &error), kOk)
         << error;
     EXPECT_EQ(t->Width(), 3u);
-    EXPECT_EQ(t->Level(0)->ReadPixel(1, 0).g, 1.0f);
+    EXPECT_EQ(SurfaceProbe::ReadPixel(*t->Level(0), 1, 0).g, 1.0f);
     t->Release();
     EXPECT_EQ(CreateTextureFromFile(f.device.get(), tree.Path("missing.png"), 0, Pool::kDefault, &t, &error),
               kNotFound);

@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/gfx/ImageFile.h"
+
 namespace {
 
 constexpr uint32_t kSize = 16;
@@ -50,10 +52,6 @@ float Shape(uint32_t slice, float x, float y) {
     }
 }
 
-void PutU32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -61,10 +59,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: particletexture <output file>\n");
         return 2;
     }
-    std::vector<uint8_t> file{'Q', 'V', 'I', 'M'};
-    PutU32(file, kSize);
-    PutU32(file, kSize);
-    PutU32(file, kSlices);
+    platform::gfx::Image image;
+    image.width = image.height = kSize;
+    image.depth = kSlices;
     for (uint32_t slice = 0; slice < kSlices; ++slice)
         for (uint32_t row = 0; row < kSize; ++row)
             for (uint32_t column = 0; column < kSize; ++column) {
@@ -72,8 +69,9 @@ int main(int argc, char** argv) {
                 const float y = (static_cast<float>(row) + 0.5f) / kSize * 2.0f - 1.0f;
                 const float a = std::clamp(Shape(slice, x, y), 0.0f, 1.0f);
                 const uint8_t alpha = static_cast<uint8_t>(std::lround(a * 255.0f));
-                file.insert(file.end(), {255, 255, 255, alpha});
+                image.pixels.insert(image.pixels.end(), {255, 255, 255, alpha});
             }
+    const std::vector<uint8_t> file = platform::gfx::EncodeRawImage(image);
     std::FILE* out = std::fopen(argv[1], "wb");
     if (!out) {
         std::fprintf(stderr, "particletexture: cannot write %s\n", argv[1]);
