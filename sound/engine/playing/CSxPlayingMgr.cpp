@@ -24,6 +24,7 @@ SXRESULT CSxPlayingMgr::Init() {
     platform::Lock guard(m_lock);
     m_callbackDone.Set();
     m_records.clear();
+    m_speakerVolumesAsked.store(false, std::memory_order_relaxed);
     return SX_Success;
 }
 
@@ -41,6 +42,8 @@ SXRESULT CSxPlayingMgr::AddPlayingID(const SxPostInfo& post) {
     record.flags = post.callback ? post.flags : (post.flags & SxCallbackFlag_KeptWithoutCallback);
     platform::Lock guard(m_lock);
     m_records[post.playingID] = record;
+    if (record.callback && (record.flags & SxCallback_SpeakerVolumeMatrix))
+        m_speakerVolumesAsked.store(true, std::memory_order_release);
     return SX_Success;
 }
 
@@ -205,6 +208,7 @@ void CSxPlayingMgr::NotifyDuration(uint32_t playingID, float duration, float est
 }
 
 void CSxPlayingMgr::NotifySpeakerVolumes(uint32_t playingID, SxSpeakerVolumeMatrixCallbackInfo* info) {
+    if (!m_speakerVolumesAsked.load(std::memory_order_acquire)) return;
     std::unique_lock<platform::CriticalSection> guard(m_lock);
     Record* record = FindForNotification(playingID, SxCallback_SpeakerVolumeMatrix);
     if (!record) return;

@@ -96,6 +96,9 @@ private:
 
     std::unordered_map<uint32_t, Record> m_records;
     platform::CriticalSection m_lock;
+    // Whether any record since Init asked for the speaker-volume callback: every voice offers
+    // its volumes every frame, and without this each would take the lock and look itself up.
+    std::atomic<bool> m_speakerVolumesAsked{false};
     platform::Event m_callbackDone;
     // The thread running a callback now, or no thread.
     std::atomic<std::thread::id> m_callbackThread{};

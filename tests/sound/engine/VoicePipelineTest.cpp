@@ -203,6 +203,31 @@ TEST_F(VoicePipeline, SendsReachTheEnvironmentsOfTheGameObjectAtTheirLevels) {
     }
 }
 
+// A voice that is not positioned keeps its volumes while nothing they come from changes; a
+// change while it plays is heard from the next frame on: its game object's dry level lowered,
+// then raised again.
+TEST_F(VoicePipeline, AnUnpositionedVoiceFollowsChangesWhilePlaying) {
+    bw::Bus master;
+    master.environmental = true;
+    LoadRecords({bw::Record(SxHirc_Bus, bw::BusBody(1, master))});
+    g_media = ToneMedia(40 * 1024);
+    LoadSound({});
+    control::StartCapture();
+    const SxPlayingID id = SoundEngine::PostEvent(kEvent, kGameObject, SxCallback_EndOfEvent, OnEvent);
+    for (int frame = 0; frame < 50; ++frame) {
+        if (frame == 12) SoundEngine::SetGameObjectDryLevelValue(kGameObject, 0.25f);
+        if (frame == 24) SoundEngine::SetGameObjectDryLevelValue(kGameObject, 1.0f);
+        Frame();
+    }
+    const std::vector<float> left = TakeLeft();
+    EXPECT_EQ(g_ended, std::vector<SxPlayingID>{id});
+    size_t at = 0;
+    while (at < left.size() && left[at] == 0.0f) ++at;
+    EXPECT_NEAR(PeakOf(left, at + 4 * 1024, at + 9 * 1024), plain, plain * 0.02);
+    EXPECT_NEAR(PeakOf(left, at + 16 * 1024, at + 21 * 1024), plain * 0.25, plain * 0.01);
+    EXPECT_NEAR(PeakOf(left, at + 28 * 1024, at + 33 * 1024), plain, plain * 0.02);
+}
+
 TEST_F(VoicePipeline, VoiceOfAnInstanceWithItsOwnBusIsMixedThroughThatBusNode) {
     // A bus with an effect mixes in a node of its own: a unity effect leaves its volume heard.
     constexpr SxUniqueID kMasterBus = 1, kUserBus = 20;
