@@ -128,7 +128,9 @@ void Body::Step(float h, float decay) {
     const SD::Vec3 force = acceleration + force_ * inverseMass_;
     velocity += force * h;
     velocity *= decay;
-    if (velocity.Length() > kSpeedLimit) velocity = velocity.GetNormalized() * kCutSpeed;
+    // The square against the square of the limit, which a float holds exactly: the same answer
+    // as the length against the limit, without a square root in every body's step.
+    if (velocity.LengthSq() > kSpeedLimit * kSpeedLimit) velocity = velocity.GetNormalized() * kCutSpeed;
     Store(force_, force);
     Store(position_, position);
     Store(velocity_, velocity);

@@ -33,23 +33,28 @@ void Unbounded(WorldBox& box) {
     box.hi = SD::Vec3(kInfinity, kInfinity, kInfinity);
 }
 
+// Zero for a finite value; not a number for an infinite one or one that is not a number.
+float Nought(float v) { return v - v; }
+
 // Stores the corners, padded so that rounding in the tests never reaches past them; it stays far
-// inside a millionth of the sizes and distances involved. The corners come in as values and the
-// record is written once: corners built up in the record and read back for the padding would
-// wait for their own stores.
-void Finish(WorldBox& box, const SD::Vec3 lo, const SD::Vec3 hi) {
-    const SD::Vec3 reach = Max(Max(hi, lo * -1.0f), hi - lo);
-    const float pad = 1e-5f * std::max({reach.x, reach.y, reach.z}) + 1e-6f;
-    const SD::Vec3 padded(pad, pad, pad);
-    const SD::Vec3 low = lo - padded, high = hi + padded;
-    if (!Finite(low) || !Finite(high)) return Unbounded(box);
-    // Component by component: stored whole, the vectors are put together on the stack first.
-    box.lo.x = low.x;
-    box.lo.y = low.y;
-    box.lo.z = low.z;
-    box.hi.x = high.x;
-    box.hi.y = high.y;
-    box.hi.z = high.z;
+// inside a millionth of the sizes and distances involved. This runs for every body every
+// substep: the largest reach and the check that every corner is finite are taken in pairs, not
+// one value after another that each waits for, and the check has no branch for each corner.
+void Finish(WorldBox& box, const SD::Vec3& lo, const SD::Vec3& hi) {
+    const float rx = std::max(std::max(hi.x, -lo.x), hi.x - lo.x);
+    const float ry = std::max(std::max(hi.y, -lo.y), hi.y - lo.y);
+    const float rz = std::max(std::max(hi.z, -lo.z), hi.z - lo.z);
+    const float pad = 1e-5f * std::max(rx, std::max(ry, rz)) + 1e-6f;
+    const float lx = lo.x - pad, ly = lo.y - pad, lz = lo.z - pad;
+    const float hx = hi.x + pad, hy = hi.y + pad, hz = hi.z + pad;
+    const float nought = (Nought(lx) + Nought(hx)) + (Nought(ly) + Nought(hy)) + (Nought(lz) + Nought(hz));
+    if (!(nought == 0.0f)) return Unbounded(box);
+    box.lo.x = lx;
+    box.lo.y = ly;
+    box.lo.z = lz;
+    box.hi.x = hx;
+    box.hi.y = hy;
+    box.hi.z = hz;
 }
 
 // The box around two boxes, each a centre and half sizes.
@@ -67,8 +72,8 @@ void DynamicWorldBox(const Collider& collider, WorldBox& box) {
         box.empty = true;
         return;
     }
+    // A place that is not finite makes corners that are not, which Finish finds.
     const SD::Vec3& p = collider.position;
-    if (!Finite(p)) return Unbounded(box);
     switch (shape->GetType()) {
         case kShapeSphere: {
             const float r = static_cast<const Sphere*>(shape)->radius;
@@ -245,13 +250,27 @@ const std::vector<std::pair<uint32_t, uint32_t>>& DynamicPairs::Find(const std::
     // saves, and a sweep of this many meets at worst a few thousand pairs.
     const bool oneColumn = count <= kOneColumnAtMost;
     boxes_.resize(count);
+    columns_.resize(count);
     sizes_.clear();
     present_.clear();
     unbounded_.clear();
+    moved_.clear();
+    // In one column a box's columns are known as soon as its box, and so is whether it moved:
+    // the loop over the boxes does it all.
+    const bool keptOneColumn = oneColumn && count == lastColumns_.size() && cell_ > 0.0;
+    // The arrays' places held aside: a push onto a list may reallocate, so the loop would read
+    // them from the members again after each one.
+    WorldBox* boxes = boxes_.data();
+    Columns* columns = columns_.data();
+    const Columns* lastColumns = lastColumns_.data();
     for (uint32_t i = 0; i < count; ++i) {
         // Written in place: a box returned whole and copied in stalls on its own stores.
-        WorldBox& box = boxes_[i];
+        WorldBox& box = boxes[i];
         DynamicWorldBox(*colliders[i], box);
+        if (oneColumn) {
+            columns[i] = box.bounded && !box.empty ? Columns{0, 0, 0, 0} : Columns();
+            if (keptOneColumn && !(columns[i] == lastColumns[i])) moved_.push_back(i);
+        }
         if (box.empty) continue;
         present_.push_back(i);
         if (!box.bounded)
@@ -270,18 +289,15 @@ const std::vector<std::pair<uint32_t, uint32_t>>& DynamicPairs::Find(const std::
     const bool keep =
         count == lastColumns_.size() && cell_ > 0.0 && (oneColumn || (cell >= cell_ * 0.75 && cell <= cell_ * 1.5));
     if (!keep) cell_ = cell;
-    columns_.assign(count, Columns());
     wide_.clear();
-    moved_.clear();
-    if (oneColumn) {
-        for (uint32_t i : present_)
-            if (boxes_[i].bounded) columns_[i] = Columns{0, 0, 0, 0};
-    } else {
+    if (!oneColumn) {
+        columns_.assign(count, Columns());
         PlaceInColumns();
+        if (keep)
+            for (uint32_t i = 0; i < count; ++i)
+                if (!(columns_[i] == lastColumns_[i])) moved_.push_back(i);
     }
     if (keep) {
-        for (uint32_t i = 0; i < count; ++i)
-            if (!(columns_[i] == lastColumns_[i])) moved_.push_back(i);
         UpdateEntries();
     } else {
         entries_.clear();
@@ -292,18 +308,20 @@ const std::vector<std::pair<uint32_t, uint32_t>>& DynamicPairs::Find(const std::
     // Within a column the keys order the boxes by their lowest x, so the sweep reads x from
     // them and reaches a box itself only for the y and z test of a pair whose x ranges meet.
     keys_.clear();
-    for (size_t s = 0; s < sorted_.size(); ++s) {
-        const uint32_t column = static_cast<uint32_t>(sorted_[s].key >> 32);
-        const WorldBox& a = boxes_[sorted_[s].index];
+    const Entry* sorted = sorted_.data();
+    const size_t entries = sorted_.size();
+    for (size_t s = 0; s < entries; ++s) {
+        const uint32_t column = static_cast<uint32_t>(sorted[s].key >> 32);
+        const WorldBox& a = boxes[sorted[s].index];
         const uint32_t highest = Ordered(a.hi.x);
-        for (size_t t = s + 1; t < sorted_.size() && static_cast<uint32_t>(sorted_[t].key >> 32) == column &&
-                               static_cast<uint32_t>(sorted_[t].key) <= highest;
+        for (size_t t = s + 1; t < entries && static_cast<uint32_t>(sorted[t].key >> 32) == column &&
+                               static_cast<uint32_t>(sorted[t].key) <= highest;
              ++t) {
             // Columns whose hashes meet may hold one box twice.
-            if (sorted_[t].index == sorted_[s].index) continue;
-            const WorldBox& b = boxes_[sorted_[t].index];
+            if (sorted[t].index == sorted[s].index) continue;
+            const WorldBox& b = boxes[sorted[t].index];
             if (b.lo.y > a.hi.y || a.lo.y > b.hi.y || b.lo.z > a.hi.z || a.lo.z > b.hi.z) continue;
-            Pair(sorted_[s].index, sorted_[t].index);
+            Pair(sorted[s].index, sorted[t].index);
         }
     }
     for (uint32_t w : wide_)
