@@ -16,7 +16,6 @@
 #include "engine/Level.h"
 #include "platform/os/Clock.h"
 #include "runtime/GameStateManager.h"
-#include "runtime/Input.h"
 #include "runtime/Registration.h"
 #include "support/CapturedLog.h"
 #include "support/HeldKeys.h"
@@ -36,13 +35,10 @@ inline bool Exists(const char* name) { return SD::Factory_::GetGameObjectByName(
 // A player's script whose keys reach the input system through an injector.
 struct GameScript : StepScript {
     std::set<uint32_t> keys;
-    bool injectorAdded = false;
+    KeysInTheGame held{&keys};
 
     void Frame() {
-        if (!injectorAdded && SD::Input_::GetInstance()) {
-            SD::Input_::GetInstance()->AddInjector(std::make_unique<HeldKeys>(&keys));
-            injectorAdded = true;
-        }
+        held.Reach();
         Advance();
     }
 

@@ -36,7 +36,6 @@
 #include "platform/os/Clock.h"
 #include "platform/pad/Pad.h"
 #include "runtime/GameStateManager.h"
-#include "runtime/Input.h"
 #include "runtime/InputCodes.h"
 #include "runtime/Registration.h"
 #include "sound/engine/SxSoundEngine.h"
@@ -107,7 +106,7 @@ constexpr double kLilyPadSeconds = 0.5;
 struct Script : qvtest::StepScript {
     Script() { limit = 2000; }
     std::set<uint32_t> keys;
-    bool injectorAdded = false;
+    qvtest::KeysInTheGame held{&keys};
     bool audioHeld = false;
     std::map<std::string, size_t> at;                   // step name: the captured frame count when it was done
     std::vector<std::pair<size_t, float>> flightSpeed;  // captured frame count, the game's flight speed
@@ -137,10 +136,7 @@ struct Script : qvtest::StepScript {
             audioHeld = true;
         }
         if (audioHeld) SX::g_pAudioMgr->Perform();
-        if (!injectorAdded && SD::Input_::GetInstance()) {
-            SD::Input_::GetInstance()->AddInjector(std::make_unique<qvtest::HeldKeys>(&keys));
-            injectorAdded = true;
-        }
+        held.Reach();
         if (Finished() || !stuck.empty()) return;
         flightSpeed.emplace_back(CapturedSound::FrameAt(control::CapturedBytes()), FlightSpeed());
         const size_t before = next;

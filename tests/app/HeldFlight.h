@@ -6,7 +6,6 @@
 // simulation in fixed steps.
 #include <cmath>
 #include <functional>
-#include <memory>
 #include <set>
 #include <string>
 
@@ -16,7 +15,6 @@
 #include "engine/GameObject.h"
 #include "platform/os/Clock.h"
 #include "runtime/GameStateManager.h"
-#include "runtime/Input.h"
 #include "runtime/InputCodes.h"
 #include "runtime/Registration.h"
 #include "support/HeldKeys.h"
@@ -57,15 +55,12 @@ inline bool FlyHeld(double frame, double seconds, const HeldPilot& pilot, const 
     QV::SupplyWholeGame(SD::StartupRegistrations());
 
     std::set<uint32_t> keys;
-    bool injected = false;
+    KeysInTheGame held(&keys);
     long worldFrames = -1;  // frames of flight so far; the intro's before
     SD::RunOptions options;
     options.maxFrames = 20000;
     options.afterFrame = [&](unsigned long) {
-        if (!injected && SD::Input_::GetInstance()) {
-            SD::Input_::GetInstance()->AddInjector(std::make_unique<HeldKeys>(&keys));
-            injected = true;
-        }
+        held.Reach();
         const std::string running = Running();
         if (running == "MainMenu") SD::GameStateManager_::ChangeLevel("World");
         SD::GameObject* vehicle = SD::Factory_::GetGameObjectByName("Player");

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -139,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(FrameRates, Newcomer, ::testing::Values(60, 20, 8),
 // on, and the first gathering is in sight again.
 TEST(NewcomerLost, RBringsTheVehicleBackToTheStartFacingTheFirstGathering) {
     std::set<uint32_t> keys;
-    bool injecting = false;
+    qvtest::KeysInTheGame held(&keys);
     int flownFrames = 0, sinceReset = -1, sightedAfter = -1;
     SD::Vec3 spawn, away, atReset(1e9f, 1e9f, 1e9f);
     float speedAtReset = -1.0f;
@@ -174,11 +173,7 @@ TEST(NewcomerLost, RBringsTheVehicleBackToTheStartFacingTheFirstGathering) {
                 sightedAfter = sinceReset;
             return sightedAfter < 0 && sinceReset < 200;
         },
-        [&] {
-            if (injecting || !SD::Input_::GetInstance()) return;
-            SD::Input_::GetInstance()->AddInjector(std::make_unique<qvtest::HeldKeys>(&keys));
-            injecting = true;
-        });
+        [&held] { held.Reach(); });
     EXPECT_TRUE(summary.clean) << summary.error;
     EXPECT_EQ(log.Text().find("Lua function"), std::string::npos) << log.Text();
     ASSERT_GE(sinceReset, 1) << "the flight before R never began";

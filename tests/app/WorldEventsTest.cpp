@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
 #include <set>
 #include <vector>
 
@@ -30,7 +29,6 @@
 #include "graphics/components/Geometry.h"
 #include "graphics/components/Light.h"
 #include "platform/gfx/Device.h"
-#include "runtime/Input.h"
 #include "runtime/InputCodes.h"
 #include "support/HeldKeys.h"
 #include "support/PlaceObject.h"
@@ -146,12 +144,7 @@ float Mean(const std::vector<float>& values) {
 // the ring tree's trigger beside the way.
 TEST(WorldEvents, FlownThroughTheirTriggersSummerFirefliesTakeToTheirPathsTheLampPulsesAndTheWindLifts) {
     std::set<uint32_t> keys{SD::key_SPACE};
-    bool injecting = false;
-    auto injectKeys = [&] {
-        if (injecting || !SD::Input_::GetInstance()) return;
-        SD::Input_::GetInstance()->AddInjector(std::make_unique<qvtest::HeldKeys>(&keys));
-        injecting = true;
-    };
+    qvtest::KeysInTheGame held(&keys);
     SD::Vec3 lampAt, ringTreeAt;
     int volumesBeforePulse = 0, framesBeforePulse = 0, framesDrawnPulsing = 0;
     float dimmest = 1e9f, brightest = -1.0f;
@@ -224,7 +217,7 @@ TEST(WorldEvents, FlownThroughTheirTriggersSummerFirefliesTakeToTheirPathsTheLam
             }
             return windFrame == 0 ? frame < 1300 : frame < windFrame + 40;
         },
-        injectKeys);
+        [&held] { held.Reach(); });
     EXPECT_TRUE(summary.clean) << summary.error;
     ASSERT_GT(windFrame, 0) << "the vehicle never reached the ring tree's trigger at " << ringTreeAt.z << " ("
                             << worldFrames << " frames)";

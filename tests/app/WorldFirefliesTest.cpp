@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -28,7 +27,6 @@
 #include "graphics/photon/CollectionSparkles.h"
 #include "graphics/photon/FireflyEffects.h"
 #include "platform/os/Clock.h"
-#include "runtime/Input.h"
 #include "runtime/InputCodes.h"
 #include "support/HeldKeys.h"
 
@@ -87,12 +85,7 @@ TEST(WorldFireflies, ASpawnersFirefliesWaitByItUntilItsTriggerBurstsThemIntoSpar
     float worstSparkHue = 0.0f;
     int worldFrames = 0;
     std::set<uint32_t> keys;
-    bool injecting = false;
-    auto injectKeys = [&] {
-        if (injecting || !SD::Input_::GetInstance()) return;
-        SD::Input_::GetInstance()->AddInjector(std::make_unique<qvtest::HeldKeys>(&keys));
-        injecting = true;
-    };
+    qvtest::KeysInTheGame held(&keys);
     auto spawnerOf = [&] { return SD::ComponentOf<QV::Spawner>(spawnerObject.get(), SD::CID_Spawner); };
     const SD::RunSummary summary = qvtest::RunIntoTheWorld(
         [&](int frame) {
@@ -155,7 +148,7 @@ TEST(WorldFireflies, ASpawnersFirefliesWaitByItUntilItsTriggerBurstsThemIntoSpar
                         nearest = std::min(nearest, (At(handle) - player->GetTransform().GetPos()).Length());
             return frame < 600;
         },
-        injectKeys);
+        [&held] { held.Reach(); });
     EXPECT_TRUE(summary.clean) << summary.error;
     ASSERT_GE(worldFrames, 600);
     EXPECT_TRUE(made) << "the spawner's three yellow fireflies came from the firefly manager";
@@ -240,12 +233,7 @@ TEST(WorldFireflies, CollectedFirefliesAreSeenBesideTheVehicleThroughSecondsOfFl
     SD::GameObjectHandle spawnerObject;
     std::vector<SD::GameObjectHandle> fireflies;
     std::set<uint32_t> keys;
-    bool injecting = false;
-    auto injectKeys = [&] {
-        if (injecting || !SD::Input_::GetInstance()) return;
-        SD::Input_::GetInstance()->AddInjector(std::make_unique<qvtest::HeldKeys>(&keys));
-        injecting = true;
-    };
+    qvtest::KeysInTheGame held(&keys);
     double collectedAt = -1.0;
     int watchedFrames = 0, outOfPicture = 0;
     double onScreenDistances = 0.0;
@@ -288,7 +276,7 @@ TEST(WorldFireflies, CollectedFirefliesAreSeenBesideTheVehicleThroughSecondsOfFl
             flown = (player->GetTransform().GetPos() - vehicleAtStart).Length();
             return since < kWatched;
         },
-        injectKeys);
+        [&held] { held.Reach(); });
     EXPECT_TRUE(summary.clean) << summary.error;
     ASSERT_EQ(fireflies.size(), 3u) << "the spawner made its fireflies and they were collected";
     EXPECT_GT(watchedFrames, 30);

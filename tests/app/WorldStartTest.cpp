@@ -18,7 +18,6 @@
 #include "game/systems/SowlarSystem.h"
 #include "graphics/Graphics.h"
 #include "graphics/photon/Snow.h"
-#include "runtime/Input.h"
 #include "runtime/InputCodes.h"
 #include "runtime/SplineSystem.h"
 #include "support/HeldKeys.h"
@@ -87,6 +86,7 @@ struct WorldEntry {
 WorldEntry EnterTheWorldAndFly() {
     WorldEntry entry;
     std::set<uint32_t> keys{SD::key_SPACE};
+    qvtest::KeysInTheGame held(&keys);
     bool started = false;
     const SD::RunSummary summary = qvtest::RunIntoTheWorld(
         [&](int frame) {
@@ -99,10 +99,9 @@ WorldEntry EnterTheWorldAndFly() {
             return frame < 60;
         },
         [&] {
-            if (started) return;
+            if (!started) entry.queuedAtStart = SD::Message_System::GetInstance()->QueuedCount();
             started = true;
-            entry.queuedAtStart = SD::Message_System::GetInstance()->QueuedCount();
-            SD::Input_::GetInstance()->AddInjector(std::make_unique<qvtest::HeldKeys>(&keys));
+            held.Reach();
         });
     EXPECT_TRUE(summary.clean) << summary.error;
     return entry;

@@ -1,7 +1,9 @@
 #pragma once
 // Keys held down as a test says, through the input system's injector: each code in the set is
-// pressed every frame, and a code taken out of the set is released in the next frame.
+// pressed every frame, and a code taken out of the set is released in the next frame. In a whole
+// game's run the keys are handed to the game's own input system by `KeysInTheGame`.
 #include <cstdint>
+#include <memory>
 #include <set>
 
 #include "runtime/Input.h"
@@ -21,6 +23,24 @@ public:
 private:
     const std::set<uint32_t>* down_;
     std::set<uint32_t> last_;
+};
+
+// Holds `down` in a running game: the game makes its input system as it starts, so a test calls
+// Reach() after every frame and the keys reach the input system from the first frame that has one.
+class KeysInTheGame {
+public:
+    explicit KeysInTheGame(const std::set<uint32_t>* down) : down_(down) {}
+    KeysInTheGame(const KeysInTheGame&) = delete;
+    KeysInTheGame& operator=(const KeysInTheGame&) = delete;
+    void Reach() {
+        if (reached_ || !SD::Input_::GetInstance()) return;
+        SD::Input_::GetInstance()->AddInjector(std::make_unique<HeldKeys>(down_));
+        reached_ = true;
+    }
+
+private:
+    const std::set<uint32_t>* down_;
+    bool reached_ = false;
 };
 
 }  // namespace qvtest
