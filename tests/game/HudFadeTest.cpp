@@ -40,7 +40,7 @@ protected:
         factory.RegisterComponentCreator("Firefly", SD::CID_Firefly, new SD::ComponentCreator<QV::Firefly>);
         Start(Blueprint("F/Now", FadeXml(true)) + Blueprint("F/Later", FadeXml(false)) +
               Blueprint("Hud/Winter_Opening_Poem", FadeXml(true)) + Blueprint("ObjectTemplates/Sun") +
-              Blueprint("F/Still"));
+              Blueprint("F/Still") + Blueprint("Hud/KinectPulse"));  // the player's sensor rings
         SD::GameObject* vehicle = factory.NewGameObject();
         vehicle->NameObject("Player");
         player = static_cast<QV::PlayerLogic*>(vehicle->AddComponent(SD::CID_Player));

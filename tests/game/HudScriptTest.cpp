@@ -21,17 +21,20 @@ protected:
         scripts = std::make_unique<luatest::LuaHost>();
         scripts->host.SetFolder("../Assets/LuaScripts/");
     }
-    void SetUp() override { Start(); }
+    void SetUp() override {
+        Start(hudtest::Blueprint("S/Prompt") + hudtest::Blueprint("S/Answer"));
+        tree.Write("Assets/HudFiles/Prompt.hud", "S/Prompt\nS/Answer 0 0 0\n");
+    }
     std::unique_ptr<luatest::LuaHost> scripts;
 };
 
 TEST_F(HudScript, ScriptsOpenHudsAndAreToldOfAMissingOne) {
     ASSERT_TRUE(
         scripts->Run("h = HudSystem.GetInstance()\n"
-                     "m = h:CreateHud('PromptToQuit')\n"
+                     "m = h:CreateHud('Prompt')\n"
                      "made = not IsNil(m) and m:GetBlueprintName()\n"
                      "missing = IsNil(h:CreateHud('NoSuchHud'))\n"));
-    EXPECT_EQ(scripts->Text("made"), "Hud/PromptToQuit");
+    EXPECT_EQ(scripts->Text("made"), "S/Prompt");
     EXPECT_TRUE(scripts->Boolean("missing"));
     bool ran = false;
     const std::string printed = scripts->RunPrinted("HudSystem.GetInstance():ChangeRes(nil)", &ran);

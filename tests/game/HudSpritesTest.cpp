@@ -1,5 +1,6 @@
-// The menus loaded from the sample files with the game's registration show their widgets' state
-// on the widgets' screen sprites, and the widgets' sounds reach the sound engine.
+// With the game's registration, the HUD's pieces show on their screen sprites: fades and sprite
+// settings on pieces the test writes, and the widgets' state of the menus loaded from the sample
+// files, whose sounds reach the sound engine.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,11 +23,13 @@ protected:
     void SetUp() override {
         SD::Registrations registrations;
         QV::SupplyGameClasses(registrations);
-        Start(hudtest::Blueprint(
-            "H/Fading", hudtest::SpriteXml("Play_Up", 0.0f) +
-                            "<HudFade version=\"0\" Play=\"1\" Pause=\"1\" DevPause=\"1\"><Float name=\"Fade In "
-                            "Time\" value=\"1\"/><Float name=\"Fade Out Time\" value=\"1\"/><Float name=\"Sit "
-                            "Duration\" value=\"1\"/><Boolean name=\"Begin On Creation\" value=\"1\"/></HudFade>"));
+        Start(
+            hudtest::Blueprint(
+                "H/Fading", hudtest::SpriteXml("Play_Up", 0.0f) +
+                                "<HudFade version=\"0\" Play=\"1\" Pause=\"1\" DevPause=\"1\"><Float name=\"Fade In "
+                                "Time\" value=\"1\"/><Float name=\"Fade Out Time\" value=\"1\"/><Float name=\"Sit "
+                                "Duration\" value=\"1\"/><Boolean name=\"Begin On Creation\" value=\"1\"/></HudFade>") +
+            hudtest::Blueprint("H/Bare"));
         // The menu's own scripts would leave the menu; a press here only has to be seen.
         ASSERT_TRUE(lua.Run("function MM_Credits() end function PQ_No() end"));
     }
@@ -59,7 +62,13 @@ protected:
     SD::GameObject* root = nullptr;
 };
 
-TEST_F(GameHudSprites, MainMenuButtonsShowUpOverAndDownTexturesOnTheirSprites) {
+// The sample menus, read from the game's own files.
+class SampleMenuSprites : public GameHudSprites {
+protected:
+    SampleMenuSprites() { CopySampleAssets(); }
+};
+
+TEST_F(SampleMenuSprites, MainMenuButtonsShowUpOverAndDownTexturesOnTheirSprites) {
     ASSERT_NE(OpenMenu("MainMenu"), nullptr);
     EXPECT_EQ(Texture("Hud/Button_Credits"), "Credits_Up");
     EXPECT_EQ(Texture("Hud/Button_Quit"), "Quit_Up");
@@ -82,7 +91,7 @@ TEST_F(GameHudSprites, MainMenuButtonsShowUpOverAndDownTexturesOnTheirSprites) {
 // The quit prompt's focused answer is framed at every moment: the frame's brightness pulses down
 // to its dimmest and back while the answers stay opaque. Left moves the focus, frame and all, to
 // "Yes".
-TEST_F(GameHudSprites, TheQuitPromptFramesItsFocusAtEveryMomentAndLeftMovesItToYes) {
+TEST_F(SampleMenuSprites, TheQuitPromptFramesItsFocusAtEveryMomentAndLeftMovesItToYes) {
     ASSERT_NE(OpenMenu("PromptToQuit"), nullptr);
     SD::GameObject* frame = nullptr;
     float dimmest = 2.0f, brightest = 0.0f;
@@ -141,7 +150,7 @@ TEST_F(GameHudSprites, ColourAndTextureReachTheSpriteAndAnObjectWithoutOneIsLeft
     EXPECT_FLOAT_EQ(sprite->GetTint().z, 0.75f);
     EXPECT_EQ(sprite->GetTexture(), "Play_Down");
 
-    SD::GameObject* bare = factory.CreateObject("Hud/MenuTitle", nullptr);
+    SD::GameObject* bare = factory.CreateObject("H/Bare", nullptr);
     ASSERT_NE(bare, nullptr);
     QV::SetSpriteTexture(bare, "Play_Up");
     QV::SetSpriteOpacity(bare, 0.5f);

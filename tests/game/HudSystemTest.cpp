@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "HudTestSupport.h"
 #include "core/MessageIds.h"
 #include "graphics/GraphicsMessages.h"
@@ -126,23 +130,49 @@ TEST_F(HudFiles, TheDeveloperReloadRebuildsOpenHudsFromTheirFiles) {
     EXPECT_EQ(Children(roots[0]).size(), 2u);
 }
 
-TEST_F(HudFiles, TheSampleHudsLoadWithTheirWidgets) {
-    struct Case {
-        const char* name;
-        size_t widgets;
-    };
-    for (const Case& c : {Case{"MainMenu", 6}, Case{"PauseMenu", 2}, Case{"PromptToQuit", 2}}) {
-        SCOPED_TRACE(c.name);
+// The game's own HUD files, read from a copy of its assets.
+class SampleHuds : public hudtest::HudFixture {
+protected:
+    SampleHuds() { CopySampleAssets(); }
+    void SetUp() override { Start(); }
+};
+
+// The buttons, check boxes and sliders placed in a tree, in the file's order.
+std::vector<SD::GameObject*> WidgetsIn(SD::GameObject* object) {
+    std::vector<SD::GameObject*> widgets;
+    for (SD::GameObject* child : object->GetChildren()) {
+        if (child->GetComponent(SD::CID_Button) || child->GetComponent(SD::CID_CheckBox) ||
+            child->GetComponent(SD::CID_Slider))
+            widgets.push_back(child);
+        for (SD::GameObject* nested : WidgetsIn(child)) widgets.push_back(nested);
+    }
+    return widgets;
+}
+
+// Every HUD file the game has loads without a complaint, and a menu among them offers every
+// widget its file places, in the file's order, until it is closed.
+TEST_F(SampleHuds, EachLoadsCleanlyAndItsMenuOffersEveryWidgetItPlacesInFileOrder) {
+    int menus = 0;
+    for (const auto& file : std::filesystem::directory_iterator(tree.Path("Assets/HudFiles"))) {
+        const std::string name = file.path().stem().string();
+        SCOPED_TRACE(name);
         qvtest::StderrCapture errors;
-        SD::GameObject* root = OpenHud(c.name);
+        SD::GameObject* root = OpenHud(name);
         ASSERT_NE(root, nullptr);
-        ASSERT_NE(hud.FrontCollector(), nullptr);
-        EXPECT_EQ(hud.FrontCollector()->Items().size(), c.widgets);
+        const std::vector<SD::GameObject*> placed = WidgetsIn(root);
+        if (!placed.empty()) {
+            ++menus;
+            ASSERT_NE(hud.FrontCollector(), nullptr);
+            std::vector<SD::GameObject*> offered;
+            for (SD::Component* item : hud.FrontCollector()->Items()) offered.push_back(item->GetOwner());
+            EXPECT_EQ(offered, placed);
+        }
         EXPECT_EQ(errors.Text(), "");
         factory.DestroyGameObject(root);
         factory.Update(0.0f);
         EXPECT_EQ(hud.FrontCollector(), nullptr);
     }
+    EXPECT_GT(menus, 0) << "no sample HUD holds a menu";
 }
 
 }  // namespace

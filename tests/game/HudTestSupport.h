@@ -1,6 +1,6 @@
 #pragma once
-// A factory with the HUD's widget components, the graphics system's sprites and the sample
-// blueprints, a HUD system, input driven by held keys, the widget scripts in a Lua host, and
+// A factory with the HUD's widget components, the graphics system's sprites and the blueprints a
+// test writes (or the sample ones), a HUD system, input driven by held keys, the widget scripts in a Lua host, and
 // the engine's sound system on the game's banks holding what the game posts, for the HUD and
 // front-end state tests.
 #include <gtest/gtest.h>
@@ -74,10 +74,6 @@ inline std::string ButtonXml(const std::string& function) {
 class HudFixture : public gametest::FactoryFixture {
 protected:
     HudFixture() {
-        namespace fs = std::filesystem;
-        const std::string source = qvtest::SourceDir();
-        for (const char* folder : {"Assets/Objects", "Assets/HudFiles", "Assets/LuaScripts"})
-            fs::copy(source + "/" + folder, tree.Path(folder), fs::copy_options::recursive);
         factory.RegisterComponentCreator("Button", SD::CID_Button, new SD::ComponentCreator<QV::Button>);
         factory.RegisterComponentCreator("HudCollector", SD::CID_HudCollector,
                                          new SD::ComponentCreator<QV::HudCollector>);
@@ -105,14 +101,28 @@ protected:
     // Holds the events the HUD and the states post, read back by name.
     gametest::HeldSoundSystem sound;
 
-    // Loads the sample blueprints and any extra blueprint file written under the test's tree,
-    // then starts the HUD system (its scripts and bindings).
+    // The game's blueprints, HUD files and scripts, for the checks of the sample menus and of the
+    // states that open them; without them the tree holds only what the test writes.
+    void CopySampleAssets() {
+        namespace fs = std::filesystem;
+        const std::string source = qvtest::SourceDir();
+        for (const char* folder : {"Assets/Objects", "Assets/HudFiles", "Assets/LuaScripts"})
+            fs::copy(source + "/" + folder, tree.Path(folder), fs::copy_options::recursive);
+    }
+
+    // Loads the blueprints of the tree's manifest and those given, written beside them, then
+    // starts the HUD system (its scripts and bindings). Without the sample scripts the widget
+    // scripts the HUD runs are empty: a test defines the functions its widgets call.
     void Start(const std::string& extraBlueprints = "") {
         if (!extraBlueprints.empty()) {
+            const char* const manifest = "Assets/Objects/Objects.man";
             tree.Write("Assets/Objects/Test/Test.xml",
                        "<GameObjectBlueprints>" + extraBlueprints + "</GameObjectBlueprints>");
-            tree.Write("Assets/Objects/Objects.man", tree.Read("Assets/Objects/Objects.man") + "\n\"Test/Test.xml\"\n");
+            const std::string listed = tree.Exists(manifest) ? tree.Read(manifest) : "PATH=\"../Assets/Objects\"";
+            tree.Write(manifest, listed + "\n\"Test/Test.xml\"\n");
         }
+        for (const char* script : {"Assets/LuaScripts/ButtonLogic.lua", "Assets/LuaScripts/CheckBoxLogic.lua"})
+            if (!tree.Exists(script)) tree.Write(script, "");
         factory.LoadObjectManifest("../Assets/Objects/Objects.man");
         hud.Initialize();
     }

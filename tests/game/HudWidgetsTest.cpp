@@ -67,7 +67,8 @@ protected:
               Blueprint("W/Vol", SliderXml(0, 1, 10, 0)) + Blueprint("W/Range", SliderXml(2, 4, 2, 0)) +
               Blueprint("W/Flat", SliderXml(1, 1, 0, 0)) + TrackBlueprint() + Blueprint("W/Knob") +
               Blueprint("W/Modes", ResCollectorXml()) + Blueprint("Hud/Res_1280x800", ButtonXml("Pressed")) +
-              Blueprint("Hud/Res_640x480", ButtonXml("Pressed")));
+              Blueprint("Hud/Res_640x480", ButtonXml("Pressed")) +
+              Blueprint(QV::HudCollector::kFocusFrame, hudtest::SpriteXml("FocusFrame")));
         ASSERT_TRUE(lua.Run(kScripts));
     }
     // A HUD of that collector with those widgets, opened and settled for a frame.

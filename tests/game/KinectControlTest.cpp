@@ -59,7 +59,7 @@ TEST(KinectGesture, TheRampClimbsWhileHandsAskForThrustAndRestsAtAHalfOtherwise)
 // The sensor HUD and the hand reading with a scripted sensor and the sample HUD pieces.
 class KinectHud : public hudtest::HudFixture {
 protected:
-    KinectHud() : core(SD::Core::CreateInstance()) {}
+    KinectHud() : core(SD::Core::CreateInstance()) { CopySampleAssets(); }
     void SetUp() override {
         platform::sensor::AttachRuntime(&sensor);
         Start();

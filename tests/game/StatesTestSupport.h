@@ -1,5 +1,5 @@
 #pragma once
-// The game states over the HUD fixture on a manual clock: a frame in the engine's order for the
+// The game states over the HUD fixture with the sample assets, on a manual clock: a frame in the engine's order for the
 // states and the systems they drive, a key tapped through them, and which state runs.
 #include <cstdint>
 #include <memory>
@@ -26,7 +26,7 @@ public:
 // before whatever else it resets.
 class StatesFixture : public HudFixture {
 protected:
-    StatesFixture() : scoped(clock), core(SD::Core::CreateInstance()) {}
+    StatesFixture() : scoped(clock), core(SD::Core::CreateInstance()) { CopySampleAssets(); }
 
     void StateFrame(float dt = 0.016f) {
         input.Update(dt);
