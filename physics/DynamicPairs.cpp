@@ -40,7 +40,7 @@ float Nought(float v) { return v - v; }
 // inside a millionth of the sizes and distances involved. This runs for every body every
 // substep: the largest reach and the check that every corner is finite are taken in pairs, not
 // one value after another that each waits for, and the check has no branch for each corner.
-void Finish(WorldBox& box, const SD::Vec3& lo, const SD::Vec3& hi) {
+inline void Finish(WorldBox& box, const SD::Vec3& lo, const SD::Vec3& hi) {
     const float rx = std::max(std::max(hi.x, -lo.x), hi.x - lo.x);
     const float ry = std::max(std::max(hi.y, -lo.y), hi.y - lo.y);
     const float rz = std::max(std::max(hi.z, -lo.z), hi.z - lo.z);
@@ -62,6 +62,14 @@ void FinishJoined(WorldBox& box, const SD::Vec3& c1, const SD::Vec3& h1, const S
     Finish(box, Min(c1 - h1, c2 - h2), Max(c1 + h1, c2 + h2));
 }
 
+// A place that is not finite makes corners that are not, which Finish finds.
+inline void SphereBox(const SD::Vec3& p, float r, WorldBox& box) {
+    box.bounded = true;
+    box.empty = false;
+    if (!Size(r)) return Unbounded(box);
+    Finish(box, p - SD::Vec3(r, r, r), p + SD::Vec3(r, r, r));
+}
+
 }  // namespace
 
 void DynamicWorldBox(const Collider& collider, WorldBox& box) {
@@ -72,14 +80,10 @@ void DynamicWorldBox(const Collider& collider, WorldBox& box) {
         box.empty = true;
         return;
     }
-    // A place that is not finite makes corners that are not, which Finish finds.
     const SD::Vec3& p = collider.position;
     switch (shape->GetType()) {
-        case kShapeSphere: {
-            const float r = static_cast<const Sphere*>(shape)->radius;
-            if (!Size(r)) return Unbounded(box);
-            return Finish(box, p - SD::Vec3(r, r, r), p + SD::Vec3(r, r, r));
-        }
+        case kShapeSphere:
+            return SphereBox(p, static_cast<const Sphere*>(shape)->radius, box);
         case kShapeSphereFF: {
             // Its shell is centred above it; against a cylinder it stands at its position.
             const auto* field = static_cast<const SphereFF*>(shape);
@@ -266,7 +270,14 @@ const std::vector<std::pair<uint32_t, uint32_t>>& DynamicPairs::Find(const std::
     for (uint32_t i = 0; i < count; ++i) {
         // Written in place: a box returned whole and copied in stalls on its own stores.
         WorldBox& box = boxes[i];
-        DynamicWorldBox(*colliders[i], box);
+        // The sphere, the shape of nearly every body, is boxed here without the call and the
+        // switch over the shapes.
+        const Collider& collider = *colliders[i];
+        const Shape* shape = collider.GetShape();
+        if (shape && shape->GetType() == kShapeSphere)
+            SphereBox(collider.position, static_cast<const Sphere*>(shape)->radius, box);
+        else
+            DynamicWorldBox(collider, box);
         if (oneColumn) {
             columns[i] = box.bounded && !box.empty ? Columns{0, 0, 0, 0} : Columns();
             if (keptOneColumn && !(columns[i] == lastColumns[i])) moved_.push_back(i);
