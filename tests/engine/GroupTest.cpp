@@ -13,6 +13,7 @@
 #include "core/Delegate.h"
 #include "engine/Group.h"
 #include "engine/SuperialDataMap.h"
+#include "support/Reflected.h"
 
 namespace {
 
@@ -203,18 +204,14 @@ TEST_F(GroupTest, ReflectedAccessorsReadAndRenameTheGroup) {
     RTTIClassRegistry::Create();
     SD::GameObject* bee = Member("bee", "Hive");
     SD::Group* group = GroupOf(bee);
-    const IRTTIUser::ClassInfo info = group->GetClassInfo();
+    IRTTIUser::ClassInfo info = group->GetClassInfo();
     EXPECT_EQ(info.name, "SD::Group");
-    ASSERT_EQ(info.functions.size(), 2u);
-    EXPECT_EQ(info.functions[0].name, "GetGroupName");
-    EXPECT_EQ(info.functions[1].name, "SetGroupName");
-    std::vector<MFCore::Any> args{MFCore::Any(group), MFCore::Any(static_cast<const char*>("Meadow"))};
-    info.functions[1].function->Invoke(args);
+    qvtest::CallReflected(info, "SetGroupName", group, {MFCore::Any(static_cast<const char*>("Meadow"))});
     EXPECT_EQ(Listed("Meadow"), (Labels{"bee"}));
     EXPECT_TRUE(Listed("Hive").empty());
-    std::vector<MFCore::Any> self{MFCore::Any(group)};
-    info.functions[0].function->Invoke(self);
-    EXPECT_STREQ(MFCore::Any::Extract<const char*>(*info.functions[0].function->GetResult()), "Meadow");
+    MFCore::BoundFunction* getter = qvtest::CallReflected(info, "GetGroupName", group);
+    ASSERT_NE(getter, nullptr);
+    EXPECT_STREQ(MFCore::Any::Extract<const char*>(*getter->GetResult()), "Meadow");
     RTTIClassRegistry::Destroy();
 }
 

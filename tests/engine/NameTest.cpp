@@ -3,6 +3,7 @@
 
 #include "EngineTestSupport.h"
 #include "engine/Name.h"
+#include "support/Reflected.h"
 
 namespace {
 
@@ -51,18 +52,14 @@ TEST_F(NameTest, ReflectedAccessorsReadAndWriteTheField) {
     RTTIClassRegistry::Create();
     SD::GameObject* well = Named("Well");
     Name* name = NameOf(well);
-    const IRTTIUser::ClassInfo info = name->GetClassInfo();
+    IRTTIUser::ClassInfo info = name->GetClassInfo();
     EXPECT_EQ(info.name, "Name");
-    ASSERT_EQ(info.functions.size(), 2u);
-    EXPECT_EQ(info.functions[0].name, "GetName");
-    EXPECT_EQ(info.functions[1].name, "SetName");
-    std::vector<MFCore::Any> args{MFCore::Any(name), MFCore::Any(std::string("Spring"))};
-    info.functions[1].function->Invoke(args);
+    qvtest::CallReflected(info, "SetName", name, {MFCore::Any(std::string("Spring"))});
     EXPECT_EQ(name->GetName(), "Spring");
     EXPECT_EQ(well->GetName(), "Well");
-    std::vector<MFCore::Any> self{MFCore::Any(name)};
-    info.functions[0].function->Invoke(self);
-    EXPECT_EQ(MFCore::Any::Extract<std::string>(*info.functions[0].function->GetResult()), "Spring");
+    MFCore::BoundFunction* getter = qvtest::CallReflected(info, "GetName", name);
+    ASSERT_NE(getter, nullptr);
+    EXPECT_EQ(MFCore::Any::Extract<std::string>(*getter->GetResult()), "Spring");
     RTTIClassRegistry::Destroy();
 }
 

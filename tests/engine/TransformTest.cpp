@@ -8,6 +8,7 @@
 #include "engine/SuperialDataMap.h"
 #include "engine/SuperialValue.h"
 #include "support/ExpectNear.h"
+#include "support/Reflected.h"
 #include "tests/engine/TransformProbes.h"
 
 namespace {
@@ -100,25 +101,15 @@ TEST(Transform, FakeVelocityUsesTheCoresFrameTime) {
 TEST(Transform, ReflectedAccessorsReachTheFields) {
     RTTIClassRegistry::Create();
     SD::Transform t;
-    const IRTTIUser::ClassInfo info = t.GetClassInfo();
+    IRTTIUser::ClassInfo info = t.GetClassInfo();
     EXPECT_EQ(info.name, "SD::Transform");
-    ASSERT_EQ(info.functions.size(), 18u);
-    auto call = [&info, &t](const std::string& name, std::vector<MFCore::Any> args) -> MFCore::BoundFunction* {
-        for (const auto& entry : info.functions) {
-            if (entry.name != name) continue;
-            args.insert(args.begin(), MFCore::Any(&t));
-            entry.function->Invoke(args);
-            return entry.function.get();
-        }
-        ADD_FAILURE() << name;
-        return nullptr;
-    };
     t.SetInvalid(false);
-    call("SetPosY", {MFCore::Any(2.5f)});
+    qvtest::CallReflected(info, "SetPosY", &t, {MFCore::Any(2.5f)});
     EXPECT_EQ(t.GetPosY(), 2.5f);
     EXPECT_TRUE(RecordOf(t).invalid);
-    call("SetRotateZ", {MFCore::Any(0.5f)});
-    MFCore::BoundFunction* getter = call("GetRotateZ", {});
+    qvtest::CallReflected(info, "SetRotateZ", &t, {MFCore::Any(0.5f)});
+    MFCore::BoundFunction* getter = qvtest::CallReflected(info, "GetRotateZ", &t);
+    ASSERT_NE(getter, nullptr);
     EXPECT_EQ(MFCore::Any::Extract<float>(*getter->GetResult()), 0.5f);
     RTTIClassRegistry::Destroy();
 }

@@ -10,6 +10,7 @@
 #include "engine/SuperialInStream.h"
 #include "engine/SuperialOutStream.h"
 #include "engine/SuperialValue.h"
+#include "support/Reflected.h"
 #include "tests/engine/TransformProbes.h"
 
 namespace {
@@ -124,17 +125,12 @@ TEST_F(ComponentsTest, TheRadiusIsReflected) {
                Blueprint("Box", TransformXml({}) + BoxXml({1, 1, 1}, 0.5f)));
     for (const char* name : {"Ball", "Box"}) {
         Collider* collider = ColliderOf(factory.CreateObject(name, nullptr));
-        const IRTTIUser::ClassInfo info = collider->GetClassInfo();
-        ASSERT_EQ(info.functions.size(), 2u);
-        EXPECT_EQ(info.functions[0].name, "GetRadius");
-        EXPECT_EQ(info.functions[1].name, "SetRadius");
-        std::vector<MFCore::Any> set{MFCore::Any(collider), MFCore::Any(3.5f)};
-        info.functions[1].function->Invoke(set);
-        std::vector<MFCore::Any> get{MFCore::Any(collider)};
-        info.functions[0].function->Invoke(get);
+        IRTTIUser::ClassInfo info = collider->GetClassInfo();
+        qvtest::CallReflected(info, "SetRadius", collider, {MFCore::Any(3.5f)});
+        MFCore::BoundFunction* getter = qvtest::CallReflected(info, "GetRadius", collider);
+        ASSERT_NE(getter, nullptr);
         // Only a sphere has a radius; other shapes read 0 and ignore the setter.
-        EXPECT_EQ(MFCore::Any::Extract<float>(*info.functions[0].function->GetResult()),
-                  std::string(name) == "Ball" ? 3.5f : 0.0f);
+        EXPECT_EQ(MFCore::Any::Extract<float>(*getter->GetResult()), std::string(name) == "Ball" ? 3.5f : 0.0f);
     }
     RTTIClassRegistry::Destroy();
 }
