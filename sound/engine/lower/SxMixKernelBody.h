@@ -122,6 +122,29 @@ void MixConstant(const float* src, float* dst, uint32_t frames, float gain) {
     for (; i < frames; ++i) dst[i] = dst[i] + src[i] * gain;
 }
 
+void Scale(float* samples, uint32_t count, float gain) {
+    const VF g = Set1(gain);
+    uint32_t i = 0;
+    for (; i + W <= count; i += W) Store(samples + i, Mul(Load(samples + i), g));
+    for (; i < count; ++i) samples[i] *= gain;
+}
+
+// A sample times 0 is 0 when finite and not a number otherwise, and a sum with one not-a-number
+// in it is not a number: four sums side by side, so that no add waits on the one before.
+bool AllFinite(const float* samples, uint32_t count) {
+    const VF zero = Set1(0.0f);
+    VF sums[4] = {zero, zero, zero, zero};
+    uint32_t i = 0;
+    for (; i + 4 * W <= count; i += 4 * W)
+        for (uint32_t s = 0; s < 4; ++s) sums[s] = Add(sums[s], Mul(Load(samples + i + s * W), zero));
+    float sum = 0.0f;
+    for (; i < count; ++i) sum += samples[i] * 0.0f;
+    alignas(64) float lanes[W];
+    Store(lanes, Add(Add(sums[0], sums[1]), Add(sums[2], sums[3])));
+    for (uint32_t k = 0; k < W; ++k) sum += lanes[k];
+    return sum == 0.0f;
+}
+
 // The master's gain ramps 4s per four frames: (g, g+s, g+2s, g+3s), the next four lanes 4s above.
 void InterleaveStereo(const float* left, const float* right, float* out, uint32_t frames, float gain, float step) {
     alignas(64) float lanes[W];

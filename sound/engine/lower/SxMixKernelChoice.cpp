@@ -15,9 +15,10 @@ namespace SX::SxMixKernels {
 
 namespace {
 
-const char* const kKernelNames[] = {"mixRamp",          "mixRampPair",     "mixConstant",
-                                    "interleaveStereo", "interleave51",    "floatTo16",
-                                    "pcm16ToFloat",     "stereoTo51Pcm16", "fiveOneToStereoPcm16"};
+const char* const kKernelNames[] = {
+    "mixRamp",   "mixRampPair",  "mixConstant",     "interleaveStereo",     "interleave51",
+    "floatTo16", "pcm16ToFloat", "stereoTo51Pcm16", "fiveOneToStereoPcm16", "scale",
+    "allFinite"};
 static_assert(sizeof(kKernelNames) / sizeof(kKernelNames[0]) == static_cast<size_t>(SxKernel::Count));
 
 // Calls f with the member of the kernel.
@@ -42,6 +43,10 @@ bool ForMember(SxKernel kernel, F&& f) {
             return f(&SxKernelPath::stereoTo51Pcm16);
         case SxKernel::FivePointOneToStereoPcm16:
             return f(&SxKernelPath::fivePointOneToStereoPcm16);
+        case SxKernel::Scale:
+            return f(&SxKernelPath::scale);
+        case SxKernel::AllFinite:
+            return f(&SxKernelPath::allFinite);
         case SxKernel::Count:
             break;
     }
@@ -66,6 +71,7 @@ struct TimingBuffers {
     alignas(64) float in[6 * kFrames];
     alignas(64) float out[6 * kFrames] = {};
     alignas(64) int16_t pcm[6 * kFrames] = {};
+    bool finite = true;
 };
 
 void Run(const SxKernelPath& path, SxKernel kernel, TimingBuffers& b) {
@@ -99,6 +105,12 @@ void Run(const SxKernelPath& path, SxKernel kernel, TimingBuffers& b) {
             break;
         case SxKernel::FivePointOneToStereoPcm16:
             path.fivePointOneToStereoPcm16(in, b.pcm, n);
+            break;
+        case SxKernel::Scale:
+            path.scale(out, 2 * n, 0.999f);
+            break;
+        case SxKernel::AllFinite:
+            b.finite = path.allFinite(in, 2 * n);
             break;
         case SxKernel::Count:
             break;

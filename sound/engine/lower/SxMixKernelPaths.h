@@ -35,6 +35,10 @@ struct SxKernelPath {
     void (*pcm16ToFloat)(const int16_t* in, float* out, uint32_t count);
     void (*stereoTo51Pcm16)(const float* in, int16_t* out, uint32_t frames);
     void (*fivePointOneToStereoPcm16)(const float* in, int16_t* out, uint32_t frames);
+    // samples[k] x= gain, in place.
+    void (*scale)(float* samples, uint32_t count, float gain);
+    // Whether no sample is an infinity or not a number.
+    bool (*allFinite)(const float* samples, uint32_t count);
 };
 
 enum class SxKernelIsa { Sse2, Avx2, Avx512 };
@@ -50,6 +54,8 @@ enum class SxKernel {
     Pcm16ToFloat,
     StereoTo51Pcm16,
     FivePointOneToStereoPcm16,
+    Scale,
+    AllFinite,
     Count
 };
 

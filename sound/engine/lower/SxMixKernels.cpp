@@ -95,6 +95,8 @@ void InterleaveFivePointOne(const float* planar, float* out, uint32_t frames, fl
 }
 
 void FloatTo16(const float* in, int16_t* out, uint32_t count) { SxSelectedKernelPath().floatTo16(in, out, count); }
+void Scale(float* samples, uint32_t count, float gain) { SxSelectedKernelPath().scale(samples, count, gain); }
+bool AllFinite(const float* samples, uint32_t count) { return SxSelectedKernelPath().allFinite(samples, count); }
 void Pcm16ToFloat(const int16_t* in, float* out, uint32_t count) {
     SxSelectedKernelPath().pcm16ToFloat(in, out, count);
 }

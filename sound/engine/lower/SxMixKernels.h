@@ -44,6 +44,10 @@ void InterleaveFivePointOne(const float* planar, float* out, uint32_t frames, fl
 // x 32767, rounded to nearest (ties to even), saturated to 16 bits (infinities too); a value
 // that is not a number gives 0.
 void FloatTo16(const float* in, int16_t* out, uint32_t count);
+// samples[k] x= gain, in place.
+void Scale(float* samples, uint32_t count, float gain);
+// Whether no sample is an infinity or not a number.
+bool AllFinite(const float* samples, uint32_t count);
 // 16-bit samples to floats of full scale 1 (x / 32768); in may lie on any 2-byte boundary.
 void Pcm16ToFloat(const int16_t* in, float* out, uint32_t count);
 // Mismatched layouts: each value clamped to [-1, 1], x 32767, truncated toward zero; a value

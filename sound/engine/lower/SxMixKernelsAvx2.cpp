@@ -64,7 +64,9 @@ const SxKernelPath& SxKernelPathAvx2() {
                                       &avx2::FloatTo16,
                                       &avx2::Pcm16ToFloat,
                                       base.stereoTo51Pcm16,
-                                      base.fivePointOneToStereoPcm16};
+                                      base.fivePointOneToStereoPcm16,
+                                      &avx2::Scale,
+                                      &avx2::AllFinite};
     return path;
 }
 

@@ -74,7 +74,9 @@ const SxKernelPath& SxKernelPathAvx512() {
                                       &avx512::FloatTo16,
                                       &avx512::Pcm16ToFloat,
                                       base.stereoTo51Pcm16,
-                                      base.fivePointOneToStereoPcm16};
+                                      base.fivePointOneToStereoPcm16,
+                                      &avx512::Scale,
+                                      &avx512::AllFinite};
     return path;
 }
 

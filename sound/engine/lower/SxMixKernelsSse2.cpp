@@ -161,7 +161,9 @@ const SxKernelPath& SxKernelPathSse2() {
                                       &sse2::FloatTo16,
                                       &sse2::Pcm16ToFloat,
                                       &sse2::StereoTo51Pcm16,
-                                      &sse2::FivePointOneToStereoPcm16};
+                                      &sse2::FivePointOneToStereoPcm16,
+                                      &sse2::Scale,
+                                      &sse2::AllFinite};
     return path;
 }
 

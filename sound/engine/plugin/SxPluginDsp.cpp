@@ -1,8 +1,8 @@
 #include "sound/engine/plugin/SxPluginDsp.h"
 
 #include <cmath>
-#include <cstring>
 
+#include "sound/engine/lower/SxMixKernels.h"
 #include "sound/engine/plugin/SxFXMemAlloc.h"
 
 namespace SX {
@@ -10,15 +10,7 @@ namespace SX {
 SxFXMemAlloc g_LEngineFxAllocator;
 
 void ApplyGain(float* samples, uint32_t count, float gain) {
-    if (gain == 1.0f) return;
-    uint32_t i = 0;
-    for (; i + 4 <= count; i += 4) {
-        samples[i] *= gain;
-        samples[i + 1] *= gain;
-        samples[i + 2] *= gain;
-        samples[i + 3] *= gain;
-    }
-    for (; i < count; ++i) samples[i] *= gain;
+    if (gain != 1.0f) SxMixKernels::Scale(samples, count, gain);
 }
 
 void ApplyGainRamp(float* samples, uint32_t count, float g0, float g1) {
@@ -57,22 +49,12 @@ float SxParamDbToLinear(float db) {
     return static_cast<float>(std::pow(10.0, static_cast<double>(held) * static_cast<double>(0.05f)));
 }
 
-// Checked on the bits: a sample is an infinity or not a number when its exponent is all ones.
-// Gathering that over a whole channel, without stopping at the first, lets the loop run on
-// vectors; a bad sample is rare and the frame is short.
+// Each channel checked whole, without stopping at the first bad sample, on the widest vectors:
+// a bad sample is rare and the frame is short.
 bool SxBufferIsFinite(const SxAudioBuffer& buffer) {
-    constexpr uint32_t kExponent = 0x7F800000u;
     const uint32_t channels = buffer.Channels();
-    for (uint32_t c = 0; c < channels; ++c) {
-        const float* samples = buffer.Channel(c);
-        uint32_t bad = 0;
-        for (uint32_t k = 0; k < buffer.validFrames; ++k) {
-            uint32_t bits;
-            std::memcpy(&bits, samples + k, sizeof bits);
-            bad |= static_cast<uint32_t>((bits & kExponent) == kExponent);
-        }
-        if (bad) return false;
-    }
+    for (uint32_t c = 0; c < channels; ++c)
+        if (!SxMixKernels::AllFinite(buffer.Channel(c), buffer.validFrames)) return false;
     return true;
 }
 

@@ -245,6 +245,39 @@ TEST(MixKernelPaths, FloatTo16SaturatesAndTurnsNotANumberToZeroOnEveryPath) {
     }
 }
 
+// Scaling in place multiplies each sample once, so every path gives the samples of a plain
+// loop; the finiteness check finds one infinity or not-a-number wherever it lies, in a vector
+// block or in the tail, and passes the largest finite values and negative zero.
+TEST(MixKernelPaths, ScaleAndFinitenessCheckOnEveryPathLengthAndAlignment) {
+    std::vector<const SxKernelPath*> paths = WiderPaths();
+    paths.insert(paths.begin(), SxKernelPathFor(SxKernelIsa::Sse2));
+    const float bad[] = {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                         std::numeric_limits<float>::quiet_NaN()};
+    for (const SxKernelPath* path : paths) {
+        for (uint32_t count : kLengths) {
+            for (uint32_t offset : kOffsets) {
+                SCOPED_TRACE(testing::Message() << path->name << " count " << count << " offset " << offset);
+                Samples expected(count, 31), got(count, 31);
+                for (uint32_t k = 0; k < count; ++k) expected.At(offset)[k] *= 0.37f;
+                path->scale(got.At(offset), count, 0.37f);
+                EXPECT_TRUE(SameBits(expected.At(0), got.At(0), count + offset + 16));
+
+                Samples samples(count, 32);
+                float* x = samples.At(offset);
+                if (count > 1) x[0] = std::numeric_limits<float>::max(), x[count - 1] = -0.0f;
+                EXPECT_TRUE(path->allFinite(x, count));
+                for (float b : bad)
+                    for (uint32_t at = 0; at < count; at += 1 + count / 5) {
+                        const float kept = x[at];
+                        x[at] = b;
+                        EXPECT_FALSE(path->allFinite(x, count)) << b << " at " << at;
+                        x[at] = kept;
+                    }
+            }
+        }
+    }
+}
+
 TEST(MixKernelPaths, VectorAndSampleBySampleLayoutConversionsAgree) {
     const SxKernelPath& base = *SxKernelPathFor(SxKernelIsa::Sse2);
     const float nan = std::numeric_limits<float>::quiet_NaN();
