@@ -12,6 +12,7 @@
 #include "sound/engine/bank/SxBankCalls.h"
 #include "sound/engine/playing/SxCallbackTypes.h"
 #include "sound/engine/plugin/SxPluginTable.h"
+#include "sound/engine/registry/CSxRegisteredObj.h"
 
 namespace SX {
 class CSxIndexable;
@@ -80,7 +81,10 @@ SXRESULT PostTrigger(const char* trigger, SxGameObjectID gameObject = SxAllGameO
 SXRESULT RegisterGameObj(SxGameObjectID gameObject);
 SXRESULT UnregisterGameObj(SxGameObjectID gameObject);
 SXRESULT UnregisterAllGameObj();
-SXRESULT SetPosition(SxGameObjectID gameObject, const SxSoundPosition& position, uint32_t listener = 0);
+// A listener index (kept in 5 bits) gives the position for that listener alone: a sound placed
+// at its game object is heard just in front of it. kOwnPositions: heard where it is.
+SXRESULT SetPosition(SxGameObjectID gameObject, const SxSoundPosition& position,
+                     uint32_t listener = CSxRegisteredObj::kOwnPositions);
 // At most 84 positions fit one record; more give SX_Fail.
 SXRESULT SetMultiplePositions(SxGameObjectID gameObject, const SxSoundPosition* positions, uint16_t count,
                               uint32_t type);

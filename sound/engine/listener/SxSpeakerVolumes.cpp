@@ -40,16 +40,41 @@ float LowPassValue(float value) { return std::isfinite(value) ? std::clamp(value
 // Distance scaling of the emitter and the listener; one that is not a positive number counts as 1.
 float Scaling(float factor) { return std::isfinite(factor) && factor > 0.0f ? factor : 1.0f; }
 
+// Where a voice is heard from, and how many places: where its path has taken it; for a sound
+// placed at its game object whose position was given for one listener, just in front of that
+// listener and facing it; else at the game object's positions, or a default one when it has none.
+uint32_t EmitterPositions(const SxVoiceVolumeParams& params, SxSoundPosition& inFront,
+                          const SxSoundPosition*& positions) {
+    static const SxSoundPosition kDefaultPosition{{0, 0, 0}, {0, 0, 1}};
+    constexpr float kInFront = 0.001f;
+    const CSxRegisteredObj* object = params.gameObject;
+    positions = &kDefaultPosition;
+    if (params.onPath) {
+        positions = &params.pathPosition;
+        return 1;
+    }
+    if (!object) return 1;
+    const uint8_t index = object->PositionListener();
+    if (params.positioningType == SxPositioning_GameObject && index < SxMaxListeners) {
+        const SxListener& listener = CSxLEngine::GetListener(index);
+        const SxVector& front = listener.front;
+        inFront.position = {listener.position.x + kInFront * front.x, listener.position.y + kInFront * front.y,
+                            listener.position.z + kInFront * front.z};
+        inFront.orientation = {-front.x, -front.y, -front.z};
+        positions = &inFront;
+        return 1;
+    }
+    if (object->PositionCount()) positions = object->Positions();
+    return std::max<uint32_t>(object->PositionCount(), 1);
+}
+
 // Also gives the loudest distance, obstruction and occlusion term, which the LFE input takes.
 float Positioned(const SxVoiceVolumeParams& params, uint32_t inputs, float (*dry)[8], float (*wet)[8],
                  SxVoiceVolumes& out) {
-    static const SxSoundPosition kDefaultPosition{{0, 0, 0}, {0, 0, 1}};
     const CSxRegisteredObj* object = params.gameObject;
-    const bool objectPositions = !params.onPath && object && object->PositionCount();
-    const SxSoundPosition* positions = params.onPath     ? &params.pathPosition
-                                       : objectPositions ? object->Positions()
-                                                         : &kDefaultPosition;
-    const uint32_t positionCount = objectPositions ? object->PositionCount() : 1;
+    SxSoundPosition inFront;
+    const SxSoundPosition* positions = nullptr;
+    const uint32_t positionCount = EmitterPositions(params, inFront, positions);
     const bool firstListenerOnly = SxPathKeepsToFirstListener(params.positioningType, params.positioningFlags);
     const uint32_t listeners = (firstListenerOnly ? 1u
                                 : object          ? object->ActiveListeners()

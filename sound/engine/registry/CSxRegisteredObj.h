@@ -23,6 +23,8 @@ class CSxRegisteredObj {
 public:
     static constexpr uint32_t kMaxListeners = 8;
     static constexpr uint32_t kMaxEnvironments = 4;
+    // The listener index of positions that are the object's own, heard where they are.
+    static constexpr uint8_t kOwnPositions = 31;
 
     explicit CSxRegisteredObj(SxGameObjectID id) : m_id(id) {}
     ~CSxRegisteredObj();
@@ -36,6 +38,8 @@ public:
     SxGameObjectID ID() const { return m_id; }
     const SxSoundPosition* Positions() const { return m_positions.Data(); }
     uint16_t PositionCount() const { return static_cast<uint16_t>(m_positions.Length()); }
+    // The listener the positions were given for, or kOwnPositions.
+    uint8_t PositionListener() const { return m_positionBits >> 3; }
     uint8_t ActiveListeners() const { return m_activeListeners; }
     const SxEnvironmentValue* EnvironmentValues() const { return m_environments; }
     uint8_t Obstruction(uint32_t listener) const { return m_obstruction[listener]; }
@@ -69,7 +73,7 @@ private:
     SxPoolList<SxUniqueID>* m_pModifiedNodes = nullptr;
     SxArray<SxSoundPosition> m_positions{1};
     uint8_t m_activeListeners = 1;
-    uint8_t m_positionBits = 31 << 3;  // bits 0-2 multi-position type, 3-7 listener index
+    uint8_t m_positionBits = kOwnPositions << 3;  // bits 0-2 multi-position type, 3-7 listener index
     SxEnvironmentValue m_environments[kMaxEnvironments];
     SxArray<SxSwitchEntry> m_switches{4};
     uint8_t m_obstruction[kMaxListeners] = {};

@@ -394,7 +394,7 @@ TEST_F(BusMixTest, APositionedEmitterReachesTheSpeakersOnItsSide) {
     node->Connect();
     CSxRegisteredObj emitter(5);
     const SxSoundPosition right{{10, 0, 0}, {0, 0, 1}};
-    ASSERT_EQ(emitter.SetPositions(&right, 1, 0, 0), SX_Success);
+    ASSERT_EQ(emitter.SetPositions(&right, 1, 0, CSxRegisteredObj::kOwnPositions), SX_Success);
     SxVoiceVolumeParams params;
     params.positioned = true;
     params.positioningType = 3;

@@ -37,7 +37,7 @@ protected:
 
     SxVoiceVolumes Compute(uint32_t mask, const SxVector& emitter, SxVector orientation = {0, 0, 1}) {
         const SxSoundPosition position{emitter, orientation};
-        EXPECT_EQ(object.SetPositions(&position, 1, 0, 0), SX_Success);
+        EXPECT_EQ(object.SetPositions(&position, 1, 0, CSxRegisteredObj::kOwnPositions), SX_Success);
         SxVoiceVolumeParams params;
         params.channelMask = mask;
         params.positioned = true;
@@ -185,11 +185,51 @@ TEST_F(SpeakerVolumesTest, TheLoudestListenerWins) {
     EXPECT_NEAR(v.dry[0][1], kH, 0.01f);
 }
 
+// A sound placed at its game object whose position was given for one listener is heard just in
+// front of that listener; other positioning types, an index no listener has, and the object's
+// own positions are heard where the object stands.
+TEST_F(SpeakerVolumesTest, APositionGivenForOneListenerIsHeardJustInFrontOfIt) {
+    // Listener 1 stands 10 to the left of listener 0, facing the same way; listener 0 hears.
+    ASSERT_EQ(CSxLEngine::SetListenerPosition(1, {0, 0, 1}, {0, 1, 0}, {-10, 0, 0}), SX_Success);
+    const SxSoundPosition atRight{{10, 0, 0}, {0, 0, 1}};
+    struct Case {
+        const char* what;
+        uint32_t type;
+        uint8_t listener;
+        float distance;
+        int side;  // -1 left, 0 centred, 1 right
+    } cases[] = {
+        {"its own positions", SxPositioning_GameObject, CSxRegisteredObj::kOwnPositions, 10.0f, 1},
+        {"given for listener 0", SxPositioning_GameObject, 0, 0.001f, 0},
+        {"given for listener 1", SxPositioning_GameObject, 1, 10.0f, -1},
+        {"given for a listener index beyond the listeners", SxPositioning_GameObject, 20, 10.0f, 1},
+        {"positioned another way", 1, 0, 10.0f, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(object.SetPositions(&atRight, 1, 0, c.listener), SX_Success);
+        SxVoiceVolumeParams params;
+        params.positioned = true;
+        params.positioningType = c.type;
+        params.attenuation = &attenuation;
+        params.gameObject = &object;
+        SxVoiceVolumes v;
+        SxComputeSpeakerVolumes(params, v);
+        EXPECT_NEAR(v.distance, c.distance, 1e-4f);
+        const float leftOverRight = v.dry[0][0] - v.dry[0][1];
+        if (c.side == 0) {
+            EXPECT_NEAR(leftOverRight, 0.0f, 1e-4f) << Describe(v.dry[0]);
+        } else {
+            EXPECT_LT(leftOverRight * c.side, -0.4f) << Describe(v.dry[0]);
+        }
+    }
+}
+
 // A sound on a position path is heard where the path has taken it, not at its game object; a
 // path that keeps to the first listener is heard there even when its object listens elsewhere.
 TEST_F(SpeakerVolumesTest, ASoundOnAPathIsHeardWhereThePathTookIt) {
     const SxSoundPosition atRight{{10, 0, 0}, {0, 0, 1}};
-    ASSERT_EQ(object.SetPositions(&atRight, 1, 0, 0), SX_Success);
+    ASSERT_EQ(object.SetPositions(&atRight, 1, 0, CSxRegisteredObj::kOwnPositions), SX_Success);
     SxVoiceVolumeParams params;
     params.channelMask = 3;
     params.positioned = true;
@@ -276,7 +316,7 @@ TEST_F(SpeakerVolumesTest, ObstructionLowersTheDryPathAndOcclusionBothPaths) {
     ASSERT_EQ(object.SetObstructionAndOcclusion(0, 1.0f, 1.0f), SX_Success);
     object.SetDryLevel(0.5f);
     const SxSoundPosition front{{0, 0, 10}, {0, 0, 1}};
-    ASSERT_EQ(object.SetPositions(&front, 1, 0, 0), SX_Success);
+    ASSERT_EQ(object.SetPositions(&front, 1, 0, CSxRegisteredObj::kOwnPositions), SX_Success);
     SxVoiceVolumeParams params;
     params.positioned = true;
     params.positioningType = 3;

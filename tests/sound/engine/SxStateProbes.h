@@ -54,7 +54,6 @@ struct platform::TestProbe<SX::CSxPlayingMgr> {
 template <>
 struct platform::TestProbe<SX::CSxRegisteredObj> {
     static uint8_t MultiPositionType(const SX::CSxRegisteredObj& obj) { return obj.m_positionBits & 7; }
-    static uint8_t PositionListener(const SX::CSxRegisteredObj& obj) { return obj.m_positionBits >> 3; }
 };
 
 namespace qvtest {
