@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -183,6 +184,48 @@ TEST_F(DynamicPairsTest, OnlyOverlappingBoxesArePairedAndUnboundedShapesPairWith
     EXPECT_EQ(found[9], std::make_pair(9u, 1000u));
     EXPECT_EQ(found[10], std::make_pair(10u, 500u));
     EXPECT_EQ(found[11], std::make_pair(10u, 1000u));
+}
+
+// A sphere whose box has a corner that is not finite, from its place, its radius or a padding
+// that overflows, has no bounds and is paired with every other collider; the rest keep theirs.
+TEST_F(DynamicPairsTest, ASphereWithoutFiniteCornersIsPairedWithAll) {
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const float most = std::numeric_limits<float>::max();
+    const struct {
+        const char* name;
+        SD::Vec3 place;
+        float radius;
+        bool bounded;
+    } cases[] = {
+        {"an ordinary place", {40, 0, 0}, 1.0f, true},
+        {"an infinite place", {inf, 0, 0}, 1.0f, false},
+        {"a place that is not a number", {0, nan, 0}, 1.0f, false},
+        {"a negative infinite place", {0, 0, -inf}, 1.0f, false},
+        {"an infinite radius", {40, 0, 0}, inf, false},
+        {"a padding past the largest float", {0, most, 0}, 1.0f, false},
+        {"a place far out but within floats", {0, 1e30f, 0}, 1.0f, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        factory.DestroyAllGameObjects();
+        factory.Update(0);
+        std::vector<Collider*> colliders;
+        for (int i = 0; i < 3; ++i) {
+            auto sphere = std::make_unique<Sphere>();
+            sphere->radius = 1.0f;
+            colliders.push_back(Dynamic(std::move(sphere), {i * 10.0f, 0, 0}, "S" + std::to_string(i)));
+        }
+        auto odd = std::make_unique<Sphere>();
+        odd->radius = c.radius;
+        colliders.push_back(Dynamic(std::move(odd), {100, 0, 0}, "Odd"));
+        colliders[3]->position = c.place;
+        WorldBox box;
+        DynamicWorldBox(*colliders[3], box);
+        EXPECT_EQ(box.bounded, c.bounded);
+        using Pairs = std::vector<std::pair<uint32_t, uint32_t>>;
+        const Pairs expected = c.bounded ? Pairs() : Pairs{{0, 3}, {1, 3}, {2, 3}};
+        EXPECT_EQ(DynamicPairs().Find(colliders), expected);
+    }
 }
 
 // The pairs kept from one call to the next, as bodies drift, jump across columns, lose and
