@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -60,9 +61,14 @@ std::vector<std::string> Names(const IRTTIUser::ClassInfo& info) {
     return names;
 }
 
-// Writes each row's value through its setter and reads it back through its getter.
+// Writes each row's value through its setter and reads it back through its getter; the rows
+// cover every accessor the class publishes, so none goes untried.
 void RoundTrip(IRTTIUser& object, const std::vector<Row>& rows) {
     IRTTIUser::ClassInfo info = object.GetBoundClassInfo();
+    std::set<std::string> tried;
+    for (const Row& row : rows) tried.insert({row.getter, row.setter});
+    const std::vector<std::string> published = Names(info);
+    EXPECT_EQ(std::set<std::string>(published.begin(), published.end()), tried) << info.name;
     for (const Row& row : rows) {
         MFCore::BoundFunction* set = Find(info, row.setter);
         MFCore::BoundFunction* get = Find(info, row.getter);
@@ -110,15 +116,12 @@ protected:
 
 TEST_F(WorldReflectionTest, FloatingLogic) {
     QV::FloatingLogic logic;
-    EXPECT_EQ(Names(logic.GetClassInfo()),
-              (std::vector<std::string>{"GetMoveDelta", "SetMoveDelta", "GetMoveSpeed", "SetMoveSpeed"}));
     RoundTrip(logic, {{"GetMoveDelta", "SetMoveDelta", 'f', 7.5, nullptr},
                       {"GetMoveSpeed", "SetMoveSpeed", 'f', -1.25, nullptr}});
 }
 
 TEST_F(WorldReflectionTest, SpinningLogic) {
     QV::SpinningLogic logic;
-    EXPECT_EQ(Names(logic.GetClassInfo()).size(), 10u);
     RoundTrip(logic, {{"GetSpinAxis", "SetSpinAxis", 'i', 2, nullptr},
                       {"GetSpinSpeed", "SetSpinSpeed", 'f', 3.5, nullptr},
                       {"GetSpinActivationDistance", "SetSpinActivationDistance", 'f', 40.0, nullptr},
@@ -128,7 +131,6 @@ TEST_F(WorldReflectionTest, SpinningLogic) {
 
 TEST_F(WorldReflectionTest, Spawner) {
     QV::Spawner spawner;
-    EXPECT_EQ(Names(spawner.GetClassInfo()).size(), 10u);
     RoundTrip(spawner, {{"GetSpawn_fn", "SetSpawn_fn", 's', 0, "Spawn_Green_Firefly"},
                         {"GetPos_fn", "SetPos_fn", 's', 0, "GeneratePos_AtSpawner"},
                         {"GetNum_active_objects", "SetNum_active_objects", 'i', 12, nullptr},
@@ -139,8 +141,6 @@ TEST_F(WorldReflectionTest, Spawner) {
 
 TEST_F(WorldReflectionTest, GroupSpawner) {
     QV::GroupSpawner spawner;
-    EXPECT_EQ(Names(spawner.GetClassInfo()),
-              (std::vector<std::string>{"GetGroupName", "SetGroupName", "GetAction", "SetAction"}));
     RoundTrip(spawner, {{"GetGroupName", "SetGroupName", 's', 0, "Group_03"},
                         {"GetAction", "SetAction", 's', 0, "SpawnWithDelay"},
                         {"GetAction", "SetAction", 's', 0, "Invalid Action"}});
@@ -148,9 +148,6 @@ TEST_F(WorldReflectionTest, GroupSpawner) {
 
 TEST_F(WorldReflectionTest, SpawnLogic) {
     QV::SpawnLogic logic;
-    EXPECT_EQ(Names(logic.GetClassInfo()),
-              (std::vector<std::string>{"GetDelay", "SetDelay", "GetDuration", "SetDuration", "GetActionName",
-                                        "SetActionName", "GetSinkDepth", "SetSinkDepth"}));
     RoundTrip(logic, {{"GetDelay", "SetDelay", 'f', 2.5, nullptr},
                       {"GetDuration", "SetDuration", 'f', 3.0, nullptr},
                       {"GetActionName", "SetActionName", 's', 0, "RiseUp"},
@@ -166,18 +163,12 @@ TEST_F(WorldReflectionTest, SpawnLogic) {
 
 TEST_F(WorldReflectionTest, FadeInLightLogic) {
     QV::FadeInLightLogic logic;
-    EXPECT_EQ(Names(logic.GetClassInfo()),
-              (std::vector<std::string>{"GetLightFadeTime", "SetLightFadeTime", "GetFadeLightDistanceCheck",
-                                        "SetFadeLightDistanceCheck"}));
     RoundTrip(logic, {{"GetLightFadeTime", "SetLightFadeTime", 'f', 4.5, nullptr},
                       {"GetFadeLightDistanceCheck", "SetFadeLightDistanceCheck", 'f', -30.0, nullptr}});
 }
 
 TEST_F(WorldReflectionTest, PulsingLightLogic) {
     QV::PulsingLightLogic logic;
-    EXPECT_EQ(Names(logic.GetClassInfo()),
-              (std::vector<std::string>{"GetLightPulseSpeed", "SetLightPulseSpeed", "GetLightPulseIntensity",
-                                        "SetLightPulseIntensity", "GetPulseStart", "SetPulseStart"}));
     RoundTrip(logic, {{"GetLightPulseSpeed", "SetLightPulseSpeed", 'f', 2.25, nullptr},
                       {"GetLightPulseIntensity", "SetLightPulseIntensity", 'f', 1e6, nullptr},
                       {"GetPulseStart", "SetPulseStart", 'b', 1, nullptr},
@@ -186,14 +177,7 @@ TEST_F(WorldReflectionTest, PulsingLightLogic) {
 
 TEST_F(WorldReflectionTest, CircularSpinningLightLogic) {
     QV::CircularSpinningLightLogic logic;
-    const std::vector<std::string> names = Names(logic.GetClassInfo());
-    EXPECT_EQ(names, (std::vector<std::string>{
-                         "GetSpinningLightRadius", "SetSpinningLightRadius", "GetSpinSpeed", "SetSpinSpeed",
-                         "GetSpinningLightsColorR", "SetSpinningLightsColorR", "GetSpinningLightsColorG",
-                         "SetSpinningLightsColorG", "GetSpinningLightsColorB", "SetSpinningLightsColorB",
-                         "GetSpinningLightsColorA", "SetSpinningLightsColorA", "GetSpinningLightsAttenNear",
-                         "SetSpinningLightsAttenNear", "GetSpinningLightsAttenFar", "SetSpinningLightsAttenFar"}))
-        << "\"Number Of Lights\" has no accessor";
+    // "Number Of Lights" has no accessor: the rows are all the class publishes.
     // Each colour channel is written alone: the rows read back only if the others stay.
     RoundTrip(logic, {{"GetSpinningLightRadius", "SetSpinningLightRadius", 'f', 25.0, nullptr},
                       {"GetSpinSpeed", "SetSpinSpeed", 'f', -0.5, nullptr},
@@ -210,14 +194,11 @@ TEST_F(WorldReflectionTest, CircularSpinningLightLogic) {
 
 TEST_F(WorldReflectionTest, FloatingLightLogic) {
     QV::FloatingLightLogic logic;
-    EXPECT_EQ(Names(logic.GetClassInfo()),
-              (std::vector<std::string>{"GetExtents", "SetExtents", "GetSpeed", "SetSpeed"}));
     RoundTrip(logic, {{"GetExtents", "SetExtents", 'f', 12.0, nullptr}, {"GetSpeed", "SetSpeed", 'f', 0.0, nullptr}});
 }
 
 TEST_F(WorldReflectionTest, MainTombstone) {
     QV::MainTombstone tombstone;
-    EXPECT_EQ(Names(tombstone.GetClassInfo()), (std::vector<std::string>{"GetGroupName", "SetGroupName"}));
     RoundTrip(tombstone,
               {{"GetGroupName", "SetGroupName", 's', 0, "Stones_North"}, {"GetGroupName", "SetGroupName", 's', 0, ""}});
     // The getter hands out the field's own text, no copy.
@@ -231,9 +212,6 @@ TEST_F(WorldReflectionTest, MainTombstone) {
 
 TEST_F(WorldReflectionTest, MoonLogic) {
     QV::MoonLogic moon;
-    EXPECT_EQ(Names(moon.GetClassInfo()),
-              (std::vector<std::string>{"GetRadius", "SetRadius", "GetStartingZRotation", "SetStartingZRotation",
-                                        "GetMoonScale", "SetMoonScale"}));
     // Stored as given: no conversion of the angle, no clamping.
     RoundTrip(moon, {{"GetRadius", "SetRadius", 'f', 2500.0, nullptr},
                      {"GetStartingZRotation", "SetStartingZRotation", 'f', -45.0, nullptr},
@@ -246,14 +224,12 @@ TEST_F(WorldReflectionTest, MoonLogic) {
 
 TEST_F(WorldReflectionTest, HackProximitySpawn) {
     QV::HackProximitySpawn hack;
-    EXPECT_EQ(Names(hack.GetClassInfo()), (std::vector<std::string>{"GetProximity", "SetProximity"}));
     RoundTrip(hack, {{"GetProximity", "SetProximity", 'f', 300.0, nullptr}});
     EXPECT_EQ(hack.GetProximity(), 300.0f);
 }
 
 TEST_F(WorldReflectionTest, CameraTransitionTrigger) {
     QV::CameraTransitionTrigger camera;
-    EXPECT_EQ(Names(camera.GetClassInfo()), (std::vector<std::string>{"GetTransRadius", "SetTransRadius"}));
     RoundTrip(camera, {{"GetTransRadius", "SetTransRadius", 'f', 75.0, nullptr}});
     EXPECT_EQ(camera.GetTransRadius(), 75.0f);
 }
@@ -262,8 +238,6 @@ TEST_F(WorldReflectionTest, CameraTransitionTrigger) {
 TEST_F(WorldReflectionTest, QuorvPhantom) {
     QV::QuorvPhantom phantom;
     SD::Phantom plain;
-    EXPECT_EQ(Names(phantom.GetClassInfo()),
-              (std::vector<std::string>{"Get3D", "Set3D", "GetBegin", "SetBegin", "GetEventName", "SetEventName"}));
     EXPECT_EQ(Names(phantom.GetClassInfo()), Names(plain.GetClassInfo()));
     RoundTrip(phantom, {{"Get3D", "Set3D", 'b', 1, nullptr},
                         {"GetBegin", "SetBegin", 'b', 1, nullptr},
