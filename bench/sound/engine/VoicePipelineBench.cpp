@@ -147,7 +147,7 @@ void BM_VoiceFrame(benchmark::State& state) {
         CSxLEngine::Perform();
     }
     if (qvtest::VoiceProbe::VoiceCount() != kVoices) state.SkipWithError("the voices did not all play");
-    if (state.range(0) == kMixBuses && CSxLEngine::BusNodeCount() != kBuses)
+    if (state.range(0) == kMixBuses && qvtest::LEngineProbe::BusNodeCount() != kBuses)
         state.SkipWithError("the voices did not play through their buses");
     state.counters["voices_per_core"] =
         benchmark::Counter(kVoices * kFrameSeconds * state.iterations(), benchmark::Counter::kIsRate);

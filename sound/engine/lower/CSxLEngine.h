@@ -64,8 +64,6 @@ public:
     static CSxMixBusNode* GetEnvMixBus(SxUniqueID environmentID);
     static CSxMixBusNode* FindBusNode(SxUniqueID busID);
     static CSxMixBusNode* FindEnvNode(SxUniqueID environmentID);
-    static uint32_t BusNodeCount();
-    static uint32_t EnvNodeCount();
     // A voice's auxiliary sends: each environment's node (made on first use) takes the voice
     // with its wet gains ramped from the send's previous level to its current one.
     static void MixEnvironmentSends(SxAudioBuffer& voice, const SxSpeakerGains* wetGains,
@@ -122,6 +120,9 @@ public:
 private:
     friend struct platform::TestProbe<CSxLEngine>;
 
+    // How many bus and environmental nodes exist.
+    static uint32_t BusNodeCount();
+    static uint32_t EnvNodeCount();
     static CSxSink* CreateDeviceSink();
     static CSxSink* CreateDummySink();
     static void DestroySink(CSxSink* sink);

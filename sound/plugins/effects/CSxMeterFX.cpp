@@ -93,8 +93,6 @@ void SxMeterWriterFrame(bool) {
     }
 }
 
-bool SxMeterWriterExists() { return g_pMeterWriter != nullptr; }
-
 SXRESULT CSxMeterFXParams::SetParam(int16_t paramID, const void* value, uint32_t size) {
     float f = 0.0f;
     uint32_t u = 0;

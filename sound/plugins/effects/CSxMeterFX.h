@@ -63,8 +63,6 @@ private:
 // the meters posted this frame (the larger level per game parameter) and writes them as global
 // game-parameter values; it goes away at the first frame with no meter left.
 void SxMeterWriterFrame(bool lastCall);
-// True while the shared writer exists.
-bool SxMeterWriterExists();
 
 ISxPlugin* CreateMeterFX(ISxPluginMemAlloc* allocator);
 ISxPluginParam* CreateMeterFXParams(ISxPluginMemAlloc* allocator);

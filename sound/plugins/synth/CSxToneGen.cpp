@@ -47,14 +47,6 @@ const Wavetables& Tables() {
     return tables;
 }
 
-// The tone generators' white noise: one state per thread (all of them run on the audio thread).
-thread_local uint32_t t_noiseState = 22222;
-
-float WhiteDraw() {
-    t_noiseState = t_noiseState * 0x0BB38435u + 0x3619636Bu;
-    return float(int32_t(t_noiseState)) * 4.656612873077393e-10f;  // 2^-31
-}
-
 float RandomOffset(float minimum, float maximum) {
     if (minimum == maximum) return minimum;
     return float(platform::crt_rand()) * (1.0f / 32767.0f) * (maximum - minimum) + minimum;
@@ -69,7 +61,12 @@ uint32_t Samples(uint32_t rate, float seconds) {
 
 }  // namespace
 
-void CSxToneGen::SeedNoise(uint32_t state) { t_noiseState = state; }
+thread_local uint32_t CSxToneGen::s_noiseState = 22222;
+
+float CSxToneGen::WhiteDraw() {
+    s_noiseState = s_noiseState * 0x0BB38435u + 0x3619636Bu;
+    return float(int32_t(s_noiseState)) * 4.656612873077393e-10f;  // 2^-31
+}
 
 SXRESULT CSxToneGenParams::SetParam(int16_t paramID, const void* value, uint32_t size) {
     if (!value) return SX_InvalidParameter;

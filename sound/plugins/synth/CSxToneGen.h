@@ -69,11 +69,13 @@ public:
 
     uint32_t TotalSamples() const { return m_total; }
 
-    // The white-noise generator that every tone generator of a thread draws from.
-    static void SeedNoise(uint32_t state);
-
 private:
     friend struct platform::TestProbe<CSxToneGen>;
+
+    // The white noise every tone generator of a thread draws from (all of them run on the
+    // audio thread).
+    static thread_local uint32_t s_noiseState;
+    static float WhiteDraw();
 
     struct LowPass {
         float b0 = 0, b1 = 0, b2 = 0, a1 = 0, a2 = 0;

@@ -184,18 +184,6 @@ SXRESULT CSxWhooshSynthParams::Term(ISxPluginMemAlloc* alloc) { return SxFxDelet
 
 // --- the source ---
 
-float CSxWhooshSynth::ShapedNoiseDcGain(uint32_t samples) {
-    BiquadFilter f;
-    SetShapedNoiseFilter(f);
-    float y = 0.0f;
-    for (uint32_t i = 0; i < samples; ++i) {
-        float x = 1.0f;
-        f.ProcessBuffer(&x, 1);
-        y = x;
-    }
-    return y;
-}
-
 void CSxWhooshSynth::FreeState() {
     for (float** array : {&m_curveValues, &m_randoms, &m_speeds, &m_excitation}) SxFxFreeArray(m_allocator, *array);
     SxFxFreeArray(m_allocator, m_deflectors);

@@ -76,9 +76,6 @@ public:
                   SxAudioFormat& format) override;
     void Execute(SxAudioBuffer* buffer) override;
 
-    // The shaped-noise filter of colour 3, on its own for tests.
-    static float ShapedNoiseDcGain(uint32_t samples);
-
 private:
     friend struct platform::TestProbe<CSxWhooshSynth>;
 

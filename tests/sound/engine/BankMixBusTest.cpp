@@ -3,6 +3,7 @@
 // sends apply once, and their volumes once.
 #include "SxTestPlugins.h"
 #include "SxVoiceFixture.h"
+#include "tests/sound/engine/SxRenderProbes.h"
 #include "sound/engine/buses/CSxBus.h"
 #include "sound/engine/index/CSxObjectIndex.h"
 #include "sound/engine/lower/CSxLEngine.h"
@@ -83,8 +84,8 @@ protected:
         busNodes = envNodes = 0;
         for (int frame = 0; frame < 30; ++frame) {
             Frame();
-            busNodes = std::max(busNodes, CSxLEngine::BusNodeCount());
-            envNodes = std::max(envNodes, CSxLEngine::EnvNodeCount());
+            busNodes = std::max(busNodes, qvtest::LEngineProbe::BusNodeCount());
+            envNodes = std::max(envNodes, qvtest::LEngineProbe::EnvNodeCount());
         }
         EXPECT_EQ(g_ended, std::vector<SxPlayingID>{id});
         return TakeLeft();
@@ -163,7 +164,7 @@ TEST_F(BankMixBus, ABusCountsTheMixNodesOnItAndBelowIt) {
         EXPECT_EQ(g_ended, std::vector<SxPlayingID>{id}) << c.what;
         EXPECT_EQ(most, c.counted) << c.what;
         for (int frame = 0; frame < 4; ++frame) Frame();
-        EXPECT_EQ(CSxLEngine::BusNodeCount(), 0u) << c.what;
+        EXPECT_EQ(qvtest::LEngineProbe::BusNodeCount(), 0u) << c.what;
         for (const auto& expected : c.counted) {
             bool active = true;
             EXPECT_EQ(activity(expected.first, active), 0u) << c.what << ", bus " << expected.first;
@@ -251,7 +252,7 @@ TEST_F(BankMixBus, AnEnvironmentalBusSendsToTheEnvironmentsOfItsGameObject) {
         uint32_t busNodes = 0, envNodes = 0;
         const Tone tone = Measure(Play(busNodes, envNodes));
         EXPECT_EQ(envNodes, c.envNodes) << c.what;
-        EXPECT_EQ(CSxLEngine::EnvNodeCount(), 0u) << c.what << ": environments that hear nothing go";
+        EXPECT_EQ(qvtest::LEngineProbe::EnvNodeCount(), 0u) << c.what << ": environments that hear nothing go";
         EXPECT_NEAR(tone.peak, plain * c.gain, plain * c.gain * 0.03) << c.what;
         EXPECT_NEAR(tone.frequency, 1000.0, 3.0) << c.what;
     }

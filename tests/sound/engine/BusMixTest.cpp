@@ -9,6 +9,7 @@
 
 #include "SxTestPlugins.h"
 #include "SxVoiceFixture.h"
+#include "tests/sound/engine/SxRenderProbes.h"
 #include "sound/engine/attenuations/SxEffectLookup.h"
 #include "sound/engine/bus/CSxMixBusNode.h"
 #include "sound/engine/buses/CSxBus.h"
@@ -111,7 +112,7 @@ TEST_F(BusMixTest, ThreeLevelsOfBusesWithAnInsertEffectReachTheOutput) {
     control::StartCapture();
     CSxMixBusNode* node = CSxLEngine::GetVPLMixBus(View(kLeaf));
     ASSERT_NE(node, nullptr);
-    EXPECT_EQ(CSxLEngine::BusNodeCount(), 3u) << "the parents are made first";
+    EXPECT_EQ(qvtest::LEngineProbe::BusNodeCount(), 3u) << "the parents are made first";
     // The mixes' vector stores stay within cache lines.
     for (SxUniqueID id : {kTop, kMiddle, kLeaf})
         EXPECT_EQ(reinterpret_cast<uintptr_t>(CSxLEngine::FindBusNode(id)->GetOutput().data) % SxMixBufferAlignment, 0u)
@@ -243,16 +244,17 @@ TEST_F(BusMixTest, IdleNodesGoAtTheEndOfTheFrameAndReleaseTheirParent) {
     node->Connect();
     MixVoice(node, 1.0f);
     CSxLEngine::Perform();
-    EXPECT_EQ(CSxLEngine::BusNodeCount(), 3u) << "referenced by its voice";
+    EXPECT_EQ(qvtest::LEngineProbe::BusNodeCount(), 3u) << "referenced by its voice";
     node->Release();
     CSxLEngine::Perform();
-    EXPECT_EQ(CSxLEngine::BusNodeCount(), 2u) << "the leaf goes once nothing references it";
+    EXPECT_EQ(qvtest::LEngineProbe::BusNodeCount(), 2u) << "the leaf goes once nothing references it";
     EXPECT_EQ(CSxLEngine::FindBusNode(11)->RefCount(), 0u);
     EXPECT_EQ(Bus(kLeaf)->RefCount() - leafRefs, 0u);
     CSxLEngine::Perform();
-    EXPECT_EQ(CSxLEngine::BusNodeCount(), 1u) << "the parents follow once the silence has passed through them";
+    EXPECT_EQ(qvtest::LEngineProbe::BusNodeCount(), 1u)
+        << "the parents follow once the silence has passed through them";
     CSxLEngine::Perform();
-    EXPECT_EQ(CSxLEngine::BusNodeCount(), 0u);
+    EXPECT_EQ(qvtest::LEngineProbe::BusNodeCount(), 0u);
     EXPECT_EQ(Bus(kTop)->RefCount() - topRefs, 0u);
 }
 
@@ -345,9 +347,9 @@ TEST_F(BusMixTest, EnvironmentalNodesTakeTheirSpeakerVolumesAndGoWhenNothingIsSe
     const float busGain = SxMath::DbToLinear(-6.0f);
     EXPECT_NEAR(s[2 * 100], Pcm(0.5 * busGain), 1) << "into the master: the bus has no parent";
     EXPECT_NEAR(s[2 * 100 + 1], Pcm(0.25 * busGain), 1);
-    EXPECT_EQ(CSxLEngine::EnvNodeCount(), 1u);
+    EXPECT_EQ(qvtest::LEngineProbe::EnvNodeCount(), 1u);
     CSxLEngine::Perform();
-    EXPECT_EQ(CSxLEngine::EnvNodeCount(), 0u) << "nothing sent this frame";
+    EXPECT_EQ(qvtest::LEngineProbe::EnvNodeCount(), 0u) << "nothing sent this frame";
     bus->Release();
 }
 
@@ -475,7 +477,7 @@ TEST_F(BusMixTest, ASendFadesInOnItsFirstFrameAndOutOnItsLast) {
     EXPECT_NEAR(Left(1, 768), Pcm(0.25), 1);
     EXPECT_EQ(Samples()[2 * 5 + 1], 0) << "the right speaker had no wet gain";
     CSxLEngine::Perform();
-    EXPECT_EQ(CSxLEngine::EnvNodeCount(), 0u) << "the node goes once nothing is sent";
+    EXPECT_EQ(qvtest::LEngineProbe::EnvNodeCount(), 0u) << "the node goes once nothing is sent";
     bus->Release();
 }
 

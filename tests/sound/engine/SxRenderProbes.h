@@ -1,6 +1,6 @@
 #pragma once
 // What tests read of the renderer's private state: an instance's parameter sums, fade ratios
-// and path, a bus's ducking, the lower engine's master node and device retry count, the
+// and path, a bus's ducking, the lower engine's master node, device retry count and mix nodes, the
 // commands queued for it, the paths in use, and how many instances and voices play.
 #include <cstdint>
 
@@ -42,6 +42,8 @@ template <>
 struct platform::TestProbe<SX::CSxLEngine> {
     static SX::MasterMixNode& MasterNode() { return SX::CSxLEngine::s_master; }
     static uint32_t RetryCountdown() { return SX::CSxLEngine::s_retryCountdown; }
+    static uint32_t BusNodeCount() { return SX::CSxLEngine::BusNodeCount(); }
+    static uint32_t EnvNodeCount() { return SX::CSxLEngine::EnvNodeCount(); }
 };
 
 template <>

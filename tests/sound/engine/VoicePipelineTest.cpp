@@ -191,12 +191,12 @@ TEST_F(VoicePipeline, SendsReachTheEnvironmentsOfTheGameObjectAtTheirLevels) {
         uint32_t environments = 0;
         for (int frame = 0; frame < 30; ++frame) {
             Frame();
-            environments = std::max(environments, CSxLEngine::EnvNodeCount());
+            environments = std::max(environments, qvtest::LEngineProbe::EnvNodeCount());
         }
         const std::vector<float> left = TakeLeft();
         EXPECT_EQ(g_ended, std::vector<SxPlayingID>{id}) << c.what;
         EXPECT_EQ(environments, c.environments) << c.what;
-        EXPECT_EQ(CSxLEngine::EnvNodeCount(), 0u) << c.what << ": environments that hear nothing go";
+        EXPECT_EQ(qvtest::LEngineProbe::EnvNodeCount(), 0u) << c.what << ": environments that hear nothing go";
         const Tone tone = Measure(left);
         EXPECT_NEAR(tone.peak, plain * c.gain, plain * c.gain * 0.03) << c.what;
         EXPECT_NEAR(double(tone.last - tone.first), 64.0 * 249, 1000.0) << c.what;

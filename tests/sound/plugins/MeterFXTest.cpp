@@ -34,7 +34,7 @@ protected:
     }
     void TearDown() override {
         SxMeterWriterFrame(false);  // the writer goes once no meter is left
-        EXPECT_FALSE(SxMeterWriterExists());
+        EXPECT_TRUE(WriterGone());
         SxBehavioralExtensions::Clear();
         rtpc.Term();
         transitions.Term();
@@ -42,6 +42,8 @@ protected:
         g_pTransitionMgr = nullptr;
         SxCurveTable::FreeAll();
     }
+    // The shared writer has gone when its frame function is no longer called: removing it fails.
+    static bool WriterGone() { return SxBehavioralExtensions::Remove(SxMeterWriterFrame) == SX_Fail; }
     float Global(uint32_t id) {
         bool found = false;
         const float value = rtpc.GetGlobalRTPCValue(id, &found);
@@ -157,11 +159,10 @@ TEST_F(MeterFX, WriterOutlivesItsLastMeterUntilTheNextFrame) {
         ASSERT_EQ(rig.Start(kRate, 0x3, &block), SX_Success);
         ReadSine(rig, 0.5, 1);
     }
-    ASSERT_TRUE(SxMeterWriterExists());
     // The value posted before the meter went is still written, then the writer goes.
     SxBehavioralExtensions::Call(false);
     EXPECT_NEAR(Global(5), -6.02f, 0.02f);
-    EXPECT_FALSE(SxMeterWriterExists());
+    EXPECT_TRUE(WriterGone());
     SxBehavioralExtensions::Call(false);  // nothing left to call
 }
 

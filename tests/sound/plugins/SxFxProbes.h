@@ -2,7 +2,7 @@
 // What tests read of the effect, synth and motion plug-ins' instances: the lengths, counts,
 // coefficients and signs their set-up derived from the parameters and the sample rate, and
 // the state their processing leaves (a detector's reduction, a generator's segment, the rumble
-// pairs queued).
+// pairs queued); and the tone generators' noise, which tests restart from a seed.
 #include <cstdint>
 
 #include "platform/TestProbe.h"
@@ -114,6 +114,8 @@ struct platform::TestProbe<SX::CSxFXSrcSine> {
 template <>
 struct platform::TestProbe<SX::CSxToneGen> {
     static uint32_t SamplesPerLoop(const SX::CSxToneGen& source) { return source.m_samplesPerLoop; }
+    // Restarts this thread's white noise from the state.
+    static void SeedNoise(uint32_t state) { SX::CSxToneGen::s_noiseState = state; }
 };
 
 template <>
@@ -122,6 +124,8 @@ struct platform::TestProbe<SX::CSxWhooshSynth> {
     static float ObjectX(const SX::CSxWhooshSynth& synth) { return synth.m_x; }
     static float ObjectY(const SX::CSxWhooshSynth& synth) { return synth.m_y; }
     static uint32_t ControlPoints(const SX::CSxWhooshSynth& synth) { return synth.m_controlPoints; }
+    // The filter that shapes the noise of colour 3, as the synth set it up.
+    static SX::BiquadFilter ShapedNoiseFilter(const SX::CSxWhooshSynth& synth) { return synth.m_shaped; }
 };
 
 template <>

@@ -212,7 +212,7 @@ TEST(ToneGen, NoisesIgnoreTheFrequencyAndPinkNoiseStaysInRange) {
             v.sweepOn = uint8_t(k);
             v.endFreq = 9000.0f;
             const Block block = ToneBlock(v);
-            CSxToneGen::SeedNoise(22222);
+            qvtest::ToneGenProbe::SeedNoise(22222);
             ASSERT_EQ(rig.Start(48000, 0, &block), SX_Success);
             rig.Run(outputs[k], 48000);
         }

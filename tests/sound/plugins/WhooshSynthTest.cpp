@@ -119,8 +119,17 @@ TEST(WhooshSynth, TheLevelFollowsTheGainAndSpeedGameParameters) {
 }
 
 TEST(WhooshSynth, ShapedNoiseHasTheBiquadsDcGain) {
+    Rig rig(CreateWhooshSynth, CreateWhooshSynthParams);
+    const Block block = WhooshBlock(Flyby());
+    ASSERT_EQ(rig.Start(48000, 0, &block, 0x3), SX_Success);
+    SX::BiquadFilter shaped = qvtest::WhooshProbe::ShapedNoiseFilter(*rig.source);
+    float step = 0.0f;
+    for (int i = 0; i < 20000; ++i) {
+        step = 1.0f;
+        shaped.ProcessBuffer(&step, 1);
+    }
     const double dc = (0.6374146 - 1.1480863 + 0.5115746) / (1.0 - 1.2719209 + 0.29918557);
-    EXPECT_NEAR(CSxWhooshSynth::ShapedNoiseDcGain(20000), dc, 1e-3);
+    EXPECT_NEAR(step, dc, 1e-3);
 }
 
 // The curve values are sized for the control points a source started with; raising them
