@@ -108,6 +108,9 @@ private:
     void OnChangeActiveState(IMessage* message);
     // False (logged) when the name is already being created further out, or nesting is too deep.
     bool EnterCreation(const std::string& name);
+    // Loads the file as AddBlueprint does; the record that holds it (one held already at the
+    // same path with the same names is kept, not loaded twice), or null when nothing was added.
+    const BlueprintFile* HoldBlueprintFile(const char* path);
     GameObject* CreateFromBlueprintName(const std::string& name, GameObject* parent);
     GameObject* CreateFromBlueprint(SuperialValue* node, GameObject* parent);
     GameObject* CreateFromText(const std::string& name, GameObject* parent);

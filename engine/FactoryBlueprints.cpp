@@ -1,5 +1,6 @@
 // Blueprint files: loading, lookup, reloading, and creating objects from them.
 #include <algorithm>
+#include <filesystem>
 
 #include "core/Logger.h"
 #include "core/Manifest.h"
@@ -18,6 +19,11 @@ namespace {
 std::string WithForwardSlashes(std::string name) {
     std::replace(name.begin(), name.end(), '\\', '/');
     return name;
+}
+
+// A file's path as one place: "a/../b//c.xml" and "b/c.xml" name the same file.
+std::string SamePlace(const std::string& path) {
+    return std::filesystem::path(WithForwardSlashes(path)).lexically_normal().generic_string();
 }
 
 // The container that holds a file's blueprints: its first top-level node.
@@ -47,7 +53,26 @@ void Factory_::FreeBlueprints() {
     fastLookup_ = false;
 }
 
-void Factory_::AddBlueprint(const char* path) {
+void Factory_::AddBlueprint(const char* path) { HoldBlueprintFile(path); }
+
+const Factory_::BlueprintFile* Factory_::HoldBlueprintFile(const char* path) {
+    std::unique_ptr<SuperialDataMap> tree = SuperialDataMap::createFromFile(path);
+    if (!tree) {
+        SD_WARNING(Debug::kLogData, "Failed to add a malformed blueprint file to the Factory.  [%s] was bad.",
+                   path ? path : "");
+        return nullptr;
+    }
+    std::vector<std::string> names = ListBlueprintNames(*tree);
+    if (names.empty()) {
+        SD_WARNING(Debug::kLogData, "Failed to find any GameObjectBlueprints in [%s].", path);
+        return nullptr;
+    }
+    // The game's manifest and the level editor's both list the templates the world places: a
+    // file held already under the same path and names stays the one held, so each blueprint
+    // has one node and a reload after a save reaches every lookup.
+    const std::string filed = SamePlace(path);
+    for (const BlueprintFile& held : blueprintFiles_)
+        if (SamePlace(held.path) == filed && held.names == names) return &held;
     if (fastLookup_) {
         fastLookup_ = false;
         SD_WARNING_IN_WINDOW(Debug::kLogData,
@@ -55,18 +80,8 @@ void Factory_::AddBlueprint(const char* path) {
                              "G::Factory->RebuildFastBlueprintLookupMap() to re-enable it.  NOTE: This is a slow "
                              "operation!");
     }
-    std::unique_ptr<SuperialDataMap> tree = SuperialDataMap::createFromFile(path);
-    if (!tree) {
-        SD_WARNING(Debug::kLogData, "Failed to add a malformed blueprint file to the Factory.  [%s] was bad.",
-                   path ? path : "");
-        return;
-    }
-    std::vector<std::string> names = ListBlueprintNames(*tree);
-    if (names.empty()) {
-        SD_WARNING(Debug::kLogData, "Failed to find any GameObjectBlueprints in [%s].", path);
-        return;
-    }
     blueprintFiles_.push_back(BlueprintFile{tree.release(), std::move(names), path});
+    return &blueprintFiles_.back();
 }
 
 const Factory_::BlueprintFile* Factory_::FindBlueprintFile(const std::string& name) const {
@@ -139,11 +154,9 @@ void Factory_::LoadObjectManifest(const std::string& path, std::vector<std::stri
     std::vector<std::string>& files = names ? *names : own;
     if (!ReadManifest(path, files)) return;
     for (std::string& entry : files) {
-        AddBlueprint(entry.c_str());
-        if (names && nameFlag)
-            entry = blueprintFiles_.empty() || blueprintFiles_.back().names.empty()
-                        ? std::string()
-                        : blueprintFiles_.back().names.back();
+        const BlueprintFile* held = HoldBlueprintFile(entry.c_str());
+        if (!held && !blueprintFiles_.empty()) held = &blueprintFiles_.back();
+        if (names && nameFlag) entry = held ? held->names.back() : std::string();
     }
 }
 

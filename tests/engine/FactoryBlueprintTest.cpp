@@ -194,10 +194,47 @@ TEST_F(BlueprintTest, DuplicateNamesResolveToTheFirstFileUnlessTheFastMapIsOn) {
     // Creation always takes the first file's blueprint.
     SD::GameObject* dup = factory.CreateObject("Dup", nullptr);
     EXPECT_EQ(static_cast<Tag*>(dup->GetComponent(kTagID))->text, "first");
-    // Adding a file switches the fast map off.
+    // Adding a file held already changes nothing; adding another switches the fast map off.
     factory.AddBlueprint("../Assets/Objects/more.xml");
-    EXPECT_NE(Log().find("Fast blueprint lookup is no longer available!"), std::string::npos);
+    EXPECT_EQ(text(factory.GetBlueprint("Dup")), "second");
+    tree.Write("Assets/Objects/third.xml", BlueprintFileText(Blueprint("Dup", TagXml("third"))));
+    factory.AddBlueprint("../Assets/Objects/third.xml");
     EXPECT_EQ(text(factory.GetBlueprint("Dup")), "first");
+    const std::string log = Log();
+    const std::string warning = "Fast blueprint lookup is no longer available!";
+    EXPECT_NE(log.find(warning), std::string::npos);
+    EXPECT_EQ(log.find(warning), log.rfind(warning)) << "said once, for the file added";
+}
+
+// The game's manifest and the level editor's both list the templates: the file is held once,
+// so a template saved and reloaded is what every lookup finds, the fast map's included.
+TEST_F(BlueprintTest, AFileTwoManifestsListIsHeldOnce) {
+    tree.Write("Assets/Objects/rock.xml", BlueprintFileText(Blueprint("Templates/Rock", TagXml("grey"))));
+    tree.Write("Assets/Objects/lantern.xml", BlueprintFileText(Blueprint("Templates/Lantern", TagXml("lit"))));
+    tree.Write("Assets/Objects/world.man", "PATH=\"../Assets/Objects\"\n\"rock.xml\"\n");
+    tree.Write("Assets/Objects/editor.man", "PATH=\"../Assets/Objects\"\n\"./rock.xml\"\n\"lantern.xml\"\n");
+    factory.LoadObjectManifest("../Assets/Objects/world.man");
+    std::vector<std::string> templates;
+    factory.LoadObjectManifest("../Assets/Objects/editor.man", &templates, true);
+    EXPECT_EQ(templates, (std::vector<std::string>{"Templates/Rock", "Templates/Lantern"}));
+    factory.RebuildFastBlueprintLookupMap();
+
+    tree.Write("Assets/Objects/rock.xml", BlueprintFileText(Blueprint("Templates/Rock", TagXml("mossy"))));
+    ASSERT_TRUE(factory.UpdateBlueprint("Templates/Rock"));
+    factory.RebuildFastBlueprintLookupMap();
+    SD::SuperialValue* rock = factory.GetBlueprint("Templates/Rock");
+    ASSERT_NE(rock, nullptr);
+    SD::SuperialValue* tag =
+        SD::SuperialValue::FindChildByTag(SD::SuperialValue::FindChildByTag(rock, "Components"), "Tag");
+    EXPECT_EQ(SD::SuperialValue::FindChildByName(tag, "Text")->GetText(), "mossy");
+    SD::GameObject* placed = factory.CreateObject("Templates/Rock", nullptr);
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(static_cast<Tag*>(placed->GetComponent(kTagID))->text, "mossy");
+
+    // The same path holding other blueprints now is a file of its own.
+    tree.Write("Assets/Objects/rock.xml", BlueprintFileText(Blueprint("Templates/Boulder", TagXml("big"))));
+    factory.AddBlueprint("../Assets/Objects/rock.xml");
+    EXPECT_NE(factory.CreateObject("Templates/Boulder", nullptr), nullptr);
 }
 
 TEST_F(BlueprintTest, ManifestCanReportOneBlueprintNamePerFile) {
