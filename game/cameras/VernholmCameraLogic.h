@@ -12,6 +12,7 @@
 #include "core/Vector.h"
 #include "engine/GameObjectHandle.h"
 #include "engine/UpdateComponent.h"
+#include "game/cameras/GroundLift.h"
 
 namespace SD {
 class GameObject;
@@ -115,6 +116,7 @@ private:
     double pitchRing_[kInputCount] = {};
     double yawRing_[kInputCount] = {};
     SD::Vec3d lookPoint_;
+    GroundLift groundLift_;
 };
 
 }  // namespace QV
