@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,8 +31,6 @@ protected:
                                 "Time\" value=\"1\"/><Float name=\"Fade Out Time\" value=\"1\"/><Float name=\"Sit "
                                 "Duration\" value=\"1\"/><Boolean name=\"Begin On Creation\" value=\"1\"/></HudFade>") +
             hudtest::Blueprint("H/Bare"));
-        // The menu's own scripts would leave the menu; a press here only has to be seen.
-        ASSERT_TRUE(lua.Run("function MM_Credits() end function PQ_No() end"));
     }
     static SD::GameObject* Find(SD::GameObject* tree, const std::string& blueprint) {
         if (!tree || tree->GetBlueprintName() == blueprint) return tree;
@@ -68,24 +67,39 @@ protected:
     SampleMenuSprites() { CopySampleAssets(); }
 };
 
-TEST_F(SampleMenuSprites, MainMenuButtonsShowUpOverAndDownTexturesOnTheirSprites) {
+// Each button of the main menu shows the textures its own blueprint names: over while it has the
+// focus, up while another has it, down while it is selected, with the menu's sound.
+TEST_F(SampleMenuSprites, MainMenuButtonsShowTheirOwnUpOverAndDownTextures) {
     ASSERT_NE(OpenMenu("MainMenu"), nullptr);
-    EXPECT_EQ(Texture("Hud/Button_Credits"), "Credits_Up");
-    EXPECT_EQ(Texture("Hud/Button_Quit"), "Quit_Up");
     Frame();
-    EXPECT_EQ(Texture("Hud/Button_Play"), "Play_Over");
-    EXPECT_EQ(Texture("Hud/Button_Credits"), "Credits_Up");
-
-    Tap({SD::key_DOWN});
-    EXPECT_EQ(Texture("Hud/Button_Play"), "Play_Up");
-    EXPECT_EQ(Texture("Hud/Button_Credits"), "Credits_Over");
-    EXPECT_FLOAT_EQ(SpriteOf("Hud/Button_Play")->GetOpacity(), 1.0f);
-
-    sound.Forget();
-    keys.insert(SD::key_RETURN);
-    Frame();
-    EXPECT_EQ(Texture("Hud/Button_Credits"), "Credits_Down");
-    EXPECT_EQ(sound.Events(), std::vector<std::string>{"Play_FireflyMainMenu"});
+    const QV::HudCollector& menu = *hud.FrontCollector();
+    // A texture file as its sprite shows it: the name without folder or extension.
+    const auto shown = [](const std::string& file) { return std::filesystem::path(file).stem().string(); };
+    const auto buttonAt = [&menu](size_t i) { return dynamic_cast<const QV::Button*>(menu.Items()[i]); };
+    int buttons = 0;
+    for (size_t focus = 0; focus < menu.Items().size(); ++focus) {
+        SCOPED_TRACE(focus);
+        for (size_t i = 0; i < menu.Items().size(); ++i) {
+            const QV::Button* button = buttonAt(i);
+            if (!button) continue;
+            const std::string expected = shown(i == focus ? button->overTexture : button->upTexture);
+            EXPECT_EQ(hudtest::TextureOf(button->GetOwner()), expected) << button->GetOwner()->GetBlueprintName();
+        }
+        if (const QV::Button* focused = buttonAt(focus)) {
+            ++buttons;
+            // The button's own script would leave the menu; here the press only has to be seen.
+            ASSERT_TRUE(lua.Run("function " + focused->onTrigger + "() end"));
+            sound.Forget();
+            keys.insert(SD::key_RETURN);
+            Frame();
+            EXPECT_EQ(hudtest::TextureOf(focused->GetOwner()), shown(focused->downTexture));
+            EXPECT_EQ(sound.Events(), std::vector<std::string>{"Play_FireflyMainMenu"});
+            keys.erase(SD::key_RETURN);
+            for (int i = 0; i < 30; ++i) Frame();  // past the select cool-down
+        }
+        Tap({SD::key_DOWN});
+    }
+    EXPECT_GT(buttons, 1) << "the main menu offers its buttons";
 }
 
 // The quit prompt's focused answer is framed at every moment: the frame's brightness pulses down
