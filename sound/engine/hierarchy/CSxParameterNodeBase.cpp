@@ -347,6 +347,7 @@ void CSxParameterNodeBase::SetRTPCValue(uint32_t propertyID, float, CSxRegistere
         case SxRTPC_PositioningValue3:
         case SxRTPC_ConeOutsideVolume:
         case SxRTPC_ConeOutsideLowPass:
+        case SxRTPC_FollowObject:
             // The instances below read the new value when they next refresh their parameters.
             RecalcNotification();
             break;

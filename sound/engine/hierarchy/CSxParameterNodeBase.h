@@ -47,7 +47,8 @@ enum SxRTPCParam : uint32_t {
     SxRTPC_ConeOutsideLowPass = 14,  // attenuation's
     SxRTPC_PositioningValue1 = 20,
     SxRTPC_PositioningValue2 = 21,
-    SxRTPC_BypassFX0 = 24,  // to 27 the four effect slots, 28 all effects
+    SxRTPC_BypassFX0 = 24,     // to 27 the four effect slots, 28 all effects
+    SxRTPC_FollowObject = 34,  // not 0: the follow flag (Sx3DFlag_FollowObject) set
 };
 
 // The buses an activity count reaches besides the node and the nodes above it.

@@ -40,11 +40,14 @@ float LowPassValue(float value) { return std::isfinite(value) ? std::clamp(value
 // Distance scaling of the emitter and the listener; one that is not a positive number counts as 1.
 float Scaling(float factor) { return std::isfinite(factor) && factor > 0.0f ? factor : 1.0f; }
 
-// Where a voice is heard from, and how many places: where its path has taken it; for a sound
-// placed at its game object whose position was given for one listener, just in front of that
-// listener and facing it; else at the game object's positions, or a default one when it has none.
-uint32_t EmitterPositions(const SxVoiceVolumeParams& params, SxSoundPosition& inFront,
-                          const SxSoundPosition*& positions) {
+}  // namespace
+
+// Where its path has taken it; where a sound that does not follow its game object was placed;
+// for a sound placed at its game object whose position was given for one listener, just in
+// front of that listener and facing it; else at the game object's positions, or a default one
+// when it has none.
+uint32_t SxEmitterPositions(const SxVoiceVolumeParams& params, SxSoundPosition& inFront,
+                            const SxSoundPosition*& positions) {
     static const SxSoundPosition kDefaultPosition{{0, 0, 0}, {0, 0, 1}};
     constexpr float kInFront = 0.001f;
     const CSxRegisteredObj* object = params.gameObject;
@@ -52,6 +55,10 @@ uint32_t EmitterPositions(const SxVoiceVolumeParams& params, SxSoundPosition& in
     if (params.onPath) {
         positions = &params.pathPosition;
         return 1;
+    }
+    if (params.heldPositions && params.heldPositionCount) {
+        positions = params.heldPositions;
+        return params.heldPositionCount;
     }
     if (!object) return 1;
     const uint8_t index = object->PositionListener();
@@ -68,13 +75,15 @@ uint32_t EmitterPositions(const SxVoiceVolumeParams& params, SxSoundPosition& in
     return std::max<uint32_t>(object->PositionCount(), 1);
 }
 
+namespace {
+
 // Also gives the loudest distance, obstruction and occlusion term, which the LFE input takes.
 float Positioned(const SxVoiceVolumeParams& params, uint32_t inputs, float (*dry)[8], float (*wet)[8],
                  SxVoiceVolumes& out) {
     const CSxRegisteredObj* object = params.gameObject;
     SxSoundPosition inFront;
     const SxSoundPosition* positions = nullptr;
-    const uint32_t positionCount = EmitterPositions(params, inFront, positions);
+    const uint32_t positionCount = SxEmitterPositions(params, inFront, positions);
     const bool firstListenerOnly = SxPathKeepsToFirstListener(params.positioningType, params.positioningFlags);
     const uint32_t listeners = (firstListenerOnly ? 1u
                                 : object          ? object->ActiveListeners()

@@ -43,6 +43,10 @@ struct SxVoiceVolumeParams {
     // that has not turned, where game objects and listeners face along it.
     bool onPath = false;
     SxSoundPosition pathPosition{{0, 0, 0}, {0, 0, -1}};
+    // A sound placed at its game object that does not follow it is heard where it was placed
+    // when it started: its instance's copy of those positions, in place of the object's.
+    const SxSoundPosition* heldPositions = nullptr;
+    uint32_t heldPositionCount = 0;
     // Voices that are not positioned.
     float pan = 0.5f;        // left-right, 0 to 1
     float frontRear = 1.0f;  // 1 front
@@ -66,6 +70,11 @@ struct SxVoiceVolumes {
     float dryLowPass = 0.0f;
     float wetLowPass = 0.0f;
 };
+
+// Where a voice is heard from: points positions at them and gives their count (at least 1).
+// inFront holds the one position computed in front of a listener, when that is where it is.
+uint32_t SxEmitterPositions(const SxVoiceVolumeParams& params, SxSoundPosition& inFront,
+                            const SxSoundPosition*& positions);
 
 // Computes the voice's volumes for this frame from the listeners of the lower engine.
 void SxComputeSpeakerVolumes(const SxVoiceVolumeParams& params, SxVoiceVolumes& out);

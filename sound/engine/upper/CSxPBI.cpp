@@ -12,6 +12,7 @@
 #include "sound/engine/containers/CSxLayerCntr.h"
 #include "sound/engine/hierarchy/CSxSoundBase.h"
 #include "sound/engine/index/CSxObjectIndex.h"
+#include "sound/engine/listener/SxSpeakerVolumes.h"
 #include "sound/engine/lower/CSxLEngine.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
 #include "sound/engine/playing/CSxPlayingMgr.h"
@@ -75,6 +76,26 @@ SXRESULT CSxPBI::Init() {
     return SX_Success;
 }
 
+void CSxPBI::HoldEmitterPositions(SxVoiceVolumeParams& params) {
+    if (params.positioningType != SxPositioning_GameObject) return;
+    if (params.positioningFlags & Sx3DFlag_FollowObject) {
+        m_positionsHeld = false;
+        return;
+    }
+    if (!m_positionsHeld) {
+        SxSoundPosition inFront;
+        const SxSoundPosition* positions = nullptr;
+        const uint32_t count = SxEmitterPositions(params, inFront, positions);
+        m_heldPositions.RemoveAll();
+        // Without room for the copy it is heard at the object's positions, and copies next frame.
+        if (!m_heldPositions.Reserve(count)) return;
+        for (uint32_t p = 0; p < count; ++p) m_heldPositions.AddLast(positions[p]);
+        m_positionsHeld = true;
+    }
+    params.heldPositions = m_heldPositions.Data();
+    params.heldPositionCount = m_heldPositions.Length();
+}
+
 const SxPositioning* CSxPBI::FindPositioning() const {
     CSxParameterNodeBase* stop = m_node->PositioningNode();
     const SxPositioning* positioning = nullptr;
@@ -107,6 +128,11 @@ void CSxPBI::ReadPositioning() {
     m_positioning.type = positioning ? positioning->type : 0;
     m_positioning.attenuationID = positioning ? positioning->attenuationID : 0;
     m_positioning.flags3D = positioning ? positioning->flags3D : 0;
+    if (positioning && stop->IsRTPCSubscribed(SxRTPC_FollowObject)) {
+        const bool follows = stop->RTPCValue(SxRTPC_FollowObject, m_gameObj) != 0.0f;
+        m_positioning.flags3D = static_cast<uint8_t>(follows ? m_positioning.flags3D | Sx3DFlag_FollowObject
+                                                             : m_positioning.flags3D & ~Sx3DFlag_FollowObject);
+    }
     auto value = [&](uint32_t param, uint32_t prop) {
         return stop->IsRTPCSubscribed(param) ? stop->RTPCValue(param, m_gameObj) : stop->Props().GetFloat(prop);
     };

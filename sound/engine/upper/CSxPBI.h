@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/TestProbe.h"
+#include "sound/engine/SxArray.h"
 #include "sound/engine/hierarchy/CSxParameterNodeBase.h"
 #include "sound/engine/paths/CSxPath.h"
 #include "sound/engine/transitions/ITransitionable.h"
@@ -17,6 +18,7 @@
 namespace SX {
 
 class CSxSoundBase;
+struct SxVoiceVolumeParams;
 class CSxSource;
 class CSxTransition;
 
@@ -142,6 +144,11 @@ public:
         position = m_pathPosition;
         return m_hasPathPosition;
     }
+    // A sound placed at its game object whose follow flag is clear keeps the positions it was
+    // first heard at while the object moves: the first call copies them and every call hands
+    // the copy to the mixer. With the flag set the object is read on every frame, and a copy is
+    // taken again when the flag is cleared.
+    void HoldEmitterPositions(SxVoiceVolumeParams& params);
     uint32_t SeekPosition() const { return m_seekSamples; }
     float SeekFraction() const { return m_seekFraction; }
     uint32_t SampleOffset() const { return m_sampleOffset; }
@@ -256,6 +263,8 @@ private:
     SxPathFollower m_path;
     SxVector m_pathPosition;
     bool m_hasPathPosition = false;
+    SxArray<SxSoundPosition> m_heldPositions{1};
+    bool m_positionsHeld = false;
     uint32_t m_seekSamples = 0;
     float m_seekFraction = 0.0f;
     uint32_t m_pauseCount = 0;

@@ -304,6 +304,7 @@ bool CSxVPLSrcCbxNode::ComputeVolumes() {
         params.positioningType = positioning.type;
         params.positioningFlags = positioning.flags3D;
         params.onPath = positioning.type == SxPositioning_Path && instance.PathPosition(params.pathPosition.position);
+        instance.HoldEmitterPositions(params);
         if (positioning.attenuationID != 0 && g_pObjectIndex)
             attenuation = static_cast<CSxAttenuation*>(
                 g_pObjectIndex->GetPtrAndAddRef(SxIndex_Attenuation, positioning.attenuationID));

@@ -1,0 +1,114 @@
+// A sound placed at its game object follows the object as it moves only when its follow flag
+// is set (in the bank, or by the game parameter driving it): otherwise it is heard where the
+// object stood when it started. Played through the engine to the captured device while the
+// object crosses the listener from left to right, its balance between left and right tells.
+#include "SxVoiceFixture.h"
+
+#include "sound/engine/hierarchy/CSxParameterNodeBase.h"
+
+using namespace sxtest;
+
+namespace {
+
+constexpr SxUniqueID kFollowParameter = 0x51;
+
+// (right - left) / (right + left) of the captured level, per window of a frame's length.
+std::vector<double> Balance(const std::vector<float>& left, const std::vector<float>& right) {
+    constexpr size_t kWindow = 1024;
+    std::vector<double> balance;
+    for (size_t w = 0; w + kWindow <= std::min(left.size(), right.size()); w += kWindow) {
+        double l = 0.0, r = 0.0;
+        for (size_t i = w; i < w + kWindow; ++i) {
+            l += double(left[i]) * left[i];
+            r += double(right[i]) * right[i];
+        }
+        if (l + r > 1e-6 * kWindow) balance.push_back((std::sqrt(r) - std::sqrt(l)) / (std::sqrt(r) + std::sqrt(l)));
+    }
+    return balance;
+}
+
+class FollowObjectHeard : public VoiceFixture {
+protected:
+    void SetUp() override {
+        VoiceFixture::SetUp();
+        // Two seconds of tone, longer than the object's crossing.
+        g_mediaByID[kMedia] =
+            QV::media::Build(QV::media::Sine(440.0, 0.5, 96000, 48000, 0x4), QV::media::Encoding::Pcm16);
+    }
+    // The sound at its game object; the game parameter, when it drives the follow flag, sets
+    // it for any value but 0.
+    void Load(bool follow, bool parameter) {
+        bw::NodeBase node;
+        node.positioning.overrideParent = true;
+        node.positioning.is3D = true;
+        node.positioning.type = SxPositioning_GameObject;
+        node.positioning.follow = follow;
+        if (parameter) node.rtpcs = {{kFollowParameter, SxRTPC_FollowObject, 1, 0, {{0, 0, 4}, {1, 1, 4}}}};
+        LoadSoundNode(node, 1);
+    }
+    // The object a unit in front of the listener, x across it.
+    static void Place(float x) {
+        SxSoundPosition at;
+        at.position = {x, 0, 1};
+        at.orientation = {0, 0, -1};
+        ASSERT_EQ(SoundEngine::SetPosition(kGameObject, at), SX_Success);
+    }
+};
+
+TEST_F(FollowObjectHeard, ItIsHeardAtItsMovingObjectOnlyWhileItsFollowFlagIsSet) {
+    // The object goes from a unit left of the listener to a unit right of it in 45 frames; the
+    // game parameter, when there is one, changes at changeFrame.
+    enum class Heard { AtTheStart, AtTheObject, WhereTheFlagCleared };
+    struct Case {
+        const char* what;
+        bool follow;
+        bool parameter;
+        float before, after;
+        int changeFrame;
+        Heard heard;
+    } cases[] = {
+        {"flag clear", false, false, 0, 0, -1, Heard::AtTheStart},
+        {"flag set", true, false, 0, 0, -1, Heard::AtTheObject},
+        {"flag clear, set by the game parameter on the way", false, true, 0, 1, 20, Heard::AtTheObject},
+        {"flag set, cleared by the game parameter on the way", true, true, 1, 0, 30, Heard::WhereTheFlagCleared},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        Load(c.follow, c.parameter);
+        if (c.parameter) SoundEngine::SetRTPCValue(kFollowParameter, c.before);
+        Place(-1.0f);
+        control::StartCapture();
+        SoundEngine::PostEvent(kEvent, kGameObject);
+        for (int frame = 0; frame < 60; ++frame) {
+            if (frame == c.changeFrame) SoundEngine::SetRTPCValue(kFollowParameter, c.after);
+            Frame();
+            Place(-1.0f + 2.0f * std::min(frame + 1, 45) / 45.0f);
+        }
+        SoundEngine::StopAll();
+        for (int frame = 0; frame < 4; ++frame) Frame();
+        const std::vector<std::vector<float>> heard = TakeChannels();
+        ASSERT_EQ(heard.size(), 2u);
+        const std::vector<double> balance = Balance(heard[0], heard[1]);
+        ASSERT_GE(balance.size(), 55u);
+        EXPECT_LT(balance[1], -0.6) << "it starts at the far left";
+        switch (c.heard) {
+            case Heard::AtTheStart:
+                for (size_t w = 2; w < 55; ++w) EXPECT_LT(balance[w], -0.6) << "window " << w;
+                break;
+            case Heard::AtTheObject:
+                EXPECT_GT(balance[50], 0.6);
+                for (size_t w = 2; w < 47; ++w) EXPECT_GE(balance[w], balance[w - 1] - 0.02) << "window " << w;
+                break;
+            case Heard::WhereTheFlagCleared:
+                // Right of the listener by then, and kept there while the object goes on.
+                EXPECT_GT(balance[c.changeFrame + 3], 0.2);
+                for (size_t w = c.changeFrame + 3; w < 55; ++w)
+                    EXPECT_NEAR(balance[w], balance[c.changeFrame + 3], 0.02) << "window " << w;
+                break;
+        }
+    }
+}
+
+}  // namespace
