@@ -12,21 +12,6 @@ namespace {
 
 constexpr SxUniqueID kFollowParameter = 0x51;
 
-// (right - left) / (right + left) of the captured level, per window of a frame's length.
-std::vector<double> Balance(const std::vector<float>& left, const std::vector<float>& right) {
-    constexpr size_t kWindow = 1024;
-    std::vector<double> balance;
-    for (size_t w = 0; w + kWindow <= std::min(left.size(), right.size()); w += kWindow) {
-        double l = 0.0, r = 0.0;
-        for (size_t i = w; i < w + kWindow; ++i) {
-            l += double(left[i]) * left[i];
-            r += double(right[i]) * right[i];
-        }
-        if (l + r > 1e-6 * kWindow) balance.push_back((std::sqrt(r) - std::sqrt(l)) / (std::sqrt(r) + std::sqrt(l)));
-    }
-    return balance;
-}
-
 class FollowObjectHeard : public VoiceFixture {
 protected:
     void SetUp() override {

@@ -200,6 +200,22 @@ inline double PeakOf(const std::vector<float>& x, size_t from, size_t to) {
     return peak;
 }
 
+// (right - left) / (right + left) of the captured level, per window of a frame's length; silent
+// windows are left out.
+inline std::vector<double> Balance(const std::vector<float>& left, const std::vector<float>& right) {
+    constexpr size_t kWindow = 1024;
+    std::vector<double> balance;
+    for (size_t w = 0; w + kWindow <= std::min(left.size(), right.size()); w += kWindow) {
+        double l = 0.0, r = 0.0;
+        for (size_t i = w; i < w + kWindow; ++i) {
+            l += double(left[i]) * left[i];
+            r += double(right[i]) * right[i];
+        }
+        if (l + r > 1e-6 * kWindow) balance.push_back((std::sqrt(r) - std::sqrt(l)) / (std::sqrt(r) + std::sqrt(l)));
+    }
+    return balance;
+}
+
 // The device's left-channel gain of a centred mono voice at a volume: the speaker volumes and
 // the stereo fold the mix applies.
 inline double LeftGain(float volumeDb) {
