@@ -55,8 +55,7 @@ public:
     SD::GameObject* GetTarget() const { return target_.get(); }
     double GetMinRadius() const { return minRadius_; }
     double GetMaxRadius() const { return maxRadius_; }
-    // The chase radius back at the one the camera was filed with.
-    void RestoreMaxRadius() { maxRadius_ = filedMaxRadius_; }
+    void SetMaxRadius(double radius) { maxRadius_ = radius; }
     // The chase radius times `factor`, held within kMostRadiusGrowth of the filed one.
     void GrowMaxRadius(double factor);
     const SD::Vec3d& GetDirection() const { return direction_; }

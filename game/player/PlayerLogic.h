@@ -87,7 +87,7 @@ public:
     SD::GameObject* GetFreeCamera() const { return freeCamera_.get(); }
 
     // The colours the HUD fade leaves the vehicle with: a dimmed model and light, grey wings,
-    // and the player camera's distance back at the one it was filed with.
+    // and the player camera's distance set back to the stored one.
     void ApplyHudFadeColours();
 
     void OnWindMessage(SD::IMessage* message);
@@ -152,6 +152,8 @@ private:
     KinectControl kinect_;
     SD::Vec4 modelColour_;
     SD::Vec4 lightColour_;
+    // The chase radius the HUD fade gives the player camera back.
+    float cameraRadius_ = 20.0f;
     bool cinematic_ = false;
     bool returning_ = false;
     bool firstReturnFrame_ = true;

@@ -352,12 +352,12 @@ TEST_F(PlayerScreenTest, TheHudFadeDimsTheVehicleGreysTheWingsAndRestoresTheCame
     // The light is read at initialisation; this vehicle was made before its light was known.
     PlayerOf(player)->VInitialize(false);
     auto* follow = Get<QV::VernholmCameraLogic>(camera, SD::CID_VernholmCameraLogic);
-    follow->GrowMaxRadius(1.4);
+    follow->SetMaxRadius(99);
     PlayerOf(player)->ApplyHudFadeColours();
     EXPECT_EQ(GeometryColour(player), SD::Vec4(0.9f, 0.45f, 0.45f, 0.9f));
     EXPECT_EQ(LightColour(player), SD::Vec4(0.1f, 0.1f, 0.1f, 0.1f));
     EXPECT_EQ(GeometryColour(wing), SD::Vec4(0.4f, 0.4f, 0.4f, 0.4f));
-    EXPECT_EQ(follow->GetMaxRadius(), 30.0) << "the radius the camera was filed with";
+    EXPECT_EQ(follow->GetMaxRadius(), 20.0);
 }
 
 }  // namespace
