@@ -103,6 +103,7 @@ private:
         SuperialDataMap* tree = nullptr;
         std::vector<std::string> names;
         std::string path;
+        std::string place;  // the path normalised once, to know the file when it is listed again
     };
 
     void OnChangeActiveState(IMessage* message);

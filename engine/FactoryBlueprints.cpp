@@ -70,9 +70,9 @@ const Factory_::BlueprintFile* Factory_::HoldBlueprintFile(const char* path) {
     // The game's manifest and the level editor's both list the templates the world places: a
     // file held already under the same path and names stays the one held, so each blueprint
     // has one node and a reload after a save reaches every lookup.
-    const std::string filed = SamePlace(path);
+    std::string place = SamePlace(path);
     for (const BlueprintFile& held : blueprintFiles_)
-        if (SamePlace(held.path) == filed && held.names == names) return &held;
+        if (held.place == place && held.names == names) return &held;
     if (fastLookup_) {
         fastLookup_ = false;
         SD_WARNING_IN_WINDOW(Debug::kLogData,
@@ -80,7 +80,7 @@ const Factory_::BlueprintFile* Factory_::HoldBlueprintFile(const char* path) {
                              "G::Factory->RebuildFastBlueprintLookupMap() to re-enable it.  NOTE: This is a slow "
                              "operation!");
     }
-    blueprintFiles_.push_back(BlueprintFile{tree.release(), std::move(names), path});
+    blueprintFiles_.push_back(BlueprintFile{tree.release(), std::move(names), path, std::move(place)});
     return &blueprintFiles_.back();
 }
 
