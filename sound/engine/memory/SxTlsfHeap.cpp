@@ -201,6 +201,14 @@ Block* SxTlsfHeap::TakeTail(Block* block, size_t size) {
     return tail;
 }
 
+// Crossing half in use, the blocks held for a mostly free heap go back to the free lists,
+// where they can merge; from here on the fewer held near full take their place.
+void SxTlsfHeap::AddUsed(size_t bytes) {
+    const bool crossesHalf = used_ <= half_;
+    used_ += bytes;
+    if (crossesHalf && used_ > half_ && cachedTotal_ != 0) FlushCache();
+}
+
 void* SxTlsfHeap::Malloc(size_t size, size_t* cost) {
     if (size == 0 || size >= kMaxRequest) return nullptr;
     size = size < kMinBlockSize ? kMinBlockSize : RoundUp(size, kAlignment);
@@ -224,11 +232,7 @@ void* SxTlsfHeap::Malloc(size_t size, size_t* cost) {
         else
             SplitTail(block, size);
     }
-    const bool crossesHalf = used_ <= half_;
-    used_ += SizeOf(block) + kHeaderSize;
-    // Crossing half in use, the blocks held for a mostly free heap go back to the free lists,
-    // where they can merge; from here on the fewer held near full take their place.
-    if (crossesHalf && used_ > half_ && cachedTotal_ != 0) FlushCache();
+    AddUsed(SizeOf(block) + kHeaderSize);
     if (cost) *cost = SizeOf(block) + kHeaderSize;
     return DataOf(block);
 }
@@ -260,7 +264,7 @@ void* SxTlsfHeap::Malign(size_t size, size_t alignment, size_t* cost) {
         block = aligned;
     }
     SplitTail(block, size);
-    used_ += SizeOf(block) + kHeaderSize;
+    AddUsed(SizeOf(block) + kHeaderSize);
     if (cost) *cost = SizeOf(block) + kHeaderSize;
     return DataOf(block);
 }

@@ -27,8 +27,9 @@ public:
     // Freed blocks of up to kCachedSize bytes are held, up to kCacheDepth of each size, and
     // handed out again to the next request of that size without a search: most requests are
     // small records, and the block freed last is still in the cache of the processor. At most
-    // 16 blocks of each of the 64 sizes: about half a megabyte held at worst. Once the heap is
-    // more than half in use, they go back to the free lists, and from then on fewer are held:
+    // 16 blocks of each of the 64 sizes: about half a megabyte held at worst. The request, plain
+    // or aligned, that takes the heap past half in use sends them back to the free lists, and
+    // while it stays more than half in use fewer are held:
     // up to kNearFullDepth of each size up to kNearFullCachedSize (about 150 KB at worst), since
     // a held block is not merged and, near full, pins a hole where a large request could have
     // found room. Held blocks also go back before a request is refused and when nothing is left
@@ -85,6 +86,9 @@ private:
     inline void Release(Block* block);
     // Returns the cached blocks to the free lists; false when there were none.
     bool FlushCache();
+    // Counts a block handed out, by Malloc or Malign alike; the one that takes the heap past
+    // half in use returns the cached blocks to the free lists.
+    inline void AddUsed(size_t bytes);
     inline void RemoveFree(Block* block);
     inline Block* FindFree(size_t size);
     inline void SplitTail(Block* block, size_t size);

@@ -482,16 +482,19 @@ TEST(TlsfHeap, HeldSmallBlocksComeBackAndABrokenNeighbourKeepsOneOutOfTheFreeLis
 // More than half in use, the heap holds fewer freed blocks: of each size up to
 // kNearFullCachedSize, the first kNearFullDepth freed come back for the next requests of that
 // size, last freed first, and the rest go to the free lists; larger blocks are not held. Crossing
-// half in use sends the blocks held while the heap was mostly free back to the free lists.
+// half in use, by a plain or an aligned request, sends the blocks held while the heap was mostly
+// free back to the free lists.
 TEST(TlsfHeap, NearFullFewerSmallBlocksAreHeld) {
     struct Case {
         const char* what;
         size_t size;
         size_t held;
+        size_t crossingAlignment;  // 0: a plain request crosses half in use
     } cases[] = {
-        {"smallest", 16, SxTlsfHeap::kNearFullDepth},
-        {"largest held", SxTlsfHeap::kNearFullCachedSize, SxTlsfHeap::kNearFullDepth},
-        {"held only while mostly free", SxTlsfHeap::kNearFullCachedSize + 16, 0},
+        {"smallest", 16, SxTlsfHeap::kNearFullDepth, 0},
+        {"largest held", SxTlsfHeap::kNearFullCachedSize, SxTlsfHeap::kNearFullDepth, 0},
+        {"held only while mostly free", SxTlsfHeap::kNearFullCachedSize + 16, 0, 0},
+        {"crossed by an aligned request", 64, SxTlsfHeap::kNearFullDepth, 256},
     };
     for (const Case& c : cases) {
         OwnedHeap owned(1 << 20);
@@ -501,7 +504,9 @@ TEST(TlsfHeap, NearFullFewerSmallBlocksAreHeld) {
         ASSERT_NE(early, nullptr);
         ASSERT_TRUE(heap->Free(early, nullptr));
         EXPECT_EQ(heap->Inspect().cachedBlocks, 1u) << c.what;
-        ASSERT_NE(heap->Malloc(600 << 10, nullptr), nullptr);
+        void* crossing = c.crossingAlignment ? heap->Malign(600 << 10, c.crossingAlignment, nullptr)
+                                             : heap->Malloc(600 << 10, nullptr);
+        ASSERT_NE(crossing, nullptr);
         EXPECT_EQ(heap->Inspect().cachedBlocks, 0u) << c.what << ": crossing half";
         std::vector<void*> blocks;
         for (size_t i = 0; i < SxTlsfHeap::kNearFullDepth + 2; ++i) {
