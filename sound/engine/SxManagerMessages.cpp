@@ -79,7 +79,7 @@ void InstallRegistryHandlers(CSxAudioMgr& mgr) {
         const auto& r = SxMsgAs<SxMsgSetMultiplePositions>(h);
         const auto* positions = reinterpret_cast<const SxSoundPosition*>(&r + 1);
         if (g_pRegistryMgr)
-            g_pRegistryMgr->SetPosition(r.gameObject, positions, r.count, static_cast<uint8_t>(r.type), 31);
+            g_pRegistryMgr->SetPosition(r.gameObject, positions, r.count, static_cast<uint8_t>(r.type), SxOwnPositions);
     });
     mgr.SetHandler(SxMsg_SetActiveListeners, [](const SxQueuedMsgHeader& h) {
         const auto& r = SxMsgAs<SxMsgSetActiveListeners>(h);

@@ -10,9 +10,9 @@
 #include "sound/engine/audio/SxExternalSources.h"
 #include "sound/engine/audio/SxQueuedMsg.h"
 #include "sound/engine/bank/SxBankCalls.h"
+#include "sound/engine/listener/SxListener.h"
 #include "sound/engine/playing/SxCallbackTypes.h"
 #include "sound/engine/plugin/SxPluginTable.h"
-#include "sound/engine/registry/CSxRegisteredObj.h"
 
 namespace SX {
 class CSxIndexable;
@@ -82,9 +82,8 @@ SXRESULT RegisterGameObj(SxGameObjectID gameObject);
 SXRESULT UnregisterGameObj(SxGameObjectID gameObject);
 SXRESULT UnregisterAllGameObj();
 // A listener index (kept in 5 bits) gives the position for that listener alone: a sound placed
-// at its game object is heard just in front of it. kOwnPositions: heard where it is.
-SXRESULT SetPosition(SxGameObjectID gameObject, const SxSoundPosition& position,
-                     uint32_t listener = CSxRegisteredObj::kOwnPositions);
+// at its game object is heard just in front of it. SxOwnPositions: heard where it is.
+SXRESULT SetPosition(SxGameObjectID gameObject, const SxSoundPosition& position, uint32_t listener = SxOwnPositions);
 // At most 84 positions fit one record; more give SX_Fail.
 SXRESULT SetMultiplePositions(SxGameObjectID gameObject, const SxSoundPosition* positions, uint16_t count,
                               uint32_t type);

@@ -101,7 +101,7 @@ void GhostEngine_::UpdateEmitters() {
             SX::SxSoundPosition where;
             where.position = {position.x, position.y, position.z};
             where.orientation = {front.x, front.y, front.z};
-            SX::SoundEngine::SetPosition(id, where, 0xFFFFFFFFu);
+            SX::SoundEngine::SetPosition(id, where, SX::SxOwnPositions);
         }
     }
 }

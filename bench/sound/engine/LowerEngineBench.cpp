@@ -68,7 +68,7 @@ void BM_SpeakerVolumes1000Emitters(benchmark::State& state) {
     for (auto _ : state) {
         for (const auto& object : objects) {
             params.gameObject = object.get();
-            SxComputeSpeakerVolumes(params, volumes);
+            volumes = SxComputeSpeakerVolumes(params);
             benchmark::DoNotOptimize(volumes.dry[0][0]);
         }
     }

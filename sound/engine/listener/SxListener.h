@@ -8,6 +8,9 @@
 namespace SX {
 
 constexpr uint32_t SxMaxListeners = 8;
+// The listener index of a game object's positions that are its own, heard where they are
+// rather than just in front of one listener; kept in 5 bits, like every index.
+constexpr uint8_t SxOwnPositions = 31;
 
 struct SxListener {
     SxVector front{0.0f, 0.0f, 1.0f};

@@ -161,10 +161,24 @@ float Positioned(const SxVoiceVolumeParams& params, uint32_t inputs, float (*dry
     return lfeTerm;
 }
 
+// The game object's dry level scales the dry path only of a voice that also feeds environmental
+// nodes.
+float DryLevel(const SxVoiceVolumeParams& params) {
+    return params.feedsEnvironmental && params.gameObject ? params.gameObject->DryLevel() : 1.0f;
+}
+
+// Whether two voices that are not positioned get the same volumes: every parameter the
+// unpositioned branch of SxComputeSpeakerVolumes reads, the dry level aside.
+bool SameUnpositioned(const SxVoiceVolumeParams& a, const SxVoiceVolumeParams& b) {
+    return a.channelMask == b.channelMask && a.volumeDb == b.volumeDb && a.lfeDb == b.lfeDb && a.hasLfe == b.hasLfe &&
+           a.feedsEnvironmental == b.feedsEnvironmental && a.pan == b.pan && a.frontRear == b.frontRear &&
+           a.panningEnabled == b.panningEnabled && a.centre == b.centre;
+}
+
 }  // namespace
 
-void SxComputeSpeakerVolumes(const SxVoiceVolumeParams& params, SxVoiceVolumes& out) {
-    out = SxVoiceVolumes();
+SxVoiceVolumes SxComputeSpeakerVolumes(const SxVoiceVolumeParams& params) {
+    SxVoiceVolumes out;
     const bool lfeInput = (params.channelMask & SxChannelBitLFE) != 0;
     const uint32_t inputs = std::min<uint32_t>(SxChannelCount(params.channelMask & ~SxChannelBitLFE), 5);
     out.channels = inputs + (lfeInput ? 1 : 0);
@@ -188,7 +202,7 @@ void SxComputeSpeakerVolumes(const SxVoiceVolumeParams& params, SxVoiceVolumes& 
             for (uint32_t s = 0; s < 6; ++s) dry[c][s] = wet[c][s] = 20.0f * SxMath::FastLog10(amplitudes[c][s]);
     }
 
-    const float dryLevel = params.feedsEnvironmental && params.gameObject ? params.gameObject->DryLevel() : 1.0f;
+    const float dryLevel = DryLevel(params);
     bool audible = false;
     for (uint32_t c = 0; c < inputs; ++c) {
         for (uint32_t s = 0; s < 5; ++s) {
@@ -206,6 +220,20 @@ void SxComputeSpeakerVolumes(const SxVoiceVolumeParams& params, SxVoiceVolumes& 
         out.inaudible = !audible;
     else
         out.inaudible = !(volume > -96.3f) && (!params.hasLfe || !(lfe > -96.3f));
+    return out;
+}
+
+const SxVoiceVolumes& SxUnpositionedVolumes::For(const SxVoiceVolumeParams& params) {
+    const uint32_t rule = CSxLEngine::PanningRule();
+    const float dryLevel = DryLevel(params);
+    if (!known_ || !SameUnpositioned(params_, params) || panningRule_ != rule || !(dryLevel_ == dryLevel)) {
+        volumes_ = SxComputeSpeakerVolumes(params);
+        known_ = true;
+        params_ = params;
+        panningRule_ = rule;
+        dryLevel_ = dryLevel;
+    }
+    return volumes_;
 }
 
 void SxNotifySpeakerVolumes(SxPlayingID playingID, SxVoiceVolumes& volumes, bool feedsEnvironmental) {

@@ -77,7 +77,23 @@ uint32_t SxEmitterPositions(const SxVoiceVolumeParams& params, SxSoundPosition& 
                             const SxSoundPosition*& positions);
 
 // Computes the voice's volumes for this frame from the listeners of the lower engine.
-void SxComputeSpeakerVolumes(const SxVoiceVolumeParams& params, SxVoiceVolumes& out);
+SxVoiceVolumes SxComputeSpeakerVolumes(const SxVoiceVolumeParams& params);
+
+// The volumes of a voice that is not positioned, kept from one frame to the next: they follow
+// from its parameters, the panning rule and (when it feeds environmental nodes) its game
+// object's dry level alone, so while those stay as they were the volumes last computed are
+// handed out again instead of being worked out every frame.
+class SxUnpositionedVolumes {
+public:
+    const SxVoiceVolumes& For(const SxVoiceVolumeParams& params);
+
+private:
+    bool known_ = false;
+    SxVoiceVolumeParams params_;
+    uint32_t panningRule_ = 0;
+    float dryLevel_ = 0.0f;
+    SxVoiceVolumes volumes_;
+};
 
 // Hands the volumes to the game's speaker-volume callback of the playing ID, when it asked for
 // one; the callback may change them before they are mixed. The wet volumes go with them when

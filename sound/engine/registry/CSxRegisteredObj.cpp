@@ -59,7 +59,7 @@ SXRESULT CSxRegisteredObj::SetEnvironmentValues(const SxEnvironmentValue* values
 }
 
 SXRESULT CSxRegisteredObj::SetObstructionAndOcclusion(uint32_t listener, float obstruction, float occlusion) {
-    if (listener >= kMaxListeners) return SX_Fail;
+    if (listener >= SxMaxListeners) return SX_Fail;
     m_obstruction[listener] = ToByte(obstruction);
     m_occlusion[listener] = ToByte(occlusion);
     return SX_Success;

@@ -8,6 +8,7 @@
 #include "sound/engine/SxArray.h"
 #include "sound/engine/SxPoolList.h"
 #include "sound/engine/SxTypes.h"
+#include "sound/engine/listener/SxListener.h"
 
 namespace SX {
 
@@ -21,10 +22,7 @@ struct SxSwitchEntry {
 
 class CSxRegisteredObj {
 public:
-    static constexpr uint32_t kMaxListeners = 8;
     static constexpr uint32_t kMaxEnvironments = 4;
-    // The listener index of positions that are the object's own, heard where they are.
-    static constexpr uint8_t kOwnPositions = 31;
 
     explicit CSxRegisteredObj(SxGameObjectID id) : m_id(id) {}
     ~CSxRegisteredObj();
@@ -38,7 +36,7 @@ public:
     SxGameObjectID ID() const { return m_id; }
     const SxSoundPosition* Positions() const { return m_positions.Data(); }
     uint16_t PositionCount() const { return static_cast<uint16_t>(m_positions.Length()); }
-    // The listener the positions were given for, or kOwnPositions.
+    // The listener the positions were given for, or SxOwnPositions.
     uint8_t PositionListener() const { return m_positionBits >> 3; }
     uint8_t ActiveListeners() const { return m_activeListeners; }
     const SxEnvironmentValue* EnvironmentValues() const { return m_environments; }
@@ -73,11 +71,11 @@ private:
     SxPoolList<SxUniqueID>* m_pModifiedNodes = nullptr;
     SxArray<SxSoundPosition> m_positions{1};
     uint8_t m_activeListeners = 1;
-    uint8_t m_positionBits = kOwnPositions << 3;  // bits 0-2 multi-position type, 3-7 listener index
+    uint8_t m_positionBits = SxOwnPositions << 3;  // bits 0-2 multi-position type, 3-7 listener index
     SxEnvironmentValue m_environments[kMaxEnvironments];
     SxArray<SxSwitchEntry> m_switches{4};
-    uint8_t m_obstruction[kMaxListeners] = {};
-    uint8_t m_occlusion[kMaxListeners] = {};
+    uint8_t m_obstruction[SxMaxListeners] = {};
+    uint8_t m_occlusion[SxMaxListeners] = {};
     float m_dryLevel = 1.0f;
     float m_attenuationScaling = 1.0f;
     SxGameObjectID m_id;

@@ -12,7 +12,7 @@ SXRESULT CSxRegistryMgr::Init() {
     CSxRegisteredObj* global = RegisterObject(0);
     if (!global) return SX_Fail;
     SxSoundPosition origin;
-    return global->SetPositions(&origin, 1, 0, 0);
+    return global->SetPositions(&origin, 1, 0, SxOwnPositions);
 }
 
 void CSxRegistryMgr::Term() {

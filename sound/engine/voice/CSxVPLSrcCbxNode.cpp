@@ -274,17 +274,6 @@ bool CSxVPLSrcCbxNode::PrepareFrame() {
     return false;
 }
 
-namespace {
-
-// Whether two voices that are not positioned get the same volumes from these parameters.
-bool SameUnpositioned(const SxVoiceVolumeParams& a, const SxVoiceVolumeParams& b) {
-    return a.channelMask == b.channelMask && a.volumeDb == b.volumeDb && a.lfeDb == b.lfeDb && a.hasLfe == b.hasLfe &&
-           a.feedsEnvironmental == b.feedsEnvironmental && a.gameObject == b.gameObject && a.pan == b.pan &&
-           a.frontRear == b.frontRear && a.panningEnabled == b.panningEnabled && a.centre == b.centre;
-}
-
-}  // namespace
-
 bool CSxVPLSrcCbxNode::ComputeVolumes() {
     CSxPBI& instance = *m_current.instance;
     instance.RefreshParameters();
@@ -321,24 +310,8 @@ bool CSxVPLSrcCbxNode::ComputeVolumes() {
             params.attenuation = &curves;
         }
     }
-    SxVoiceVolumes volumes;
-    if (params.positioned) {
-        SxComputeSpeakerVolumes(params, volumes);
-    } else {
-        UnpositionedVolumes& last = m_unpositioned;
-        const uint32_t rule = CSxLEngine::PanningRule();
-        const float dryLevel = params.gameObject ? params.gameObject->DryLevel() : 1.0f;
-        if (!last.known || !SameUnpositioned(last.params, params) || last.panningRule != rule ||
-            !(last.dryLevel == dryLevel)) {
-            SxComputeSpeakerVolumes(params, last.volumes);
-            last.known = true;
-            last.params = params;
-            last.panningRule = rule;
-            last.dryLevel = dryLevel;
-        }
-        // A copy: the speaker-volume callback may change what it is handed.
-        volumes = last.volumes;
-    }
+    // Unpositioned volumes come as a copy: the speaker-volume callback may change what it is handed.
+    SxVoiceVolumes volumes = params.positioned ? SxComputeSpeakerVolumes(params) : m_unpositioned.For(params);
     if (attenuation) attenuation->Release();
     SxNotifySpeakerVolumes(instance.PlayingID(), volumes, m_feedsEnv);
     for (uint32_t c = 0; c < 6; ++c)

@@ -172,17 +172,7 @@ private:
     SxAudioBuffer m_motionCopy;
     SxSpeakerGains m_gains[6];
     SxSpeakerGains m_wet[6];
-    // The volumes of a voice that is not positioned follow from its parameters, the panning rule
-    // and its game object's dry level alone: while those stay as they were, the volumes last
-    // computed from them are used again instead of being worked out every frame.
-    struct UnpositionedVolumes {
-        bool known = false;
-        SxVoiceVolumeParams params;
-        uint32_t panningRule = 0;
-        float dryLevel = 0.0f;
-        SxVoiceVolumes volumes;
-    };
-    UnpositionedVolumes m_unpositioned;
+    SxUnpositionedVolumes m_unpositioned;
     SxEnvironmentValue m_kept[SxMaxEnvironmentSends];  // last frame's send levels
     uint32_t m_startOffset = 0;                        // frames of silence before the source, counted once, here
     uint32_t m_startBatch = 0;

@@ -396,13 +396,13 @@ TEST_F(BusMixTest, APositionedEmitterReachesTheSpeakersOnItsSide) {
     node->Connect();
     CSxRegisteredObj emitter(5);
     const SxSoundPosition right{{10, 0, 0}, {0, 0, 1}};
-    ASSERT_EQ(emitter.SetPositions(&right, 1, 0, CSxRegisteredObj::kOwnPositions), SX_Success);
+    ASSERT_EQ(emitter.SetPositions(&right, 1, 0, SxOwnPositions), SX_Success);
     SxVoiceVolumeParams params;
     params.positioned = true;
-    params.positioningType = 3;
+    params.positioningType = SxPositioning_GameObject;
     params.gameObject = &emitter;
     SxVoiceVolumes volumes;
-    SxComputeSpeakerVolumes(params, volumes);
+    volumes = SxComputeSpeakerVolumes(params);
     SxSpeakerGains gains;
     std::copy(volumes.dry[0], volumes.dry[0] + 8, gains.current);
     std::copy(volumes.dry[0], volumes.dry[0] + 8, gains.previous);

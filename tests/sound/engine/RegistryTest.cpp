@@ -31,6 +31,7 @@ TEST_F(Registry, GlobalObjectExistsFromInitAndSurvivesUnregisterAll) {
     ASSERT_NE(global, nullptr);
     EXPECT_EQ(global->PositionCount(), 1);
     EXPECT_EQ(global->Positions()[0].position.x, 0.0f);
+    EXPECT_EQ(global->PositionListener(), SxOwnPositions) << "heard at the origin, not before listener 0";
     global->Release();
     registry.RegisterObject(5);
     registry.RegisterObject(5 + 193);  // same bucket
@@ -77,7 +78,7 @@ TEST_F(Registry, SettersRefuseUnregisteredObjects) {
 TEST_F(Registry, PositionsListenersAndEnvironmentSends) {
     CSxRegisteredObj* o = registry.RegisterObject(7);
     EXPECT_EQ(o->ActiveListeners(), 1);
-    EXPECT_EQ(o->PositionListener(), 31);
+    EXPECT_EQ(o->PositionListener(), SxOwnPositions);
     SxSoundPosition two[2];
     two[1].position = {1.0f, 2.0f, 3.0f};
     EXPECT_EQ(registry.SetPosition(7, two, 2, 5, 3), SX_Success);

@@ -37,7 +37,7 @@ protected:
 
     SxVoiceVolumes Compute(uint32_t mask, const SxVector& emitter, SxVector orientation = {0, 0, 1}) {
         const SxSoundPosition position{emitter, orientation};
-        EXPECT_EQ(object.SetPositions(&position, 1, 0, CSxRegisteredObj::kOwnPositions), SX_Success);
+        EXPECT_EQ(object.SetPositions(&position, 1, 0, SxOwnPositions), SX_Success);
         SxVoiceVolumeParams params;
         params.channelMask = mask;
         params.positioned = true;
@@ -45,7 +45,7 @@ protected:
         params.attenuation = &attenuation;
         params.gameObject = &object;
         SxVoiceVolumes volumes;
-        SxComputeSpeakerVolumes(params, volumes);
+        volumes = SxComputeSpeakerVolumes(params);
         return volumes;
     }
 
@@ -199,7 +199,7 @@ TEST_F(SpeakerVolumesTest, APositionGivenForOneListenerIsHeardJustInFrontOfIt) {
         float distance;
         int side;  // -1 left, 0 centred, 1 right
     } cases[] = {
-        {"its own positions", SxPositioning_GameObject, CSxRegisteredObj::kOwnPositions, 10.0f, 1},
+        {"its own positions", SxPositioning_GameObject, SxOwnPositions, 10.0f, 1},
         {"given for listener 0", SxPositioning_GameObject, 0, 0.001f, 0},
         {"given for listener 1", SxPositioning_GameObject, 1, 10.0f, -1},
         {"given for a listener index beyond the listeners", SxPositioning_GameObject, 20, 10.0f, 1},
@@ -214,7 +214,7 @@ TEST_F(SpeakerVolumesTest, APositionGivenForOneListenerIsHeardJustInFrontOfIt) {
         params.attenuation = &attenuation;
         params.gameObject = &object;
         SxVoiceVolumes v;
-        SxComputeSpeakerVolumes(params, v);
+        v = SxComputeSpeakerVolumes(params);
         EXPECT_NEAR(v.distance, c.distance, 1e-4f);
         const float leftOverRight = v.dry[0][0] - v.dry[0][1];
         if (c.side == 0) {
@@ -229,7 +229,7 @@ TEST_F(SpeakerVolumesTest, APositionGivenForOneListenerIsHeardJustInFrontOfIt) {
 // path that keeps to the first listener is heard there even when its object listens elsewhere.
 TEST_F(SpeakerVolumesTest, ASoundOnAPathIsHeardWhereThePathTookIt) {
     const SxSoundPosition atRight{{10, 0, 0}, {0, 0, 1}};
-    ASSERT_EQ(object.SetPositions(&atRight, 1, 0, CSxRegisteredObj::kOwnPositions), SX_Success);
+    ASSERT_EQ(object.SetPositions(&atRight, 1, 0, SxOwnPositions), SX_Success);
     SxVoiceVolumeParams params;
     params.channelMask = 3;
     params.positioned = true;
@@ -239,7 +239,7 @@ TEST_F(SpeakerVolumesTest, ASoundOnAPathIsHeardWhereThePathTookIt) {
     params.onPath = true;
     params.pathPosition.position = {-10, 0, 0};
     SxVoiceVolumes onPath;
-    SxComputeSpeakerVolumes(params, onPath);
+    onPath = SxComputeSpeakerVolumes(params);
     // Left and surround left carry it; nothing reaches the right.
     EXPECT_GT(onPath.dry[0][0], 0.4f) << "the path took it to the left: " << Describe(onPath.dry[0]);
     EXPECT_LT(onPath.dry[0][1] + onPath.dry[0][4], 0.01f) << Describe(onPath.dry[0]);
@@ -248,11 +248,11 @@ TEST_F(SpeakerVolumesTest, ASoundOnAPathIsHeardWhereThePathTookIt) {
     ASSERT_EQ(CSxLEngine::SetListenerPosition(1, {0, 0, 1}, {0, 1, 0}, {1000, 0, 0}), SX_Success);
     object.SetActiveListeners(2);
     SxVoiceVolumes objectsListener;
-    SxComputeSpeakerVolumes(params, objectsListener);
+    objectsListener = SxComputeSpeakerVolumes(params);
     EXPECT_TRUE(objectsListener.inaudible);
     params.positioningFlags = Sx3DFlag_FirstListener;
     SxVoiceVolumes firstListener;
-    SxComputeSpeakerVolumes(params, firstListener);
+    firstListener = SxComputeSpeakerVolumes(params);
     EXPECT_FALSE(firstListener.inaudible);
     EXPECT_GT(firstListener.dry[0][0], 0.4f);
 }
@@ -316,7 +316,7 @@ TEST_F(SpeakerVolumesTest, ObstructionLowersTheDryPathAndOcclusionBothPaths) {
     ASSERT_EQ(object.SetObstructionAndOcclusion(0, 1.0f, 1.0f), SX_Success);
     object.SetDryLevel(0.5f);
     const SxSoundPosition front{{0, 0, 10}, {0, 0, 1}};
-    ASSERT_EQ(object.SetPositions(&front, 1, 0, CSxRegisteredObj::kOwnPositions), SX_Success);
+    ASSERT_EQ(object.SetPositions(&front, 1, 0, SxOwnPositions), SX_Success);
     SxVoiceVolumeParams params;
     params.positioned = true;
     params.positioningType = 3;
@@ -324,7 +324,7 @@ TEST_F(SpeakerVolumesTest, ObstructionLowersTheDryPathAndOcclusionBothPaths) {
     params.gameObject = &object;
     params.feedsEnvironmental = true;
     SxVoiceVolumes v;
-    SxComputeSpeakerVolumes(params, v);
+    v = SxComputeSpeakerVolumes(params);
     g_pEnvironmentsMgr = nullptr;
     EXPECT_NEAR(v.dry[0][0], SxMath::DbToLinear(-3.0f - 12.0f - 6.0f) * 0.5f, 0.002f) << "and the dry level";
     EXPECT_NEAR(v.wet[0][0], SxMath::DbToLinear(-3.0f - 6.0f), 0.005f);
@@ -356,16 +356,16 @@ TEST_F(SpeakerVolumesTest, UnpositionedVoicesFollowTheirPan) {
         params.pan = c.pan;
         params.frontRear = c.frontRear;
         SxVoiceVolumes v;
-        SxComputeSpeakerVolumes(params, v);
+        v = SxComputeSpeakerVolumes(params);
         for (int s = 0; s < 6; ++s) EXPECT_NEAR(v.dry[c.channel][s], c.speakers[s], 0.01f) << s;
     }
     SxVoiceVolumeParams quiet;
     quiet.volumeDb = -96.3f;
     SxVoiceVolumes v;
-    SxComputeSpeakerVolumes(quiet, v);
+    v = SxComputeSpeakerVolumes(quiet);
     EXPECT_TRUE(v.inaudible);
     quiet.volumeDb = std::numeric_limits<float>::quiet_NaN();
-    SxComputeSpeakerVolumes(quiet, v);
+    v = SxComputeSpeakerVolumes(quiet);
     EXPECT_TRUE(v.inaudible) << "a volume that is not a number is silence";
     EXPECT_EQ(v.dry[0][0], 0.0f);
 }

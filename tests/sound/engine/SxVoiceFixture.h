@@ -223,7 +223,7 @@ inline double LeftGain(float volumeDb) {
     params.channelMask = 0x4;
     params.volumeDb = volumeDb;
     SxVoiceVolumes volumes;
-    SxComputeSpeakerVolumes(params, volumes);
+    volumes = SxComputeSpeakerVolumes(params);
     SxSpeakerGains gains;
     for (int s = 0; s < 6; ++s) gains.current[s] = gains.previous[s] = volumes.dry[0][s];
     std::vector<float> one(1024, 1.0f), stereo(2048, 0.0f);
