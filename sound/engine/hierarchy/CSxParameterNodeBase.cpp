@@ -347,7 +347,11 @@ void CSxParameterNodeBase::SetRTPCValue(uint32_t propertyID, float, CSxRegistere
         case SxRTPC_PositioningValue3:
         case SxRTPC_ConeOutsideVolume:
         case SxRTPC_ConeOutsideLowPass:
+        case SxRTPC_PositioningType:
         case SxRTPC_FollowObject:
+        case SxRTPC_PathLooping:
+        case SxRTPC_PathTransitionTime:
+        case SxRTPC_PathMode:
             // The instances below read the new value when they next refresh their parameters.
             RecalcNotification();
             break;

@@ -47,8 +47,12 @@ enum SxRTPCParam : uint32_t {
     SxRTPC_ConeOutsideLowPass = 14,  // attenuation's
     SxRTPC_PositioningValue1 = 20,
     SxRTPC_PositioningValue2 = 21,
-    SxRTPC_BypassFX0 = 24,     // to 27 the four effect slots, 28 all effects
-    SxRTPC_FollowObject = 34,  // not 0: the follow flag (Sx3DFlag_FollowObject) set
+    SxRTPC_BypassFX0 = 24,           // to 27 the four effect slots, 28 all effects
+    SxRTPC_PositioningType = 32,     // truncated: the 3D positioning type
+    SxRTPC_FollowObject = 34,        // not 0: the follow flag (Sx3DFlag_FollowObject) set
+    SxRTPC_PathLooping = 35,         // not 0: the path looping flag (Sx3DFlag_PathLooping) set
+    SxRTPC_PathTransitionTime = 36,  // ms, the last vertex of every path item takes it
+    SxRTPC_PathMode = 37,
 };
 
 // The buses an activity count reaches besides the node and the nodes above it.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/os/Random.h"
 #include "sound/engine/attenuations/CSxAttenuation.h"
@@ -20,6 +21,7 @@
 #include "sound/engine/transitions/CSxTransitionMgr.h"
 #include "sound/engine/upper/CSxSource.h"
 #include "sound/engine/upper/CSxURenderer.h"
+#include "sound/engine/upper/SxDistancePriority.h"
 
 namespace SX {
 
@@ -72,17 +74,22 @@ SXRESULT CSxPBI::Init() {
     if (!CopyAttenuationCone()) return SX_Fail;
     ReadPositioning();
     m_source->GetMedia(m_media, m_mediaSize);
-    if (const SxPositioning* positioning = FindPositioning()) m_path.Start(*positioning, this);
+    if (const SxPositioning* positioning = FindPositioning())
+        m_path.Start(
+            *positioning,
+            {m_positioning.type, m_positioning.flags3D, m_positioning.pathMode, m_positioning.pathTransitionMs}, this);
     return SX_Success;
 }
 
 void CSxPBI::HoldEmitterPositions(SxVoiceVolumeParams& params) {
     if (params.positioningType != SxPositioning_GameObject) return;
     if (params.positioningFlags & Sx3DFlag_FollowObject) {
+        m_priority.priority = SxDistancePriority(m_node, m_gameObj, m_priority.basePriority, m_priority.distanceOffset);
         m_positionsHeld = false;
         return;
     }
     if (!m_positionsHeld) {
+        m_priority.priority = SxDistancePriority(m_node, m_gameObj, m_priority.basePriority, m_priority.distanceOffset);
         SxSoundPosition inFront;
         const SxSoundPosition* positions = nullptr;
         const uint32_t count = SxEmitterPositions(params, inFront, positions);
@@ -96,15 +103,7 @@ void CSxPBI::HoldEmitterPositions(SxVoiceVolumeParams& params) {
     params.heldPositionCount = m_heldPositions.Length();
 }
 
-const SxPositioning* CSxPBI::FindPositioning() const {
-    CSxParameterNodeBase* stop = m_node->PositioningNode();
-    const SxPositioning* positioning = nullptr;
-    for (CSxParameterNodeBase* node = m_node; node && !positioning; node = node->Parent()) {
-        positioning = node->Positioning();
-        if (node == stop) break;
-    }
-    return positioning;
-}
+const SxPositioning* CSxPBI::FindPositioning() const { return SxFindPositioning(m_node); }
 
 bool CSxPBI::CopyAttenuationCone() {
     const SxPositioning* positioning = FindPositioning();
@@ -128,17 +127,28 @@ void CSxPBI::ReadPositioning() {
     m_positioning.type = positioning ? positioning->type : 0;
     m_positioning.attenuationID = positioning ? positioning->attenuationID : 0;
     m_positioning.flags3D = positioning ? positioning->flags3D : 0;
-    if (positioning && stop->IsRTPCSubscribed(SxRTPC_FollowObject)) {
-        const bool follows = stop->RTPCValue(SxRTPC_FollowObject, m_gameObj) != 0.0f;
-        m_positioning.flags3D = static_cast<uint8_t>(follows ? m_positioning.flags3D | Sx3DFlag_FollowObject
-                                                             : m_positioning.flags3D & ~Sx3DFlag_FollowObject);
+    m_positioning.pathMode = positioning ? positioning->pathMode : 0;
+    m_positioning.pathTransitionMs = positioning ? positioning->pathTransitionMs : 0;
+    auto driven = [&](uint32_t param) { return positioning && stop->IsRTPCSubscribed(param); };
+    // Game parameters replace the block's values of the 3D parameters while the sound plays.
+    for (const auto& [param, bit] :
+         {std::pair{SxRTPC_FollowObject, Sx3DFlag_FollowObject}, std::pair{SxRTPC_PathLooping, Sx3DFlag_PathLooping}}) {
+        if (!driven(param)) continue;
+        const bool set = stop->RTPCValue(param, m_gameObj) != 0.0f;
+        m_positioning.flags3D = static_cast<uint8_t>(set ? m_positioning.flags3D | bit : m_positioning.flags3D & ~bit);
     }
+    auto whole = [&](uint32_t param, uint32_t own) {
+        return driven(param) ? static_cast<uint32_t>(stop->RTPCValue(param, m_gameObj)) : own;
+    };
+    m_positioning.type = whole(SxRTPC_PositioningType, m_positioning.type);
+    m_positioning.pathTransitionMs = whole(SxRTPC_PathTransitionTime, m_positioning.pathTransitionMs);
+    m_positioning.pathMode = whole(SxRTPC_PathMode, m_positioning.pathMode);
     auto value = [&](uint32_t param, uint32_t prop) {
         return stop->IsRTPCSubscribed(param) ? stop->RTPCValue(param, m_gameObj) : stop->Props().GetFloat(prop);
     };
     m_positioning.value1 = value(SxRTPC_PositioningValue1, SxProp_PositioningValue1);
     m_positioning.value2 = value(SxRTPC_PositioningValue2, SxProp_PositioningValue2);
-    m_positioning.value3 = stop->Props().GetFloat(SxProp_PositioningValue3) * 0.01f;
+    m_positioning.value3 = value(SxRTPC_PositioningValue3, SxProp_PositioningValue3) * 0.01f;
     auto cone = [&](uint32_t param, float copied) {
         return stop->IsRTPCSubscribed(param) ? stop->RTPCValue(param, m_gameObj) : copied;
     };
@@ -435,7 +445,7 @@ void CSxPBI::RefreshParameters() {
     if (base != m_priority.basePriority || offset != m_priority.distanceOffset) {
         m_priority.basePriority = base;
         m_priority.distanceOffset = offset;
-        m_priority.priority = base;
+        m_priority.priority = SxDistancePriority(m_node, m_gameObj, base, offset);
     }
     m_lifecycle |= kParamsValid;
 }

@@ -36,7 +36,9 @@ struct SxPositioningValues {
     float value2 = 0.0f;
     float value3 = 0.0f;  // a fraction
     SxUniqueID attenuationID = 0;
-    uint8_t flags3D = 0;  // the 3D block's flags (bit 4: listener 0 only, and the cone of a path)
+    uint8_t flags3D = 0;    // the 3D block's flags (bit 4: listener 0 only, and the cone of a path)
+    uint32_t pathMode = 0;  // the path's mode and transition time (game parameters 37 and 36)
+    uint32_t pathTransitionMs = 0;
     // Beyond the cone's outside angle: the volume (dB) and the low-pass value (0 to 100),
     // copied from the attenuation unless game parameters 13 and 14 drive them.
     float coneOutsideVolume = 0.0f;

@@ -7,10 +7,9 @@
 
 namespace SX {
 
-bool SxPathFollower::Start(const SxPositioning& positioning, ISxPathUser* user) {
+bool SxPathFollower::Start(const SxPositioning& positioning, const SxPathSettings& settings, ISxPathUser* user) {
     Stop();
-    if (positioning.type != SxPositioning_Path || positioning.items.empty() || positioning.vertices.empty() ||
-        !g_pPathMgr)
+    if (settings.type != SxPositioning_Path || positioning.items.empty() || positioning.vertices.empty() || !g_pPathMgr)
         return false;
     m_vertices.clear();
     for (const SxPositioning::Vertex& v : positioning.vertices)
@@ -29,12 +28,12 @@ bool SxPathFollower::Start(const SxPositioning& positioning, ISxPathUser* user) 
     for (const SxPathListItem& item : m_list) {
         if (item.vertexCount == 0) continue;
         const auto last = static_cast<size_t>(item.vertices - m_vertices.data()) + item.vertexCount - 1;
-        m_vertices[last].durationMs = positioning.pathTransitionMs;
+        m_vertices[last].durationMs = settings.transitionMs;
     }
     CSxPath* path = g_pPathMgr->AddPathToList();
     if (!path) return false;
-    const bool looping = positioning.flags3D & Sx3DFlag_PathLooping;
-    const uint32_t mode = positioning.pathMode & (CSxPath::kModeRandom | CSxPath::kModeContinuous);
+    const bool looping = settings.flags3D & Sx3DFlag_PathLooping;
+    const uint32_t mode = settings.mode & (CSxPath::kModeRandom | CSxPath::kModeContinuous);
     // One path per sound: the node's sounds take the paths of its play list in turn.
     const bool step = !(mode & CSxPath::kModeContinuous);
     if (step && positioning.pathsPlayed.size() != m_list.size()) {

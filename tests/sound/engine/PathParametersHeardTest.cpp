@@ -1,0 +1,103 @@
+// Game parameters replace the positioning block's type, path mode, path looping flag and path
+// transition time of the sounds they reach (a path loops only in continuous mode). A sound on a one-second path from the listener's left to its
+// right, played through the engine to the captured device, shows each by its balance: at its
+// game object on the left instead of on the path, starting the path again once it ends, or
+// taking the transition time to come back to the path's start.
+#include "SxVoiceFixture.h"
+
+#include <utility>
+
+#include "sound/engine/hierarchy/CSxParameterNodeBase.h"
+
+using namespace sxtest;
+
+namespace {
+
+class PathParametersHeard : public VoiceFixture {
+protected:
+    void SetUp() override {
+        VoiceFixture::SetUp();
+        // Four seconds of tone, longer than every run below.
+        g_mediaByID[kMedia] =
+            QV::media::Build(QV::media::Sine(440.0, 0.5, 192000, 48000, 0x4), QV::media::Encoding::Pcm16);
+    }
+    // From 10 to the left of the default listener to 10 to its right, a unit in front of it, in
+    // a second; game parameter 0x60 + n, from 0 to 1000, drives node parameter n.
+    void Load(const std::vector<uint32_t>& driven) {
+        bw::NodeBase node;
+        node.positioning.overrideParent = true;
+        node.positioning.is3D = true;
+        node.positioning.type = SxPositioning_Path;
+        node.positioning.vertices = {{-10, 0, 1, 1000}, {10, 0, 1, 0}};
+        node.positioning.items = {{0, 2}};
+        for (uint32_t parameter : driven)
+            node.rtpcs.push_back({0x60 + parameter, parameter, parameter, 0, {{0, 0, 4}, {1000, 1000, 4}}});
+        LoadSoundNode(node, 1);
+    }
+};
+
+TEST_F(PathParametersHeard, GameParametersReplaceTheTypeTheModeTheLoopingAndTheTransitionTime) {
+    enum class Heard { AlongThePathOnce, AtTheObject, AlongThePathAgain, BackOverTheTransition };
+    struct Case {
+        const char* what;
+        std::vector<std::pair<uint32_t, float>> values;
+        Heard heard;
+    } cases[] = {
+        {"no parameter: once along the path", {}, Heard::AlongThePathOnce},
+        {"positioning type 3: at the object", {{SxRTPC_PositioningType, 3}}, Heard::AtTheObject},
+        {"positioning type 2 given again: the path", {{SxRTPC_PositioningType, 2}}, Heard::AlongThePathOnce},
+        {"continuous mode without looping: once", {{SxRTPC_PathMode, 2}}, Heard::AlongThePathOnce},
+        {"looping in step mode: once", {{SxRTPC_PathLooping, 1}}, Heard::AlongThePathOnce},
+        {"looping in continuous mode: the path starts again",
+         {{SxRTPC_PathMode, 2}, {SxRTPC_PathLooping, 1}},
+         Heard::AlongThePathAgain},
+        {"looping in continuous mode with a second's transition",
+         {{SxRTPC_PathMode, 2}, {SxRTPC_PathLooping, 1}, {SxRTPC_PathTransitionTime, 1000}},
+         Heard::BackOverTheTransition},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        std::vector<uint32_t> driven;
+        for (const auto& value : c.values) driven.push_back(value.first);
+        Load(driven);
+        for (const auto& [parameter, value] : c.values) SoundEngine::SetRTPCValue(0x60 + parameter, value);
+        // The object on the listener's left.
+        SxSoundPosition at;
+        at.position = {-10, 0, 1};
+        at.orientation = {0, 0, -1};
+        ASSERT_EQ(SoundEngine::SetPosition(kGameObject, at), SX_Success);
+        control::StartCapture();
+        SoundEngine::PostEvent(kEvent, kGameObject);
+        for (int frame = 0; frame < 80; ++frame) Frame();
+        SoundEngine::StopAll();
+        for (int frame = 0; frame < 4; ++frame) Frame();
+        const std::vector<std::vector<float>> heard = TakeChannels();
+        ASSERT_EQ(heard.size(), 2u);
+        const std::vector<double> balance = Balance(heard[0], heard[1]);
+        ASSERT_GE(balance.size(), 75u);
+        // The path crosses the middle at window 24 and reaches the right after 47 windows.
+        switch (c.heard) {
+            case Heard::AlongThePathOnce:
+                EXPECT_NEAR(balance[24], 0.0, 0.2);
+                for (size_t w = 50; w < 75; ++w) EXPECT_GT(balance[w], 0.6) << "window " << w;
+                break;
+            case Heard::AtTheObject:
+                for (size_t w = 1; w < 75; ++w) EXPECT_LT(balance[w], -0.6) << "window " << w;
+                break;
+            case Heard::AlongThePathAgain:
+                EXPECT_NEAR(balance[24], 0.0, 0.2);
+                EXPECT_LT(balance[52], -0.3) << "back at the start at once";
+                EXPECT_NEAR(balance[72], 0.0, 0.2) << "halfway across again";
+                break;
+            case Heard::BackOverTheTransition:
+                EXPECT_NEAR(balance[24], 0.0, 0.2);
+                EXPECT_GT(balance[52], 0.3) << "still near the end";
+                EXPECT_NEAR(balance[72], 0.0, 0.2) << "halfway back";
+                break;
+        }
+    }
+}
+
+}  // namespace
