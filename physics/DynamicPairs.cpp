@@ -70,39 +70,31 @@ inline void SphereBox(const SD::Vec3& p, float r, WorldBox& box) {
     Finish(box, p - SD::Vec3(r, r, r), p + SD::Vec3(r, r, r));
 }
 
-}  // namespace
-
-void DynamicWorldBox(const Collider& collider, WorldBox& box) {
+// The shapes other than the sphere, kept out of line so that BoxOf stays short enough to be
+// inlined into the loop over every body.
+void OtherShapeBox(const Shape& shape, const SD::Vec3& p, WorldBox& box) {
     box.bounded = true;
     box.empty = false;
-    const Shape* shape = collider.GetShape();
-    if (!shape) {
-        box.empty = true;
-        return;
-    }
-    const SD::Vec3& p = collider.position;
-    switch (shape->GetType()) {
-        case kShapeSphere:
-            return SphereBox(p, static_cast<const Sphere*>(shape)->radius, box);
+    switch (shape.GetType()) {
         case kShapeSphereFF: {
             // Its shell is centred above it; against a cylinder it stands at its position.
-            const auto* field = static_cast<const SphereFF*>(shape);
-            const float shell = field->radius + field->fieldThickness;
-            if (!Size(field->radius) || !Size(field->fieldThickness) || !Size(shell)) return Unbounded(box);
-            return FinishJoined(box, p, SD::Vec3(field->radius, field->radius, field->radius),
+            const auto& field = static_cast<const SphereFF&>(shape);
+            const float shell = field.radius + field.fieldThickness;
+            if (!Size(field.radius) || !Size(field.fieldThickness) || !Size(shell)) return Unbounded(box);
+            return FinishJoined(box, p, SD::Vec3(field.radius, field.radius, field.radius),
                                 p + SD::Vec3(0.0f, kFieldLift, 0.0f), SD::Vec3(shell, shell, shell));
         }
         case kShapeAAB: {
             // Against a sphere the box stands at its offset, against another box at its position.
-            const SD::Vec3& e = static_cast<const AxisABox*>(shape)->extents;
-            const SD::Vec3 offset = ScaledOffset(*shape);
+            const SD::Vec3& e = static_cast<const AxisABox&>(shape).extents;
+            const SD::Vec3 offset = ScaledOffset(shape);
             if (!Size(e) || !Finite(offset)) return Unbounded(box);
             return FinishJoined(box, p, e, p + offset, e);
         }
         case kShapeOBB: {
-            const SD::Vec3& e = static_cast<const OrientedBox*>(shape)->extents;
-            const SD::Vec3 offset = ScaledOffset(*shape);
-            const SD::Mtx33 m = Orientation(*shape);
+            const SD::Vec3& e = static_cast<const OrientedBox&>(shape).extents;
+            const SD::Vec3 offset = ScaledOffset(shape);
+            const SD::Mtx33 m = Orientation(shape);
             if (!Size(e) || !Finite(offset)) return Unbounded(box);
             SD::Vec3 half;
             for (int i = 0; i < 3; ++i) {
@@ -114,15 +106,32 @@ void DynamicWorldBox(const Collider& collider, WorldBox& box) {
             return Finish(box, p + offset - half, p + offset + half);
         }
         case kShapeCylinder: {
-            const auto* cylinder = static_cast<const Cylinder*>(shape);
-            const float r = cylinder->radius;
-            if (!Size(r) || !Finite(cylinder->point1) || !Finite(cylinder->point2)) return Unbounded(box);
-            return FinishJoined(box, p + cylinder->point1, SD::Vec3(r, r, r), p + cylinder->point2, SD::Vec3(r, r, r));
+            const auto& cylinder = static_cast<const Cylinder&>(shape);
+            const float r = cylinder.radius;
+            if (!Size(r) || !Finite(cylinder.point1) || !Finite(cylinder.point2)) return Unbounded(box);
+            return FinishJoined(box, p + cylinder.point1, SD::Vec3(r, r, r), p + cylinder.point2, SD::Vec3(r, r, r));
         }
         default:
             return Unbounded(box);
     }
 }
+
+// The sphere, the shape of nearly every body, first: this runs for every body every substep.
+inline void BoxOf(const Collider& collider, WorldBox& box) {
+    const Shape* shape = collider.GetShape();
+    if (!shape) {
+        box.bounded = true;
+        box.empty = true;
+        return;
+    }
+    if (shape->GetType() == kShapeSphere)
+        return SphereBox(collider.position, static_cast<const Sphere*>(shape)->radius, box);
+    OtherShapeBox(*shape, collider.position, box);
+}
+
+}  // namespace
+
+void DynamicWorldBox(const Collider& collider, WorldBox& box) { BoxOf(collider, box); }
 
 namespace {
 
@@ -270,14 +279,7 @@ const std::vector<std::pair<uint32_t, uint32_t>>& DynamicPairs::Find(const std::
     for (uint32_t i = 0; i < count; ++i) {
         // Written in place: a box returned whole and copied in stalls on its own stores.
         WorldBox& box = boxes[i];
-        // The sphere, the shape of nearly every body, is boxed here without the call and the
-        // switch over the shapes.
-        const Collider& collider = *colliders[i];
-        const Shape* shape = collider.GetShape();
-        if (shape && shape->GetType() == kShapeSphere)
-            SphereBox(collider.position, static_cast<const Sphere*>(shape)->radius, box);
-        else
-            DynamicWorldBox(collider, box);
+        BoxOf(*colliders[i], box);
         if (oneColumn) {
             columns[i] = box.bounded && !box.empty ? Columns{0, 0, 0, 0} : Columns();
             if (keptOneColumn && !(columns[i] == lastColumns[i])) moved_.push_back(i);
