@@ -263,14 +263,19 @@ const std::vector<std::pair<uint32_t, uint32_t>>& DynamicPairs::Find(const std::
     // saves, and a sweep of this many meets at worst a few thousand pairs.
     const bool oneColumn = count <= kOneColumnAtMost;
     boxes_.resize(count);
-    columns_.resize(count);
+    // In one column the loop over the boxes writes every box's columns; in the grid only the
+    // boxes placed in it get any.
+    if (oneColumn)
+        columns_.resize(count);
+    else
+        columns_.assign(count, Columns());
     sizes_.clear();
     present_.clear();
     unbounded_.clear();
     moved_.clear();
-    // In one column a box's columns are known as soon as its box, and so is whether it moved:
-    // the loop over the boxes does it all.
-    const bool keptOneColumn = oneColumn && count == lastColumns_.size() && cell_ > 0.0;
+    // The last substep's entries can be kept only for as many boxes as it had: in one column
+    // always, in the grid while the columns' size stays near the one they were made with.
+    const bool sameCount = count == lastColumns_.size() && cell_ > 0.0;
     // The arrays' places held aside: a push onto a list may reallocate, so the loop would read
     // them from the members again after each one.
     WorldBox* boxes = boxes_.data();
@@ -280,10 +285,8 @@ const std::vector<std::pair<uint32_t, uint32_t>>& DynamicPairs::Find(const std::
         // Written in place: a box returned whole and copied in stalls on its own stores.
         WorldBox& box = boxes[i];
         BoxOf(*colliders[i], box);
-        if (oneColumn) {
-            columns[i] = box.bounded && !box.empty ? Columns{0, 0, 0, 0} : Columns();
-            if (keptOneColumn && !(columns[i] == lastColumns[i])) moved_.push_back(i);
-        }
+        // In one column a box's columns are known as soon as its box.
+        if (oneColumn) columns[i] = box.bounded && !box.empty ? Columns{0, 0, 0, 0} : Columns();
         if (box.empty) continue;
         present_.push_back(i);
         if (!box.bounded)
@@ -299,18 +302,13 @@ const std::vector<std::pair<uint32_t, uint32_t>>& DynamicPairs::Find(const std::
         std::nth_element(sizes_.begin(), sizes_.begin() + sizes_.size() / 2, sizes_.end());
         cell = std::max(2.0 * sizes_[sizes_.size() / 2], 1e-3);
     }
-    const bool keep =
-        count == lastColumns_.size() && cell_ > 0.0 && (oneColumn || (cell >= cell_ * 0.75 && cell <= cell_ * 1.5));
+    const bool keep = sameCount && (oneColumn || (cell >= cell_ * 0.75 && cell <= cell_ * 1.5));
     if (!keep) cell_ = cell;
     wide_.clear();
-    if (!oneColumn) {
-        columns_.assign(count, Columns());
-        PlaceInColumns();
-        if (keep)
-            for (uint32_t i = 0; i < count; ++i)
-                if (!(columns_[i] == lastColumns_[i])) moved_.push_back(i);
-    }
+    if (!oneColumn) PlaceInColumns();
     if (keep) {
+        for (uint32_t i = 0; i < count; ++i)
+            if (!(columns[i] == lastColumns[i])) moved_.push_back(i);
         UpdateEntries();
     } else {
         entries_.clear();
