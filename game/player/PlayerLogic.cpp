@@ -154,7 +154,6 @@ void PlayerLogic::VInitialize(bool) {
     speedRampExtra_ = kRampExtra;
     looks::GeometryColor(owner, &modelColour_);
     looks::LightColor(owner, &lightColour_);
-    cameraRadius_ = 20.0f;
     // The sound system hears the world from the vehicle.
     SD::GhostEngine_* sound = SD::GhostEngine_::Existing();
     if (SD::Manager* manager = sound ? sound->GetManager() : nullptr) manager->SetListener(owner->GetHandle());
@@ -172,7 +171,7 @@ void PlayerLogic::ApplyHudFadeColours() {
     SD::GameObject* camera = SD::Factory_::GetGameObjectByName("PlayerCam");
     if (auto* follow =
             camera ? static_cast<VernholmCameraLogic*>(camera->GetComponent(SD::CID_VernholmCameraLogic)) : nullptr)
-        follow->SetMaxRadius(cameraRadius_);
+        follow->SetMaxRadius(kHudFadeRadius);
 }
 
 Gedankenexperiment::Body* PlayerLogic::GetBody() const {

@@ -56,6 +56,8 @@ public:
     // widening is near its whole).
     static constexpr float kRestFov = 25.0f;
     static constexpr float kFovWidening = 20.0f;
+    // The chase radius the HUD fade gives the player camera back.
+    static constexpr float kHudFadeRadius = 20.0f;
 
     PlayerLogic() { SetID(SD::CID_Player); }
     ~PlayerLogic() override;
@@ -152,8 +154,6 @@ private:
     KinectControl kinect_;
     SD::Vec4 modelColour_;
     SD::Vec4 lightColour_;
-    // The chase radius the HUD fade gives the player camera back.
-    float cameraRadius_ = 20.0f;
     bool cinematic_ = false;
     bool returning_ = false;
     bool firstReturnFrame_ = true;
