@@ -171,9 +171,7 @@ SD::Vec3 Physics_System::ClearView(const SD::Vec3& from, const SD::Vec3& wanted,
 }
 
 float Physics_System::ClearWay(const SD::Vec3& from, const SD::Vec3& to, float clearance) {
-    float part = 1.0f;
-    for (Collider* c : SolidStaticsNear(from, to, clearance)) part = std::min(part, ClearPart(*c, from, to, clearance));
-    return part;
+    return ClearPartAmong(SolidStaticsNear(from, to, clearance), from, to, clearance);
 }
 
 const std::vector<Body*>& Physics_System::BodyArray() { return ArrayOf(bodies_, bodyArray_, bodiesChanged_); }

@@ -401,4 +401,11 @@ float ClearPart(const Collider& collider, const SD::Vec3& from, const SD::Vec3& 
     }
 }
 
+float ClearPartAmong(const std::vector<Collider*>& colliders, const SD::Vec3& from, const SD::Vec3& to,
+                     float clearance) {
+    float part = 1.0f;
+    for (const Collider* c : colliders) part = std::min(part, ClearPart(*c, from, to, clearance));
+    return part;
+}
+
 }  // namespace Gedankenexperiment

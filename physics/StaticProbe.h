@@ -5,6 +5,8 @@
 // under a height map's surface within its footprint, under a mesh's buffer surface (a line
 // straight up crosses it an odd number of times: under a terrain, within a closed island), within
 // a sphere, a box or a cylinder. A field sphere only pushes and is not solid.
+#include <vector>
+
 #include "core/Vector.h"
 
 namespace Gedankenexperiment {
@@ -25,5 +27,8 @@ SD::Vec3 PushOutside(const Collider& collider, const SD::Vec3& point, float clea
 // of the shape; 1 when it never does, and also when `from` itself is already within it (the way
 // out of a shape one stands in is for PushOutside to find).
 float ClearPart(const Collider& collider, const SD::Vec3& from, const SD::Vec3& to, float clearance);
+// The least ClearPart of the way among the colliders: below 1 when any of them blocks it.
+float ClearPartAmong(const std::vector<Collider*>& colliders, const SD::Vec3& from, const SD::Vec3& to,
+                     float clearance);
 
 }  // namespace Gedankenexperiment

@@ -26,9 +26,7 @@ public:
     bool Clear(double slope) const {
         const SD::Vec3 from = ToFloat(target_);
         const SD::Vec3 to = ToFloat(Add(target_, SD::Vec3d(flat_.x, slope, flat_.z) * GroundLift::kAhead));
-        for (Gedankenexperiment::Collider* c : near_)
-            if (Gedankenexperiment::ClearPart(*c, from, to, 0.0f) < 1.0f) return false;
-        return true;
+        return Gedankenexperiment::ClearPartAmong(near_, from, to, 0.0f) >= 1.0f;
     }
 
 private:
@@ -69,12 +67,13 @@ double LowestClearSlope(const WayAhead& way, double low, double steepest, double
 }  // namespace
 
 SD::Vec3d GroundLift::Apply(const SD::Vec3d& view, const SD::Vec3d& target, double maxSlope) {
+    const SD::Vec3d held = WithSlopeAtMost(view, maxSlope);
     const double flatLength = std::sqrt(view.x * view.x + view.z * view.z);
-    if (!(flatLength > 1e-9)) return view;
+    Gedankenexperiment::Physics_System* physics = Gedankenexperiment::Physics_System::Peek();
+    if (!physics || !(flatLength > 1e-9)) return held;
     const SD::Vec3d flat(view.x / flatLength, 0.0, view.z / flatLength);
-    double slope = std::clamp(view.y / flatLength, -maxSlope, maxSlope);
-    if (Gedankenexperiment::Physics_System* physics = Gedankenexperiment::Physics_System::Peek())
-        slope = LowestClearSlope(WayAhead(*physics, target, flat, slope, maxSlope), slope, maxSlope, lastSlope_);
+    const double low = held.y / flatLength;
+    const double slope = LowestClearSlope(WayAhead(*physics, target, flat, low, maxSlope), low, maxSlope, lastSlope_);
     return SD::Vec3d(flat.x, slope, flat.z) * flatLength;
 }
 

@@ -18,9 +18,8 @@ public:
     // How far above the lowest clear slope a lift may land: under a third of a degree.
     static constexpr double kTolerance = 0.005;
 
-    // The view with its rise or fall over its horizontal length held to `maxSlope` and lifted,
-    // to `maxSlope` at most, until the way from `target` ahead along it clears the ground; a view
-    // with no horizontal length as it is, having no heading to keep.
+    // The view held to `maxSlope` (WithSlopeAtMost) and lifted, to `maxSlope` at most, until the
+    // way from `target` ahead along it clears the ground.
     SD::Vec3d Apply(const SD::Vec3d& view, const SD::Vec3d& target, double maxSlope);
 
 private:

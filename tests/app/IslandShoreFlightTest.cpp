@@ -18,7 +18,6 @@
 #include "graphics/Graphics.h"
 #include "graphics/components/Camera.h"
 #include "physics/PhysicsSystem.h"
-#include "physics/StaticProbe.h"
 #include "runtime/InputCodes.h"
 #include "tests/app/HeldFlight.h"
 
@@ -33,13 +32,6 @@ constexpr int kFramesInsideAllowed = 2;
 // The picture's grid of rays, this many a side, corners included.
 constexpr int kRaysPerSide = 5;
 
-// Whether the segment meets solid static geometry.
-bool MeetsGround(Gedankenexperiment::Physics_System& physics, const SD::Vec3& from, const SD::Vec3& to) {
-    for (Gedankenexperiment::Collider* c : physics.SolidStaticsNear(from, to, 0.0f))
-        if (Gedankenexperiment::ClearPart(*c, from, to, 0.0f) < 1.0f) return true;
-    return false;
-}
-
 // Whether every ray from the eye through the picture meets ground before the far plane.
 bool PictureOnlyGround(const Aperture::Camera& camera, Gedankenexperiment::Physics_System& physics) {
     // The frustum's matrix is view times projection for row vectors: a point of the far plane
@@ -53,7 +45,7 @@ bool PictureOnlyGround(const Aperture::Camera& camera, Gedankenexperiment::Physi
             for (int c = 0; c < 4; ++c)
                 world[c] = clip[0] * inverse(0, c) + clip[1] * inverse(1, c) + clip[2] * inverse(2, c) + inverse(3, c);
             const SD::Vec3 far(world[0] / world[3], world[1] / world[3], world[2] / world[3]);
-            if (!MeetsGround(physics, camera.GetEye(), far)) return false;
+            if (physics.ClearWay(camera.GetEye(), far, 0.0f) >= 1.0f) return false;
         }
     }
     return true;

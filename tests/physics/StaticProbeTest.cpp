@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "PhysicsTestSupport.h"
 #include "core/Matrix.h"
@@ -143,6 +144,19 @@ TEST_F(StaticProbeTest, TheClearPartOfASegmentEndsWhereItComesWithinTheClearance
         const float part = Gedankenexperiment::ClearPart(*ColliderOf(object), c.from, c.to, kClearance);
         EXPECT_NEAR(part, c.part, 0.002f) << c.object << " from " << c.from.y;
     }
+}
+
+// Among several colliders the way is clear up to the first that blocks it, whichever of them
+// that is; with none the whole way is clear.
+TEST_F(StaticProbeTest, AWayAmongCollidersIsClearUpToTheFirstThatBlocksIt) {
+    Gedankenexperiment::Collider* slab = ColliderOf(SD::Factory_::GetGameObjectByName("Slab"));
+    Gedankenexperiment::Collider* rock = ColliderOf(SD::Factory_::GetGameObjectByName("Rock"));
+    const SD::Vec3 overSlab(0, 13, 0), underSlab(0, -7, 0), besideRock(-50, 0, 15), pastRock(-50, 0, -15);
+    const std::vector<Gedankenexperiment::Collider*> both = {slab, rock}, rockOnly = {rock}, none;
+    EXPECT_NEAR(Gedankenexperiment::ClearPartAmong(both, overSlab, underSlab, kClearance), 0.5f, 0.002f);
+    EXPECT_NEAR(Gedankenexperiment::ClearPartAmong(both, besideRock, pastRock, kClearance), 0.3333333f, 0.002f);
+    EXPECT_EQ(Gedankenexperiment::ClearPartAmong(rockOnly, overSlab, underSlab, kClearance), 1.0f);
+    EXPECT_EQ(Gedankenexperiment::ClearPartAmong(none, overSlab, underSlab, kClearance), 1.0f);
 }
 
 }  // namespace
