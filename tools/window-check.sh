@@ -7,9 +7,10 @@
 # <build folder>/screenshots (or the folder QV_FRAMES names), for a person to look at.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# What the play needs beside the build: the virtual display, the converter of the screenshots, the
-# key sender and the screenshot tool. install-deps.sh names those missing and installs them.
-./tools/install-deps.sh xvfb xauth python3-pil xdotool imagemagick
+# What the play needs beside the build's own packages (the virtual display and the converter of
+# the screenshots among them): the key sender and the screenshot tool. install-deps.sh names those
+# missing and installs them.
+./tools/install-deps.sh xdotool imagemagick
 build=build/test
 if [ $# -gt 0 ] && [[ $1 != -* ]]; then build=$1; shift; fi
 if [ ! -f "$build/CMakeCache.txt" ]; then
