@@ -21,7 +21,6 @@
 #include "core/EngineCore.h"
 #include "platform/audio/OutputCapture.h"
 #include "platform/sdl/SdlSession.h"
-#include "runtime/Input.h"
 #include "runtime/InputCodes.h"
 #include "runtime/Registration.h"
 #include "tests/support/HeldKeys.h"
@@ -62,16 +61,13 @@ void BM_WorldFlight(benchmark::State& state) {
 
     using Clock = std::chrono::steady_clock;
     std::set<uint32_t> keys;
-    bool injecting = false;
+    qvtest::KeysInTheGame held(&keys);
     unsigned long frames = 0, lastTap = 0;
     Clock::time_point flightStart;
     double cpuStart = 0.0, seconds = 0.0, cpuMs = 0.0;
     SD::RunOptions options;
     options.afterFrame = [&](unsigned long frame) {
-        if (!injecting && SD::Input_::GetInstance()) {
-            SD::Input_::GetInstance()->AddInjector(std::make_unique<qvtest::HeldKeys>(&keys));
-            injecting = true;
-        }
+        held.Reach();
         const std::string running = bench::Running();
         if (frames == 0 && running != "World") {
             // Return taps through the splash's logos and controls screen and the menu's Play; a
