@@ -30,7 +30,8 @@ struct Image {
 // False with the reason in error for data that is neither format or is damaged.
 bool DecodeImage(const uint8_t* data, size_t size, Image& out, std::string& error);
 bool ReadImageFile(const std::string& path, Image& out, std::string& error);
-// The raw file's bytes for an image (the particle texture tool writes its volume with it).
+// The raw file's bytes for an image (the particle texture tool writes its volume with it, and
+// tests build their image files with it).
 std::vector<uint8_t> EncodeRawImage(const Image& image);
 
 // A texture of the file's own size in A8R8G8B8 holding the file's pixels in level 0.

@@ -67,7 +67,9 @@ private:
     struct Sampler {
         int unit;
         const gfx::ParamValue* value;
-        gfx::SamplerDescription settings;
+        // The filter and edge of the effect's sampler description for the texture.
+        bool linear;
+        bool wrap;
         bool volume;
     };
     struct Program {

@@ -135,7 +135,9 @@ void GlExecutor::CompileEffect(const gfx::Effect& effect, bool log) {
                 if (!value || !Matches(value->type, type)) continue;
                 if (value->type == gfx::ParamType::kTexture) {
                     glUniform1i(location, unit);
-                    out.samplers.push_back({unit++, value, d.SamplerFor(base), type == GL_SAMPLER_2D_ARRAY});
+                    const gfx::SamplerDescription settings = d.SamplerFor(base);
+                    out.samplers.push_back(
+                        {unit++, value, settings.linear, settings.wrap, type == GL_SAMPLER_2D_ARRAY});
                 } else {
                     out.uniforms.push_back(
                         {location, value, type,
@@ -192,7 +194,7 @@ void GlExecutor::SetUniforms(const gfx::Device& device, const Program& program) 
             continue;
         }
         glBindTexture(target, t->name);
-        glBindSampler(static_cast<GLuint>(s.unit), SamplerObject(s.settings.linear, s.settings.wrap, t->mipmapped));
+        glBindSampler(static_cast<GLuint>(s.unit), SamplerObject(s.linear, s.wrap, t->mipmapped));
     }
     glActiveTexture(GL_TEXTURE0);
 }
