@@ -57,6 +57,8 @@ public:
         selectCoolDown_ -= dt;
         return selectCoolDown_ <= 0.0f;
     }
+    // How long after a select acts the next waits, in seconds.
+    static constexpr float kSelectCoolDown = 0.3f;
     // A select acted: the next waits the full cool-down.
     void RestartSelectCoolDown() { selectCoolDown_ = kSelectCoolDown; }
     // The 2D colliders of the HUD's objects, the latest registered first.
@@ -80,7 +82,6 @@ private:
     std::vector<HudCollector*> collectors_;  // the front one is the latest registered
     std::vector<Collider2D*> colliders2D_;
     bool collectorAdded_ = false;
-    static constexpr float kSelectCoolDown = 0.3f;
     float selectCoolDown_ = 0.0f;
     std::vector<LoadedHud> loaded_;
     SD::InputBindingSet bindings_;

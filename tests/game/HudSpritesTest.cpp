@@ -12,11 +12,15 @@
 #include "HudTestSupport.h"
 #include "core/EngineCore.h"
 #include "game/GameRegistration.h"
+#include "game/hud/HudSystem.h"
 #include "game/systems/AudioLogic.h"
 #include "platform/os/Clock.h"
 #include "runtime/Registration.h"
 
 namespace {
+
+// One frame's time, the fixture's usual step.
+constexpr float kFrameSeconds = 0.016f;
 
 class GameHudSprites : public hudtest::HudFixture {
 protected:
@@ -95,7 +99,8 @@ TEST_F(SampleMenuSprites, MainMenuButtonsShowTheirOwnUpOverAndDownTextures) {
             EXPECT_EQ(hudtest::TextureOf(focused->GetOwner()), shown(focused->downTexture));
             EXPECT_EQ(sound.Events(), std::vector<std::string>{"Play_FireflyMainMenu"});
             keys.erase(SD::key_RETURN);
-            for (int i = 0; i < 30; ++i) Frame();  // past the select cool-down
+            for (float waited = 0.0f; waited <= QV::HudSystem::kSelectCoolDown; waited += kFrameSeconds)
+                Frame(kFrameSeconds);
         }
         Tap({SD::key_DOWN});
     }

@@ -101,8 +101,9 @@ protected:
     // Holds the events the HUD and the states post, read back by name.
     gametest::HeldSoundSystem sound;
 
-    // The game's blueprints, HUD files and scripts, for the checks of the sample menus and of the
-    // states that open them; without them the tree holds only what the test writes.
+    // The game's blueprints, HUD files and scripts, for the checks of the sample menus, of the
+    // states that open them and of the sensor HUD; without them the tree holds only what the test
+    // writes.
     void CopySampleAssets() {
         namespace fs = std::filesystem;
         const std::string source = qvtest::SourceDir();
