@@ -6,12 +6,9 @@
 
 #include <set>
 
-#include "SxHierarchyFixture.h"
-#include "SxStopOnlyVoices.h"
-#include "sound/engine/hierarchy/CSxParameterNodeBase.h"
+#include "SxStopOnlyEngine.h"
+#include "SxPositionedSound.h"
 #include "sound/engine/hierarchy/SxPropBundle.h"
-#include "sound/engine/upper/CSxLEngineCmds.h"
-#include "sound/engine/upper/CSxURenderer.h"
 
 using namespace SX;
 namespace bw = bankwriter;
@@ -20,27 +17,15 @@ namespace {
 
 constexpr SxUniqueID kAttenuation = 300;
 
-class DistancePriority : public sxtest::HierarchyEngine {
+class DistancePriority : public sxtest::StopOnlyEngine<sxtest::HeldVoices> {
 protected:
-    void SetUp() override {
-        HierarchyEngine::SetUp();
-        CSxLEngineCmds::SetVoiceLayer(&voices);
-        for (SxGameObjectID object : {5u, 6u}) SoundEngine::RegisterGameObj(object);
-    }
-    void TearDown() override {
-        CSxLEngineCmds::SetVoiceLayer(nullptr);
-        HierarchyEngine::TearDown();
-    }
     // Sound 1 at its game object, priority 50 and offset -40, under a mixer (10) that lets one
     // instance play and refuses a newcomer of equal priority; event 101 plays it.
     void LoadTree(bool applyOffset, float maxDistance) {
-        bw::NodeBase sound;
+        bw::NodeBase sound = sxtest::Positioned3D(SxPositioning_GameObject);
         sound.overridePriority = true;
         sound.distanceOffset = applyOffset;
         sound.props = {bw::PropF(SxProp_Priority, 50.0f), bw::PropF(SxProp_PriorityDistanceOffset, -40.0f)};
-        sound.positioning.overrideParent = true;
-        sound.positioning.is3D = true;
-        sound.positioning.type = SxPositioning_GameObject;
         sound.positioning.attenuationID = maxDistance > 0.0f ? kAttenuation : 0;
         bw::NodeBase mixer;
         mixer.advanced.maxInstances = 1;
@@ -55,24 +40,6 @@ protected:
                         bw::Record(SxHirc_Event, bw::EventBody(101, {201}))}),
                   SX_Success);
     }
-    // The object straight in front of the default listener at a distance.
-    static void Place(SxGameObjectID object, float distance) {
-        SxSoundPosition at;
-        at.position = {0, 0, distance};
-        at.orientation = {0, 0, -1};
-        ASSERT_EQ(SoundEngine::SetPosition(object, at), SX_Success);
-    }
-    SxPlayingID Play(SxGameObjectID object) {
-        const SxPlayingID id = SoundEngine::PostEvent(101, object);
-        RunFrame();
-        return id;
-    }
-    std::set<SxPlayingID> Playing() {
-        std::set<SxPlayingID> ids;
-        for (CSxPBI* i = CSxURenderer::FirstActive(); i; i = CSxURenderer::NextActive(i)) ids.insert(i->PlayingID());
-        return ids;
-    }
-    sxtest::HeldVoices voices;
 };
 
 TEST_F(DistancePriority, TheNearerOfTwoPlaysUnderALimitOfOneWhenTheOffsetApplies) {
@@ -94,12 +61,12 @@ TEST_F(DistancePriority, TheNearerOfTwoPlaysUnderALimitOfOneWhenTheOffsetApplies
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         LoadTree(c.applyOffset, c.maxDistance);
-        Place(5, c.firstDistance);
-        Place(6, c.secondDistance);
-        const SxPlayingID first = Play(5);
-        ASSERT_EQ(Playing(), std::set<SxPlayingID>{first});
-        const SxPlayingID second = Play(6);
-        EXPECT_EQ(Playing(), std::set<SxPlayingID>{c.secondEvictsFirst ? second : first});
+        sxtest::PlaceInFront(5, 0, c.firstDistance);
+        sxtest::PlaceInFront(6, 0, c.secondDistance);
+        const SxPlayingID first = Play(101, 5);
+        ASSERT_EQ(sxtest::ActivePlayingIDs(), std::set<SxPlayingID>{first});
+        const SxPlayingID second = Play(101, 6);
+        EXPECT_EQ(sxtest::ActivePlayingIDs(), std::set<SxPlayingID>{c.secondEvictsFirst ? second : first});
         SoundEngine::StopAll();
         RunFrame();
         Unload();

@@ -2,10 +2,8 @@
 
 #include <set>
 
-#include "SxHierarchyFixture.h"
-#include "SxStopOnlyVoices.h"
+#include "SxStopOnlyEngine.h"
 #include "sound/engine/hierarchy/CSxSound.h"
-#include "sound/engine/upper/CSxLEngineCmds.h"
 #include "sound/engine/upper/CSxURenderer.h"
 
 using namespace SX;
@@ -14,19 +12,16 @@ namespace bw = bankwriter;
 namespace {
 
 // Two sounds (1 and 2) under a mixer (10); events 101 and 102 play them.
-class InstanceLimits : public sxtest::HierarchyEngine {
+class InstanceLimits : public sxtest::StopOnlyEngine<sxtest::HeldVoices> {
 protected:
     void SetUp() override {
-        HierarchyEngine::SetUp();
-        CSxLEngineCmds::SetVoiceLayer(&voices);
-        for (SxGameObjectID object : {5u, 6u}) SoundEngine::RegisterGameObj(object);
+        StopOnlyEngine::SetUp();
         voiceLimit = g_u16MaxNumVoices;
     }
     void TearDown() override {
-        CSxLEngineCmds::SetVoiceLayer(nullptr);
         g_u16MaxNumVoices = voiceLimit;
         SoundEngine::ResetSettingOwners();
-        HierarchyEngine::TearDown();
+        StopOnlyEngine::TearDown();
     }
     uint16_t voiceLimit = 0;
     void LoadTree(const bw::NodeBase& sound1, const bw::NodeBase& sound2, const bw::NodeBase& mixer) {
@@ -39,18 +34,6 @@ protected:
                         bw::Record(SxHirc_Event, bw::EventBody(102, {202}))}),
                   SX_Success);
     }
-    // Posts and runs one frame: the instance plays, or the play was refused.
-    SxPlayingID Play(SxUniqueID event, SxGameObjectID object) {
-        const SxPlayingID id = SoundEngine::PostEvent(event, object);
-        RunFrame();
-        return id;
-    }
-    std::set<SxPlayingID> Playing() {
-        std::set<SxPlayingID> ids;
-        for (CSxPBI* i = CSxURenderer::FirstActive(); i; i = CSxURenderer::NextActive(i)) ids.insert(i->PlayingID());
-        return ids;
-    }
-    sxtest::HeldVoices voices;
 };
 
 TEST_F(InstanceLimits, AParentsGlobalLimitRefusesTheNewestOrEvictsTheOldest) {
@@ -62,9 +45,10 @@ TEST_F(InstanceLimits, AParentsGlobalLimitRefusesTheNewestOrEvictsTheOldest) {
         const SxPlayingID first = Play(101, 5), second = Play(102, 6);
         const SxPlayingID third = Play(101, 5);
         if (killNewest)
-            EXPECT_EQ(Playing(), (std::set<SxPlayingID>{first, second})) << "the third, of equal priority, is refused";
+            EXPECT_EQ(sxtest::ActivePlayingIDs(), (std::set<SxPlayingID>{first, second}))
+                << "the third, of equal priority, is refused";
         else
-            EXPECT_EQ(Playing(), (std::set<SxPlayingID>{second, third})) << "the oldest makes room";
+            EXPECT_EQ(sxtest::ActivePlayingIDs(), (std::set<SxPlayingID>{second, third})) << "the oldest makes room";
         SoundEngine::StopAll();
         RunFrame();
         Unload();
@@ -78,11 +62,12 @@ TEST_F(InstanceLimits, APerObjectLimitCountsEachGameObjectApart) {
     sound.advanced.overrideLimit = true;
     LoadTree(sound, bw::NodeBase(), bw::NodeBase());
     const SxPlayingID onFive = Play(101, 5), onSix = Play(101, 6);
-    EXPECT_EQ(Playing(), (std::set<SxPlayingID>{onFive, onSix}));
+    EXPECT_EQ(sxtest::ActivePlayingIDs(), (std::set<SxPlayingID>{onFive, onSix}));
     const SxPlayingID again = Play(101, 5);
-    EXPECT_EQ(Playing(), (std::set<SxPlayingID>{onSix, again})) << "the older one on object 5 made room";
+    EXPECT_EQ(sxtest::ActivePlayingIDs(), (std::set<SxPlayingID>{onSix, again}))
+        << "the older one on object 5 made room";
     const SxPlayingID other = Play(102, 5);
-    EXPECT_EQ(Playing().count(other), 1u) << "another sound has no limit of its own";
+    EXPECT_EQ(sxtest::ActivePlayingIDs().count(other), 1u) << "another sound has no limit of its own";
 }
 
 TEST_F(InstanceLimits, TheVoiceLimitRefusesOrEvictsByPriorityAndBehaviour) {
@@ -108,8 +93,8 @@ TEST_F(InstanceLimits, TheVoiceLimitRefusesOrEvictsByPriorityAndBehaviour) {
         SoundEngine::SetMaxNumVoicesLimitInternal(1, 0);
         const SxPlayingID old = Play(101, 5);
         const SxPlayingID added = Play(102, 5);
-        EXPECT_EQ(Playing().count(added), c.newPlays ? 1u : 0u) << c.what;
-        EXPECT_EQ(Playing().count(old), c.oldStays ? 1u : 0u) << c.what;
+        EXPECT_EQ(sxtest::ActivePlayingIDs().count(added), c.newPlays ? 1u : 0u) << c.what;
+        EXPECT_EQ(sxtest::ActivePlayingIDs().count(old), c.oldStays ? 1u : 0u) << c.what;
         SoundEngine::SetMaxNumVoicesLimitInternal(voiceLimit, 0);
         SoundEngine::StopAll();
         RunFrame();
@@ -130,11 +115,13 @@ TEST_F(InstanceLimits, AboveTheMemoryThresholdANewInstanceEvictsAWeakerOneOrIsRe
             CSxURenderer::SetMemoryThresholds(onDefault ? 1e-6f : 1.0f, onDefault ? 1.0f : 1e-6f);
         }
         Play(102, 5);
-        EXPECT_EQ(Playing(), (std::set<SxPlayingID>{first})) << pool << ": a new instance of equal priority is refused";
+        EXPECT_EQ(sxtest::ActivePlayingIDs(), (std::set<SxPlayingID>{first}))
+            << pool << ": a new instance of equal priority is refused";
         Unload();
         LoadTree(bw::NodeBase(), strong, bw::NodeBase());
         const SxPlayingID stronger = Play(102, 5);
-        EXPECT_EQ(Playing(), (std::set<SxPlayingID>{stronger})) << pool << ": the weaker one made room";
+        EXPECT_EQ(sxtest::ActivePlayingIDs(), (std::set<SxPlayingID>{stronger}))
+            << pool << ": the weaker one made room";
         {
             platform::Lock lock(g_csMain);
             CSxURenderer::SetMemoryThresholds(1.0f, 1.0f);
@@ -156,9 +143,10 @@ TEST_F(InstanceLimits, LimitsLoweredWhilePlayingStopOrSendVirtualTheNewestEachFr
         SoundEngine::SetMaxNumVoicesLimitInternal(2, 0);
         RunFrame();
         if (behavior == 1) {
-            EXPECT_EQ(Playing(), (std::set<SxPlayingID>{ids[0], ids[1]})) << "the newest two are stopped";
+            EXPECT_EQ(sxtest::ActivePlayingIDs(), (std::set<SxPlayingID>{ids[0], ids[1]}))
+                << "the newest two are stopped";
         } else {
-            EXPECT_EQ(Playing().size(), 4u);
+            EXPECT_EQ(sxtest::ActivePlayingIDs().size(), 4u);
             std::set<SxPlayingID> sentVirtual;
             for (CSxPBI* i = CSxURenderer::FirstActive(); i; i = CSxURenderer::NextActive(i))
                 if (i->IsSentVirtual()) sentVirtual.insert(i->PlayingID());
@@ -181,10 +169,10 @@ TEST_F(InstanceLimits, AGameParameterThatLowersANodesLimitTakesEffectNextFrame) 
     SoundEngine::SetRTPCValue(0x99, 4.0f);
     std::vector<SxPlayingID> ids;
     for (int i = 0; i < 4; ++i) ids.push_back(Play(101, 5));
-    EXPECT_EQ(Playing().size(), 4u);
+    EXPECT_EQ(sxtest::ActivePlayingIDs().size(), 4u);
     SoundEngine::SetRTPCValue(0x99, 1.0f);
     RunFrame();
-    EXPECT_EQ(Playing(), (std::set<SxPlayingID>{ids[0]})) << "the oldest stays";
+    EXPECT_EQ(sxtest::ActivePlayingIDs(), (std::set<SxPlayingID>{ids[0]})) << "the oldest stays";
 }
 
 }  // namespace

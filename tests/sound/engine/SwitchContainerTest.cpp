@@ -4,8 +4,7 @@
 #include <set>
 #include <vector>
 
-#include "SxHierarchyFixture.h"
-#include "SxStopOnlyVoices.h"
+#include "SxStopOnlyEngine.h"
 #include "sound/engine/containers/CSxSwitchCntr.h"
 #include "sound/engine/hierarchy/CSxSoundBase.h"
 #include "sound/engine/registry/CSxRegisteredObj.h"
@@ -24,18 +23,12 @@ constexpr uint32_t kGroup = 0x20, kA = 0x21, kB = 0x22, kC = 0x23;
 
 // Sounds 1 to 3 under switch container 50 on switch group 0x20: A plays 1 and 3, B plays 2
 // and 3, C has no list; the default is A. Event 100 plays the container, 101 stops it.
-class SwitchContainer : public sxtest::HierarchyEngine {
+class SwitchContainer : public sxtest::StopOnlyEngine<sxtest::EndlessVoices> {
 protected:
-    void SetUp() override {
-        HierarchyEngine::SetUp();
-        CSxLEngineCmds::SetVoiceLayer(&voices);
-        for (SxGameObjectID object : {5u, 6u}) SoundEngine::RegisterGameObj(object);
-    }
     void TearDown() override {
         SoundEngine::StopAll();
         RunFrame();
-        CSxLEngineCmds::SetVoiceLayer(nullptr);
-        HierarchyEngine::TearDown();
+        StopOnlyEngine::TearDown();
     }
     // With buses, the container outputs to bus 60 (below bus 61) and names motion bus 70
     // (below motion bus 71).
@@ -89,17 +82,10 @@ protected:
         for (const auto& entry : Playing(object)) sounds.insert(entry.first);
         return sounds;
     }
-    SxPlayingID Post(SxUniqueID event, SxGameObjectID object) {
-        const SxPlayingID id = SoundEngine::PostEvent(event, object);
-        RunFrame();
-        return id;
-    }
     void Switch(uint32_t value, SxGameObjectID object) {
         SoundEngine::SetSwitch(kGroup, value, object);
         RunFrame();
     }
-
-    sxtest::EndlessVoices voices;
 };
 
 TEST_F(SwitchContainer, HandWrittenRecordGivesItsSettings) {
@@ -132,14 +118,14 @@ TEST_F(SwitchContainer, HandWrittenRecordGivesItsSettings) {
 TEST_F(SwitchContainer, PlaysTheChildrenOfEachObjectsValue) {
     ASSERT_NE(LoadContainer(false, {}), nullptr);
     SoundEngine::SetSwitch(kGroup, kB, 6);
-    Post(100, 5);
-    Post(100, 6);
+    Play(100, 5);
+    Play(100, 6);
     EXPECT_EQ(Sounds(5), (std::multiset<SxUniqueID>{1, 3})) << "no value yet: the default list";
     EXPECT_EQ(Sounds(6), (std::multiset<SxUniqueID>{2, 3}));
     SoundEngine::StopAll();
     RunFrame();
     Switch(kC, 5);  // a value without a list falls back to the default
-    Post(100, 5);
+    Play(100, 5);
     EXPECT_EQ(Sounds(5), (std::multiset<SxUniqueID>{1, 3}));
     Switch(kB, 5);
     EXPECT_EQ(Sounds(5), (std::multiset<SxUniqueID>{1, 3})) << "without continuous validation nothing follows";
@@ -150,17 +136,17 @@ TEST_F(SwitchContainer, FirstOnlyChildrenPlayOnlyAfterTheValueChanged) {
     Switch(kA, 5);
     const std::vector<std::multiset<SxUniqueID>> expected = {{1, 3}, {1}, {1}};
     for (const auto& sounds : expected) {
-        Post(100, 5);
+        Play(100, 5);
         EXPECT_EQ(Sounds(5), sounds);
         SoundEngine::StopAll();
         RunFrame();
     }
     Switch(kB, 5);
-    Post(100, 5);
+    Play(100, 5);
     SoundEngine::StopAll();
     RunFrame();
     Switch(kA, 5);
-    Post(100, 5);
+    Play(100, 5);
     EXPECT_EQ(Sounds(5), (std::multiset<SxUniqueID>{1, 3})) << "another value played in between";
 }
 
@@ -176,8 +162,8 @@ TEST_F(SwitchContainer, ASwitchChangeDuringContinuousPlayMovesToTheNewChildren) 
     for (const Case& c : cases) {
         ASSERT_NE(LoadContainer(true, {{1, false, false, 1, 0, 0}, {3, false, c.continueAcross, 1, 0, 0}}), nullptr);
         Switch(kA, 5);
-        const SxPlayingID id = Post(100, 5);
-        Post(100, 6);
+        const SxPlayingID id = Play(100, 5);
+        Play(100, 6);
         EXPECT_EQ(Sounds(5), (std::multiset<SxUniqueID>{1, 3}));
         CSxPBI* first3 = nullptr;
         for (CSxPBI* i = CSxURenderer::FirstActive(); i; i = CSxURenderer::NextActive(i))
@@ -191,8 +177,8 @@ TEST_F(SwitchContainer, ASwitchChangeDuringContinuousPlayMovesToTheNewChildren) 
         EXPECT_EQ(same3, c.startsOf3 == 1) << "continue " << c.continueAcross;
         Switch(kB, 5);
         EXPECT_EQ(Sounds(5), c.afterB) << "the same value again changes nothing";
-        Post(101, 5);
-        Post(101, 6);
+        Play(101, 5);
+        Play(101, 6);
         EXPECT_EQ(qvtest::SwitchCntrProbe::FollowedPlayCount(*Find<CSxSwitchCntr>(SxIndex_Node, 50)), 0u);
         Switch(kA, 5);
         EXPECT_TRUE(Sounds(5).empty()) << "a stopped play is no longer followed";
@@ -217,13 +203,13 @@ TEST_F(SwitchContainer, FollowedPlaysKeepTheContainerAndItsBusesActive) {
                 EXPECT_EQ(bus->ActivityCount(), count) << when << ", bus " << bus->ID();
             }
         };
-        Post(100, 5);
-        Post(100, 6);
+        Play(100, 5);
+        Play(100, 6);
         expectActivity(continuous ? 2u : 0u, "two followed plays");
-        Post(101, 5);
+        Play(101, 5);
         expectActivity(continuous ? 1u : 0u, "one stopped");
         EXPECT_TRUE(container->IsActiveForRTPC()) << "object 6 still plays";
-        Post(101, 6);
+        Play(101, 6);
         expectActivity(0u, "both stopped");
         EXPECT_FALSE(container->IsActiveForRTPC());
         Unload();
