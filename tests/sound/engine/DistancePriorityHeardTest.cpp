@@ -2,9 +2,8 @@
 // listener whenever its positions are read: on every frame while it follows the object, and
 // only in its first frame otherwise. Played through the engine's voices while the object walks
 // away from the listener.
+#include "SxPositionedSound.h"
 #include "SxVoiceFixture.h"
-
-#include "sound/engine/hierarchy/CSxParameterNodeBase.h"
 #include "sound/engine/hierarchy/SxPropBundle.h"
 #include "sound/engine/upper/CSxURenderer.h"
 
@@ -18,8 +17,7 @@ class DistancePriorityHeard : public VoiceFixture {
 protected:
     void SetUp() override {
         VoiceFixture::SetUp();
-        g_mediaByID[kMedia] =
-            QV::media::Build(QV::media::Sine(440.0, 0.5, 96000, 48000, 0x4), QV::media::Encoding::Pcm16);
+        LoadTone(96000);
     }
     // Priority 50 and offset -40 over an attenuation that ends at 100.
     void Load(bool follow) {
@@ -27,23 +25,16 @@ protected:
         attenuation.curveUse[0] = 0;
         attenuation.curves = {{0, {{0, 0, 4}, {100, -30, 4}}}};
         LoadRecords({bw::Record(SxHirc_Attenuation, bw::AttenuationBody(kAttenuation, attenuation))});
-        bw::NodeBase node;
+        bw::NodeBase node = Positioned3D(SxPositioning_GameObject);
         node.overridePriority = true;
         node.distanceOffset = true;
         node.props = {bw::PropF(SxProp_Priority, 50.0f), bw::PropF(SxProp_PriorityDistanceOffset, -40.0f)};
-        node.positioning.overrideParent = true;
-        node.positioning.is3D = true;
-        node.positioning.type = SxPositioning_GameObject;
         node.positioning.attenuationID = kAttenuation;
         node.positioning.follow = follow;
         LoadSoundNode(node, 1);
     }
-    static void Place(float distance) {
-        SxSoundPosition at;
-        at.position = {0, 0, distance};
-        at.orientation = {0, 0, -1};
-        ASSERT_EQ(SoundEngine::SetPosition(kGameObject, at), SX_Success);
-    }
+    // The object straight in front of the listener at a distance.
+    static void Place(float distance) { PlaceInFront(kGameObject, 0, distance); }
 };
 
 TEST_F(DistancePriorityHeard, ItsPriorityFollowsTheObjectOnlyWhileItFollowsIt) {

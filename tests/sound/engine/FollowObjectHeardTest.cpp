@@ -2,9 +2,8 @@
 // is set (in the bank, or by the game parameter driving it): otherwise it is heard where the
 // object stood when it started. Played through the engine to the captured device while the
 // object crosses the listener from left to right, its balance between left and right tells.
+#include "SxPositionedSound.h"
 #include "SxVoiceFixture.h"
-
-#include "sound/engine/hierarchy/CSxParameterNodeBase.h"
 
 using namespace sxtest;
 
@@ -17,26 +16,15 @@ protected:
     void SetUp() override {
         VoiceFixture::SetUp();
         // Two seconds of tone, longer than the object's crossing.
-        g_mediaByID[kMedia] =
-            QV::media::Build(QV::media::Sine(440.0, 0.5, 96000, 48000, 0x4), QV::media::Encoding::Pcm16);
+        LoadTone(96000);
     }
     // The sound at its game object; the game parameter, when it drives the follow flag, sets
     // it for any value but 0.
     void Load(bool follow, bool parameter) {
-        bw::NodeBase node;
-        node.positioning.overrideParent = true;
-        node.positioning.is3D = true;
-        node.positioning.type = SxPositioning_GameObject;
+        bw::NodeBase node = Positioned3D(SxPositioning_GameObject);
         node.positioning.follow = follow;
         if (parameter) node.rtpcs = {{kFollowParameter, SxRTPC_FollowObject, 1, 0, {{0, 0, 4}, {1, 1, 4}}}};
         LoadSoundNode(node, 1);
-    }
-    // The object a unit in front of the listener, x across it.
-    static void Place(float x) {
-        SxSoundPosition at;
-        at.position = {x, 0, 1};
-        at.orientation = {0, 0, -1};
-        ASSERT_EQ(SoundEngine::SetPosition(kGameObject, at), SX_Success);
     }
 };
 
@@ -63,19 +51,12 @@ TEST_F(FollowObjectHeard, ItIsHeardAtItsMovingObjectOnlyWhileItsFollowFlagIsSet)
         SetUp();
         Load(c.follow, c.parameter);
         if (c.parameter) SoundEngine::SetRTPCValue(kFollowParameter, c.before);
-        Place(-1.0f);
-        control::StartCapture();
-        SoundEngine::PostEvent(kEvent, kGameObject);
-        for (int frame = 0; frame < 60; ++frame) {
+        // The object a unit in front of the listener, moved across it before each frame.
+        PlaceInFront(kGameObject, -1.0f, 1);
+        const std::vector<double> balance = PlayBalance(60, [&](int frame) {
             if (frame == c.changeFrame) SoundEngine::SetRTPCValue(kFollowParameter, c.after);
-            Frame();
-            Place(-1.0f + 2.0f * std::min(frame + 1, 45) / 45.0f);
-        }
-        SoundEngine::StopAll();
-        for (int frame = 0; frame < 4; ++frame) Frame();
-        const std::vector<std::vector<float>> heard = TakeChannels();
-        ASSERT_EQ(heard.size(), 2u);
-        const std::vector<double> balance = Balance(heard[0], heard[1]);
+            PlaceInFront(kGameObject, -1.0f + 2.0f * std::min(frame, 45) / 45.0f, 1);
+        });
         ASSERT_GE(balance.size(), 55u);
         EXPECT_LT(balance[1], -0.6) << "it starts at the far left";
         switch (c.heard) {

@@ -3,11 +3,10 @@
 // right, played through the engine to the captured device, shows each by its balance: at its
 // game object on the left instead of on the path, starting the path again once it ends, or
 // taking the transition time to come back to the path's start.
-#include "SxVoiceFixture.h"
-
 #include <utility>
 
-#include "sound/engine/hierarchy/CSxParameterNodeBase.h"
+#include "SxPositionedSound.h"
+#include "SxVoiceFixture.h"
 
 using namespace sxtest;
 
@@ -18,18 +17,12 @@ protected:
     void SetUp() override {
         VoiceFixture::SetUp();
         // Four seconds of tone, longer than every run below.
-        g_mediaByID[kMedia] =
-            QV::media::Build(QV::media::Sine(440.0, 0.5, 192000, 48000, 0x4), QV::media::Encoding::Pcm16);
+        LoadTone(192000);
     }
-    // From 10 to the left of the default listener to 10 to its right, a unit in front of it, in
-    // a second; game parameter 0x60 + n, from 0 to 1000, drives node parameter n.
+    // On the path across the listener; game parameter 0x60 + n, from 0 to 1000, drives node
+    // parameter n.
     void Load(const std::vector<uint32_t>& driven) {
-        bw::NodeBase node;
-        node.positioning.overrideParent = true;
-        node.positioning.is3D = true;
-        node.positioning.type = SxPositioning_Path;
-        node.positioning.vertices = {{-10, 0, 1, 1000}, {10, 0, 1, 0}};
-        node.positioning.items = {{0, 2}};
+        bw::NodeBase node = OnPathAcrossListener();
         for (uint32_t parameter : driven)
             node.rtpcs.push_back({0x60 + parameter, parameter, parameter, 0, {{0, 0, 4}, {1000, 1000, 4}}});
         LoadSoundNode(node, 1);
@@ -64,18 +57,8 @@ TEST_F(PathParametersHeard, GameParametersReplaceTheTypeTheModeTheLoopingAndTheT
         Load(driven);
         for (const auto& [parameter, value] : c.values) SoundEngine::SetRTPCValue(0x60 + parameter, value);
         // The object on the listener's left.
-        SxSoundPosition at;
-        at.position = {-10, 0, 1};
-        at.orientation = {0, 0, -1};
-        ASSERT_EQ(SoundEngine::SetPosition(kGameObject, at), SX_Success);
-        control::StartCapture();
-        SoundEngine::PostEvent(kEvent, kGameObject);
-        for (int frame = 0; frame < 80; ++frame) Frame();
-        SoundEngine::StopAll();
-        for (int frame = 0; frame < 4; ++frame) Frame();
-        const std::vector<std::vector<float>> heard = TakeChannels();
-        ASSERT_EQ(heard.size(), 2u);
-        const std::vector<double> balance = Balance(heard[0], heard[1]);
+        PlaceInFront(kGameObject, -10, 1);
+        const std::vector<double> balance = PlayBalance(80);
         ASSERT_GE(balance.size(), 75u);
         // The path crosses the middle at window 24 and reaches the right after 47 windows.
         switch (c.heard) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -52,6 +53,22 @@ inline void OnEvent(SxCallbackType type, SxCallbackInfo* info) {
         const char* label = static_cast<SxMarkerCallbackInfo*>(info)->marker.strLabel;
         g_markers.push_back(label ? label : "");
     }
+}
+
+// (right - left) / (right + left) of the captured level, per window of a frame's length; silent
+// windows are left out.
+inline std::vector<double> Balance(const std::vector<float>& left, const std::vector<float>& right) {
+    constexpr size_t kWindow = 1024;
+    std::vector<double> balance;
+    for (size_t w = 0; w + kWindow <= std::min(left.size(), right.size()); w += kWindow) {
+        double l = 0.0, r = 0.0;
+        for (size_t i = w; i < w + kWindow; ++i) {
+            l += double(left[i]) * left[i];
+            r += double(right[i]) * right[i];
+        }
+        if (l + r > 1e-6 * kWindow) balance.push_back((std::sqrt(r) - std::sqrt(l)) / (std::sqrt(r) + std::sqrt(l)));
+    }
+    return balance;
 }
 
 class VoiceFixture : public ::testing::Test {
@@ -146,6 +163,29 @@ protected:
         }
         return TakeLeft();
     }
+    // A 440 Hz tone at half scale, mono, of a number of samples at 48 kHz, as the media of kMedia.
+    static void LoadTone(uint32_t samples) {
+        g_mediaByID[kMedia] =
+            QV::media::Build(QV::media::Sine(440.0, 0.5, samples, 48000, 0x4), QV::media::Encoding::Pcm16);
+    }
+    // The balance between the device's left and right (see Balance) of the event played on the
+    // game object for a number of frames, then stopped; beforeFrame runs before each frame.
+    std::vector<double> PlayBalance(int frames, const std::function<void(int frame)>& beforeFrame = {}) {
+        control::StartCapture();
+        SoundEngine::PostEvent(kEvent, kGameObject);
+        for (int frame = 0; frame < frames; ++frame) {
+            if (beforeFrame) beforeFrame(frame);
+            Frame();
+        }
+        SoundEngine::StopAll();
+        for (int frame = 0; frame < 4; ++frame) Frame();
+        const std::vector<std::vector<float>> heard = TakeChannels();
+        if (heard.size() != 2u) {
+            ADD_FAILURE() << "the device has " << heard.size() << " channels, not 2";
+            return {};
+        }
+        return Balance(heard[0], heard[1]);
+    }
     // The engine's settings: a test changes them before SetUp; null platform settings: the defaults.
     SxInitSettings initSettings;
     SxPlatformInitSettings* platformSettings = nullptr;
@@ -198,22 +238,6 @@ inline double PeakOf(const std::vector<float>& x, size_t from, size_t to) {
     double peak = 0.0;
     for (size_t i = from; i < std::min(to, x.size()); ++i) peak = std::max<double>(peak, std::fabs(x[i]));
     return peak;
-}
-
-// (right - left) / (right + left) of the captured level, per window of a frame's length; silent
-// windows are left out.
-inline std::vector<double> Balance(const std::vector<float>& left, const std::vector<float>& right) {
-    constexpr size_t kWindow = 1024;
-    std::vector<double> balance;
-    for (size_t w = 0; w + kWindow <= std::min(left.size(), right.size()); w += kWindow) {
-        double l = 0.0, r = 0.0;
-        for (size_t i = w; i < w + kWindow; ++i) {
-            l += double(left[i]) * left[i];
-            r += double(right[i]) * right[i];
-        }
-        if (l + r > 1e-6 * kWindow) balance.push_back((std::sqrt(r) - std::sqrt(l)) / (std::sqrt(r) + std::sqrt(l)));
-    }
-    return balance;
 }
 
 // The device's left-channel gain of a centred mono voice at a volume: the speaker volumes and
