@@ -37,10 +37,9 @@ float ObsOcc(SxObsOccCurveKind kind, SxObsOccCurveTarget target, uint8_t level) 
 
 float LowPassValue(float value) { return std::isfinite(value) ? std::clamp(value, 0.0f, 100.0f) : 0.0f; }
 
-// Distance scaling of the emitter and the listener; one that is not a positive number counts as 1.
-float Scaling(float factor) { return std::isfinite(factor) && factor > 0.0f ? factor : 1.0f; }
-
 }  // namespace
+
+float SxDistanceScaling(float factor) { return std::isfinite(factor) && factor > 0.0f ? factor : 1.0f; }
 
 // Where its path has taken it; where a sound that does not follow its game object was placed;
 // for a sound placed at its game object whose position was given for one listener, just in
@@ -100,8 +99,8 @@ float Positioned(const SxVoiceVolumeParams& params, uint32_t inputs, float (*dry
     for (uint32_t l = 0; l < SxMaxListeners; ++l) {
         if (!(listeners & (1u << l))) continue;
         const SxListener& listener = CSxLEngine::GetListener(l);
-        const float scale =
-            Scaling(object ? object->AttenuationScalingFactor() : 1.0f) * Scaling(listener.scalingFactor);
+        const float scale = SxDistanceScaling(object ? object->AttenuationScalingFactor() : 1.0f) *
+                            SxDistanceScaling(listener.scalingFactor);
         float listenerCone = 0.0f;
         for (uint32_t p = 0; p < positionCount; ++p) {
             const SxSoundPosition& emitter = positions[p];

@@ -71,6 +71,9 @@ struct SxVoiceVolumes {
     float wetLowPass = 0.0f;
 };
 
+// Distance scaling of an emitter or a listener; one that is not a positive number counts as 1.
+float SxDistanceScaling(float factor);
+
 // Where a voice is heard from: points positions at them and gives their count (at least 1).
 // inFront holds the one position computed in front of a listener, when that is where it is.
 uint32_t SxEmitterPositions(const SxVoiceVolumeParams& params, SxSoundPosition& inFront,

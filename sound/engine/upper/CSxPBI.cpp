@@ -83,13 +83,15 @@ SXRESULT CSxPBI::Init() {
 
 void CSxPBI::HoldEmitterPositions(SxVoiceVolumeParams& params) {
     if (params.positioningType != SxPositioning_GameObject) return;
-    if (params.positioningFlags & Sx3DFlag_FollowObject) {
+    const bool follows = (params.positioningFlags & Sx3DFlag_FollowObject) != 0;
+    // The priority's distance is taken where the positions are read: every frame while it follows.
+    if (follows || !m_positionsHeld)
         m_priority.priority = SxDistancePriority(m_node, m_gameObj, m_priority.basePriority, m_priority.distanceOffset);
+    if (follows) {
         m_positionsHeld = false;
         return;
     }
     if (!m_positionsHeld) {
-        m_priority.priority = SxDistancePriority(m_node, m_gameObj, m_priority.basePriority, m_priority.distanceOffset);
         SxSoundPosition inFront;
         const SxSoundPosition* positions = nullptr;
         const uint32_t count = SxEmitterPositions(params, inFront, positions);

@@ -5,6 +5,7 @@
 #include "sound/engine/attenuations/CSxAttenuation.h"
 #include "sound/engine/hierarchy/CSxParameterNodeBase.h"
 #include "sound/engine/index/CSxObjectIndex.h"
+#include "sound/engine/listener/SxSpeakerVolumes.h"
 #include "sound/engine/lower/CSxLEngine.h"
 #include "sound/engine/registry/CSxRegisteredObj.h"
 
@@ -23,7 +24,7 @@ float MaxDistance(CSxParameterNodeBase* node, const CSxRegisteredObj* gameObj) {
     const CSxConversionTable* curve = attenuation->CurveFor(CSxAttenuation::Use_Volume);
     float distance = curve && curve->Count() ? curve->Points()[curve->Count() - 1].x : 0.0f;
     attenuation->Release();
-    if (gameObj) distance *= gameObj->AttenuationScalingFactor();
+    if (gameObj) distance *= SxDistanceScaling(gameObj->AttenuationScalingFactor());
     return distance;
 }
 
@@ -40,7 +41,7 @@ float NearestListenerDistance(const CSxRegisteredObj* gameObj) {
         const SxListener& listener = CSxLEngine::GetListener(l);
         for (uint32_t p = 0; p < count; ++p) {
             const float distance = SxMath::Length(SxMath::Sub(positions[p].position, listener.position));
-            nearest = std::min(nearest, listener.scalingFactor > 0.0f ? distance / listener.scalingFactor : distance);
+            nearest = std::min(nearest, distance / SxDistanceScaling(listener.scalingFactor));
         }
     }
     return nearest;
