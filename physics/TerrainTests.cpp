@@ -96,8 +96,8 @@ bool SphereMesh(Shape& first, const SD::Vec3& a, Shape& second, const SD::Vec3& 
     const SD::Vec3 u = len > 0.0f ? motion * (1.0f / len) : SD::Vec3();
 
     float t = 0.0f;
-    if (!RayHitsBox(pl, u, SD::Vec3(), Multiply(scale, data.extents), &t) || !(t <= r + len))
-        return OutOfClosedMesh(first, a, second, contacts);
+    // The way misses the mesh's box, so the centre is outside it and outside the mesh as well.
+    if (!RayHitsBox(pl, u, SD::Vec3(), Multiply(scale, data.extents), &t) || !(t <= r + len)) return false;
 
     const float hx = scale.x * data.extents.x * 0.5f, hz = scale.z * data.extents.z * 0.5f;
     const SD::Vec3 half(hx, scale.y * data.extents.y, hz);
