@@ -89,7 +89,7 @@ public:
     SD::GameObject* GetFreeCamera() const { return freeCamera_.get(); }
 
     // The colours the HUD fade leaves the vehicle with: a dimmed model and light, grey wings,
-    // and the player camera's distance set back to the stored one.
+    // and the player camera's distance set back to kHudFadeRadius.
     void ApplyHudFadeColours();
 
     void OnWindMessage(SD::IMessage* message);

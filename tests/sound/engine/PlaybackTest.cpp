@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "SxHierarchyFixture.h"
+#include "SxStopOnlyEngine.h"
 #include "sound/engine/hierarchy/CSxParentNode.h"
 #include "sound/engine/hierarchy/CSxSound.h"
 #include "sound/engine/playing/CSxPlayingMgr.h"
@@ -90,11 +91,6 @@ protected:
     SxPlayingID Post(SxUniqueID event, SxGameObjectID object) {
         return SoundEngine::PostEvent(event, object, SxCallback_EndOfEvent, OnEvent);
     }
-    std::set<SxPlayingID> Playing() {
-        std::set<SxPlayingID> ids;
-        for (CSxPBI* i = CSxURenderer::FirstActive(); i; i = CSxURenderer::NextActive(i)) ids.insert(i->PlayingID());
-        return ids;
-    }
     CSxSound* Sound() { return Find<CSxSound>(SxIndex_Node, kSound); }
     VoiceLog voices;
 };
@@ -172,13 +168,13 @@ TEST_F(Playback, StopsReachWhatTheyNameAndNothingElse) {
     for (const Case& c : cases) {
         const SxPlayingID ids[3] = {Post(kPlayEvent, 5), Post(kPlayEvent, 5), Post(kPlayEvent, 6)};
         RunFrame();
-        ASSERT_EQ(Playing(), (std::set<SxPlayingID>{ids[0], ids[1], ids[2]})) << c.what;
+        ASSERT_EQ(sxtest::ActivePlayingIDs(), (std::set<SxPlayingID>{ids[0], ids[1], ids[2]})) << c.what;
         g_ended.clear();
         c.stop(ids[0], ids[1], ids[2]);
         RunFrame();
         std::set<SxPlayingID> expected;
         for (int i : c.left) expected.insert(ids[i]);
-        EXPECT_EQ(Playing(), expected) << c.what;
+        EXPECT_EQ(sxtest::ActivePlayingIDs(), expected) << c.what;
         EXPECT_EQ(g_ended.size(), 3 - c.left.size()) << c.what;
         SoundEngine::StopAll();
         RunFrame();
