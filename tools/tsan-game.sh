@@ -19,7 +19,7 @@ fi
 # The plays: the whole story with keys from the menu to the credits; flight with the sound
 # captured (wind, thunder, stingers, gusts, the music moving); pause, credits and quit; a second
 # run in the same process, which starts and stops every thread again.
-filter=${1:-'Playthrough.*:GameSound.*:FromTheMenu.*:WorldStart.*'}
+filter=${1:-'Playthrough.*:GameSound.*:GameSoundInFlight.*:FromTheMenu.*:WorldStart.*'}
 jobs="${QV_BUILD_JOBS:-$(nproc)}"
 if [ "$sanitizer" = tsan ]; then
   build=build/tsan-game

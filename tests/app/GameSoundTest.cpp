@@ -279,10 +279,20 @@ bool StopTheMusic() { return Stop({"Play_Spring", "Play_Epic_Strings"}); }
 // water's band.
 bool StopTheMusicAndTheBirds() { return StopTheMusic() && Stop({"Play_Spring_Ambient"}); }
 
-TEST(GameSound, TheFlightWindPositionedSoundsAndThunderAreHeardInTheCapture) {
+// One flight with the sound captured: the vehicle at rest, at half throttle on the pad, at full
+// throttle on the keys and slowing down; a looping water sound beside it on the right, on the
+// left and far away; then a clap of thunder.
+struct Flight {
     Script script;
-    Emitter emitter;
+    SD::RunSummary summary;
+    CapturedSound sound;
     size_t padBefore = 0;  // the pad's motor changes before the thunder
+    std::vector<platform::PadVibration> pad;
+};
+
+void FlyAndListen(Flight& flight) {
+    Script& script = flight.script;
+    Emitter emitter;
     platform::ResetPads();
     platform::ConnectPad(0);
     script.steps = {
@@ -309,43 +319,74 @@ TEST(GameSound, TheFlightWindPositionedSoundsAndThunderAreHeardInTheCapture) {
         {"emitter far away", [&emitter] { return emitter.PlaceRight(2000.0f); }},
         {"heard far away", Wait(40)},
         {"thunder",
-         [&padBefore] {
-             padBefore = platform::RecordedVibrations(0).size();
+         [&flight] {
+             flight.padBefore = platform::RecordedVibrations(0).size();
              QV::AudioLogic_::PostEvent("Play_Thunder", nullptr);
              return true;
          }},
         {"thunder over", Wait(60)},
     };
-    SD::RunSummary summary;
-    const CapturedSound sound = RunWholeGame(script, summary);
-    ASSERT_TRUE(RanCleanly(script, summary));
-    const auto from = [&](const char* step) { return script.at.at(step); };
+    flight.sound = RunWholeGame(script, flight.summary);
+    flight.pad = platform::RecordedVibrations(0);
+    platform::ResetPads();
+}
+
+// The flight is flown once for the suite (CTest runs it in one process); each check listens to
+// its capture.
+class GameSoundInFlight : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        flight_ = std::make_unique<Flight>();
+        FlyAndListen(*flight_);
+    }
+    static void TearDownTestSuite() { flight_.reset(); }
+
+    void SetUp() override { ASSERT_TRUE(RanCleanly(flight_->script, flight_->summary)); }
+
+    const Flight& flight = *flight_;
+    const CapturedSound& sound = flight.sound;
     const size_t second = sound.rate;
 
-    // The wind synth follows the vehicle's speed: silent while it stands; in flight loudest at
-    // the pitch of the flight speed the game computes (the flowers' chimes above 1 kHz left out);
-    // quiet again once the vehicle has stopped.
-    const auto aboveStill = [&](double hz, size_t begin, size_t end) {
-        return sound.Level(hz, begin, end) - sound.Level(hz, from("world") + second, from("vehicle still"));
-    };
-    const size_t flightBegin = from("throttle held") + second, flightEnd = from("flying");
+    // The captured frame count when the step was done.
+    size_t From(const char* step) const { return flight.script.at.at(step); }
+    // The level at a pitch over captured frames [begin, end) above its level with the vehicle
+    // standing in the world.
+    double AboveStill(double hz, size_t begin, size_t end) const {
+        return sound.Level(hz, begin, end) - sound.Level(hz, From("world") + second, From("vehicle still"));
+    }
+    // Full throttle held, its first second left out while the vehicle speeds up.
+    size_t FlightBegin() const { return From("throttle held") + second; }
+    size_t FlightEnd() const { return From("flying"); }
+    double FlightSpeed() const { return flight.script.MeanFlightSpeed(FlightBegin(), FlightEnd()); }
+
+private:
+    static inline std::unique_ptr<Flight> flight_;
+};
+
+// The wind synth follows the vehicle's speed: silent while it stands; in flight loudest at the
+// pitch of the flight speed the game computes (the flowers' chimes above 1 kHz left out); quiet
+// again once the vehicle has stopped.
+TEST_F(GameSoundInFlight, TheWindIsQuietAtRestAndLoudestAtTheFlightSpeedsPitchInFlight) {
     std::pair<double, double> loudest{0.0, 0.0};  // Hz, level
     for (double hz = 100.0; hz <= 1000.0; hz *= 1.01)
-        if (const double level = aboveStill(hz, flightBegin, flightEnd); level > loudest.second) loudest = {hz, level};
-    const double speed = script.MeanFlightSpeed(flightBegin, flightEnd);
+        if (const double level = AboveStill(hz, FlightBegin(), FlightEnd()); level > loudest.second)
+            loudest = {hz, level};
+    const double speed = FlightSpeed();
     EXPECT_GT(speed, 10.0) << "the vehicle flies";
     EXPECT_NEAR(12.0 * std::log2(loudest.first / FlightWindHz(speed)), 0.0, 3.0)
         << "flight speed " << speed << ": the wind loudest at " << loudest.first << " Hz";
-    const double still = sound.Level(loudest.first, from("world") + second, from("vehicle still"));
-    const double stopped = sound.Level(loudest.first, from("slowed down") - second, from("slowed down"));
+    const double still = sound.Level(loudest.first, From("world") + second, From("vehicle still"));
+    const double stopped = sound.Level(loudest.first, From("slowed down") - second, From("slowed down"));
     EXPECT_GT(Db(loudest.second / still), 20.0) << "still " << still << ", in flight " << loudest.second;
     EXPECT_GT(Db(loudest.second / stopped), 20.0) << "stopped " << stopped << ", in flight " << loudest.second;
+}
 
-    // The whoosh follows the speed as well: loudest above the wind at the pitch of the flight
-    // speed, at half throttle and at full; brighter and louder the faster the vehicle flies, and
-    // next to silent at rest. Its ring is a broad band, so the spectrum is averaged over a third
-    // of an octave, where the single lines of a chime met in flight count little; it is looked
-    // for from 800 Hz, and more than an octave above the wind, up to 4 kHz.
+// The whoosh follows the speed as well: loudest above the wind at the pitch of the flight speed,
+// at half throttle and at full; brighter and louder the faster the vehicle flies, and next to
+// silent at rest. Its ring is a broad band, so the spectrum is averaged over a third of an
+// octave, where the single lines of a chime met in flight count little; it is looked for from
+// 800 Hz, and more than an octave above the wind, up to 4 kHz.
+TEST_F(GameSoundInFlight, TheWhooshRisesInPitchAndLoudnessWithTheFlightSpeed) {
     const auto whoosh = [&](size_t begin, size_t end, double flightSpeed) {
         const double lowest = std::max(800.0, 2.0 * FlightWindHz(flightSpeed));
         // Levels a 48th of an octave apart, a sixth of an octave beyond each end.
@@ -353,7 +394,7 @@ TEST(GameSound, TheFlightWindPositionedSoundsAndThunderAreHeardInTheCapture) {
         const auto hz = [lowest](int i) { return lowest * std::exp2((i - kSide) / 48.0); };
         const int points = static_cast<int>(48.0 * std::log2(4000.0 / lowest)) + 2 * kSide + 1;
         std::vector<double> levels;
-        for (int i = 0; i < points; ++i) levels.push_back(aboveStill(hz(i), begin, end));
+        for (int i = 0; i < points; ++i) levels.push_back(AboveStill(hz(i), begin, end));
         std::pair<double, double> peak{0.0, 0.0};  // Hz, level
         for (int i = kSide; i + kSide < points; ++i) {
             double band = 0.0;
@@ -362,9 +403,11 @@ TEST(GameSound, TheFlightWindPositionedSoundsAndThunderAreHeardInTheCapture) {
         }
         return peak;
     };
-    const size_t slowBegin = from("half throttle") + second, slowEnd = from("flying slower");
-    const double slowSpeed = script.MeanFlightSpeed(slowBegin, slowEnd);
-    const auto slowWhoosh = whoosh(slowBegin, slowEnd, slowSpeed), fastWhoosh = whoosh(flightBegin, flightEnd, speed);
+    const double speed = FlightSpeed();
+    const size_t slowBegin = From("half throttle") + second, slowEnd = From("flying slower");
+    const double slowSpeed = flight.script.MeanFlightSpeed(slowBegin, slowEnd);
+    const auto slowWhoosh = whoosh(slowBegin, slowEnd, slowSpeed),
+               fastWhoosh = whoosh(FlightBegin(), FlightEnd(), speed);
     EXPECT_GT(slowSpeed, 5.0) << "half throttle flies";
     EXPECT_LT(slowSpeed, speed * 0.75) << "and slower";
     EXPECT_NEAR(12.0 * std::log2(slowWhoosh.first / FlightWhooshHz(slowSpeed)), 0.0, 3.0)
@@ -373,12 +416,13 @@ TEST(GameSound, TheFlightWindPositionedSoundsAndThunderAreHeardInTheCapture) {
         << "flight speed " << speed << ": the whoosh loudest at " << fastWhoosh.first << " Hz";
     EXPECT_GT(Db(fastWhoosh.second / slowWhoosh.second), 6.0)
         << "half throttle " << slowWhoosh.second << ", full " << fastWhoosh.second;
-    EXPECT_GT(Db(fastWhoosh.second / sound.Level(fastWhoosh.first, from("world") + second, from("vehicle still"))),
+    EXPECT_GT(Db(fastWhoosh.second / sound.Level(fastWhoosh.first, From("world") + second, From("vehicle still"))),
               20.0);
+}
 
-    // The water beside the vehicle: on the side where it is, louder near than far.
+TEST_F(GameSoundInFlight, APositionedSoundIsHeardOnItsSideOfTheVehicleAndLouderNearThanFar) {
     const auto water = [&](const std::vector<float>& channel, const char* placed, const char* heard) {
-        return sound.Level(channel, kWaterHz, from(placed) + second / 2, from(heard));
+        return sound.Level(channel, kWaterHz, From(placed) + second / 2, From(heard));
     };
     const double rightL = water(sound.left, "emitter on the right", "heard on the right");
     const double rightR = water(sound.right, "emitter on the right", "heard on the right");
@@ -390,34 +434,36 @@ TEST(GameSound, TheFlightWindPositionedSoundsAndThunderAreHeardInTheCapture) {
     const double far = water(sound.left, "emitter far away", "heard far away") +
                        water(sound.right, "emitter far away", "heard far away");
     EXPECT_GT(Db(near / far), 12.0) << "near " << near << ", far " << far;
+}
 
-    // The thunder is its noise ringing the modal synth's modes: loud at each mode and markedly
-    // quieter between and around them, where plain noise would be as loud.
-    const auto thunder = [&](double hz) { return sound.Level(hz, from("thunder"), from("thunder") + second * 3 / 2); };
+// The thunder is its noise ringing the modal synth's modes: loud at each mode and markedly
+// quieter between and around them, where plain noise would be as loud.
+TEST_F(GameSoundInFlight, TheThunderRingsItsModesAboveTheNoiseAroundThem) {
+    const auto thunder = [&](double hz) { return sound.Level(hz, From("thunder"), From("thunder") + second * 3 / 2); };
     EXPECT_GT(
-        Db(thunder(kThunderModesHz[0]) / sound.Level(kThunderModesHz[0], from("thunder") - second, from("thunder"))),
+        Db(thunder(kThunderModesHz[0]) / sound.Level(kThunderModesHz[0], From("thunder") - second, From("thunder"))),
         30.0)
         << "the thunder is heard";
     for (const double around : {48.0, 64.0, 80.0})
         for (const double mode : kThunderModesHz)
             EXPECT_GT(Db(thunder(mode) / thunder(around)), 6.0) << mode << " Hz against " << around << " Hz";
+}
 
-    // The thunder rumbles the pad through the motion bus: both motors at its levels, the coarse one
-    // harder, and at rest again after; nothing moved them before.
-    const std::vector<platform::PadVibration> pad = platform::RecordedVibrations(0);
-    platform::ResetPads();
+// The thunder rumbles the pad through the motion bus: both motors at its levels, the coarse one
+// harder, and at rest again after; nothing moved them before.
+TEST_F(GameSoundInFlight, TheThunderRumblesThePadThroughTheMotionBusAndLeavesItAtRest) {
+    const std::vector<platform::PadVibration>& pad = flight.pad;
     const auto moving = [](const platform::PadVibration& v) { return !(v == platform::PadVibration{}); };
-    ASSERT_LE(padBefore, pad.size());
-    EXPECT_EQ(std::count_if(pad.begin(), pad.begin() + padBefore, moving), 0);
-    const auto rumble = std::find_if(pad.begin() + padBefore, pad.end(), moving);
+    ASSERT_LE(flight.padBefore, pad.size());
+    EXPECT_EQ(std::count_if(pad.begin(), pad.begin() + flight.padBefore, moving), 0);
+    const auto rumble = std::find_if(pad.begin() + flight.padBefore, pad.end(), moving);
     ASSERT_NE(rumble, pad.end()) << "the thunder moves the pad";
     EXPECT_NEAR(rumble->leftMotor, SX::SxRumbleControllerPad::LeftSpeed(0.9f), 40);
     EXPECT_NEAR(rumble->rightMotor, SX::SxRumbleControllerPad::RightSpeed(0.5f), 40);
     EXPECT_FALSE(moving(pad.back())) << "at rest after the thunder";
-
-    // Nothing reaches full scale.
-    EXPECT_LT(sound.Peak(), 0.99f);
 }
+
+TEST_F(GameSoundInFlight, NothingInTheFlightReachesFullScale) { EXPECT_LT(sound.Peak(), 0.99f); }
 
 // Where the world's sound zone (the summer glade) is, its box's centre; and the vehicle held
 // there or anywhere else, at rest.

@@ -2,13 +2,15 @@
 // developer keys off: the intro's slides, then the vehicle flown to each of the nine gatherings
 // of fireflies in turn, each collection moving the season cycle one stage on, through the
 // storms of the late summer, into the winter's white ending, the final poem and the credits.
-// Along the way the weather and the sky are watched as a player would see them: snow, the storm
-// darkening the light, rain, lightning, the moon and the stars moving, the sun's shadow cascades
-// in the frame.
+// Each frame is watched as a player would see it: snow, the storm darkening the light, rain,
+// lightning, the moon and the stars moving, the sun's shadow cascades in the frame. The story is
+// played once for the suite and each behaviour is a check of its own on that record.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -130,19 +132,74 @@ struct Pilot {
     }
 };
 
-TEST(Playthrough, FromTheMenuThroughTheIntroAndTenStagesToTheEndingTheCreditsAndTheMenu) {
-    qvtest::HeadlessGame game(false);
+// What one frame showed, read at its end before the script's step of that frame is asked.
+struct Seen {
+    size_t step = 0;  // the script's step asked at the end of the frame
+    int stage = 0;
+    bool snowing = false, raining = false, lightning = false, sunAndMoon = false, vehicleOut = false;
+    int cascades = 0;
+    float ambient = -1.0f;   // the renderer's ambient light (red; every season's is white here)
+    std::string frontSlide;  // the intro's slide in front while the world is loaded
+    SD::Vec3 moon, star, vehicle;
+};
 
+Seen SeeFrame(size_t step) {
+    Seen seen;
+    seen.step = step;
+    seen.stage = Stage();
+    seen.snowing = Snowing();
+    seen.raining = Raining();
+    seen.lightning = Exists("Lightning");
+    seen.sunAndMoon = Exists("Sun") && Exists("Moon");
+    seen.vehicleOut = Exists("Player");
+    seen.cascades = CascadesDrawn();
+    if (Aperture::Graphics_* graphics = Aperture::Graphics_::Peek())
+        seen.ambient = graphics->GetSeasonLook().GetAmbientColor().x;
+    SD::GameStateManager_* states = SD::GameStateManager_::GetInstance();
+    if (states && states->GetCurrentLevel() && states->GetCurrentLevel()->GetName() == "World")
+        seen.frontSlide = FrontSlide();
+    seen.moon = WorldPosition("Moon");
+    seen.star = FirstStar();
+    seen.vehicle = WorldPosition("Player");
+    return seen;
+}
+
+// The steps the checks read, by name.
+constexpr const char* kIntro = "the intro's slides, then the world";
+constexpr const char* kStart = "the story at its start, in snow, under a sun drawing its three cascades";
+constexpr const char* kStillSnowing = "it still snows";
+constexpr const char* kMelt = "the ice melts as summer comes";
+constexpr const char* kStorm = "round and round until a storm breaks, rain falls and lightning strikes";
+constexpr const char* kSkyMoved = "the moon and the stars have moved on";
+constexpr const char* kWinter = "winter: it snows again";
+constexpr const char* kPoem = "the final poem";
+constexpr const char* kCredits = "the credits";
+constexpr const char* kBackToTheMenu = "back to the menu";
+constexpr int kGatherings = 9;
+const char* const kToGathering[kGatherings] = {"to the first gathering", "to the second", "to the third",
+                                               "to the fourth",          "to the fifth",  "to the sixth",
+                                               "to the seventh",         "to the eighth", "to the last"};
+
+// The whole story played once, from the splash to the quit prompt's yes: the script's course
+// and what each frame showed.
+struct Story {
+    std::vector<std::string> steps;
+    std::vector<std::string> reached;
+    std::string where;  // the step the script stuck at or was waiting on; empty when it finished
+    std::vector<Seen> frames;
+    qvtest::GameRun run;
+};
+
+Story PlayTheStory() {
+    qvtest::HeadlessGame game(false);
+    Story story;
     Script script;
     // The longest step, a storm awaited, takes some 2000 frames.
     script.limit = 3000;
     Pilot pilot{&script.keys};
-    SD::Vec3 moonAtStart, starAtStart;
+    // What this frame shows, seen before its step is asked.
+    const auto now = [&story]() -> const Seen& { return story.frames.back(); };
     bool lightningSeen = false;
-    // The renderer's ambient light (red; every season's is white here) as the storm step begins
-    // under a clear sky, and the darkest it gets while waiting for the storm.
-    float clearSky = -1.0f, darkestSky = 2.0f;
-    std::vector<std::string> introSlides;
     const auto fly = [&pilot](int gathering) {
         const std::string name = "Gathering_" + std::to_string(gathering);
         return [&pilot, name, gathering] {
@@ -150,14 +207,6 @@ TEST(Playthrough, FromTheMenuThroughTheIntroAndTenStagesToTheEndingTheCreditsAnd
             return Stage() == gathering + 1;
         };
     };
-    const auto intro = [&introSlides] {
-        SD::GameStateManager_* states = SD::GameStateManager_::GetInstance();
-        const bool world = states->GetCurrentLevel() && states->GetCurrentLevel()->GetName() == "World";
-        const std::string front = world ? FrontSlide() : "";
-        if (!front.empty() && (introSlides.empty() || introSlides.back() != front)) introSlides.push_back(front);
-        return qvtest::Running() == "World";
-    };
-
     script.steps = {
         {"the splash's first logo", [] { return Exists("KVLogo"); }},
         {"a key skips the logos", script.Tap(SD::key_SPACE)},
@@ -166,57 +215,35 @@ TEST(Playthrough, FromTheMenuThroughTheIntroAndTenStagesToTheEndingTheCreditsAnd
         {"menu", Script::In("MainMenu")},
         {"menu cool-down", Script::Wait(90)},
         {"play pressed", script.Tap(SD::key_RETURN)},
-        {"the intro's slides, then the world", intro},
-        {"the story at its start, in snow, under a sun drawing its three cascades",
-         [&] {
-             // Each group of three in front in turn, its text layer before its pictures.
-             EXPECT_EQ(introSlides, (std::vector<std::string>{"BlackPixel", "clear", "BlackPixel", "narrative1text",
-                                                              "narrative2text", "narrative3text"}));
-             moonAtStart = WorldPosition("Moon");
-             starAtStart = FirstStar();
-             EXPECT_EQ(Stage(), 0);
-             EXPECT_TRUE(Snowing());
-             EXPECT_TRUE(Exists("Sun") && Exists("Moon"));
-             return CascadesDrawn() == 3;
-         }},
-        {"to the first gathering", fly(0)},
-        {"to the second", fly(1)},
-        {"it still snows", [] { return Snowing(); }},
-        {"to the third", fly(2)},
-        {"the ice melts as summer comes", [] { return !Snowing(); }},
-        {"to the fourth", fly(3)},
-        {"to the fifth", fly(4)},
-        {"to the sixth", fly(5)},
-        {"to the seventh", fly(6)},
+        {kIntro, [] { return qvtest::Running() == "World"; }},
+        {kStart, [&] { return now().cascades == 3; }},
+        {kToGathering[0], fly(0)},
+        {kToGathering[1], fly(1)},
+        {kStillSnowing, [&] { return now().snowing; }},
+        {kToGathering[2], fly(2)},
+        {kMelt, [&] { return !now().snowing; }},
+        {kToGathering[3], fly(3)},
+        {kToGathering[4], fly(4)},
+        {kToGathering[5], fly(5)},
+        {kToGathering[6], fly(6)},
         // The late summer's storms: waiting for one beside the way on.
-        {"round and round until a storm breaks, rain falls and lightning strikes",
+        {kStorm,
          [&] {
-             const SD::Vec3 next = WorldPosition("Gathering_7");
-             pilot.Circle(next + SD::Vec3(250.0f, 0.0f, -75.0f), 120.0f);
-             const float ambient = Aperture::Graphics_::GetInstance()->GetSeasonLook().GetAmbientColor().x;
-             if (clearSky < 0.0f) clearSky = ambient;
-             darkestSky = std::min(darkestSky, ambient);
-             lightningSeen = lightningSeen || Exists("Lightning");
-             return lightningSeen && Raining();
+             pilot.Circle(WorldPosition("Gathering_7") + SD::Vec3(250.0f, 0.0f, -75.0f), 120.0f);
+             lightningSeen = lightningSeen || now().lightning;
+             return lightningSeen && now().raining;
          }},
-        {"the moon and the stars have moved on",
+        {kSkyMoved, [] { return true; }},
+        {kToGathering[7], fly(7)},
+        {kToGathering[8], fly(8)},
+        {kWinter,
          [&] {
-             EXPECT_GT(clearSky, 0.9f) << "the sky was clear before the storm";
-             EXPECT_LT(darkestSky, 0.5f) << "the storm darkens the light";
-             EXPECT_GT((WorldPosition("Moon") - moonAtStart).Length(), 1.0f);
-             EXPECT_GT((FirstStar() - starAtStart).Length(), 0.01f);
-             return true;
-         }},
-        {"to the eighth", fly(7)},
-        {"to the last", fly(8)},
-        {"winter: it snows again",
-         [&script] {
              script.keys.clear();
-             return Snowing();
+             return now().snowing;
          }},
-        {"the final poem", [] { return Showing("FinalPoem"); }},
-        {"the credits", [] { return Exists("Credits"); }},
-        {"back to the menu", Script::In("MainMenu")},
+        {kPoem, [] { return Showing("FinalPoem"); }},
+        {kCredits, [] { return Exists("Credits"); }},
+        {kBackToTheMenu, Script::In("MainMenu")},
         {"menu cool-down before quitting", Script::Wait(90)},
         {"quit asked", script.Tap(SD::key_ESCAPE)},
         {"quit prompt", [] { return Exists("QuitPrompt"); }},
@@ -227,22 +254,126 @@ TEST(Playthrough, FromTheMenuThroughTheIntroAndTenStagesToTheEndingTheCreditsAnd
 
     SD::RunOptions options;
     options.maxFrames = 12000;
-    int stage = 0;
-    SD::Vec3 vehicle;
     options.afterFrame = [&](unsigned long) {
+        story.frames.push_back(SeeFrame(script.next));
         script.Frame();
-        stage = Stage();
-        if (Find("Player")) vehicle = WorldPosition("Player");
     };
-    const auto [summary, log] = qvtest::RunWholeGame(options);
+    story.run = qvtest::RunWholeGame(options);
+    for (const auto& step : script.steps) story.steps.push_back(step.what);
+    story.reached = script.reached;
+    story.where = script.Where();
+    return story;
+}
 
-    EXPECT_TRUE(script.Finished()) << "stuck at: " << script.Where()
-                                   << "\nreached: " << ::testing::PrintToString(script.reached) << "\nstage " << stage
-                                   << ", the vehicle at " << vehicle.x << ", " << vehicle.y << ", " << vehicle.z;
-    EXPECT_TRUE(summary.clean) << summary.error;
-    EXPECT_EQ(summary.state, "MainMenu");
-    // Every blueprint the story asks for and every picture it shows is there.
-    std::istringstream lines(log);
+// The story is played once for the suite (CTest runs it in one process); each check reads it.
+class Playthrough : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { story_ = std::make_unique<Story>(PlayTheStory()); }
+    static void TearDownTestSuite() { story_.reset(); }
+
+    static const Story& Played() { return *story_; }
+
+    // The step was done; otherwise where the script stuck, what it had reached, the story's
+    // stage and where the vehicle was last seen.
+    static ::testing::AssertionResult Reached(const std::string& step) {
+        const Story& story = Played();
+        if (std::find(story.reached.begin(), story.reached.end(), step) != story.reached.end())
+            return ::testing::AssertionSuccess();
+        SD::Vec3 vehicle;
+        for (const Seen& seen : story.frames)
+            if (seen.vehicleOut) vehicle = seen.vehicle;
+        return ::testing::AssertionFailure()
+               << "not reached: " << step << "\nstuck at: " << story.where
+               << "\nreached: " << ::testing::PrintToString(story.reached) << "\nstage "
+               << (story.frames.empty() ? -1 : story.frames.back().stage) << ", the vehicle at " << vehicle.x << ", "
+               << vehicle.y << ", " << vehicle.z;
+    }
+
+    static size_t StepIndex(const std::string& step) {
+        const Story& story = Played();
+        return std::find(story.steps.begin(), story.steps.end(), step) - story.steps.begin();
+    }
+    // The frames at whose end the step was asked, the last one where it was done.
+    static std::vector<Seen> During(const std::string& step) {
+        const size_t index = StepIndex(step);
+        std::vector<Seen> frames;
+        std::copy_if(Played().frames.begin(), Played().frames.end(), std::back_inserter(frames),
+                     [index](const Seen& seen) { return seen.step == index; });
+        return frames;
+    }
+
+private:
+    static inline std::unique_ptr<Story> story_;
+};
+
+TEST_F(Playthrough, TheIntroShowsEachGroupOfThreeSlidesInTurnItsTextBeforeItsPictures) {
+    ASSERT_TRUE(Reached(kIntro));
+    std::vector<std::string> slides;
+    for (const Seen& seen : During(kIntro))
+        if (!seen.frontSlide.empty() && (slides.empty() || slides.back() != seen.frontSlide))
+            slides.push_back(seen.frontSlide);
+    EXPECT_EQ(slides, (std::vector<std::string>{"BlackPixel", "clear", "BlackPixel", "narrative1text", "narrative2text",
+                                                "narrative3text"}));
+}
+
+TEST_F(Playthrough, TheStoryStartsAtItsFirstStageUnderTheSunAndTheMoon) {
+    ASSERT_TRUE(Reached(kIntro));
+    for (const Seen& seen : During(kStart)) {
+        EXPECT_EQ(seen.stage, 0);
+        EXPECT_TRUE(seen.sunAndMoon);
+    }
+}
+
+TEST_F(Playthrough, TheSunDrawsItsThreeShadowCascadesInTheWorld) { EXPECT_TRUE(Reached(kStart)); }
+
+TEST_F(Playthrough, SnowFallsFromTheStartMeltsAsSummerComesAndFallsAgainInWinter) {
+    ASSERT_TRUE(Reached(kIntro));
+    for (const Seen& seen : During(kStart)) EXPECT_TRUE(seen.snowing) << "at the start";
+    for (const char* step : {kStillSnowing, kMelt, kWinter}) ASSERT_TRUE(Reached(step));
+}
+
+TEST_F(Playthrough, EachGatheringOfFirefliesMovesTheStoryOneStageOn) {
+    for (const char* step : kToGathering) ASSERT_TRUE(Reached(step));
+    // From the start to the last gathering the stage never goes back nor skips one.
+    const std::vector<Seen>& frames = Played().frames;
+    const size_t start = StepIndex(kStart), last = StepIndex(kToGathering[kGatherings - 1]);
+    for (size_t i = 1; i < frames.size(); ++i) {
+        if (frames[i - 1].step < start || frames[i].step > last) continue;
+        EXPECT_TRUE(frames[i].stage == frames[i - 1].stage || frames[i].stage == frames[i - 1].stage + 1)
+            << "from stage " << frames[i - 1].stage << " to " << frames[i].stage << " at frame " << i;
+    }
+}
+
+TEST_F(Playthrough, ALateSummerStormDarkensTheClearSkyWithRainAndLightning) {
+    ASSERT_TRUE(Reached(kStorm));
+    const std::vector<Seen> frames = During(kStorm);
+    float darkest = 2.0f;
+    for (const Seen& seen : frames) darkest = std::min(darkest, seen.ambient);
+    EXPECT_GT(frames.front().ambient, 0.9f) << "the sky was clear before the storm";
+    EXPECT_LT(darkest, 0.5f) << "the storm darkens the light";
+}
+
+TEST_F(Playthrough, TheMoonAndTheStarsMoveOnBetweenTheStartAndTheStorm) {
+    ASSERT_TRUE(Reached(kSkyMoved));
+    const Seen start = During(kStart).back(), later = During(kSkyMoved).back();
+    EXPECT_GT((later.moon - start.moon).Length(), 1.0f);
+    EXPECT_GT((later.star - start.star).Length(), 0.01f);
+}
+
+TEST_F(Playthrough, TheEndingShowsTheFinalPoemThenTheCreditsThenTheMenu) {
+    for (const char* step : {kPoem, kCredits, kBackToTheMenu}) ASSERT_TRUE(Reached(step));
+}
+
+TEST_F(Playthrough, TheMenuQuitsThroughItsPromptAndTheRunEndsCleanly) {
+    EXPECT_TRUE(Reached(Played().steps.back()));
+    EXPECT_TRUE(Played().run.summary.clean) << Played().run.summary.error;
+    EXPECT_EQ(Played().run.summary.state, "MainMenu");
+}
+
+// Every blueprint the story asks for and every picture it shows is there.
+TEST_F(Playthrough, NoBlueprintOrPictureTheStoryUsesIsMissing) {
+    ASSERT_TRUE(Reached(Played().steps.back()));
+    std::istringstream lines(Played().run.log);
     for (std::string line; std::getline(lines, line);) {
         EXPECT_EQ(line.find("the object is not created"), std::string::npos) << line;
         for (const char* picture : {"BlackPixel", "clear", "experience", "narrative", "WhiteSquare", "FinalPoem"})
