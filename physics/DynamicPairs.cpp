@@ -16,25 +16,26 @@ namespace {
 
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
-bool Finite(const SD::Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-bool Size(float v) { return std::isfinite(v) && v >= 0.0f; }
+// Not negative; false for a value that is not a number. An infinite size makes corners that are
+// not finite, which Finish finds: finiteness is checked there alone, on the corners.
+bool Size(float v) { return v >= 0.0f; }
 bool Size(const SD::Vec3& v) { return Size(v.x) && Size(v.y) && Size(v.z); }
 
-SD::Vec3 Min(const SD::Vec3& a, const SD::Vec3& b) {
-    return {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)};
-}
-SD::Vec3 Max(const SD::Vec3& a, const SD::Vec3& b) {
-    return {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)};
-}
+// Zero for a finite value; not a number for an infinite one or one that is not a number.
+float Nought(float v) { return v - v; }
+
+// The lesser and the greater, keeping a value that is not a number from either side (std::min
+// and std::max drop one in their second argument), so that Finish finds it in the corners.
+float Least(float a, float b) { return std::min(a, b) + Nought(b); }
+float Most(float a, float b) { return std::max(a, b) + Nought(b); }
+SD::Vec3 Min(const SD::Vec3& a, const SD::Vec3& b) { return {Least(a.x, b.x), Least(a.y, b.y), Least(a.z, b.z)}; }
+SD::Vec3 Max(const SD::Vec3& a, const SD::Vec3& b) { return {Most(a.x, b.x), Most(a.y, b.y), Most(a.z, b.z)}; }
 
 void Unbounded(WorldBox& box) {
     box.bounded = false;
     box.lo = SD::Vec3(-kInfinity, -kInfinity, -kInfinity);
     box.hi = SD::Vec3(kInfinity, kInfinity, kInfinity);
 }
-
-// Zero for a finite value; not a number for an infinite one or one that is not a number.
-float Nought(float v) { return v - v; }
 
 // Stores the corners, padded so that rounding in the tests never reaches past them; it stays far
 // inside a millionth of the sizes and distances involved. This runs for every body every
@@ -62,7 +63,7 @@ void FinishJoined(WorldBox& box, const SD::Vec3& c1, const SD::Vec3& h1, const S
     Finish(box, Min(c1 - h1, c2 - h2), Max(c1 + h1, c2 + h2));
 }
 
-// A place that is not finite makes corners that are not, which Finish finds.
+// A place or radius that is not finite makes corners that are not, which Finish finds.
 inline void SphereBox(const SD::Vec3& p, float r, WorldBox& box) {
     box.bounded = true;
     box.empty = false;
@@ -70,8 +71,8 @@ inline void SphereBox(const SD::Vec3& p, float r, WorldBox& box) {
     Finish(box, p - SD::Vec3(r, r, r), p + SD::Vec3(r, r, r));
 }
 
-// The shapes other than the sphere, kept out of line so that BoxOf stays short enough to be
-// inlined into the loop over every body.
+// The shapes other than the sphere, kept out of line so that DynamicWorldBox stays short enough to
+// be inlined into the loop over every body.
 void OtherShapeBox(const Shape& shape, const SD::Vec3& p, WorldBox& box) {
     box.bounded = true;
     box.empty = false;
@@ -80,35 +81,33 @@ void OtherShapeBox(const Shape& shape, const SD::Vec3& p, WorldBox& box) {
             // Its shell is centred above it; against a cylinder it stands at its position.
             const auto& field = static_cast<const SphereFF&>(shape);
             const float shell = field.radius + field.fieldThickness;
-            if (!Size(field.radius) || !Size(field.fieldThickness) || !Size(shell)) return Unbounded(box);
+            if (!Size(field.radius) || !Size(field.fieldThickness)) return Unbounded(box);
             return FinishJoined(box, p, SD::Vec3(field.radius, field.radius, field.radius),
                                 p + SD::Vec3(0.0f, kFieldLift, 0.0f), SD::Vec3(shell, shell, shell));
         }
         case kShapeAAB: {
             // Against a sphere the box stands at its offset, against another box at its position.
             const SD::Vec3& e = static_cast<const AxisABox&>(shape).extents;
-            const SD::Vec3 offset = ScaledOffset(shape);
-            if (!Size(e) || !Finite(offset)) return Unbounded(box);
-            return FinishJoined(box, p, e, p + offset, e);
+            if (!Size(e)) return Unbounded(box);
+            return FinishJoined(box, p, e, p + ScaledOffset(shape), e);
         }
         case kShapeOBB: {
             const SD::Vec3& e = static_cast<const OrientedBox&>(shape).extents;
             const SD::Vec3 offset = ScaledOffset(shape);
             const SD::Mtx33 m = Orientation(shape);
-            if (!Size(e) || !Finite(offset)) return Unbounded(box);
+            if (!Size(e)) return Unbounded(box);
             SD::Vec3 half;
             for (int i = 0; i < 3; ++i) {
                 const SD::Vec3 axis = m.GetColumn(i);
                 const float extent = i == 0 ? e.x : i == 1 ? e.y : e.z;
                 half += SD::Vec3(std::fabs(axis.x), std::fabs(axis.y), std::fabs(axis.z)) * extent;
             }
-            if (!Finite(half)) return Unbounded(box);
             return Finish(box, p + offset - half, p + offset + half);
         }
         case kShapeCylinder: {
             const auto& cylinder = static_cast<const Cylinder&>(shape);
             const float r = cylinder.radius;
-            if (!Size(r) || !Finite(cylinder.point1) || !Finite(cylinder.point2)) return Unbounded(box);
+            if (!Size(r)) return Unbounded(box);
             return FinishJoined(box, p + cylinder.point1, SD::Vec3(r, r, r), p + cylinder.point2, SD::Vec3(r, r, r));
         }
         default:
@@ -116,8 +115,10 @@ void OtherShapeBox(const Shape& shape, const SD::Vec3& p, WorldBox& box) {
     }
 }
 
+}  // namespace
+
 // The sphere, the shape of nearly every body, first: this runs for every body every substep.
-inline void BoxOf(const Collider& collider, WorldBox& box) {
+void DynamicWorldBox(const Collider& collider, WorldBox& box) {
     const Shape* shape = collider.GetShape();
     if (!shape) {
         box.bounded = true;
@@ -128,10 +129,6 @@ inline void BoxOf(const Collider& collider, WorldBox& box) {
         return SphereBox(collider.position, static_cast<const Sphere*>(shape)->radius, box);
     OtherShapeBox(*shape, collider.position, box);
 }
-
-}  // namespace
-
-void DynamicWorldBox(const Collider& collider, WorldBox& box) { BoxOf(collider, box); }
 
 namespace {
 
@@ -284,7 +281,7 @@ const std::vector<std::pair<uint32_t, uint32_t>>& DynamicPairs::Find(const std::
     for (uint32_t i = 0; i < count; ++i) {
         // Written in place: a box returned whole and copied in stalls on its own stores.
         WorldBox& box = boxes[i];
-        BoxOf(*colliders[i], box);
+        DynamicWorldBox(*colliders[i], box);
         // In one column a box's columns are known as soon as its box.
         if (oneColumn) columns[i] = box.bounded && !box.empty ? Columns{0, 0, 0, 0} : Columns();
         if (box.empty) continue;

@@ -28,6 +28,7 @@ struct WorldBox {
     bool bounded = true;
     bool empty = false;
 };
+// The box Find pairs the collider by.
 void DynamicWorldBox(const Collider& collider, WorldBox& box);
 
 class DynamicPairs {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <random>
 #include <string>
@@ -186,39 +187,104 @@ TEST_F(DynamicPairsTest, OnlyOverlappingBoxesArePairedAndUnboundedShapesPairWith
     EXPECT_EQ(found[11], std::make_pair(10u, 1000u));
 }
 
-// A sphere whose box has a corner that is not finite, from its place, its radius or a padding
-// that overflows, has no bounds and is paired with every other collider; the rest keep theirs.
-TEST_F(DynamicPairsTest, ASphereWithoutFiniteCornersIsPairedWithAll) {
+// A shape whose box has a corner that is not finite, from its place, a size, an offset, a
+// padding that overflows or a value that is not a number where a box joins two, has no bounds
+// and is paired with every other collider; the rest keep theirs.
+TEST_F(DynamicPairsTest, AShapeWithoutFiniteCornersIsPairedWithAll) {
     const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
     const float most = std::numeric_limits<float>::max();
+    const auto sphere = [](float radius) {
+        auto shape = std::make_unique<Sphere>();
+        shape->radius = radius;
+        return shape;
+    };
+    const auto field = [](float radius, float thickness) {
+        auto shape = std::make_unique<SphereFF>();
+        shape->radius = radius;
+        shape->fieldThickness = thickness;
+        return shape;
+    };
+    const auto aab = [](SD::Vec3 extents) {
+        auto shape = std::make_unique<AxisABox>();
+        shape->extents = extents;
+        return shape;
+    };
+    const auto obb = [](SD::Vec3 extents) {
+        auto shape = std::make_unique<OrientedBox>();
+        shape->extents = extents;
+        return shape;
+    };
+    const auto cylinder = [](SD::Vec3 point1, SD::Vec3 point2, float radius) {
+        auto shape = std::make_unique<Cylinder>();
+        shape->point1 = point1;
+        shape->point2 = point2;
+        shape->radius = radius;
+        return shape;
+    };
+    const SD::Vec3 one(1, 1, 1), up(0, 1, 0);
     const struct {
         const char* name;
+        std::function<std::unique_ptr<Shape>()> make;
         SD::Vec3 place;
-        float radius;
+        SD::Vec3 offset;
         bool bounded;
     } cases[] = {
-        {"an ordinary place", {40, 0, 0}, 1.0f, true},
-        {"an infinite place", {inf, 0, 0}, 1.0f, false},
-        {"a place that is not a number", {0, nan, 0}, 1.0f, false},
-        {"a negative infinite place", {0, 0, -inf}, 1.0f, false},
-        {"an infinite radius", {40, 0, 0}, inf, false},
-        {"a padding past the largest float", {0, most, 0}, 1.0f, false},
-        {"a place far out but within floats", {0, 1e30f, 0}, 1.0f, true},
+        {"a sphere at an ordinary place", [&] { return sphere(1.0f); }, {40, 0, 0}, {}, true},
+        {"a sphere at an infinite place", [&] { return sphere(1.0f); }, {inf, 0, 0}, {}, false},
+        {"a sphere at a place that is not a number", [&] { return sphere(1.0f); }, {0, nan, 0}, {}, false},
+        {"a sphere at a negative infinite place", [&] { return sphere(1.0f); }, {0, 0, -inf}, {}, false},
+        {"a sphere of infinite radius", [&] { return sphere(inf); }, {40, 0, 0}, {}, false},
+        {"a sphere padded past the largest float", [&] { return sphere(1.0f); }, {0, most, 0}, {}, false},
+        {"a sphere far out but within floats", [&] { return sphere(1.0f); }, {0, 1e30f, 0}, {}, true},
+        {"an ordinary field sphere", [&] { return field(1.0f, 0.5f); }, {40, 0, 0}, {}, true},
+        {"a field sphere of infinite thickness", [&] { return field(1.0f, inf); }, {40, 0, 0}, {}, false},
+        {"a field sphere whose shell overflows", [&] { return field(most, most); }, {40, 0, 0}, {}, false},
+        {"an ordinary box", [&] { return aab(one); }, {40, 0, 0}, {0, 2, 0}, true},
+        {"a box of infinite extent",
+         [&] {
+             return aab({1, inf, 1});
+         },
+         {40, 0, 0},
+         {},
+         false},
+        {"a box offset by no number", [&] { return aab(one); }, {40, 0, 0}, {nan, 0, 0}, false},
+        {"a box offset infinitely", [&] { return aab(one); }, {40, 0, 0}, {0, 0, -inf}, false},
+        {"an ordinary turned box", [&] { return obb(one); }, {40, 0, 0}, {0, 2, 0}, true},
+        {"a turned box of infinite extent",
+         [&] {
+             return obb({inf, 1, 1});
+         },
+         {40, 0, 0},
+         {},
+         false},
+        {"a turned box offset by no number", [&] { return obb(one); }, {40, 0, 0}, {0, nan, 0}, false},
+        {"an ordinary cylinder", [&] { return cylinder({}, up, 1.0f); }, {40, 0, 0}, {}, true},
+        {"a cylinder of infinite radius", [&] { return cylinder({}, up, inf); }, {40, 0, 0}, {}, false},
+        {"a cylinder whose first end is infinite",
+         [&] {
+             return cylinder({inf, 0, 0}, up, 1.0f);
+         },
+         {40, 0, 0},
+         {},
+         false},
+        {"a cylinder whose second end is no number",
+         [&] {
+             return cylinder({}, {0, nan, 0}, 1.0f);
+         },
+         {40, 0, 0},
+         {},
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         factory.DestroyAllGameObjects();
         factory.Update(0);
         std::vector<Collider*> colliders;
-        for (int i = 0; i < 3; ++i) {
-            auto sphere = std::make_unique<Sphere>();
-            sphere->radius = 1.0f;
-            colliders.push_back(Dynamic(std::move(sphere), {i * 10.0f, 0, 0}, "S" + std::to_string(i)));
-        }
-        auto odd = std::make_unique<Sphere>();
-        odd->radius = c.radius;
-        colliders.push_back(Dynamic(std::move(odd), {100, 0, 0}, "Odd"));
+        for (int i = 0; i < 3; ++i)
+            colliders.push_back(Dynamic(sphere(1.0f), {i * 10.0f, 0, 0}, "S" + std::to_string(i)));
+        colliders.push_back(Dynamic(c.make(), {100, 0, 0}, "Odd"));
         colliders[3]->position = c.place;
+        colliders[3]->positionOffset = c.offset;
         WorldBox box;
         DynamicWorldBox(*colliders[3], box);
         EXPECT_EQ(box.bounded, c.bounded);
