@@ -75,8 +75,11 @@ public:
     const ObjectPool& GetPool() const { return pool_; }
 
     // Blueprints.
+    // Holds the blueprints of the file; a file held already at that path is kept as it is.
     void AddBlueprint(const char* path);
     SuperialValue* GetBlueprint(const char* name);
+    // Reads the file that holds the blueprint again, with the names it lists now; false (the
+    // loaded blueprints kept) when it is not held or does not read.
     bool UpdateBlueprint(const char* name);
     void RebuildFastBlueprintLookupMap();
     // Adds every file the manifest lists, in order. With `names` and `nameFlag` each entry
@@ -110,7 +113,7 @@ private:
     // False (logged) when the name is already being created further out, or nesting is too deep.
     bool EnterCreation(const std::string& name);
     // Loads the file as AddBlueprint does; the record that holds it (one held already at the
-    // same path with the same names is kept, not loaded twice), or null when nothing was added.
+    // same path is kept and the file not read again), or null when nothing was added.
     const BlueprintFile* HoldBlueprintFile(const char* path);
     GameObject* CreateFromBlueprintName(const std::string& name, GameObject* parent);
     GameObject* CreateFromBlueprint(SuperialValue* node, GameObject* parent);

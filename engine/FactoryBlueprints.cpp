@@ -56,6 +56,12 @@ void Factory_::FreeBlueprints() {
 void Factory_::AddBlueprint(const char* path) { HoldBlueprintFile(path); }
 
 const Factory_::BlueprintFile* Factory_::HoldBlueprintFile(const char* path) {
+    // The game's manifest and the level editor's both list the templates the world places: a
+    // file held already at the same place stays the one held, and is not read again, so each
+    // blueprint has one node and a reload after a save (UpdateBlueprint) reaches every lookup.
+    std::string place = path ? SamePlace(path) : std::string();
+    for (const BlueprintFile& held : blueprintFiles_)
+        if (held.place == place) return &held;
     std::unique_ptr<SuperialDataMap> tree = SuperialDataMap::createFromFile(path);
     if (!tree) {
         SD_WARNING(Debug::kLogData, "Failed to add a malformed blueprint file to the Factory.  [%s] was bad.",
@@ -67,12 +73,6 @@ const Factory_::BlueprintFile* Factory_::HoldBlueprintFile(const char* path) {
         SD_WARNING(Debug::kLogData, "Failed to find any GameObjectBlueprints in [%s].", path);
         return nullptr;
     }
-    // The game's manifest and the level editor's both list the templates the world places: a
-    // file held already under the same path and names stays the one held, so each blueprint
-    // has one node and a reload after a save reaches every lookup.
-    std::string place = SamePlace(path);
-    for (const BlueprintFile& held : blueprintFiles_)
-        if (held.place == place && held.names == names) return &held;
     if (fastLookup_) {
         fastLookup_ = false;
         SD_WARNING_IN_WINDOW(Debug::kLogData,
@@ -132,8 +132,17 @@ bool Factory_::UpdateBlueprint(const char* name) {
                    file.path.c_str());
         return false;
     }
+    // A save may have renamed, added or dropped blueprints: the file is found by what it lists now.
+    std::vector<std::string> names = ListBlueprintNames(*reloaded);
+    if (names.empty()) {
+        SD_WARNING(Debug::kLogData,
+                   "The reloaded blueprint file [%s] holds no GameObjectBlueprints; the loaded blueprints are kept.",
+                   file.path.c_str());
+        return false;
+    }
     delete file.tree;
     file.tree = reloaded.release();
+    file.names = std::move(names);
     return true;
 }
 

@@ -231,10 +231,18 @@ TEST_F(BlueprintTest, AFileTwoManifestsListIsHeldOnce) {
     ASSERT_NE(placed, nullptr);
     EXPECT_EQ(static_cast<Tag*>(placed->GetComponent(kTagID))->text, "mossy");
 
-    // The same path holding other blueprints now is a file of its own.
+    // A held file listed again is not read again, malformed or renamed: its reload brings in
+    // the blueprints it holds now.
+    tree.Write("Assets/Objects/rock.xml", "<GameObjectBlueprints");
+    const std::string before = Log();
+    factory.AddBlueprint("../Assets/Objects/./rock.xml");
+    EXPECT_EQ(Log(), before) << "nothing read, nothing said";
     tree.Write("Assets/Objects/rock.xml", BlueprintFileText(Blueprint("Templates/Boulder", TagXml("big"))));
     factory.AddBlueprint("../Assets/Objects/rock.xml");
+    EXPECT_EQ(factory.GetBlueprint("Templates/Boulder"), nullptr);
+    ASSERT_TRUE(factory.UpdateBlueprint("Templates/Rock"));
     EXPECT_NE(factory.CreateObject("Templates/Boulder", nullptr), nullptr);
+    EXPECT_EQ(factory.GetBlueprint("Templates/Rock"), nullptr);
 }
 
 TEST_F(BlueprintTest, ManifestCanReportOneBlueprintNamePerFile) {
@@ -337,9 +345,11 @@ TEST_F(BlueprintTest, SavingReportsFailureWhenNothingWasWritten) {
     EXPECT_FALSE(factory.SaveObject(nullptr, "Car"));
 }
 
-TEST_F(BlueprintTest, UpdatingKeepsTheLoadedBlueprintsWhenTheFileNoLongerReads) {
+TEST_F(BlueprintTest, UpdatingKeepsTheLoadedBlueprintsWhenTheFileNoLongerReadsOrListsNone) {
     tree.Write("Assets/Objects/vehicles.xml", "<GameObjectBlueprints><broken");
     EXPECT_FALSE(factory.UpdateBlueprint("Car"));
+    tree.Write("Assets/Objects/vehicles.xml", "<GameObjectBlueprints></GameObjectBlueprints>");
+    EXPECT_FALSE(factory.UpdateBlueprint("Car")) << "a file that lists no blueprints now";
     SD::GameObject* car = factory.CreateObject("Car", nullptr);
     ASSERT_NE(car, nullptr);
     EXPECT_EQ(car->GetTransform().GetLocalPos(), SD::Vec3(1, 2, 3));
