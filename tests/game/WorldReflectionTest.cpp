@@ -36,6 +36,7 @@
 #include "game/hud/CheckBox.h"
 #include "game/hud/HudCollector.h"
 #include "game/hud/Slider.h"
+#include "support/Reflected.h"
 
 namespace {
 
@@ -48,12 +49,6 @@ struct Row {
     double number;
     const char* text;
 };
-
-MFCore::BoundFunction* Find(IRTTIUser::ClassInfo& info, const std::string& name) {
-    for (auto& entry : info.functions)
-        if (entry.name == name) return entry.function.get();
-    return nullptr;
-}
 
 std::vector<std::string> Names(const IRTTIUser::ClassInfo& info) {
     std::vector<std::string> names;
@@ -70,8 +65,8 @@ void RoundTrip(IRTTIUser& object, const std::vector<Row>& rows) {
     const std::vector<std::string> published = Names(info);
     EXPECT_EQ(std::set<std::string>(published.begin(), published.end()), tried) << info.name;
     for (const Row& row : rows) {
-        MFCore::BoundFunction* set = Find(info, row.setter);
-        MFCore::BoundFunction* get = Find(info, row.getter);
+        MFCore::BoundFunction* set = qvtest::Published(info, row.setter);
+        MFCore::BoundFunction* get = qvtest::Published(info, row.getter);
         ASSERT_TRUE(set && get) << row.getter;
         std::vector<MFCore::Any> args;
         switch (row.kind) {
@@ -155,10 +150,10 @@ TEST_F(WorldReflectionTest, SpawnLogic) {
     // A negative duration reads back as 0; the sink depth's getter is the one bound without const.
     IRTTIUser::ClassInfo info = logic.GetBoundClassInfo();
     std::vector<MFCore::Any> args{MFCore::Any(-1.0f)};
-    Find(info, "SetDuration")->Invoke(args);
+    qvtest::Published(info, "SetDuration")->Invoke(args);
     EXPECT_FLOAT_EQ(logic.GetDuration(), 0.0f);
     using SinkDepthGetter = MFCore::Delegate_0Parameters<float, QV::SpawnLogic>;
-    EXPECT_NE(dynamic_cast<SinkDepthGetter*>(Find(info, "GetSinkDepth")), nullptr);
+    EXPECT_NE(dynamic_cast<SinkDepthGetter*>(qvtest::Published(info, "GetSinkDepth")), nullptr);
 }
 
 TEST_F(WorldReflectionTest, FadeInLightLogic) {
@@ -204,10 +199,11 @@ TEST_F(WorldReflectionTest, MainTombstone) {
     // The getter hands out the field's own text, no copy.
     IRTTIUser::ClassInfo info = tombstone.GetBoundClassInfo();
     std::vector<MFCore::Any> args{MFCore::Any(static_cast<const char*>("Ring"))};
-    Find(info, "SetGroupName")->Invoke(args);
+    qvtest::Published(info, "SetGroupName")->Invoke(args);
     std::vector<MFCore::Any> none;
-    Find(info, "GetGroupName")->Invoke(none);
-    EXPECT_EQ(MFCore::Any::Extract<const char*>(*Find(info, "GetGroupName")->GetResult()), tombstone.GetGroupName());
+    qvtest::Published(info, "GetGroupName")->Invoke(none);
+    EXPECT_EQ(MFCore::Any::Extract<const char*>(*qvtest::Published(info, "GetGroupName")->GetResult()),
+              tombstone.GetGroupName());
 }
 
 TEST_F(WorldReflectionTest, MoonLogic) {
