@@ -57,8 +57,6 @@ public:
         selectCoolDown_ -= dt;
         return selectCoolDown_ <= 0.0f;
     }
-    // How long after a select acts the next waits, in seconds.
-    static constexpr float kSelectCoolDown = 0.3f;
     // A select acted: the next waits the full cool-down.
     void RestartSelectCoolDown() { selectCoolDown_ = kSelectCoolDown; }
     // The 2D colliders of the HUD's objects, the latest registered first.
@@ -73,6 +71,9 @@ public:
     static bool ParseResolution(const std::string& blueprintName, uint32_t* width, uint32_t* height);
 
 private:
+    // How long after a select acts the next waits, in seconds.
+    static constexpr float kSelectCoolDown = 0.3f;
+
     struct LoadedHud {
         SD::GameObjectHandle root;
         std::string path;

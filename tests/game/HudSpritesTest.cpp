@@ -93,14 +93,18 @@ TEST_F(SampleMenuSprites, MainMenuButtonsShowTheirOwnUpOverAndDownTextures) {
             ++buttons;
             // The button's own script would leave the menu; here the press only has to be seen.
             ASSERT_TRUE(lua.Run("function " + focused->onTrigger + "() end"));
+            // A select waits out the cool-down of the one before: Return is pressed again, frame
+            // by frame, until one is taken.
             sound.Forget();
-            keys.insert(SD::key_RETURN);
-            Frame();
+            for (int presses = 0; sound.Events().empty() && presses < 60; ++presses) {
+                keys.erase(SD::key_RETURN);
+                Frame(kFrameSeconds);
+                keys.insert(SD::key_RETURN);
+                Frame(kFrameSeconds);
+            }
+            keys.erase(SD::key_RETURN);
             EXPECT_EQ(hudtest::TextureOf(focused->GetOwner()), shown(focused->downTexture));
             EXPECT_EQ(sound.Events(), std::vector<std::string>{"Play_FireflyMainMenu"});
-            keys.erase(SD::key_RETURN);
-            for (float waited = 0.0f; waited <= QV::HudSystem::kSelectCoolDown; waited += kFrameSeconds)
-                Frame(kFrameSeconds);
         }
         Tap({SD::key_DOWN});
     }
