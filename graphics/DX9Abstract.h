@@ -55,7 +55,6 @@ public:
     platform::gfx::Result Present();
 
     platform::gfx::Device* GetDevice() const { return device.get(); }
-    platform::gfx::Driver& GetDriver() { return driver; }
     FrameBuffer* GetBackBufferTarget() { return &backBufferTarget; }
     const platform::gfx::PresentParameters& GetPresentParameters() const { return presentParameters; }
     uint32_t GetBackBufferWidth() const { return backBufferWidth; }

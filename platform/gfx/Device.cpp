@@ -22,10 +22,6 @@ bool ValidParameters(const PresentParameters& p) {
 }  // namespace
 
 Result Driver::CreateDevice(const PresentParameters& params, std::unique_ptr<Device>& out) {
-    if (failNextCreate_) {
-        failNextCreate_ = false;
-        return kNotFound;
-    }
     if (!ValidParameters(params)) return kInvalidCall;
     out = std::make_unique<Device>(params);
     return kOk;

@@ -32,11 +32,6 @@ class Driver {
 public:
     // kInvalidCall for a missing window, a zero size or a format the device does not keep.
     Result CreateDevice(const PresentParameters& params, std::unique_ptr<Device>& out);
-
-private:
-    friend struct platform::TestProbe<Driver>;
-
-    bool failNextCreate_ = false;
 };
 
 class Device {

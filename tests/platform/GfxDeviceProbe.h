@@ -26,12 +26,6 @@ struct platform::TestProbe<platform::gfx::Device> {
 };
 
 template <>
-struct platform::TestProbe<platform::gfx::Driver> {
-    // The next creation fails with kNotFound (no usable adapter).
-    static void FailNextCreate(platform::gfx::Driver& driver) { driver.failNextCreate_ = true; }
-};
-
-template <>
 struct platform::TestProbe<platform::gfx::Surface> {
     using Surface = platform::gfx::Surface;
     // Whether a fill waits to be written; ReadPixel answers from it without writing it.

@@ -9,7 +9,6 @@
 namespace {
 
 using DeviceProbe = platform::TestProbe<platform::gfx::Device>;
-using DriverProbe = platform::TestProbe<platform::gfx::Driver>;
 
 using namespace platform::gfx;
 
@@ -425,7 +424,7 @@ TEST_F(GfxDevice, LostDeviceIsReportedUntilReset) {
     managed->Release();
 }
 
-TEST(GfxDriver, CreationRefusesBadParametersAndCanBeMadeToFail) {
+TEST(GfxDriver, CreationRefusesBadParameters) {
     platform::Window window("w", 0, 0, 10, 10);
     Driver driver;
     std::unique_ptr<Device> device;
@@ -437,8 +436,6 @@ TEST(GfxDriver, CreationRefusesBadParametersAndCanBeMadeToFail) {
     EXPECT_EQ(driver.CreateDevice(noWindow, device), kInvalidCall);
     EXPECT_EQ(driver.CreateDevice(noSize, device), kInvalidCall);
     EXPECT_EQ(driver.CreateDevice(floatBack, device), kInvalidCall);
-    DriverProbe::FailNextCreate(driver);
-    EXPECT_EQ(driver.CreateDevice(p, device), kNotFound);
     EXPECT_FALSE(device);
     EXPECT_EQ(driver.CreateDevice(p, device), kOk);
     EXPECT_TRUE(device);
