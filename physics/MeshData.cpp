@@ -40,39 +40,6 @@ bool StrictlyInside(const SD::Vec3& p, int quadrant) {
     return (left ? p.x < 0.0f : p.x > 0.0f) && (front ? p.z > 0.0f : p.z < 0.0f);
 }
 
-bool BoxHolds(const TriangleNode& node, const SD::Vec3& p) {
-    return std::fabs(p.x - node.center.x) <= node.extents.x && std::fabs(p.y - node.center.y) <= node.extents.y &&
-           std::fabs(p.z - node.center.z) <= node.extents.z;
-}
-
-void SplitNode(const MeshData& mesh, TriangleNode& node, size_t parentCount, int depth) {
-    if (node.triangles.size() <= kTrianglesPerLeaf) return;
-    if (node.extents.x < kSmallestTriangleNode || node.extents.z < kSmallestTriangleNode) return;
-    if (node.triangles.size() >= parentCount || depth >= kMaxTriangleTreeDepth) return;
-    const SD::Vec3 half(node.extents.x * 0.5f, node.extents.y, node.extents.z * 0.5f);
-    const float offsets[4][2] = {{-1, 1}, {1, 1}, {-1, -1}, {1, -1}};
-    for (int c = 0; c < 4; ++c) {
-        auto child = std::make_unique<TriangleNode>();
-        child->extents = half;
-        child->center =
-            SD::Vec3(node.center.x + offsets[c][0] * half.x, node.center.y, node.center.z + offsets[c][1] * half.z);
-        for (uint32_t t : node.triangles) {
-            const MeshTriangle& tri = mesh.triangles[t];
-            for (uint32_t corner : tri.index) {
-                if (BoxHolds(*child, mesh.vertices[corner].position)) {
-                    child->triangles.push_back(t);
-                    break;
-                }
-            }
-        }
-        node.children[c] = std::move(child);
-    }
-    const size_t count = node.triangles.size();
-    for (auto& child : node.children) SplitNode(mesh, *child, count, depth + 1);
-    node.triangles.clear();
-    node.triangles.shrink_to_fit();
-}
-
 }  // namespace
 
 bool MeshData::IndicesValid() const {
@@ -88,11 +55,6 @@ void MeshData::Finish() {
         for (int q = 0; q < 4; ++q)
             for (uint32_t corner : triangles[t].index)
                 if (StrictlyInside(vertices[corner].position, q)) quadrantBits[t] |= static_cast<uint8_t>(1u << q);
-    tree = std::make_unique<TriangleNode>();
-    tree->extents = extents;
-    tree->triangles.resize(triangles.size());
-    for (uint32_t t = 0; t < triangles.size(); ++t) tree->triangles[t] = t;
-    SplitNode(*this, *tree, SIZE_MAX, 0);
     faces.Build(vertices, triangles);
 }
 

@@ -1,10 +1,7 @@
 #pragma once
 // The triangle data of a mesh collider: vertices with normals, triangles, the horizontal
-// quadrants each triangle reaches into, the extents, a four-way tree over the triangles and a
-// bounding-volume tree of their faces.
-#include <array>
+// quadrants each triangle reaches into, the extents and a bounding-volume tree of the faces.
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "core/Vector.h"
@@ -21,14 +18,6 @@ struct MeshTriangle {
     uint32_t index[3];
 };
 
-// A node of the triangle tree: a box in the mesh's own frame and, in a leaf, its triangles.
-struct TriangleNode {
-    SD::Vec3 center;
-    SD::Vec3 extents;
-    std::vector<uint32_t> triangles;
-    std::array<std::unique_ptr<TriangleNode>, 4> children;  // all empty in a leaf
-};
-
 struct MeshData {
     std::vector<MeshVertex> vertices;
     std::vector<MeshTriangle> triangles;
@@ -38,24 +27,16 @@ struct MeshData {
     // face tree.
     std::vector<uint8_t> quadrantBits;
     SD::Vec3 extents;  // the largest absolute x, y and z over the vertices
-    std::unique_ptr<TriangleNode> tree;
     FaceTree faces;
 
     // Whether every triangle names existing vertices.
     bool IndicesValid() const;
-    // Marks the triangles' quadrants and builds the triangle and face trees from vertices,
-    // triangles and extents.
+    // Marks the triangles' quadrants and builds the face tree from vertices and triangles.
     void Finish();
 };
 
 // Within this distance on every axis two vertices are one.
 constexpr float kWeldTolerance = 0.0001f;
-// A node with more triangles than this is split.
-constexpr size_t kTrianglesPerLeaf = 50;
-// Nodes narrower than this in x or z are not split.
-constexpr float kSmallestTriangleNode = 0.03f;
-// The tree never grows deeper than this.
-constexpr int kMaxTriangleTreeDepth = 32;
 
 // Merges every vertex into the first earlier one within the tolerance on every axis: in each
 // triangle that uses the later vertex, its first corner that does is moved to the earlier one.

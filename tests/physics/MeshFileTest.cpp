@@ -6,9 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <random>
-#include <set>
 
 #include "PhysicsTestSupport.h"
 #include "engine/LuaTestSupport.h"
@@ -311,38 +309,6 @@ TEST(MeshNormals, EachDistinctFaceNormalCountsOncePerVertex) {
     EXPECT_NEAR(normals[0].z, k, 1e-6f);
     EXPECT_EQ(normals[2], SD::Vec3(0, 1, 0));
     EXPECT_EQ(normals[7], SD::Vec3());  // only a triangle without area uses it
-}
-
-TEST(MeshTree, FiftyTrianglesAreOneNodeAndMoreAreSplitInQuarters) {
-    auto strip = [](int count) {
-        std::vector<SD::Vec3> points;
-        std::vector<MeshTriangle> triangles;
-        for (int i = 0; i < count; ++i) {
-            const float x = -50.0f + 100.0f * (i + 0.5f) / count;
-            const uint32_t base = uint32_t(points.size());
-            points.insert(points.end(), {{x, 0, -1}, {x + 0.1f, 0, 1}, {x + 0.2f, 0, -1}});
-            triangles.push_back({{base, base + 1, base + 2}});
-        }
-        return BuildMeshData(points, triangles);
-    };
-    const MeshData fifty = strip(50);
-    ASSERT_TRUE(fifty.tree);
-    EXPECT_FALSE(fifty.tree->children[0]);
-    EXPECT_EQ(fifty.tree->triangles.size(), 50u);
-
-    const MeshData many = strip(400);
-    ASSERT_TRUE(many.tree->children[0]);
-    EXPECT_TRUE(many.tree->triangles.empty());
-    for (const auto& child : many.tree->children) EXPECT_EQ(child->extents.x, many.extents.x / 2);
-    // Every triangle is held by a leaf.
-    std::set<uint32_t> held;
-    std::function<void(const TriangleNode&)> collect = [&](const TriangleNode& node) {
-        held.insert(node.triangles.begin(), node.triangles.end());
-        for (const auto& child : node.children)
-            if (child) collect(*child);
-    };
-    collect(*many.tree);
-    EXPECT_EQ(held.size(), 400u);
 }
 
 }  // namespace
