@@ -9,6 +9,7 @@
 #include <random>
 
 #include "PhysicsTestSupport.h"
+#include "core/FileUtil.h"
 #include "engine/LuaTestSupport.h"
 #include "physics/MeshFile.h"
 #include "physics/PairTests.h"
@@ -101,6 +102,24 @@ TEST_F(MeshFileTest, AMissingDataFileIsBuiltFromTheModelSavedAndReadNextRun) {
     }
     EXPECT_EQ(read->quadrantBits, built->quadrantBits);
     EXPECT_FALSE(tree.Exists("Assets/Models/fin/Hill"));
+}
+
+// Each sample data file is what the game builds and saves from the model beside it when the file
+// is missing, so the faces front the same way, and a sphere rests on them alike, whichever it reads.
+TEST_F(MeshFileTest, EverySampleDataFileIsWhatTheGameBuildsFromItsModel) {
+    int samples = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(qvtest::SourceDir() + "/Assets/PhysicsMeshData")) {
+        const std::string name = entry.path().filename().string();
+        SCOPED_TRACE(name);
+        std::vector<unsigned char> model, sample;
+        ASSERT_TRUE(SD::ReadWholeFile(qvtest::SourceDir() + "/Assets/Models/fin/" + name, model));
+        ASSERT_TRUE(SD::ReadWholeFile(entry.path().string(), sample));
+        Model(name, std::string(model.begin(), model.end()));
+        EXPECT_FALSE(LoadPhysicsMesh(name)->triangles.empty());
+        EXPECT_EQ(tree.Read("Assets/PhysicsMeshData/" + name), std::string(sample.begin(), sample.end()));
+        ++samples;
+    }
+    EXPECT_GT(samples, 1) << "the hill and the islands";
 }
 
 TEST_F(MeshFileTest, AFileWithoutAMeshChunkIsRebuiltAndOneAfterAForeignChunkIsRead) {

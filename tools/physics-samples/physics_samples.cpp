@@ -2,10 +2,13 @@
 //   Models/fin/SampleHill.bin          a model file with one mesh: a 40 x 40 hill
 //   PhysicsMeshData/SampleHill.bin     the physics mesh data built from it
 //   Textures/HeightMaps/SampleHill.bmp a 16 x 16 height map with a bump in the middle
-//   PhysicsMeshData/seasonal_island<N>.bin  the grass islands' physics mesh data, built from their
-//                                      model files (written by the model writer) so that what
-//                                      the vehicle touches is the ground it sees
+//   Models/fin/seasonal_island<N>.bin  the grass islands' model files (written by the model
+//                                      writer), turned to the physics' winding
+//   PhysicsMeshData/seasonal_island<N>.bin  their physics mesh data, built from those, so that
+//                                      what the vehicle touches is the ground it sees
+// Every data file is what the game builds from the model beside it when the file is missing.
 // Usage: physics_samples <Assets folder> <models folder>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -107,27 +110,37 @@ bool Write(const std::string& path, const std::vector<unsigned char>& bytes) {
     return SD::WriteWholeFile(path, bytes.data(), bytes.size(), nullptr, 0);
 }
 
-// The physics mesh data of a model file's first mesh; empty with a message when it does not read.
-// How a model file's triangles are wound: the physics' own (counter-clockwise seen from outside,
-// as the hill above is written) or the renderer's (clockwise from outside, as the model writer
-// writes the grass islands).
-enum class Winding { kPhysics, kRenderer };
-
-// The mesh data of a model file's bytes, its triangles turned to face out of the ground the way
-// the physics takes a front: a renderer's model read as it stands would put every face's front
-// under the ground and push what lands on it in.
-std::vector<unsigned char> MeshDataOf(const std::vector<unsigned char>& model, Winding winding,
-                                      const std::string& what) {
-    std::vector<SD::Vec3> positions;
-    std::vector<Gedankenexperiment::MeshTriangle> triangles;
+// The physics mesh data of a model file's first mesh, as the game builds it when the data file is
+// missing; empty with a message when the model does not read.
+std::vector<unsigned char> MeshDataOf(const std::vector<unsigned char>& model, const std::string& what) {
+    Gedankenexperiment::MeshData mesh;
     std::string error;
-    if (!Gedankenexperiment::ParseModelMesh(model, positions, triangles, error)) {
+    if (!Gedankenexperiment::BuildModelMeshData(model, mesh, error)) {
         std::fprintf(stderr, "physics_samples: %s does not read: %s\n", what.c_str(), error.c_str());
         return {};
     }
-    if (winding == Winding::kRenderer)
-        for (Gedankenexperiment::MeshTriangle& t : triangles) std::swap(t.index[1], t.index[2]);
-    return Gedankenexperiment::WriteMeshDataFile(Gedankenexperiment::BuildMeshData(positions, std::move(triangles)));
+    return Gedankenexperiment::WriteMeshDataFile(mesh);
+}
+
+// A drawn model with its triangles turned to face the way the physics takes a front: the model
+// writer winds them clockwise seen from outside, as the renderer takes them, and the physics
+// counter-clockwise, so read as it stands every face of an island would have its front under the
+// ground and push what lands on it in. In each triangle of the first mesh chunk the second and
+// third indices change places. Empty with a message when the model does not read.
+std::vector<unsigned char> TurnedForPhysics(std::vector<unsigned char> model, const std::string& what) {
+    std::vector<SD::Vec3> positions;
+    std::vector<Gedankenexperiment::MeshTriangle> triangles;
+    std::string error;
+    size_t payload = 0;
+    if (!Gedankenexperiment::ParseModelMesh(model, positions, triangles, error) ||
+        !Gedankenexperiment::FindMeshChunk(model, &payload)) {
+        std::fprintf(stderr, "physics_samples: %s does not read: %s\n", what.c_str(), error.c_str());
+        return {};
+    }
+    // After the unused word and the index count, three 4-byte indices a triangle.
+    unsigned char* index = model.data() + payload + 8;
+    for (size_t t = 0; t < triangles.size(); ++t, index += 12) std::swap_ranges(index + 4, index + 8, index + 8);
+    return model;
 }
 
 constexpr int kIslandCount = 5;
@@ -141,7 +154,7 @@ int main(int argc, char** argv) {
     }
     const std::string assets = argv[1];
     const std::string models = argv[2];
-    const std::vector<unsigned char> hill = MeshDataOf(HillModel(), Winding::kPhysics, "the hill model");
+    const std::vector<unsigned char> hill = MeshDataOf(HillModel(), "the hill model");
     if (hill.empty()) return 1;
     bool ok = Write(assets + "/Models/fin/SampleHill.bin", HillModel());
     ok = Write(assets + "/PhysicsMeshData/SampleHill.bin", hill) && ok;
@@ -152,15 +165,19 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "physics_samples: no model file %s/%s\n", models.c_str(), name.c_str());
             return 1;
         }
-        const std::vector<unsigned char> data = MeshDataOf(model, Winding::kRenderer, name);
+        const std::vector<unsigned char> turned = TurnedForPhysics(model, name);
+        const std::vector<unsigned char> data = turned.empty() ? turned : MeshDataOf(turned, name);
         if (data.empty()) return 1;
+        ok = Write(assets + "/Models/fin/" + name, turned) && ok;
         ok = Write(assets + "/PhysicsMeshData/" + name, data) && ok;
     }
     std::filesystem::create_directories(assets + "/Textures/HeightMaps");
     SD::BmpImage map = HeightMap();
     ok = SD::WriteBmpFile(assets + "/Textures/HeightMaps/SampleHill.bmp", SD::MakeBmpHeader(16, 16), map) && ok;
     if (!ok) return 1;
-    std::printf("physics_samples: wrote the hill model, its mesh data, the %d islands' mesh data and the height map\n",
-                kIslandCount);
+    std::printf(
+        "physics_samples: wrote the hill model, its mesh data, the %d islands' turned models and mesh data "
+        "and the height map\n",
+        kIslandCount);
     return 0;
 }
