@@ -1,12 +1,14 @@
 #pragma once
 // What the tests that drive the whole game share: the running state's name, a setting of the
 // copied configuration changed, the splash passing on by itself, where a saved level put an
-// object, and the turn a player holds towards a place.
+// object, the turn a player holds towards a place, and the game's time.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -14,6 +16,7 @@
 #include "core/Vector.h"
 #include "engine/Level.h"
 #include "engine/Transform.h"
+#include "platform/os/Clock.h"
 #include "runtime/GameStateManager.h"
 #include "runtime/InputCodes.h"
 #include "support/TempTree.h"
@@ -81,6 +84,22 @@ inline void TurnToward(const SD::Transform& vehicle, const SD::Vec3& place, std:
     const bool behind = facing.x * to.x + facing.z * to.z < 0.0f;
     if (side > 0.05f || (behind && side >= 0.0f)) keys.insert(SD::key_D);
     if (side < -0.05f || (behind && side < 0.0f)) keys.insert(SD::key_A);
+}
+
+// Seconds on the game's clock, whichever is installed: a test's manual clock moves as the frame
+// limiter waits on it, so this is the time a player sees pass, whatever the frames last.
+inline double GameSeconds() {
+    return static_cast<double>(platform::QueryCounter()) / static_cast<double>(platform::CounterFrequency());
+}
+
+// A script step done once game time has gone on for this many seconds from its first call: a key
+// is held as long as a player would hold it, whatever the frames last.
+inline std::function<bool()> WaitGameSeconds(double seconds) {
+    auto until = std::make_shared<double>(-1.0);
+    return [seconds, until] {
+        if (*until < 0.0) *until = GameSeconds() + seconds;
+        return GameSeconds() >= *until;
+    };
 }
 
 }  // namespace qvtest

@@ -110,7 +110,6 @@ struct Script : qvtest::StepScript {
     bool audioHeld = false;
     std::map<std::string, size_t> at;                   // step name: the captured frame count when it was done
     std::vector<std::pair<size_t, float>> flightSpeed;  // captured frame count, the game's flight speed
-    const platform::ManualClock* clock = nullptr;       // the game's clock, set by the run
 
     // The flight speed the game sends its sound, as it computes it from the vehicle.
     static float FlightSpeed() {
@@ -194,16 +193,6 @@ std::function<bool()> Wait(int frames) {
     auto left = std::make_shared<int>(frames);
     return [left] { return --*left <= 0; };
 }
-// Game time goes on for this many seconds: a key is held as long as a player would hold it
-// whatever the frames last (one buffer of sound is rendered each frame, so the capture's time
-// is not the game's).
-std::function<bool()> WaitGameSeconds(const Script& script, double seconds) {
-    auto until = std::make_shared<double>(-1.0);
-    return [&script, seconds, until] {
-        if (*until < 0.0) *until = script.clock->Now() + seconds;
-        return script.clock->Now() >= *until;
-    };
-}
 // A key down for one frame, then up.
 std::function<bool()> Tap(Script& script, uint32_t code) {
     auto frames = std::make_shared<int>(0);
@@ -246,7 +235,6 @@ CapturedSound RunWholeGame(Script& script, SD::RunSummary& summary) {
     platform::ManualClock clock;
     clock.SetStepPerRead(0.0005);
     platform::ScopedClock scoped(clock);
-    script.clock = &clock;
     control::Reset();
     control::StartCapture();
     QV::SupplyWholeGame(SD::StartupRegistrations());
@@ -305,12 +293,12 @@ void FlyAndListen(Flight& flight) {
         // (its forward speed growing from 60 to over 1000), let go for a frame between: the
         // flight speed it sends the sound stays steady where it is listened to.
         {"half throttle", PadThrottle(128)},
-        {"flying slower", WaitGameSeconds(script, 4.0)},
+        {"flying slower", qvtest::WaitGameSeconds(4.0)},
         {"throttle let go", PadThrottle(0)},
         {"throttle held", Hold(script, {SD::key_SPACE})},
-        {"flying", WaitGameSeconds(script, 4.0)},
+        {"flying", qvtest::WaitGameSeconds(4.0)},
         {"throttle released", Hold(script, {})},
-        {"slowed down", WaitGameSeconds(script, 5.0)},
+        {"slowed down", qvtest::WaitGameSeconds(5.0)},
         {"emitter started", [&emitter] { return emitter.Start() && emitter.PlaceRight(30.0f); }},
         {"emitter on the right", [&emitter] { return emitter.PlaceRight(30.0f); }},
         {"heard on the right", Wait(40)},

@@ -26,7 +26,6 @@
 #include "graphics/Graphics.h"
 #include "graphics/photon/CollectionSparkles.h"
 #include "graphics/photon/FireflyEffects.h"
-#include "platform/os/Clock.h"
 #include "runtime/InputCodes.h"
 #include "support/HeldKeys.h"
 
@@ -70,8 +69,6 @@ SD::GameObjectHandle SpawnerBeside(SD::GameObject* player) {
     spawner->SetSpawn_state(true);
     return object->GetHandle();
 }
-
-double GameSeconds() { return double(platform::QueryCounter()) / double(platform::CounterFrequency()); }
 
 TEST(WorldFireflies, ASpawnersFirefliesWaitByItUntilItsTriggerBurstsThemIntoSparklesAndSendsThemToThePlayer) {
     constexpr size_t kKept = 3;  // the spawner's blueprint keeps three
@@ -253,12 +250,12 @@ TEST(WorldFireflies, CollectedFirefliesAreSeenBesideTheVehicleThroughSecondsOfFl
                 fireflies = spawner->GetSpawnedObjects();
                 QV::Trigger::FindAction("AttachFirefliesToPlayer")(
                     SD::ComponentOf<QV::Trigger>(spawnerObject.get(), SD::CID_Trigger));
-                collectedAt = GameSeconds();
+                collectedAt = qvtest::GameSeconds();
                 vehicleAtStart = player->GetTransform().GetPos();
                 keys = {SD::key_SPACE};
             }
             if (collectedAt < 0.0) return frame < 400;
-            const double since = GameSeconds() - collectedAt;
+            const double since = qvtest::GameSeconds() - collectedAt;
             const Aperture::Camera* camera = Aperture::Graphics_::GetInstance()->GetActiveCamera();
             if (since >= kSettle && camera) {
                 ++watchedFrames;
