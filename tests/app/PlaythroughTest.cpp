@@ -136,7 +136,7 @@ struct Pilot {
 struct Seen {
     size_t step = 0;  // the script's step asked at the end of the frame
     int stage = 0;
-    bool snowing = false, raining = false, lightning = false, sunAndMoon = false, vehicleOut = false;
+    bool snowing = false, raining = false, lightning = false, sunAndMoon = false, vehicleThere = false;
     int cascades = 0;
     float ambient = -1.0f;   // the renderer's ambient light (red; every season's is white here)
     std::string frontSlide;  // the intro's slide in front while the world is loaded
@@ -151,7 +151,7 @@ Seen SeeFrame(size_t step) {
     seen.raining = Raining();
     seen.lightning = Exists("Lightning");
     seen.sunAndMoon = Exists("Sun") && Exists("Moon");
-    seen.vehicleOut = Exists("Player");
+    seen.vehicleThere = Exists("Player");
     seen.cascades = CascadesDrawn();
     if (Aperture::Graphics_* graphics = Aperture::Graphics_::Peek())
         seen.ambient = graphics->GetSeasonLook().GetAmbientColor().x;
@@ -281,7 +281,7 @@ protected:
             return ::testing::AssertionSuccess();
         SD::Vec3 vehicle;
         for (const Seen& seen : story.frames)
-            if (seen.vehicleOut) vehicle = seen.vehicle;
+            if (seen.vehicleThere) vehicle = seen.vehicle;
         return ::testing::AssertionFailure()
                << "not reached: " << step << "\nstuck at: " << story.where
                << "\nreached: " << ::testing::PrintToString(story.reached) << "\nstage "
