@@ -110,10 +110,6 @@ Result Device::TestCooperativeLevel() {
 }
 
 Result Device::Reset(const PresentParameters& params) {
-    if (failResets_ > 0) {
-        --failResets_;
-        return failResetCode_;
-    }
     if (!ValidParameters(params) || HeldDefaultPoolObjects() > 0) return kInvalidCall;
     ResetState();
     ReleaseSwapChain();

@@ -180,8 +180,6 @@ private:
     bool inScene_ = false;
     bool lost_ = false;
     uint32_t lostChecks_ = 0;
-    uint32_t failResets_ = 0;
-    Result failResetCode_ = kInvalidCall;
     uint32_t resets_ = 0;
     size_t loseAfter_ = 0;
     uint32_t failCreations_ = 0;

@@ -199,12 +199,17 @@ TEST(GraphicsFrame, LostMidFrameResumesWithTheSameCommands) {
 
 TEST(GraphicsFrame, FailedResetKeepsResourcesReleasedUntilOneSucceeds) {
     GraphicsFixture f;
-    DeviceProbe::FailResets(f.Device(), 1, platform::gfx::kInvalidCall);
+    // A render target the renderer does not know of, held in the default pool, refuses the reset.
+    platform::gfx::Texture* held = nullptr;
+    ASSERT_EQ(f.Device().CreateTexture(4, 4, 1, platform::gfx::kUsageRenderTarget, platform::gfx::kFormatA8R8G8B8,
+                                       platform::gfx::Pool::kDefault, &held),
+              platform::gfx::kOk);
     f.graphics->SetVsync(true);
     EXPECT_EQ(DeviceProbe::ResetCount(f.Device()), 0u);
     EXPECT_FALSE(f.graphics->GetDeviceLayer().IsDeviceReady());
     EXPECT_FALSE(f.graphics->GetMainColor()->IsCreated()) << "nothing restored after a failed reset";
     EXPECT_EQ(f.graphics->GetDeviceLayer().GetBackBufferTarget()->GetSurface(), nullptr);
+    held->Release();
     f.graphics->Update(0.0f);  // tries again
     EXPECT_EQ(DeviceProbe::ResetCount(f.Device()), 1u);
     EXPECT_TRUE(f.graphics->GetMainColor()->IsCreated());

@@ -1,8 +1,7 @@
 #pragma once
 // What tests read of the graphics device beyond the command lists (frames presented, resets
 // made, whether a scene is open, a surface's pixels and whether its fill still waits), what
-// they write into a surface, and the failures they force on the device: creations, resets,
-// the device itself.
+// they write into a surface, and the failures they force on the device's creations.
 #include <cstddef>
 #include <cstdint>
 
@@ -16,11 +15,6 @@ struct platform::TestProbe<platform::gfx::Device> {
     static uint64_t PresentedFrames(const Device& device) { return device.presented_; }
     static uint32_t ResetCount(const Device& device) { return device.resets_; }
     static bool InScene(const Device& device) { return device.inScene_; }
-    // The next `count` resets fail with the code, whatever the device's state.
-    static void FailResets(Device& device, uint32_t count, platform::gfx::Result code) {
-        device.failResets_ = count;
-        device.failResetCode_ = code;
-    }
     // The next `count` texture and buffer creations fail with kOutOfMemory.
     static void FailCreations(Device& device, uint32_t count) { device.failCreations_ = count; }
 };

@@ -411,9 +411,12 @@ TEST_F(GfxDevice, LostDeviceIsReportedUntilReset) {
     EXPECT_EQ(device->TestCooperativeLevel(), kDeviceLost);
     EXPECT_EQ(device->TestCooperativeLevel(), kDeviceNotReset);
     EXPECT_EQ(device->Present(), kDeviceLost);
-    DeviceProbe::FailResets(*device, 1, kInvalidCall);
+    // A default-pool object still held refuses the reset, and the device stays lost.
+    Texture* held = nullptr;
+    ASSERT_EQ(device->CreateTexture(4, 4, 1, kUsageRenderTarget, kFormatA8R8G8B8, Pool::kDefault, &held), kOk);
     EXPECT_EQ(device->Reset(device->GetPresentParameters()), kInvalidCall);
     EXPECT_EQ(device->TestCooperativeLevel(), kDeviceNotReset);
+    held->Release();
     PresentParameters bigger = device->GetPresentParameters();
     bigger.backBufferWidth = 128;
     ASSERT_EQ(device->Reset(bigger), kOk);
