@@ -127,16 +127,12 @@ Result Device::Reset(const PresentParameters& params) {
     return kOk;
 }
 
-void Device::LoseDevice(uint32_t lostChecks) {
-    lost_ = true;
-    lostChecks_ = lostChecks;
-}
-
 void Device::Recorded() {
     if (current_.back().IsDraw()) ++drawCalls_;
     if (loseAfter_ != 0 && current_.size() >= loseAfter_) {
         loseAfter_ = 0;
-        LoseDevice(1);
+        lost_ = true;
+        lostChecks_ = 1;
     }
 }
 

@@ -143,13 +143,9 @@ public:
     // Default-pool objects the caller still holds (the back buffer's own reference aside).
     size_t HeldDefaultPoolObjects() const;
 
-    // Test control: the device is lost; TestCooperativeLevel reports kDeviceLost for the next
-    // `lostChecks` calls, then kDeviceNotReset until a reset succeeds.
-    void LoseDevice(uint32_t lostChecks = 1);
+    // A lost device reports kDeviceLost from TestCooperativeLevel for a number of calls, then
+    // kDeviceNotReset until a reset succeeds.
     bool IsLost() const { return lost_; }
-    // The device is lost (as LoseDevice(1)) once the frame being recorded holds `commands`
-    // commands: a loss in the middle of a frame.
-    void LoseDeviceAfter(size_t commands) { loseAfter_ = commands; }
 
 private:
     friend class DeviceObject;
@@ -179,9 +175,9 @@ private:
     Viewport viewport_;
     bool inScene_ = false;
     bool lost_ = false;
-    uint32_t lostChecks_ = 0;
+    uint32_t lostChecks_ = 0;  // TestCooperativeLevel calls left that report kDeviceLost
     uint32_t resets_ = 0;
-    size_t loseAfter_ = 0;
+    size_t loseAfter_ = 0;  // the device is lost once the frame holds this many commands; 0: never
     uint32_t failCreations_ = 0;
     bool FailThisCreation();
 

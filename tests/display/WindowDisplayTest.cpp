@@ -349,7 +349,7 @@ TEST_F(WindowDisplay, MenuAndWorldReachTheScreenAndSurviveALostDeviceALostContex
             still[0] = RedrawStill(*session_);
             still[1] = RedrawStill(*session_);
             resetsBefore = DeviceProbe::ResetCount(*DeviceLayer().GetDevice());
-            DeviceLayer().GetDevice()->LoseDevice();
+            DeviceProbe::Lose(*DeviceLayer().GetDevice());
         }
         if (worldFrames == 40) {
             afterLoss = Shown();

@@ -11,6 +11,7 @@
 #include "graphics/resources/Model.h"
 #include "graphics/resources/ResourceManager.h"
 #include "graphics/resources/Vertex.h"
+#include "tests/platform/GfxDeviceProbe.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ TEST(AssetLoading, ManifestsFillTheTablesAndModelsBindTheirMaterials) {
 TEST(AssetLoading, ALostDeviceLoadsNothing) {
     gfxtest::GraphicsFixture f;
     CopySampleAssets(f.tree);
-    f.Device().LoseDevice(5);
+    platform::TestProbe<platform::gfx::Device>::Lose(f.Device(), 5);
     EXPECT_EQ(f.graphics->LoadTextureFile("../Assets/Textures/wood.png"), Graphics_::kDeviceLost);
     EXPECT_EQ(f.graphics->LoadModelFile("../Graphics/Models/UnitCube.bin"), Graphics_::kDeviceLost);
     EXPECT_EQ(f.graphics->LoadMaterialFile("../Assets/Materials/wood.mat"), Graphics_::kDeviceLost);

@@ -182,7 +182,7 @@ TEST(GraphicsFrame, LostMidFrameResumesWithTheSameCommands) {
     const std::vector<Command> before = f.Frame();
     const uint64_t presented = DeviceProbe::PresentedFrames(f.Device());
 
-    f.Device().LoseDeviceAfter(10);
+    DeviceProbe::LoseAfter(f.Device(), 10);
     f.graphics->Update(0.0f);  // lost part-way: not presented
     EXPECT_EQ(DeviceProbe::PresentedFrames(f.Device()), presented);
     f.graphics->Update(0.0f);  // lost: the volatile resources are released, nothing drawn

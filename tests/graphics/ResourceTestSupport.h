@@ -9,6 +9,7 @@
 #include "graphics/DX9Abstract.h"
 #include "platform/window/Window.h"
 #include "support/TempTree.h"
+#include "tests/platform/GfxDeviceProbe.h"
 
 namespace gfxtest {
 
@@ -29,7 +30,7 @@ struct ResourceFixture {
     }
     // A device loss followed by a reset, as the frame's device check drives it.
     bool LoseAndReset() {
-        layer.GetDevice()->LoseDevice(1);
+        platform::TestProbe<platform::gfx::Device>::Lose(*layer.GetDevice());
         layer.CheckDevice();
         layer.CheckDevice();
         return layer.IsDeviceReady();

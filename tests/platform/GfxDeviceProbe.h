@@ -1,7 +1,8 @@
 #pragma once
 // What tests read of the graphics device beyond the command lists (frames presented, resets
 // made, whether a scene is open, a surface's pixels and whether its fill still waits), what
-// they write into a surface, and the failures they force on the device's creations.
+// they write into a surface, and the faults they force on the device: its loss and failed
+// creations.
 #include <cstddef>
 #include <cstdint>
 
@@ -15,6 +16,15 @@ struct platform::TestProbe<platform::gfx::Device> {
     static uint64_t PresentedFrames(const Device& device) { return device.presented_; }
     static uint32_t ResetCount(const Device& device) { return device.resets_; }
     static bool InScene(const Device& device) { return device.inScene_; }
+    // The device is lost: TestCooperativeLevel reports kDeviceLost for the next `lostChecks`
+    // calls, then kDeviceNotReset until a reset succeeds.
+    static void Lose(Device& device, uint32_t lostChecks = 1) {
+        device.lost_ = true;
+        device.lostChecks_ = lostChecks;
+    }
+    // The device is lost (as Lose(device, 1)) once the frame being recorded holds `commands`
+    // commands: a loss in the middle of a frame.
+    static void LoseAfter(Device& device, size_t commands) { device.loseAfter_ = commands; }
     // The next `count` texture and buffer creations fail with kOutOfMemory.
     static void FailCreations(Device& device, uint32_t count) { device.failCreations_ = count; }
 };

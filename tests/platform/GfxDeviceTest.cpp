@@ -406,7 +406,7 @@ TEST_F(GfxDevice, LostDeviceIsReportedUntilReset) {
     Texture* managed = nullptr;
     device->CreateTexture(4, 4, 1, 0, kFormatA8R8G8B8, Pool::kManaged, &managed);
     device->SetRenderState(kRsClipPlaneEnable, 1);
-    device->LoseDevice(2);
+    DeviceProbe::Lose(*device, 2);
     EXPECT_EQ(device->TestCooperativeLevel(), kDeviceLost);
     EXPECT_EQ(device->TestCooperativeLevel(), kDeviceLost);
     EXPECT_EQ(device->TestCooperativeLevel(), kDeviceNotReset);

@@ -157,7 +157,7 @@ TEST_F(GfxExecutor, HearsTheLiveCallsThatPassTheDevicesChecks) {
     EXPECT_EQ(device->Present(), kInvalidCall);                                     // inside a scene: not passed on
     ASSERT_EQ(device->EndScene(), kOk);
     ASSERT_EQ(device->Present(), kOk);
-    device->LoseDevice();
+    platform::TestProbe<platform::gfx::Device>::Lose(*device);
     ASSERT_EQ(device->BeginScene(), kOk);
     ASSERT_EQ(device->DrawPrimitive(kTriangleList, 0, 1), kOk);  // lost: not passed on
     ASSERT_EQ(device->EndScene(), kOk);
