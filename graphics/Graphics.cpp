@@ -384,8 +384,9 @@ void Graphics_::ScenePass(Resource::RenderBuffer* color, Resource::RenderBuffer*
     // No surface anywhere: depth over the far distance is 1. The depth surface still holds the
     // view or the shadow cascade drawn before this one.
     Clear(true, 0.0f, 0.0f, 0.0f, 1.0f);
-    DrawTerrain("Geometry");
+    // The ground last: what stands on it hides part of it from the shading.
     DrawBatches("Geometry", scene.opaque);
+    DrawTerrain("Geometry");
     geometry->Unbind();
 
     FillForwardLights(scene.lights, view);
@@ -403,8 +404,8 @@ void Graphics_::ScenePass(Resource::RenderBuffer* color, Resource::RenderBuffer*
     color->Bind();
     // The background shows only where no sky is drawn.
     if (!SkyFillsView()) Clear(false, backgroundColor.x, backgroundColor.y, backgroundColor.z, 0.0f);
-    DrawTerrain("Material");
     DrawBatches("Material", scene.opaque);
+    DrawTerrain("Material");
     color->Unbind();
     // After the opaque surfaces, which hide most of it, and before what blends over it.
     if (skyEnabled) DrawSky(color);
@@ -426,7 +427,7 @@ void Graphics_::ScenePass(Resource::RenderBuffer* color, Resource::RenderBuffer*
     DrawGrass("InstancedGrass", scene.grass, &scene.grassOwners);
     if (mainView) DrawReflective("Reflective", scene.reflective);
     DrawTransparent(scene.transparent);
-    DrawPointSprites(color, geometry, scene.pointParticles, mainView);
+    DrawPointSprites(color, geometry, scene.pointParticles, view, mainView);
     DrawParticles(ParticleStage::kQuad, scene.quadParticles);
     color->Unbind();
 }

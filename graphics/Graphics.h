@@ -44,7 +44,8 @@ namespace Aperture {
 
 namespace Photon {
 class ParticleManager;
-}
+struct SpriteWidths;
+}  // namespace Photon
 
 namespace Resource {
 class Effect;
@@ -428,7 +429,8 @@ private:
     // Into the bound colour target of a view: in the main view the sprites of kSmallSpritePixels
     // and wider go through the particle target.
     void DrawPointSprites(Resource::RenderBuffer* color, Resource::RenderBuffer* geometry,
-                          const std::vector<CulledParticles*>& systems, bool mainView);
+                          const std::vector<CulledParticles*>& systems, const SD::Mtx44& view, bool mainView);
+    Photon::SpriteWidths SpriteBand(const SD::Mtx44& view, float targetWidth, float from, float below) const;
     void DrawMesh(Resource::Mesh* mesh, Resource::Effect* effect, unsigned passes);
     // One instanced draw of up to kInstancesPerDraw items through the pass of the material.
     void DrawInstanced(const std::string& pass, Resource::Mesh* mesh, Resource::Material* material,

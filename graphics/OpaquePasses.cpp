@@ -123,12 +123,8 @@ void Graphics_::DrawTransparent(std::vector<RenderItem>& items) {
     if (!camera) return;
     const SD::Mtx44 view = camera->GetView();
     for (RenderItem& item : items) {
-        const SD::Vec3 c = item.mesh ? item.mesh->GetCentroid() : SD::Vec3(0.0f, 0.0f, 0.0f);
-        const SD::Mtx44& w = item.geometry ? item.geometry->GetRenderWorld() : item.world;
-        float world[4];
-        for (int r = 0; r < 4; ++r) world[r] = w(r, 0) * c.x + w(r, 1) * c.y + w(r, 2) * c.z + w(r, 3);
         // The whole view, its translation (the eye) included, so the key is the true depth.
-        const SD::Vec3 e = ViewTransform(view, SD::Vec3(world[0], world[1], world[2]), world[3]);
+        const SD::Vec3 e = ViewTransform(view, item.WorldCentroid(), 1.0f);
         item.sortData[0] = e.x, item.sortData[1] = e.y, item.sortData[2] = e.z;
     }
     std::sort(items.begin(), items.end(),

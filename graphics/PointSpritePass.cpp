@@ -8,15 +8,33 @@
 // waits for it: the bloom's last level is of the target's size and is added to the scene in full,
 // so it carries the sprites there, and the glow is captured from the scene and the sprites
 // together; the full-size pass that added the target alone cost a tenth of the frame.
+#include <cstring>
+
 #include "graphics/Graphics.h"
 #include "graphics/photon/ParticleManager.h"
 #include "graphics/resources/Effect.h"
 #include "graphics/resources/Texture.h"
+#include "platform/gfx/ViewMath.h"
 
 namespace Aperture {
 
+// The band of widths of a draw into a target `targetWidth` pixels wide, judged in the view too.
+Photon::SpriteWidths Graphics_::SpriteBand(const SD::Mtx44& view, float targetWidth, float from, float below) const {
+    platform::gfx::Matrix viewMatrix, projectionMatrix;
+    std::memcpy(viewMatrix.m, view.m, sizeof(viewMatrix.m));
+    std::memcpy(projectionMatrix.m, projection.m, sizeof(projectionMatrix.m));
+    // Row vectors: a point's clip w is its dot product with the last column of view x projection.
+    const platform::gfx::Matrix toClip = platform::gfx::MatrixMultiply(viewMatrix, projectionMatrix);
+    Photon::SpriteWidths widths;
+    widths.from = from;
+    widths.below = below;
+    widths.pixelsPerUnit = projection.m[0] * 0.5f * targetWidth;
+    widths.depthFromWorld = SD::Vec4(toClip.m[3], toClip.m[7], toClip.m[11], toClip.m[15]);
+    return widths;
+}
+
 void Graphics_::DrawPointSprites(Resource::RenderBuffer* color, Resource::RenderBuffer* geometry,
-                                 const std::vector<CulledParticles*>& systems, bool mainView) {
+                                 const std::vector<CulledParticles*>& systems, const SD::Mtx44& view, bool mainView) {
     if (!particleManager || systems.empty()) return;
     Resource::Effect* effect = particleManager->GetPointEffect();
     Resource::Effect* prepare = GetEffect("particle_target");
@@ -37,7 +55,8 @@ void Graphics_::DrawPointSprites(Resource::RenderBuffer* color, Resource::Render
     BindTarget(particleTarget, prepare);
     DrawFullScreenQuad(prepare);
     prepare->SetTexture("geometry", nullptr);
-    particleManager->DrawPointSprites(systems, effect, targetWidth, {kSmallSpritePixels * targetWidth / width, 0.0f});
+    particleManager->DrawPointSprites(systems, effect, targetWidth,
+                                      SpriteBand(view, targetWidth, kSmallSpritePixels * targetWidth / width, 0.0f));
     particleTarget->Unbind();
     particlesInBloom = postProcess.BloomRuns();
     if (!particlesInBloom) {
@@ -45,7 +64,7 @@ void Graphics_::DrawPointSprites(Resource::RenderBuffer* color, Resource::Render
         BlendAdditive(particleTarget, color);
     }
     color->Bind();
-    particleManager->DrawPointSprites(systems, effect, width, {0.0f, kSmallSpritePixels});
+    particleManager->DrawPointSprites(systems, effect, width, SpriteBand(view, width, 0.0f, kSmallSpritePixels));
 }
 
 }  // namespace Aperture

@@ -16,6 +16,14 @@ void RenderItem::Refresh() {
     color = geometry->GetRenderColor();
 }
 
+SD::Vec3 RenderItem::WorldCentroid() const {
+    const SD::Vec3 c = mesh ? mesh->GetCentroid() : SD::Vec3(0.0f, 0.0f, 0.0f);
+    const SD::Mtx44& w = geometry ? geometry->GetRenderWorld() : world;
+    return {w(0, 0) * c.x + w(0, 1) * c.y + w(0, 2) * c.z + w(0, 3),
+            w(1, 0) * c.x + w(1, 1) * c.y + w(1, 2) * c.z + w(1, 3),
+            w(2, 0) * c.x + w(2, 1) * c.y + w(2, 2) * c.z + w(2, 3)};
+}
+
 namespace {
 
 uint32_t MaterialKey(const RenderItem& item) {
@@ -52,6 +60,18 @@ void RenderBatchList::Build() {
                   [](const RenderItem& a, const RenderItem& b) { return MeshKey(a) < MeshKey(b); });
     batches.clear();
     CutRuns(items, batches, [](const RenderItem& a, const RenderItem& b) { return a.mesh == b.mesh; });
+}
+
+void RenderBatchList::OrderNearestFirst(const SD::Mtx44& view) {
+    for (RenderItem& item : items) {
+        const SD::Vec3 c = item.WorldCentroid();
+        item.sortData[2] = c.x * view(0, 2) + c.y * view(1, 2) + c.z * view(2, 2) + view(3, 2);
+    }
+    auto nearer = [](const RenderItem& a, const RenderItem& b) { return a.sortData[2] < b.sortData[2]; };
+    for (const RenderBatch& batch : batches) std::sort(GetBatchBegin(batch), GetBatchEnd(batch), nearer);
+    std::sort(batches.begin(), batches.end(), [this, &nearer](const RenderBatch& a, const RenderBatch& b) {
+        return nearer(items[a.first], items[b.first]);
+    });
 }
 
 void RenderBatchList::Clear() {

@@ -40,6 +40,9 @@ struct RenderItem {
 
     // Copies the world matrix and the colour from the geometry.
     void Refresh();
+    // The centre of the mesh in the world, through the geometry's world matrix (the item's own
+    // without a geometry).
+    SD::Vec3 WorldCentroid() const;
 };
 
 struct RenderBatch {
@@ -54,6 +57,10 @@ public:
     // Orders the items by material ID, then by mesh ID within a material, and rebuilds one
     // batch per run of equal mesh and material.
     void Build();
+    // Draws the nearest first along the view's depth axis, so that the depth test rejects what
+    // lies behind before it is shaded: the items of a batch by their centres' depth, and the
+    // batches by their nearest item. Items keep that depth in sortData[2].
+    void OrderNearestFirst(const SD::Mtx44& view);
     // Batches first, then items; the storage is kept for the next frame.
     void Clear();
 

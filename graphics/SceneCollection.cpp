@@ -86,7 +86,9 @@ void Graphics_::CollectViewItems() {
         CollectGeometry(camera->GetReflectedFrustum(), *geometry, scenes[kReflectionScene]);
     }
     scenes[kMainScene].opaque.Build();
+    scenes[kMainScene].opaque.OrderNearestFirst(camera->GetView());
     scenes[kReflectionScene].opaque.Build();
+    scenes[kReflectionScene].opaque.OrderNearestFirst(camera->GetReflectedView());
 }
 
 void Graphics_::SetCascadeMatrices(int cascade, const SD::Mtx44& view, const SD::Mtx44& cascadeProjection) {
@@ -103,7 +105,11 @@ void Graphics_::CollectShadowCasters() {
     for (Geometry* geometry : sceneLists.Geometries())
         for (int c = 0; c < kCascadeCount; ++c)
             if (cascadesSet[c]) CollectGeometry(cascadeFrusta[c], *geometry, scenes[kCascadeScene1 + c]);
-    for (int c = 0; c < kCascadeCount; ++c) scenes[kCascadeScene1 + c].shadow.Build();
+    // Nearest the sun first in every cascade.
+    for (int c = 0; c < kCascadeCount; ++c) {
+        scenes[kCascadeScene1 + c].shadow.Build();
+        scenes[kCascadeScene1 + c].shadow.OrderNearestFirst(shadowView);
+    }
 }
 
 void Graphics_::PrepareScene(float dt) {

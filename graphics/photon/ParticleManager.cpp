@@ -1,5 +1,6 @@
 #include "graphics/photon/ParticleManager.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/ErrorReport.h"
@@ -16,7 +17,7 @@
 namespace Aperture::Photon {
 namespace {
 
-// Two triangles; the normal field holds (1, 1, 1).
+// The four corners; the normal field holds (1, 1, 1).
 Resource::MeshVertexData UnitQuadVertex(float x, float y, float u, float v) {
     Resource::MeshVertexData d;
     d.position = SD::Vec3(x, y, 0.0f);
@@ -29,11 +30,29 @@ Resource::MeshVertexData UnitQuadVertex(float x, float y, float u, float v) {
 }
 
 const Resource::MeshVertexData* UnitQuad() {
-    static const Resource::MeshVertexData quad[6] = {
-        UnitQuadVertex(-0.5f, 0.5f, 0, 0), UnitQuadVertex(0.5f, 0.5f, 1, 0),   UnitQuadVertex(0.5f, -0.5f, 1, 1),
-        UnitQuadVertex(0.5f, -0.5f, 1, 1), UnitQuadVertex(-0.5f, -0.5f, 0, 1), UnitQuadVertex(-0.5f, 0.5f, 0, 0),
+    static const Resource::MeshVertexData quad[4] = {
+        UnitQuadVertex(-0.5f, 0.5f, 0, 0),
+        UnitQuadVertex(0.5f, 0.5f, 1, 0),
+        UnitQuadVertex(0.5f, -0.5f, 1, 1),
+        UnitQuadVertex(-0.5f, -0.5f, 0, 1),
     };
     return quad;
+}
+
+// How far from a band's ends the width judged here may lie from the shader's own judgement (its
+// rounding differs): a sprite that near an end goes to both draws, and the shader keeps it in one.
+constexpr float kBandMargin = 1.0f / 64.0f;
+
+// Whether the sprite of `record` may belong to the band: its width, as the shader computes it,
+// from its size and its depth.
+bool MayBeInBand(const ParticleVertexRecord& record, const SpriteWidths& widths) {
+    const float* p = record.position;
+    const SD::Vec4& w = widths.depthFromWorld;
+    const float depth = std::max(p[0] * w.x + p[1] * w.y + p[2] * w.z + w.w, 1e-4f);
+    const float size = static_cast<float>(record.sizeWhole) + static_cast<float>(record.sizeFraction) / 255.0f;
+    const float pixels = size * widths.pixelsPerUnit / depth;
+    return pixels >= widths.from * (1.0f - kBandMargin) &&
+           (widths.below <= 0.0f || pixels < widths.below * (1.0f + kBandMargin));
 }
 
 platform::gfx::Device* DeviceOf(Resource::ResourceManager* resources) {
@@ -50,11 +69,12 @@ ParticleManager::~ParticleManager() = default;
 
 void ParticleManager::Initialize() {
     if (!resources) return;
-    quadQuad = resources->CreateVertexBuffer(6);
-    pointQuad = resources->CreateVertexBuffer(6);
+    // Each corner is shaded once for both of its triangles.
+    quadQuad = resources->CreateVertexBuffer(4);
+    pointQuad = resources->CreateVertexBuffer(4);
     pointInstances = resources->CreateInstanceBuffer<Resource::ParticleVertex>();
     quadInstances = resources->CreateInstanceBuffer<Resource::QuadParticleVertex>();
-    static const uint16_t indices[6] = {0, 1, 2, 3, 4, 5};
+    static const uint16_t indices[6] = {0, 1, 2, 2, 3, 0};
     quadIndices = resources->CreateIndexBuffer(indices, 6);
     const std::string folder = Graphics_::kShaderFolder;
     pointEffect = resources->CreateEffect(SD::FilePath((folder + kPointEffectFile).c_str()));
@@ -109,10 +129,18 @@ void ParticleManager::DrawPointSprites(const std::vector<CulledParticles*>& list
             written = 0;
             instances = 0;
         }
-        // The cursor moves by what the system really wrote: an inactive one writes nothing.
-        const uint32_t wrote = system->WriteVertices(staging + instances, n);
-        written += kPointStride * wrote;
-        instances += wrote;
+        // The cursor moves by what the system really wrote (an inactive one writes nothing) and
+        // the draw keeps: a band judged here spares the renderer the vertices of the other band.
+        uint32_t kept = system->WriteVertices(staging + instances, n);
+        if (widths.pixelsPerUnit > 0.0f) {
+            ParticleVertexRecord* first = staging + instances;
+            kept = static_cast<uint32_t>(
+                std::remove_if(first, first + kept,
+                               [&widths](const ParticleVertexRecord& record) { return !MayBeInBand(record, widths); }) -
+                first);
+        }
+        written += kPointStride * kept;
+        instances += kept;
     }
     if (written > 0) {
         stagedBytes = written;

@@ -31,10 +31,16 @@ class QuadParticleVertex;
 namespace Aperture::Photon {
 
 // The sprites a point draw keeps by their width in pixels of its target (before the cap on
-// that width): from `from` up to `below`, every width from `from` while `below` is 0.
+// that width): from `from` up to `below`, every width from `from` while `below` is 0. The shader
+// judges every sprite; with `pixelsPerUnit` set the draw leaves out beforehand the sprites
+// plainly outside the band, whose corners the renderer would otherwise transform for nothing.
 struct SpriteWidths {
     float from = 0.0f;
     float below = 0.0f;
+    // The width in pixels of one unit of size at depth 1 (projection[0][0] times half the
+    // target's width), and the depth (clip w) of a world point p: dot(p, xyz) + w.
+    float pixelsPerUnit = 0.0f;
+    SD::Vec4 depthFromWorld{0.0f, 0.0f, 0.0f, 0.0f};
 };
 
 class ParticleManager {

@@ -103,6 +103,50 @@ TEST(ParticleManager, TheCursorMovesByWhatWasWritten) {
     f.Device().EndScene();
 }
 
+// A draw that judges its band of widths leaves out the sprites plainly outside it (the renderer
+// would transform their corners for nothing) and keeps, in their order, those inside and those
+// so near an end that the shader's own judgement must decide. One unit of size is one pixel at
+// depth 1; the sprites stand at depth 10, so a size of 79 is 7.9 pixels wide.
+TEST(ParticleManager, AJudgedBandLeavesOutOnlyTheSpritesPlainlyOutsideIt) {
+    struct Sized : Aperture::Photon::ParticleSystem {
+        explicit Sized(const std::vector<float>& sizes) {
+            particleCount = static_cast<uint32_t>(sizes.size());
+            active = true;
+            for (uint32_t i = 0; i < particleCount; ++i) {
+                particles[i].position = SD::Vec3(static_cast<float>(i), 0.0f, 10.0f);
+                particles[i].size = sizes[i];
+            }
+        }
+    } sprites({79.0f, 81.0f, 120.0f, 40.0f, 78.0f, 200.0f});
+    struct Case {
+        float from, below, pixelsPerUnit;
+        std::vector<float> kept;  // the sprites' indices, as their x positions
+    } cases[] = {
+        {0.0f, 8.0f, 1.0f, {0, 1, 3, 4}},        // 8.1 pixels lies within the margin of the upper end
+        {8.0f, 0.0f, 1.0f, {0, 1, 2, 5}},        // 7.9 within that of the lower end, 7.8 past it
+        {8.0f, 16.0f, 1.0f, {0, 1, 2}},          // 20 pixels lies above the band
+        {0.0f, 8.0f, 0.0f, {0, 1, 2, 3, 4, 5}},  // not judged here: the shader sees every sprite
+    };
+    ManagerFixture f;
+    std::vector<CulledParticles*> list{&sprites};
+    using Record = Aperture::Photon::ParticleVertexRecord;
+    for (const Case& c : cases) {
+        Aperture::Photon::SpriteWidths widths;
+        widths.from = c.from;
+        widths.below = c.below;
+        widths.pixelsPerUnit = c.pixelsPerUnit;
+        widths.depthFromWorld = SD::Vec4(0.0f, 0.0f, 1.0f, 0.0f);
+        f.Device().BeginScene();
+        f.Manager().DrawPointSprites(list, f.Manager().GetPointEffect(), 1280.0f, widths);
+        EXPECT_EQ(f.Batches(), std::vector<uint32_t>{static_cast<uint32_t>(c.kept.size())}) << c.from << " " << c.below;
+        for (uint32_t i = 0; i < c.kept.size(); ++i)
+            EXPECT_EQ(f.ReadInstance<Record>(f.Manager().GetPointInstances(), i).position[0], c.kept[i])
+                << c.from << " " << c.below << " record " << i;
+        f.Device().EndScene();
+        f.Device().Present();
+    }
+}
+
 TEST(ParticleManager, QuadSystemsAreBatchedWholeFromTheBufferStart) {
     ManagerFixture f;
     Quads first(700, 1.0f);

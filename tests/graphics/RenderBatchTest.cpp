@@ -69,6 +69,31 @@ TEST(RenderBatchList, OrdersByMaterialThenMeshAndCutsRuns) {
     EXPECT_EQ(list.GetBatchBegin(batch)->mesh, meshB2);
 }
 
+// The depth test rejects what lies behind the nearest surface before it is shaded only when the
+// nearest is drawn first: the items of a batch go nearest first, and the batches by their
+// nearest item, whatever their materials' order. The view here looks along world x.
+TEST(RenderBatchList, NearestFirstOrdersItemsWithinBatchesAndBatchesByTheirNearest) {
+    BatchFixture f;
+    Material* matA = f.NewMaterial();
+    Material* matB = f.NewMaterial();
+    Mesh* meshA = f.NewMesh(matA);
+    Mesh* meshB = f.NewMesh(matB);
+    const FakeGeometry g1(1), g2(2), g3(3), g4(4);
+    Graphics_::RenderBatchList list;
+    list.items = {{meshA, &g3}, {meshB, &g4}, {meshA, &g2}, {meshB, &g1}};
+    list.Build();
+    SD::Mtx44 alongX = SD::Mtx44::Identity();
+    alongX(0, 0) = alongX(2, 2) = 0.0f;
+    alongX(0, 2) = alongX(2, 0) = 1.0f;
+    list.OrderNearestFirst(alongX);
+    EXPECT_EQ(BatchFixture::Batches(list), (std::vector<std::pair<uint32_t, uint32_t>>{{2, 2}, {0, 2}}));
+    const std::vector<const FakeGeometry*> order = {&g2, &g3, &g1, &g4};
+    for (size_t i = 0; i < order.size(); ++i) {
+        EXPECT_EQ(list.items[i].geometry, order[i]) << i;
+        EXPECT_EQ(list.items[i].sortData[2], order[i]->world(0, 3)) << i;
+    }
+}
+
 TEST(RenderBatchList, OneMeshOneMaterialIsOneBatch) {
     BatchFixture f;
     Mesh* mesh = f.NewMesh(f.NewMaterial());
