@@ -25,7 +25,7 @@ void TurnLocal(TransformState& s, const Mtx33& rotation, float angle) {
 }
 }  // namespace
 
-Transform::Transform() : state_(TransformState::Acquire()) { SetID(CID_Transform); }
+Transform::Transform() : state_(TransformState::Acquire(this)) { SetID(CID_Transform); }
 
 Transform::~Transform() {
     if (listLink_.IsLinked()) {
@@ -172,7 +172,7 @@ void Transform::OrthogonalizeOrient() {
 void Transform::UpdateGlobalMatrix() { UpdateGlobalMatrixState(*state_, GetParentObjectTransform()); }
 
 void Transform::ApplyParents(TransformState& s, const Transform* parentObject) {
-    if (s.parent) s.globalMatrix = s.parent->state_->globalMatrix * s.globalMatrix;
+    if (s.hasParent) s.globalMatrix = s.transform->parent_->state_->globalMatrix * s.globalMatrix;
     if (parentObject) {
         const TransformState& p = *parentObject->state_;
         s.globalMatrix = p.globalMatrix * s.globalMatrix;

@@ -97,11 +97,13 @@ public:
     void SetRotateZ(float angle);
 
     void SetInvalid(bool invalid) { state_->invalid = invalid; }
-    Transform* GetParent() const { return state_->parent; }
+    Transform* GetParent() const { return parent_; }
     // A transform-level parent, separate from the object tree.
     void SetParent(Transform* parent) {
-        state_->parent = parent;
+        parent_ = parent;
+        state_->hasParent = parent != nullptr;
         state_->invalid = true;
+        ForgetFrameRole();
     }
 
     // Motion.
@@ -152,8 +154,11 @@ private:
     void ForgetFrameRole() { state_->role = TransformState::kRoleUnknown; }
     // Refresh and UpdateGlobalMatrix on a record, with the parent object's transform already
     // found (null for none). Inline: the transformer's pass refreshes most records through them
-    // and, for a transform without parents, calls nothing else.
+    // and calls nothing else. Without `kParents` the record is known to have no parent of either
+    // kind (the transformer's leaf roots), and neither is looked for.
+    template <bool kParents = true>
     static void RefreshState(TransformState& s, const Transform* parentObject);
+    template <bool kParents = true>
     static void UpdateGlobalMatrixState(TransformState& s, const Transform* parentObject);
     // The part of the world matrix and of the motion records that the transform-level parent and
     // the parent object give.
@@ -163,10 +168,12 @@ private:
     void RotateGlobal(const Mtx33& rotation, int axis, float angle, const Vec3* pivot);
 
     TransformState* state_;
+    Transform* parent_ = nullptr;
     Vec3 worldPosition_;
     Vec3 rotateAngles_;
 };
 
+template <bool kParents>
 inline void Transform::UpdateGlobalMatrixState(TransformState& s, const Transform* parentObject) {
     s.previousGlobalMatrix = s.globalMatrix;
     // Each row is the orientation's row scaled per column, then the position; built whole and
@@ -181,16 +188,17 @@ inline void Transform::UpdateGlobalMatrixState(TransformState& s, const Transfor
                          o[5] * k.z, p.y,        o[6] * k.x, o[7] * k.y, o[8] * k.z, p.z};
     std::memcpy(s.globalMatrix.m, g, sizeof g);
     std::memcpy(s.globalMatrix.m + 12, kLastRow, sizeof kLastRow);
-    if (s.parent || parentObject) ApplyParents(s, parentObject);
+    if (kParents && (s.hasParent || parentObject)) ApplyParents(s, parentObject);
     s.invalid = false;
 }
 
+template <bool kParents>
 inline void Transform::RefreshState(TransformState& s, const Transform* parentObject) {
     if (s.changeCount > kOrthonormalizeThreshold) {
         s.orientation.Orthonormalize();
         s.changeCount = 0;
     }
-    UpdateGlobalMatrixState(s, parentObject);
+    UpdateGlobalMatrixState<kParents>(s, parentObject);
     s.previousAngularDelta = s.angularDelta;
     s.angularDelta = Vec3();
 }

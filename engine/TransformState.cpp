@@ -19,7 +19,7 @@ namespace {
 // does not miss in address translation every few of them.
 class TransformStore {
 public:
-    TransformState* Acquire() {
+    TransformState* Acquire(Transform* transform) {
         std::lock_guard<std::mutex> lock(mutex_);
         void* memory = nullptr;
         if (FreeRecord* record = freeList_) {
@@ -41,7 +41,9 @@ public:
             }
             memory = chunk_ + used_++;
         }
-        return new (memory) TransformState;
+        auto* state = new (memory) TransformState;
+        state->transform = transform;
+        return state;
     }
 
     void Release(TransformState* state) {
@@ -73,7 +75,7 @@ TransformStore& Store() {
 
 }  // namespace
 
-TransformState* TransformState::Acquire() { return Store().Acquire(); }
+TransformState* TransformState::Acquire(Transform* transform) { return Store().Acquire(transform); }
 
 void TransformState::Release(TransformState* state) {
     if (state) Store().Release(state);

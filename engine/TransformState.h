@@ -18,18 +18,25 @@ struct alignas(64) TransformState {
     // object tree and dropped whenever that place may have changed.
     enum FrameRole : uint8_t {
         kRoleUnknown = 0,
-        kRoleLeafRoot,  // no parent object's transform above it, no children below
-        kRoleTreeRoot,  // no parent object's transform above it, children below
+        kRoleLeafRoot,  // no parent object's transform above it, no children below, no
+                        // transform-level parent
+        kRoleTreeRoot,  // no parent object's transform above it, children or a
+                        // transform-level parent
         kRoleChild,     // reached through its parent object's pass
     };
 
-    // First line: what a rotation writes.
+    // First line: what a rotation writes, and what the transformer's pass reads first.
     Mtx33 orientation;
     Vec3 angularDelta;
     uint32_t changeCount = 0;
     bool invalid = true;
     FrameRole role = kRoleUnknown;
-    Transform* parent = nullptr;
+    // Whether the transform has a transform-level parent; the parent itself is kept in the
+    // transform, which the refresh reaches only then.
+    bool hasParent = false;
+    // The transform the record belongs to: the pass starts from the record, so its entries are
+    // one pointer each.
+    Transform* transform = nullptr;
     // Second line: the local placement and the motion records.
     Vec3 position;
     Vec3 previousPosition;
@@ -42,8 +49,8 @@ struct alignas(64) TransformState {
     Mtx44 globalMatrix;
     Mtx44 previousGlobalMatrix;
 
-    // A fresh record from the store, and its return; safe from several threads.
-    static TransformState* Acquire();
+    // A fresh record from the store for `transform`, and its return; safe from several threads.
+    static TransformState* Acquire(Transform* transform);
     static void Release(TransformState* state);
 };
 

@@ -19,51 +19,60 @@ Transformer_::~Transformer_() {
 
 Transformer_* Transformer_::GetInstance() { return g_transformer; }
 
+inline void Transformer_::RefreshLeafRoot(TransformState& s) {
+    s.positionDelta = s.position - s.previousPosition;
+    s.previousPosition = s.position;
+    Transform::RefreshState<false>(s, nullptr);
+}
+
 void Transformer_::Update(float) {
     walk_.CloseHolesIfMany();
     const std::size_t count = walk_.Size();
     for (std::size_t i = 0; i < count; ++i) {
-        const Entry entry = walk_[i];
-        if (!entry.transform) continue;
-        TransformState& s = *entry.state;
-        TransformState::FrameRole role = s.role;
-        if (role == TransformState::kRoleUnknown) {
-            // A transform below another object's is reached through its parent's pass.
-            Transform& t = *entry.transform;
-            GameObject* owner = t.GetOwner();
-            if (owner && owner->GetParent() && owner->GetParent()->GetComponent(t.GetID()))
-                role = TransformState::kRoleChild;
-            else if (!owner || owner->GetChildren().Empty())
-                role = TransformState::kRoleLeafRoot;
-            else
-                role = TransformState::kRoleTreeRoot;
-            // Only the own transform ID always finds the parent's transform; any other answer
-            // may change with the parent's components and is asked again next frame.
-            if (t.GetID() == CID_Transform) s.role = role;
-        }
-        if (role == TransformState::kRoleChild) continue;
-        if (role == TransformState::kRoleTreeRoot) {
-            entry.transform->UpdateHierarchy();
-            continue;
-        }
-        s.positionDelta = s.position - s.previousPosition;
-        s.previousPosition = s.position;
-        Transform::RefreshState(s, nullptr);
+        TransformState* const state = walk_[i];
+        if (!state) continue;
+        // Most records are leaf roots, refreshed here with one test of the role.
+        if (state->role == TransformState::kRoleLeafRoot)
+            RefreshLeafRoot(*state);
+        else
+            UpdateOtherRole(*state);
     }
+}
+
+void Transformer_::UpdateOtherRole(TransformState& s) {
+    TransformState::FrameRole role = s.role;
+    if (role == TransformState::kRoleUnknown) {
+        // A transform below another object's is reached through its parent's pass.
+        Transform& t = *s.transform;
+        GameObject* owner = t.GetOwner();
+        if (owner && owner->GetParent() && owner->GetParent()->GetComponent(t.GetID()))
+            role = TransformState::kRoleChild;
+        else if (!s.hasParent && (!owner || owner->GetChildren().Empty()))
+            role = TransformState::kRoleLeafRoot;
+        else
+            role = TransformState::kRoleTreeRoot;
+        // Only the own transform ID always finds the parent's transform; any other answer
+        // may change with the parent's components and is asked again next frame.
+        if (t.GetID() == CID_Transform) s.role = role;
+    }
+    if (role == TransformState::kRoleLeafRoot)
+        RefreshLeafRoot(s);
+    else if (role == TransformState::kRoleTreeRoot)
+        s.transform->UpdateHierarchy();
 }
 
 void Transformer_::RegisterTransform(Transform* transform) {
     if (transform->listLink_.IsLinked()) return;
     transforms_.PushBack(transform);
-    walk_.Add(Entry{transform, transform->state_});
+    walk_.Add(transform->state_);
 }
 
 void Transformer_::UnregisterTransform(Transform* transform) {
     if (!transform->listLink_.IsLinked()) return;
     transforms_.Remove(transform);
-    walk_.Remove(Entry{transform, transform->state_});
+    walk_.Remove(transform->state_);
 }
 
-uint32_t& Transformer_::WalkIndexOf(const Entry& entry) { return entry.state->walkIndex; }
+uint32_t& Transformer_::WalkIndexOf(TransformState* const& state) { return state->walkIndex; }
 
 }  // namespace SD

@@ -29,17 +29,17 @@ public:
 private:
     friend struct platform::TestProbe<Transformer_>;
 
-    // Each entry carries the transform's record, so that the frame's pass reads the records one
-    // after another and leaves the objects alone.
-    struct Entry {
-        Transform* transform = nullptr;
-        TransformState* state = nullptr;
-        bool operator==(const Entry& other) const { return transform == other.transform; }
-    };
-    static uint32_t& WalkIndexOf(const Entry& entry);
+    // The pass walks the registered transforms' records, one after another, and leaves the
+    // objects alone; a record leads back to its transform where the pass needs it.
+    static uint32_t& WalkIndexOf(TransformState* const& state);
+    // The frame's position delta and refresh of a record without parents or children.
+    static void RefreshLeafRoot(TransformState& s);
+    // A record of any role but a known leaf root: its role worked out when unknown, then a
+    // leaf root refreshed, a tree root's hierarchy walked and a child left to its parent's pass.
+    static void UpdateOtherRole(TransformState& s);
 
     ComponentList transforms_;
-    RegistrationArray<Entry, &WalkIndexOf> walk_;
+    RegistrationArray<TransformState*, &WalkIndexOf> walk_;
 };
 
 }  // namespace SD

@@ -217,6 +217,35 @@ TEST_F(TransformTreeTest, PassFollowsTheObjectTreeAsItChangesBetweenFrames) {
     EXPECT_FLOAT_EQ(RecordOf(b->GetTransform()).positionDelta.x, 2.0f);
 }
 
+TEST_F(TransformTreeTest, TransformLevelParentGivenAndTakenBetweenFramesIsFollowed) {
+    // The follower's frames before, with and after a transform-level parent, each one against the
+    // parent's matrix as that frame's pass left it (the parent is registered first).
+    SD::GameObject* parent = factory.NewGameObject();
+    SD::GameObject* follower = factory.NewGameObject();
+    parent->Initialize(false);
+    follower->Initialize(false);
+    SD::Transform& p = parent->GetTransform();
+    SD::Transform& f = follower->GetTransform();
+    p.SetPos(SD::Vec3(5, 0, 0));
+    f.SetPos(SD::Vec3(1, 0, 0));
+    const auto worldX = [](const SD::Transform& t) { return t.GetGlobalMatrix().GetColumn3(3).x; };
+    transformer.Update(0.0f);
+    transformer.Update(0.0f);
+    EXPECT_FLOAT_EQ(worldX(f), 1.0f);
+
+    f.SetParent(&p);
+    transformer.Update(0.0f);
+    EXPECT_FLOAT_EQ(worldX(f), 6.0f);
+    p.SetPos(SD::Vec3(7, 0, 0));
+    transformer.Update(0.0f);
+    EXPECT_FLOAT_EQ(worldX(f), 8.0f);
+
+    f.SetParent(nullptr);
+    transformer.Update(0.0f);
+    EXPECT_FLOAT_EQ(worldX(f), 1.0f);
+    EXPECT_EQ(f.GetParent(), nullptr);
+}
+
 TEST_F(TransformTreeTest, PassKeepsTheRegistrationOrderAsTransformsLeaveAndReturn) {
     // A transform-level parent is read as the pass finds it, so the order of the list shows.
     SD::GameObject* parent = factory.NewGameObject();
