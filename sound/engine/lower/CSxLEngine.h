@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/TestProbe.h"
+#include "sound/engine/SxArray.h"
 #include "sound/engine/SxInitSettings.h"
 #include "sound/engine/SxTypes.h"
 #include "sound/engine/listener/SxListener.h"
@@ -120,9 +121,22 @@ public:
 private:
     friend struct platform::TestProbe<CSxLEngine>;
 
-    // How many bus and environmental nodes exist.
-    static uint32_t BusNodeCount();
-    static uint32_t EnvNodeCount();
+    struct BusNodeEntry {
+        CSxMixBusNode* node;
+        CSxMixBusNode* parent;  // null: the master
+        uint8_t flags;          // bit 0 motion bus
+    };
+    struct EnvNodeEntry {
+        SxUniqueID environmentID;
+        CSxMixBusNode* node;
+    };
+    // The bus nodes, each after its parent, and the environments' nodes; in the lower
+    // engine's pool.
+    static SxArray<BusNodeEntry>& BusNodes();
+    static SxArray<EnvNodeEntry>& EnvNodes();
+    // Calls fn on every node of the bus, and on every environmental node if the bus feeds them.
+    template <typename Fn>
+    static void ForBusNodes(SxUniqueID busID, Fn fn);
     static CSxSink* CreateDeviceSink();
     static CSxSink* CreateDummySink();
     static void DestroySink(CSxSink* sink);

@@ -10,29 +10,10 @@ namespace SX {
 
 namespace {
 
-struct BusNodeEntry {
-    CSxMixBusNode* node;
-    CSxMixBusNode* parent;  // null: the master
-    uint8_t flags;          // bit 0 motion bus
-};
-
-struct EnvNodeEntry {
-    SxUniqueID environmentID;
-    CSxMixBusNode* node;
-};
-
 constexpr uint8_t kMotionBus = 1;
 // Motion buses carry no audio: one frame of the centre channel.
 constexpr uint32_t kMotionMask = 4;
 
-SxArray<BusNodeEntry>& BusNodes() {
-    static SxArray<BusNodeEntry> nodes(8, SxInvalidPoolId);
-    return nodes;
-}
-SxArray<EnvNodeEntry>& EnvNodes() {
-    static SxArray<EnvNodeEntry> nodes(4, SxInvalidPoolId);
-    return nodes;
-}
 CSxBusFxSlot* MasterFx() {
     static CSxBusFxSlot slots[MasterMixNode::kEffectSlots];
     return slots;
@@ -74,18 +55,6 @@ bool NamesFx(BusHandle bus, SxUniqueID environmentID, const ISxEffectObject* eff
     return false;
 }
 
-template <typename Fn>
-void ForBusNodes(SxUniqueID busID, Fn fn) {
-    bool feedsEnv = false;
-    for (const BusNodeEntry& entry : BusNodes()) {
-        if (entry.node->Bus().BusID() != busID) continue;
-        feedsEnv = feedsEnv || entry.node->Bus().FeedsEnvironmental();
-        fn(*entry.node);
-    }
-    if (feedsEnv)
-        for (const EnvNodeEntry& entry : EnvNodes()) fn(*entry.node);
-}
-
 }  // namespace
 
 CSxMixBusNode* CSxLEngine::FindBusNode(SxUniqueID busID) {
@@ -101,8 +70,26 @@ CSxMixBusNode* CSxLEngine::FindEnvNode(SxUniqueID environmentID) {
     return nullptr;
 }
 
-uint32_t CSxLEngine::BusNodeCount() { return BusNodes().Length(); }
-uint32_t CSxLEngine::EnvNodeCount() { return EnvNodes().Length(); }
+SxArray<CSxLEngine::BusNodeEntry>& CSxLEngine::BusNodes() {
+    static SxArray<BusNodeEntry> nodes(8, SxInvalidPoolId);
+    return nodes;
+}
+SxArray<CSxLEngine::EnvNodeEntry>& CSxLEngine::EnvNodes() {
+    static SxArray<EnvNodeEntry> nodes(4, SxInvalidPoolId);
+    return nodes;
+}
+
+template <typename Fn>
+void CSxLEngine::ForBusNodes(SxUniqueID busID, Fn fn) {
+    bool feedsEnv = false;
+    for (const BusNodeEntry& entry : BusNodes()) {
+        if (entry.node->Bus().BusID() != busID) continue;
+        feedsEnv = feedsEnv || entry.node->Bus().FeedsEnvironmental();
+        fn(*entry.node);
+    }
+    if (feedsEnv)
+        for (const EnvNodeEntry& entry : EnvNodes()) fn(*entry.node);
+}
 
 CSxMixBusNode* CSxLEngine::GetVPLMixBus(ISxBusObject* bus, bool motion) {
     if (!bus) return nullptr;

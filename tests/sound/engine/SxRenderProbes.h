@@ -42,8 +42,8 @@ template <>
 struct platform::TestProbe<SX::CSxLEngine> {
     static SX::MasterMixNode& MasterNode() { return SX::CSxLEngine::s_master; }
     static uint32_t RetryCountdown() { return SX::CSxLEngine::s_retryCountdown; }
-    static uint32_t BusNodeCount() { return SX::CSxLEngine::BusNodeCount(); }
-    static uint32_t EnvNodeCount() { return SX::CSxLEngine::EnvNodeCount(); }
+    static uint32_t BusNodeCount() { return SX::CSxLEngine::BusNodes().Length(); }
+    static uint32_t EnvNodeCount() { return SX::CSxLEngine::EnvNodes().Length(); }
 };
 
 template <>
