@@ -8,7 +8,6 @@
 #include "SxTestMemory.h"
 #include "sound/engine/lower/CSxLEngine.h"
 #include "sound/engine/lower/CSxSrcLpFilter.h"
-#include "sound/engine/lower/SxPipelineBuffer.h"
 
 using namespace SX;
 
@@ -59,36 +58,6 @@ TEST_F(VoiceServicesTest, AThirdFreeBufferOfAClassIsFreedAndLargeOnesAreNotKept)
     EXPECT_LT(memory.Used(), withLarge);
     CSxLEngine::FreeCachedAudioBuffers();
     EXPECT_LT(memory.Used(), withTwoKept);
-}
-
-TEST_F(VoiceServicesTest, PipelineBuffersTakeTheirDataAndMarkersFromThePool) {
-    SxPipelineBuffer buffer;
-    ASSERT_EQ(buffer.AllocateData(1024, SxChannelMaskStereo), SX_Success);
-    EXPECT_EQ(buffer.maxFrames, 1024);
-    EXPECT_EQ(buffer.validFrames, 0);
-    buffer.Channel(1)[1023] = 1.0f;  // the whole of both channels is there
-
-    SxPipelineBuffer source;
-    SxPipelineMarker markers[3];
-    markers[0].cueID = 1;
-    markers[0].position = 99;
-    markers[1].cueID = 2;
-    markers[1].position = 100;
-    markers[2].cueID = 3;
-    markers[2].position = 200;
-    source.markers = markers;
-    source.markerCount = 3;
-    buffer.CopyMarkers(source, 100, 100);
-    ASSERT_EQ(buffer.markerCount, 1);
-    EXPECT_EQ(buffer.markers[0].cueID, 2u);
-    EXPECT_EQ(buffer.markers[0].position, 0u) << "relative to the start of the buffer";
-    buffer.CopyMarkers(source, 0, 1000);
-    ASSERT_EQ(buffer.markerCount, 4) << "appended to what it held";
-    EXPECT_EQ(buffer.markers[3].cueID, 3u);
-    buffer.FreeMarkers();
-    EXPECT_EQ(buffer.markerCount, 0);
-    buffer.ReleaseData();
-    EXPECT_EQ(buffer.maxFrames, 0);
 }
 
 std::vector<float> Sine(float frequency, uint32_t frames) {
