@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "sound/engine/curves/CSxConversionTable.h"
 #include "sound/engine/environments/CSxEnvironmentsMgr.h"
@@ -166,15 +167,15 @@ float DryLevel(const SxVoiceVolumeParams& params) {
     return params.feedsEnvironmental && params.gameObject ? params.gameObject->DryLevel() : 1.0f;
 }
 
-// Whether two voices that are not positioned get the same volumes: every parameter the
-// unpositioned branch of SxComputeSpeakerVolumes reads, the dry level aside.
-bool SameUnpositioned(const SxVoiceVolumeParams& a, const SxVoiceVolumeParams& b) {
-    return a.channelMask == b.channelMask && a.volumeDb == b.volumeDb && a.lfeDb == b.lfeDb && a.hasLfe == b.hasLfe &&
-           a.feedsEnvironmental == b.feedsEnvironmental && a.pan == b.pan && a.frontRear == b.frontRear &&
-           a.panningEnabled == b.panningEnabled && a.centre == b.centre;
+// Every field of the parameters, in order: binding them all names each one.
+auto Fields(const SxUnpositionedParams& p) {
+    const auto& [channelMask, volumeDb, lfeDb, hasLfe, feedsEnvironmental, pan, frontRear, panningEnabled, centre] = p;
+    return std::tie(channelMask, volumeDb, lfeDb, hasLfe, feedsEnvironmental, pan, frontRear, panningEnabled, centre);
 }
 
 }  // namespace
+
+bool operator==(const SxUnpositionedParams& a, const SxUnpositionedParams& b) { return Fields(a) == Fields(b); }
 
 SxVoiceVolumes SxComputeSpeakerVolumes(const SxVoiceVolumeParams& params) {
     SxVoiceVolumes out;
@@ -225,7 +226,7 @@ SxVoiceVolumes SxComputeSpeakerVolumes(const SxVoiceVolumeParams& params) {
 const SxVoiceVolumes& SxUnpositionedVolumes::For(const SxVoiceVolumeParams& params) {
     const uint32_t rule = CSxLEngine::PanningRule();
     const float dryLevel = DryLevel(params);
-    if (!known_ || !SameUnpositioned(params_, params) || panningRule_ != rule || !(dryLevel_ == dryLevel)) {
+    if (!known_ || !(params_ == params) || panningRule_ != rule || !(dryLevel_ == dryLevel)) {
         volumes_ = SxComputeSpeakerVolumes(params);
         known_ = true;
         params_ = params;

@@ -25,12 +25,25 @@ struct SxAttenuationParams {
     float coneOutsideLowPass = 0.0f;  // low-pass value (0 to 100) at and beyond it
 };
 
-struct SxVoiceVolumeParams {
+// What the volumes of a voice that is not positioned follow from, the panning rule and its
+// game object's dry level aside: its channels, levels and pan. A positioned voice reads all
+// but the pan too.
+struct SxUnpositionedParams {
     uint32_t channelMask = 4;
     float volumeDb = 0.0f;  // the instance's volume, capped at 0
     float lfeDb = 0.0f;
     bool hasLfe = false;
     bool feedsEnvironmental = false;
+    float pan = 0.5f;        // left-right, 0 to 1
+    float frontRear = 1.0f;  // 1 front
+    bool panningEnabled = false;
+    float centre = 0.0f;  // 0 to 1
+};
+
+// Field by field; a field added to the struct stops this from building until it is compared.
+bool operator==(const SxUnpositionedParams& a, const SxUnpositionedParams& b);
+
+struct SxVoiceVolumeParams : SxUnpositionedParams {
     // Positioned voices: 3D positioning type (1, 2 or 3) and its flags (SxPositioningType and
     // Sx3DFlag bits of the node's positioning block).
     bool positioned = false;
@@ -47,11 +60,6 @@ struct SxVoiceVolumeParams {
     // when it started: its instance's copy of those positions, in place of the object's.
     const SxSoundPosition* heldPositions = nullptr;
     uint32_t heldPositionCount = 0;
-    // Voices that are not positioned.
-    float pan = 0.5f;        // left-right, 0 to 1
-    float frontRear = 1.0f;  // 1 front
-    bool panningEnabled = false;
-    float centre = 0.0f;  // 0 to 1
 };
 
 struct SxVoiceVolumes {
@@ -92,7 +100,7 @@ public:
 
 private:
     bool known_ = false;
-    SxVoiceVolumeParams params_;
+    SxUnpositionedParams params_;
     uint32_t panningRule_ = 0;
     float dryLevel_ = 0.0f;
     SxVoiceVolumes volumes_;

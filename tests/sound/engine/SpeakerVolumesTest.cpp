@@ -370,6 +370,51 @@ TEST_F(SpeakerVolumesTest, UnpositionedVoicesFollowTheirPan) {
     EXPECT_EQ(v.dry[0][0], 0.0f);
 }
 
+bool SameVolumes(const SxVoiceVolumes& a, const SxVoiceVolumes& b) {
+    for (uint32_t c = 0; c < SxVoiceVolumes::kMaxChannels; ++c)
+        for (uint32_t s = 0; s < 8; ++s)
+            if (a.dry[c][s] != b.dry[c][s] || a.wet[c][s] != b.wet[c][s]) return false;
+    return a.channels == b.channels && a.inaudible == b.inaudible;
+}
+
+// The kept volumes of a voice that is not positioned are worked out again whenever any one of
+// the parameters they follow from changes: each case changes one, and the volumes it gives
+// differ from those kept.
+TEST_F(SpeakerVolumesTest, KeptUnpositionedVolumesFollowEveryParameter) {
+    struct Case {
+        const char* what;
+        void (*before)(SxVoiceVolumeParams&);
+        void (*change)(SxVoiceVolumeParams&);
+    } cases[] = {
+        {"channels", [](SxVoiceVolumeParams&) {}, [](SxVoiceVolumeParams& p) { p.channelMask = SxChannelMaskStereo; }},
+        {"volume", [](SxVoiceVolumeParams&) {}, [](SxVoiceVolumeParams& p) { p.volumeDb = -6.0f; }},
+        {"lfe", [](SxVoiceVolumeParams& p) { p.channelMask |= SxChannelBitLFE; },
+         [](SxVoiceVolumeParams& p) { p.lfeDb = -6.0f; }},
+        {"has lfe", [](SxVoiceVolumeParams& p) { p.volumeDb = -100.0f; },
+         [](SxVoiceVolumeParams& p) { p.hasLfe = true; }},
+        {"feeds environmental", [](SxVoiceVolumeParams&) {},
+         [](SxVoiceVolumeParams& p) { p.feedsEnvironmental = true; }},
+        {"pan", [](SxVoiceVolumeParams&) {}, [](SxVoiceVolumeParams& p) { p.pan = 0.0f; }},
+        {"front rear", [](SxVoiceVolumeParams&) {}, [](SxVoiceVolumeParams& p) { p.frontRear = 0.5f; }},
+        {"panning", [](SxVoiceVolumeParams&) {}, [](SxVoiceVolumeParams& p) { p.panningEnabled = false; }},
+        {"centre", [](SxVoiceVolumeParams&) {}, [](SxVoiceVolumeParams& p) { p.centre = 1.0f; }},
+    };
+    for (const Case& c : cases) {
+        SxVoiceVolumeParams params;
+        params.channelMask = 4;
+        params.panningEnabled = true;
+        params.pan = 0.3f;
+        c.before(params);
+        SxUnpositionedVolumes kept;
+        const SxVoiceVolumes first = kept.For(params);
+        EXPECT_TRUE(SameVolumes(kept.For(params), first)) << c.what;
+        c.change(params);
+        const SxVoiceVolumes fresh = SxComputeSpeakerVolumes(params);
+        EXPECT_FALSE(SameVolumes(fresh, first)) << c.what << ": the case changes nothing heard";
+        EXPECT_TRUE(SameVolumes(kept.For(params), fresh)) << c.what << ": the kept volumes did not follow";
+    }
+}
+
 TEST(SxMathTest, DecibelsLogarithmsAndAngles) {
     EXPECT_EQ(SxMath::DbToLinear(-96.3f), 0.0f);
     EXPECT_EQ(SxMath::DbToLinear(-200.0f), 0.0f);
