@@ -74,10 +74,7 @@ SXRESULT CSxPBI::Init() {
     if (!CopyAttenuationCone()) return SX_Fail;
     ReadPositioning();
     m_source->GetMedia(m_media, m_mediaSize);
-    if (const SxPositioning* positioning = FindPositioning())
-        m_path.Start(
-            *positioning,
-            {m_positioning.type, m_positioning.flags3D, m_positioning.pathMode, m_positioning.pathTransitionMs}, this);
+    if (const SxPositioning* positioning = FindPositioning()) m_path.Start(*positioning, m_positioning, this);
     return SX_Success;
 }
 

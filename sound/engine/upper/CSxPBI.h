@@ -14,6 +14,7 @@
 #include "sound/engine/upper/CSxLEngineCmds.h"
 #include "sound/engine/upper/SxPBIParams.h"
 #include "sound/engine/upper/SxPathFollower.h"
+#include "sound/engine/upper/SxPositioningValues.h"
 
 namespace SX {
 
@@ -26,23 +27,6 @@ struct SxPriorityParams {
     float priority = 50.0f;
     float basePriority = 50.0f;
     float distanceOffset = 0.0f;
-};
-
-// What the instance hands the mixer about its position.
-struct SxPositioningValues {
-    uint32_t type = 0;  // 0 for a 2D sound
-    bool is2D = true;
-    float value1 = 0.0f;  // positioning values 1 and 2 (game parameters 20 and 21)
-    float value2 = 0.0f;
-    float value3 = 0.0f;  // a fraction
-    SxUniqueID attenuationID = 0;
-    uint8_t flags3D = 0;    // the 3D block's flags (bit 4: listener 0 only, and the cone of a path)
-    uint32_t pathMode = 0;  // the path's mode and transition time (game parameters 37 and 36)
-    uint32_t pathTransitionMs = 0;
-    // Beyond the cone's outside angle: the volume (dB) and the low-pass value (0 to 100),
-    // copied from the attenuation unless game parameters 13 and 14 drive them.
-    float coneOutsideVolume = 0.0f;
-    float coneOutsideLowPass = 0.0f;
 };
 
 class CSxPBI : public ITransitionable, public ISxPathUser {

@@ -7,7 +7,7 @@
 
 namespace SX {
 
-bool SxPathFollower::Start(const SxPositioning& positioning, const SxPathSettings& settings, ISxPathUser* user) {
+bool SxPathFollower::Start(const SxPositioning& positioning, const SxPositioningValues& settings, ISxPathUser* user) {
     Stop();
     if (settings.type != SxPositioning_Path || positioning.items.empty() || positioning.vertices.empty() || !g_pPathMgr)
         return false;
@@ -28,12 +28,12 @@ bool SxPathFollower::Start(const SxPositioning& positioning, const SxPathSetting
     for (const SxPathListItem& item : m_list) {
         if (item.vertexCount == 0) continue;
         const auto last = static_cast<size_t>(item.vertices - m_vertices.data()) + item.vertexCount - 1;
-        m_vertices[last].durationMs = settings.transitionMs;
+        m_vertices[last].durationMs = settings.pathTransitionMs;
     }
     CSxPath* path = g_pPathMgr->AddPathToList();
     if (!path) return false;
     const bool looping = settings.flags3D & Sx3DFlag_PathLooping;
-    const uint32_t mode = settings.mode & (CSxPath::kModeRandom | CSxPath::kModeContinuous);
+    const uint32_t mode = settings.pathMode & (CSxPath::kModeRandom | CSxPath::kModeContinuous);
     // One path per sound: the node's sounds take the paths of its play list in turn.
     const bool step = !(mode & CSxPath::kModeContinuous);
     if (step && positioning.pathsPlayed.size() != m_list.size()) {

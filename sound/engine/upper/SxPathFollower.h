@@ -5,18 +5,11 @@
 
 #include "platform/TestProbe.h"
 #include "sound/engine/paths/CSxPath.h"
+#include "sound/engine/upper/SxPositioningValues.h"
 
 namespace SX {
 
 struct SxPositioning;
-
-// What game parameters may replace in the node's positioning block for one sound.
-struct SxPathSettings {
-    uint32_t type = 0;
-    uint8_t flags3D = 0;
-    uint32_t mode = 0;
-    uint32_t transitionMs = 0;
-};
 
 class SxPathFollower {
 public:
@@ -26,9 +19,9 @@ public:
     ~SxPathFollower() { Stop(); }
 
     // With path positioning and vertices: a new path along the block's play list, run with the
-    // sound's settings and started, that moves the user. False (nothing follows) otherwise, or
-    // when the manager has no room.
-    bool Start(const SxPositioning& positioning, const SxPathSettings& settings, ISxPathUser* user);
+    // sound's own type, flags, mode and transition time, and started, that moves the user. False
+    // (nothing follows) otherwise, or when the manager has no room.
+    bool Start(const SxPositioning& positioning, const SxPositioningValues& settings, ISxPathUser* user);
     // With the sound's own pause and resume.
     void Pause();
     void Resume();
