@@ -341,7 +341,6 @@ void CSxParameterNodeBase::SetRTPCValue(uint32_t propertyID, float, CSxRegistere
         case SxRTPC_LFE:
         case SxRTPC_Pitch:
         case SxRTPC_LPF:
-        case SxRTPC_Priority:
         case SxRTPC_PositioningValue1:
         case SxRTPC_PositioningValue2:
         case SxRTPC_PositioningValue3:
@@ -354,6 +353,9 @@ void CSxParameterNodeBase::SetRTPCValue(uint32_t propertyID, float, CSxRegistere
         case SxRTPC_PathMode:
             // The instances below read the new value when they next refresh their parameters.
             RecalcNotification();
+            break;
+        case SxRTPC_Priority:
+            PriorityNotification();
             break;
         case SxRTPC_BypassFX0:
         case SxRTPC_BypassFX0 + 1:

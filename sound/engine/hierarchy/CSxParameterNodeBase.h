@@ -167,6 +167,9 @@ public:
     virtual void RemoveChild(CSxParameterNodeBase* child);
     // The node's values changed: its instances recompute their parameters.
     virtual void RecalcNotification() {}
+    // The node's priority changed: its instances take it at once, since the limits weigh the
+    // instances playing when the next play arrives, maybe before they refresh.
+    virtual void PriorityNotification() {}
     // Loads the media the node plays ahead of play, counted: every success is undone by one
     // UnPrepareData. A node without media of its own has nothing to load.
     virtual SXRESULT PrepareData() { return SX_Success; }

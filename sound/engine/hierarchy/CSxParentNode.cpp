@@ -78,6 +78,10 @@ void CSxParentNode::RecalcNotification() {
     for (CSxParameterNodeBase* child : m_children) child->RecalcNotification();
 }
 
+void CSxParentNode::PriorityNotification() {
+    for (CSxParameterNodeBase* child : m_children) child->PriorityNotification();
+}
+
 SXRESULT CSxParentNode::PrepareData() {
     return SxPrepareAll(
         m_children, [](CSxParameterNodeBase* child) { return child->PrepareData(); },

@@ -27,6 +27,7 @@ public:
     SXRESULT ExecuteAction(const SxActionParams& params) override;
     // A change of this node's values reaches the instances of every node below it.
     void RecalcNotification() override;
+    void PriorityNotification() override;
     // Every child in order; a failure unprepares those before it and is returned.
     SXRESULT PrepareData() override;
     void UnPrepareData() override;

@@ -32,6 +32,10 @@ void CSxSoundBase::RecalcNotification() {
     for (CSxPBI* instance = m_instances; instance; instance = instance->m_nextOfNode) instance->InvalidateParameters();
 }
 
+void CSxSoundBase::PriorityNotification() {
+    for (CSxPBI* instance = m_instances; instance; instance = instance->m_nextOfNode) instance->RefreshPriority();
+}
+
 bool CSxSoundBase::BeginAction(const SxActionParams& params, SXRESULT& result) {
     if (params.flags[1]) PauseTransitions(params.kind == SxActionKind_Pause);
     result = SX_Success;

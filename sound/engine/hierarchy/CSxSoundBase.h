@@ -21,6 +21,7 @@ public:
 
     // Every instance recomputes its parameters at its next refresh.
     void RecalcNotification() override;
+    void PriorityNotification() override;
 
 protected:
     // Where an action on the node begins: an action for every object also holds or releases the

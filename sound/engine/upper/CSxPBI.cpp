@@ -439,14 +439,17 @@ void CSxPBI::RefreshParameters() {
     m_pitch = m_sums.pitch + m_offsets.pitch;
     m_lpf = m_sums.lpf + m_offsets.lpf;
     ComputeEffectiveVolumes();
+    RefreshPriority();
+    m_lifecycle |= kParamsValid;
+}
+
+void CSxPBI::RefreshPriority() {
     float base, offset;
     m_node->GetPriority(m_gameObj, base, offset);
-    if (base != m_priority.basePriority || offset != m_priority.distanceOffset) {
-        m_priority.basePriority = base;
-        m_priority.distanceOffset = offset;
-        m_priority.priority = SxDistancePriority(m_node, m_gameObj, base, offset);
-    }
-    m_lifecycle |= kParamsValid;
+    if (base == m_priority.basePriority && offset == m_priority.distanceOffset) return;
+    m_priority.basePriority = base;
+    m_priority.distanceOffset = offset;
+    m_priority.priority = SxDistancePriority(m_node, m_gameObj, base, offset);
 }
 
 void CSxPBI::NotifyStarted(float timeLeftMs) {

@@ -87,6 +87,9 @@ public:
     // Recomputes from the tree unless the parameters are still valid.
     void RefreshParameters();
     void InvalidateParameters() { m_lifecycle &= ~kParamsValid; }
+    // Takes the node's priority and distance offset for its game object now, so that the next
+    // limit check weighs the instance by them.
+    void RefreshPriority();
 
     // From the lower engine: each records the voice's state; start and end go through the
     // upper renderer's command list.
