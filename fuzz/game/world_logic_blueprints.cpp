@@ -53,6 +53,7 @@
 #include "physics/PhysicsSystem.h"
 #include "runtime/InterpolatorSystem.h"
 #include "sound/system/GhostEngine.h"
+#include "tests/game/AudioLogicProbe.h"
 
 namespace {
 
@@ -174,7 +175,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     factory.Shutdown();
     QV::Firefly_Manager::DestroyInstance();
-    QV::AudioLogic_::DestroyInstance();
+    qvtest::AudioLogicProbe::Reset();
     delete SD::GhostEngine_::Existing();
     Gedankenexperiment::Physics_System::DestroyInstance();
     SD::Message_System::DestroyInstance();

@@ -22,12 +22,12 @@ void SetState(uint32_t group, uint32_t state) {
     if (AudioLogic_::StateSetter setter = g_stateSetter.Installed()) setter(group, state);
 }
 
-std::unique_ptr<AudioLogic_>& Instance() {
+}  // namespace
+
+std::unique_ptr<AudioLogic_>& AudioLogic_::Instance() {
     static std::unique_ptr<AudioLogic_> instance;
     return instance;
 }
-
-}  // namespace
 
 AudioLogic_& AudioLogic_::GetInstance() {
     if (!Instance()) Instance().reset(new AudioLogic_());
@@ -35,8 +35,6 @@ AudioLogic_& AudioLogic_::GetInstance() {
 }
 
 AudioLogic_* AudioLogic_::Existing() { return Instance().get(); }
-
-void AudioLogic_::DestroyInstance() { Instance().reset(); }
 
 bool AudioLogic_::SetParameterSetter(ParameterSetter setter) { return g_parameterSetter.Install(setter); }
 void AudioLogic_::RemoveParameterSetter(ParameterSetter setter) { g_parameterSetter.Remove(setter); }

@@ -4,7 +4,10 @@
 // reach the sound engine through the setters that the game's sound part installs.
 #include <cstdint>
 #include <algorithm>
+#include <memory>
 #include <vector>
+
+#include "platform/TestProbe.h"
 
 namespace SD {
 class GameObject;
@@ -31,8 +34,6 @@ public:
     static AudioLogic_& GetInstance();
     // The instance if there is one, without making one.
     static AudioLogic_* Existing();
-    // Ends the instance; the next GetInstance starts afresh.
-    static void DestroyInstance();
 
     // Stores the season clamped to 0..4 and sets its state.
     void SetSeason(int season);
@@ -91,7 +92,11 @@ public:
     static void SetParameter(uint32_t parameter, float value, uint32_t object);
 
 private:
+    friend struct platform::TestProbe<AudioLogic_>;
+
     AudioLogic_() = default;
+    // The one instance, made by the first GetInstance; it lives as long as the game.
+    static std::unique_ptr<AudioLogic_>& Instance();
     void SetSeasonState(int season);
     // The season's sounds may turn to the next season at any moment: the media of the season set
     // and of the one after it stay loaded, those of the others go.

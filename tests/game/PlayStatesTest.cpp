@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "AudioLogicProbe.h"
 #include "StatesTestSupport.h"
 #include "game/components/ProximityTriggers.h"
 #include "game/components/Spawner.h"
@@ -44,7 +45,7 @@ protected:
     ~Play() override {
         states.Shutdown();
         QV::SowlarSystem_::DestroyInstance();
-        QV::AudioLogic_::DestroyInstance();
+        qvtest::AudioLogicProbe::Reset();
     }
     // Frames of `dt` until the state runs its own updates; the seconds that took, or -1.
     float SecondsUntilIn(const std::string& name, float dt = 0.05f) {

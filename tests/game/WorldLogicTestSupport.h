@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "AudioLogicProbe.h"
 #include "WorldTestSupport.h"
 #include "core/Season.h"
 #include "engine/PlayStateQuery.h"
@@ -57,7 +58,7 @@ protected:
     WorldLogicFixture() {
         PlayState() = 0;
         StateChanges().clear();
-        QV::AudioLogic_::DestroyInstance();
+        qvtest::AudioLogicProbe::Reset();
         QV::AudioLogic_::SetStateSetter(&RecordState);
         Register<QV::TallTombstoneLogic>("TallTombstoneLogic", SD::CID_TallTombstoneLogic);
         Register<QV::SimpleTombstoneLogic>("SimpleTombstoneLogic", SD::kSimpleTombstoneLogicID);
@@ -97,7 +98,7 @@ protected:
         // The objects go before the audio logic they call.
         factory.Shutdown();
         QV::AudioLogic_::RemoveStateSetter(&RecordState);
-        QV::AudioLogic_::DestroyInstance();
+        qvtest::AudioLogicProbe::Reset();
         delete SD::GhostEngine_::Existing();
     }
 
