@@ -16,10 +16,11 @@ namespace {
 // The turn leaves its own axis where it was, so the axis is read before the new orientation
 // is written: read after, it would be loaded across two of the stores just made and wait
 // until both are done.
-template <int Axis>
-void TurnLocal(TransformState& s, const Mtx33& rotation, float angle) {
+// The rotation is made after the axis is read, so that the angle is not held across its call.
+template <int Axis, Mtx33 (*Rotation)(float)>
+void TurnLocal(TransformState& s, float angle) {
     s.angularDelta += s.orientation.GetColumn(Axis) * angle;
-    s.orientation = s.orientation * rotation;
+    s.orientation = s.orientation * Rotation(angle);
     ++s.changeCount;
     s.invalid = true;
 }
@@ -119,9 +120,9 @@ void Transform::RotateGlobal(const Mtx33& rotation, int axis, float angle, const
     s.invalid = true;
 }
 
-void Transform::RotateLocalXRad(float angle) { TurnLocal<0>(*state_, Mtx33::RotationX(angle), angle); }
-void Transform::RotateLocalYRad(float angle) { TurnLocal<1>(*state_, Mtx33::RotationY(angle), angle); }
-void Transform::RotateLocalZRad(float angle) { TurnLocal<2>(*state_, Mtx33::RotationZ(angle), angle); }
+void Transform::RotateLocalXRad(float angle) { TurnLocal<0, &Mtx33::RotationX>(*state_, angle); }
+void Transform::RotateLocalYRad(float angle) { TurnLocal<1, &Mtx33::RotationY>(*state_, angle); }
+void Transform::RotateLocalZRad(float angle) { TurnLocal<2, &Mtx33::RotationZ>(*state_, angle); }
 void Transform::RotateGlobalXRad(float angle) { RotateGlobal(Mtx33::RotationX(angle), 0, angle, nullptr); }
 void Transform::RotateGlobalYRad(float angle) { RotateGlobal(Mtx33::RotationY(angle), 1, angle, nullptr); }
 void Transform::RotateGlobalZRad(float angle) { RotateGlobal(Mtx33::RotationZ(angle), 2, angle, nullptr); }

@@ -4,7 +4,6 @@
 // accumulated rotation) that movement and effects code read. Those fields live in a record of
 // the transform store (see TransformState.h); the transform keeps the rest.
 #include <cstdint>
-#include <cstring>
 
 #include "core/Matrix.h"
 #include "core/RTTI.h"
@@ -176,18 +175,22 @@ private:
 template <bool kParents>
 inline void Transform::UpdateGlobalMatrixState(TransformState& s, const Transform* parentObject) {
     s.previousGlobalMatrix = s.globalMatrix;
-    // Each row is the orientation's row scaled per column, then the position; built whole and
-    // copied in, which compiles to fewer moves than writing it element by element. The constant
-    // last row comes from an array of its own: built among the others on the stack it would be
-    // written there in pieces and read back whole, and such a read waits for the writes.
-    static constexpr float kLastRow[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    const float* o = s.orientation.m;
+    // Each row is the orientation's row scaled per column, then the position, written in place
+    // element by element: built whole on the stack and copied in, the rows were stored twice,
+    // and a pass over many records is bound by its stores.
+    const Mtx33& o = s.orientation;
     const Vec3& k = s.scale;
-    const Vec3& p = s.position;
-    const float g[12] = {o[0] * k.x, o[1] * k.y, o[2] * k.z, p.x,        o[3] * k.x, o[4] * k.y,
-                         o[5] * k.z, p.y,        o[6] * k.x, o[7] * k.y, o[8] * k.z, p.z};
-    std::memcpy(s.globalMatrix.m, g, sizeof g);
-    std::memcpy(s.globalMatrix.m + 12, kLastRow, sizeof kLastRow);
+    float* g = s.globalMatrix.m;
+    for (int r = 0; r < 3; ++r) {
+        g[4 * r] = o(r, 0) * k.x;
+        g[4 * r + 1] = o(r, 1) * k.y;
+        g[4 * r + 2] = o(r, 2) * k.z;
+    }
+    g[3] = s.position.x;
+    g[7] = s.position.y;
+    g[11] = s.position.z;
+    g[12] = g[13] = g[14] = 0.0f;
+    g[15] = 1.0f;
     if (kParents && (s.hasParent || parentObject)) ApplyParents(s, parentObject);
     s.invalid = false;
 }
