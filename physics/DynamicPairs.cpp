@@ -71,8 +71,8 @@ inline void SphereBox(const SD::Vec3& p, float r, WorldBox& box) {
     Finish(box, p - SD::Vec3(r, r, r), p + SD::Vec3(r, r, r));
 }
 
-// The shapes other than the sphere, kept out of line so that DynamicWorldBox stays short enough to
-// be inlined into the loop over every body.
+// The shapes other than the sphere, which few bodies have: DynamicWorldBox takes the sphere's
+// short path first.
 void OtherShapeBox(const Shape& shape, const SD::Vec3& p, WorldBox& box) {
     box.bounded = true;
     box.empty = false;
