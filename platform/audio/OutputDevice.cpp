@@ -20,7 +20,7 @@ void RemoveOutputSink(OutputSink* sink) { installedSink.Remove(sink); }
 OutputSink* InstalledOutputSink() { return installedSink.Installed(); }
 
 OutputBuffer::OutputBuffer(const PcmFormat& format, uint32_t size)
-    : format_(format), size_(size), data_(new uint8_t[size]()) {
+    : format_(format), size_(size), data_(new uint8_t[size]()), lockedRegion_(new uint8_t[size]) {
     ControlState().liveBuffers.fetch_add(1);
 }
 
@@ -96,12 +96,16 @@ bool OutputBuffer::Lock(uint32_t offset, uint32_t bytes, void** part1, uint32_t*
     std::lock_guard<std::mutex> lock(mutex_);
     if (locked_ || offset >= size_ || bytes > size_ || !part1 || !bytes1) return false;
     const uint32_t first = bytes < size_ - offset ? bytes : size_ - offset;
-    *part1 = data_.get() + offset;
-    *bytes1 = first;
-    if (part2) *part2 = first < bytes ? data_.get() : nullptr;
-    if (bytes2) *bytes2 = bytes - first;
     if (first < bytes && (!part2 || !bytes2)) return false;
+    std::memcpy(lockedRegion_.get(), data_.get() + offset, first);
+    std::memcpy(lockedRegion_.get() + first, data_.get(), bytes - first);
+    *part1 = lockedRegion_.get();
+    *bytes1 = first;
+    if (part2) *part2 = first < bytes ? lockedRegion_.get() + first : nullptr;
+    if (bytes2) *bytes2 = bytes - first;
     locked_ = true;
+    lockOffset_ = offset;
+    lockBytes_ = bytes;
     return true;
 }
 
@@ -109,6 +113,9 @@ bool OutputBuffer::Unlock(void* part1, uint32_t bytes1, void* part2, uint32_t by
     std::lock_guard<std::mutex> lock(mutex_);
     if (!locked_) return false;
     locked_ = false;
+    const uint32_t first = lockBytes_ < size_ - lockOffset_ ? lockBytes_ : size_ - lockOffset_;
+    std::memcpy(data_.get() + lockOffset_, lockedRegion_.get(), first);
+    std::memcpy(data_.get(), lockedRegion_.get() + first, lockBytes_ - first);
     CaptureWrite(format_, part1, bytes1);
     if (part2) CaptureWrite(format_, part2, bytes2);
     return true;

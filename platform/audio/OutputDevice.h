@@ -49,10 +49,13 @@ public:
     // 10 ms ahead of the play cursor: the span between them is already committed to the device.
     // False when the device failed.
     bool GetCurrentPosition(uint32_t& playCursor, uint32_t& writeCursor);
-    // Gives the region [offset, offset + bytes) in at most two parts (the second when it wraps).
+    // Gives the region [offset, offset + bytes) in at most two parts (the second when it wraps),
+    // holding what the region holds now. The parts are a copy, put in place by Unlock, so a card
+    // playing the region meanwhile reads whole writes only, never half-written samples.
     // False for a region larger than the buffer or an offset outside it.
     bool Lock(uint32_t offset, uint32_t bytes, void** part1, uint32_t* bytes1, void** part2, uint32_t* bytes2);
-    // Ends a lock; the parts are what Lock gave. What was written is captured when capture is on.
+    // Ends a lock and puts the parts in place; the parts are what Lock gave. What was written is
+    // captured when capture is on.
     bool Unlock(void* part1, uint32_t bytes1, void* part2, uint32_t bytes2);
     // Attenuation in hundredths of a decibel, 0 is full level; kept, not applied.
     void SetVolume(int32_t hundredthsDb) { volume_ = hundredthsDb; }
@@ -72,6 +75,7 @@ private:
     PcmFormat format_;
     uint32_t size_;
     std::unique_ptr<uint8_t[]> data_;
+    std::unique_ptr<uint8_t[]> lockedRegion_;  // the parts a lock hands out, in order
     bool playing_ = false;
     int64_t startCounter_ = 0;    // clock reading at Play
     uint32_t startOffset_ = 0;    // play cursor at Play
@@ -79,6 +83,8 @@ private:
     bool started_ = false;
     int32_t volume_ = 0;
     bool locked_ = false;
+    uint32_t lockOffset_ = 0;
+    uint32_t lockBytes_ = 0;
     class OutputSink* sink_ = nullptr;  // the card moving the play cursor, if any
     uint32_t cardCursor_ = 0;
     bool cardMoved_ = false;  // the card has taken bytes since Play

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "platform/audio/OutputDevice.h"
 #include "platform/os/Clock.h"
@@ -74,6 +76,36 @@ TEST_F(OutputDeviceTest, WrappingLockCapturesBothPartsInOrder) {
     EXPECT_EQ(control::Captured(), (std::vector<uint8_t>{1, 1, 1, 1, 2, 2, 2, 2}));
     EXPECT_FALSE(buffer->Lock(16, 4, &p1, &n1, &p2, &n2));
     EXPECT_FALSE(buffer->Lock(0, 20, &p1, &n1, &p2, &n2));
+}
+
+// A card that catches up with the writer plays the very region being written. Each of its pulls
+// must hold one whole write, never the half-written bytes of the next.
+TEST_F(OutputDeviceTest, ACardPlayingTheRegionBeingWrittenHearsWholeWritesOnly) {
+    const uint32_t size = 256;
+    auto buffer = OutputDevice::Open()->CreateBuffer(stereo, size);
+    ASSERT_TRUE(buffer);
+    ASSERT_TRUE(buffer->Play());
+    std::atomic<bool> done{false};
+    std::atomic<int> torn{0};
+    std::thread card([&] {
+        uint8_t pulled[size];
+        while (!done) {
+            buffer->Pull(pulled, size);
+            for (uint32_t i = 1; i < size; ++i)
+                if (pulled[i] != pulled[0]) ++torn;
+        }
+    });
+    for (int pass = 0; pass < 2000; ++pass) {
+        void *p1, *p2;
+        uint32_t n1, n2;
+        ASSERT_TRUE(buffer->Lock(size / 2, size, &p1, &n1, &p2, &n2));
+        std::memset(p1, pass & 0xff, n1);
+        std::memset(p2, pass & 0xff, n2);
+        ASSERT_TRUE(buffer->Unlock(p1, n1, p2, n2));
+    }
+    done = true;
+    card.join();
+    EXPECT_EQ(torn.load(), 0);
 }
 
 TEST_F(OutputDeviceTest, ForcedFailures) {
