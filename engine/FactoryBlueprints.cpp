@@ -44,6 +44,22 @@ std::vector<std::string> ListBlueprintNames(const SuperialDataMap& tree) {
     return names;
 }
 
+// A blueprint file read whole, with the names it lists; null, and logged, when the file does not
+// read or lists no blueprints.
+std::unique_ptr<SuperialDataMap> ReadBlueprintFile(const char* path, std::vector<std::string>& names) {
+    std::unique_ptr<SuperialDataMap> tree = SuperialDataMap::createFromFile(path);
+    if (!tree) {
+        SD_WARNING(Debug::kLogData, "Failed to read a malformed blueprint file.  [%s] was bad.", path ? path : "");
+        return nullptr;
+    }
+    names = ListBlueprintNames(*tree);
+    if (names.empty()) {
+        SD_WARNING(Debug::kLogData, "Failed to find any GameObjectBlueprints in [%s].", path);
+        return nullptr;
+    }
+    return tree;
+}
+
 }  // namespace
 
 void Factory_::FreeBlueprints() {
@@ -62,17 +78,9 @@ const Factory_::BlueprintFile* Factory_::HoldBlueprintFile(const char* path) {
     std::string place = path ? SamePlace(path) : std::string();
     for (const BlueprintFile& held : blueprintFiles_)
         if (held.place == place) return &held;
-    std::unique_ptr<SuperialDataMap> tree = SuperialDataMap::createFromFile(path);
-    if (!tree) {
-        SD_WARNING(Debug::kLogData, "Failed to add a malformed blueprint file to the Factory.  [%s] was bad.",
-                   path ? path : "");
-        return nullptr;
-    }
-    std::vector<std::string> names = ListBlueprintNames(*tree);
-    if (names.empty()) {
-        SD_WARNING(Debug::kLogData, "Failed to find any GameObjectBlueprints in [%s].", path);
-        return nullptr;
-    }
+    std::vector<std::string> names;
+    std::unique_ptr<SuperialDataMap> tree = ReadBlueprintFile(path, names);
+    if (!tree) return nullptr;
     if (fastLookup_) {
         fastLookup_ = false;
         SD_WARNING_IN_WINDOW(Debug::kLogData,
@@ -126,18 +134,11 @@ bool Factory_::UpdateBlueprint(const char* name) {
     if (!found) return false;
     BlueprintFile& file = blueprintFiles_[static_cast<size_t>(found - blueprintFiles_.data())];
     // The loaded tree stays until its replacement has been read.
-    std::unique_ptr<SuperialDataMap> reloaded = SuperialDataMap::createFromFile(file.path.c_str());
-    if (!reloaded) {
-        SD_WARNING(Debug::kLogData, "Could not reload the blueprint file [%s]; the loaded blueprints are kept.",
-                   file.path.c_str());
-        return false;
-    }
     // A save may have renamed, added or dropped blueprints: the file is found by what it lists now.
-    std::vector<std::string> names = ListBlueprintNames(*reloaded);
-    if (names.empty()) {
-        SD_WARNING(Debug::kLogData,
-                   "The reloaded blueprint file [%s] holds no GameObjectBlueprints; the loaded blueprints are kept.",
-                   file.path.c_str());
+    std::vector<std::string> names;
+    std::unique_ptr<SuperialDataMap> reloaded = ReadBlueprintFile(file.path.c_str(), names);
+    if (!reloaded) {
+        SD_WARNING(Debug::kLogData, "The loaded blueprints of [%s] are kept.", file.path.c_str());
         return false;
     }
     delete file.tree;

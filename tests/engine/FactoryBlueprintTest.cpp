@@ -350,6 +350,13 @@ TEST_F(BlueprintTest, UpdatingKeepsTheLoadedBlueprintsWhenTheFileNoLongerReadsOr
     EXPECT_FALSE(factory.UpdateBlueprint("Car"));
     tree.Write("Assets/Objects/vehicles.xml", "<GameObjectBlueprints></GameObjectBlueprints>");
     EXPECT_FALSE(factory.UpdateBlueprint("Car")) << "a file that lists no blueprints now";
+    const std::string log = Log();
+    EXPECT_NE(log.find("[../Assets/Objects/vehicles.xml] was bad."), std::string::npos) << log;
+    EXPECT_NE(log.find("Failed to find any GameObjectBlueprints in [../Assets/Objects/vehicles.xml]."),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("The loaded blueprints of [../Assets/Objects/vehicles.xml] are kept."), std::string::npos)
+        << log;
     SD::GameObject* car = factory.CreateObject("Car", nullptr);
     ASSERT_NE(car, nullptr);
     EXPECT_EQ(car->GetTransform().GetLocalPos(), SD::Vec3(1, 2, 3));
