@@ -1,5 +1,6 @@
 #include "physics/MeshFile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -67,8 +68,9 @@ std::shared_ptr<const MeshData> Cached(const std::string& name) {
     return found == cache.end() ? nullptr : found->second;
 }
 
-}  // namespace
-
+// The offset of the payload of the first mesh chunk, skipping chunks of other tags by their
+// size (the payload's length); false when a zero tag, the end of the bytes or a chunk that
+// runs past them comes first.
 bool FindMeshChunk(const std::vector<unsigned char>& bytes, size_t* payload) {
     Reader r(bytes, 0);
     uint32_t tag = 0, size = 0;
@@ -82,6 +84,56 @@ bool FindMeshChunk(const std::vector<unsigned char>& bytes, size_t* payload) {
     }
     return false;
 }
+
+// ParseModelMesh, also giving where the triangles' index list starts in the bytes: three 4-byte
+// indices a triangle.
+bool ReadModelMesh(const std::vector<unsigned char>& bytes, std::vector<SD::Vec3>& positions,
+                   std::vector<MeshTriangle>& triangles, std::string& error, size_t& indexList) {
+    size_t payload = 0;
+    if (!FindMeshChunk(bytes, &payload)) {
+        error = "no mesh chunk";
+        return false;
+    }
+    Reader r(bytes, payload);
+    uint32_t unused = 0, indexCount = 0, vertexCount = 0;
+    if (!r.U32(unused) || !r.U32(indexCount) || indexCount > r.Left() / 4) {
+        error = At("index count past the end of the file", r.Offset());
+        return false;
+    }
+    indexList = r.Offset();
+    std::vector<MeshTriangle> tris(indexCount / 3);
+    for (MeshTriangle& t : tris)
+        for (uint32_t& i : t.index) r.U32(i);
+    r.Skip(4 * (indexCount % 3));
+    if (!r.U32(vertexCount) || vertexCount > r.Left() / 32) {
+        error = At("vertex count past the end of the file", r.Offset());
+        return false;
+    }
+    std::vector<SD::Vec3> points(vertexCount);
+    for (SD::Vec3& p : points) {
+        const size_t at = r.Offset();
+        r.Vec(p);
+        r.Skip(20);
+        if (!Finite(p)) {
+            error = At("vertex that is not a finite number", at);
+            return false;
+        }
+    }
+    for (size_t t = 0; t < tris.size(); ++t) {
+        for (uint32_t i : tris[t].index) {
+            if (i >= vertexCount) {
+                error = "triangle " + std::to_string(t) + " names vertex " + std::to_string(i) + " of " +
+                        std::to_string(vertexCount);
+                return false;
+            }
+        }
+    }
+    positions = std::move(points);
+    triangles = std::move(tris);
+    return true;
+}
+
+}  // namespace
 
 bool ParseMeshDataFile(const std::vector<unsigned char>& bytes, MeshData& mesh, std::string& error, bool& foreign) {
     size_t payload = 0;
@@ -154,46 +206,17 @@ std::vector<unsigned char> WriteMeshDataFile(const MeshData& mesh) {
 
 bool ParseModelMesh(const std::vector<unsigned char>& bytes, std::vector<SD::Vec3>& positions,
                     std::vector<MeshTriangle>& triangles, std::string& error) {
-    size_t payload = 0;
-    if (!FindMeshChunk(bytes, &payload)) {
-        error = "no mesh chunk";
-        return false;
-    }
-    Reader r(bytes, payload);
-    uint32_t unused = 0, indexCount = 0, vertexCount = 0;
-    if (!r.U32(unused) || !r.U32(indexCount) || indexCount > r.Left() / 4) {
-        error = At("index count past the end of the file", r.Offset());
-        return false;
-    }
-    std::vector<MeshTriangle> tris(indexCount / 3);
-    for (MeshTriangle& t : tris)
-        for (uint32_t& i : t.index) r.U32(i);
-    r.Skip(4 * (indexCount % 3));
-    if (!r.U32(vertexCount) || vertexCount > r.Left() / 32) {
-        error = At("vertex count past the end of the file", r.Offset());
-        return false;
-    }
-    std::vector<SD::Vec3> points(vertexCount);
-    for (SD::Vec3& p : points) {
-        const size_t at = r.Offset();
-        r.Vec(p);
-        r.Skip(20);
-        if (!Finite(p)) {
-            error = At("vertex that is not a finite number", at);
-            return false;
-        }
-    }
-    for (size_t t = 0; t < tris.size(); ++t) {
-        for (uint32_t i : tris[t].index) {
-            if (i >= vertexCount) {
-                error = "triangle " + std::to_string(t) + " names vertex " + std::to_string(i) + " of " +
-                        std::to_string(vertexCount);
-                return false;
-            }
-        }
-    }
-    positions = std::move(points);
-    triangles = std::move(tris);
+    size_t indexList = 0;
+    return ReadModelMesh(bytes, positions, triangles, error, indexList);
+}
+
+bool TurnModelTriangles(std::vector<unsigned char>& model, std::string& error) {
+    std::vector<SD::Vec3> positions;
+    std::vector<MeshTriangle> triangles;
+    size_t indexList = 0;
+    if (!ReadModelMesh(model, positions, triangles, error, indexList)) return false;
+    unsigned char* index = model.data() + indexList;
+    for (size_t t = 0; t < triangles.size(); ++t, index += 12) std::swap_ranges(index + 4, index + 8, index + 8);
     return true;
 }
 

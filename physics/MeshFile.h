@@ -22,11 +22,6 @@ std::shared_ptr<const MeshData> SavePhysicsMesh(const std::string& name);
 // Builds the data from the model file and caches it.
 std::shared_ptr<const MeshData> BuildPhysicsMesh(const std::string& name);
 
-// The offset of the payload of the first mesh chunk, skipping chunks of other tags by their
-// size (the payload's length); false when a zero tag, the end of the bytes or a chunk that
-// runs past them comes first.
-bool FindMeshChunk(const std::vector<unsigned char>& bytes, size_t* payload);
-
 // Parses a data file's bytes. False, with what is wrong and where in `error`, for bytes that
 // hold no mesh chunk (`foreign` set) or a malformed one.
 bool ParseMeshDataFile(const std::vector<unsigned char>& bytes, MeshData& mesh, std::string& error, bool& foreign);
@@ -38,6 +33,10 @@ std::vector<unsigned char> WriteMeshDataFile(const MeshData& mesh);
 // `error`, for a model without a mesh chunk or a malformed one.
 bool ParseModelMesh(const std::vector<unsigned char>& bytes, std::vector<SD::Vec3>& positions,
                     std::vector<MeshTriangle>& triangles, std::string& error);
+// Turns every whole triangle of a model file's first mesh chunk the other way round, in place:
+// its second and third indices change places. False, with `error` and the bytes left as they
+// were, for a model ParseModelMesh refuses.
+bool TurnModelTriangles(std::vector<unsigned char>& model, std::string& error);
 // Mesh data from model positions and triangles: welded, with vertex normals, extents, quadrant
 // lists and tree.
 MeshData BuildMeshData(const std::vector<SD::Vec3>& positions, std::vector<MeshTriangle> triangles);

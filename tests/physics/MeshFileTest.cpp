@@ -241,6 +241,22 @@ TEST_F(MeshFileTest, AnIndexCountThatIsNoMultipleOfThreeKeepsTheVerticesInPlace)
     EXPECT_EQ(mesh->vertices[2].position, SD::Vec3(10, 0, 10));
 }
 
+TEST(ModelTurn, EachWholeTriangleSwapsItsLastTwoIndicesAndNothingElseChanges) {
+    const std::string foreign = Chunk(0x55, "abc");
+    const std::string model = foreign + ModelMesh({0, 3, 2, 0, 2, 1, 3}, kSquare);
+    std::vector<unsigned char> bytes(model.begin(), model.end());
+    std::string error;
+    ASSERT_TRUE(TurnModelTriangles(bytes, error)) << error;
+    const std::string turned = foreign + ModelMesh({0, 2, 3, 0, 1, 2, 3}, kSquare);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), turned) << "the stray last index stays";
+
+    const std::string bad = ModelMesh({0, 1, 9}, kSquare);
+    bytes.assign(bad.begin(), bad.end());
+    EXPECT_FALSE(TurnModelTriangles(bytes, error));
+    EXPECT_EQ(error, "triangle 0 names vertex 9 of 4");
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), bad);
+}
+
 TEST_F(MeshFileTest, WithoutTheDataFolderTheMeshIsUsedAndTheFailureShown) {
     std::filesystem::remove_all(tree.Path("Assets/PhysicsMeshData"));
     Model("Hill", ModelMesh(kSquareIndices, kSquare));

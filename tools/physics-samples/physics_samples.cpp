@@ -8,7 +8,6 @@
 //                                      what the vehicle touches is the ground it sees
 // Every data file is what the game builds from the model beside it when the file is missing.
 // Usage: physics_samples <Assets folder> <models folder>
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -125,21 +124,13 @@ std::vector<unsigned char> MeshDataOf(const std::vector<unsigned char>& model, c
 // A drawn model with its triangles turned to face the way the physics takes a front: the model
 // writer winds them clockwise seen from outside, as the renderer takes them, and the physics
 // counter-clockwise, so read as it stands every face of an island would have its front under the
-// ground and push what lands on it in. In each triangle of the first mesh chunk the second and
-// third indices change places. Empty with a message when the model does not read.
+// ground and push what lands on it in. Empty with a message when the model does not read.
 std::vector<unsigned char> TurnedForPhysics(std::vector<unsigned char> model, const std::string& what) {
-    std::vector<SD::Vec3> positions;
-    std::vector<Gedankenexperiment::MeshTriangle> triangles;
     std::string error;
-    size_t payload = 0;
-    if (!Gedankenexperiment::ParseModelMesh(model, positions, triangles, error) ||
-        !Gedankenexperiment::FindMeshChunk(model, &payload)) {
+    if (!Gedankenexperiment::TurnModelTriangles(model, error)) {
         std::fprintf(stderr, "physics_samples: %s does not read: %s\n", what.c_str(), error.c_str());
         return {};
     }
-    // After the unused word and the index count, three 4-byte indices a triangle.
-    unsigned char* index = model.data() + payload + 8;
-    for (size_t t = 0; t < triangles.size(); ++t, index += 12) std::swap_ranges(index + 4, index + 8, index + 8);
     return model;
 }
 
