@@ -56,6 +56,8 @@ public:
     // Entries and holes together.
     std::size_t Size() const { return entries_.size(); }
     const Entry& operator[](std::size_t index) const { return entries_[index]; }
+    // Where the entries start, valid until the next Add or CloseHolesIfMany.
+    const Entry* Data() const { return entries_.data(); }
 
 private:
     std::vector<Entry> entries_;

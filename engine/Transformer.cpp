@@ -27,9 +27,12 @@ inline void Transformer_::RefreshLeafRoot(TransformState& s) {
 
 void Transformer_::Update(float) {
     walk_.CloseHolesIfMany();
+    // Nothing the pass calls registers a transform, so the entries stay where they are: read
+    // from where they start, not through the array after every record's stores.
     const std::size_t count = walk_.Size();
+    TransformState* const* const entries = walk_.Data();
     for (std::size_t i = 0; i < count; ++i) {
-        TransformState* const state = walk_[i];
+        TransformState* const state = entries[i];
         if (!state) continue;
         // Most records are leaf roots, refreshed here with one test of the role.
         if (state->role == TransformState::kRoleLeafRoot)
