@@ -169,8 +169,8 @@ float DryLevel(const SxVoiceVolumeParams& params) {
 
 // Every field of the parameters, in order: binding them all names each one.
 auto Fields(const SxUnpositionedParams& p) {
-    const auto& [channelMask, volumeDb, lfeDb, hasLfe, feedsEnvironmental, pan, frontRear, panningEnabled, centre] = p;
-    return std::tie(channelMask, volumeDb, lfeDb, hasLfe, feedsEnvironmental, pan, frontRear, panningEnabled, centre);
+    const auto& [channelMask, volumeDb, lfeDb, feedsEnvironmental, pan, frontRear, panningEnabled, centre] = p;
+    return std::tie(channelMask, volumeDb, lfeDb, feedsEnvironmental, pan, frontRear, panningEnabled, centre);
 }
 
 }  // namespace
@@ -219,7 +219,7 @@ SxVoiceVolumes SxComputeSpeakerVolumes(const SxVoiceVolumeParams& params) {
     if (params.positioned)
         out.inaudible = !audible;
     else
-        out.inaudible = !(volume > -96.3f) && (!params.hasLfe || !(lfe > -96.3f));
+        out.inaudible = !(volume > -96.3f) && (!lfeInput || !(lfe > -96.3f));
     return out;
 }
 

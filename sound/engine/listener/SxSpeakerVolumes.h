@@ -26,13 +26,13 @@ struct SxAttenuationParams {
 };
 
 // What the volumes of a voice that is not positioned follow from, the panning rule and its
-// game object's dry level aside: its channels, levels and pan. A positioned voice reads all
-// but the pan too.
+// game object's dry level aside: its channels, levels and pan. A positioned voice reads its
+// channels, levels, feed to environmental nodes and centre too, but not the pan, the front-rear
+// balance or the panning switch.
 struct SxUnpositionedParams {
     uint32_t channelMask = 4;
     float volumeDb = 0.0f;  // the instance's volume, capped at 0
     float lfeDb = 0.0f;
-    bool hasLfe = false;
     bool feedsEnvironmental = false;
     float pan = 0.5f;        // left-right, 0 to 1
     float frontRear = 1.0f;  // 1 front

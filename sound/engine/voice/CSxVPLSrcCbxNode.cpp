@@ -281,7 +281,6 @@ bool CSxVPLSrcCbxNode::ComputeVolumes() {
     params.channelMask = m_buffer.channelMask;
     params.volumeDb = std::min(0.0f, instance.EffectiveVolume());
     params.lfeDb = instance.EffectiveLFE();
-    params.hasLfe = (params.channelMask & SxChannelBitLFE) != 0;
     params.feedsEnvironmental = m_feedsEnv;
     params.gameObject = instance.GameObj();
     const SxPositioningValues& positioning = instance.Positioning();

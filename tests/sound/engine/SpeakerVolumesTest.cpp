@@ -368,6 +368,9 @@ TEST_F(SpeakerVolumesTest, UnpositionedVoicesFollowTheirPan) {
     v = SxComputeSpeakerVolumes(quiet);
     EXPECT_TRUE(v.inaudible) << "a volume that is not a number is silence";
     EXPECT_EQ(v.dry[0][0], 0.0f);
+    quiet.volumeDb = -96.3f;
+    quiet.channelMask |= SxChannelBitLFE;
+    EXPECT_FALSE(SxComputeSpeakerVolumes(quiet).inaudible) << "its LFE input is still heard";
 }
 
 bool SameVolumes(const SxVoiceVolumes& a, const SxVoiceVolumes& b) {
@@ -390,8 +393,6 @@ TEST_F(SpeakerVolumesTest, KeptUnpositionedVolumesFollowEveryParameter) {
         {"volume", [](SxVoiceVolumeParams&) {}, [](SxVoiceVolumeParams& p) { p.volumeDb = -6.0f; }},
         {"lfe", [](SxVoiceVolumeParams& p) { p.channelMask |= SxChannelBitLFE; },
          [](SxVoiceVolumeParams& p) { p.lfeDb = -6.0f; }},
-        {"has lfe", [](SxVoiceVolumeParams& p) { p.volumeDb = -100.0f; },
-         [](SxVoiceVolumeParams& p) { p.hasLfe = true; }},
         {"feeds environmental", [](SxVoiceVolumeParams&) {},
          [](SxVoiceVolumeParams& p) { p.feedsEnvironmental = true; }},
         {"pan", [](SxVoiceVolumeParams&) {}, [](SxVoiceVolumeParams& p) { p.pan = 0.0f; }},
