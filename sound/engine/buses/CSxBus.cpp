@@ -307,7 +307,8 @@ void CSxBus::RecalcNotification() {
         if (RoutesThrough(routing, this)) instance->InvalidateParameters();
         if (routing) routing->Release();
     }
-    CSxParentNode::RecalcNotification();
+    // A mix bus below takes the levels of the plain buses above it.
+    for (uint32_t i = 0; i < ChildCount(); ++i) Child(i)->RecalcNotification();
 }
 
 // --- ducking ---

@@ -64,7 +64,8 @@ CSxFeedbackBus::Levels CSxFeedbackBus::ChainLevels(const CSxBus* bus) {
 }
 
 void CSxFeedbackBus::RecalcNotification() {
-    // Their level is read every frame; their pitch when they refresh.
+    // Their level is read every frame; their pitch when they refresh. The walk up each route
+    // reaches the instances routed through the buses below too.
     for (CSxPBI* instance = CSxURenderer::FirstActive(); instance; instance = CSxURenderer::NextActive(instance)) {
         if (!instance->IsMotion()) continue;
         CSxFeedbackBus* route = OfNodeAndAddRef(instance->Node());
@@ -72,7 +73,6 @@ void CSxFeedbackBus::RecalcNotification() {
             if (bus == this) instance->InvalidateParameters();
         if (route) route->Release();
     }
-    CSxParentNode::RecalcNotification();
 }
 
 }  // namespace SX

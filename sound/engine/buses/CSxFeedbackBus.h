@@ -31,7 +31,7 @@ public:
     };
     static Levels ChainLevels(const CSxBus* bus);
 
-    // The motion instances routed through the bus take its values again.
+    // The motion instances routed through the bus or a bus below it take its values again.
     void RecalcNotification() override;
 };
 

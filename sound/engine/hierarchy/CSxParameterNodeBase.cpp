@@ -16,6 +16,7 @@
 #include "sound/engine/states/CSxStateMgr.h"
 #include "sound/engine/transitions/CSxTransitionMgr.h"
 #include "sound/engine/upper/CSxLEngineCmds.h"
+#include "sound/engine/upper/CSxPBI.h"
 #include "sound/engine/upper/CSxURenderer.h"
 
 namespace SX {
@@ -368,6 +369,10 @@ void CSxParameterNodeBase::SetRTPCValue(uint32_t propertyID, float, CSxRegistere
             break;
     }
 }
+
+void CSxParameterNodeBase::RecalcNotification() { ForEachInstanceBelow(&CSxPBI::InvalidateParameters); }
+
+void CSxParameterNodeBase::PriorityNotification() { ForEachInstanceBelow(&CSxPBI::RefreshPriority); }
 
 void CSxParameterNodeBase::SetUseState(bool use) {
     m_flagsA = static_cast<uint8_t>(use ? (m_flagsA | kUseStates) : (m_flagsA & ~kUseStates));

@@ -165,11 +165,13 @@ public:
     // Parents accept children; a plain node answers 0.
     virtual SXRESULT AddChild(SxUniqueID childID);
     virtual void RemoveChild(CSxParameterNodeBase* child);
-    // The node's values changed: its instances recompute their parameters.
-    virtual void RecalcNotification() {}
-    // The node's priority changed: its instances take it at once, since the limits weigh the
-    // instances playing when the next play arrives, maybe before they refresh.
-    virtual void PriorityNotification() {}
+    // The action runs on every playback instance of this node and of the nodes below it.
+    virtual void ForEachInstanceBelow(void (CSxPBI::*)()) {}
+    // The node's values changed: the instances below recompute their parameters.
+    virtual void RecalcNotification();
+    // The node's priority changed: the instances below take it at once, since the limits weigh
+    // the instances playing when the next play arrives, maybe before they refresh.
+    void PriorityNotification();
     // Loads the media the node plays ahead of play, counted: every success is undone by one
     // UnPrepareData. A node without media of its own has nothing to load.
     virtual SXRESULT PrepareData() { return SX_Success; }

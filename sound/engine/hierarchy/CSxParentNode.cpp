@@ -74,12 +74,8 @@ SXRESULT CSxParentNode::ExecuteAction(const SxActionParams& params) {
     return result;
 }
 
-void CSxParentNode::RecalcNotification() {
-    for (CSxParameterNodeBase* child : m_children) child->RecalcNotification();
-}
-
-void CSxParentNode::PriorityNotification() {
-    for (CSxParameterNodeBase* child : m_children) child->PriorityNotification();
+void CSxParentNode::ForEachInstanceBelow(void (CSxPBI::*action)()) {
+    for (CSxParameterNodeBase* child : m_children) child->ForEachInstanceBelow(action);
 }
 
 SXRESULT CSxParentNode::PrepareData() {

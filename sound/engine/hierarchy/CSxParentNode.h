@@ -25,9 +25,8 @@ public:
     void RemoveAllChildren();
     // The action reaches every child, from the last to the first.
     SXRESULT ExecuteAction(const SxActionParams& params) override;
-    // A change of this node's values reaches the instances of every node below it.
-    void RecalcNotification() override;
-    void PriorityNotification() override;
+    // The instances of every node below it, child by child.
+    void ForEachInstanceBelow(void (CSxPBI::*action)()) override;
     // Every child in order; a failure unprepares those before it and is returned.
     SXRESULT PrepareData() override;
     void UnPrepareData() override;

@@ -28,12 +28,8 @@ void CSxSoundBase::SetVolumeModifier(float factor, CSxRegisteredObj* gameObj, co
         if (!gameObj || instance->GameObj() == gameObj) instance->SetVolumeModifier(factor, key, 0, exclusive);
 }
 
-void CSxSoundBase::RecalcNotification() {
-    for (CSxPBI* instance = m_instances; instance; instance = instance->m_nextOfNode) instance->InvalidateParameters();
-}
-
-void CSxSoundBase::PriorityNotification() {
-    for (CSxPBI* instance = m_instances; instance; instance = instance->m_nextOfNode) instance->RefreshPriority();
+void CSxSoundBase::ForEachInstanceBelow(void (CSxPBI::*action)()) {
+    for (CSxPBI* instance = m_instances; instance; instance = instance->m_nextOfNode) (instance->*action)();
 }
 
 bool CSxSoundBase::BeginAction(const SxActionParams& params, SXRESULT& result) {

@@ -19,9 +19,8 @@ public:
     void SetVolumeModifier(float factor, CSxRegisteredObj* gameObj, const void* key, bool exclusive);
     void SetGlobalVolumeModifier(float factor, const void* key) { SetVolumeModifier(factor, nullptr, key, false); }
 
-    // Every instance recomputes its parameters at its next refresh.
-    void RecalcNotification() override;
-    void PriorityNotification() override;
+    // The node's own instances.
+    void ForEachInstanceBelow(void (CSxPBI::*action)()) override;
 
 protected:
     // Where an action on the node begins: an action for every object also holds or releases the

@@ -175,33 +175,38 @@ TEST_F(InstanceLimits, AGameParameterThatLowersANodesLimitTakesEffectNextFrame) 
     EXPECT_EQ(sxtest::ActivePlayingIDs(), (std::set<SxPlayingID>{ids[0]})) << "the oldest stays";
 }
 
-// Sound 1's priority follows game parameter 0x98 on its game object; sound 2's is 50. Two
-// instances of sound 1 start at 80 and 20 and swap places by the game parameter; a third sound
-// over the mixer's limit of 2 then makes room by the priorities of now: the one turned weakest
-// goes, whether the change came a frame before the play or in the same frame.
+// Sound 1's priority follows game parameter 0x98 on its game object, set on sound 1 itself or
+// on the mixer it takes its priority from; sound 2's is 50. Two instances of sound 1 start at 80
+// and 20 and swap places by the game parameter; a third sound over the mixer's limit of 2 then
+// makes room by the priorities of now: the one turned weakest goes, whether the change came a
+// frame before the play or in the same frame.
 TEST_F(InstanceLimits, APriorityChangedByAGameParameterDecidesWhichInstanceMakesRoom) {
-    for (bool frameBetween : {true, false}) {
-        bw::NodeBase followsParameter, fixed, mixer;
-        followsParameter.overridePriority = fixed.overridePriority = true;
-        followsParameter.rtpcs = {{0x98, SxRTPC_Priority, 0, 0, {{0, 0, SxCurve_Linear}, {100, 100, SxCurve_Linear}}}};
-        fixed.props = {bw::PropF(SxProp_Priority, 50.0f)};
-        mixer.advanced.maxInstances = 2;
-        mixer.advanced.killNewest = true;
-        LoadTree(followsParameter, fixed, mixer);
-        SoundEngine::SetRTPCValue(0x98, 80.0f, 5);
-        SoundEngine::SetRTPCValue(0x98, 20.0f, 6);
-        const SxPlayingID onFive = Play(101, 5), onSix = Play(101, 6);
-        ASSERT_EQ(sxtest::ActivePlayingIDs(), (std::set<SxPlayingID>{onFive, onSix}));
-        SoundEngine::SetRTPCValue(0x98, 10.0f, 5);
-        SoundEngine::SetRTPCValue(0x98, 90.0f, 6);
-        if (frameBetween) RunFrame();
-        const SxPlayingID third = Play(102, 5);
-        EXPECT_EQ(sxtest::ActivePlayingIDs(), (std::set<SxPlayingID>{onSix, third}))
-            << (frameBetween ? "a frame between" : "the same frame") << ": the one now at 10 made room";
-        SoundEngine::StopAll();
-        RunFrame();
-        Unload();
-    }
+    const bw::RTPCCurve curve{0x98, SxRTPC_Priority, 0, 0, {{0, 0, SxCurve_Linear}, {100, 100, SxCurve_Linear}}};
+    for (bool onMixer : {false, true})
+        for (bool frameBetween : {true, false}) {
+            bw::NodeBase followsParameter, fixed, mixer;
+            fixed.overridePriority = true;
+            fixed.props = {bw::PropF(SxProp_Priority, 50.0f)};
+            followsParameter.overridePriority = !onMixer;
+            (onMixer ? mixer : followsParameter).rtpcs = {curve};
+            mixer.advanced.maxInstances = 2;
+            mixer.advanced.killNewest = true;
+            LoadTree(followsParameter, fixed, mixer);
+            SoundEngine::SetRTPCValue(0x98, 80.0f, 5);
+            SoundEngine::SetRTPCValue(0x98, 20.0f, 6);
+            const SxPlayingID onFive = Play(101, 5), onSix = Play(101, 6);
+            ASSERT_EQ(sxtest::ActivePlayingIDs(), (std::set<SxPlayingID>{onFive, onSix}));
+            SoundEngine::SetRTPCValue(0x98, 10.0f, 5);
+            SoundEngine::SetRTPCValue(0x98, 90.0f, 6);
+            if (frameBetween) RunFrame();
+            const SxPlayingID third = Play(102, 5);
+            EXPECT_EQ(sxtest::ActivePlayingIDs(), (std::set<SxPlayingID>{onSix, third}))
+                << (onMixer ? "set on the mixer, " : "set on the sound, ")
+                << (frameBetween ? "a frame between" : "the same frame") << ": the one now at 10 made room";
+            SoundEngine::StopAll();
+            RunFrame();
+            Unload();
+        }
 }
 
 }  // namespace
