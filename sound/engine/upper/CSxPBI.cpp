@@ -439,17 +439,22 @@ void CSxPBI::RefreshParameters() {
     m_pitch = m_sums.pitch + m_offsets.pitch;
     m_lpf = m_sums.lpf + m_offsets.lpf;
     ComputeEffectiveVolumes();
-    RefreshPriority();
     m_lifecycle |= kParamsValid;
 }
 
+SxPriorityParams SxCurrentPriority(CSxSoundBase* node, CSxRegisteredObj* gameObj) {
+    SxPriorityParams priority;
+    node->GetPriority(gameObj, priority.basePriority, priority.distanceOffset);
+    priority.priority = SxDistancePriority(node, gameObj, priority.basePriority, priority.distanceOffset);
+    return priority;
+}
+
 void CSxPBI::RefreshPriority() {
-    float base, offset;
-    m_node->GetPriority(m_gameObj, base, offset);
-    if (base == m_priority.basePriority && offset == m_priority.distanceOffset) return;
-    m_priority.basePriority = base;
-    m_priority.distanceOffset = offset;
-    m_priority.priority = SxDistancePriority(m_node, m_gameObj, base, offset);
+    const SxPriorityParams now = SxCurrentPriority(m_node, m_gameObj);
+    // Where base and offset stay, the instance keeps the distance taken where its positions are
+    // read: one that holds its start position is not weighed from where its object has gone.
+    if (now.basePriority == m_priority.basePriority && now.distanceOffset == m_priority.distanceOffset) return;
+    m_priority = now;
 }
 
 void CSxPBI::NotifyStarted(float timeLeftMs) {

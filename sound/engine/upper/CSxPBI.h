@@ -29,6 +29,10 @@ struct SxPriorityParams {
     float distanceOffset = 0.0f;
 };
 
+// The priority of a sound of the node played on the game object now: the node's base and
+// distance offset, and the priority they give at the object's distance to its listeners.
+SxPriorityParams SxCurrentPriority(CSxSoundBase* node, CSxRegisteredObj* gameObj);
+
 class CSxPBI : public ITransitionable, public ISxPathUser {
 public:
     static constexpr int32_t kResumeFade = 0x8000000;

@@ -11,7 +11,6 @@
 #include "sound/engine/lower/CSxLEngine.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
 #include "sound/engine/upper/CSxSource.h"
-#include "sound/engine/upper/SxDistancePriority.h"
 
 namespace SX {
 
@@ -170,9 +169,7 @@ SXRESULT CSxURenderer::KickOut(float priority, CSxRegisteredObj* gameObj, SxUniq
 }
 
 SXRESULT CSxURenderer::Play(CSxSoundBase* node, CSxSource* source, SxPBIParams& params) {
-    SxPriorityParams priority;
-    node->GetPriority(params.gameObj, priority.basePriority, priority.distanceOffset);
-    priority.priority = SxDistancePriority(node, params.gameObj, priority.basePriority, priority.distanceOffset);
+    const SxPriorityParams priority = SxCurrentPriority(node, params.gameObj);
 
     if (!CheckMemoryThreshold(priority.priority)) return SX_Refused;
     const SXRESULT voices = CheckMaxVoices(priority.priority);
