@@ -153,6 +153,22 @@ TEST_F(BusMixTest, BusVolumeCommandsRampOverTheNextFrame) {
     node->Release();
 }
 
+// A mix bus's node takes the volumes of the plain buses above it up to the next mix bus: a change
+// of the top bus's volume reaches the leaf's node through the plain middle bus.
+TEST_F(BusMixTest, AMixBusTakesAVolumeChangeOfAPlainBusAboveIt) {
+    constexpr uint32_t kLevelParameter = 0x71;
+    top.effects = middle.effects = {};
+    top.rtpcs = {{kLevelParameter, SxRTPC_Volume, 0, 0, {{0, 0, SxCurve_Linear}, {100, -12.0f, SxCurve_Linear}}}};
+    Start();
+    CSxMixBusNode* node = CSxLEngine::GetVPLMixBus(View(kLeaf));
+    ASSERT_NE(node, nullptr);
+    EXPECT_FLOAT_EQ(node->VolumeDb(), -10.0f);
+    SoundEngine::SetRTPCValue(kLevelParameter, 50.0f);
+    Frame();
+    EXPECT_FLOAT_EQ(node->VolumeDb(), -16.0f);
+    node->Release();
+}
+
 TEST_F(BusMixTest, BypassResetsOnceAndResumingRunsWithoutAReset) {
     effects = {{kBusEffect, {kGainKey, DbBlock(-6.0f), {}, {}}}};
     top.effects = {{0, kBusEffect, 1}};
