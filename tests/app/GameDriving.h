@@ -1,13 +1,12 @@
 #pragma once
 // What the tests that drive the whole game share: the running state's name, a setting of the
 // copied configuration changed, the splash passing on by itself, where a saved level put an
-// object, the turn a player holds towards a place, and the game's time.
+// object, the turn a player holds towards a place, the game's time and a suite reading one play.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -87,19 +86,29 @@ inline void TurnToward(const SD::Transform& vehicle, const SD::Vec3& place, std:
 }
 
 // Seconds on the game's clock, whichever is installed: a test's manual clock moves as the frame
-// limiter waits on it, so this is the time a player sees pass, whatever the frames last.
+// limiter waits on it, so this is the time a player sees pass, whatever the frames last. The
+// manual clock is read without the step each counter reading adds, so reading it moves no time.
 inline double GameSeconds() {
+    if (const auto* manual = dynamic_cast<const platform::ManualClock*>(&platform::CurrentClock()))
+        return manual->Now();
     return static_cast<double>(platform::QueryCounter()) / static_cast<double>(platform::CounterFrequency());
 }
 
-// A script step done once game time has gone on for this many seconds from its first call: a key
-// is held as long as a player would hold it, whatever the frames last.
-inline std::function<bool()> WaitGameSeconds(double seconds) {
-    auto until = std::make_shared<double>(-1.0);
-    return [seconds, until] {
-        if (*until < 0.0) *until = GameSeconds() + seconds;
-        return GameSeconds() >= *until;
-    };
-}
+// A suite whose checks all read one record of a play: Play fills it once, before the suite's
+// first check (CTest runs such a suite as one process), and it is let go after the last.
+template <class Record, void (*Play)(Record&)>
+class OnePlaySuite : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        played_ = std::make_unique<Record>();
+        Play(*played_);
+    }
+    static void TearDownTestSuite() { played_.reset(); }
+
+    static const Record& Played() { return *played_; }
+
+private:
+    static inline std::unique_ptr<Record> played_;
+};
 
 }  // namespace qvtest

@@ -58,6 +58,15 @@ struct GameScript : StepScript {
         auto left = std::make_shared<int>(frames);
         return [left] { return --*left <= 0; };
     }
+    // A step done once game time has gone on for this many seconds from its first call: a key
+    // is held as long as a player would hold it, whatever the frames last.
+    static std::function<bool()> WaitGameSeconds(double seconds) {
+        auto until = std::make_shared<double>(-1.0);
+        return [seconds, until] {
+            if (*until < 0.0) *until = GameSeconds() + seconds;
+            return GameSeconds() >= *until;
+        };
+    }
 };
 
 // A copy of the sample data set for headless play (a small window keeps the device's clears

@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -45,10 +44,9 @@
 #include "sound/plugins/motion/SxRumbleController.h"
 #include "sound/system/Phantom.h"
 #include "sound/system/SoundSystemRegistration.h"
-#include "support/HeldKeys.h"
-#include "support/StepScript.h"
 #include "support/TempTree.h"
 #include "tests/app/GameDriving.h"
+#include "tests/app/GameScript.h"
 #include "tests/app/CapturedSound.h"
 #include "tests/app/ListeningMeasures.h"
 #include "tests/platform/AudioDeviceControl.h"
@@ -56,7 +54,6 @@
 
 namespace {
 
-using qvtest::Running;
 using qvtest::SetConfig;
 
 namespace control = platform::audio::control;
@@ -103,10 +100,8 @@ constexpr double kLilyPadSeconds = 0.5;
 
 // Steps run one after the other at the end of frames; a step answers true when it is done. The
 // captured length at the end of a step is kept under the step's name.
-struct Script : qvtest::StepScript {
+struct Script : qvtest::GameScript {
     Script() { limit = 2000; }
-    std::set<uint32_t> keys;
-    qvtest::KeysInTheGame held{&keys};
     bool audioHeld = false;
     std::map<std::string, size_t> at;                   // step name: the captured frame count when it was done
     std::vector<std::pair<size_t, float>> flightSpeed;  // captured frame count, the game's flight speed
@@ -185,23 +180,7 @@ struct Emitter {
     }
 };
 
-// Steps the scripts share.
-std::function<bool()> In(const char* state) {
-    return [state] { return Running() == state; };
-}
-std::function<bool()> Wait(int frames) {
-    auto left = std::make_shared<int>(frames);
-    return [left] { return --*left <= 0; };
-}
-// A key down for one frame, then up.
-std::function<bool()> Tap(Script& script, uint32_t code) {
-    auto frames = std::make_shared<int>(0);
-    return [&script, code, frames] {
-        if (*frames == 0) script.keys.insert(code);
-        if (*frames == 1) script.keys.erase(code);
-        return ++*frames > 2;
-    };
-}
+// Steps the scripts share beside those of every player's script.
 std::function<bool()> Hold(Script& script, std::set<uint32_t> down) {
     return [&script, down] {
         script.keys = down;
@@ -222,9 +201,7 @@ std::function<bool()> PadThrottle(uint8_t trigger) {
 // steps, with a pad connected; the capture of all it played.
 CapturedSound RunWholeGame(Script& script, SD::RunSummary& summary) {
     qvtest::TempTree tree;
-    for (const char* folder : {"Assets", "Graphics"})
-        std::filesystem::copy(qvtest::SourceDir() + "/" + folder, tree.Path(folder),
-                              std::filesystem::copy_options::recursive);
+    qvtest::CopySampleTree(tree);
     qvtest::WithoutSplashPictures(tree);  // the sound is heard from the menu on
     SetConfig(tree, "Dev", "DevKeys", "true");
     SetConfig(tree, "LevelEditor", "AutoSaveDuration", "0");
@@ -284,35 +261,35 @@ void FlyAndListen(Flight& flight) {
     platform::ResetPads();
     platform::ConnectPad(0);
     script.steps = {
-        {"menu", In("MainMenu")},
-        {"play pressed", Tap(script, SD::key_RETURN)},
-        {"world", In("World")},
+        {"menu", Script::In("MainMenu")},
+        {"play pressed", script.Tap(SD::key_RETURN)},
+        {"world", Script::In("World")},
         {"music stopped", StopTheMusicAndTheBirds},
-        {"vehicle still", Wait(60)},
+        {"vehicle still", Script::Wait(60)},
         // Each throttle is held for less than the 5 s after which the vehicle's speed ramps up
         // (its forward speed growing from 60 to over 1000), let go for a frame between: the
         // flight speed it sends the sound stays steady where it is listened to.
         {"half throttle", PadThrottle(128)},
-        {"flying slower", qvtest::WaitGameSeconds(4.0)},
+        {"flying slower", Script::WaitGameSeconds(4.0)},
         {"throttle let go", PadThrottle(0)},
         {"throttle held", Hold(script, {SD::key_SPACE})},
-        {"flying", qvtest::WaitGameSeconds(4.0)},
+        {"flying", Script::WaitGameSeconds(4.0)},
         {"throttle released", Hold(script, {})},
-        {"slowed down", qvtest::WaitGameSeconds(5.0)},
+        {"slowed down", Script::WaitGameSeconds(5.0)},
         {"emitter started", [&emitter] { return emitter.Start() && emitter.PlaceRight(30.0f); }},
         {"emitter on the right", [&emitter] { return emitter.PlaceRight(30.0f); }},
-        {"heard on the right", Wait(40)},
+        {"heard on the right", Script::Wait(40)},
         {"emitter on the left", [&emitter] { return emitter.PlaceRight(-30.0f); }},
-        {"heard on the left", Wait(40)},
+        {"heard on the left", Script::Wait(40)},
         {"emitter far away", [&emitter] { return emitter.PlaceRight(2000.0f); }},
-        {"heard far away", Wait(40)},
+        {"heard far away", Script::Wait(40)},
         {"thunder",
          [&flight] {
              flight.padBefore = platform::RecordedVibrations(0).size();
              QV::AudioLogic_::PostEvent("Play_Thunder", nullptr);
              return true;
          }},
-        {"thunder over", Wait(60)},
+        {"thunder over", Script::Wait(60)},
     };
     flight.sound = RunWholeGame(script, flight.summary);
     flight.pad = platform::RecordedVibrations(0);
@@ -321,17 +298,11 @@ void FlyAndListen(Flight& flight) {
 
 // The flight is flown once for the suite (CTest runs it in one process); each check listens to
 // its capture.
-class GameSoundInFlight : public ::testing::Test {
+class GameSoundInFlight : public qvtest::OnePlaySuite<Flight, FlyAndListen> {
 protected:
-    static void SetUpTestSuite() {
-        flight_ = std::make_unique<Flight>();
-        FlyAndListen(*flight_);
-    }
-    static void TearDownTestSuite() { flight_.reset(); }
+    void SetUp() override { ASSERT_TRUE(RanCleanly(Played().script, Played().summary)); }
 
-    void SetUp() override { ASSERT_TRUE(RanCleanly(flight_->script, flight_->summary)); }
-
-    const Flight& flight = *flight_;
+    const Flight& flight = Played();
     const CapturedSound& sound = flight.sound;
     const size_t second = sound.rate;
 
@@ -346,9 +317,6 @@ protected:
     size_t FlightBegin() const { return From("throttle held") + second; }
     size_t FlightEnd() const { return From("flying"); }
     double FlightSpeed() const { return flight.script.MeanFlightSpeed(FlightBegin(), FlightEnd()); }
-
-private:
-    static inline std::unique_ptr<Flight> flight_;
 };
 
 // The wind synth follows the vehicle's speed: silent while it stands; in flight loudest at the
@@ -486,9 +454,9 @@ std::function<bool()> StoryStep(int counter) {
 // From the menu into the world, the vehicle settled at rest outside the zone.
 std::vector<qvtest::StepScript::Step> IntoTheWorld(Script& script) {
     return {
-        {"menu", In("MainMenu")},
-        {"play pressed", Tap(script, SD::key_RETURN)},
-        {"world", In("World")},
+        {"menu", Script::In("MainMenu")},
+        {"play pressed", script.Tap(SD::key_RETURN)},
+        {"world", Script::In("World")},
         {"settled", HoldPlayerAt(OutsideTheZone, 60)},
     };
 }
@@ -711,22 +679,22 @@ TEST(GameSound, TheMusicMovesInTheMenuAndInFlightEachSeasonInItsOwnKeyAndTheNarr
     platform::ResetPads();
     platform::ConnectPad(0);
     script.steps = {
-        {"menu", In("MainMenu")},
-        {"menu music", Wait(Frames(21))},
+        {"menu", Script::In("MainMenu")},
+        {"menu music", Script::Wait(Frames(21))},
         {"narration", Post("Play_1_Long_ago")},
-        {"narration spoken", Wait(Frames(2.25))},
-        {"narration over", Wait(Frames(3.5))},
-        {"play pressed", Tap(script, SD::key_RETURN)},
-        {"world", In("World")},
+        {"narration spoken", Script::Wait(Frames(2.25))},
+        {"narration over", Script::Wait(Frames(3.5))},
+        {"play pressed", script.Tap(SD::key_RETURN)},
+        {"world", Script::In("World")},
         {"throttle held", [&script] { return PadThrottle(0)() && Hold(script, {SD::key_SPACE})(); }},
-        {"flying", Wait(Frames(10.5))},
+        {"flying", Script::Wait(Frames(10.5))},
         {"throttle released", Hold(script, {})},
     };
     // Each season in turn: the change waits for a bar and a one-beat turn, then its music plays.
     const char* const seasons[] = {"spring", "summer", "fall", "winter"};
     for (int season = 0; season < 4; ++season) {
         script.steps.push_back({std::string(seasons[season]) + " set", SetSeason(season)});
-        script.steps.push_back({std::string(seasons[season]) + " heard", Wait(Frames(9))});
+        script.steps.push_back({std::string(seasons[season]) + " heard", Script::Wait(Frames(9))});
     }
     // Back to the state the world starts in; then the story moves the music on a season.
     int seasonBefore = -1;
@@ -734,14 +702,14 @@ TEST(GameSound, TheMusicMovesInTheMenuAndInFlightEachSeasonInItsOwnKeyAndTheNarr
         script.steps.end(),
         {
             {"first state again", SetSeason(1)},
-            {"first state heard", Wait(Frames(5))},
+            {"first state heard", Script::Wait(Frames(5))},
             {"story moved on",
              [&seasonBefore] {
                  seasonBefore = QV::AudioLogic_::GetInstance().GetSeason();
                  return StoryStep(3)();
              }},
             {"season changed", [&seasonBefore] { return QV::AudioLogic_::GetInstance().GetSeason() != seasonBefore; }},
-            {"story's season heard", Wait(Frames(9))},
+            {"story's season heard", Script::Wait(Frames(9))},
         });
     SD::RunSummary summary;
     const CapturedSound sound = RunWholeGame(script, summary);
@@ -797,36 +765,36 @@ TEST(GameSound, OutsideTheMusicNoToneHoldsSteady) {
     platform::ResetPads();
     platform::ConnectPad(0);
     script.steps = {
-        {"menu", In("MainMenu")},
+        {"menu", Script::In("MainMenu")},
         {"music stopped", StopTheMusic},
         // Posted again every frame, as the game does inside a season volume: the one chain of
         // calls goes on.
         {"menu ambience", [left = Frames(16)]() mutable { return Post("Play_Spring_Ambient")() && --left <= 0; }},
         {"narration", Post("Play_1_Long_ago")},
-        {"narration over", Wait(Frames(3))},
-        {"play pressed", Tap(script, SD::key_RETURN)},
-        {"world", In("World")},
+        {"narration over", Script::Wait(Frames(3))},
+        {"play pressed", script.Tap(SD::key_RETURN)},
+        {"world", Script::In("World")},
         {"throttle held", [&script] { return PadThrottle(0)() && Hold(script, {SD::key_SPACE})(); }},
-        {"flying", Wait(Frames(5))},
+        {"flying", Script::Wait(Frames(5))},
         {"throttle released", Hold(script, {})},
     };
     // The seasons' ambiences, then every sound of the game's events one after the other.
     for (const char* event : {"Play_Summer_Ambient", "Play_Fall_Ambient", "Play_Winter_Ambient"}) {
         script.steps.push_back({event, Post(event)});
-        script.steps.push_back({std::string(event) + " heard", Wait(Frames(4))});
+        script.steps.push_back({std::string(event) + " heard", Script::Wait(Frames(4))});
     }
     for (const char* event : {"Play_Chime", "Play_FireflyMainMenu", "Play_Flower", "Play_Ice_Melt",
                               "Play_Grass_Growing", "Play_Reed", "Play_Old_Crystals", "Play_Lily_Pad", "Play_Pitcher",
                               "Play_Hatch", "Play_Piano", "Play_Thunder", "Play_Water"}) {
         script.steps.push_back({event, Post(event)});
-        script.steps.push_back({std::string(event) + " heard", Wait(Frames(1.5))});
+        script.steps.push_back({std::string(event) + " heard", Script::Wait(Frames(1.5))});
     }
     for (const uint32_t event : {QV::SimpleTombstoneLogic::kDefaultSound, QV::CrystalLogic::kChime}) {
         script.steps.push_back({std::to_string(event), [event] {
                                     QV::AudioLogic_::PostEventID(event, nullptr);
                                     return true;
                                 }});
-        script.steps.push_back({std::to_string(event) + " heard", Wait(Frames(2.5))});
+        script.steps.push_back({std::to_string(event) + " heard", Script::Wait(Frames(2.5))});
     }
     SD::RunSummary summary;
     const CapturedSound sound = RunWholeGame(script, summary);

@@ -19,6 +19,7 @@
 #include "graphics/components/Camera.h"
 #include "physics/PhysicsSystem.h"
 #include "runtime/InputCodes.h"
+#include "tests/app/GameDriving.h"
 #include "tests/app/HeldFlight.h"
 
 namespace {
@@ -93,26 +94,22 @@ ShoreFlight ClimbThenDiveFromTheShore(double frame) {
     return flight;
 }
 
-// The flights, one per rate, flown by whichever check asks first.
-const std::vector<ShoreFlight>& Flights() {
-    static const std::vector<ShoreFlight> flights = [] {
-        std::vector<ShoreFlight> flown;
-        for (double frame : qvtest::kFlightFrames) flown.push_back(ClimbThenDiveFromTheShore(frame));
-        return flown;
-    }();
-    return flights;
+// The flights, one per rate.
+void FlyFromTheShoreAtEachRate(std::vector<ShoreFlight>& flights) {
+    for (double frame : qvtest::kFlightFrames) flights.push_back(ClimbThenDiveFromTheShore(frame));
 }
+using IslandShoreFlight = qvtest::OnePlaySuite<std::vector<ShoreFlight>, FlyFromTheShoreAtEachRate>;
 
-TEST(IslandShoreFlight, HoldingTheDiveIntoTheSlopeNeverLeavesTheVehicleInsideTheIslandAtEveryFrameRate) {
-    for (const ShoreFlight& flight : Flights()) {
+TEST_F(IslandShoreFlight, HoldingTheDiveIntoTheSlopeNeverLeavesTheVehicleInsideTheIslandAtEveryFrameRate) {
+    for (const ShoreFlight& flight : Played()) {
         ASSERT_TRUE(flight.clean) << flight.frame;
         EXPECT_LE(flight.longestInside, kFramesInsideAllowed)
             << "frames in a row inside the island at " << flight.frame << " (" << flight.framesInside << " in all)";
     }
 }
 
-TEST(IslandShoreFlight, TheFollowViewLowOverTheIslandNeverShowsOnlyGroundForASecondAtEveryFrameRate) {
-    for (const ShoreFlight& flight : Flights()) {
+TEST_F(IslandShoreFlight, TheFollowViewLowOverTheIslandNeverShowsOnlyGroundForASecondAtEveryFrameRate) {
+    for (const ShoreFlight& flight : Played()) {
         ASSERT_TRUE(flight.clean) << flight.frame;
         EXPECT_TRUE(flight.lowOverTheIsland) << "the vehicle never flew low over the island at " << flight.frame;
         EXPECT_LT(flight.longestGroundOnly, 1.0) << "seconds of a picture of only ground at " << flight.frame;

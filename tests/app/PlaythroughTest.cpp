@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -190,9 +189,8 @@ struct Story {
     qvtest::GameRun run;
 };
 
-Story PlayTheStory() {
+void PlayTheStory(Story& story) {
     qvtest::HeadlessGame game(false);
-    Story story;
     Script script;
     // The longest step, a storm awaited, takes some 2000 frames.
     script.limit = 3000;
@@ -262,17 +260,11 @@ Story PlayTheStory() {
     for (const auto& step : script.steps) story.steps.push_back(step.what);
     story.reached = script.reached;
     story.where = script.Where();
-    return story;
 }
 
 // The story is played once for the suite (CTest runs it in one process); each check reads it.
-class Playthrough : public ::testing::Test {
+class Playthrough : public qvtest::OnePlaySuite<Story, PlayTheStory> {
 protected:
-    static void SetUpTestSuite() { story_ = std::make_unique<Story>(PlayTheStory()); }
-    static void TearDownTestSuite() { story_.reset(); }
-
-    static const Story& Played() { return *story_; }
-
     // The step was done; otherwise where the script stuck, what it had reached, the story's
     // stage and where the vehicle was last seen.
     static ::testing::AssertionResult Reached(const std::string& step) {
@@ -301,9 +293,6 @@ protected:
                      [index](const Seen& seen) { return seen.step == index; });
         return frames;
     }
-
-private:
-    static inline std::unique_ptr<Story> story_;
 };
 
 TEST_F(Playthrough, TheIntroShowsEachGroupOfThreeSlidesInTurnItsTextBeforeItsPictures) {
