@@ -7,6 +7,7 @@
 #include "platform/gfx/EffectFile.h"
 #include "platform/gfx/Executor.h"
 #include "platform/gfx/Half.h"
+#include "platform/window/Window.h"
 
 namespace platform::gfx {
 namespace {
@@ -100,7 +101,14 @@ size_t Device::HeldDefaultPoolObjects() const {
     return held;
 }
 
+bool Device::LoseIfMinimised() {
+    if (!params_.deviceWindow->Minimised()) return false;
+    lost_ = true;
+    return true;
+}
+
 Result Device::TestCooperativeLevel() {
+    if (LoseIfMinimised()) return kDeviceLost;
     if (!lost_) return kOk;
     if (lostChecks_ > 0) {
         --lostChecks_;
@@ -129,11 +137,6 @@ Result Device::Reset(const PresentParameters& params) {
 
 void Device::Recorded() {
     if (current_.back().IsDraw()) ++drawCalls_;
-    if (loseAfter_ != 0 && current_.size() >= loseAfter_) {
-        loseAfter_ = 0;
-        lost_ = true;
-        lostChecks_ = 1;
-    }
 }
 
 Command& Device::Append(Op op) {
@@ -186,7 +189,7 @@ Result Device::EndScene() {
 
 Result Device::Present() {
     if (inScene_) return kInvalidCall;
-    if (lost_) return kDeviceLost;
+    if (LoseIfMinimised() || lost_) return kDeviceLost;
     Append(Op::kPresent);
     lastDrawCalls_ = drawCalls_;
     drawCalls_ = 0;

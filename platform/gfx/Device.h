@@ -48,7 +48,8 @@ public:
 
     const PresentParameters& GetPresentParameters() const { return params_; }
 
-    // Lost-device protocol.
+    // Lost-device protocol. The device is lost while its window is minimised, as a desktop takes
+    // the surface of a window shown only as an icon; a frame recorded meanwhile is not presented.
     Result TestCooperativeLevel();
     // Fails with kInvalidCall while any default-pool object is held by the caller (the back
     // buffer included, beyond the device's own reference); on success every binding and
@@ -143,8 +144,8 @@ public:
     // Default-pool objects the caller still holds (the back buffer's own reference aside).
     size_t HeldDefaultPoolObjects() const;
 
-    // A lost device reports kDeviceLost from TestCooperativeLevel for a number of calls, then
-    // kDeviceNotReset until a reset succeeds.
+    // A lost device reports kDeviceLost from TestCooperativeLevel while its window stays
+    // minimised, then kDeviceNotReset until a reset succeeds.
     bool IsLost() const { return lost_; }
 
 private:
@@ -159,9 +160,10 @@ private:
     void Bind(T*& slot, T* object);
     Result CheckDraw() const;
     void Execute(const Command& draw) const;
-    // After a command is added: counts it when it draws, and a loss the tests asked for at this
-    // length of the frame.
+    // After a command is added: counts it when it draws.
     void Recorded();
+    // Loses the device if its window is minimised; whether it is.
+    bool LoseIfMinimised();
     static void Describe(Command& c, size_t at, const BaseTexture* texture);
 
     // The whole of render target 0.
@@ -177,7 +179,6 @@ private:
     bool lost_ = false;
     uint32_t lostChecks_ = 0;  // TestCooperativeLevel calls left that report kDeviceLost
     uint32_t resets_ = 0;
-    size_t loseAfter_ = 0;  // the device is lost once the frame holds this many commands; 0: never
     uint32_t failCreations_ = 0;
     bool FailThisCreation();
 

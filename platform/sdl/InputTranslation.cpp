@@ -143,6 +143,12 @@ void PostWindowEvent(const SDL_WindowEvent& event, Window& window) {
             window.Post(m);
             break;
         }
+        case SDL_WINDOWEVENT_MINIMIZED:
+            window.Show(show::kMinimize);
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+            window.Show(show::kNormal);
+            break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             window.Post(msg::kActivate, 1, 0);
             break;

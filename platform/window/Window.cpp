@@ -45,6 +45,8 @@ void Window::Move(int x, int y) { SetRect(x, y, rect_.Width(), rect_.Height()); 
 
 void Window::Resize(int width, int height) { SetRect(rect_.left, rect_.top, width, height); }
 
+bool Window::Minimised() const { return showCommand_ == show::kMinimize; }
+
 void Window::Post(const WindowMessage& message) {
     if (message.message == msg::kQuit) {
         PostQuit(static_cast<int>(message.wParam));

@@ -51,6 +51,8 @@ public:
     void SetStyle(uint32_t style);
     void SetExStyle(uint32_t exStyle) { exStyle_ = exStyle; }
     void Show(int command) { showCommand_ = command; }
+    // Shown as an icon only: a graphics device presenting into the window is lost meanwhile.
+    bool Minimised() const;
     void RefreshFrame() { ++frameRefreshes_; }
     void SetAcceptFiles(bool accept) { acceptFiles_ = accept; }
 

@@ -3,7 +3,7 @@
 // the frames are read back from the window, and what they show is checked against the sample
 // data: the menu's logo where its HUD file puts it, the world's sky and floor where the camera
 // sees them, an island's grass under the vehicle and a firefly in front of the camera. The same
-// scene drawn twice, a lost device, a lost GL context and a resized window are checked too.
+// scene drawn twice, a minimised window, a lost GL context and a resized window are checked too.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -214,6 +214,14 @@ void PressKey(SDL_Scancode key, bool down) {
     SDL_PushEvent(&e);
 }
 
+// The window minimised or restored by the user, as the window system delivers it.
+void WindowEvent(SDL_WindowEventID event) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = static_cast<Uint8>(event);
+    SDL_PushEvent(&e);
+}
+
 // The space key pressed now and then, as a player waiting to go on would.
 void TapEvery(unsigned long frame) {
     if (frame % 20 == 5) PressKey(SDL_SCANCODE_SPACE, true);
@@ -287,7 +295,7 @@ bool EntryBox(const std::string& hudFile, const std::string& blueprint, const Bo
     return true;
 }
 
-TEST_F(WindowDisplay, MenuAndWorldReachTheScreenAndSurviveALostDeviceALostContextAndAResize) {
+TEST_F(WindowDisplay, MenuAndWorldReachTheScreenAndSurviveAMinimisedWindowALostContextAndAResize) {
     // Ten frames a second of game time take the world's 36-second intro in few frames.
     std::string config = tree_.Read("Assets/Config/config.ini");
     const size_t fps = config.find("\nfps=");
@@ -300,6 +308,7 @@ TEST_F(WindowDisplay, MenuAndWorldReachTheScreenAndSurviveALostDeviceALostContex
     Box menuArea, introArea, worldArea, resizedArea;
     int backBufferWidth = 0, backBufferHeight = 0;
     uint32_t resetsBefore = 0, resetsAfterLoss = 0;
+    uint64_t presentedMinimised = 0, presentedStillMinimised = 0;
     bool logoFound = false, logoPlaced = false;
     float logoX = 0.0f, logoY = 0.0f;
     Box logo;
@@ -349,7 +358,12 @@ TEST_F(WindowDisplay, MenuAndWorldReachTheScreenAndSurviveALostDeviceALostContex
             still[0] = RedrawStill(*session_);
             still[1] = RedrawStill(*session_);
             resetsBefore = DeviceProbe::ResetCount(*DeviceLayer().GetDevice());
-            DeviceProbe::Lose(*DeviceLayer().GetDevice());
+            WindowEvent(SDL_WINDOWEVENT_MINIMIZED);
+        }
+        if (worldFrames == 31) presentedMinimised = DeviceProbe::PresentedFrames(*DeviceLayer().GetDevice());
+        if (worldFrames == 34) {
+            presentedStillMinimised = DeviceProbe::PresentedFrames(*DeviceLayer().GetDevice());
+            WindowEvent(SDL_WINDOWEVENT_RESTORED);
         }
         if (worldFrames == 40) {
             afterLoss = Shown();
@@ -370,7 +384,7 @@ TEST_F(WindowDisplay, MenuAndWorldReachTheScreenAndSurviveALostDeviceALostContex
     qvdisplay::KeepFrames({{"menu", &menu},
                            {"world", &world},
                            {"still", &still[1]},
-                           {"lost-device", &afterLoss},
+                           {"minimised", &afterLoss},
                            {"lost-context", &afterContextLoss},
                            {"resized", &afterResize}});
     ASSERT_TRUE(summary.clean) << summary.error;
@@ -413,10 +427,12 @@ TEST_F(WindowDisplay, MenuAndWorldReachTheScreenAndSurviveALostDeviceALostContex
     EXPECT_TRUE(still[0].rgba == still[1].rgba) << "the same scene drawn twice differs";
     ExpectWorld(still[1], worldArea, "the world drawn again standing still");
 
-    // A lost device is reset, its resources made again, and the world is shown as before;
-    // likewise after the GL context is lost and everything is made again from the device.
+    // A minimised window loses the device: nothing is presented meanwhile; restored, the device
+    // is reset, its resources made again, and the world is shown as before; likewise after the GL
+    // context is lost and everything is made again from the device.
+    EXPECT_EQ(presentedStillMinimised, presentedMinimised) << "frames were presented while minimised";
     EXPECT_GT(resetsAfterLoss, resetsBefore);
-    ExpectWorld(afterLoss, worldArea, "after the device was lost");
+    ExpectWorld(afterLoss, worldArea, "after the window was minimised and restored");
     ExpectWorld(afterContextLoss, worldArea, "after the GL context was lost");
 
     // A smaller window shows the device's frame over the whole of it, the picture as before.

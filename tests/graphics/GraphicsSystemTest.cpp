@@ -7,6 +7,7 @@
 #include "graphics/resources/Effect.h"
 #include "graphics/resources/ResourceManager.h"
 #include "graphics/resources/Texture.h"
+#include "platform/window/MessageIds.h"
 #include "runtime/WindowMessages.h"
 #include "tests/platform/GfxDeviceProbe.h"
 
@@ -175,19 +176,21 @@ TEST(GraphicsFrame, GeometryBufferHoldsTheFarDistanceAndTheColourTargetTheBackgr
     EXPECT_FALSE(SurfaceProbe::HasPendingFill(*back));
 }
 
-TEST(GraphicsFrame, LostMidFrameResumesWithTheSameCommands) {
+TEST(GraphicsFrame, AMinimisedWindowLosesTheDeviceAndTheFrameResumesWithTheSameCommandsOnceShown) {
     GraphicsFixture f;
     f.graphics->Update(0.0f);
     f.graphics->Update(0.0f);
     const std::vector<Command> before = f.Frame();
     const uint64_t presented = DeviceProbe::PresentedFrames(f.Device());
 
-    DeviceProbe::LoseAfter(f.Device(), 10);
-    f.graphics->Update(0.0f);  // lost part-way: not presented
-    EXPECT_EQ(DeviceProbe::PresentedFrames(f.Device()), presented);
-    f.graphics->Update(0.0f);  // lost: the volatile resources are released, nothing drawn
-    EXPECT_FALSE(f.graphics->GetMainColor()->IsCreated());
-    EXPECT_EQ(f.Device().HeldDefaultPoolObjects(), 0u);
+    f.window.Show(platform::show::kMinimize);
+    for (int frame = 0; frame < 2; ++frame) {
+        f.graphics->Update(0.0f);  // lost: the volatile resources are released, nothing drawn
+        EXPECT_FALSE(f.graphics->GetMainColor()->IsCreated()) << frame;
+        EXPECT_EQ(f.Device().HeldDefaultPoolObjects(), 0u) << frame;
+    }
+    EXPECT_EQ(DeviceProbe::ResetCount(f.Device()), 0u) << "no reset while minimised";
+    f.window.Show(platform::show::kNormal);
     f.graphics->Update(0.0f);  // not reset: reset and restore, still nothing drawn
     EXPECT_EQ(DeviceProbe::ResetCount(f.Device()), 1u);
     EXPECT_TRUE(f.graphics->GetMainColor()->IsCreated());

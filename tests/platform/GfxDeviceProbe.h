@@ -22,9 +22,6 @@ struct platform::TestProbe<platform::gfx::Device> {
         device.lost_ = true;
         device.lostChecks_ = lostChecks;
     }
-    // The device is lost (as Lose(device, 1)) once the frame being recorded holds `commands`
-    // commands: a loss in the middle of a frame.
-    static void LoseAfter(Device& device, size_t commands) { device.loseAfter_ = commands; }
     // The next `count` texture and buffer creations fail with kOutOfMemory.
     static void FailCreations(Device& device, uint32_t count) { device.failCreations_ = count; }
 };

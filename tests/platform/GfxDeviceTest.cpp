@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "GfxTestSupport.h"
+#include "platform/window/MessageIds.h"
 #include "tests/platform/GfxDeviceProbe.h"
 
 namespace {
@@ -425,6 +426,30 @@ TEST_F(GfxDevice, LostDeviceIsReportedUntilReset) {
     EXPECT_EQ(device->GetRenderState(kRsClipPlaneEnable), 0u) << "states return to their defaults";
     EXPECT_EQ(managed->Width(), 4u) << "managed objects survive";
     managed->Release();
+}
+
+TEST_F(GfxDevice, AMinimisedWindowLosesTheDeviceUntilShownAgainAndReset) {
+    ASSERT_EQ(device->BeginScene(), kOk);
+    ASSERT_EQ(device->Clear(kClearTarget, 0xFF0000FF, 1.0f, 0), kOk);
+    ASSERT_EQ(device->EndScene(), kOk);
+    window.Show(platform::show::kMinimize);  // while the frame is recorded
+    EXPECT_EQ(device->Present(), kDeviceLost);
+    EXPECT_TRUE(device->LastFrame().empty()) << "the frame is not presented";
+    for (int check = 0; check < 3; ++check) EXPECT_EQ(device->TestCooperativeLevel(), kDeviceLost) << check;
+    window.Show(platform::show::kNormal);
+    EXPECT_EQ(device->TestCooperativeLevel(), kDeviceNotReset);
+    EXPECT_EQ(device->Present(), kDeviceLost);
+    ASSERT_EQ(device->Reset(device->GetPresentParameters()), kOk);
+    EXPECT_EQ(device->TestCooperativeLevel(), kOk);
+    ASSERT_EQ(device->BeginScene(), kOk);
+    ASSERT_EQ(device->EndScene(), kOk);
+    EXPECT_EQ(device->Present(), kOk);
+    EXPECT_EQ(device->LastFrame().size(), 3u);
+
+    // Minimised between frames, the device is lost at the next check.
+    window.Show(platform::show::kMinimize);
+    EXPECT_EQ(device->TestCooperativeLevel(), kDeviceLost);
+    EXPECT_TRUE(device->IsLost());
 }
 
 TEST(GfxDriver, CreationRefusesBadParameters) {
