@@ -142,6 +142,19 @@ TEST(SdlInputTranslation, EventsBecomeTheEngineMessagesTheyMean) {
     for (const auto& c : cases) EXPECT_EQ(Translate(c.event), c.expected) << c.name;
 }
 
+TEST(SdlInputTranslation, MinimisingAndRestoringSetTheWindowsShowStateAndPostNothing) {
+    platform::Window window("T", 0, 0, 100, 50);
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_MINIMIZED;
+    TranslateEvent(e, window);
+    EXPECT_TRUE(window.Minimised());
+    e.window.event = SDL_WINDOWEVENT_RESTORED;
+    TranslateEvent(e, window);
+    EXPECT_FALSE(window.Minimised());
+    EXPECT_EQ(window.Pending(), 0u);
+}
+
 TEST(SdlInputTranslation, ControllerButtonsAndAxesBecomePadState) {
     const struct {
         SDL_GameControllerButton button;
