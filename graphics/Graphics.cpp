@@ -396,7 +396,8 @@ void Graphics_::ScenePass(Resource::RenderBuffer* color, Resource::RenderBuffer*
     light->Bind();
     Clear(false, 0.0f, 0.0f, 0.0f, 0.0f);
     light->Unbind();
-    RenderLightPrePass(light, geometry, scene.lights);
+    // Only the water's reflection is drawn apart from the main view, and it is mirrored.
+    RenderLightPrePass(light, geometry, scene.lights, !mainView);
 
     // The materials draw the same surfaces over the depth the geometry pass left: only the
     // nearest surface of a pixel passes the test, so each pixel is shaded once.

@@ -76,7 +76,7 @@ void Graphics_::SetSunConstants(const SD::Mtx44& view, bool lit, bool shadows) {
 }
 
 void Graphics_::RenderLightPrePass(RenderTarget* lightTarget, Resource::RenderBuffer* geometry,
-                                   const std::vector<Light*>& lights) {
+                                   const std::vector<Light*>& lights, bool mirrored) {
     const size_t n = std::min(lights.size(), kMaxPrepassLights);
     if (n == 0 || !lightTarget) return;
     size_t points = 0, spots = 0;
@@ -93,9 +93,9 @@ void Graphics_::RenderLightPrePass(RenderTarget* lightTarget, Resource::RenderBu
     lightTarget->Bind();
 
     d->SetVertexDeclaration(Resource::LightVertex::GetDeclaration());
-    auto drawVolumes = [&](Resource::Effect* effect, Resource::Mesh* volume, int kind) {
+    auto drawVolumes = [&](Resource::Effect* effect, Resource::Mesh* volume, int kind, const char* technique) {
         if (!effect || !volume || !lightInstances) return;
-        effect->SetTechnique("RenderLightBuffer");
+        effect->SetTechnique(technique);
         effect->SetTexture("geometry", geometry);
         const unsigned passes = effect->Begin();
         auto* records = static_cast<float*>(lightInstances->LockAll());
@@ -115,8 +115,10 @@ void Graphics_::RenderLightPrePass(RenderTarget* lightTarget, Resource::RenderBu
                                        lightInstances->View(0, written), lightInstances->RecordSize());
         effect->End();
     };
-    if (points > 0) drawVolumes(pointEffect, lightSphere, Light::kPoint);
-    if (spots > 0) drawVolumes(GetEffect("light_prepass_spot"), lightCone, Light::kSpot);
+    if (points > 0)
+        drawVolumes(pointEffect, lightSphere, Light::kPoint,
+                    mirrored ? "RenderLightBufferMirrored" : "RenderLightBuffer");
+    if (spots > 0) drawVolumes(GetEffect("light_prepass_spot"), lightCone, Light::kSpot, "RenderLightBuffer");
     lightTarget->Unbind();
 }
 

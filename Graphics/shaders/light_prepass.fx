@@ -28,7 +28,6 @@ layout(location = QV_TEXCOORD6) in vec2 in_attenuation;
 flat out vec3 light_color;
 flat out vec3 light_position;
 flat out vec2 attenuation;
-out vec3 volume_position;
 
 void VolumeVS() {
     vec4 world = mat4(in_world0, in_world1, in_world2, in_world3) * vec4(in_position, 1.0);
@@ -36,7 +35,6 @@ void VolumeVS() {
     light_position = (view * vec4(in_position_near.xyz, 1.0)).xyz;
     attenuation = in_attenuation;
     vec4 viewPosition = view * world;
-    volume_position = viewPosition.xyz;
     gl_Position = qv_position(projection * viewPosition);
 }
 #endif
@@ -45,26 +43,14 @@ void VolumeVS() {
 flat in vec3 light_color;
 flat in vec3 light_position;
 flat in vec2 attenuation;
-in vec3 volume_position;
 
 const float kSpecularPower = 16.0;
 // The materials add the specular term as white light on any surface: a soft highlight.
 const float kSpecularStrength = 0.25;
 
-// Both sides of the volume are drawn and only the faces through which the ray of the pixel leaves
-// the volume count: each covered pixel is lit once, with the eye inside the volume or not and
-// however the view turns the faces (the water's mirrored view does). The face's normal comes from
-// the screen, turned outward by a point inside the volume.
-bool LeavingFace(vec3 inside) {
-    vec3 n = cross(dFdx(volume_position), dFdy(volume_position));
-    if (dot(n, volume_position - inside) < 0.0) n = -n;
-    return dot(n, volume_position) > 0.0;
-}
-
 // The light's diffuse colour in rgb and its specular term in alpha at the surface behind this
 // pixel, fading linearly from the near to the far attenuation distance.
 void PointPS() {
-    if (!LeavingFace(light_position)) discard;
     vec2 uv = gl_FragCoord.xy / vec2(textureSize(geometry, 0));
     vec4 g = texelFetch(geometry, ivec2(gl_FragCoord.xy), 0);
     if (dot(g.xyz, g.xyz) < 0.25) {
@@ -88,8 +74,11 @@ void PointPS() {
 #endif
 end
 
-# A leaving face nearer than the view's surface lies in front of it: the surface is beyond the
-# volume, out of the light's reach (the sky, on the far plane, always is).
+# Only the faces through which the ray of a pixel leaves the volume are drawn, the volume's back
+# (its front is culled before it is shaded): each covered pixel is lit once, with the eye inside
+# the volume or not. The water's mirrored view turns the faces' winding: its technique culls the
+# other side. A leaving face nearer than the view's surface lies in front of it: the surface is
+# beyond the volume, out of the light's reach (the sky, on the far plane, always is).
 technique RenderLightBuffer
 pass p0
 program VolumeVS PointPS
@@ -100,5 +89,17 @@ state AlphaBlendEnable on
 state SrcBlend one
 state DestBlend one
 state BlendOp add
-state CullMode none
+state CullMode cw
+state ColorWriteEnable 15
+technique RenderLightBufferMirrored
+pass p0
+program VolumeVS PointPS
+state ZEnable on
+state ZWriteEnable off
+state ZFunc greaterequal
+state AlphaBlendEnable on
+state SrcBlend one
+state DestBlend one
+state BlendOp add
+state CullMode ccw
 state ColorWriteEnable 15

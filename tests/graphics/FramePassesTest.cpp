@@ -650,7 +650,7 @@ TEST(FramePasses, GrassWaveSwaysEveryRecord) {
 }
 
 // The light pre-pass: at most 256 lights, black point lights dropped, black spot lights kept,
-// nothing at all for an empty list.
+// nothing at all for an empty list; a mirrored view's point lights cull the other winding.
 TEST(FramePasses, LightPrePassCountsAndSkips) {
     FrameFixture f;
     f.LookFrom({0, 0, 0});
@@ -660,15 +660,17 @@ TEST(FramePasses, LightPrePassCountsAndSkips) {
     std::vector<Light*> lights;
     for (auto& l : f.lights) lights.push_back(l.get());
     std::rotate(lights.begin(), lights.begin() + 300, lights.end());  // the black ones first
-    auto run = [&](const std::vector<Light*>& list) {
+    auto run = [&](const std::vector<Light*>& list, bool mirrored = false) {
         f.Device().BeginScene();
-        f.graphics->RenderLightPrePass(f.graphics->GetLightBuffer(), f.graphics->GetGeometryBuffer(), list);
+        f.graphics->RenderLightPrePass(f.graphics->GetLightBuffer(), f.graphics->GetGeometryBuffer(), list, mirrored);
         f.Device().EndScene();
         f.Device().Present();
         return Trace(f.Frame());
     };
     EXPECT_EQ(run(lights), (std::vector<std::string>{"target 1280x720", "begin RenderLightBuffer", "draw x254",
                                                      "begin RenderLightBuffer", "draw x1"}));
+    EXPECT_EQ(run(lights, true), (std::vector<std::string>{"target 1280x720", "begin RenderLightBufferMirrored",
+                                                           "draw x254", "begin RenderLightBuffer", "draw x1"}));
     EXPECT_TRUE(run({}).empty());
 }
 

@@ -24,15 +24,19 @@ struct Case {
     const char* technique;
     Writes writes;
     Covers covers = Covers::kAll;
+    // The sides drawn: both, but the point lights' back, the faces the pixels' rays leave by
+    // (the mirrored view's technique culls the other winding).
+    uint32_t cull = kCullNone;
 };
 
 // The project's light and post-processing effects: every pass has a program and states
 // that let it draw whatever depth buffer is bound (the lights only over the view's surfaces they
-// can reach), with both sides of its triangles (the light volumes pick their faces themselves),
-// blending as its step needs.
+// can reach), with both sides of its triangles (the point lights' volumes with their back only;
+// the spot lights' pick their faces themselves), blending as its step needs.
 TEST(LightAndPostEffectFiles, EveryPassHasAProgramAndTheStatesItsStepNeeds) {
     const Case cases[] = {
-        {"light_prepass", "RenderLightBuffer", Writes::kAdd, Covers::kSurfacesBeforeFace},
+        {"light_prepass", "RenderLightBuffer", Writes::kAdd, Covers::kSurfacesBeforeFace, kCullCw},
+        {"light_prepass", "RenderLightBufferMirrored", Writes::kAdd, Covers::kSurfacesBeforeFace, kCullCcw},
         {"light_prepass_spot", "RenderLightBuffer", Writes::kAdd, Covers::kSurfacesBeforeFace},
         {"copy", "DownScaleQuarter", Writes::kReplace},
         {"copy", "CaptureGlow", Writes::kReplace},
@@ -71,7 +75,7 @@ TEST(LightAndPostEffectFiles, EveryPassHasAProgramAndTheStatesItsStepNeeds) {
             EXPECT_EQ(state(kRsZEnable), 0u) << where;
         }
         EXPECT_EQ(state(kRsZWriteEnable), 0u) << where;
-        EXPECT_EQ(state(kRsCullMode), kCullNone) << where;
+        EXPECT_EQ(state(kRsCullMode), c.cull) << where;
         EXPECT_EQ(state(kRsColorWriteEnable), 15u) << where;
         if (c.writes == Writes::kAdd) {
             EXPECT_EQ(state(kRsAlphaBlendEnable), 1u) << where;
