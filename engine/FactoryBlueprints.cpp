@@ -49,7 +49,8 @@ std::vector<std::string> ListBlueprintNames(const SuperialDataMap& tree) {
 std::unique_ptr<SuperialDataMap> ReadBlueprintFile(const char* path, std::vector<std::string>& names) {
     std::unique_ptr<SuperialDataMap> tree = SuperialDataMap::createFromFile(path);
     if (!tree) {
-        SD_WARNING(Debug::kLogData, "Failed to read a malformed blueprint file.  [%s] was bad.", path ? path : "");
+        SD_WARNING(Debug::kLogData, "Failed to add a malformed blueprint file to the Factory.  [%s] was bad.",
+                   path ? path : "");
         return nullptr;
     }
     names = ListBlueprintNames(*tree);

@@ -103,7 +103,10 @@ protected:
 
 TEST_F(BlueprintTest, BadFilesInTheManifestAreReportedAndTheRestLoads) {
     const std::string log = Log();
-    EXPECT_NE(log.find("[../Assets/Objects/missing.xml] was bad."), std::string::npos) << log;
+    EXPECT_NE(
+        log.find("Failed to add a malformed blueprint file to the Factory.  [../Assets/Objects/missing.xml] was bad."),
+        std::string::npos)
+        << log;
     EXPECT_NE(log.find("[../Assets/Objects/broken.xml] was bad."), std::string::npos) << log;
     EXPECT_NE(log.find("Failed to find any GameObjectBlueprints in [../Assets/Objects/empty.xml]."), std::string::npos)
         << log;
