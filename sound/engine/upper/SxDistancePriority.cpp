@@ -59,12 +59,16 @@ const SxPositioning* SxFindPositioning(CSxParameterNodeBase* node) {
 }
 
 float SxDistancePriority(CSxParameterNodeBase* node, const CSxRegisteredObj* gameObj, float base, float offset) {
-    if (offset == 0.0f) return base;
-    const float maxDistance = MaxDistance(node, gameObj);
-    if (maxDistance <= 0.0f) return base;
-    const float distance = NearestListenerDistance(gameObj);
-    const float share = distance < maxDistance ? distance / maxDistance : 1.0f;
-    return std::clamp(base + offset * share, 0.0f, 100.0f);
+    // Clamped with or without a distance term: the limiters look for victims below 101, so an
+    // instance weighed above that could never make room.
+    float priority = base;
+    if (offset != 0.0f) {
+        if (const float maxDistance = MaxDistance(node, gameObj); maxDistance > 0.0f) {
+            const float distance = NearestListenerDistance(gameObj);
+            priority += offset * (distance < maxDistance ? distance / maxDistance : 1.0f);
+        }
+    }
+    return std::clamp(priority, 0.0f, 100.0f);
 }
 
 }  // namespace SX

@@ -15,8 +15,8 @@ struct SxPositioning;
 const SxPositioning* SxFindPositioning(CSxParameterNodeBase* node);
 
 // The priority from the base and the distance offset of GetPriority for a sound of the node
-// played on the game object: the base itself when the offset is 0 or the node's attenuation has
-// no volume curve to give a maximum distance; otherwise clamped to 0..100.
+// played on the game object, clamped to 0..100: the base alone when the offset is 0 or the
+// node's attenuation has no volume curve to give a maximum distance.
 float SxDistancePriority(CSxParameterNodeBase* node, const CSxRegisteredObj* gameObj, float base, float offset);
 
 }  // namespace SX

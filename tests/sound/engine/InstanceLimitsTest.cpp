@@ -209,4 +209,42 @@ TEST_F(InstanceLimits, APriorityChangedByAGameParameterDecidesWhichInstanceMakes
         }
 }
 
+// Sound 1 on object 5 takes its priority from game parameter 0x98 (mapped one to one, beyond
+// 0..100), set before it plays or changed while it plays; sound 2 on object 6, at a fixed
+// priority, then plays over the mixer's limit of 1. The parameter's priority weighs clamped to
+// 0..100: one above 100 can still make room, one below 0 is no weaker than 0.
+TEST_F(InstanceLimits, APriorityFromAGameParameterWeighsClampedTo0To100) {
+    struct Case {
+        const char* what;
+        float parameter, newcomerPriority;
+        bool killNewest, parameterSoundStays;
+    } cases[] = {
+        {"above 100 weighs as 100: a newcomer at 100 evicts it", 150.0f, 100.0f, false, false},
+        {"below 0 weighs as 0: a newcomer at 0 is refused", -50.0f, 0.0f, true, true},
+        {"inside, below the newcomer: evicted", 40.0f, 50.0f, true, false},
+        {"inside, above the newcomer: the newcomer is refused", 60.0f, 50.0f, false, true},
+    };
+    for (const Case& c : cases) {
+        for (bool changedWhilePlaying : {false, true}) {
+            bw::NodeBase followsParameter, fixed, mixer;
+            followsParameter.overridePriority = fixed.overridePriority = true;
+            followsParameter.rtpcs = {
+                {0x98, SxRTPC_Priority, 0, 0, {{-200, -200, SxCurve_Linear}, {200, 200, SxCurve_Linear}}}};
+            fixed.props = {bw::PropF(SxProp_Priority, c.newcomerPriority)};
+            mixer.advanced.maxInstances = 1;
+            mixer.advanced.killNewest = c.killNewest;
+            LoadTree(followsParameter, fixed, mixer);
+            SoundEngine::SetRTPCValue(0x98, changedWhilePlaying ? 50.0f : c.parameter, 5);
+            const SxPlayingID follower = Play(101, 5);
+            if (changedWhilePlaying) SoundEngine::SetRTPCValue(0x98, c.parameter, 5);
+            const SxPlayingID newcomer = Play(102, 6);
+            EXPECT_EQ(sxtest::ActivePlayingIDs(), (std::set<SxPlayingID>{c.parameterSoundStays ? follower : newcomer}))
+                << c.what << (changedWhilePlaying ? ", changed while playing" : ", set before playing");
+            SoundEngine::StopAll();
+            RunFrame();
+            Unload();
+        }
+    }
+}
+
 }  // namespace
