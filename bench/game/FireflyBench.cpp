@@ -17,6 +17,7 @@
 #include "physics/Body.h"
 #include "runtime/InterpolatorSystem.h"
 #include "runtime/SplineSystem.h"
+#include "tests/game/FireflyManagerProbe.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ void Frame(benchmark::State& state, bool everyBehaviour) {
         }
         state.SetItemsProcessed(state.iterations() * kFireflies);
         factory.Shutdown();
-        QV::Firefly_Manager::DestroyInstance();
+        qvtest::FireflyManagerProbe::Reset();
         SD::Spline_System::DestroyInstance();
     }
     SD::InterpolatorSystem::DestroyInstance();

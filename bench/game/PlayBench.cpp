@@ -24,6 +24,7 @@
 #include "physics/PhysicsSystem.h"
 #include "physics/Shapes.h"
 #include "runtime/InterpolatorSystem.h"
+#include "tests/game/SowlarSystemProbe.h"
 
 namespace {
 
@@ -104,7 +105,7 @@ void PlayFrame(benchmark::State& state) {
             body->SetPosition(SD::Vec3(5.0f, 0.0f, 5.0f));
             body->SetVelocity(SD::Vec3(0.0f, 0.0f, 10.0f));
         }
-        QV::SowlarSystem_::DestroyInstance();
+        qvtest::SowlarSystemProbe::Reset();
         factory.Shutdown();
     }
     Gedankenexperiment::Physics_System::DestroyInstance();

@@ -15,6 +15,7 @@
 #include "physics/PhysicsSystem.h"
 #include "platform/os/Clock.h"
 #include "runtime/GameStateManager.h"
+#include "tests/game/FireflyManagerProbe.h"
 
 namespace bench {
 
@@ -80,7 +81,7 @@ inline std::string Running() {
 // with it before the next run.
 inline void EndOfRun() {
     QV::LevelEditor::DestroyInstance();
-    QV::Firefly_Manager::DestroyInstance();
+    qvtest::FireflyManagerProbe::Reset();
     Gedankenexperiment::Physics_System::DestroyInstance();
 }
 

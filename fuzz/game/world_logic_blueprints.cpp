@@ -54,6 +54,7 @@
 #include "runtime/InterpolatorSystem.h"
 #include "sound/system/GhostEngine.h"
 #include "tests/game/AudioLogicProbe.h"
+#include "tests/game/FireflyManagerProbe.h"
 
 namespace {
 
@@ -174,7 +175,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 trigger->OnContact(static_cast<Gedankenexperiment::Collider*>(player->GetComponent(SD::CID_Collider)));
     }
     factory.Shutdown();
-    QV::Firefly_Manager::DestroyInstance();
+    qvtest::FireflyManagerProbe::Reset();
     qvtest::AudioLogicProbe::Reset();
     delete SD::GhostEngine_::Existing();
     Gedankenexperiment::Physics_System::DestroyInstance();

@@ -22,8 +22,6 @@
 namespace QV {
 namespace {
 
-Firefly_Manager* instance = nullptr;
-
 const SD::SharedString& BlinkName() {
     static const SD::SharedString name("Blink");
     return name;
@@ -55,17 +53,14 @@ SD::Vec4 KindColour(int kind) {
 
 }  // namespace
 
+Firefly_Manager* Firefly_Manager::instance_ = nullptr;
+
 Firefly_Manager& Firefly_Manager::GetInstance() {
-    if (!instance) instance = new Firefly_Manager();
-    return *instance;
+    if (!instance_) instance_ = new Firefly_Manager();
+    return *instance_;
 }
 
-Firefly_Manager* Firefly_Manager::Existing() { return instance; }
-
-void Firefly_Manager::DestroyInstance() {
-    delete instance;
-    instance = nullptr;
-}
+Firefly_Manager* Firefly_Manager::Existing() { return instance_; }
 
 Firefly_Manager::~Firefly_Manager() {
     Shutdown();

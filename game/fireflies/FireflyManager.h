@@ -12,6 +12,7 @@
 #include "engine/Component.h"
 #include "engine/GameObjectHandle.h"
 #include "game/fireflies/FireflyGroups.h"
+#include "platform/TestProbe.h"
 
 namespace SD {
 class GameObject;
@@ -29,7 +30,6 @@ public:
 
     // Made on first use; start-up hands it to the engine core, which does not own it.
     static Firefly_Manager& GetInstance();
-    static void DestroyInstance();
     // The instance when one exists, without making one.
     static Firefly_Manager* Existing();
 
@@ -93,6 +93,11 @@ public:
     float GetSwayAngle() const { return swayAngle_; }
 
 private:
+    friend struct platform::TestProbe<Firefly_Manager>;
+
+    // The one instance, made by the first GetInstance; it lives as long as the game.
+    static Firefly_Manager* instance_;
+
     void AddBindings();
     void RemoveBindings();
 

@@ -38,11 +38,6 @@ namespace {
 constexpr const char* kBoundaryKeys[SD::kSeasonCount] = {"SpringEndX", "SummerStartX", "FallStartX", "WinterStartX"};
 constexpr float kByteToUnit = 0.003921569f;
 
-std::unique_ptr<SowlarSystem_>& Instance() {
-    static std::unique_ptr<SowlarSystem_> instance;
-    return instance;
-}
-
 SD::GameObject* Find(const char* name) { return SD::Factory_::GetGameObjectByName(name); }
 
 // The object of that name, made from the blueprint and named when it is missing.
@@ -95,15 +90,14 @@ float ReadFloat(const SD::ConfigFile& config, const std::string& key, float defa
 
 }  // namespace
 
+std::unique_ptr<SowlarSystem_>& SowlarSystem_::Instance() {
+    static std::unique_ptr<SowlarSystem_> instance;
+    return instance;
+}
+
 SowlarSystem_& SowlarSystem_::GetInstance() {
     if (!Instance()) Instance() = std::make_unique<SowlarSystem_>();
     return *Instance();
-}
-
-// The world's season goes back to its start with the system that writes it.
-void SowlarSystem_::DestroyInstance() {
-    Instance().reset();
-    SD::WorldSeason::Get().Reset();
 }
 
 SowlarSystem_::SowlarSystem_() {

@@ -7,11 +7,13 @@
 // The season itself and its weights are held by the world's season (core/Season.h), which this
 // system alone writes: the story's stages and, while the story leaves the blend alone, the
 // season volumes the player flies through (SetVolumeSeason).
+#include <memory>
 #include <string>
 
 #include "core/Season.h"
 #include "core/System.h"
 #include "core/Vector.h"
+#include "platform/TestProbe.h"
 #include "runtime/InterpolatorSystem.h"
 
 namespace QV {
@@ -36,7 +38,6 @@ public:
 
     // Created on first use.
     static SowlarSystem_& GetInstance();
-    static void DestroyInstance();
 
     SowlarSystem_();
     const char* GetName() const override { return "SowlarSystem"; }
@@ -91,6 +92,10 @@ public:
     const SD::Vec4& GetCurrentFog() const { return currentFog_; }
 
 private:
+    friend struct platform::TestProbe<SowlarSystem_>;
+
+    // The one instance, made by the first GetInstance; it lives as long as the game.
+    static std::unique_ptr<SowlarSystem_>& Instance();
     void PushSpring();
     void RunStage(float dt);
     void EnterNextStage();

@@ -8,11 +8,6 @@
 namespace QV {
 namespace {
 
-std::unique_ptr<WindSystem_>& Instance() {
-    static std::unique_ptr<WindSystem_> instance;
-    return instance;
-}
-
 constexpr int kCells = WindField::kSide * WindField::kSide;
 
 void WriteArea(const SD::Vec2& minimum, const SD::Vec2& maximum) {
@@ -73,12 +68,15 @@ void WindField::Step(bool spread) {
     current_ = next;
 }
 
+std::unique_ptr<WindSystem_>& WindSystem_::Instance() {
+    static std::unique_ptr<WindSystem_> instance;
+    return instance;
+}
+
 WindSystem_& WindSystem_::GetInstance() {
     if (!Instance()) Instance() = std::make_unique<WindSystem_>();
     return *Instance();
 }
-
-void WindSystem_::DestroyInstance() { Instance().reset(); }
 
 void WindSystem_::Initialize() {
     std::vector<WindCell> seeds;

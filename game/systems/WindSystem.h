@@ -8,6 +8,7 @@
 
 #include "core/System.h"
 #include "core/Vector.h"
+#include "platform/TestProbe.h"
 
 namespace QV {
 
@@ -45,7 +46,6 @@ private:
 class WindSystem_ : public SD::ISystem {
 public:
     static WindSystem_& GetInstance();
-    static void DestroyInstance();
 
     const char* GetName() const override { return "WindSystem"; }
     void Initialize() override;
@@ -69,6 +69,11 @@ public:
     double GetAccumulator() const { return accumulator_; }
 
 private:
+    friend struct platform::TestProbe<WindSystem_>;
+
+    // The one instance, made by the first GetInstance; it lives as long as the game.
+    static std::unique_ptr<WindSystem_>& Instance();
+
     SD::Vec2 areaMin_;
     SD::Vec2 areaMax_;
     std::unique_ptr<WindField> field_;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "GameTestSupport.h"
+#include "SowlarSystemProbe.h"
 #include "core/ConfigFile.h"
 #include "core/Logger.h"
 #include "core/MessageSystem.h"
@@ -89,7 +90,7 @@ protected:
         tweakables.Shutdown();
         layers.Shutdown();
         input.Shutdown();
-        QV::SowlarSystem_::DestroyInstance();
+        qvtest::SowlarSystemProbe::Reset();
         // The cameras leave the renderer before it goes.
         factory.Shutdown();
     }

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "FireflyManagerProbe.h"
 #include "WorldTestSupport.h"
 #include "core/Random.h"
 #include "game/fireflies/Firefly.h"
@@ -23,7 +24,7 @@ protected:
     }
     ~FireflyBehavioursTest() override {
         factory.DestroyAllGameObjects();
-        QV::Firefly_Manager::DestroyInstance();
+        qvtest::FireflyManagerProbe::Reset();
     }
     static QV::Firefly_Manager& manager() { return QV::Firefly_Manager::GetInstance(); }
     // A firefly of its own group centred at `centre`, placed at the origin, the behaviour on

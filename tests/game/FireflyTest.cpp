@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "FireflyManagerProbe.h"
 #include "WorldTestSupport.h"
 #include "core/MessageIds.h"
 #include "core/Random.h"
@@ -45,7 +46,7 @@ protected:
     }
     ~FireflyTest() override {
         factory.DestroyAllGameObjects();
-        QV::Firefly_Manager::DestroyInstance();
+        qvtest::FireflyManagerProbe::Reset();
     }
     static QV::Firefly_Manager& manager() { return QV::Firefly_Manager::GetInstance(); }
     // A frame in the engine's order: each step the physics, the components, then the firefly

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <memory>
 
+#include "FireflyManagerProbe.h"
 #include "HudTestSupport.h"
+#include "SowlarSystemProbe.h"
 #include "core/EngineCore.h"
 #include "game/GameRegistration.h"
 #include "game/fireflies/Firefly.h"
@@ -56,8 +58,8 @@ protected:
     }
     void TearDown() override {
         factory.DestroyAllGameObjects();
-        QV::Firefly_Manager::DestroyInstance();
-        QV::SowlarSystem_::DestroyInstance();
+        qvtest::FireflyManagerProbe::Reset();
+        qvtest::SowlarSystemProbe::Reset();
     }
     SD::GameObject* Make(const char* blueprint, const char* name) {
         SD::GameObject* object = factory.CreateObject(blueprint, nullptr);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "AudioLogicProbe.h"
+#include "SowlarSystemProbe.h"
 #include "StatesTestSupport.h"
 #include "game/components/ProximityTriggers.h"
 #include "game/components/Spawner.h"
@@ -44,7 +45,7 @@ protected:
     }
     ~Play() override {
         states.Shutdown();
-        QV::SowlarSystem_::DestroyInstance();
+        qvtest::SowlarSystemProbe::Reset();
         qvtest::AudioLogicProbe::Reset();
     }
     // Frames of `dt` until the state runs its own updates; the seconds that took, or -1.

@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "SowlarSystemProbe.h"
 #include "WorldLogicTestSupport.h"
 #include "game/cameras/ChaseCameras.h"
 #include "game/cameras/VernholmCameraLogic.h"
@@ -52,7 +53,7 @@ protected:
     ~PlayFixture() override {
         factory.Shutdown();
         input.Shutdown();
-        QV::SowlarSystem_::DestroyInstance();
+        qvtest::SowlarSystemProbe::Reset();
         QV::GetInputActivity() = QV::InputActivity();
     }
 

@@ -3,6 +3,7 @@
 // says so.
 #include <gtest/gtest.h>
 
+#include "FireflyManagerProbe.h"
 #include "WorldLogicTestSupport.h"
 #include "game/components/SafeZone.h"
 #include "game/fireflies/Firefly.h"
@@ -27,7 +28,7 @@ protected:
                                                       StringXml("Default Idle Action", "Twitch"))) +
                    Blueprint("Rock", TransformXml({}) + SphereXml(1, 0)));
     }
-    ~SafeZoneTest() override { QV::Firefly_Manager::DestroyInstance(); }
+    ~SafeZoneTest() override { qvtest::FireflyManagerProbe::Reset(); }
 };
 
 TEST_F(SafeZoneTest, AFireflyThatTouchesTheZoneGathersThereAndOthersAreLeftAlone) {

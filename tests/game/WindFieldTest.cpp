@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "WindSystemProbe.h"
 #include "core/Logger.h"
 #include "core/MessageSystem.h"
 #include "game/systems/WindSystem.h"
@@ -105,7 +106,7 @@ TEST(WindSystem, TheRenderersFirstGrassPassGivesTheArea) {
         EXPECT_EQ(wind.GetField(), nullptr);
         graphics.Shutdown();
     }
-    QV::WindSystem_::DestroyInstance();
+    qvtest::WindSystemProbe::Reset();
     {
         // A renderer whose first pass comes after the shutdown writes nothing.
         Aperture::Graphics_ graphics;
@@ -118,7 +119,7 @@ TEST(WindSystem, TheRenderersFirstGrassPassGivesTheArea) {
         EXPECT_EQ(QV::WindSystem_::GetInstance().GetAreaMax().x, 0.0f);
         graphics.Shutdown();
     }
-    QV::WindSystem_::DestroyInstance();
+    qvtest::WindSystemProbe::Reset();
     SD::Message_System::DestroyInstance();
 }
 

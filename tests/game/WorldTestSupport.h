@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "FireflyManagerProbe.h"
 #include "HeldSoundSystem.h"
+#include "SowlarSystemProbe.h"
 #include "core/EngineCore.h"
 #include "core/Logger.h"
 #include "core/MessageSystem.h"
@@ -222,9 +224,9 @@ protected:
     ~WorldFixture() override {
         worldState.Unload();
         factory.Shutdown();
-        QV::Firefly_Manager::DestroyInstance();
+        qvtest::FireflyManagerProbe::Reset();
         delete Aperture::Graphics_::Peek();
-        QV::SowlarSystem_::DestroyInstance();
+        qvtest::SowlarSystemProbe::Reset();
         Gedankenexperiment::Physics_System::DestroyInstance();
         SD::Message_System::DestroyInstance();
         SD::InterpolatorSystem::DestroyInstance();
