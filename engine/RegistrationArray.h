@@ -15,6 +15,13 @@ namespace SD {
 template <class Entry, uint32_t& (*IndexOf)(const Entry&)>
 class RegistrationArray {
 public:
+    // Whether the entry stands in the array: its own index, which it keeps after leaving, must
+    // lead back to it.
+    bool Contains(const Entry& entry) const {
+        const uint32_t index = IndexOf(entry);
+        return index < entries_.size() && entries_[index] == entry;
+    }
+
     // The caller adds an entry only while it is not in the array.
     void Add(const Entry& entry) {
         IndexOf(entry) = static_cast<uint32_t>(entries_.size());
@@ -23,9 +30,8 @@ public:
 
     // Leaves a hole where the entry stands; an entry not in the array is left alone.
     void Remove(const Entry& entry) {
-        const uint32_t index = IndexOf(entry);
-        if (index >= entries_.size() || !(entries_[index] == entry)) return;
-        entries_[index] = Entry();
+        if (!Contains(entry)) return;
+        entries_[IndexOf(entry)] = Entry();
         ++holes_;
     }
 

@@ -29,9 +29,7 @@ void TurnLocal(TransformState& s, float angle) {
 Transform::Transform() : state_(TransformState::Acquire(this)) { SetID(CID_Transform); }
 
 Transform::~Transform() {
-    if (listLink_.IsLinked()) {
-        if (Transformer_* transformer = Transformer_::GetInstance()) transformer->UnregisterTransform(this);
-    }
+    Transform::VUnregister();
     TransformState::Release(state_);
 }
 

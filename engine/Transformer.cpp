@@ -65,16 +65,11 @@ void Transformer_::UpdateOtherRole(TransformState& s) {
 }
 
 void Transformer_::RegisterTransform(Transform* transform) {
-    if (transform->listLink_.IsLinked()) return;
-    transforms_.PushBack(transform);
+    if (walk_.Contains(transform->state_)) return;
     walk_.Add(transform->state_);
 }
 
-void Transformer_::UnregisterTransform(Transform* transform) {
-    if (!transform->listLink_.IsLinked()) return;
-    transforms_.Remove(transform);
-    walk_.Remove(transform->state_);
-}
+void Transformer_::UnregisterTransform(Transform* transform) { walk_.Remove(transform->state_); }
 
 uint32_t& Transformer_::WalkIndexOf(TransformState* const& state) { return state->walkIndex; }
 

@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "core/System.h"
-#include "engine/Component.h"
 #include "engine/RegistrationArray.h"
 #include "platform/TestProbe.h"
 
@@ -24,6 +23,7 @@ public:
     void Update(float dt) override;
 
     void RegisterTransform(Transform* transform);
+    // Leaves alone a transform that is not registered.
     void UnregisterTransform(Transform* transform);
 
 private:
@@ -38,7 +38,6 @@ private:
     // leaf root refreshed, a tree root's hierarchy walked and a child left to its parent's pass.
     static void UpdateOtherRole(TransformState& s);
 
-    ComponentList transforms_;
     RegistrationArray<TransformState*, &WalkIndexOf> walk_;
 };
 

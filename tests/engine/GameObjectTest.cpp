@@ -51,7 +51,7 @@ TEST_F(GameObjectTest, InitializeRegistersComponentsAndTransform) {
     object->Initialize(false);
     EXPECT_EQ(object->GetState(), SD::GameObject::kInitialized);
     EXPECT_EQ(ManagerProbe::UpdateList(components).Size(), 1u);
-    EXPECT_EQ(TransformerProbe::Transforms(transformer).Size(), 1u);
+    EXPECT_EQ(TransformerProbe::Registered(transformer).size(), 1u);
     EXPECT_EQ(object->GetComponent(kMoverID)->GetOwner(), object);
     EXPECT_EQ(Journal(), std::vector<std::string>{"Tag:register"});
     // A second Initialize does nothing.

@@ -1,7 +1,9 @@
 #pragma once
 // What tests read of a transform's record (its motion records, change count and invalid flag)
-// and of the transformer's list of registered transforms.
-#include "engine/Component.h"
+// and of the transformer's pass over the registered transforms.
+#include <cstddef>
+#include <vector>
+
 #include "engine/Transform.h"
 #include "engine/TransformState.h"
 #include "engine/Transformer.h"
@@ -14,7 +16,13 @@ struct platform::TestProbe<SD::Transform> {
 
 template <>
 struct platform::TestProbe<SD::Transformer_> {
-    static const SD::ComponentList& Transforms(const SD::Transformer_& transformer) { return transformer.transforms_; }
+    // The registered transforms in the order of the pass, its holes left out.
+    static std::vector<const SD::Transform*> Registered(const SD::Transformer_& transformer) {
+        std::vector<const SD::Transform*> registered;
+        for (std::size_t i = 0; i < transformer.walk_.Size(); ++i)
+            if (const SD::TransformState* state = transformer.walk_[i]) registered.push_back(state->transform);
+        return registered;
+    }
 };
 
 namespace enginetest {

@@ -168,7 +168,7 @@ TEST_F(TransformTreeTest, DeepTreeIsRefreshedOnceParentsFirst) {
         chain[i]->Initialize(false);
         if (i + 1 < kDepth) chain[i]->AttachChild(chain[i + 1]);
     }
-    ASSERT_EQ(TransformerProbe::Transforms(transformer).Size(), static_cast<size_t>(kDepth));
+    ASSERT_EQ(TransformerProbe::Registered(transformer).size(), static_cast<size_t>(kDepth));
     transformer.Update(0.0f);
     for (int i = 1; i < kDepth; i += 199) {
         const SD::Transform& t = chain[i]->GetTransform();
@@ -283,7 +283,51 @@ TEST_F(TransformTreeTest, PassKeepsTheRegistrationOrderAsTransformsLeaveAndRetur
     transformer.Update(0.0f);
     EXPECT_FLOAT_EQ(worldX(f), 8.0f);
     EXPECT_FLOAT_EQ(worldX(others[8]->GetTransform()), 9.0f);
-    EXPECT_EQ(TransformerProbe::Transforms(transformer).Size(), 9u);
+    EXPECT_EQ(TransformerProbe::Registered(transformer).size(), 9u);
+}
+
+TEST_F(TransformTreeTest, RegistrationHoldsOnceAndSurvivesAStaleIndexAndADeadTransform) {
+    using Order = std::vector<const SD::Transform*>;
+    SD::GameObject* objects[3];
+    for (SD::GameObject*& o : objects) {
+        o = factory.NewGameObject();
+        o->Initialize(false);
+    }
+    const SD::Transform* a = &objects[0]->GetTransform();
+    const SD::Transform* b = &objects[1]->GetTransform();
+    const SD::Transform* c = &objects[2]->GetTransform();
+    SD::Transform& first = objects[0]->GetTransform();
+    const auto registered = [&] { return TransformerProbe::Registered(transformer); };
+
+    first.VRegister();
+    EXPECT_EQ(registered(), (Order{a, b, c}));
+    first.VUnregister();
+    first.VUnregister();
+    EXPECT_EQ(registered(), (Order{b, c}));
+    // The pass closes the hole: the first transform's own index, kept from before, now leads to
+    // the second, which leaving again must not take out.
+    transformer.Update(0.0f);
+    first.VUnregister();
+    EXPECT_EQ(registered(), (Order{b, c}));
+    first.VRegister();
+    EXPECT_EQ(registered(), (Order{b, c, a}));
+
+    // A transform destroyed while registered leaves the pass, and the one given its record
+    // next is registered only when it asks.
+    const SD::Transform* dead = nullptr;
+    {
+        SD::Transform loose;
+        loose.VRegister();
+        dead = &loose;
+        EXPECT_EQ(registered(), (Order{b, c, a, dead}));
+    }
+    EXPECT_EQ(registered(), (Order{b, c, a}));
+    SD::Transform reused;
+    transformer.Update(0.0f);
+    EXPECT_EQ(registered(), (Order{b, c, a}));
+    reused.VRegister();
+    reused.VRegister();
+    EXPECT_EQ(registered(), (Order{b, c, a, &reused}));
 }
 
 TEST_F(TransformTreeTest, EachRefreshKeepsTheMatrixItReplacedAsThePreviousOne) {
