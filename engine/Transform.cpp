@@ -188,8 +188,7 @@ void Transform::UpdateHierarchy() {
     // Most objects have no children: they need no walk.
     GameObject* self = GetOwner();
     if (!self || self->GetChildren().Empty()) {
-        state_->positionDelta = state_->position - state_->previousPosition;
-        state_->previousPosition = state_->position;
+        state_->AdvancePosition();
         Refresh();
         return;
     }
@@ -201,8 +200,7 @@ void Transform::UpdateHierarchy() {
     while (pending.size() > base) {
         Transform* t = pending.back();
         pending.pop_back();
-        t->state_->positionDelta = t->state_->position - t->state_->previousPosition;
-        t->state_->previousPosition = t->state_->position;
+        t->state_->AdvancePosition();
         t->Refresh();
         GameObject* owner = t->GetOwner();
         if (!owner) continue;

@@ -49,6 +49,13 @@ struct alignas(64) TransformState {
     Mtx44 globalMatrix;
     Mtx44 previousGlobalMatrix;
 
+    // The frame's motion: the move since the position kept at the last advance, and the
+    // position kept for the next.
+    void AdvancePosition() {
+        positionDelta = position - previousPosition;
+        previousPosition = position;
+    }
+
     // A fresh record from the store for `transform`, and its return; safe from several threads.
     static TransformState* Acquire(Transform* transform);
     static void Release(TransformState* state);

@@ -20,8 +20,7 @@ Transformer_::~Transformer_() {
 Transformer_* Transformer_::GetInstance() { return g_transformer; }
 
 inline void Transformer_::RefreshLeafRoot(TransformState& s) {
-    s.positionDelta = s.position - s.previousPosition;
-    s.previousPosition = s.position;
+    s.AdvancePosition();
     Transform::RefreshState<false>(s, nullptr);
 }
 
