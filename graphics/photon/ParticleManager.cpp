@@ -70,8 +70,7 @@ ParticleManager::~ParticleManager() = default;
 void ParticleManager::Initialize() {
     if (!resources) return;
     // Each corner is shaded once for both of its triangles.
-    quadQuad = resources->CreateVertexBuffer(4);
-    pointQuad = resources->CreateVertexBuffer(4);
+    unitQuad = resources->CreateVertexBuffer(4);
     pointInstances = resources->CreateInstanceBuffer<Resource::ParticleVertex>();
     quadInstances = resources->CreateInstanceBuffer<Resource::QuadParticleVertex>();
     static const uint16_t indices[6] = {0, 1, 2, 2, 3, 0};
@@ -89,8 +88,7 @@ void ParticleManager::Initialize() {
     }
     particleTexture = resources->CreateVolumeTexture();
     LoadRenderStacks(kLayersPath, renderStacks);
-    quadQuad->Fill(UnitQuad());
-    pointQuad->Fill(UnitQuad());
+    unitQuad->Fill(UnitQuad());
 }
 
 void ParticleManager::Release() {
@@ -102,7 +100,7 @@ void ParticleManager::Render() { SD::ProfileScope scope("Rendering Particles"); 
 
 void ParticleManager::UploadAndDrawPoints(Resource::Effect* effect, unsigned passCount) {
     if (!pointInstances->Fill(staging, stagedBytes)) return;
-    Resource::DrawInstancedBuffers(pointQuad, effect, passCount, quadIndices, pointInstances->View(), kPointStride);
+    Resource::DrawInstancedBuffers(unitQuad, effect, passCount, quadIndices, pointInstances->View(), kPointStride);
 }
 
 void ParticleManager::DrawPointSprites(const std::vector<CulledParticles*>& list, Resource::Effect* effect,
@@ -150,7 +148,7 @@ void ParticleManager::DrawPointSprites(const std::vector<CulledParticles*>& list
 }
 
 void ParticleManager::DrawQuads(Resource::Effect* effect, unsigned passCount, uint32_t instances) {
-    Resource::DrawInstancedBuffers(quadQuad, effect, passCount, quadIndices, quadInstances->View(0, instances),
+    Resource::DrawInstancedBuffers(unitQuad, effect, passCount, quadIndices, quadInstances->View(0, instances),
                                    kQuadStride);
 }
 

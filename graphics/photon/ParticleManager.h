@@ -81,9 +81,9 @@ private:
 
     Resource::ResourceManager* resources;
     Resource::InstanceBuffer<Resource::ParticleVertex>* pointInstances = nullptr;
-    Resource::VertexBuffer<Resource::MeshVertex>* pointQuad = nullptr;
+    // The four corners every particle's instance is drawn over, points and quads alike.
+    Resource::VertexBuffer<Resource::MeshVertex>* unitQuad = nullptr;
     Resource::InstanceBuffer<Resource::QuadParticleVertex>* quadInstances = nullptr;
-    Resource::VertexBuffer<Resource::MeshVertex>* quadQuad = nullptr;
     Resource::IndexBuffer* quadIndices = nullptr;
     Resource::Effect* pointEffect = nullptr;
     Resource::Effect* quadEffect = nullptr;
