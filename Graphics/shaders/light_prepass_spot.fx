@@ -57,7 +57,13 @@ flat in vec2 attenuation;
 in vec3 volume_position;
 flat in vec2 cone;
 
-const float kSpecularPower = 16.0;
+// The specular power, 16, as four squarings: pow takes a logarithm and an exponential a pixel.
+float SpecularPower(float x) {
+    x *= x;
+    x *= x;
+    x *= x;
+    return x * x;
+}
 // The materials add the specular term as white light on any surface: a soft highlight.
 const float kSpecularStrength = 0.25;
 
@@ -96,7 +102,7 @@ void SpotPS() {
     fade *= smoothstep(cosOuter, cosInner, dot(-l, light_direction));
     float nDotL = max(dot(n, l), 0.0) * fade;
     vec3 h = normalize(l - normalize(position));
-    float specular = nDotL > 0.0 ? pow(max(dot(n, h), 0.0), kSpecularPower) * fade : 0.0;
+    float specular = nDotL > 0.0 ? SpecularPower(max(dot(n, h), 0.0)) * fade : 0.0;
     qv_target0 = vec4(light_color * nDotL, specular * kSpecularStrength * dot(light_color, vec3(0.299, 0.587, 0.114)));
 }
 #endif

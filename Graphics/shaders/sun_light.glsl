@@ -53,7 +53,13 @@ float SunShadow(vec3 c1, vec3 c2, vec3 c3, float nDotL) {
     return in1 || in2 || in3 ? lit : 1.0;
 }
 
-const float kSpecularPower = 16.0;
+// The specular power, 16, as four squarings: pow takes a logarithm and an exponential a pixel.
+float SpecularPower(float x) {
+    x *= x;
+    x *= x;
+    x *= x;
+    return x * x;
+}
 // The specular term is added as white light on any surface: a soft highlight.
 const float kSpecularStrength = 0.25;
 
@@ -63,7 +69,7 @@ vec4 SunLight(vec3 normal, vec3 view_position, vec3 c1, vec3 c2, vec3 c3) {
     float nDotL = dot(normal, sun_direction.xyz);
     if (nDotL <= 0.0) return vec4(0.0);
     vec3 h = normalize(sun_direction.xyz - normalize(view_position));
-    float specular = pow(max(dot(normal, h), 0.0), kSpecularPower) * kSpecularStrength *
+    float specular = SpecularPower(max(dot(normal, h), 0.0)) * kSpecularStrength *
                      dot(sun_color.rgb, vec3(0.299, 0.587, 0.114));
     return vec4(sun_color.rgb * nDotL, specular) * SunShadow(c1, c2, c3, nDotL);
 }
