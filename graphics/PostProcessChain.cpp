@@ -73,6 +73,8 @@ void PostProcessChain::CreateTargets(Resource::ResourceManager& manager) {
     for (Resource::RenderBuffer*& buffer : quarter) buffer = manager.CreateScaledRenderBuffer(0.25f, 0.25f, shown);
     for (Resource::RenderBuffer*& buffer : sixteenth)
         buffer = manager.CreateScaledRenderBuffer(0.0625f, 0.0625f, shown);
+    // The sprite's texture is 8-bit, and so is its filtering.
+    overlay = manager.CreateScaledRenderBuffer(1.0f, 1.0f, shown);
 }
 
 void PostProcessChain::BindEffect(const std::string& name, Resource::Effect* effect) {
@@ -193,12 +195,12 @@ bool PostProcessChain::RunDepthOfField(Graphics_& graphics, const Frame& frame, 
         // of it is blended in here rather than by a pass of its own over the whole back buffer
         // (the bars it also covers are black, as is what it leaves of them).
         SD::Vec4 place;
-        if (const Graphics_::ShownSprite* shown = graphics.FirstSpriteCoversArea(place)) {
+        const Graphics_::ShownSprite* shown = graphics.FirstSpriteCoversArea(place);
+        if (shown && CaptureOverlay(graphics, shown->texture, place)) {
             const SD::Vec3& tint = shown->sprite->GetTint();
             mix->SetTechnique("LinearInterpolateOverlay");
-            mix->SetTexture("overlay", shown->texture);
+            mix->SetTexture("overlayPixels", overlay);
             mix->SetVector4("overlayColor", tint.x, tint.y, tint.z, shown->sprite->GetOpacity());
-            mix->SetVector4("overlayPlace", place.x, place.y, place.z, place.w);
             firstSprite = 1;
         }
         ClearBars(graphics, area);
@@ -206,7 +208,7 @@ bool PostProcessChain::RunDepthOfField(Graphics_& graphics, const Frame& frame, 
         graphics.BindTarget(back, mix);
         graphics.DrawFullScreenQuad(mix, graphics.GetAreaQuad());
         back->Unbind();
-        mix->SetTexture("overlay", nullptr);
+        mix->SetTexture("overlayPixels", nullptr);
     } else {
         // Into a buffer that becomes the scene: the two trade places.
         graphics.BindTarget(dofWork, mix);
@@ -216,6 +218,22 @@ bool PostProcessChain::RunDepthOfField(Graphics_& graphics, const Frame& frame, 
     }
     mix->SetTexture("image2", nullptr);
     return areaHoldsScene;
+}
+
+bool PostProcessChain::CaptureOverlay(Graphics_& graphics, Resource::iTexture* texture, const SD::Vec4& place) {
+    if (!overlay || !overlay->GetTexture()) return false;
+    const OverlaySource source{texture->GetTexture(), place, overlay->GetCreations()};
+    if (source == overlaySource) return true;
+    // An effect file without the capture leaves the sprite to the sprite pass.
+    if (!mix->SetTechnique("CaptureOverlay")) return false;
+    mix->SetTexture("overlay", texture);
+    mix->SetVector4("overlayPlace", place.x, place.y, place.z, place.w);
+    graphics.BindTarget(overlay, mix);
+    graphics.DrawFullScreenQuad(mix);
+    overlay->Unbind();
+    mix->SetTexture("overlay", nullptr);
+    overlaySource = source;
+    return true;
 }
 
 void PostProcessChain::BlurFarField(Graphics_& graphics, const Frame& frame) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/Vector.h"
 #include "graphics/DX9Abstract.h"
 
 namespace Aperture {
@@ -18,6 +19,7 @@ namespace Resource {
 class Effect;
 class RenderBuffer;
 class ResourceManager;
+class iTexture;
 }  // namespace Resource
 
 class PostProcessChain {
@@ -90,6 +92,10 @@ private:
     // The depth of field's far field at half size: the scene's blur weighed by its share in the
     // mix by depth around the player's distance, with the bloom added; the share in alpha.
     void BlurFarField(Graphics_& graphics, const Frame& frame);
+    // The sprite the mix blends in, its texture filtered onto the overlay buffer at `place`
+    // unless the buffer holds it so already. False without the buffer or the effect's capture:
+    // the sprite pass then draws that sprite.
+    bool CaptureOverlay(Graphics_& graphics, Resource::iTexture* texture, const SD::Vec4& place);
     // Clears the bars beside a render area smaller than the back buffer.
     static void ClearBars(Graphics_& graphics, const platform::gfx::Rect& area);
 
@@ -109,6 +115,20 @@ private:
     // The glow's levels and their blurs.
     Resource::RenderBuffer* quarter[2] = {nullptr, nullptr};
     Resource::RenderBuffer* sixteenth[2] = {nullptr, nullptr};
+    // The sprite over the whole area at the scene's size, and what it was drawn from: the
+    // sprite's device texture, its place and the buffer's own device texture (a new one holds
+    // nothing yet).
+    Resource::RenderBuffer* overlay = nullptr;
+    struct OverlaySource {
+        const void* texture = nullptr;
+        SD::Vec4 place;
+        uint32_t creations = 0;
+        bool operator==(const OverlaySource& o) const {
+            return texture == o.texture && place.x == o.place.x && place.y == o.place.y && place.z == o.place.z &&
+                   place.w == o.place.w && creations == o.creations;
+        }
+    };
+    OverlaySource overlaySource;
 };
 
 }  // namespace Aperture

@@ -1,9 +1,10 @@
 # Mixes the sharp scene and its far field (the blur weighed by depth around the focal distance,
 # with the bloom added, see blur.fx); the second technique blends a UI sprite over the whole of the
-# finished scene in the same pass.
+# finished scene in the same pass, from the sprite as the third drew it at the scene's size.
 param texture image1
 param texture image2
 param texture overlay
+param texture overlayPixels
 param float4 overlayColor
 param float4 overlayPlace
 param float4 half_texel_offset
@@ -11,11 +12,13 @@ param float4 half_texel_offset
 sampler image1 point clamp
 sampler image2 linear clamp
 sampler overlay linear clamp
+sampler overlayPixels point clamp
 
 glsl
 uniform sampler2D image1;
 uniform sampler2D image2;
 uniform sampler2D overlay;
+uniform sampler2D overlayPixels;
 uniform vec4 overlayColor;
 uniform vec4 overlayPlace;
 
@@ -43,13 +46,17 @@ vec4 Mixed() {
 
 void LinearInterpolatePS() { qv_target0 = Mixed(); }
 
-// The sprite ("overlay" times its tint and opacity, overlayColor) blended by its alpha over the
-// scene as the sprite pass blends it over the 8-bit target this pass writes: the scene clipped to
-// the displayable range first. overlayPlace maps the scene's texture coordinates to the sprite's
-// (scale in xy, offset in zw).
+// The sprite's texture ("overlay") filtered onto a target of the scene's size; overlayPlace maps
+// the scene's texture coordinates to the sprite's (scale in xy, offset in zw). The sprite seldom
+// changes, and a pixel read back costs a fraction of a filtered read of its texture.
+void CaptureOverlayPS() { qv_target0 = texture(overlay, uv * overlayPlace.xy + overlayPlace.zw); }
+
+// The sprite as captured ("overlayPixels", one texel a pixel) times its tint and opacity
+// (overlayColor), blended by its alpha over the scene as the sprite pass blends it over the 8-bit
+// target this pass writes: the scene clipped to the displayable range first.
 void LinearInterpolateOverlayPS() {
     vec4 scene = clamp(Mixed(), 0.0, 1.0);
-    vec4 sprite = texture(overlay, uv * overlayPlace.xy + overlayPlace.zw) * overlayColor;
+    vec4 sprite = texture(overlayPixels, uv) * overlayColor;
     qv_target0 = sprite * sprite.a + scene * (1.0 - sprite.a);
 }
 #endif
@@ -66,6 +73,14 @@ state ColorWriteEnable 15
 technique LinearInterpolateOverlay
 pass p0
 program ScreenVS LinearInterpolateOverlayPS
+state ZEnable off
+state ZWriteEnable off
+state AlphaBlendEnable off
+state CullMode none
+state ColorWriteEnable 15
+technique CaptureOverlay
+pass p0
+program ScreenVS CaptureOverlayPS
 state ZEnable off
 state ZWriteEnable off
 state AlphaBlendEnable off

@@ -126,6 +126,7 @@ bool RenderBuffer::OnResetDevice() {
                    height, format, static_cast<uint32_t>(r));
         return false;
     }
+    ++creations;
     if (depthOfItsOwn) {
         r = device->CreateDepthStencilSurface(width, height, platform::gfx::kFormatD24S8, &depth);
         if (platform::gfx::Failed(r)) {

@@ -97,6 +97,9 @@ public:
 
     uint32_t GetFormat() const { return format; }
     bool IsRelative() const { return relative; }
+    // How many device textures the buffer has had: each new one starts without the old one's
+    // pixels, so what was drawn into the buffer before is gone once this changes.
+    uint32_t GetCreations() const { return creations; }
     // Makes the buffer follow the render size at these fractions from its next creation.
     void SetScale(float x, float y) {
         relative = true;
@@ -126,6 +129,7 @@ private:
     bool relative = false;
     float scaleX = 1.0f;
     float scaleY = 1.0f;
+    uint32_t creations = 0;
 };
 
 }  // namespace Resource

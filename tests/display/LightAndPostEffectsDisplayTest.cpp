@@ -590,8 +590,8 @@ TEST_F(LightAndPostEffects, TheFarFieldWeighsTheBlurByDepthAndAddsTheBloom) {
 
 // A sprite over the whole picture blended in by the depth of field's mix shows as the sprite pass
 // draws it over the mix, which the 8-bit window clips at white: its texture placed by the place the graphics system gives its world
-// matrix (here larger than the view, off its centre), filtered, tinted, faded and blended by its
-// alpha, at every pixel.
+// matrix (here larger than the view, off its centre), filtered (captured at the picture's size
+// first, as the chain does), tinted, faded and blended by its alpha, at every pixel.
 TEST_F(LightAndPostEffects, TheMixBlendsASpriteOverThePictureAsTheSpritePassDoes) {
     Effect* mix = Load("DepthOfField");
     Effect* sprite = Load("sprite");
@@ -626,12 +626,30 @@ TEST_F(LightAndPostEffects, TheMixBlendsASpriteOverThePictureAsTheSpritePassDoes
     ASSERT_EQ(device_->SetIndices(Indices(quad.indices)), kOk);
     Draw(sprite, 4, 2);
     const std::vector<uint8_t> drawnOver = frame();
-    BeginMixInFocus(mix, "LinearInterpolateOverlay", picture);
+    Texture* captured = nullptr;
+    ASSERT_EQ(
+        device_->CreateTexture(kWidth, kHeight, 1, kUsageRenderTarget, kFormatA8R8G8B8, Pool::kDefault, &captured),
+        kOk);
+    objects_.push_back(captured);
+    Surface* capturedSurface = nullptr;
+    ASSERT_EQ(captured->GetSurfaceLevel(0, &capturedSurface), kOk);
+    Surface* backBuffer = device_->BackBuffer();
+    BeginFrame();
+    ASSERT_EQ(device_->SetRenderTarget(0, capturedSurface), kOk);
     const SD::Vec4 place = Aperture::Graphics_::SpritePlace(world, 2.0f, 2.0f);
+    ASSERT_EQ(mix->SetTechnique("CaptureOverlay"), kOk);
     ASSERT_EQ(mix->SetTexture("overlay", overlay), kOk);
-    ASSERT_EQ(mix->SetVector("overlayColor", tint), kOk);
     ASSERT_EQ(mix->SetVector("overlayPlace", {place.x, place.y, place.z, place.w}), kOk);
+    DrawScreenQuad(mix, false);
+    ASSERT_EQ(device_->SetRenderTarget(0, backBuffer), kOk);
+    capturedSurface->Release();
+    ASSERT_EQ(mix->SetTechnique("LinearInterpolateOverlay"), kOk);
+    MixInFocus(mix, picture, 0xFF707070u, 1.0f);
+    ASSERT_EQ(mix->SetTexture("overlay", nullptr), kOk);
+    ASSERT_EQ(mix->SetTexture("overlayPixels", captured), kOk);
+    ASSERT_EQ(mix->SetVector("overlayColor", tint), kOk);
     DrawScreenQuad(mix);
+    ASSERT_EQ(mix->SetTexture("overlayPixels", nullptr), kOk);
     const std::vector<uint8_t> blendedIn = frame();
 
     ASSERT_EQ(blendedIn.size(), drawnOver.size());

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iterator>
 #include <memory>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -881,6 +882,62 @@ TEST(FramePasses, AFirstSpriteOverTheWholeAreaIsBlendedInByTheMix) {
         ASSERT_FALSE(colour.empty());
         EXPECT_EQ(colour.front(), (std::vector<float>{1, 0, 0, 0.25f}));
     }
+}
+
+// The sprite the mix blends in is filtered onto a buffer of the scene's size once, and read back a
+// pixel at a time from there: again only when its texture or place changes or the buffer is made
+// anew (a reset: the new one holds nothing). Its tint and opacity are the mix's own, each frame.
+TEST(FramePasses, TheSpriteTheMixBlendsInIsCapturedAgainOnlyWhenItChanges) {
+    gfxtest::GraphicsFixture f;
+    auto* manager = f.graphics->GetDeviceLayer().GetResourceManager();
+    f.graphics->AddTexture("frame", manager->CreateRenderBuffer());
+    f.graphics->AddTexture("other", manager->CreateRenderBuffer());
+    SD::GameObject owner;
+    owner.GetTransform().SetPos({0.5f, 0.5f, 0.0f});
+    Aperture::UISprite sprite;
+    sprite.SetOwner(&owner);
+    sprite.SetTexture("frame");
+    sprite.SetAnchor({0.5f, 0.5f});
+    sprite.VRegister();
+    const struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool captured;
+    } steps[] = {
+        {"first frame", [] {}, true},
+        {"unchanged", [] {}, false},
+        {"faded", [&] { sprite.SetOpacity(0.5f); }, false},
+        {"tinted",
+         [&] {
+             sprite.SetTint({0.5f, 0.25f, 1.0f});
+         },
+         false},
+        {"larger",
+         [&] {
+             owner.GetTransform().SetScale({1.5f, 1.5f, 1.0f});
+         },
+         true},
+        {"moved",
+         [&] {
+             owner.GetTransform().SetPos({0.55f, 0.5f, 0.0f});
+         },
+         true},
+        {"another texture", [&] { sprite.SetTexture("other"); }, true},
+        {"after a reset", [&] { f.graphics->SetVsync(!f.graphics->GetVsync()); }, true},
+        {"unchanged again", [] {}, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        f.graphics->Update(0.016f);
+        const std::vector<std::string> trace = Trace(f.Frame());
+        EXPECT_EQ(Count(trace, "begin CaptureOverlay"), step.captured ? 1u : 0u);
+        EXPECT_EQ(Count(trace, "begin LinearInterpolateOverlay"), 1u);
+        const auto colour = ParameterValues(f.Frame(), "overlayColor");
+        ASSERT_FALSE(colour.empty());
+        EXPECT_EQ(colour.back()[3], sprite.GetOpacity());
+    }
+    sprite.VUnregister();
 }
 
 // The sprites land on the render area wherever the finished scene is: over the mix in the back

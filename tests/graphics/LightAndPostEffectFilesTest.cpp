@@ -46,6 +46,8 @@ TEST(LightAndPostEffectFiles, EveryPassHasAProgramAndTheStatesItsStepNeeds) {
         {"blur", "BlurAddedAndSprites", Writes::kReplace},
         {"blend", "Additive", Writes::kAdd},
         {"DepthOfField", "LinearInterpolate", Writes::kReplace},
+        {"DepthOfField", "LinearInterpolateOverlay", Writes::kReplace},
+        {"DepthOfField", "CaptureOverlay", Writes::kReplace},
         {"motion_blur", "Blur", Writes::kReplace},
     };
     for (const Case& c : cases) {
