@@ -157,12 +157,20 @@ platform::gfx::Rect PostProcessChain::FinalRectangle(uint32_t width, uint32_t he
 
 void PostProcessChain::ClearBars(Graphics_& graphics, const platform::gfx::Rect& area) {
     DX9Abstract& device = graphics.GetDeviceLayer();
-    if (area.right - area.left == static_cast<int32_t>(device.GetBackBufferWidth()) &&
-        area.bottom - area.top == static_cast<int32_t>(device.GetBackBufferHeight()))
-        return;
+    platform::gfx::Device* d = device.GetDevice();
+    const auto width = static_cast<int32_t>(device.GetBackBufferWidth());
+    const auto height = static_cast<int32_t>(device.GetBackBufferHeight());
+    if (!d || (area.right - area.left == width && area.bottom - area.top == height)) return;
+    // Above and below the area across the whole width, then beside it: the area itself is
+    // written whole by what follows.
+    const platform::gfx::Rect bars[4] = {{0, 0, width, area.top},
+                                         {0, area.bottom, width, height},
+                                         {0, area.top, area.left, area.bottom},
+                                         {area.right, area.top, width, area.bottom}};
     FrameBuffer* back = device.GetBackBufferTarget();
     back->Bind();
-    graphics.Clear(false, 0.0f, 0.0f, 0.0f, 0.0f);
+    for (const platform::gfx::Rect& bar : bars)
+        if (bar.left < bar.right && bar.top < bar.bottom) d->Clear(platform::gfx::kClearTarget, 0u, 1.0f, 0, &bar);
     back->Unbind();
 }
 

@@ -201,20 +201,35 @@ Result Device::Present() {
     return kOk;
 }
 
-Result Device::Clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil) {
+Result Device::Clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil, const Rect* area) {
     if ((flags & (kClearZBuffer | kClearStencil)) && !depth_) return kInvalidCall;
+    Rect within;
+    if (area) {
+        const Surface* target = targets_[0] ? targets_[0] : depth_;
+        if (!target) return kInvalidCall;
+        within = {std::max(area->left, 0), std::max(area->top, 0),
+                  std::min(area->right, static_cast<int32_t>(target->Width())),
+                  std::min(area->bottom, static_cast<int32_t>(target->Height()))};
+        if (within.left >= within.right || within.top >= within.bottom) return kOk;
+    }
+    const Rect* part = area ? &within : nullptr;
     Command& c = Append(Op::kClear);
     c.a[0] = flags;
     c.a[1] = argb;
     c.a[2] = stencil;
     c.v[0] = z;
+    if (part) {
+        c.a[3] = 1;
+        c.v[1] = static_cast<float>(within.left), c.v[2] = static_cast<float>(within.top);
+        c.v[3] = static_cast<float>(within.right), c.v[4] = static_cast<float>(within.bottom);
+    }
     if (lost_) return kOk;
     if (Executor* executor = InstalledExecutor()) {
-        executor->Clear(*this, flags, argb, z, stencil);
+        executor->Clear(*this, flags, argb, z, stencil, part);
         return kOk;
     }
-    if ((flags & kClearTarget) && targets_[0]) targets_[0]->Fill(argb);
-    if ((flags & kClearZBuffer) && depth_) depth_->FillDepth(z, stencil);
+    if ((flags & kClearTarget) && targets_[0]) targets_[0]->Fill(argb, part);
+    if ((flags & kClearZBuffer) && depth_) depth_->FillDepth(z, stencil, part);
     return kOk;
 }
 

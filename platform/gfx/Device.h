@@ -61,8 +61,9 @@ public:
     Result EndScene();
     // Ends the recorded frame. kDeviceLost while the device is lost.
     Result Present();
-    // Clears the bound render target and, with kClearZBuffer, the depth surface.
-    Result Clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil);
+    // Clears the bound render target and, with kClearZBuffer, the depth surface: all of them, or
+    // the part of `area` that lies within the target (none: nothing is cleared).
+    Result Clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil, const Rect* area = nullptr);
 
     // Creation. Sizes of 0 and unknown formats are refused.
     Result CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, uint32_t format, Pool pool,

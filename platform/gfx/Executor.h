@@ -21,8 +21,10 @@ public:
     virtual ~Executor() = default;
     // A draw call (kDrawPrimitive or kDrawIndexedPrimitive, arguments as recorded).
     virtual void Draw(const Device& device, const Command& draw) = 0;
-    // Clears the bound render targets and, by the flags, the depth surface.
-    virtual void Clear(const Device& device, uint32_t flags, uint32_t argb, float z, uint32_t stencil) = 0;
+    // Clears the bound render targets and, by the flags, the depth surface: all of them, or only
+    // `area` (within the target).
+    virtual void Clear(const Device& device, uint32_t flags, uint32_t argb, float z, uint32_t stencil,
+                       const Rect* area) = 0;
     virtual void StretchRect(const Device& device, const Surface& source, const Surface& destination,
                              const Rect& destinationRect) = 0;
     // One kDrawText command of the font, into the bound render target.

@@ -100,7 +100,7 @@ Result Surface::UnlockRect() {
     return kOk;
 }
 
-void Surface::Fill(uint32_t argb) {
+void Surface::Fill(uint32_t argb, const Rect* area) {
     uint8_t pixel[8] = {};
     if (format_ == kFormatA16B16G16R16F) {
         const uint16_t half[4] = {ToHalf(Channel(argb, 16)), ToHalf(Channel(argb, 8)), ToHalf(Channel(argb, 0)),
@@ -118,27 +118,44 @@ void Surface::Fill(uint32_t argb) {
         Touch();
         return;
     }
-    SetPendingPixel(pixel);
+    FillWith(pixel, area);
 }
 
-void Surface::FillDepth(float z, uint32_t stencil) {
+void Surface::FillDepth(float z, uint32_t stencil, const Rect* area) {
     if (format_ != kFormatD24S8) return;
     float clamped = z < 0.0f ? 0.0f : (z > 1.0f ? 1.0f : z);
     uint32_t word = (static_cast<uint32_t>(std::lround(clamped * 16777215.0f)) << 8) | (stencil & 0xFFu);
     uint8_t pixel[8] = {};
     std::memcpy(pixel, &word, 4);
-    SetPendingPixel(pixel);
+    FillWith(pixel, area);
 }
 
 void Surface::SetPendingPixel(const uint8_t* pixel) {
     pending_.waiting = true;
+    pending_.whole = true;
     pending_.areas = 0;
     std::memcpy(pending_.pixel, pixel, sizeof pending_.pixel);
     Touch();
 }
 
 bool Surface::AddPendingArea(const Rect& area, const uint8_t* pixel) {
-    if (!pending_.waiting || pending_.areas == PendingFill::kMostAreas) return false;
+    if (!pending_.waiting) {
+        pending_.waiting = true;
+        pending_.whole = false;
+        pending_.areas = 0;
+    }
+    // What the new rectangle covers is painted over: a steady frame's clears and copies of the
+    // same parts keep waiting, frame after frame.
+    uint32_t kept = 0;
+    for (uint32_t a = 0; a < pending_.areas; ++a) {
+        const Rect& r = pending_.area[a];
+        if (r.left >= area.left && r.right <= area.right && r.top >= area.top && r.bottom <= area.bottom) continue;
+        pending_.area[kept] = r;
+        std::memcpy(pending_.areaPixel[kept], pending_.areaPixel[a], sizeof pending_.pixel);
+        ++kept;
+    }
+    pending_.areas = kept;
+    if (pending_.areas == PendingFill::kMostAreas) return false;
     pending_.area[pending_.areas] = area;
     std::memcpy(pending_.areaPixel[pending_.areas], pixel, sizeof pending_.pixel);
     ++pending_.areas;
@@ -157,12 +174,26 @@ void Replicate(uint8_t* p, const uint8_t* pixel, size_t bpp, size_t bytes) {
 
 }  // namespace
 
+void Surface::FillWith(const uint8_t* pixel, const Rect* area) {
+    if (!area) {
+        SetPendingPixel(pixel);
+        return;
+    }
+    if (AddPendingArea(*area, pixel)) return;
+    WritePendingFill();
+    const size_t bpp = BytesPerPixel(format_);
+    for (int32_t y = area->top; y < area->bottom; ++y)
+        Replicate(bits_.data() + static_cast<size_t>(y) * Pitch() + static_cast<size_t>(area->left) * bpp, pixel, bpp,
+                  static_cast<size_t>(area->right - area->left) * bpp);
+    Touch();
+}
+
 void Surface::WritePendingFill() const {
     if (!pending_.waiting) return;
     pending_.waiting = false;
     const size_t bpp = BytesPerPixel(format_);
     if (bpp == 0) return;
-    Replicate(bits_.data(), pending_.pixel, bpp, bits_.size());
+    if (pending_.whole) Replicate(bits_.data(), pending_.pixel, bpp, bits_.size());
     for (uint32_t a = 0; a < pending_.areas; ++a) {
         const Rect& r = pending_.area[a];
         for (int32_t y = r.top; y < r.bottom; ++y)

@@ -69,12 +69,13 @@ public:
     Result LockRect(LockedRect& out);
     Result UnlockRect();
     bool IsLocked() const { return locked_; }
-    // Fills every pixel with the colour (0xAARRGGBB; converted for float formats) or, for a
-    // depth format, with the depth and stencil. The fill is kept pending and written into the
-    // memory only when something reads or writes the pixels (a target cleared every frame and
-    // never read back costs nothing); a later fill replaces a pending one.
-    void Fill(uint32_t argb);
-    void FillDepth(float z, uint32_t stencil);
+    // Fills every pixel, or those of `area` (within the surface), with the colour (0xAARRGGBB;
+    // converted for float formats) or, for a depth format, with the depth and stencil. A fill of
+    // the whole is kept pending and written into the memory only when something reads or writes
+    // the pixels (a target cleared every frame and never read back costs nothing); a later fill
+    // replaces a pending one, and an area over one waits with it while there is room.
+    void Fill(uint32_t argb, const Rect* area = nullptr);
+    void FillDepth(float z, uint32_t stencil, const Rect* area = nullptr);
     // A pixel as red, green, blue, alpha in 0..1 (float formats as stored); depth formats
     // give the depth in r.
     struct Color {
@@ -92,20 +93,27 @@ private:
     void DropPendingFill() { pending_.waiting = false; }
     // Every pixel is to become these bytes (one pixel of this surface's format).
     void SetPendingPixel(const uint8_t* pixel);
-    // Over a pending fill, the rectangle is to become these bytes; false (nothing kept) when no
-    // fill waits or it holds as many rectangles as it can.
+    // Every pixel, or those of the area, becomes these bytes.
+    void FillWith(const uint8_t* pixel, const Rect* area);
+    // The rectangle is to become these bytes, over a pending fill or over the pixels as they are;
+    // an earlier rectangle it covers goes. False (nothing kept) when the fill holds as many
+    // rectangles as it can.
     bool AddPendingArea(const Rect& area, const uint8_t* pixel);
     // The pixel of a pending fill that covers the surface in one colour, else null.
-    const uint8_t* PendingPixel() const { return pending_.waiting && pending_.areas == 0 ? pending_.pixel : nullptr; }
+    const uint8_t* PendingPixel() const {
+        return pending_.waiting && pending_.whole && pending_.areas == 0 ? pending_.pixel : nullptr;
+    }
     // One pixel of this surface's format to a colour and back (colour formats only).
     Color DecodePixel(const uint8_t* p) const;
     void EncodeColor(const Color& color, uint8_t* p) const;
     uint32_t width_, height_, format_;
     mutable std::vector<uint8_t> bits_;
-    // A fill, then rectangles over it in order (a copy of one colour into part of the surface).
+    // A fill of the whole surface (or none: the pixels as they are), then rectangles over it in
+    // order (a clear of part of the surface, a copy of one colour into part of it).
     struct PendingFill {
         static constexpr uint32_t kMostAreas = 4;
         bool waiting = false;
+        bool whole = false;
         uint8_t pixel[8] = {};
         uint32_t areas = 0;
         Rect area[kMostAreas];

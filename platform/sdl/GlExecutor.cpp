@@ -190,7 +190,8 @@ void GlExecutor::Draw(const gfx::Device& device, const gfx::Command& draw) {
     // Nothing here changes a bound array's state but BindVertexArray.
 }
 
-void GlExecutor::Clear(const gfx::Device& device, uint32_t flags, uint32_t argb, float z, uint32_t stencil) {
+void GlExecutor::Clear(const gfx::Device& device, uint32_t flags, uint32_t argb, float z, uint32_t stencil,
+                       const gfx::Rect* area) {
     if (!BindTargets(device)) return;
     GLbitfield mask = 0;
     if (flags & gfx::kClearTarget) {
@@ -211,7 +212,20 @@ void GlExecutor::Clear(const gfx::Device& device, uint32_t flags, uint32_t argb,
         glStencilMask(0xFF);
         glClearStencil(static_cast<GLint>(stencil & 0xFF));
     }
-    if (mask) glClear(mask);
+    if (!mask) return;
+    if (!area) {
+        glClear(mask);
+        return;
+    }
+    // The scissor, otherwise off, bounds the clear. The executor's targets keep row 0 first, the
+    // window last.
+    const gfx::Surface* bound = device.BoundRenderTarget(0);
+    const GLint height = bound ? static_cast<GLint>(bound->Height()) : 0;
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(area->left, windowTarget_ ? height - area->bottom : area->top, area->right - area->left,
+              area->bottom - area->top);
+    glClear(mask);
+    glDisable(GL_SCISSOR_TEST);
 }
 
 void GlExecutor::StretchRect(const gfx::Device& device, const gfx::Surface& source, const gfx::Surface& destination,

@@ -33,7 +33,8 @@ public:
     GlExecutor& operator=(const GlExecutor&) = delete;
 
     void Draw(const gfx::Device& device, const gfx::Command& draw) override;
-    void Clear(const gfx::Device& device, uint32_t flags, uint32_t argb, float z, uint32_t stencil) override;
+    void Clear(const gfx::Device& device, uint32_t flags, uint32_t argb, float z, uint32_t stencil,
+               const gfx::Rect* area) override;
     void StretchRect(const gfx::Device& device, const gfx::Surface& source, const gfx::Surface& destination,
                      const gfx::Rect& destinationRect) override;
     void Text(const gfx::Device& device, const gfx::Font& font, const gfx::Command& text) override;

@@ -296,6 +296,44 @@ TEST_F(GlExecutor, InstancedQuadsLandAtTheirInstanceOffsets) {
     ExpectPixel(Pixel(36, 36), kBlack, "old value of the rewritten record");
 }
 
+// A clear of part of a target reaches that part only, at the same rows in the window and in a
+// target of the executor's own (sampled back onto the window).
+TEST_F(GlExecutor, AClearOfPartOfATargetReachesThatPartOnly) {
+    const Rect band{8, 4, 24, 12};
+    const struct {
+        int x, y;
+        bool inside;
+        const char* what;
+    } probes[] = {{10, 5, true, "inside"},  {22, 11, true, "inside, far corner"},
+                  {10, 13, false, "below"}, {10, 2, false, "above"},
+                  {26, 5, false, "right"},  {6, 5, false, "left"}};
+    BeginFrame();
+    ASSERT_EQ(device_->Clear(kClearTarget, 0xFFFF0000u, 1.0f, 0, &band), kOk);
+    EndFrame();
+    for (const auto& p : probes)
+        ExpectPixel(Pixel(p.x, p.y), p.inside ? kRed : kBlack, std::string("window ") + p.what);
+
+    Texture* target = nullptr;
+    ASSERT_EQ(device_->CreateTexture(kSize, kSize, 1, kUsageRenderTarget, kFormatA8R8G8B8, Pool::kDefault, &target),
+              kOk);
+    Surface* targetSurface = nullptr;
+    ASSERT_EQ(target->GetSurfaceLevel(0, &targetSurface), kOk);
+    Surface* backBuffer = device_->BackBuffer();
+    BeginFrame();
+    ASSERT_EQ(device_->SetRenderTarget(0, targetSurface), kOk);
+    ASSERT_EQ(device_->Clear(kClearTarget, 0xFF000000u, 1.0f, 0), kOk);
+    ASSERT_EQ(device_->Clear(kClearTarget, 0xFFFF0000u, 1.0f, 0, &band), kOk);
+    ASSERT_EQ(device_->SetRenderTarget(0, backBuffer), kOk);
+    ASSERT_EQ(effect_->SetTexture("tex", target), kOk);
+    DrawQuad(Quad(-1, 1, 1, -1), "Textured");
+    EndFrame();
+    for (const auto& p : probes)
+        ExpectPixel(Pixel(p.x, p.y), p.inside ? kRed : kBlack, std::string("target ") + p.what);
+    ASSERT_EQ(effect_->SetTexture("tex", nullptr), kOk);
+    targetSurface->Release();
+    target->Release();
+}
+
 TEST_F(GlExecutor, ARenderTargetDrawnThenSampledOrCopiedKeepsItsOrientation) {
     Texture* target = nullptr;
     ASSERT_EQ(device_->CreateTexture(kSize, kSize, 1, kUsageRenderTarget, kFormatA8R8G8B8, Pool::kDefault, &target),

@@ -39,7 +39,7 @@ struct StateRecorder : Executor {
             seen.states[s] = device.GetRenderState(s);
         draws.push_back(seen);
     }
-    void Clear(const Device&, uint32_t, uint32_t, float, uint32_t) override {}
+    void Clear(const Device&, uint32_t, uint32_t, float, uint32_t, const Rect*) override {}
     void StretchRect(const Device&, const Surface&, const Surface&, const Rect&) override {}
     void Text(const Device&, const Font&, const Command&) override {}
     void Present(const Device&) override {}

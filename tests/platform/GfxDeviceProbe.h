@@ -31,6 +31,8 @@ struct platform::TestProbe<platform::gfx::Surface> {
     using Surface = platform::gfx::Surface;
     // Whether a fill waits to be written; ReadPixel answers from it without writing it.
     static bool HasPendingFill(const Surface& surface) { return surface.pending_.waiting; }
+    // The rectangles waiting over it.
+    static uint32_t PendingAreas(const Surface& surface) { return surface.pending_.areas; }
     // The pixel as red, green, blue, alpha in 0..1 (float formats as stored; a depth format's
     // depth in r); zero outside the surface.
     static Surface::Color ReadPixel(const Surface& surface, uint32_t x, uint32_t y) {
@@ -39,7 +41,7 @@ struct platform::TestProbe<platform::gfx::Surface> {
         if (fill.waiting) {
             for (uint32_t a = fill.areas; a-- > 0;)
                 if (Inside(fill.area[a], x, y)) return surface.DecodePixel(fill.areaPixel[a]);
-            return surface.DecodePixel(fill.pixel);
+            if (fill.whole) return surface.DecodePixel(fill.pixel);
         }
         return surface.DecodePixel(surface.bits_.data() + Offset(surface, x, y));
     }

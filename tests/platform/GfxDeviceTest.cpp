@@ -282,6 +282,52 @@ TEST_F(GfxDevice, ClearsAreWrittenWhenThePixelsAreReached) {
              f.device->StretchRect(f.device->BackBuffer(), &t, &corner);
          },
          7, 3, 1.0f, false},
+        {"a clear of part of it waits too, outside the part",
+         [](GfxDevice& f, Surface&) {
+             const Rect corner{0, 0, 2, 2};
+             f.device->Clear(kClearTarget, 0xFF000000u, 1.0f, 0, &corner);
+         },
+         7, 3, 1.0f, true},
+        {"a clear of part of it waits too, inside the part",
+         [](GfxDevice& f, Surface&) {
+             const Rect corner{0, 0, 2, 2};
+             f.device->Clear(kClearTarget, 0xFF000000u, 1.0f, 0, &corner);
+         },
+         1, 1, 0.0f, true},
+        {"a clear of part of it reaching past its edge stops there",
+         [](GfxDevice& f, Surface&) {
+             const Rect past{6, 2, 100, 100};
+             f.device->Clear(kClearTarget, 0xFF000000u, 1.0f, 0, &past);
+         },
+         7, 3, 0.0f, true},
+        {"a clear of part of drawn pixels waits over them, inside the part",
+         [](GfxDevice& f, Surface& t) {
+             SurfaceProbe::WritePixel(t, 7, 3, {0.0f, 1.0f, 0.0f, 1.0f});
+             const Rect corner{6, 2, 8, 4};
+             f.device->Clear(kClearTarget, 0xFF000000u, 1.0f, 0, &corner);
+         },
+         7, 3, 0.0f, true},
+        {"a clear of part of drawn pixels waits over them, outside the part",
+         [](GfxDevice& f, Surface& t) {
+             SurfaceProbe::WritePixel(t, 7, 3, {0.0f, 1.0f, 0.0f, 1.0f});
+             const Rect corner{6, 2, 7, 4};
+             f.device->Clear(kClearTarget, 0xFF000000u, 1.0f, 0, &corner);
+         },
+         5, 3, 1.0f, true},
+        {"clears of the same parts again and again keep waiting",
+         [](GfxDevice& f, Surface& t) {
+             for (int i = 0; i < 8; ++i)
+                 for (const Rect& part : {Rect{0, 0, 8, 1}, Rect{0, 3, 8, 4}, Rect{0, 1, 8, 3}})
+                     f.device->Clear(kClearTarget, i == 7 && part.top == 3 ? 0xFF000000u : 0xFF110000u, 1.0f, 0, &part);
+             EXPECT_EQ(SurfaceProbe::PendingAreas(t), 3u);
+         },
+         7, 3, 0.0f, true},
+        {"a clear of no part of it does nothing",
+         [](GfxDevice& f, Surface&) {
+             const Rect outside{8, 0, 12, 4};
+             f.device->Clear(kClearTarget, 0xFF000000u, 1.0f, 0, &outside);
+         },
+         7, 3, 1.0f, true},
         {"a copy over all of it from a cleared source waits as that colour",
          [](GfxDevice& f, Surface& t) { f.device->StretchRect(f.device->BackBuffer(), &t, nullptr); }, 7, 3, 0.0f,
          true},
@@ -311,10 +357,14 @@ TEST_F(GfxDevice, ClearsAreWrittenWhenThePixelsAreReached) {
         level->Release();
         target->Release();
     }
-    // A depth clear waits too, and the depth read back is the one cleared.
+    // A depth clear waits too, and the depth read back is the one cleared; so does one of part
+    // of it.
     device->Clear(kClearZBuffer, 0, 0.25f, 0);
+    const Rect band{0, 2, 64, 4};
+    device->Clear(kClearZBuffer, 0, 0.75f, 0, &band);
     EXPECT_TRUE(SurfaceProbe::HasPendingFill(*device->DepthStencil()));
-    EXPECT_NEAR(SurfaceProbe::ReadPixel(*device->DepthStencil(), 3, 3).r, 0.25f, 1e-6);
+    EXPECT_NEAR(SurfaceProbe::ReadPixel(*device->DepthStencil(), 3, 1).r, 0.25f, 1e-6);
+    EXPECT_NEAR(SurfaceProbe::ReadPixel(*device->DepthStencil(), 3, 3).r, 0.75f, 1e-6);
     // A half-float target cleared and copied whole into the back buffer: the copy converts it.
     Texture* half = nullptr;
     Surface* level = BindNewTarget(4, 4, kFormatA16B16G16R16F, &half);

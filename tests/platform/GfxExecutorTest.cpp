@@ -26,8 +26,11 @@ struct RecordingExecutor : Executor {
                         std::to_string(pass.pass) + (pass.effect ? "" : " without effect") + " stride " +
                         std::to_string(device.StreamStride(0)));
     }
-    void Clear(const Device&, uint32_t flags, uint32_t argb, float, uint32_t) override {
-        calls.push_back("clear " + std::to_string(flags) + " " + std::to_string(argb));
+    void Clear(const Device&, uint32_t flags, uint32_t argb, float, uint32_t, const Rect* area) override {
+        calls.push_back("clear " + std::to_string(flags) + " " + std::to_string(argb) +
+                        (area ? " area " + std::to_string(area->left) + "," + std::to_string(area->top) + " " +
+                                    std::to_string(area->right) + "," + std::to_string(area->bottom)
+                              : ""));
     }
     void StretchRect(const Device&, const Surface& source, const Surface&, const Rect& r) override {
         calls.push_back("stretch " + std::to_string(source.Width()) + " to " + std::to_string(r.right));
@@ -141,6 +144,10 @@ TEST_F(GfxExecutor, HearsTheLiveCallsThatPassTheDevicesChecks) {
     ASSERT_EQ(device->Clear(kClearTarget, 0xFFFF0000u, 1.0f, 0), kOk);
     EXPECT_EQ(SurfaceProbe::ReadPixel(*device->BackBuffer(), 0, 0).b, 1.0f)
         << "the executor owns the target's contents";
+    // Part of the target: the part within it is passed on; none, nothing.
+    const Rect past{-2, 3, 100, 5}, outside{70, 0, 80, 4};
+    ASSERT_EQ(device->Clear(kClearTarget, 0xFF00FF00u, 1.0f, 0, &past), kOk);
+    ASSERT_EQ(device->Clear(kClearTarget, 0xFF00FF00u, 1.0f, 0, &outside), kOk);
     ASSERT_EQ(device->SetVertexDeclaration(declaration), kOk);
     ASSERT_EQ(device->SetStreamSource(0, vertices, 0, 12), kOk);
     ASSERT_EQ(device->DrawPrimitive(kTriangleList, 0, 1), kOk);
@@ -174,6 +181,7 @@ TEST_F(GfxExecutor, HearsTheLiveCallsThatPassTheDevicesChecks) {
     const std::vector<std::string> expected = {
         "effect ",
         "clear 1 4294901760",
+        "clear 1 4278255360 area 0,3 64,5",
         "draw DrawPrimitive pass 0/0 without effect stride 12",
         "draw DrawPrimitive pass 1/1 stride 12",
         "stretch 64 to 8",
