@@ -93,9 +93,13 @@ public:
                 case Op::kPresent:
                     device_.Present();
                     break;
-                case Op::kClear:
-                    device_.Clear(c.a[0], c.a[1], c.v[0], c.a[2]);
+                case Op::kClear: {
+                    // A clear of an area keeps its area (recorded in the floats after z).
+                    const Rect area{static_cast<int32_t>(c.v[1]), static_cast<int32_t>(c.v[2]),
+                                    static_cast<int32_t>(c.v[3]), static_cast<int32_t>(c.v[4])};
+                    device_.Clear(c.a[0], c.a[1], c.v[0], c.a[2], c.a[3] ? &area : nullptr);
                     break;
+                }
                 case Op::kSetRenderState:
                     device_.SetRenderState(c.a[0], c.a[1]);
                     break;

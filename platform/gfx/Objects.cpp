@@ -181,11 +181,15 @@ void Surface::FillWith(const uint8_t* pixel, const Rect* area) {
     }
     if (AddPendingArea(*area, pixel)) return;
     WritePendingFill();
-    const size_t bpp = BytesPerPixel(format_);
-    for (int32_t y = area->top; y < area->bottom; ++y)
-        Replicate(bits_.data() + static_cast<size_t>(y) * Pitch() + static_cast<size_t>(area->left) * bpp, pixel, bpp,
-                  static_cast<size_t>(area->right - area->left) * bpp);
+    WriteArea(*area, pixel);
     Touch();
+}
+
+void Surface::WriteArea(const Rect& area, const uint8_t* pixel) const {
+    const size_t bpp = BytesPerPixel(format_);
+    for (int32_t y = area.top; y < area.bottom; ++y)
+        Replicate(bits_.data() + static_cast<size_t>(y) * Pitch() + static_cast<size_t>(area.left) * bpp, pixel, bpp,
+                  static_cast<size_t>(area.right - area.left) * bpp);
 }
 
 void Surface::WritePendingFill() const {
@@ -194,12 +198,7 @@ void Surface::WritePendingFill() const {
     const size_t bpp = BytesPerPixel(format_);
     if (bpp == 0) return;
     if (pending_.whole) Replicate(bits_.data(), pending_.pixel, bpp, bits_.size());
-    for (uint32_t a = 0; a < pending_.areas; ++a) {
-        const Rect& r = pending_.area[a];
-        for (int32_t y = r.top; y < r.bottom; ++y)
-            Replicate(bits_.data() + static_cast<size_t>(y) * Pitch() + static_cast<size_t>(r.left) * bpp,
-                      pending_.areaPixel[a], bpp, static_cast<size_t>(r.right - r.left) * bpp);
-    }
+    for (uint32_t a = 0; a < pending_.areas; ++a) WriteArea(pending_.area[a], pending_.areaPixel[a]);
 }
 
 Surface::Color Surface::DecodePixel(const uint8_t* p) const {

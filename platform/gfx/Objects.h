@@ -95,6 +95,8 @@ private:
     void SetPendingPixel(const uint8_t* pixel);
     // Every pixel, or those of the area, becomes these bytes.
     void FillWith(const uint8_t* pixel, const Rect* area);
+    // Writes the bytes into the area's pixels now (const as WritePendingFill).
+    void WriteArea(const Rect& area, const uint8_t* pixel) const;
     // The rectangle is to become these bytes, over a pending fill or over the pixels as they are;
     // an earlier rectangle it covers goes. False (nothing kept) when the fill holds as many
     // rectangles as it can.
