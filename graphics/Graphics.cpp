@@ -365,7 +365,10 @@ void Graphics_::DrawScene() {
             SetViewMatrix(sharedEffect);
         const SD::Mtx44& view = camera ? camera->GetReflectedView() : defaultView;
         SetWaterClipPlane(view);
+        // The reflected view mirrors the world: the passes cull the other winding meanwhile.
+        Resource::Effect::SetMirroredView(true);
         ScenePass(reflectionColor, reflectionGeometry, reflectionLight, scenes[kReflectionScene], view, false, false);
+        Resource::Effect::SetMirroredView(false);
         sharedEffect->SetTexture("waterReflection", reflectionColor);
         device.GetDevice()->SetRenderState(platform::gfx::kRsClipPlaneEnable, 0);
     }
@@ -396,8 +399,7 @@ void Graphics_::ScenePass(Resource::RenderBuffer* color, Resource::RenderBuffer*
     light->Bind();
     Clear(false, 0.0f, 0.0f, 0.0f, 0.0f);
     light->Unbind();
-    // Only the water's reflection is drawn apart from the main view, and it is mirrored.
-    RenderLightPrePass(light, geometry, scene.lights, !mainView);
+    RenderLightPrePass(light, geometry, scene.lights);
 
     // The materials draw the same surfaces over the depth the geometry pass left: only the
     // nearest surface of a pixel passes the test, so each pixel is shaded once.

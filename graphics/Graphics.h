@@ -337,11 +337,10 @@ public:
     // sun) and, with shadows, the cascades.
     void SetSunConstants(const SD::Mtx44& view, bool lit, bool shadows);
     // Light pre-pass: the point lights (instanced spheres) and spot lights (instanced cones)
-    // among the first kMaxPrepassLights lights of the list, added to the light buffer. A
-    // mirrored view (the water's) turns the volumes' winding: its point lights cull the other side.
+    // among the first kMaxPrepassLights lights of the list, added to the light buffer.
     static constexpr size_t kMaxPrepassLights = 256;
     void RenderLightPrePass(RenderTarget* lightTarget, Resource::RenderBuffer* geometry,
-                            const std::vector<Light*>& lights, bool mirrored);
+                            const std::vector<Light*>& lights);
 
     // The sky sphere on the far plane of the target: it shows only where the depth surface
     // was left cleared.

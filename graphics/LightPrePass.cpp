@@ -76,7 +76,7 @@ void Graphics_::SetSunConstants(const SD::Mtx44& view, bool lit, bool shadows) {
 }
 
 void Graphics_::RenderLightPrePass(RenderTarget* lightTarget, Resource::RenderBuffer* geometry,
-                                   const std::vector<Light*>& lights, bool mirrored) {
+                                   const std::vector<Light*>& lights) {
     const size_t n = std::min(lights.size(), kMaxPrepassLights);
     if (n == 0 || !lightTarget) return;
     size_t points = 0, spots = 0;
@@ -115,9 +115,7 @@ void Graphics_::RenderLightPrePass(RenderTarget* lightTarget, Resource::RenderBu
                                        lightInstances->View(0, written), lightInstances->RecordSize());
         effect->End();
     };
-    if (points > 0)
-        drawVolumes(pointEffect, lightSphere, Light::kPoint,
-                    mirrored ? "RenderLightBufferMirrored" : "RenderLightBuffer");
+    if (points > 0) drawVolumes(pointEffect, lightSphere, Light::kPoint, "RenderLightBuffer");
     if (spots > 0) drawVolumes(GetEffect("light_prepass_spot"), lightCone, Light::kSpot, "RenderLightBuffer");
     lightTarget->Unbind();
 }

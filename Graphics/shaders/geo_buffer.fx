@@ -55,6 +55,8 @@ void geometry_fragment() {
 }
 #endif
 end
+# The faces turned away from the eye (wound clockwise on the screen) are culled: a closed surface
+# hides them, and the renderer would set up and test every one. The materials cull the same.
 technique SingleInstance
 pass p0
 program single_vertex geometry_fragment
@@ -62,7 +64,7 @@ state ZEnable on
 state ZWriteEnable on
 state ZFunc lessequal
 state AlphaBlendEnable off
-state CullMode none
+state CullMode cw
 state ColorWriteEnable 15
 technique MultiInstance
 pass p0
@@ -71,5 +73,5 @@ state ZEnable on
 state ZWriteEnable on
 state ZFunc lessequal
 state AlphaBlendEnable off
-state CullMode none
+state CullMode cw
 state ColorWriteEnable 15

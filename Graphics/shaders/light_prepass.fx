@@ -81,10 +81,10 @@ void PointPS() {
 end
 
 # Only the faces through which the ray of a pixel leaves the volume are drawn, the volume's back
-# (its front is culled before it is shaded): each covered pixel is lit once, with the eye inside
-# the volume or not. The water's mirrored view turns the faces' winding: its technique culls the
-# other side. A leaving face nearer than the view's surface lies in front of it: the surface is
-# beyond the volume, out of the light's reach (the sky, on the far plane, always is).
+# (its front is culled before it is shaded; in the water's mirrored view the renderer culls the
+# other winding): each covered pixel is lit once, with the eye inside the volume or not. A leaving
+# face nearer than the view's surface lies in front of it: the surface is beyond the volume, out of
+# the light's reach (the sky, on the far plane, always is).
 technique RenderLightBuffer
 pass p0
 program VolumeVS PointPS
@@ -96,16 +96,4 @@ state SrcBlend one
 state DestBlend one
 state BlendOp add
 state CullMode cw
-state ColorWriteEnable 15
-technique RenderLightBufferMirrored
-pass p0
-program VolumeVS PointPS
-state ZEnable on
-state ZWriteEnable off
-state ZFunc greaterequal
-state AlphaBlendEnable on
-state SrcBlend one
-state DestBlend one
-state BlendOp add
-state CullMode ccw
 state ColorWriteEnable 15

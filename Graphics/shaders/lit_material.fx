@@ -128,7 +128,7 @@ void reflective_fragment() {
 #endif
 end
 # The Material pass writes alpha 1 over the background: opaque, nothing to blend with what the
-# target holds. The Reflective pass (SingleInstanceBlended) mixes in the water's reflection and
+# target holds. It culls the faces turned away from the eye as the geometry pass does. The Reflective pass (SingleInstanceBlended) mixes in the water's reflection and
 # blends by the item colour's alpha.
 technique SingleInstance
 pass p0
@@ -137,7 +137,7 @@ state ZEnable on
 state ZWriteEnable on
 state ZFunc lessequal
 state AlphaBlendEnable off
-state CullMode none
+state CullMode cw
 state ColorWriteEnable 15
 technique MultiInstance
 pass p0
@@ -146,7 +146,7 @@ state ZEnable on
 state ZWriteEnable on
 state ZFunc lessequal
 state AlphaBlendEnable off
-state CullMode none
+state CullMode cw
 state ColorWriteEnable 15
 technique SingleInstanceBlended
 pass p0

@@ -196,7 +196,7 @@ void BM_GraphicsFullFrame(benchmark::State& state) {
         {"lights",
          [&] {
              g.SetSunConstants(view, true, true);
-             g.RenderLightPrePass(g.GetLightBuffer(), g.GetGeometryBuffer(), main.lights, false);
+             g.RenderLightPrePass(g.GetLightBuffer(), g.GetGeometryBuffer(), main.lights);
          }},
         {"opaque",
          [&] {

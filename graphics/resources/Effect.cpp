@@ -11,6 +11,7 @@ namespace {
 
 platform::gfx::EffectPool* pool = nullptr;
 unsigned poolCount = 0;
+bool mirroredView = false;
 
 platform::gfx::Matrix ToDevice(const SD::Mtx44& m) {
     platform::gfx::Matrix out;
@@ -22,6 +23,9 @@ platform::gfx::Matrix ToDevice(const SD::Mtx44& m) {
 
 platform::gfx::EffectPool* Effect::GetPool() { return pool; }
 unsigned Effect::GetPoolCount() { return poolCount; }
+
+void Effect::SetMirroredView(bool mirrored) { mirroredView = mirrored; }
+bool Effect::IsMirroredView() { return mirroredView; }
 
 // Every effect holds the pool from construction to destruction, loaded or not: one that fails
 // now may compile at the next reset and must find the pool alive.
@@ -138,7 +142,14 @@ unsigned Effect::Begin() {
 }
 
 void Effect::BeginPass(unsigned pass) {
-    if (effect) effect->BeginPass(pass);
+    if (!effect) return;
+    effect->BeginPass(pass);
+    if (!mirroredView) return;
+    platform::gfx::Device* device = effect->GetDevice();
+    const uint32_t cull = device->GetRenderState(platform::gfx::kRsCullMode);
+    if (cull == platform::gfx::kCullCw || cull == platform::gfx::kCullCcw)
+        device->SetRenderState(platform::gfx::kRsCullMode,
+                               cull == platform::gfx::kCullCw ? platform::gfx::kCullCcw : platform::gfx::kCullCw);
 }
 
 void Effect::EndPass() {

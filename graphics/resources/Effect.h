@@ -55,6 +55,12 @@ public:
     void EndPass();
     void End();
 
+    // While a mirrored view is drawn (the water's reflection) every triangle's winding on the
+    // screen is turned: a pass that culls one winding culls the other meanwhile, so that it still
+    // culls the faces turned away from the eye.
+    static void SetMirroredView(bool mirrored);
+    static bool IsMirroredView();
+
     // The shared pool while any effect exists (null otherwise), and how many effects hold it.
     static platform::gfx::EffectPool* GetPool();
     static unsigned GetPoolCount();

@@ -59,6 +59,7 @@ public:
     const EffectDescription& Description() const { return description_; }
     // The file the effect was read from (empty for one made from text).
     const std::string& Name() const { return name_; }
+    Device* GetDevice() const { return device_; }
     // True when the effect offers the parameter.
     bool HasParameter(const std::string& name) const { return params_.count(name) != 0; }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "DrawStateRecorder.h"
 #include "SceneTestSupport.h"
 #include "core/MessageSystem.h"
 #include "core/RTTI.h"
@@ -16,6 +17,7 @@
 #include "graphics/GraphicsMessages.h"
 #include "graphics/GraphicsStartup.h"
 #include "graphics/photon/ParticleSystem.h"
+#include "graphics/resources/Effect.h"
 #include "graphics/resources/Texture.h"
 #include "platform/gfx/ImageFile.h"
 #include "runtime/Registration.h"
@@ -650,8 +652,28 @@ TEST(FramePasses, GrassWaveSwaysEveryRecord) {
     EXPECT_EQ(seen, blades.size());
 }
 
+// The water's reflection mirrors the world, which turns every triangle's winding on the screen:
+// there the passes that cull one winding cull the other, so that each view keeps the faces turned
+// towards its eye (here the point light's volume, whose front is culled). The main view's passes
+// cull as their effect files say.
+TEST(FramePasses, TheMirroredReflectionCullsTheOtherWinding) {
+    FrameFixture f;
+    f.BuildSmallScene();
+    gfxtest::StateRecorder recorder;
+    gfxtest::Installed installed(&recorder);
+    f.graphics->Update(0.016f);
+    std::vector<std::string> culling;
+    for (const gfxtest::DrawSeen& d : recorder.draws) {
+        const uint32_t cull = d.states.at(platform::gfx::kRsCullMode);
+        if (cull != platform::gfx::kCullNone)
+            culling.push_back(d.technique + (cull == platform::gfx::kCullCw ? " cw" : " ccw"));
+    }
+    EXPECT_EQ(culling, (std::vector<std::string>{"RenderLightBuffer ccw", "RenderLightBuffer cw"}));
+    EXPECT_FALSE(Aperture::Resource::Effect::IsMirroredView());
+}
+
 // The light pre-pass: at most 256 lights, black point lights dropped, black spot lights kept,
-// nothing at all for an empty list; a mirrored view's point lights cull the other winding.
+// nothing at all for an empty list.
 TEST(FramePasses, LightPrePassCountsAndSkips) {
     FrameFixture f;
     f.LookFrom({0, 0, 0});
@@ -661,17 +683,15 @@ TEST(FramePasses, LightPrePassCountsAndSkips) {
     std::vector<Light*> lights;
     for (auto& l : f.lights) lights.push_back(l.get());
     std::rotate(lights.begin(), lights.begin() + 300, lights.end());  // the black ones first
-    auto run = [&](const std::vector<Light*>& list, bool mirrored = false) {
+    auto run = [&](const std::vector<Light*>& list) {
         f.Device().BeginScene();
-        f.graphics->RenderLightPrePass(f.graphics->GetLightBuffer(), f.graphics->GetGeometryBuffer(), list, mirrored);
+        f.graphics->RenderLightPrePass(f.graphics->GetLightBuffer(), f.graphics->GetGeometryBuffer(), list);
         f.Device().EndScene();
         f.Device().Present();
         return Trace(f.Frame());
     };
     EXPECT_EQ(run(lights), (std::vector<std::string>{"target 1280x720", "begin RenderLightBuffer", "draw x254",
                                                      "begin RenderLightBuffer", "draw x1"}));
-    EXPECT_EQ(run(lights, true), (std::vector<std::string>{"target 1280x720", "begin RenderLightBufferMirrored",
-                                                           "draw x254", "begin RenderLightBuffer", "draw x1"}));
     EXPECT_TRUE(run({}).empty());
 }
 

@@ -36,7 +36,6 @@ struct Case {
 TEST(LightAndPostEffectFiles, EveryPassHasAProgramAndTheStatesItsStepNeeds) {
     const Case cases[] = {
         {"light_prepass", "RenderLightBuffer", Writes::kAdd, Covers::kSurfacesBeforeFace, kCullCw},
-        {"light_prepass", "RenderLightBufferMirrored", Writes::kAdd, Covers::kSurfacesBeforeFace, kCullCcw},
         {"light_prepass_spot", "RenderLightBuffer", Writes::kAdd, Covers::kSurfacesBeforeFace},
         {"copy", "DownScaleQuarter", Writes::kReplace},
         {"copy", "CaptureGlow", Writes::kReplace},

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "DrawStateRecorder.h"
 #include "GraphicsTestSupport.h"
 #include "engine/GameObject.h"
 #include "graphics/components/Sprite.h"
@@ -19,35 +20,9 @@
 namespace {
 
 using namespace platform::gfx;
-
-// What one draw ran with: its effect's technique and the render states a renderer reads.
-struct DrawSeen {
-    std::string technique;
-    std::map<uint32_t, uint32_t> states;
-};
-
-// Writes down every draw with the states the device holds at that moment, as a real renderer
-// would see them.
-struct StateRecorder : Executor {
-    std::vector<DrawSeen> draws;
-    void Draw(const Device& device, const Command&) override {
-        const ActivePass& pass = device.ActiveEffectPass();
-        DrawSeen seen;
-        if (pass.effect && pass.technique < pass.effect->Description().techniques.size())
-            seen.technique = pass.effect->Description().techniques[pass.technique].name;
-        for (uint32_t s : {kRsZEnable, kRsZWriteEnable, kRsAlphaBlendEnable, kRsSrcBlend, kRsDestBlend, kRsCullMode})
-            seen.states[s] = device.GetRenderState(s);
-        draws.push_back(seen);
-    }
-    void Clear(const Device&, uint32_t, uint32_t, float, uint32_t, const Rect*) override {}
-    void StretchRect(const Device&, const Surface&, const Surface&, const Rect&) override {}
-    void Text(const Device&, const Font&, const Command&) override {}
-    void Present(const Device&) override {}
-    void Reset(const Device&) override {}
-    void ObjectDestroyed(const DeviceObject&) override {}
-    void EffectCreated(const Effect&) override {}
-    void EffectDestroyed(const Effect&) override {}
-};
+using gfxtest::DrawSeen;
+using gfxtest::Installed;
+using gfxtest::StateRecorder;
 
 struct Points : Aperture::Photon::ParticleSystem {
     Points() {
@@ -61,11 +36,6 @@ struct Quads : Aperture::Photon::QuadParticleSystem {
         particleCount = 4;
         active = true;
     }
-};
-
-struct Installed {
-    explicit Installed(Executor* executor) { SetExecutor(executor); }
-    ~Installed() { SetExecutor(nullptr); }
 };
 
 struct Expected {
@@ -93,7 +63,7 @@ TEST(ScreenGrassParticleStates, EachDrawRunsWithTheStatesItsPictureNeeds) {
     auto take = [&](const std::string& when, const std::string& only = "") {
         for (const DrawSeen& d : recorder.draws)
             if (!d.technique.empty() && (only.empty() || d.technique == only))
-                seen.push_back({d.technique + " " + when, d.states});
+                seen.push_back({d.technique + " " + when, d.states, d.effect});
         recorder.draws.clear();
     };
 
