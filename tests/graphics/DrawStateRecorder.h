@@ -32,7 +32,8 @@ struct StateRecorder : platform::gfx::Executor {
             seen.states[s] = device.GetRenderState(s);
         draws.push_back(seen);
     }
-    void Clear(const platform::gfx::Device&, uint32_t, uint32_t, float, uint32_t, const platform::gfx::Rect*) override {}
+    void Clear(const platform::gfx::Device&, uint32_t, uint32_t, float, uint32_t, const platform::gfx::Rect*) override {
+    }
     void StretchRect(const platform::gfx::Device&, const platform::gfx::Surface&, const platform::gfx::Surface&,
                      const platform::gfx::Rect&) override {}
     void Text(const platform::gfx::Device&, const platform::gfx::Font&, const platform::gfx::Command&) override {}
