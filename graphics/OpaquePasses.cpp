@@ -72,6 +72,7 @@ void Graphics_::DrawInstanced(const std::string& pass, Resource::Mesh* mesh, Res
     effect->SetTechnique("MultiInstance");
     material->ApplyPass(pass);
     const unsigned passes = effect->Begin();
+    Resource::Effect::TurnedMeshScope winding(mesh->HasTurnedWinding());
     Resource::DrawInstancedBuffers(mesh->GetVertexBuffer(), effect, passes, mesh->GetIndexBuffer(),
                                    meshInstances->View(0, count), meshInstances->RecordSize());
     effect->End();

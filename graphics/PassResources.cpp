@@ -3,6 +3,7 @@
 #include "core/Logger.h"
 #include "graphics/Graphics.h"
 #include "graphics/resources/Buffers.h"
+#include "graphics/resources/Effect.h"
 #include "graphics/resources/Mesh.h"
 #include "graphics/resources/ResourceManager.h"
 #include "graphics/resources/Texture.h"
@@ -39,8 +40,10 @@ SD::Vec3 Graphics_::ViewTransform(const SD::Mtx44& view, const SD::Vec3& p, floa
             p.x * view(0, 2) + p.y * view(1, 2) + p.z * view(2, 2) + w * view(3, 2)};
 }
 
+// The effect files' culling is written for the winding of planes and model files.
 void Graphics_::DrawMesh(Resource::Mesh* mesh, Resource::Effect* effect, unsigned passes) {
     if (!mesh) return;
+    Resource::Effect::TurnedMeshScope winding(mesh->HasTurnedWinding());
     Resource::DrawIndexedBuffers(mesh->GetIndexBuffer(), mesh->GetVertexBuffer(), effect, passes);
 }
 

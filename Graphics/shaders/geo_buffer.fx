@@ -55,8 +55,10 @@ void geometry_fragment() {
 }
 #endif
 end
-# The faces turned away from the eye (wound clockwise on the screen) are culled: a closed surface
-# hides them, and the renderer would set up and test every one. The materials cull the same.
+# The faces turned away from the eye (wound clockwise on the screen, as planes and model files
+# wind them; the renderer turns the culling for the engine's spheres and cones, wound the other
+# way round) are culled: a closed surface hides them, and the renderer would set up and test
+# every one. The materials cull the same.
 technique SingleInstance
 pass p0
 program single_vertex geometry_fragment

@@ -128,8 +128,9 @@ void reflective_fragment() {
 #endif
 end
 # The Material pass writes alpha 1 over the background: opaque, nothing to blend with what the
-# target holds. It culls the faces turned away from the eye as the geometry pass does. The Reflective pass (SingleInstanceBlended) mixes in the water's reflection and
-# blends by the item colour's alpha.
+# target holds. It culls the faces turned away from the eye as the geometry pass does. The
+# Reflective pass (SingleInstanceBlended) mixes in the water's reflection and blends by the item
+# colour's alpha.
 technique SingleInstance
 pass p0
 program single_vertex material_fragment

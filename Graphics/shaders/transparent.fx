@@ -93,8 +93,9 @@ void transparent_fragment() {
 }
 #endif
 end
-# Front faces only (the primitives wind them clockwise), blended over what is drawn, testing
-# the depth of the opaque surfaces without writing their own.
+# Front faces only (the faces wound clockwise on the screen are culled, as in the opaque passes;
+# the renderer turns that for the engine's spheres and cones, wound the other way round),
+# blended over what is drawn, testing the depth of the opaque surfaces without writing their own.
 technique SingleInstance
 pass p0
 program single_vertex transparent_fragment
@@ -105,7 +106,7 @@ state AlphaBlendEnable on
 state SrcBlend srcalpha
 state DestBlend invsrcalpha
 state BlendOp add
-state CullMode ccw
+state CullMode cw
 state ColorWriteEnable 15
 technique MultiInstance
 pass p0
@@ -117,5 +118,5 @@ state AlphaBlendEnable on
 state SrcBlend srcalpha
 state DestBlend invsrcalpha
 state BlendOp add
-state CullMode ccw
+state CullMode cw
 state ColorWriteEnable 15

@@ -12,6 +12,7 @@ namespace {
 platform::gfx::EffectPool* pool = nullptr;
 unsigned poolCount = 0;
 bool mirroredView = false;
+bool turnedMesh = false;
 
 platform::gfx::Matrix ToDevice(const SD::Mtx44& m) {
     platform::gfx::Matrix out;
@@ -26,6 +27,7 @@ unsigned Effect::GetPoolCount() { return poolCount; }
 
 void Effect::SetMirroredView(bool mirrored) { mirroredView = mirrored; }
 bool Effect::IsMirroredView() { return mirroredView; }
+void Effect::SetTurnedMesh(bool turned) { turnedMesh = turned; }
 
 // Every effect holds the pool from construction to destruction, loaded or not: one that fails
 // now may compile at the next reset and must find the pool alive.
@@ -144,7 +146,7 @@ unsigned Effect::Begin() {
 void Effect::BeginPass(unsigned pass) {
     if (!effect) return;
     effect->BeginPass(pass);
-    if (!mirroredView) return;
+    if (mirroredView == turnedMesh) return;
     platform::gfx::Device* device = effect->GetDevice();
     const uint32_t cull = device->GetRenderState(platform::gfx::kRsCullMode);
     if (cull == platform::gfx::kCullCw || cull == platform::gfx::kCullCcw)

@@ -60,6 +60,16 @@ public:
     // culls the faces turned away from the eye.
     static void SetMirroredView(bool mirrored);
     static bool IsMirroredView();
+    // A mesh wound the other way round from planes and model files (Mesh::HasTurnedWinding)
+    // is drawn with the culling turned the same way; in a mirrored view the two cancel.
+    static void SetTurnedMesh(bool turned);
+    // Turns the culling for one mesh's draws, for the scope's life.
+    struct TurnedMeshScope {
+        explicit TurnedMeshScope(bool turned) { SetTurnedMesh(turned); }
+        ~TurnedMeshScope() { SetTurnedMesh(false); }
+        TurnedMeshScope(const TurnedMeshScope&) = delete;
+        TurnedMeshScope& operator=(const TurnedMeshScope&) = delete;
+    };
 
     // The shared pool while any effect exists (null otherwise), and how many effects hold it.
     static platform::gfx::EffectPool* GetPool();

@@ -223,6 +223,7 @@ bool Plane::Load() {
 }
 
 CubeSphere::CubeSphere(uint32_t n) : subdivisions(n) {
+    turnedWinding = true;
     if (!loaded) loaded = Load();
 }
 
@@ -234,6 +235,7 @@ bool CubeSphere::Load() {
 
 Sphere::Sphere(uint32_t slices, uint32_t stacks, const SD::Vec3& centre, float r) : radius(r) {
     centroid = centre;
+    turnedWinding = true;
     if (!loaded) loaded = Generate(slices, stacks);
 }
 
@@ -248,6 +250,7 @@ bool Sphere::Generate(uint32_t slices, uint32_t stacks) {
 }
 
 Cone::Cone(uint32_t s) : slices(s) {
+    turnedWinding = true;
     if (!loaded) loaded = Load();
 }
 

@@ -70,6 +70,10 @@ public:
     void SetCentroid(const SD::Vec3& c) { centroid = c; }
     const SD::Vec3& GetBoundsMin() const { return boundsMin; }
     const SD::Vec3& GetBoundsMax() const { return boundsMax; }
+    // Planes and model files wind each triangle so that (b - a) x (c - a) points against its
+    // front; the engine's sphere, cube sphere and cone wind theirs the other way round. The
+    // passes that cull by winding turn their culling for such a mesh (Effect::SetTurnedMesh).
+    bool HasTurnedWinding() const { return turnedWinding; }
 
 protected:
     std::vector<MeshVertexData> vertices;
@@ -84,6 +88,7 @@ protected:
     SD::Vec3 centroid{0.0f, 0.0f, 0.0f};
     SD::Vec3 boundsMin{0.0f, 0.0f, 0.0f};
     SD::Vec3 boundsMax{0.0f, 0.0f, 0.0f};
+    bool turnedWinding = false;
 };
 
 class Plane : public Mesh {

@@ -11,16 +11,24 @@
 
 namespace gfxtest {
 
-// What one draw ran with: its effect, its technique and the render states a renderer reads.
+// What one draw ran with: its effect, its technique and the render states a renderer reads, and
+// how many triangles it drew (indexed draws).
 struct DrawSeen {
     std::string technique;
     std::map<uint32_t, uint32_t> states;
     std::string effect;
+    uint32_t triangles = 0;
 };
+
+// The cull mode a draw ran with, as the effect files name it.
+inline std::string CullName(const DrawSeen& draw) {
+    const uint32_t cull = draw.states.at(platform::gfx::kRsCullMode);
+    return cull == platform::gfx::kCullCw ? "cw" : cull == platform::gfx::kCullCcw ? "ccw" : "none";
+}
 
 struct StateRecorder : platform::gfx::Executor {
     std::vector<DrawSeen> draws;
-    void Draw(const platform::gfx::Device& device, const platform::gfx::Command&) override {
+    void Draw(const platform::gfx::Device& device, const platform::gfx::Command& command) override {
         using namespace platform::gfx;
         const ActivePass& pass = device.ActiveEffectPass();
         DrawSeen seen;
@@ -30,6 +38,7 @@ struct StateRecorder : platform::gfx::Executor {
         }
         for (uint32_t s : {kRsZEnable, kRsZWriteEnable, kRsAlphaBlendEnable, kRsSrcBlend, kRsDestBlend, kRsCullMode})
             seen.states[s] = device.GetRenderState(s);
+        if (command.op == Op::kDrawIndexedPrimitive) seen.triangles = command.a[5];
         draws.push_back(seen);
     }
     void Clear(const platform::gfx::Device&, uint32_t, uint32_t, float, uint32_t, const platform::gfx::Rect*) override {

@@ -663,13 +663,58 @@ TEST(FramePasses, TheMirroredReflectionCullsTheOtherWinding) {
     gfxtest::Installed installed(&recorder);
     f.graphics->Update(0.016f);
     std::vector<std::string> culling;
-    for (const gfxtest::DrawSeen& d : recorder.draws) {
-        const uint32_t cull = d.states.at(platform::gfx::kRsCullMode);
-        if (cull != platform::gfx::kCullNone)
-            culling.push_back(d.technique + (cull == platform::gfx::kCullCw ? " cw" : " ccw"));
-    }
+    for (const gfxtest::DrawSeen& d : recorder.draws)
+        if (gfxtest::CullName(d) != "none") culling.push_back(d.technique + " " + gfxtest::CullName(d));
     EXPECT_EQ(culling, (std::vector<std::string>{"RenderLightBuffer ccw", "RenderLightBuffer cw"}));
     EXPECT_FALSE(Aperture::Resource::Effect::IsMirroredView());
+}
+
+// Planes and model files wind their triangles one way, the engine's spheres and cones the other:
+// the passes that cull by winding keep the faces turned towards the eye on both, drawn singly or
+// instanced, in the main view and in the water's mirrored one. A sphere of the engine (72
+// triangles) stands nearer than a mesh of a model's winding (128): the reflection is drawn first,
+// then the main view, each nearest first.
+TEST(FramePasses, EveryMeshKeepsTheFacesTurnedTowardsTheEyeWhateverItsWinding) {
+    struct Case {
+        std::string effect, pass;
+        int copies;
+    } cases[] = {
+        {"lit_material", "Material", 1},
+        {"lit_material", "Material", 3},
+        {"geo_buffer", "Geometry", 3},
+        {"transparent", "Transparent", 1},
+    };
+    const std::vector<std::string> reflectionThenMain{"72 cw", "128 ccw", "72 ccw", "128 cw"};
+    for (const Case& c : cases) {
+        FrameFixture f;
+        Aperture::Resource::Material* material = f.LoadMaterial("m", {c.pass}, c.effect);
+        gfxtest::Mesh* sphere = f.Manager()->CreateSphere(6, 6, {0, 0, 0}, 1.0f);
+        sphere->SetMaterial(material);
+        const Aperture::Resource::MeshGeometry g = Aperture::Resource::GenerateSphere(8, 8, {0, 0, 0}, 1.0f);
+        gfxtest::Mesh* model = f.Manager()->CreateMesh();
+        model->SetMeshData(g.vertices, g.indices);
+        model->SetMaterial(material);
+        ASSERT_TRUE(sphere->HasTurnedWinding());
+        ASSERT_FALSE(model->HasTurnedWinding());
+        f.AddModel("sphere", {sphere});
+        f.AddModel("model", {model});
+        for (int i = 0; i < c.copies; ++i) {
+            f.Place("sphere", {static_cast<float>(i) * 3.0f, 2, 10});
+            f.Place("model", {static_cast<float>(i) * 3.0f, 2, 30});
+        }
+        f.Place("pond", {0, 0, 40});
+        f.LookFrom({0, 2, -1});
+        gfxtest::StateRecorder recorder;
+        gfxtest::Installed installed(&recorder);
+        f.graphics->Update(0.016f);
+        std::vector<std::string> culling;
+        for (const gfxtest::DrawSeen& d : recorder.draws) {
+            if (d.effect.find("/" + c.effect + ".fx") == std::string::npos) continue;
+            culling.push_back(std::to_string(d.triangles) + " " + gfxtest::CullName(d));
+        }
+        EXPECT_EQ(culling, reflectionThenMain) << c.effect << " " << c.pass << " x" << c.copies;
+        EXPECT_EQ(Aperture::Resource::Effect::IsMirroredView(), false);
+    }
 }
 
 // The light pre-pass: at most 256 lights, black point lights dropped, black spot lights kept,
