@@ -151,6 +151,11 @@ protected:
                         4);
         ASSERT_EQ(texture->UnlockRect(0), kOk);
     }
+    // A render target of the size and format and its first level's surface.
+    void MakeTarget(uint32_t width, uint32_t height, uint32_t format, Texture** texture, Surface** surface) {
+        ASSERT_EQ(device_->CreateTexture(width, height, 1, kUsageRenderTarget, format, Pool::kDefault, texture), kOk);
+        ASSERT_EQ((*texture)->GetSurfaceLevel(0, surface), kOk);
+    }
     VertexBuffer* Vertices(const std::vector<Vertex>& vertices) {
         VertexBuffer* b = nullptr;
         const uint32_t size = static_cast<uint32_t>(vertices.size() * sizeof(Vertex));
@@ -314,10 +319,8 @@ TEST_F(GlExecutor, AClearOfPartOfATargetReachesThatPartOnly) {
         ExpectPixel(Pixel(p.x, p.y), p.inside ? kRed : kBlack, std::string("window ") + p.what);
 
     Texture* target = nullptr;
-    ASSERT_EQ(device_->CreateTexture(kSize, kSize, 1, kUsageRenderTarget, kFormatA8R8G8B8, Pool::kDefault, &target),
-              kOk);
     Surface* targetSurface = nullptr;
-    ASSERT_EQ(target->GetSurfaceLevel(0, &targetSurface), kOk);
+    ASSERT_NO_FATAL_FAILURE(MakeTarget(kSize, kSize, kFormatA8R8G8B8, &target, &targetSurface));
     Surface* backBuffer = device_->BackBuffer();
     BeginFrame();
     ASSERT_EQ(device_->SetRenderTarget(0, targetSurface), kOk);
@@ -336,10 +339,8 @@ TEST_F(GlExecutor, AClearOfPartOfATargetReachesThatPartOnly) {
 
 TEST_F(GlExecutor, ARenderTargetDrawnThenSampledOrCopiedKeepsItsOrientation) {
     Texture* target = nullptr;
-    ASSERT_EQ(device_->CreateTexture(kSize, kSize, 1, kUsageRenderTarget, kFormatA8R8G8B8, Pool::kDefault, &target),
-              kOk);
     Surface* targetSurface = nullptr;
-    ASSERT_EQ(target->GetSurfaceLevel(0, &targetSurface), kOk);
+    ASSERT_NO_FATAL_FAILURE(MakeTarget(kSize, kSize, kFormatA8R8G8B8, &target, &targetSurface));
     Surface* backBuffer = device_->BackBuffer();
 
     BeginFrame();
@@ -371,12 +372,8 @@ TEST_F(GlExecutor, ARenderTargetDrawnThenSampledOrCopiedKeepsItsOrientation) {
 TEST_F(GlExecutor, TwoTargetsTakeTheirOwnOutputs) {
     Texture* targets[2] = {};
     Surface* surfaces[2] = {};
-    for (int i = 0; i < 2; ++i) {
-        ASSERT_EQ(device_->CreateTexture(kSize, kSize, 1, kUsageRenderTarget, kFormatA16B16G16R16F, Pool::kDefault,
-                                         &targets[i]),
-                  kOk);
-        ASSERT_EQ(targets[i]->GetSurfaceLevel(0, &surfaces[i]), kOk);
-    }
+    for (int i = 0; i < 2; ++i)
+        ASSERT_NO_FATAL_FAILURE(MakeTarget(kSize, kSize, kFormatA16B16G16R16F, &targets[i], &surfaces[i]));
     Surface* backBuffer = device_->BackBuffer();
     BeginFrame();
     ASSERT_EQ(device_->SetRenderTarget(0, surfaces[0]), kOk);
@@ -438,12 +435,10 @@ TEST_F(GlExecutor, DepthTestAndBlendingFollowTheStates) {
 // surface of its own (the swap chain's is too narrow to serve it); then a viewport of the window.
 TEST_F(GlExecutor, ViewportsAndADepthSurfaceOfItsOwnDrawIntoTheirPartOfTheTarget) {
     Texture* atlas = nullptr;
-    ASSERT_EQ(device_->CreateTexture(3 * kSize, kSize, 1, kUsageRenderTarget, kFormatA8R8G8B8, Pool::kDefault, &atlas),
-              kOk);
     Surface* atlasSurface = nullptr;
     Surface* depth = nullptr;
     Surface* swapDepth = nullptr;
-    ASSERT_EQ(atlas->GetSurfaceLevel(0, &atlasSurface), kOk);
+    ASSERT_NO_FATAL_FAILURE(MakeTarget(3 * kSize, kSize, kFormatA8R8G8B8, &atlas, &atlasSurface));
     ASSERT_EQ(device_->CreateDepthStencilSurface(3 * kSize, kSize, kFormatD24S8, &depth), kOk);
     ASSERT_EQ(device_->GetDepthStencilSurface(&swapDepth), kOk);
     Surface* backBuffer = device_->BackBuffer();
@@ -605,9 +600,7 @@ TEST_F(GlExecutor, TheBackBufferInTheWindowOrCopiedThereKeepsItsPicture) {
         // A reset keeps no render target or font of the old size.
         ASSERT_EQ(device_->Reset(Parameters(c.width, c.height)), kOk);
         ASSERT_EQ(CreateFont(device_.get(), 16, 0, 400, "Mono", &font), kOk);
-        ASSERT_EQ(device_->CreateTexture(kSize, kSize, 1, kUsageRenderTarget, kFormatA8R8G8B8, Pool::kDefault, &target),
-                  kOk);
-        ASSERT_EQ(target->GetSurfaceLevel(0, &targetSurface), kOk);
+        ASSERT_NO_FATAL_FAILURE(MakeTarget(kSize, kSize, kFormatA8R8G8B8, &target, &targetSurface));
         Surface* backBuffer = device_->BackBuffer();
         BeginFrame();
         DrawTexturedScreen();
