@@ -1,6 +1,4 @@
-#include <set>
 #include <string>
-#include <tuple>
 
 #include "core/Logger.h"
 #include "engine/Component.h"
@@ -12,10 +10,12 @@
 namespace SD {
 namespace {
 
-// Once for each file, component kind and version: a blueprint is made again and again.
+// Once for each file, component kind and version: a blueprint is made again and again. Without
+// a factory (a component read on its own) every time.
 bool FirstUnreadVersion(const std::string& kind, int version) {
-    static std::set<std::tuple<std::string, std::string, int>> reported;
-    return reported.emplace(DataFileScope::Current(), kind, version).second;
+    Factory_* factory = Factory_::GetInstance();
+    return !factory || factory->FirstNote("unread version " + std::to_string(version) + " of " + kind + " in " +
+                                          DataFileScope::Current());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // and the queue of objects to delete at its next update.
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -97,6 +98,11 @@ public:
     void SetObjectInFormat(const std::string& format) { objectInFormat_ = format; }
     void SetObjectManifest(const std::string& path) { objectManifest_ = path; }
 
+    // A note about the data (a kind not registered, a version not read) is logged once for the
+    // factory's life, however many objects a blueprint makes: true the first time it is asked
+    // for `note`.
+    bool FirstNote(const std::string& note) { return notesLogged_.insert(note).second; }
+
 private:
     struct CreatorEntry {
         std::string name;
@@ -140,6 +146,7 @@ private:
     // Names of the blueprints being created, outermost first.
     std::vector<std::string> creating_;
     bool handlerRegistered_ = false;
+    std::set<std::string> notesLogged_;
 };
 
 }  // namespace SD

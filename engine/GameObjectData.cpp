@@ -1,5 +1,4 @@
 // Reading game objects from blueprint and level data, and writing them back.
-#include <set>
 #include <string>
 
 #include "core/Logger.h"
@@ -18,9 +17,8 @@ bool g_addComponentsFromLevel = true;
 
 // Data may name component kinds whose layer has not joined the program; each is reported once
 // and left out, so the rest of the object still loads.
-void ReportUnregistered(const std::string& kind) {
-    static std::set<std::string> reported;
-    if (reported.insert(kind).second)
+void ReportUnregistered(Factory_& factory, const std::string& kind) {
+    if (factory.FirstNote("unregistered kind " + kind))
         SD_WARNING(Debug::kLogData, "Component kind [%s] is not registered; objects are made without it.",
                    kind.c_str());
 }
@@ -53,7 +51,7 @@ void GameObject::SerializeInComponents(SuperialValue* node, GameObject* object, 
     for (SuperialValue* element = node->FirstChild(); element; element = element->Next()) {
         ComponentID id;
         if (!factory->FindComponentID(element->Tag(), &id)) {
-            ReportUnregistered(element->Tag());
+            ReportUnregistered(*factory, element->Tag());
             continue;
         }
         const char* name = element->Tag().c_str();

@@ -33,8 +33,6 @@ constexpr float kWingSwing = 0.5235988f;  // 30 degrees
 // A firefly drifts only in a wind stronger than this.
 constexpr float kWindFelt = 10.0f;
 
-int recruitCounter = 0;
-
 }  // namespace
 
 Firefly::Firefly() { SetID(SD::CID_Firefly); }
@@ -297,8 +295,8 @@ void Firefly::OnRecruit(SD::IMessage* message) {
     // Fireflies placed without a group, and the escort's own, ignore recruiting.
     if (!group_ || group_->flags != FireflyGroup::kMadeOnRequest) return;
     if ((Position() - recruit->position).LengthSq() >= 400.0f) return;
-    recruitCounter = (recruitCounter + 1) % 3;
-    Firefly_Manager::GetInstance().AttachToEscort(this, recruitCounter, SD::SharedString());
+    Firefly_Manager& manager = Firefly_Manager::GetInstance();
+    manager.AttachToEscort(this, manager.NextRecruitSet(), SD::SharedString());
     PutOnLane(kLaneBlink, SD::SharedString("Blink"));
 }
 

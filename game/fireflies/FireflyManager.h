@@ -63,6 +63,8 @@ public:
     // its fly lane.
     void JoinGroup(FireflyGroup* group, Firefly* firefly, const SD::SharedString& action);
     bool AttachToEscort(Firefly* firefly, int set, const SD::SharedString& action);
+    // The escort set the next recruited firefly joins: the three sets in turn.
+    int NextRecruitSet() { return recruitSet_ = (recruitSet_ + 1) % 3; }
     FireflyGroup* PickEscortGroup(int set) { return groups_.PickEscortGroup(set); }
     SD::GameObject* PickRandomFireflyOfSet(int set);
     SD::GameObject* PickRandomEscortFirefly();
@@ -108,6 +110,7 @@ private:
     std::vector<SD::GameObjectHandle> pendingBlinks_;
     float swayAngle_ = 0.0f;
     int swayDirection_ = -1;
+    int recruitSet_ = 0;
     float escortBlinkTimer_ = 0.0f;
     int waveBudget_ = 0;
     bool handlerRegistered_ = false;
