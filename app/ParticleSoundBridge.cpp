@@ -26,11 +26,15 @@ public:
     }
 };
 
+SoundSystemParticleSounds& Bridge() {
+    static SoundSystemParticleSounds sounds;
+    return sounds;
+}
+
 }  // namespace
 
-void InstallParticleSounds() {
-    static SoundSystemParticleSounds sounds;
-    Aperture::Photon::SetParticleSounds(&sounds);
-}
+void InstallParticleSounds() { Aperture::Photon::SetParticleSounds(&Bridge()); }
+
+void RemoveParticleSounds() { Aperture::Photon::RemoveParticleSounds(&Bridge()); }
 
 }  // namespace QV

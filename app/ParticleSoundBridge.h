@@ -4,5 +4,7 @@
 namespace QV {
 
 void InstallParticleSounds();
+// Takes the bridge out again (the silent defaults play).
+void RemoveParticleSounds();
 
 }  // namespace QV

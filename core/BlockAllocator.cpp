@@ -10,17 +10,12 @@
 namespace SD {
 namespace {
 
-BlockAllocator* g_allocator = nullptr;
-
 [[noreturn]] void Stop(const char* why, const void* block) {
     SD_WARNING(Debug::kLogError, "%s: %p", why, block);
     __builtin_trap();
 }
 
 }  // namespace
-
-BlockAllocator* GetBlockAllocator() { return g_allocator; }
-void SetBlockAllocator(BlockAllocator* allocator) { g_allocator = allocator; }
 
 BlockAllocator::BlockAllocator(Mode mode, uint32_t blockSize) : mode_(mode), blockSize_(blockSize) {}
 

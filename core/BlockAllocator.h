@@ -51,8 +51,4 @@ private:
     std::vector<Record> records_;  // never removed, so ids stay unique
 };
 
-// The allocator the value tree takes its nodes from; null (the general heap) by default.
-BlockAllocator* GetBlockAllocator();
-void SetBlockAllocator(BlockAllocator* allocator);
-
 }  // namespace SD

@@ -77,7 +77,7 @@ public:
     // so the worker threads of a parallel phase may all read it. Main thread only.
     void HoldClock(bool hold);
     // Told after every frame; it must outlive the run. A seam (docs/seams.md): while one is set
-    // another is refused; null removes it.
+    // another is refused, and null too; the one set removes itself.
     bool SetFrameObserver(IFrameObserver* observer) { return frameObserver_.Install(observer); }
     void RemoveFrameObserver(IFrameObserver* observer) { frameObserver_.Remove(observer); }
     const std::vector<ISystem*>& GetSystems() const { return systems_; }

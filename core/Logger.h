@@ -62,7 +62,7 @@ public:
     virtual void Line(const char* line) = 0;
     virtual ~ILineSink() = default;
 };
-// One sink at a time, a seam (docs/seams.md): the first installed stays; null empties it.
+// One sink at a time, a seam (docs/seams.md): the first installed stays; null is refused.
 bool SetLineSink(ILineSink* sink);
 // Removes `sink` only if it is the one installed.
 void RemoveLineSink(ILineSink* sink);

@@ -17,7 +17,7 @@ protected:
 };
 
 // The first query installed is asked until it is removed; returns whether `query` is the one
-// asked. Null restores the default (always Play).
+// asked (null is refused). Empty: the default (always Play).
 bool SetPlayStateQuery(IPlayStateQuery* query);
 // Removes `query` if it is the one asked.
 void RemovePlayStateQuery(IPlayStateQuery* query);

@@ -39,6 +39,20 @@ SD::Mtx44 FromDevice(const platform::gfx::Matrix& m) {
     return out;
 }
 
+// The materials find the effects and textures their files name in the graphics system's tables.
+class SystemMaterialLookups final : public Resource::Material::ILookups {
+public:
+    Resource::Effect* FindEffect(const std::string& name) override {
+        Resource::Effect* effect = instance ? instance->GetEffect(name) : nullptr;
+        if (instance && !effect) instance->ReportMissingOnce("Effect", name);
+        return effect;
+    }
+    Resource::iTexture* FindTexture(const std::string& name) override {
+        return instance ? instance->FindTexture(name) : nullptr;
+    }
+};
+SystemMaterialLookups materialLookups;
+
 }  // namespace
 
 Graphics_* Graphics_::GetInstance() {
@@ -53,7 +67,7 @@ Graphics_::Graphics_() { instance = this; }
 Graphics_::~Graphics_() {
     if (subscribed) Shutdown();
     // The material lookups reach into this system's tables.
-    Resource::Material::SetLookups(nullptr, nullptr);
+    Resource::Material::RemoveLookups(&materialLookups);
     screenQuad.reset();
     areaQuad.reset();
     if (meshDeclaration) meshDeclaration->Release();
@@ -110,13 +124,7 @@ void Graphics_::Initialize() {
     device.CreateResourceManager();
 
     Resource::Material::RegisterValueReaders();
-    Resource::Material::SetLookups(
-        [this](const std::string& name) {
-            Resource::Effect* effect = GetEffect(name);
-            if (!effect) ReportMissingOnce("Effect", name);
-            return effect;
-        },
-        [this](const std::string& name) { return FindTexture(name); });
+    Resource::Material::SetLookups(&materialLookups);
     if (generateMaps) {
         Debug::DebugPrint("Generating normal maps from height maps.\n");
         GenerateNormalMaps();

@@ -58,8 +58,8 @@ public:
     void StartGrowth(float seconds) { growth = 0.0f, growthTime = seconds; }
     // The fade of growing grass: 0 just planted, 1 grown (also for a growth time of 0).
     static float Paint(float growth, float growthTime);
-    // A seam (docs/seams.md): the first writer installed stays; null or none: the area goes to
-    // no one.
+    // A seam (docs/seams.md): the first writer installed stays (null is refused); none: the area
+    // goes to no one.
     bool SetWindAreaWriter(WindAreaWriter* writer) { return windAreaWriter.Install(writer); }
     void RemoveWindAreaWriter(WindAreaWriter* writer) { windAreaWriter.Remove(writer); }
 

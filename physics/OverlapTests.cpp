@@ -119,5 +119,6 @@ bool ShapeBox(Shape& shape, const SD::Vec3& p, SD::Vec3* centre, SD::Vec3* halfS
 }
 
 bool SetRestingPositionQuery(IRestingPositionQuery* query) { return g_restingPosition.Install(query); }
+void RemoveRestingPositionQuery(IRestingPositionQuery* query) { g_restingPosition.Remove(query); }
 
 }  // namespace Gedankenexperiment

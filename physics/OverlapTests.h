@@ -45,8 +45,9 @@ public:
 protected:
     ~IRestingPositionQuery() = default;
 };
-// The first query installed is asked; returns whether `query` is the one asked. Null restores
-// the default.
+// The first query installed is asked; returns whether `query` is the one asked (null is
+// refused). The one installed removes itself, and objects rest where they stand again.
 bool SetRestingPositionQuery(IRestingPositionQuery* query);
+void RemoveRestingPositionQuery(IRestingPositionQuery* query);
 
 }  // namespace Gedankenexperiment

@@ -3,8 +3,9 @@
 // and a higher layer supplies (docs/seams.md lists every seam). One rule for all of them: the
 // first installer wins. While one implementation is installed another is refused with one log
 // line naming the seam, so a test that installs its double before start-up keeps it and the
-// program's own wiring cannot silently replace it. Null empties the seam (the lower layer falls
-// back to its default); an owner that leaves removes only itself.
+// program's own wiring cannot silently replace it. Only the one installed takes itself out
+// (Remove); null is not an implementation and is refused the same way, so no one empties a seam
+// another installed. Empty, the lower layer falls back to its default.
 //
 // `Interface` is an abstract class, or a function type for a seam that is one plain callback.
 #include <atomic>
@@ -12,7 +13,7 @@
 namespace platform {
 
 // Writes the one line a refused installation leaves on standard error.
-void ReportRefusedInstall(const char* seam);
+void ReportRefusedInstall(const char* seam, bool null);
 
 template <class Interface>
 class Seam {
@@ -22,16 +23,14 @@ public:
     Seam(const Seam&) = delete;
     Seam& operator=(const Seam&) = delete;
 
-    // Installs `implementation` if the seam is empty (null empties it); returns whether
-    // `implementation` is now the one installed. Installing the one installed again is no change.
+    // Installs `implementation` if the seam is empty; returns whether `implementation` is now the
+    // one installed. Installing the one installed again is no change; null is refused.
     bool Install(Interface* implementation) {
-        if (!implementation) {
-            installed_.store(nullptr);
-            return true;
-        }
         Interface* expected = nullptr;
-        if (installed_.compare_exchange_strong(expected, implementation) || expected == implementation) return true;
-        ReportRefusedInstall(name_);
+        if (implementation &&
+            (installed_.compare_exchange_strong(expected, implementation) || expected == implementation))
+            return true;
+        ReportRefusedInstall(name_, implementation == nullptr);
         return false;
     }
     // Empties the seam only if `implementation` is the one installed.

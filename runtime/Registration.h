@@ -95,7 +95,7 @@ public:
     // Logs each refused supply (start-up does so once its logger exists).
     void LogRefusedSupplies() const;
     // Each of the four receivers below is a seam: the first one installed stays and `Set…`
-    // returns whether `it` is the one now; null empties it again.
+    // returns whether `it` is the one now; null is refused. They stay for the registrations' life.
     // The receiver gets the window (none: the window goes to nobody).
     bool SetWindowReceiver(IWindowReceiver* it) { return receivers_->window.Install(it); }
     void HandWindow(Window_& window, const WindowSettings& settings) const {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/graphics/OneEffectLookups.h"
 #include "engine/TextFileDataStream.h"
 #include "graphics/DX9Abstract.h"
 #include "graphics/NormalMaps.h"
@@ -87,10 +88,8 @@ struct MaterialRig {
         manager = layer.CreateResourceManager();
         effect = manager->CreateEffect(SD::FilePath((root / "lit.fx").c_str()));
         Aperture::Resource::Material::RegisterValueReaders();
-        Aperture::Resource::Material::SetLookups([this](const std::string&) { return effect; }, nullptr);
     }
     ~MaterialRig() {
-        Aperture::Resource::Material::SetLookups(nullptr, nullptr);
         std::error_code ec;
         fs::remove_all(root, ec);
     }
@@ -100,6 +99,7 @@ struct MaterialRig {
     Aperture::DX9Abstract layer;
     Aperture::Resource::ResourceManager* manager = nullptr;
     Aperture::Resource::Effect* effect = nullptr;
+    benchsupport::OneEffectLookups lookups{effect};
 };
 
 void BM_Read1000Materials(benchmark::State& state) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/graphics/OneEffectLookups.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
 #include "graphics/Graphics.h"
@@ -38,7 +39,6 @@ struct CollectionRig {
         auto* manager = layer.CreateResourceManager();
         effect = manager->CreateEffect(SD::FilePath((root / "lit.fx").c_str()));
         Aperture::Resource::Material::RegisterValueReaders();
-        Aperture::Resource::Material::SetLookups([this](const std::string&) { return effect; }, nullptr);
         std::vector<Aperture::Resource::Material*> materials;
         for (int i = 0; i < 5; ++i)
             materials.push_back(manager->CreateMaterial(SD::FilePath((root / "m.mat").c_str())));
@@ -74,7 +74,6 @@ struct CollectionRig {
         camera.VUnregister();
         for (auto& g : geometries) g->VUnregister();
         for (SD::GameObject* o : objects) delete o;
-        Aperture::Resource::Material::SetLookups(nullptr, nullptr);
         std::error_code ec;
         fs::remove_all(root, ec);
     }
@@ -82,6 +81,7 @@ struct CollectionRig {
     platform::Window window;
     Aperture::Graphics_ graphics;
     Aperture::Resource::Effect* effect = nullptr;
+    benchsupport::OneEffectLookups lookups{effect};
     std::vector<SD::GameObject*> objects;
     std::vector<std::unique_ptr<Aperture::Geometry>> geometries;
     Aperture::Frustum view;

@@ -31,15 +31,22 @@ struct World {
         manager = layer.CreateResourceManager();
         effect = manager->CreateEffect(SD::FilePath(effectPath.c_str()));
         Aperture::Resource::Material::RegisterValueReaders();
-        Aperture::Resource::Material::SetLookups(
-            [this](const std::string& name) { return name == "lit" ? effect : nullptr; },
-            [](const std::string&) -> Aperture::Resource::iTexture* { return nullptr; });
+        Aperture::Resource::Material::SetLookups(&lookups);
     }
     std::string root;
     platform::Window window;
     Aperture::DX9Abstract layer;
     Aperture::Resource::ResourceManager* manager = nullptr;
     Aperture::Resource::Effect* effect = nullptr;
+    // Materials find the effect "lit" and no texture.
+    struct Lookups final : Aperture::Resource::Material::ILookups {
+        explicit Lookups(World& world) : world(world) {}
+        Aperture::Resource::Effect* FindEffect(const std::string& name) override {
+            return name == "lit" ? world.effect : nullptr;
+        }
+        Aperture::Resource::iTexture* FindTexture(const std::string&) override { return nullptr; }
+        World& world;
+    } lookups{*this};
 };
 
 }  // namespace

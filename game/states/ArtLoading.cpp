@@ -1,14 +1,23 @@
 #include "game/states/ArtLoading.h"
 
+#include "platform/Seam.h"
+
 namespace QV {
+namespace {
 
-ArtLoaders& GetArtLoaders() {
-    static ArtLoaders loaders;
-    return loaders;
-}
+platform::Seam<IArtLoader> installed{"QV::IArtLoader"};
 
-int LoadArt(const std::function<int(const std::string&)>& loader, const std::string& path) {
-    return loader ? loader(path) : 0;
+}  // namespace
+
+bool SetArtLoader(IArtLoader* loader) { return installed.Install(loader); }
+
+void RemoveArtLoader(IArtLoader* loader) { installed.Remove(loader); }
+
+IArtLoader* InstalledArtLoader() { return installed.Installed(); }
+
+int LoadArt(ArtLoad load, const std::string& path) {
+    IArtLoader* loader = installed.Installed();
+    return loader ? (loader->*load)(path) : 0;
 }
 
 }  // namespace QV

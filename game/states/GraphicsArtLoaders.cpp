@@ -21,15 +21,26 @@ void MakeBuiltInModels() {
     if (graphics && !graphics->FindModel("water")) graphics->CreateBuiltInModels();
 }
 
+// The graphics system's loaders; the physics mesh of the last model is read beside them.
+class GraphicsArtLoader final : public IArtLoader {
+public:
+    int Texture(const std::string& path) override {
+        return LoadWithGraphics<&Aperture::Graphics_::LoadTextureFile>(path);
+    }
+    int Material(const std::string& path) override {
+        return LoadWithGraphics<&Aperture::Graphics_::LoadMaterialFile>(path);
+    }
+    int Model(const std::string& path) override { return LoadWithGraphics<&Aperture::Graphics_::LoadModelFile>(path); }
+    void PhysicsMesh(const std::string& fileName) override { Gedankenexperiment::LoadPhysicsMesh(fileName); }
+    void AfterLoading() override { MakeBuiltInModels(); }
+};
+
+GraphicsArtLoader graphicsArtLoader;
+
 }  // namespace
 
-void InstallGraphicsArtLoaders() {
-    ArtLoaders& art = GetArtLoaders();
-    if (!art.texture) art.texture = &LoadWithGraphics<&Aperture::Graphics_::LoadTextureFile>;
-    if (!art.material) art.material = &LoadWithGraphics<&Aperture::Graphics_::LoadMaterialFile>;
-    if (!art.model) art.model = &LoadWithGraphics<&Aperture::Graphics_::LoadModelFile>;
-    if (!art.physicsMesh) art.physicsMesh = [](const std::string& file) { Gedankenexperiment::LoadPhysicsMesh(file); };
-    if (!art.afterLoading) art.afterLoading = &MakeBuiltInModels;
-}
+void InstallGraphicsArtLoaders() { SetArtLoader(&graphicsArtLoader); }
+
+void RemoveGraphicsArtLoaders() { RemoveArtLoader(&graphicsArtLoader); }
 
 }  // namespace QV

@@ -3,7 +3,9 @@
 // loaded into its tables, and the physics mesh of the last model is read beside it.
 namespace QV {
 
-// Fills only the loaders not already set (a test world may have put in its own).
+// Refused (with a line) while another loader is installed: a test world may have put in its own.
 void InstallGraphicsArtLoaders();
+// Takes them out again, so another loader may come (a test after one that supplied the game).
+void RemoveGraphicsArtLoaders();
 
 }  // namespace QV

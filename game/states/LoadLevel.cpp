@@ -31,10 +31,9 @@ int LoadLevel::DotCount() { return g_dotCount; }
 void LoadLevel::Load() {
     texture_ = model_ = material_ = 0;
     step_ = kTextures;
-    ArtLoaders& art = GetArtLoaders();
-    LoadArt(art.texture, "../Assets/Textures/LoadingScreen.png");
+    LoadArt(&IArtLoader::Texture, "../Assets/Textures/LoadingScreen.png");
     CreateNamed("LoadLevel/LoadingImage", nullptr);
-    LoadArt(art.texture, "../Assets/Textures/LoadingDot.png");
+    LoadArt(&IArtLoader::Texture, "../Assets/Textures/LoadingDot.png");
     // The dots are set 34 units apart before they start, while their positions are still in
     // the blueprint's own units.
     SD::Factory_* factory = SD::Factory_::GetInstance();
@@ -58,28 +57,27 @@ void LoadLevel::Load() {
     SD::ReadManifest("../Assets/Materials/MaterialManifest.man", materials_);
 }
 
-bool LoadLevel::LoadNext(const std::vector<std::string>& list, size_t& index,
-                         const std::function<int(const std::string&)>& loader) {
+bool LoadLevel::LoadNext(const std::vector<std::string>& list, size_t& index, ArtLoad load) {
     if (index >= list.size()) return false;
-    if (LoadArt(loader, list[index]) != kDeviceLost) ++index;
+    if (LoadArt(load, list[index]) != kDeviceLost) ++index;
     return true;
 }
 
 void LoadLevel::Update(float dt) {
     started_ = true;
-    ArtLoaders& art = GetArtLoaders();
     for (int pass = 0; pass < 3; ++pass) {
         if (step_ == kTextures) {
-            if (!LoadNext(textures_, texture_, art.texture)) {
+            if (!LoadNext(textures_, texture_, &IArtLoader::Texture)) {
                 step_ = kMaterials;
                 break;
             }
         } else if (step_ == kMaterials) {
-            if (!LoadNext(materials_, material_, art.material)) step_ = kModels;
+            if (!LoadNext(materials_, material_, &IArtLoader::Material)) step_ = kModels;
         } else if (step_ == kModels) {
-            if (!LoadNext(models_, model_, art.model)) {
+            if (!LoadNext(models_, model_, &IArtLoader::Model)) {
                 // An empty model list has no last model and so no mesh data to load.
-                if (!models_.empty() && art.physicsMesh) art.physicsMesh(FileNameOf(models_.back()));
+                IArtLoader* art = InstalledArtLoader();
+                if (!models_.empty() && art) art->PhysicsMesh(FileNameOf(models_.back()));
                 step_ = kLoaded;
                 break;
             }
@@ -105,7 +103,7 @@ void LoadLevel::Unload() {
     textures_.clear();
     models_.clear();
     materials_.clear();
-    if (GetArtLoaders().afterLoading) GetArtLoaders().afterLoading();
+    if (IArtLoader* art = InstalledArtLoader()) art->AfterLoading();
     if (LevelEditor* editor = LevelEditor::Peek()) editor->Setup();
 }
 

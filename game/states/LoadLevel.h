@@ -1,10 +1,10 @@
 #pragma once
 // The loading screen: preloads the art named by the texture, material and model manifests a
 // few entries per frame, animates three dots meanwhile, and then moves on to its next state.
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "game/states/ArtLoading.h"
 #include "game/states/FadingLevel.h"
 
 namespace QV {
@@ -28,8 +28,7 @@ public:
 
 private:
     // False once the list is exhausted; a lost device keeps the index for another try.
-    static bool LoadNext(const std::vector<std::string>& list, size_t& index,
-                         const std::function<int(const std::string&)>& loader);
+    static bool LoadNext(const std::vector<std::string>& list, size_t& index, ArtLoad load);
     void StepDots(float dt);
 
     std::string next_;

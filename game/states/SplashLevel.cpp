@@ -17,7 +17,7 @@ void SplashLevel::Load() {
     for (const char* texture : {"../Assets/Textures/KVLogo.png", "../Assets/Textures/QuorvantaAndAshfinchLogo.png",
                                 "../Assets/Textures/InfoScreen.dds", "../Assets/Textures/ContinueLogo.png",
                                 "../Assets/Textures/BlackPixel.dds"})
-        LoadArt(GetArtLoaders().texture, texture);
+        LoadArt(&IArtLoader::Texture, texture);
     CreateNamed("Hud/KVLogo", "KVLogo");
     CreateNamed("Hud/QuorvantaAndAshfinchLogo", "AshfinchLogo");
     CreateNamed("Hud/XboxControlLogo", "XboxControlLogo");

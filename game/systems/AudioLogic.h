@@ -76,8 +76,8 @@ public:
     void ApplyStartStates();
 
     // Seams (docs/seams.md): the game's sound part installs the sound engine's setters when it
-    // starts, and a test its recorder before that. The first installed stays; none or null:
-    // nothing is set.
+    // starts, and a test its recorder before that. The first installed stays (null is refused);
+    // none: nothing is set.
     static bool SetStateSetter(StateSetter setter);
     static void RemoveStateSetter(StateSetter setter);
     static bool SetParameterSetter(ParameterSetter setter);

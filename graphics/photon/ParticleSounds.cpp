@@ -19,5 +19,6 @@ ParticleSounds& GetParticleSounds() {
     return sounds ? *sounds : Silent();
 }
 bool SetParticleSounds(ParticleSounds* sounds) { return installed.Install(sounds); }
+void RemoveParticleSounds(ParticleSounds* sounds) { installed.Remove(sounds); }
 
 }  // namespace Aperture::Photon

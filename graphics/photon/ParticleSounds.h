@@ -24,7 +24,8 @@ public:
 
 ParticleSounds& GetParticleSounds();
 // Installs sounds the caller keeps alive, a seam (docs/seams.md): while one is installed another
-// is refused; null restores the silent defaults.
+// is refused (null too); the one installed removes itself, and the silent defaults play again.
 bool SetParticleSounds(ParticleSounds* sounds);
+void RemoveParticleSounds(ParticleSounds* sounds);
 
 }  // namespace Aperture::Photon

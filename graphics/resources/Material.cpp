@@ -6,13 +6,13 @@
 #include "engine/TextFileDataStream.h"
 #include "graphics/resources/Effect.h"
 #include "graphics/resources/Texture.h"
+#include "platform/Seam.h"
 
 namespace Aperture::Resource {
 namespace {
 
 uint32_t materialCounter = 0;
-Material::EffectLookup effectLookup;
-Material::TextureLookup textureLookup;
+platform::Seam<Material::ILookups> lookups{"Aperture::Resource::Material::ILookups"};
 std::unordered_map<std::string, Material::ValueReader>& ValueReaders() {
     static std::unordered_map<std::string, Material::ValueReader> readers;
     return readers;
@@ -25,10 +25,9 @@ bool IsKeyword(const std::string& word) {
 
 }  // namespace
 
-void Material::SetLookups(EffectLookup effects, TextureLookup textures) {
-    effectLookup = std::move(effects);
-    textureLookup = std::move(textures);
-}
+bool Material::SetLookups(ILookups* installed) { return lookups.Install(installed); }
+
+void Material::RemoveLookups(ILookups* installed) { lookups.Remove(installed); }
 
 void Material::RegisterValueReaders() {
     auto& readers = ValueReaders();
@@ -197,7 +196,8 @@ void Material::ReadTexture(Material* m, const std::string& parameter, Data::IDat
                    parameter.c_str());
         return;
     }
-    iTexture* texture = textureLookup ? textureLookup(textureName) : nullptr;
+    ILookups* installed = lookups.Installed();
+    iTexture* texture = installed ? installed->FindTexture(textureName) : nullptr;
     if (!texture) {
         SD_WARNING(Debug::kLogError, "Material file \"%s\": texture \"%s\" is not loaded; skipped", m->file.fullPath,
                    textureName.c_str());
@@ -213,7 +213,8 @@ void Material::ReadEffect(Material* m, const std::string& effectName, Data::IDat
         return;
     }
     m->currentPass->effectName = effectName;
-    Effect* effect = effectLookup ? effectLookup(effectName) : nullptr;
+    ILookups* installed = lookups.Installed();
+    Effect* effect = installed ? installed->FindEffect(effectName) : nullptr;
     if (!effect) {
         SD_WARNING(Debug::kLogError, "Material file \"%s\": effect \"%s\" is not loaded; the pass has none",
                    m->file.fullPath, effectName.c_str());

@@ -3,7 +3,6 @@
 // effect holding the pass's settings. Read from a text file of keyword entries; dropped with
 // the device and read again after a reset, after the effects and textures it binds.
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -27,10 +26,19 @@ public:
         Effect* effect = nullptr;
         uint32_t parameterBlock = 0;  // 0: no parameters
     };
-    // How a material finds what its file names; the graphics system sets them.
-    using EffectLookup = std::function<Effect*(const std::string&)>;
-    using TextureLookup = std::function<iTexture*(const std::string&)>;
-    static void SetLookups(EffectLookup effects, TextureLookup textures);
+    // How a material finds the effects and textures its file names: the graphics system installs
+    // its tables. A seam (docs/seams.md): the first installed stays, another (or null) is refused
+    // and the one installed removes itself; none installed, nothing is found.
+    class ILookups {
+    public:
+        virtual Effect* FindEffect(const std::string& name) = 0;
+        virtual iTexture* FindTexture(const std::string& name) = 0;
+
+    protected:
+        ~ILookups() = default;
+    };
+    static bool SetLookups(ILookups* lookups);
+    static void RemoveLookups(ILookups* lookups);
     // Builds the table of value keywords ("float", "int", "float4", "texture", "effect").
     static void RegisterValueReaders();
 

@@ -28,7 +28,7 @@ protected:
     ~ICursorSink() = default;
 };
 // The first sink installed hears the cursor until it is removed; returns whether `sink` is the
-// one. Null removes any sink.
+// one (null is refused).
 bool SetCursorSink(ICursorSink* sink);
 // Removes `sink` if it is the one installed.
 void RemoveCursorSink(ICursorSink* sink);

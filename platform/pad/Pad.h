@@ -62,7 +62,7 @@ protected:
     ~IPadVibrationSink() = default;
 };
 // The first sink installed feels every vibration until it is removed; returns whether `sink`
-// is the one. Null removes any sink.
+// is the one (null is refused).
 bool SetPadVibrationSink(IPadVibrationSink* sink);
 // Removes `sink` if it is the one installed.
 void RemovePadVibrationSink(IPadVibrationSink* sink);

@@ -19,8 +19,8 @@ public:
 protected:
     ~IGameSoundPartMaker() = default;
 };
-// The first maker supplied is kept; returns whether `make` is the one. Null leaves the sound
-// system without a game part.
+// The first maker supplied is kept; returns whether `make` is the one (null is refused). None:
+// the sound system has no game part.
 bool SupplyGameSoundPart(IGameSoundPartMaker* make);
 
 }  // namespace SD

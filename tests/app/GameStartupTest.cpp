@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/GameStartup.h"
+#include "app/ParticleSoundBridge.h"
 #include "core/EngineCore.h"
 #include "game/systems/GameSoundLogic.h"
 #include "graphics/photon/ParticleSounds.h"
@@ -14,7 +15,7 @@
 namespace {
 
 TEST(GameStartup, TheSoundSystemCarriesTheGamesSoundLogicAndALaterSupplyIsRefused) {
-    Aperture::Photon::SetParticleSounds(nullptr);
+    QV::RemoveParticleSounds();  // a whole-game run before leaves it installed
     Aperture::Photon::ParticleSounds* silent = &Aperture::Photon::GetParticleSounds();
     SD::Registrations registrations;
     QV::SupplyWholeGame(registrations);
@@ -33,7 +34,7 @@ TEST(GameStartup, TheSoundSystemCarriesTheGamesSoundLogicAndALaterSupplyIsRefuse
     ASSERT_EQ(made, SD::GhostEngine_::Existing());
     EXPECT_NE(dynamic_cast<QV::GameSoundLogic*>(qvtest::GhostProbe::GameSubsystem(*SD::GhostEngine_::Existing())),
               nullptr);
-    Aperture::Photon::SetParticleSounds(nullptr);
+    QV::RemoveParticleSounds();
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ TEST(ParticleSoundBridge, ObjectsWithoutAnEmitterPlayNothing) {
     EXPECT_FALSE(sounds.PlayEmitter(nullptr));
     sounds.PostEvent("Stop_Rain", &bare);
     sounds.PostEvent("Stop_Rain", nullptr);
-    Aperture::Photon::SetParticleSounds(nullptr);
+    QV::RemoveParticleSounds();
 }
 
 }  // namespace

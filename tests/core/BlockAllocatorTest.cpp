@@ -104,12 +104,4 @@ TEST(BlockAllocatorDeathTest, GuardPagesCatchOverrunsAndUseAfterFree) {
     EXPECT_DEATH((void)*freed, "");
 }
 
-TEST(BlockAllocator, NoAllocatorIsInstalledByDefault) {
-    EXPECT_EQ(SD::GetBlockAllocator(), nullptr);
-    SD::BlockAllocator allocator;
-    SD::SetBlockAllocator(&allocator);
-    EXPECT_EQ(SD::GetBlockAllocator(), &allocator);
-    SD::SetBlockAllocator(nullptr);
-}
-
 }  // namespace

@@ -10,6 +10,7 @@
 #include "engine/ScriptBindings.h"
 #include "game/states/ArtLoading.h"
 #include "game/states/Credits.h"
+#include "game/states/GraphicsArtLoaders.h"
 #include "game/states/LoadLevel.h"
 #include "game/states/MainMenu.h"
 #include "game/states/SplashLevel.h"
@@ -46,11 +47,9 @@ protected:
         for (const char* manifest : {"Assets/Textures/ArtManifest.man", "Assets/Models/ModelManifest.man",
                                      "Assets/Materials/MaterialManifest.man"})
             tree.Write(manifest, ReadSource(manifest));
-        QV::ArtLoaders& art = QV::GetArtLoaders();
-        art.texture = [this](const std::string& path) { return Loaded("texture " + path); };
-        art.material = [this](const std::string& path) { return Loaded("material " + path); };
-        art.model = [this](const std::string& path) { return Loaded("model " + path); };
-        art.physicsMesh = [this](const std::string& name) { loads.push_back("mesh " + name); };
+        // A test before may have supplied the game, whose loader stays installed until taken out.
+        QV::RemoveGraphicsArtLoaders();
+        ASSERT_TRUE(QV::SetArtLoader(&recorder));
         auto* loading = new QV::LoadLevel();
         loading->SetNextLevel("MainMenu");
         states.RegisterLevel(new QV::SplashLevel(), "SplashLevel");
@@ -62,7 +61,7 @@ protected:
     }
     ~FrontEnd() override {
         states.Shutdown();
-        QV::GetArtLoaders() = QV::ArtLoaders();
+        QV::RemoveArtLoader(&recorder);
     }
     int Loaded(const std::string& what) {
         loads.push_back(what);
@@ -93,6 +92,16 @@ protected:
     std::vector<std::string> loads;
     bool lostOnce = false;
     bool withLogos = true;
+    // Notes each load in `loads`.
+    struct Recorder final : QV::IArtLoader {
+        explicit Recorder(FrontEnd& test) : test(test) {}
+        int Texture(const std::string& path) override { return test.Loaded("texture " + path); }
+        int Material(const std::string& path) override { return test.Loaded("material " + path); }
+        int Model(const std::string& path) override { return test.Loaded("model " + path); }
+        void PhysicsMesh(const std::string& name) override { test.loads.push_back("mesh " + name); }
+        void AfterLoading() override {}
+        FrontEnd& test;
+    } recorder{*this};
 };
 
 class FrontEndWithoutLogos : public FrontEnd {

@@ -54,8 +54,9 @@ struct StateRecorder : platform::gfx::Executor {
 };
 
 struct Installed {
-    explicit Installed(platform::gfx::Executor* executor) { platform::gfx::SetExecutor(executor); }
-    ~Installed() { platform::gfx::SetExecutor(nullptr); }
+    explicit Installed(platform::gfx::Executor* executor) : executor(executor) { platform::gfx::SetExecutor(executor); }
+    ~Installed() { platform::gfx::RemoveExecutor(executor); }
+    platform::gfx::Executor* executor;
 };
 
 }  // namespace gfxtest

@@ -27,13 +27,9 @@ struct MaterialFixture : gfxtest::ResourceFixture {
         image.pixels.assign(16, 0x80);
         const std::vector<uint8_t> raw = platform::gfx::EncodeRawImage(image);
         bricks = manager->CreateTexture(File("Assets/Textures/bricks.png", std::string(raw.begin(), raw.end())));
-        Material::SetLookups(
-            [this](const std::string& name) { return name == "lit"      ? lit
-                                                     : name == "shadow" ? shadow
-                                                                        : nullptr; },
-            [this](const std::string& name) -> iTexture* { return name == "bricks" ? bricks : nullptr; });
+        Material::SetLookups(&lookups);
     }
-    ~MaterialFixture() { Material::SetLookups(nullptr, nullptr); }
+    ~MaterialFixture() { Material::RemoveLookups(&lookups); }
     Material* Read(const std::string& name, const std::string& text) {
         return manager->CreateMaterial(File("Assets/Materials/" + name + ".mat", text));
     }
@@ -42,6 +38,14 @@ struct MaterialFixture : gfxtest::ResourceFixture {
     Effect* lit = nullptr;
     Effect* shadow = nullptr;
     iTexture* bricks = nullptr;
+    struct Lookups final : Material::ILookups {
+        explicit Lookups(MaterialFixture& f) : f(f) {}
+        Effect* FindEffect(const std::string& name) override {
+            return name == "lit" ? f.lit : name == "shadow" ? f.shadow : nullptr;
+        }
+        iTexture* FindTexture(const std::string& name) override { return name == "bricks" ? f.bricks : nullptr; }
+        MaterialFixture& f;
+    } lookups{*this};
 };
 
 TEST(Material, PassesBindTheirEffectAndApplyTheirBlockOnlyWhenDrawn) {

@@ -229,7 +229,7 @@ struct RainWorld {
         rain->SetOwner(&owner);
     }
     ~RainWorld() {
-        SetParticleSounds(nullptr);
+        RemoveParticleSounds(&sounds);
         rain.reset();
         SD::InterpolatorSystem::DestroyInstance();
     }

@@ -121,7 +121,8 @@ struct RestsHigher : IRestingPositionQuery {
 
 class MeshRestTest : public physicstest::PhysicsWorld {
 protected:
-    ~MeshRestTest() override { SetRestingPositionQuery(nullptr); }
+    ~MeshRestTest() override { RemoveRestingPositionQuery(&restsHigher); }
+    RestsHigher restsHigher;
 };
 
 TEST_F(MeshRestTest, AMeshKeepsItsBoxAroundWhereItsObjectComesToRest) {
@@ -136,12 +137,11 @@ TEST_F(MeshRestTest, AMeshKeepsItsBoxAroundWhereItsObjectComesToRest) {
     std::unique_ptr<Shape> box = MakeShape(kShapeAAB);
     const OverlapTest test = GetOverlapTest(kShapeAAB, kShapeMesh);
 
-    RestsHigher restsHigher;
     ASSERT_TRUE(SetRestingPositionQuery(&restsHigher));
     EXPECT_FALSE(test(*box, {0, 0, 0}, mesh, {0, 0, 0}));
     EXPECT_TRUE(test(*box, {0, 101.5f, 0}, mesh, {0, 0, 0}));
     // Kept: a later change of the query does not move it until the bounds are recomputed.
-    SetRestingPositionQuery(nullptr);
+    RemoveRestingPositionQuery(&restsHigher);
     EXPECT_TRUE(test(*box, {0, 101.5f, 0}, mesh, {0, 0, 0}));
     static_cast<Mesh&>(mesh).hasBounds = false;
     EXPECT_TRUE(test(*box, {0, 0, 0}, mesh, {0, 0, 0}));

@@ -38,11 +38,13 @@ TEST(CursorSink, HearsWhetherTheCursorShowsAtOnceAndAfterEveryShowOrHideUntilRem
     platform::ShowCursor(false);
     Pointer second;
     EXPECT_FALSE(platform::SetCursorSink(&second)) << "the first sink installed stays";
-    platform::SetCursorSink(nullptr);
+    platform::RemoveCursorSink(&second);
+    EXPECT_FALSE(platform::SetCursorSink(&second)) << "only the sink installed removes itself";
+    platform::RemoveCursorSink(&pointer);
     ASSERT_TRUE(platform::SetCursorSink(&second));
     EXPECT_EQ(second.heard.back(), false) << "a new sink hears the hidden cursor at once";
 
-    platform::SetCursorSink(nullptr);
+    platform::RemoveCursorSink(&second);
     heard.clear();
     platform::ShowCursor(true);
     EXPECT_TRUE(heard.empty());

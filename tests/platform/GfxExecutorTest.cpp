@@ -53,7 +53,7 @@ struct RecordingExecutor : Executor {
 struct GfxExecutor : ::testing::Test, gfxtest::DeviceFixture {
     RecordingExecutor executor;
     void SetUp() override { SetExecutor(&executor); }
-    void TearDown() override { SetExecutor(nullptr); }
+    void TearDown() override { RemoveExecutor(&executor); }
 };
 
 TEST(GfxObjectVersions, EveryWriteThroughAnObjectChangesItsVersion) {

@@ -37,7 +37,7 @@ struct ScriptedWindowSystem : platform::WindowBackend {
 struct InstalledWindowSystem : ::testing::Test {
     ScriptedWindowSystem system;
     void SetUp() override { platform::SetWindowBackend(&system); }
-    void TearDown() override { platform::SetWindowBackend(nullptr); }
+    void TearDown() override { platform::RemoveWindowBackend(&system); }
 };
 
 std::vector<uint32_t> Drain(platform::Window& window) {
@@ -72,7 +72,7 @@ TEST_F(InstalledWindowSystem, HearsOfNewSizesAndStylesButNotOfMoves) {
 
 TEST_F(InstalledWindowSystem, AWindowKeepsTheSystemItOpenedWith) {
     platform::Window window("first", 0, 0, 10, 10);
-    platform::SetWindowBackend(nullptr);
+    platform::RemoveWindowBackend(&system);
     platform::Window headless("second", 0, 0, 10, 10);
     Drain(window);
     Drain(headless);
@@ -82,7 +82,7 @@ TEST_F(InstalledWindowSystem, AWindowKeepsTheSystemItOpenedWith) {
 TEST_F(InstalledWindowSystem, NamesTheDisplayModesUntilItGoes) {
     system.modes = {{1280, 800}, {2560, 1600}};
     EXPECT_EQ(platform::DisplayModes(), system.modes);
-    platform::SetWindowBackend(nullptr);
+    platform::RemoveWindowBackend(&system);
     EXPECT_EQ(platform::DisplayModes(),
               platform::DisplayModesFitting(platform::ScreenWidth(), platform::ScreenHeight()));
 }
@@ -98,7 +98,7 @@ TEST(PadMotors, VibrationsOfConnectedSlotsReachTheSinkUntilItIsRemoved) {
     platform::ConnectPad(2);
     platform::SetPadVibration(2, {100, 200});
     platform::SetPadVibration(0, {1, 1});  // not connected: nothing to feel
-    platform::SetPadVibrationSink(nullptr);
+    platform::RemovePadVibrationSink(&motors);
     platform::SetPadVibration(2, {0, 0});
     ASSERT_EQ(felt.size(), 1u);
     EXPECT_EQ(felt[0].first, 2u);

@@ -1,5 +1,5 @@
 // The one rule every seam keeps: the first installer wins, a refusal leaves one line naming the
-// seam, null empties it, and an owner leaving removes only itself.
+// seam, and only the one installed takes itself out: null is refused like a second installer.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -28,23 +28,27 @@ size_t Occurrences(const std::string& text, const std::string& what) {
 int One() { return 1; }
 int Two() { return 2; }
 
-TEST(Seam, TheFirstInstallerWinsUntilItLeavesOrTheSeamIsEmptied) {
+TEST(Seam, TheFirstInstallerWinsUntilItLeaves) {
     Fixed first(1), second(2);
     enum Step { kInstall, kRemove };
+    constexpr const char* kSecond = "seam \"test::Greeter\": a second implementation refused";
+    constexpr const char* kNull = "seam \"test::Greeter\": null refused";
     const struct {
         Step step;
         Greeter* who;
         bool accepted;
+        const char* refusal;  // the line a refused installation writes
         Greeter* installedAfter;
     } steps[] = {
-        {kInstall, &first, true, &first},    // an empty seam takes the first
-        {kInstall, &second, false, &first},  // a second is refused, the first stays
-        {kInstall, &first, true, &first},    // the installed one again changes nothing
-        {kRemove, &second, true, &first},    // one that is not installed removes nothing
-        {kRemove, &first, true, nullptr},    // the owner leaving empties it
-        {kInstall, &second, true, &second},  // now another may come
-        {kInstall, nullptr, true, nullptr},  // null empties whoever is installed
-        {kInstall, &first, true, &first},
+        {kInstall, nullptr, false, kNull, nullptr},   // null installs nothing, even in an empty seam
+        {kInstall, &first, true, nullptr, &first},    // an empty seam takes the first
+        {kInstall, &second, false, kSecond, &first},  // a second is refused, the first stays
+        {kInstall, &first, true, nullptr, &first},    // the installed one again changes nothing
+        {kInstall, nullptr, false, kNull, &first},    // null does not empty what another installed
+        {kRemove, &second, true, nullptr, &first},    // one that is not installed removes nothing
+        {kRemove, nullptr, true, nullptr, &first},    // nor does null
+        {kRemove, &first, true, nullptr, nullptr},    // the owner leaving empties it
+        {kInstall, &second, true, nullptr, &second},  // now another may come
     };
     platform::Seam<Greeter> seam{"test::Greeter"};
     EXPECT_EQ(seam.Installed(), nullptr) << "a seam starts empty";
@@ -54,10 +58,10 @@ TEST(Seam, TheFirstInstallerWinsUntilItLeavesOrTheSeamIsEmptied) {
             qvtest::StderrCapture err;
             EXPECT_EQ(seam.Install(s.who), s.accepted) << "step " << at;
             const std::string said = err.Text();
-            EXPECT_EQ(Occurrences(said, "seam \"test::Greeter\": a second implementation refused"),
-                      s.accepted ? 0u : 1u)
-                << "step " << at << ": " << said;
-            EXPECT_EQ(Occurrences(said, "\n"), s.accepted ? 0u : 1u) << said;
+            if (s.refusal) {
+                EXPECT_EQ(Occurrences(said, s.refusal), 1u) << "step " << at << ": " << said;
+            }
+            EXPECT_EQ(Occurrences(said, "\n"), s.accepted ? 0u : 1u) << "step " << at << ": " << said;
         } else {
             seam.Remove(s.who);
         }

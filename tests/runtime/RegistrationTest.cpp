@@ -171,8 +171,8 @@ void ResetStartup(SD::Registrations& startup) {
 }
 
 // The summary's parts keep the first supplier: a second is refused and leaves the first in place,
-// the same one again is no conflict, and null empties the place so that the default shows.
-TEST(Registration, TheSummaryKeepsItsFirstSuppliersAndNullRestoresTheDefault) {
+// the same one again is no conflict, and null is refused too: no one empties the place.
+TEST(Registration, TheSummaryKeepsItsFirstSuppliers) {
     struct Counter : SD::IDrawCallCounter {
         explicit Counter(unsigned long n) : n(n) {}
         unsigned long LastFrameDrawCalls() const override { return n; }
@@ -202,12 +202,15 @@ TEST(Registration, TheSummaryKeepsItsFirstSuppliersAndNullRestoresTheDefault) {
     EXPECT_EQ(registrations.CountDrawCalls(), 3u);
     EXPECT_EQ(registrations.ReportSound(), "sounds played 2");
 
-    EXPECT_TRUE(registrations.SetDrawCallCounter(nullptr));
-    EXPECT_TRUE(registrations.SetSoundReporter(nullptr));
-    EXPECT_EQ(registrations.CountDrawCalls(), 0u);
-    EXPECT_EQ(registrations.ReportSound(), "");
-    EXPECT_TRUE(registrations.SetDrawCallCounter(&second));
-    EXPECT_EQ(registrations.CountDrawCalls(), 9u);
+    {
+        qvtest::StderrCapture refusals;
+        EXPECT_FALSE(registrations.SetDrawCallCounter(nullptr));
+        EXPECT_FALSE(registrations.SetSoundReporter(nullptr));
+        EXPECT_NE(refusals.Text().find("seam \"SD::IDrawCallCounter\": null refused"), std::string::npos)
+            << refusals.Text();
+    }
+    EXPECT_EQ(registrations.CountDrawCalls(), 3u);
+    EXPECT_EQ(registrations.ReportSound(), "sounds played 2");
 }
 
 struct QuietState : SD::Level {

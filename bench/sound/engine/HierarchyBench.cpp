@@ -40,7 +40,10 @@ constexpr SxUniqueID kPlayEvent = 900, kEmptyEvent = 950;
 // A whole engine with its audio thread stopped; the benchmark runs the frames.
 class Engine {
 public:
-    Engine() {
+    // With `voices`, those play what the engine starts, installed before it starts so that its
+    // own voices stay out.
+    explicit Engine(ISxVoiceLayer* voices = nullptr) : voices_(voices) {
+        if (voices_) CSxLEngineCmds::SetVoiceLayer(voices_);
         platform::audio::control::SetOpenFails(true);
         SxMemoryMgrSettings memory;
         memory.maxPools = 8;
@@ -52,6 +55,7 @@ public:
         g_pAudioMgr->StopThread();
     }
     ~Engine() {
+        if (voices_) CSxLEngineCmds::RemoveVoiceLayer(voices_);
         {
             platform::Lock lock(g_csMain);
             for (CSxIndexable* object : loaded) object->Release();
@@ -65,6 +69,9 @@ public:
     platform::ManualClock clock;
     platform::ScopedClock scoped{clock};
     std::vector<CSxIndexable*> loaded;
+
+private:
+    ISxVoiceLayer* voices_;
 };
 
 bw::Bytes FiveLevelTree() {
@@ -231,9 +238,8 @@ BENCHMARK(BM_Anchor_ContainerChildrenByID)->Unit(benchmark::kMicrosecond);
 // Bus 1 is the master; bus 2 ducks buses 3 to 18 over a fade that never ends while each of
 // them plays a sound (events 100 + bus).
 void DuckFrames(benchmark::State& state, bool duck) {
-    Engine engine;
     sxtest::EndlessVoices voices;
-    CSxLEngineCmds::SetVoiceLayer(&voices);
+    Engine engine(&voices);
     std::vector<bw::Bytes> records = {bw::Record(SxHirc_Bus, bw::BusBody(1, bw::Bus()))};
     bw::Bus ducker;
     ducker.parentBusID = 1;
@@ -271,7 +277,6 @@ void DuckFrames(benchmark::State& state, bool duck) {
     SoundEngine::StopAll();
     SoundEngine::RenderAudio();
     g_pAudioMgr->Perform();
-    CSxLEngineCmds::SetVoiceLayer(nullptr);
 }
 
 void BM_FramesDucking16Buses(benchmark::State& state) { DuckFrames(state, true); }
@@ -309,9 +314,8 @@ constexpr uint32_t kChains = 256, kChainGroup = 0x30, kChainA = 0x31, kChainB = 
 // Chain 5000 + c plays, for ever, switch container 4000 + c (A: sound 3000 + 3c, B: 3001 + 3c)
 // then sound 3002 + 3c; event 6000 + c plays it. Events 7000 + c play sound 3002 + 3c alone.
 void ChainFrames(benchmark::State& state, bool chains) {
-    Engine engine;
     OneFrameVoices voices;
-    CSxLEngineCmds::SetVoiceLayer(&voices);
+    Engine engine(&voices);
     std::vector<bw::Bytes> records;
     for (uint32_t c = 0; c < kChains; ++c) {
         const uint32_t a = 3000 + 3 * c, b = a + 1, d = a + 2;
@@ -365,7 +369,6 @@ void ChainFrames(benchmark::State& state, bool chains) {
     voices.EndAll();
     SoundEngine::RenderAudio();
     g_pAudioMgr->Perform();
-    CSxLEngineCmds::SetVoiceLayer(nullptr);
     state.SetItemsProcessed(state.iterations() * kChains);
 }
 

@@ -26,8 +26,8 @@ protected:
     ~ISxMediaProvider() = default;
 };
 
-// Installs the provider, a seam (docs/seams.md): while one is installed another is refused;
-// null restores the default, which finds no media. Set while no voice or effect holds media.
+// Installs the provider, a seam (docs/seams.md): while one is installed another is refused, and
+// null too; empty, the default finds no media. Set while no voice or effect holds media.
 bool SxSetMediaProvider(ISxMediaProvider* provider);
 // Removes `provider` only if it is the one installed.
 void SxRemoveMediaProvider(ISxMediaProvider* provider);

@@ -64,8 +64,8 @@ private:
 
 // Opens a bank file by its name ("Init.bnk") or, without a name, by its ID ("<ID>.bnk").
 // The default opens files of the bank folder; the sound system installs one that reads through
-// the stream manager. A seam (docs/seams.md): while one is installed another is refused; null
-// restores the default.
+// the stream manager. A seam (docs/seams.md): while one is installed another is refused, and
+// null too; removed, the default opens again.
 class ISxBankOpener {
 public:
     virtual std::unique_ptr<ISxBankSource> OpenBank(const char* name, SxBankID bankID) = 0;

@@ -19,8 +19,8 @@ SxMemPoolId g_LEngineDefaultPoolId = SxInvalidPoolId;
 
 SxPlatformInitSettings CSxLEngine::s_settings;
 uint32_t CSxLEngine::s_sampleRate = 48000;
-void (*CSxLEngine::s_voiceRenderer)() = nullptr;
-CSxLEngine::SxVoiceFxVisitor CSxLEngine::s_voiceFxVisitor = nullptr;
+platform::Seam<CSxLEngine::SxVoiceRenderer> CSxLEngine::s_voiceRenderer{"SX::CSxLEngine::SxVoiceRenderer"};
+platform::Seam<CSxLEngine::SxVoiceFxVisitor> CSxLEngine::s_voiceFxVisitor{"SX::CSxLEngine::SxVoiceFxVisitor"};
 uint32_t CSxLEngine::s_waitTimeMs = 10;
 uint32_t CSxLEngine::s_channelMask = SxChannelMaskStereo;
 uint32_t CSxLEngine::s_panningRule = 0;
@@ -161,7 +161,7 @@ void CSxLEngine::Perform() {
     _mm_setcsr(csr | 0x8000);
     s_output.validFrames = 0;
     if (g_pPositionRepository && g_pPositionRepository->HasEntries()) g_pPositionRepository->SetFrameTimeStamp();
-    if (s_voiceRenderer) s_voiceRenderer();
+    if (SxVoiceRenderer* render = s_voiceRenderer.Installed()) render();
     ProcessBusNodes();
     if (CSxMotionDeviceMgr* motion = CSxMotionDeviceMgr::Active()) motion->ProcessFrame();
     if (s_master.HasData()) s_master.ProcessFinalMix(s_output);

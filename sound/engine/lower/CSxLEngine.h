@@ -4,6 +4,7 @@
 // into the master node through MixIntoMaster.
 #include <cstdint>
 
+#include "platform/Seam.h"
 #include "platform/TestProbe.h"
 #include "sound/engine/SxArray.h"
 #include "sound/engine/SxInitSettings.h"
@@ -45,11 +46,16 @@ public:
     // countdown runs tries the device again first.
     static uint32_t GetNumBuffersToRefill();
     static void Perform();
-    // The voices, rendered into their buses at the start of each frame; installed by them.
-    static void SetVoiceRenderer(void (*render)()) { s_voiceRenderer = render; }
-    // The voices' own effect instances, visited by ForEachFxInstance; installed by the voices.
-    using SxVoiceFxVisitor = void (*)(const ISxEffectObject* effect, SxFxInstanceCallback callback, void* cookie);
-    static void SetVoiceFxVisitor(SxVoiceFxVisitor visitor) { s_voiceFxVisitor = visitor; }
+    // The voices, rendered into their buses at the start of each frame, and the voices' own
+    // effect instances, visited by ForEachFxInstance: the voice manager installs both when the
+    // engine starts. Seams (docs/seams.md): the first installed stays, another (or null) is
+    // refused, the one installed removes itself; none: no voice is rendered or visited.
+    using SxVoiceRenderer = void();
+    static bool SetVoiceRenderer(SxVoiceRenderer* render) { return s_voiceRenderer.Install(render); }
+    static void RemoveVoiceRenderer(SxVoiceRenderer* render) { s_voiceRenderer.Remove(render); }
+    using SxVoiceFxVisitor = void(const ISxEffectObject* effect, SxFxInstanceCallback callback, void* cookie);
+    static bool SetVoiceFxVisitor(SxVoiceFxVisitor* visitor) { return s_voiceFxVisitor.Install(visitor); }
+    static void RemoveVoiceFxVisitor(SxVoiceFxVisitor* visitor) { s_voiceFxVisitor.Remove(visitor); }
 
     // Adds a bus's output to this frame's master mix.
     static SXRESULT MixIntoMaster(const SxAudioBuffer& busBuffer, const float* previous, const float* current);
@@ -151,8 +157,8 @@ private:
     static uint32_t s_retryCountdown;
     static MasterMixNode s_master;
     static SxAudioBuffer s_output;
-    static void (*s_voiceRenderer)();
-    static SxVoiceFxVisitor s_voiceFxVisitor;
+    static platform::Seam<SxVoiceRenderer> s_voiceRenderer;
+    static platform::Seam<SxVoiceFxVisitor> s_voiceFxVisitor;
 };
 
 }  // namespace SX

@@ -42,7 +42,7 @@ public:
     SXRESULT AddStateGroupChunk(uint32_t groupID, SxStateGroupChunk* chunk);
     void RemoveStateGroupChunk(uint32_t groupID, SxStateGroupChunk* chunk);
 
-    // Null: every change applies at once. One hook for every state manager, kept while none
+    // None: every change applies at once. One hook for every state manager, kept while none
     // exists, so one installed before the engine starts is asked once it does.
     static void SetStateHook(ISxStateHook* hook) { s_stateHook.Install(hook); }
     static void RemoveStateHook(ISxStateHook* hook) { s_stateHook.Remove(hook); }

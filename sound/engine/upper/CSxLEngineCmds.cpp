@@ -6,7 +6,7 @@
 
 namespace SX {
 
-ISxVoiceLayer* CSxLEngineCmds::s_voiceLayer = nullptr;
+platform::Seam<ISxVoiceLayer> CSxLEngineCmds::s_voiceLayer{"SX::ISxVoiceLayer"};
 SxLowerCmdEntry* CSxLEngineCmds::s_head = nullptr;
 SxLowerCmdEntry* CSxLEngineCmds::s_tail = nullptr;
 SxLowerCmdEntry* CSxLEngineCmds::s_free = nullptr;
@@ -123,6 +123,7 @@ void CSxLEngineCmds::DequeuePBI(CSxPBI& instance) {
 }
 
 void CSxLEngineCmds::ExecuteCommands() {
+    ISxVoiceLayer* voices = s_voiceLayer.Installed();
     while (s_head) {
         Entry* entry = s_head;
         s_head = entry->next;
@@ -136,12 +137,11 @@ void CSxLEngineCmds::ExecuteCommands() {
             case SxLowerCmd_PlayPaused:
                 if (instance.m_queuedPlay) --instance.m_queuedPlay;
                 // No voice layer, or nothing it can play: the instance ends without sounding.
-                if (!s_voiceLayer || !s_voiceLayer->StartVoice(instance, command == SxLowerCmd_PlayPaused))
-                    instance.Destroy(0);
+                if (!voices || !voices->StartVoice(instance, command == SxLowerCmd_PlayPaused)) instance.Destroy(0);
                 break;
             default:
-                if (instance.m_voice && s_voiceLayer)
-                    s_voiceLayer->Command(instance, command);
+                if (instance.m_voice && voices)
+                    voices->Command(instance, command);
                 else if (command == SxLowerCmd_Stop)
                     instance.Destroy(0);
                 break;

@@ -4,6 +4,7 @@
 // installed nothing can play: a play command finds no voice and the instance is ended.
 #include <cstdint>
 
+#include "platform/Seam.h"
 #include "platform/TestProbe.h"
 #include "sound/engine/SxTypes.h"
 
@@ -55,8 +56,12 @@ public:
     static SXRESULT Init();
     // Frees every entry; queued commands are dropped (their instances are being ended).
     static void Term();
-    static void SetVoiceLayer(ISxVoiceLayer* layer) { s_voiceLayer = layer; }
-    static ISxVoiceLayer* VoiceLayer() { return s_voiceLayer; }
+    // The voices the commands go to: the voice manager installs itself when the engine starts, a
+    // test its double before that. A seam (docs/seams.md): the first installed stays, another
+    // (or null) is refused, the one installed removes itself; none: a play ends unsounded.
+    static bool SetVoiceLayer(ISxVoiceLayer* layer) { return s_voiceLayer.Install(layer); }
+    static void RemoveVoiceLayer(ISxVoiceLayer* layer) { s_voiceLayer.Remove(layer); }
+    static ISxVoiceLayer* VoiceLayer() { return s_voiceLayer.Installed(); }
 
     // Appends {instance, command, batch}, the batch being the current audio frame; SX_Fail
     // when no entry can be had. A stop never fails: EnqueueStop uses the entry each instance
@@ -78,7 +83,7 @@ private:
     static void Append(Entry* entry);
     static void Recycle(Entry* entry);
 
-    static ISxVoiceLayer* s_voiceLayer;
+    static platform::Seam<ISxVoiceLayer> s_voiceLayer;
     static Entry* s_head;
     static Entry* s_tail;
     static Entry* s_free;

@@ -51,7 +51,7 @@ public:
     // instances whose node or one of its ancestors is among the exceptions.
     static void ExecuteOnAll(const SxActionParams& params, const std::vector<SxUniqueID>& exceptions);
     // Told of every such action first (the music engine's contexts follow it too); a seam: the
-    // first installed stays, null: no one.
+    // first installed stays (null is refused); none: no one.
     static void SetExecuteOnAllHook(ISxExecuteOnAllListener* listener) { s_executeOnAllListener.Install(listener); }
     static void RemoveExecuteOnAllHook(ISxExecuteOnAllListener* listener) { s_executeOnAllListener.Remove(listener); }
 

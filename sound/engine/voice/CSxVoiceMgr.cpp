@@ -20,25 +20,30 @@ namespace {
 
 CSxVoiceMgr* s_manager = nullptr;
 
+void RenderManagerVoices() {
+    if (s_manager) s_manager->RenderVoices();
+}
+
 }  // namespace
 
+void CSxVoiceMgr::VisitFxInstances(const ISxEffectObject* effect, SxFxInstanceCallback callback, void* cookie) {
+    if (s_manager)
+        for (const CSxVPLSrcCbxNode* voice : s_manager->m_voices) voice->ForEachFxInstance(effect, callback, cookie);
+}
+
+// A test that installed its own voice layer before the engine started keeps it: the manager's is
+// then refused, and its voices still render (there are none).
 void CSxVoiceMgr::Install() {
     if (!s_manager) s_manager = new CSxVoiceMgr();
     CSxLEngineCmds::SetVoiceLayer(s_manager);
-    CSxLEngine::SetVoiceRenderer([] {
-        if (s_manager) s_manager->RenderVoices();
-    });
-    CSxLEngine::SetVoiceFxVisitor([](const ISxEffectObject* effect, SxFxInstanceCallback callback, void* cookie) {
-        if (s_manager)
-            for (const CSxVPLSrcCbxNode* voice : s_manager->m_voices)
-                voice->ForEachFxInstance(effect, callback, cookie);
-    });
+    CSxLEngine::SetVoiceRenderer(&RenderManagerVoices);
+    CSxLEngine::SetVoiceFxVisitor(&CSxVoiceMgr::VisitFxInstances);
 }
 
 void CSxVoiceMgr::Remove() {
-    CSxLEngine::SetVoiceRenderer(nullptr);
-    CSxLEngine::SetVoiceFxVisitor(nullptr);
-    if (CSxLEngineCmds::VoiceLayer() == s_manager) CSxLEngineCmds::SetVoiceLayer(nullptr);
+    CSxLEngine::RemoveVoiceRenderer(&RenderManagerVoices);
+    CSxLEngine::RemoveVoiceFxVisitor(&CSxVoiceMgr::VisitFxInstances);
+    CSxLEngineCmds::RemoveVoiceLayer(s_manager);
     delete s_manager;
     s_manager = nullptr;
 }

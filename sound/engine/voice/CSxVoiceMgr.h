@@ -11,6 +11,7 @@
 
 #include "platform/TestProbe.h"
 #include "sound/engine/bus/CSxMixBusNode.h"
+#include "sound/engine/lower/CSxLEngine.h"
 #include "sound/engine/upper/CSxLEngineCmds.h"
 
 namespace SX {
@@ -45,6 +46,8 @@ private:
 
     CSxVoiceMgr() = default;
     ~CSxVoiceMgr();
+    // The voices' own effect instances of the effect, for the lower engine's ForEachFxInstance.
+    static void VisitFxInstances(const ISxEffectObject* effect, SxFxInstanceCallback callback, void* cookie);
     void DestroyVoice(size_t index);
     // The mix node the voice is mixed into this frame.
     CSxMixBusNode* Target(const CSxVPLSrcCbxNode& voice);

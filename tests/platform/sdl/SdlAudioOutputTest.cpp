@@ -28,10 +28,13 @@ protected:
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", path_.c_str(), 1);
     }
-    void TearDown() override {
-        SetOutputSink(nullptr);
-        control::Reset();
-    }
+    void TearDown() override { control::Reset(); }
+    // The card installed for as long as it lives: the owner takes itself out.
+    struct Installed {
+        explicit Installed(OutputSink* card) : card(card) { SetOutputSink(card); }
+        ~Installed() { RemoveOutputSink(card); }
+        OutputSink* card;
+    };
     std::vector<uint8_t> CardFile() const {
         std::ifstream in(path_, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), {}};
@@ -45,7 +48,7 @@ uint8_t StreamByte(uint64_t at) { return static_cast<uint8_t>((at * 37 + at / 25
 TEST_F(SdlAudioOutputTest, CardPlaysExactlyTheStreamWrittenAheadOfItsCursor) {
     platform::sdl::SdlAudioOutput card;
     ASSERT_TRUE(card.Ready()) << card.Error();
-    SetOutputSink(&card);
+    const Installed installed(&card);
     control::StartCapture();
     auto device = OutputDevice::Open();
     ASSERT_TRUE(device);
@@ -109,7 +112,7 @@ TEST_F(SdlAudioOutputTest, CardThatCannotOpenRefusesBuffersAndReportsWhy) {
     EXPECT_FALSE(card.Ready());
     EXPECT_FALSE(card.Probe());
     EXPECT_FALSE(card.Error().empty());
-    SetOutputSink(&card);
+    const Installed installed(&card);
     auto device = OutputDevice::Open();
     ASSERT_TRUE(device);
     EXPECT_FALSE(device->CreateBuffer(PcmFormat{}, 4800 * 4));

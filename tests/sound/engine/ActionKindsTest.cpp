@@ -32,12 +32,20 @@ public:
 class ActionKinds : public sxtest::HierarchyEngine {
 protected:
     void SetUp() override {
+        // Installed before the engine starts, a test's voices keep the engine's own out.
+        if (voices) {
+            EXPECT_TRUE(CSxLEngineCmds::SetVoiceLayer(voices));
+        }
         HierarchyEngine::SetUp();
         ASSERT_EQ(Load({bw::Record(SxHirc_Sound, bw::SoundBody(kSound, bw::Source(), bw::NodeBase())),
                         bw::Record(SxHirc_Sound, bw::SoundBody(kOther, bw::Source(), bw::NodeBase()))}),
                   SX_Success);
         for (SxGameObjectID object : {5u, 6u}) SoundEngine::RegisterGameObj(object);
         ApplyMessages();
+    }
+    void TearDown() override {
+        if (voices) CSxLEngineCmds::RemoveVoiceLayer(voices);
+        HierarchyEngine::TearDown();
     }
     // Loads an action of the type on the target, with its event.
     void Action(SxUniqueID id, uint16_t type, SxUniqueID target, const bw::Bytes& params) {
@@ -65,6 +73,14 @@ protected:
         sound->GetAudioParameters(sums, SxParamMask_All, Object(object), false, offsets, factor);
         return {sums.volume, sums.pitch, factor};
     }
+    ISxVoiceLayer* voices = nullptr;
+};
+
+// Voices that play a second and loop until stopped.
+class ActionKindsOnVoices : public ActionKinds {
+protected:
+    ActionKindsOnVoices() { voices = &endless; }
+    sxtest::EndlessVoices endless;
 };
 
 TEST_F(ActionKinds, PropertyActionsSetAndResetByScope) {
@@ -246,9 +262,7 @@ TEST_F(ActionKinds, BypassActionsSetAndResetEffectsPerObject) {
     EXPECT_TRUE(b->IsFXBypassed(0, Object(5)));
 }
 
-TEST_F(ActionKinds, SeekAndBreakReachWhatPlays) {
-    sxtest::EndlessVoices voices;
-    CSxLEngineCmds::SetVoiceLayer(&voices);
+TEST_F(ActionKindsOnVoices, SeekAndBreakReachWhatPlays) {
     Action(10, 0x0403, kSound, bw::PlayParams(4, 0));
     Action(20, 0x1E03, kSound, bw::SeekParams(true, 0.5f, 0, 0, false, {}));
     Action(30, 0x1E03, kSound, bw::SeekParams(false, 0.5f, 0, 0, false, {}));
@@ -283,7 +297,6 @@ TEST_F(ActionKinds, SeekAndBreakReachWhatPlays) {
     RunFrame();
     SoundEngine::StopAll();
     RunFrame();
-    CSxLEngineCmds::SetVoiceLayer(nullptr);
 }
 
 TEST_F(ActionKinds, CutRecordsAndImpossibleCountsFail) {

@@ -187,7 +187,7 @@ TEST_F(BankMalformed, AReaderOutOfMemoryRefusesTheBank) {
     const AlignedBank bank(bw::WriteBank(file));
     SxBankID id;
     EXPECT_EQ(SoundEngine::LoadBank(bank.Data(), bank.Size(), id), SX_InsufficientMemory);
-    SxSetHircObjectHook(nullptr);
+    SxRemoveHircObjectHook(&reader);
     EXPECT_EQ(qvtest::BankProbe::BankCount(*g_pBankMgr), 0u);
     EXPECT_EQ(ObjectCount(), 0u);
     const AlignedBank good(bw::WriteBank(FullBank()));

@@ -20,14 +20,15 @@ namespace {
 class BusDucking : public sxtest::HierarchyEngine {
 protected:
     void SetUp() override {
+        // Installed before the engine starts, the test's voices keep the engine's own out.
+        EXPECT_TRUE(CSxLEngineCmds::SetVoiceLayer(&voices));
         HierarchyEngine::SetUp();
-        CSxLEngineCmds::SetVoiceLayer(&voices);
         SoundEngine::RegisterGameObj(5);
     }
     void TearDown() override {
         SoundEngine::StopAll();
         RunFrame();
-        CSxLEngineCmds::SetVoiceLayer(nullptr);
+        CSxLEngineCmds::RemoveVoiceLayer(&voices);
         HierarchyEngine::TearDown();
     }
     static bw::Bus Floor(float maxDuckVolume) {

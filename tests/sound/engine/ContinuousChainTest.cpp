@@ -48,16 +48,17 @@ bw::RanSeq Sequence(std::vector<uint32_t> children, uint16_t loopCount, uint8_t 
 class ContinuousChain : public sxtest::HierarchyEngine {
 protected:
     void SetUp() override {
+        // Installed before the engine starts, the test's voices keep the engine's own out.
+        EXPECT_TRUE(CSxLEngineCmds::SetVoiceLayer(&voices));
         HierarchyEngine::SetUp();
         platform::crt_srand(77);
-        CSxLEngineCmds::SetVoiceLayer(&voices);
         SoundEngine::RegisterGameObj(kObject);
     }
     void TearDown() override {
         SoundEngine::StopAll();
         RunFrame();
         RunFrame();
-        CSxLEngineCmds::SetVoiceLayer(nullptr);
+        CSxLEngineCmds::RemoveVoiceLayer(&voices);
         HierarchyEngine::TearDown();
     }
     // The sounds, the containers (inner ones before outer ones), then the events.

@@ -31,9 +31,10 @@ void OnItemEnd(SxCallbackType type, SxCallbackInfo* info) {
 class DynamicSequence : public sxtest::HierarchyEngine {
 protected:
     void SetUp() override {
+        // Installed before the engine starts, the test's voices keep the engine's own out.
+        EXPECT_TRUE(CSxLEngineCmds::SetVoiceLayer(&voices));
         HierarchyEngine::SetUp();
         g_ends = &ends;
-        CSxLEngineCmds::SetVoiceLayer(&voices);
         SoundEngine::RegisterGameObj(kObject);
         std::vector<bw::Bytes> records;
         for (uint32_t id = 1; id <= 3; ++id)
@@ -47,7 +48,7 @@ protected:
         SoundEngine::StopAll();
         RunFrame();
         RunFrame();
-        CSxLEngineCmds::SetVoiceLayer(nullptr);
+        CSxLEngineCmds::RemoveVoiceLayer(&voices);
         g_ends = nullptr;
         HierarchyEngine::TearDown();
     }

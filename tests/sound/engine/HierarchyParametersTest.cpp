@@ -26,11 +26,12 @@ bw::RTPCCurve Linear(uint32_t param, float y0, float y100) {
 class Parameters : public sxtest::HierarchyEngine {
 protected:
     void SetUp() override {
+        // Installed before the engine starts, the test's voices keep the engine's own out.
+        EXPECT_TRUE(CSxLEngineCmds::SetVoiceLayer(&voices));
         HierarchyEngine::SetUp();
-        CSxLEngineCmds::SetVoiceLayer(&voices);
     }
     void TearDown() override {
-        CSxLEngineCmds::SetVoiceLayer(nullptr);
+        CSxLEngineCmds::RemoveVoiceLayer(&voices);
         HierarchyEngine::TearDown();
     }
     // Plays the leaf on game object 5 and answers its instance with fresh parameters.

@@ -277,7 +277,7 @@ TEST_F(HierarchyRecords, TheMusicHookReadsTheTypesThisEngineDoesNot) {
         << "the hook's failure stops the load";
     EXPECT_EQ(g_hookTypes, (std::vector<uint8_t>{10, 99, 12})) << "the state is read here; 11 is never reached";
     EXPECT_EQ(loaded.size(), 1u);
-    SoundEngine::SetHircObjectHook(nullptr);
+    SoundEngine::RemoveHircObjectHook(&hook);
 }
 
 TEST_F(HierarchyRecords, EventsRefuseMissingActionsAndLinkARepeatedActionOnce) {

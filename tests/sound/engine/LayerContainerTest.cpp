@@ -21,14 +21,15 @@ namespace {
 class LayerContainer : public sxtest::HierarchyEngine {
 protected:
     void SetUp() override {
+        // Installed before the engine starts, the test's voices keep the engine's own out.
+        EXPECT_TRUE(CSxLEngineCmds::SetVoiceLayer(&voices));
         HierarchyEngine::SetUp();
-        CSxLEngineCmds::SetVoiceLayer(&voices);
         SoundEngine::RegisterGameObj(5);
     }
     void TearDown() override {
         SoundEngine::StopAll();
         RunFrame();
-        CSxLEngineCmds::SetVoiceLayer(nullptr);
+        CSxLEngineCmds::RemoveVoiceLayer(&voices);
         HierarchyEngine::TearDown();
     }
     SXRESULT LoadContainer(std::vector<bw::Bytes> children, const std::vector<uint32_t>& ids,

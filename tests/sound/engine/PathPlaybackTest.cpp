@@ -21,8 +21,9 @@ constexpr SxGameObjectID kObject = 5;
 class PathPlayback : public sxtest::HierarchyEngine {
 protected:
     void SetUp() override {
+        // Installed before the engine starts, the test's voices keep the engine's own out.
+        EXPECT_TRUE(CSxLEngineCmds::SetVoiceLayer(&voices));
         HierarchyEngine::SetUp();
-        CSxLEngineCmds::SetVoiceLayer(&voices);
         voices.lengths = {{1, 5000.0f}};
         SoundEngine::RegisterGameObj(kObject);
         bw::NodeBase node;
@@ -43,7 +44,7 @@ protected:
     void TearDown() override {
         SoundEngine::StopAll();
         RunFrame();
-        CSxLEngineCmds::SetVoiceLayer(nullptr);
+        CSxLEngineCmds::RemoveVoiceLayer(&voices);
         HierarchyEngine::TearDown();
     }
 

@@ -60,6 +60,10 @@ void OnEvent(SxCallbackType type, SxCallbackInfo* info) {
 class Playback : public sxtest::HierarchyEngine {
 protected:
     void SetUp() override {
+        // Installed before the engine starts, the log keeps the engine's own voices out.
+        if (withVoiceLog) {
+            EXPECT_TRUE(CSxLEngineCmds::SetVoiceLayer(&voices));
+        }
         HierarchyEngine::SetUp();
         g_ended.clear();
         const auto action = [](SxUniqueID id, uint16_t type, const bw::Bytes& params,
@@ -85,7 +89,7 @@ protected:
         ApplyMessages();
     }
     void TearDown() override {
-        CSxLEngineCmds::SetVoiceLayer(nullptr);
+        CSxLEngineCmds::RemoveVoiceLayer(&voices);
         HierarchyEngine::TearDown();
     }
     SxPlayingID Post(SxUniqueID event, SxGameObjectID object) {
@@ -93,9 +97,16 @@ protected:
     }
     CSxSound* Sound() { return Find<CSxSound>(SxIndex_Node, kSound); }
     VoiceLog voices;
+    bool withVoiceLog = true;
 };
 
-TEST_F(Playback, WithoutVoicesEachPlayIsCreatedCountedAndEnded) {
+// The engine's own voices, which find no media for the sound: no voice starts.
+class PlaybackOnTheEnginesVoices : public Playback {
+protected:
+    PlaybackOnTheEnginesVoices() { withVoiceLog = false; }
+};
+
+TEST_F(PlaybackOnTheEnginesVoices, WithoutVoicesEachPlayIsCreatedCountedAndEnded) {
     const SxPlayingID id = Post(kPlayEvent, 5);
     ASSERT_NE(id, 0u);
     ApplyMessages();  // the play action runs; the lower engine has not had a frame yet
@@ -139,7 +150,6 @@ TEST_F(Playback, EventsOnUnregisteredObjectsOrUnknownTargetsPlayNothingAndStillE
 }
 
 TEST_F(Playback, StopsReachWhatTheyNameAndNothingElse) {
-    CSxLEngineCmds::SetVoiceLayer(&voices);
     struct Case {
         const char* what;
         void (*stop)(SxPlayingID first, SxPlayingID second, SxPlayingID third);
@@ -184,7 +194,6 @@ TEST_F(Playback, StopsReachWhatTheyNameAndNothingElse) {
 }
 
 TEST_F(Playback, PauseAndResumeCountLevelsUnlessTheResumeIsMaster) {
-    CSxLEngineCmds::SetVoiceLayer(&voices);
     const SxPlayingID id = Post(kPlayEvent, 5);
     RunFrame();
     Post(kPauseEvent, 5);
@@ -239,7 +248,6 @@ TEST_F(Playback, APauseLeavesWaitingResumeActionsAloneUnlessItsFlagSaysOtherwise
 }
 
 TEST_F(Playback, AStopBeforeTheVoiceStartedEndsTheInstanceWithoutAVoice) {
-    CSxLEngineCmds::SetVoiceLayer(&voices);
     const SxPlayingID id = Post(kPlayEvent, 5);
     SoundEngine::PostEvent(kStopEvent, 5);
     RunFrame();
@@ -249,7 +257,6 @@ TEST_F(Playback, AStopBeforeTheVoiceStartedEndsTheInstanceWithoutAVoice) {
 }
 
 TEST_F(Playback, AFadeOutRampsTheVolumeDownThenStopsTheVoice) {
-    CSxLEngineCmds::SetVoiceLayer(&voices);
     const SxPlayingID id = Post(kPlayEvent, 5);
     RunFrame();
     SoundEngine::ExecuteActionOnEvent(kPlayEvent, SxActionOnEvent_Stop, 5, 200);
@@ -269,7 +276,6 @@ TEST_F(Playback, AFadeOutRampsTheVolumeDownThenStopsTheVoice) {
 }
 
 TEST_F(Playback, ManyCommandsInOneFrameAndStopsWithNoMemoryLeftAreAllKept) {
-    CSxLEngineCmds::SetVoiceLayer(&voices);
     std::vector<SxPlayingID> ids;
     for (int i = 0; i < 150; ++i) ids.push_back(Post(kPlayEvent, 5));
     RunFrame();
@@ -298,7 +304,6 @@ TEST_F(Playback, ManyCommandsInOneFrameAndStopsWithNoMemoryLeftAreAllKept) {
 }
 
 TEST_F(Playback, SeekAndBreakReachTheInstances) {
-    CSxLEngineCmds::SetVoiceLayer(&voices);
     Post(kPlayEvent, 5);
     RunFrame();
     CSxPBI* instance = CSxURenderer::FirstActive();
@@ -338,8 +343,9 @@ namespace {
 class ExternalSources : public sxtest::HierarchyEngine {
 protected:
     void SetUp() override {
+        // Installed before the engine starts, the test's voices keep the engine's own out.
+        EXPECT_TRUE(CSxLEngineCmds::SetVoiceLayer(&voices));
         HierarchyEngine::SetUp();
-        CSxLEngineCmds::SetVoiceLayer(&voices);
         bw::Source placeholder;
         placeholder.pluginID = 0x00080001;  // an external source, resolved at play time
         placeholder.streamType = 1;
@@ -351,7 +357,7 @@ protected:
         SoundEngine::RegisterGameObj(5);
     }
     void TearDown() override {
-        CSxLEngineCmds::SetVoiceLayer(nullptr);
+        CSxLEngineCmds::RemoveVoiceLayer(&voices);
         HierarchyEngine::TearDown();
     }
     VoiceLog voices;

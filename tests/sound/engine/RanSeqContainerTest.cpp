@@ -41,9 +41,18 @@ protected:
     static constexpr SxUniqueID kContainer = 50;
 
     void SetUp() override {
+        // Installed before the engine starts, the test's voices keep the engine's own out.
+        if (voices) {
+            EXPECT_TRUE(CSxLEngineCmds::SetVoiceLayer(voices));
+        }
         HierarchyEngine::SetUp();
         platform::crt_srand(1234);
     }
+    void TearDown() override {
+        if (voices) CSxLEngineCmds::RemoveVoiceLayer(voices);
+        HierarchyEngine::TearDown();
+    }
+    ISxVoiceLayer* voices = nullptr;
 
     CSxRanSeqCntr* LoadContainer(uint32_t n, bw::RanSeq c, const std::vector<uint32_t>& weights = {}) {
         std::vector<bw::Bytes> records;
@@ -113,6 +122,13 @@ TEST(SxPlayList, RandomAndSequenceListsKeepIDsAndWeights) {
     sequence->Destroy();
     EXPECT_EQ(memory.Used(), 0u);
 }
+
+// Voices that start at once and play until stopped.
+class RanSeqContainerWithVoices : public RanSeqContainer {
+protected:
+    RanSeqContainerWithVoices() { voices = &started; }
+    StartedVoices started;
+};
 
 TEST_F(RanSeqContainer, HandWrittenRecordGivesItsSettings) {
     // The same bytes the writer test checks, written by hand from the layout.
@@ -389,9 +405,7 @@ TEST_F(RanSeqContainer, GameObjectsKeepTheirOwnSequenceUnlessGlobal) {
     }
 }
 
-TEST_F(RanSeqContainer, APlayedEventPlaysTheChosenChild) {
-    StartedVoices voices;
-    CSxLEngineCmds::SetVoiceLayer(&voices);
+TEST_F(RanSeqContainerWithVoices, APlayedEventPlaysTheChosenChild) {
     bw::RanSeq settings;
     settings.playMode = 1;
     ASSERT_NE(LoadContainer(3, settings), nullptr);
@@ -409,12 +423,9 @@ TEST_F(RanSeqContainer, APlayedEventPlaysTheChosenChild) {
     EXPECT_EQ(played, (std::vector<SxUniqueID>{1, 2, 3, 1}));
     SoundEngine::StopAll();
     RunFrame();
-    CSxLEngineCmds::SetVoiceLayer(nullptr);
 }
 
-TEST_F(RanSeqContainer, ChangedSettingsForgetWhatWasPlayedAndStopIt) {
-    StartedVoices voices;
-    CSxLEngineCmds::SetVoiceLayer(&voices);
+TEST_F(RanSeqContainerWithVoices, ChangedSettingsForgetWhatWasPlayedAndStopIt) {
     bw::RanSeq settings;
     settings.playMode = 1;
     CSxRanSeqCntr* container = LoadContainer(3, settings);
@@ -441,7 +452,6 @@ TEST_F(RanSeqContainer, ChangedSettingsForgetWhatWasPlayedAndStopIt) {
     EXPECT_EQ(qvtest::RanSeqProbe::StateCount(*container), 0u);
     RunFrame();
     EXPECT_FALSE(sound->IsPlaying()) << "a new mode stops what the container played";
-    CSxLEngineCmds::SetVoiceLayer(nullptr);
 }
 
 TEST_F(RanSeqContainer, MalformedRecordsFailWithoutLeftovers) {

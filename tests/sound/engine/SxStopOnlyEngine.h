@@ -23,12 +23,13 @@ template <typename Voices>
 class StopOnlyEngine : public HierarchyEngine {
 protected:
     void SetUp() override {
+        // Installed before the engine starts, the test's voices keep the engine's own out.
+        EXPECT_TRUE(SX::CSxLEngineCmds::SetVoiceLayer(&voices));
         HierarchyEngine::SetUp();
-        SX::CSxLEngineCmds::SetVoiceLayer(&voices);
         for (SX::SxGameObjectID object : {5u, 6u}) SX::SoundEngine::RegisterGameObj(object);
     }
     void TearDown() override {
-        SX::CSxLEngineCmds::SetVoiceLayer(nullptr);
+        SX::CSxLEngineCmds::RemoveVoiceLayer(&voices);
         HierarchyEngine::TearDown();
     }
     // Posts and runs one frame: the instance plays, or the play was refused.

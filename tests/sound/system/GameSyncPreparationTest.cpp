@@ -24,6 +24,7 @@ protected:
     void TearDown() override {
         VoiceFixture::TearDown();
         SD::RemoveBankHooks();
+        SxRemoveBankOpener(&folderOpener);
         SxSetBankFolder("");
     }
     // Media.bnk on disk: switch container 40 on switch group 0x40 plays sound 10 (a 500 Hz
@@ -33,8 +34,11 @@ protected:
         initSettings.enableGameSyncPreparation = gameSyncPreparation;
         VoiceFixture::SetUp();
         SxRemoveMediaProvider(&mediaMap);  // the fixture's media stand aside for the banks
-        SD::InstallBankHooks();            // sources take their media from the banks, as in the game
-        SxSetBankOpener(nullptr);          // bank files from the folder, without a stream manager
+        // Bank files from the test's folder, without a stream manager: installed first, the
+        // opener keeps the sound system's out, whose media hook the sources then take their media
+        // from, as in the game.
+        ASSERT_TRUE(SxSetBankOpener(&folderOpener));
+        SD::InstallBankHooks();
         const SxBankID media = SoundEngine::GetIDFromString("Media");
         bw::BankFile mediaBank;
         mediaBank.id = media;
@@ -93,6 +97,13 @@ protected:
 
     qvtest::TempTree tree;
     std::unique_ptr<AlignedBank> eventBank;
+    struct FolderOpener final : ISxBankOpener {
+        explicit FolderOpener(const qvtest::TempTree& tree) : tree(tree) {}
+        std::unique_ptr<ISxBankSource> OpenBank(const char* name, SxBankID bank) override {
+            return SxFileBankSource::Open(tree.Path(name && *name ? name : std::to_string(bank) + ".bnk"));
+        }
+        const qvtest::TempTree& tree;
+    } folderOpener{tree};
 };
 
 TEST_F(GameSyncPreparation, AValuesMediaLoadWhileTheValueIsPrepared) {
