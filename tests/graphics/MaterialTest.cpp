@@ -27,7 +27,7 @@ struct MaterialFixture : gfxtest::ResourceFixture {
         image.pixels.assign(16, 0x80);
         const std::vector<uint8_t> raw = platform::gfx::EncodeRawImage(image);
         bricks = manager->CreateTexture(File("Assets/Textures/bricks.png", std::string(raw.begin(), raw.end())));
-        Material::SetLookups(&lookups);
+        EXPECT_TRUE(Material::SetLookups(&lookups)) << "another lookup is installed";
     }
     ~MaterialFixture() { Material::RemoveLookups(&lookups); }
     Material* Read(const std::string& name, const std::string& text) {
