@@ -1,24 +1,24 @@
 # qv_test_batches(<target> <batch size>)
 # Compiles the target's sources in batches of at most <batch size>, each batch one compiler run
-# (a unity build). A source's file-scope names (classes, functions, constants and macros declared
-# at the start of a line; aliases, which two sources usually make alike, are left out) are read
-# from its text; a source joins the first batch holding none of its names, so that helpers of the
-# same name in two sources never meet in one batch. A `using namespace` at file scope reaches the
-# sources after it in the batch, so only sources with the same such directives share one.
-# A name the reading misses shows as a redefinition naming both sources: rename one helper.
+# (a unity build). What a source declares at file scope is read from its text: the classes,
+# functions, constants and macros named at the start of a line, and the names it takes in there by
+# a using-declaration (aliases, which two sources usually make alike, are left out). A source joins
+# the first batch none of whose names meet its own, so that two helpers of one name never meet in
+# a batch. A `using namespace` at file scope reaches the sources after it in the batch, so only
+# sources with the same such directives share one. A name the reading misses shows as a
+# redefinition or an ambiguity naming both sources: rename one helper.
 function(qv_test_batches target size)
   get_target_property(sources ${target} SOURCES)
   set(batches 0)
   foreach(source IN LISTS sources)
-    qv_file_scope_names(${source} names directives)
+    qv_file_scope_names(${source} names usings directives)
     set(chosen -1)
     set(index 0)
     while(index LESS batches)
       list(LENGTH batch_${index}_sources count)
       if(count LESS size AND "${batch_${index}_directives}" STREQUAL "${directives}")
-        set(shared ${names})
-        list(FILTER shared INCLUDE REGEX "^(${batch_${index}_pattern})$")
-        if("${shared}" STREQUAL "")
+        qv_batch_conflicts("${names}" "${usings}" "${batch_${index}_names}" "${batch_${index}_usings}" conflict)
+        if(NOT conflict)
           set(chosen ${index})
           break()
         endif()
@@ -28,32 +28,61 @@ function(qv_test_batches target size)
     if(chosen EQUAL -1)
       set(chosen ${batches})
       math(EXPR batches "${batches} + 1")
-      set(batch_${chosen}_pattern "")
       set(batch_${chosen}_directives "${directives}")
     endif()
     list(APPEND batch_${chosen}_sources ${source})
-    foreach(name IN LISTS names)
-      if(NOT "${batch_${chosen}_pattern}" STREQUAL "")
-        string(APPEND batch_${chosen}_pattern "|${name}")
-      else()
-        set(batch_${chosen}_pattern "${name}")
-      endif()
-    endforeach()
+    list(APPEND batch_${chosen}_names ${names})
+    list(APPEND batch_${chosen}_usings ${usings})
     set_source_files_properties(${source} PROPERTIES UNITY_GROUP ${target}_${chosen})
   endforeach()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
 endfunction()
 
-# qv_file_scope_names(<source> <names variable> <directives variable>): the names the source
-# declares at the start of a line, and its `using namespace` directives there.
-function(qv_file_scope_names source variable directives_variable)
+# qv_batch_conflicts(<names> <usings> <batch names> <batch usings> <result variable>)
+# True when a source's names meet the batch's: a name defined in both, a name one defines and the
+# other takes in, or one name taken in from two places. The same using-declaration twice is fine.
+function(qv_batch_conflicts names usings batch_names batch_usings result)
+  set(batch_brought ${batch_names})
+  foreach(entry IN LISTS batch_usings)
+    string(REGEX REPLACE "=.*" "" name "${entry}")
+    list(APPEND batch_brought ${name})
+  endforeach()
+  foreach(name IN LISTS names)
+    if(name IN_LIST batch_brought)
+      set(${result} TRUE PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  foreach(entry IN LISTS usings)
+    string(REGEX REPLACE "=.*" "" name "${entry}")
+    if(name IN_LIST batch_names)
+      set(${result} TRUE PARENT_SCOPE)
+      return()
+    endif()
+    foreach(other IN LISTS batch_usings)
+      if(other MATCHES "^${name}=" AND NOT other STREQUAL entry)
+        set(${result} TRUE PARENT_SCOPE)
+        return()
+      endif()
+    endforeach()
+  endforeach()
+  set(${result} FALSE PARENT_SCOPE)
+endfunction()
+
+# qv_file_scope_names(<source> <names variable> <usings variable> <directives variable>): the
+# names the source declares at the start of a line, the names it takes in there by a
+# using-declaration ("name=qualified::name"), and its `using namespace` directives.
+function(qv_file_scope_names source variable usings_variable directives_variable)
   set(identifier "[A-Za-z_][A-Za-z0-9_]*")
   file(STRINGS ${source} lines REGEX "^[A-Za-z#]")
   set(names "")
+  set(usings "")
   set(directives "")
   foreach(line IN LISTS lines)
     if(line MATCHES "^using namespace +([A-Za-z0-9_:]+)")
       list(APPEND directives ${CMAKE_MATCH_1})
+    elseif(line MATCHES "^using +([A-Za-z0-9_:]*::(${identifier})) *;")
+      list(APPEND usings "${CMAKE_MATCH_2}=${CMAKE_MATCH_1}")
     elseif(line MATCHES "^(using|namespace|TEST|TYPED_TEST|INSTANTIATE_|REGISTER_|template|return|}|#include)")
       continue()
     elseif(line MATCHES "^#define +(${identifier})")
@@ -68,7 +97,9 @@ function(qv_file_scope_names source variable directives_variable)
   list(REMOVE_DUPLICATES names)
   list(SORT directives)
   list(REMOVE_DUPLICATES directives)
+  list(REMOVE_DUPLICATES usings)
   set(${variable} ${names} PARENT_SCOPE)
+  set(${usings_variable} ${usings} PARENT_SCOPE)
   string(REPLACE ";" "," directives "${directives}")
   set(${directives_variable} "${directives}" PARENT_SCOPE)
 endfunction()
