@@ -95,7 +95,7 @@ bool Kinect_::OpenSensor() {
         CloseSensor();
         return false;
     }
-    QV::KinectDeviceChange change;
+    KinectDeviceChange change;
     Message_System::GetInstance()->SendMessage(change);
     connected_ = true;
     return true;

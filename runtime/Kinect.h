@@ -48,7 +48,7 @@ public:
     // tracked-player flags from the latest skeleton frame.
     void Update(float dt) override;
 
-    // Opens the sensor and starts the worker; sends QV::KinectDeviceChange on success.
+    // Opens the sensor and starts the worker; sends KinectDeviceChange on success.
     bool OpenSensor();
     // Stops the worker and closes the sensor; a second close does nothing.
     void CloseSensor();

@@ -3,11 +3,11 @@
 #include "core/Message.h"
 #include "core/MessageIds.h"
 
-namespace QV {
+namespace SD {
 
-class KinectDeviceChange : public SD::IMessage {
+class KinectDeviceChange : public IMessage {
 public:
-    KinectDeviceChange() : IMessage(SD::MessageIds::KinectDeviceChange) {}
+    KinectDeviceChange() : IMessage(MessageIds::KinectDeviceChange) {}
 };
 
-}  // namespace QV
+}  // namespace SD

@@ -178,7 +178,8 @@ RunSummary EndRun(RunSummary summary, std::unique_ptr<Core> core, std::unique_pt
 WindowSettings ReadWindowSettings(ConfigFile& config, int screenWidth, int screenHeight) {
     WindowSettings s;
     config.SetSection("Window");
-    s.title = config.GetString("Name", "Quorvanta");
+    // The program's name is the configuration's to give (the game's config.ini names it).
+    s.title = config.GetString("Name", "");
     s.width = ReadPositive(config, "Window", "Width", 1280, kLargestWindowSize);
     s.height = ReadPositive(config, "Window", "Height", 800, kLargestWindowSize);
     std::string fullScreen = config.GetString("Fullscreen", "false");
