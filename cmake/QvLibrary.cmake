@@ -12,6 +12,12 @@ function(qv_library target)
     list(FILTER sources EXCLUDE REGEX "^${sub}/")
   endforeach()
   add_library(${target} STATIC ${sources})
+  # The ThreadSanitizer build, which only runs the tests that ran threads, compiles the library in
+  # batches of sources (cmake/QvBatches.cmake); every other build compiles each source alone, as
+  # the game ships.
+  if(QV_TSAN)
+    qv_batches(${target} 12)
+  endif()
   file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   qv_include_tree(${target} PUBLIC ${folder})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})

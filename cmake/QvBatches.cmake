@@ -1,13 +1,14 @@
-# qv_test_batches(<target> <batch size>)
+# qv_batches(<target> <batch size>)
 # Compiles the target's sources in batches of at most <batch size>, each batch one compiler run
 # (a unity build). What a source declares at file scope is read from its text: the classes,
 # functions, constants and macros named at the start of a line, and the names it takes in there by
 # a using-declaration (aliases, which two sources usually make alike, are left out). A source joins
 # the first batch none of whose names meet its own, so that two helpers of one name never meet in
 # a batch. A `using namespace` at file scope reaches the sources after it in the batch, so only
-# sources with the same such directives share one. A name the reading misses shows as a
-# redefinition or an ambiguity naming both sources: rename one helper.
-function(qv_test_batches target size)
+# sources with the same such directives share one, and a source that defines a macro at file
+# scope, which would reach the sources after it, compiles alone. A name the reading misses shows
+# as a redefinition or an ambiguity naming both sources: rename one helper.
+function(qv_batches target size)
   get_target_property(sources ${target} SOURCES)
   set(batches 0)
   foreach(source IN LISTS sources)
@@ -87,6 +88,8 @@ function(qv_file_scope_names source variable usings_variable directives_variable
       continue()
     elseif(line MATCHES "^#define +(${identifier})")
       list(APPEND names ${CMAKE_MATCH_1})
+      # A batch of its own: no other source shares its directives.
+      list(APPEND directives "#define in ${source}")
     elseif(line MATCHES "^(struct|class|union|enum|enum class) +(${identifier})")
       list(APPEND names ${CMAKE_MATCH_2})
     elseif(line MATCHES "^[A-Za-z_:][A-Za-z0-9_:<>, *&]* [*&]*(${identifier}) *[=({;[]")
