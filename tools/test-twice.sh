@@ -17,7 +17,7 @@ seed="${GTEST_RANDOM_SEED:-$((RANDOM % 99999 + 1))}"
 echo "Test order seed: $seed (GTEST_RANDOM_SEED=$seed replays it)"
 export QV_SOURCE_DIR="$PWD"
 export LSAN_OPTIONS="suppressions=$PWD/tools/lsan-system.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-logs="$build/twice"
+logs="$(cd "$build" && pwd)/twice"
 rm -rf "$logs"
 mkdir -p "$logs"
 # The display checks need a display of their own (tools/window-check.sh).
@@ -28,7 +28,7 @@ run_one() {
   shift 3
   local name
   name="$(basename "$program")"
-  if ! (cd "$(dirname "$program")" && "$program" --gtest_repeat=2 --gtest_shuffle --gtest_random_seed="$seed" "$@") \
+  if ! (cd "$(dirname "$program")" && "./$name" --gtest_repeat=2 --gtest_shuffle --gtest_random_seed="$seed" "$@") \
     >"$logs/$name.log" 2>&1; then
     echo "$name"
   fi
