@@ -25,6 +25,7 @@
 #include "sound/engine/rtpc/CSxRTPCMgr.h"
 #include "sound/engine/states/CSxStateMgr.h"
 #include "sound/engine/transitions/CSxTransitionMgr.h"
+#include "sound/engine/upper/CSxURenderer.h"
 #include "sound/engine/voice/CSxVoiceMgr.h"
 
 namespace SX {
@@ -124,8 +125,12 @@ SXRESULT CreateAudioManager() {
 }
 
 SXRESULT CreateBankManager() {
-    g_pAudioMgr->SetHandler(SxMsg_BankRelease,
-                            [](const SxQueuedMsgHeader& record) { SxMsgAs<SxMsgBankRelease>(record).bank->Release(); });
+    // What plays from the bank's media stops before the bank lets its media go.
+    g_pAudioMgr->SetHandler(SxMsg_BankRelease, [](const SxQueuedMsgHeader& record) {
+        CSxLoadedBank* bank = SxMsgAs<SxMsgBankRelease>(record).bank;
+        CSxURenderer::StopAllOfBank(bank);
+        bank->Release();
+    });
     const SxMemPoolId mediaPool = MemoryMgr::CheckPoolId(g_initSettings.preparePoolId) == SX_Success
                                       ? g_initSettings.preparePoolId
                                       : g_DefaultPoolId;
