@@ -37,6 +37,7 @@ public:
     // Nothing for null. A pointer that is not a live block of this allocator traps.
     void Free(void* block);
 
+    uint32_t BlockSize() const { return blockSize_; }
     int32_t RecordCount() const { return int32_t(records_.size()); }
     int32_t FreedCount() const { return freed_; }
     const std::vector<Record>& Records() const { return records_; }

@@ -58,7 +58,7 @@ int NestingDepth(const char* p, int limit) {
 }
 }  // namespace
 
-SuperialDataMap::SuperialDataMap() : top_(new SuperialValue), topLast_(top_) { top_->owner_ = this; }
+SuperialDataMap::SuperialDataMap() : top_(SuperialValue::Allocate()), topLast_(top_) { top_->owner_ = this; }
 
 SuperialDataMap::~SuperialDataMap() { SuperialValue::DestroyList(top_); }
 

@@ -1,8 +1,11 @@
 #include "engine/SuperialValue.h"
 
 #include <limits>
+#include <new>
 #include <type_traits>
 
+#include "core/BlockAllocator.h"
+#include "core/Logger.h"
 #include "engine/SuperialDataMap.h"
 
 namespace SD {
@@ -162,8 +165,33 @@ SD_SUPERIAL_GETTERS(int)
 SD_SUPERIAL_GETTERS(std::string)
 #undef SD_SUPERIAL_GETTERS
 
+SuperialValue* SuperialValue::Allocate() {
+    BlockAllocator* allocator = GetBlockAllocator();
+    if (allocator && allocator->BlockSize() < sizeof(SuperialValue)) {
+        SD_WARNING(Debug::kLogError, "the block allocator's %u-byte blocks cannot hold a %zu-byte value node",
+                   allocator->BlockSize(), sizeof(SuperialValue));
+        allocator = nullptr;
+    }
+    // A failed block is logged by the allocator; the tree then takes the node from the heap.
+    void* block = allocator ? allocator->Allocate(reinterpret_cast<uintptr_t>(__builtin_return_address(0))) : nullptr;
+    if (!block) return new SuperialValue;
+    auto* node = new (block) SuperialValue;
+    node->allocator_ = allocator;
+    return node;
+}
+
+void SuperialValue::Free(SuperialValue* node) {
+    BlockAllocator* allocator = node->allocator_;
+    if (!allocator) {
+        delete node;
+        return;
+    }
+    node->~SuperialValue();
+    allocator->Free(node);
+}
+
 SuperialValue* SuperialValue::NewNode(SuperialValue* parent, SuperialDataMap* owner, bool isAttribute, unsigned code) {
-    SuperialValue* node = new SuperialValue;
+    SuperialValue* node = Allocate();
     node->parent_ = parent;
     node->owner_ = owner;
     node->isAttribute_ = isAttribute;
@@ -314,7 +342,7 @@ void SuperialValue::Remove(SuperialValue* node) {
     else if (last)
         *last = runLast;
     node->next_ = node->previous_ = nullptr;
-    delete node;
+    Free(node);
 }
 
 void SuperialValue::DestroyList(SuperialValue* start) {
@@ -330,7 +358,7 @@ void SuperialValue::DestroyList(SuperialValue* start) {
     if (last) *last = before;
     while (start) {
         SuperialValue* next = start->next_;
-        delete start;
+        Free(start);
         start = next;
     }
 }

@@ -12,6 +12,7 @@
 namespace SD {
 
 class SharedString;
+class BlockAllocator;
 class SuperialDataMap;
 
 class SuperialValue {
@@ -145,7 +146,10 @@ private:
     friend struct platform::TestProbe<SuperialValue>;
 
     static SuperialValue* NewNode(SuperialValue* parent, SuperialDataMap* owner, bool isAttribute, unsigned code);
-    static void FreeTree(SuperialValue* node);
+    // A node from the installed block allocator (SD::GetBlockAllocator), else from the general
+    // heap; Free gives it back to where it came from, whatever is installed by then.
+    static SuperialValue* Allocate();
+    static void Free(SuperialValue* node);
     // Tag, name, type and value of source; not its attributes or children.
     void CopyOwnContent(const SuperialValue& source);
     // The list head and tail slots that hold node (child list, attribute list or map slot).
@@ -171,6 +175,7 @@ private:
     SuperialValue* lastAttribute_ = nullptr;
     SuperialDataMap* owner_ = nullptr;
     std::string tag_;
+    BlockAllocator* allocator_ = nullptr;  // the node's block came from it; null: the heap
 };
 
 }  // namespace SD

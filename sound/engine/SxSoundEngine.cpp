@@ -24,7 +24,9 @@
 #include "sound/engine/registry/CSxRegistryMgr.h"
 #include "sound/engine/rtpc/CSxRTPCMgr.h"
 #include "sound/engine/states/CSxStateMgr.h"
+#include "sound/engine/stream/ISxStreams.h"
 #include "sound/engine/transitions/CSxTransitionMgr.h"
+#include "sound/engine/upper/CSxURenderer.h"
 #include "sound/engine/voice/CSxVoiceMgr.h"
 
 namespace SX {
@@ -55,6 +57,12 @@ SXRESULT QueueGameObject(uint16_t type, SxGameObjectID gameObject) {
     record.type = type;
     record.gameObject = gameObject;
     return g_pAudioMgr->Enqueue(record, sizeof record);
+}
+
+// The mixing kernels' least instruction set.
+bool ProcessorHasSSE() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("sse");
 }
 
 // Creates the manager when its global is still null and initialises it.
@@ -124,8 +132,12 @@ SXRESULT CreateAudioManager() {
 }
 
 SXRESULT CreateBankManager() {
-    g_pAudioMgr->SetHandler(SxMsg_BankRelease,
-                            [](const SxQueuedMsgHeader& record) { SxMsgAs<SxMsgBankRelease>(record).bank->Release(); });
+    // What plays from the bank's media stops before the bank lets its media go.
+    g_pAudioMgr->SetHandler(SxMsg_BankRelease, [](const SxQueuedMsgHeader& record) {
+        CSxLoadedBank* bank = SxMsgAs<SxMsgBankRelease>(record).bank;
+        CSxURenderer::StopAllOfBank(bank);
+        bank->Release();
+    });
     const SxMemPoolId mediaPool = MemoryMgr::CheckPoolId(g_initSettings.preparePoolId) == SX_Success
                                       ? g_initSettings.preparePoolId
                                       : g_DefaultPoolId;
@@ -142,7 +154,10 @@ void GetDefaultPlatformInitSettings(SxPlatformInitSettings& settings) {
 }
 
 SXRESULT Init(SxInitSettings* settings, SxPlatformInitSettings* platformSettings) {
+    if (!ProcessorHasSSE()) return SX_SSENotSupported;
     if (!MemoryMgr::IsInitialized()) return SX_MemoryMgrNotInitialized;
+    // Streamed sounds and bank files are read through the stream manager.
+    if (!ISxStreamMgr::m_pStreamMgr) return SX_StreamMgrNotInitialized;
     // A running engine keeps its settings: refuse before touching them.
     if (g_initialized) return SX_Fail;
     ResetSettingOwners();
@@ -210,6 +225,10 @@ void Term() {
 }
 
 bool IsInitialized() { return g_initialized; }
+
+SXRESULT SetBankLoadIOSettings(float throughput, uint8_t priority) {
+    return g_pBankMgr ? g_pBankMgr->SetBankLoadIOSettings(throughput, priority) : SX_Fail;
+}
 
 SXRESULT RenderAudio() { return g_pAudioMgr ? g_pAudioMgr->RenderAudio() : SX_Fail; }
 

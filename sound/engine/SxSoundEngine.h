@@ -34,10 +34,16 @@ namespace SX::SoundEngine {
 void GetDefaultInitSettings(SxInitSettings& settings);
 void GetDefaultPlatformInitSettings(SxPlatformInitSettings& settings);
 // Either record may be null (defaults); the values used are written back into the records.
+// SX_SSENotSupported on a processor without SSE, SX_MemoryMgrNotInitialized before the memory
+// manager, SX_StreamMgrNotInitialized before a stream manager exists.
 SXRESULT Init(SxInitSettings* settings, SxPlatformInitSettings* platformSettings);
 // Safe after a failed Init or none.
 void Term();
 bool IsInitialized();
+
+// Throughput (bytes per millisecond) and priority (0 to 100) of bank file reads: SX_Fail
+// without a bank manager, SX_InvalidParameter for a throughput below 0 or a priority above 100.
+SXRESULT SetBankLoadIOSettings(float throughput, uint8_t priority);
 
 // Closes the batch of messages posted since the last call.
 SXRESULT RenderAudio();

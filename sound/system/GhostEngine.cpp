@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/ConfigFile.h"
+#include "core/Logger.h"
 #include "core/Vector.h"
 #include "engine/GameObject.h"
 #include "sound/engine/SxSoundEngine.h"
@@ -50,6 +51,14 @@ void GhostEngine_::ReadConfig(ConfigFile& config) {
     // Preparation is off, and nothing prepared, unless the configuration says otherwise.
     settings_.gameSyncPreparation = config.GetBool("GameSyncPreparation", false);
     settings_.preparedEvents = config.GetString("PreparedEvents", "").substr(0, kLongestValue);
+    // Streams and banks are read by a blocking device unless the configuration asks otherwise.
+    const std::string device = config.GetString("StreamDevice", "Blocking");
+    settings_.deferredStreams = device == "Deferred";
+    if (device != "Deferred" && device != "Blocking")
+        SD_WARNING(Debug::kLogError, "[GhostEngine] StreamDevice=%s is neither Blocking nor Deferred: Blocking is used",
+                   device.c_str());
+    settings_.bankReadThroughput = config.GetFloat("BankReadThroughput", settings_.bankReadThroughput);
+    settings_.bankReadPriority = config.GetInt("BankReadPriority", settings_.bankReadPriority);
 }
 
 void GhostEngine_::Initialize() {

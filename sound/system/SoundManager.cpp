@@ -95,6 +95,7 @@ bool Manager::StartEngine() {
     streamsCreated_ = true;
     SX::SxDeviceSettings device;
     SX::StreamMgr::GetDefaultDeviceSettings(device);
+    if (settings_.deferredStreams) device.schedulerTypeFlags = SX::SX_SCHEDULER_DEFERRED_LINED_UP;
     result = lowLevelIO_.Init(device);
     if (result != SX::SX_Success) {
         Fail("m_lowLevelIO.Init() returned SXRESULT " + std::to_string(result));
@@ -116,6 +117,14 @@ bool Manager::StartEngine() {
         return false;
     }
     engineStarted_ = true;
+    // Refused settings leave the defaults: the banks still load.
+    const int priority = settings_.bankReadPriority;
+    result = priority >= 0 && priority <= 255
+                 ? SX::SoundEngine::SetBankLoadIOSettings(settings_.bankReadThroughput, static_cast<uint8_t>(priority))
+                 : SX::SX_InvalidParameter;
+    if (result != SX::SX_Success)
+        Fail("the bank read settings (BankReadThroughput " + std::to_string(settings_.bankReadThroughput) +
+             ", BankReadPriority " + std::to_string(priority) + ") were refused: SXRESULT " + std::to_string(result));
     // The engine runs on without a device, into a sink that nobody hears.
     if (!SX::CSxLEngine::UsingDeviceSink()) Fail("no sound output device: the sound is not heard");
     result = StartMusicEngine();

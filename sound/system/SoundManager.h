@@ -11,6 +11,7 @@
 #include "engine/GameObjectHandle.h"
 #include "platform/TestProbe.h"
 #include "sound/engine/SxSoundEngine.h"
+#include "sound/engine/bank/CSxBankMgr.h"
 #include "sound/stream/package/CSxFilePackageLowLevelIO.h"
 #include "sound/system/IGhostSubsystem.h"
 
@@ -31,6 +32,12 @@ public:
         // Events prepared after the banks load (their content may be in banks never loaded),
         // separated by spaces; unprepared at Term.
         std::string preparedEvents{};
+        // Streamed files and banks are read by a deferred lined-up device, several transfers
+        // at once, instead of one blocking transfer at a time.
+        bool deferredStreams = false;
+        // Bank file reads: bytes per millisecond (their deadlines) and priority (0 to 100).
+        float bankReadThroughput = SX::CSxBankMgr::kDefaultBankThroughput;
+        int bankReadPriority = SX::CSxBankMgr::kDefaultBankPriority;
     };
 
     explicit Manager(Settings settings);

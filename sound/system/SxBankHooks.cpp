@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -47,11 +48,14 @@ BankMediaProvider g_bankMedia;
 // that is not a whole number of its blocks.
 class StreamBankSource final : public SX::ISxBankSource {
 public:
+    // Reads at the bank manager's bank read settings of the moment the bank is opened.
     StreamBankSource(SX::ISxStdStream* stream, uint32_t blockSize, uint64_t size)
         : m_stream(stream),
           m_blockSize(blockSize),
           m_left(size),
-          m_buffer(WholeBlocks(std::max(kBufferSize, blockSize))) {}
+          m_buffer(WholeBlocks(std::max(kBufferSize, blockSize))),
+          m_priority(SX::g_pBankMgr ? SX::g_pBankMgr->BankPriority() : SX::CSxBankMgr::kDefaultBankPriority),
+          m_bytesPerMs(SX::g_pBankMgr ? SX::g_pBankMgr->BankThroughput() : SX::CSxBankMgr::kDefaultBankThroughput) {}
     ~StreamBankSource() override { m_stream->Destroy(); }
 
     SX::SXRESULT Read(void* destination, uint32_t size, uint32_t& read) override {
@@ -105,13 +109,14 @@ public:
 
 private:
     static constexpr uint32_t kBufferSize = 32768;
-    static constexpr uint8_t kPriority = 50;
-    static constexpr float kBytesPerMs = 1048.576f;
 
     uint32_t WholeBlocks(uint32_t size) const { return size - size % m_blockSize; }
 
     SX::SXRESULT StreamRead(void* destination, uint32_t size, uint32_t& got) {
-        return m_stream->Read(destination, size, true, kPriority, size / kBytesPerMs, got);
+        // A throughput of 0 asks for no hurry: an endless deadline, which every other one beats
+        // (a deadline of 0 would make the read the most urgent of all).
+        const float deadlineMs = m_bytesPerMs > 0.0f ? size / m_bytesPerMs : std::numeric_limits<float>::infinity();
+        return m_stream->Read(destination, size, true, m_priority, deadlineMs, got);
     }
 
     SX::SXRESULT Refill() {
@@ -135,6 +140,8 @@ private:
     std::vector<uint8_t> m_buffer;
     uint32_t m_cursor = 0;
     uint32_t m_unread = 0;
+    uint8_t m_priority;
+    float m_bytesPerMs;
 };
 
 SX::ISxStdStream* OpenBankStream(SX::ISxStreamMgr& manager, const char* name, SX::SxBankID bankID) {

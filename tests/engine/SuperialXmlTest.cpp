@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
+#include "core/BlockAllocator.h"
 #include "core/Logger.h"
 #include "engine/SuperialDataMap.h"
 #include "engine/SuperialValue.h"
@@ -92,6 +94,45 @@ TEST(SuperialXml, ReadingTheGoldenDocumentAndWritingItAgainGivesTheSameBytes) {
     std::string label;
     EXPECT_TRUE(transform->GetAttribute("label", label));
     EXPECT_EQ(label, "a&b");
+}
+
+// With a block allocator installed the tree takes every node of a parsed document from it and
+// gives each back when the document goes; a node made before the install still goes back to
+// the heap, and nothing is taken once the allocator is removed.
+TEST(SuperialXml, NodesComeFromAnInstalledBlockAllocatorAndGoBackToIt) {
+    ASSERT_EQ(SD::GetBlockAllocator(), nullptr) << "start-up installs none";
+    auto before = SuperialDataMap::parseXmlFromBuffer(kGolden);
+    const auto count = [](const SuperialValue* first) {
+        int nodes = 0;
+        const std::function<void(const SuperialValue*)> walk = [&](const SuperialValue* n) {
+            for (; n; n = n->Next()) {
+                ++nodes;
+                walk(n->FirstChild());
+                walk(n->FirstAttribute());
+            }
+        };
+        walk(first);
+        return nodes;
+    };
+    const int nodes = count(before->Top());
+    for (SD::BlockAllocator::Mode mode : {SD::BlockAllocator::Mode::Heap, SD::BlockAllocator::Mode::GuardPage}) {
+        SD::BlockAllocator blocks(mode, sizeof(SuperialValue));
+        SD::SetBlockAllocator(&blocks);
+        auto map = SuperialDataMap::parseXmlFromBuffer(kGolden);
+        ASSERT_NE(map, nullptr);
+        EXPECT_EQ(SuperialDataMap::WriteToString(*map), kGolden);
+        // Each node of the document, and the map's first empty top node that parsing replaced.
+        EXPECT_GE(blocks.RecordCount(), nodes);
+        EXPECT_EQ(blocks.RecordCount() - blocks.FreedCount(), nodes) << "every node of the tree is a live block";
+        SuperialValue::Remove(SuperialValue::FindChildByName(before->Top(), "Speed"));  // a heap node
+        map.reset();
+        EXPECT_EQ(blocks.FreedCount(), blocks.RecordCount()) << "every block went back";
+        SD::SetBlockAllocator(nullptr);
+        const int records = blocks.RecordCount();
+        SuperialDataMap::parseXmlFromBuffer(kGolden);
+        EXPECT_EQ(blocks.RecordCount(), records) << "removed, it is no longer asked";
+        before = SuperialDataMap::parseXmlFromBuffer(kGolden);
+    }
 }
 
 TEST(SuperialXml, FileRoundTripCountsTheCharactersAndReplacesTheOldFile) {

@@ -18,6 +18,7 @@
 #include "sound/engine/memory/SxMemoryMgr.h"
 #include "tests/platform/AudioDeviceControl.h"
 #include "tools/bankwriter/BankFile.h"
+#include "tests/sound/engine/SxNoFileStreams.h"
 
 namespace {
 
@@ -35,6 +36,7 @@ public:
         MemoryMgr::Init(&memory);
         SxInitSettings settings;
         settings.defaultPoolSize = 128 << 20;
+        static sxtest::NoFileStreams noFileStreams;  // the engine starts only with a stream manager
         SoundEngine::Init(&settings, nullptr);
     }
     ~Engine() {

@@ -28,6 +28,7 @@
 #include "tests/sound/engine/SxRenderProbes.h"
 #include "tests/sound/engine/SxStopOnlyVoices.h"
 #include "tools/bankwriter/BankWriter.h"
+#include "tests/sound/engine/SxNoFileStreams.h"
 
 namespace {
 
@@ -51,6 +52,7 @@ public:
         SxInitSettings settings;
         settings.commandQueueSize = 1 << 20;
         settings.defaultPoolSize = 64 << 20;
+        static sxtest::NoFileStreams noFileStreams;  // the engine starts only with a stream manager
         SoundEngine::Init(&settings, nullptr);
         g_pAudioMgr->StopThread();
     }

@@ -16,6 +16,7 @@
 #include "sound/engine/index/CSxObjectIndex.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
 #include "tests/platform/AudioDeviceControl.h"
+#include "tests/sound/engine/SxNoFileStreams.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ bool StartEngine() {
     SX::SxMemoryMgrSettings memory;
     memory.maxPools = 8;
     SX::MemoryMgr::Init(&memory);
+    static sxtest::NoFileStreams noFileStreams;  // the engine starts only with a stream manager
     if (SX::SoundEngine::Init(nullptr, nullptr) != SX::SX_Success) return false;
     SX::CSxEvent* event = SX::CSxEvent::Create(1);
     if (!event) return false;

@@ -27,6 +27,7 @@
 #include "tests/sound/engine/SxTestPlugins.h"
 #include "tools/bankwriter/BankWriter.h"
 #include "tools/mediawriter/MediaWriter.h"
+#include "tests/sound/engine/SxNoFileStreams.h"
 
 namespace {
 
@@ -100,6 +101,7 @@ public:
         SxMemoryMgrSettings memory;
         memory.maxPools = 8;
         MemoryMgr::Init(&memory);
+        static sxtest::NoFileStreams noFileStreams;  // the engine starts only with a stream manager
         SoundEngine::Init(nullptr, nullptr);
         g_pAudioMgr->StopThread();
         sxtest::RegisterTestPlugins();

@@ -21,6 +21,7 @@
 #include "tests/sound/engine/SxMediaMap.h"
 #include "tools/bankwriter/MusicRecords.h"
 #include "tools/mediawriter/MediaWriter.h"
+#include "tests/sound/engine/SxNoFileStreams.h"
 
 namespace {
 
@@ -61,6 +62,7 @@ public:
         MemoryMgr::Init(&memory);
         SxInitSettings settings;
         settings.defaultPoolSize = 64 << 20;
+        static sxtest::NoFileStreams noFileStreams;  // the engine starts only with a stream manager
         SoundEngine::Init(&settings, nullptr);
         g_pAudioMgr->StopThread();
         MusicEngine::Init(nullptr);

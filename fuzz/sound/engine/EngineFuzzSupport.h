@@ -10,6 +10,7 @@
 #include "sound/engine/index/CSxIndexable.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
 #include "tests/platform/AudioDeviceControl.h"
+#include "tests/sound/engine/SxNoFileStreams.h"
 
 namespace sxfuzz {
 
@@ -20,6 +21,7 @@ inline bool StartEngine(uint32_t maxPools, SX::SxInitSettings* settings = nullpt
     SX::SxMemoryMgrSettings memory;
     memory.maxPools = maxPools;
     if (SX::MemoryMgr::Init(&memory) != SX::SX_Success) return false;
+    static sxtest::NoFileStreams noFileStreams;  // the engine starts only with a stream manager
     if (SX::SoundEngine::Init(settings, nullptr) != SX::SX_Success) return false;
     SX::g_pAudioMgr->StopThread();
     return true;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/os/Random.h"
+#include "sound/engine/audio/CSxAudioMgr.h"
 #include "sound/engine/hierarchy/CSxParameterNodeBase.h"
 #include "sound/engine/index/CSxObjectIndex.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
@@ -280,7 +281,15 @@ SXRESULT CSxActionBreak::Execute(SxPendingAction& pending) {
     params.playingID = pending.callerPlayingID;
     params.curve = FadeCurve();
     params.targetID = TargetID();
-    return target.node->ExecuteAction(params);
+    const SXRESULT result = target.node->ExecuteAction(params);
+    if (result != SX_Success || !g_pAudioMgr) return result;
+    // What waits to play under the target ends as well.
+    CSxAudioMgr::Selection selection;
+    selection.targetID = TargetID();
+    selection.gameObject = pending.gameObject;
+    selection.playingID = pending.callerPlayingID;
+    g_pAudioMgr->BreakPending(selection);
+    return SX_Success;
 }
 
 SXRESULT CSxActionSeek::SetActionParams(SxReadCursor& cursor) {

@@ -1,11 +1,15 @@
 #include "sound/engine/audio/CSxAudioMgr.h"
 
+#include <algorithm>
 #include <ctime>
 #include <mutex>
 
 #include "platform/os/Random.h"
 #include "sound/engine/SxBehavioralExtensions.h"
 #include "sound/engine/audio/SxExternalSources.h"
+#include "sound/engine/buses/CSxBus.h"
+#include "sound/engine/hierarchy/CSxParameterNodeBase.h"
+#include "sound/engine/index/CSxObjectIndex.h"
 #include "sound/engine/lower/CSxLEngine.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
 #include "sound/engine/motion/CSxMotionDeviceMgr.h"
@@ -361,37 +365,112 @@ void CSxAudioMgr::ProcessPendingList() {
 }
 
 namespace {
-bool Matches(const SxPendingAction& p, const CSxAudioMgr::Selection& s) {
-    return (s.playingID == 0 || p.playingID == s.playingID) &&
-           (s.gameObject == SxAllGameObjects || p.gameObject == s.gameObject) &&
-           (s.actionID == 0 || p.action->ActionID() == s.actionID) &&
-           (s.targetID == 0 || p.action->TargetID() == s.targetID) &&
-           (s.includeResumeActions || (p.action->ActionType() >> 8) != 0x03);
-}
-// A chain of plays waiting for its next item goes (or moves to the level above the stopped
-// element) when that element is one of its levels or above them.
-// A pending item of a chain that goes through the selected element is held and released with it.
-bool MatchesOrContinues(const SxPendingAction& p, const CSxAudioMgr::Selection& s) {
-    if (Matches(p, s)) return true;
-    if (s.targetID == 0 || p.action->ActionType() != SxActionType_PlayAndContinue) return false;
-    CSxAudioMgr::Selection rest = s;
-    rest.targetID = 0;
-    return Matches(p, rest) && p.action->ContinuesUnder(s.targetID);
+// The element and everything it plays through: its parents, then its output bus and the buses
+// above that. Stops early when visit answers true.
+template <class Visit>
+bool ForElementAndAbove(SxUniqueID targetID, Visit visit) {
+    if (visit(targetID)) return true;
+    CSxIndexable* object = g_pObjectIndex ? g_pObjectIndex->GetPtrAndAddRef(SxIndex_Node, targetID) : nullptr;
+    if (!object) return false;
+    const auto* target = static_cast<const CSxParameterNodeBase*>(object);
+    bool found = false;
+    for (const CSxParameterNodeBase* node = target->Parent(); node && !found; node = node->Parent())
+        found = visit(node->ID());
+    const SxNodeCategory category = target->NodeCategory();
+    if (!found && category != SxNodeCategory_Bus && category != SxNodeCategory_FeedbackBus) {
+        CSxBus* bus = CSxBus::RoutingBusAndAddRef(target);
+        for (const CSxParameterNodeBase* node = bus; node && !found; node = node->Parent()) found = visit(node->ID());
+        if (bus) bus->Release();
+    }
+    object->Release();
+    return found;
 }
 
-bool BreaksChain(SxPendingAction& p, const CSxAudioMgr::Selection& s) {
-    if (s.targetID == 0 || p.action->ActionType() != SxActionType_PlayAndContinue) return false;
+// What an operation asks of an entry.
+enum class Use { StopOrPause, Other };
+
+bool Matches(const SxPendingAction& p, const CSxAudioMgr::Selection& s, Use use) {
+    const uint16_t type = p.action->ActionType();
+    // A bus's delayed release of its ducking is the bus's own: stops and pauses leave it be.
+    if (use == Use::StopOrPause && type == SxActionType_DuckRelease) return false;
+    return (s.playingID == 0 || p.playingID == s.playingID) &&
+           (s.gameObject == SxAllGameObjects || p.gameObject == s.gameObject) &&
+           (s.actionID == 0 || p.action->ActionID() == s.actionID) && (s.includeResumeActions || (type >> 8) != 0x03) &&
+           (s.targetID == 0 || CSxAudioMgr::IsElementOf(p.action->TargetID(), s.targetID)) &&
+           (!s.exceptions || !CSxAudioMgr::IsExcepted(p.action->TargetID(), *s.exceptions));
+}
+
+CSxAudioMgr::Selection WithoutTarget(const CSxAudioMgr::Selection& s) {
     CSxAudioMgr::Selection rest = s;
     rest.targetID = 0;
-    return Matches(p, rest) && p.action->BreakToNode(s.targetID, p);
+    return rest;
+}
+
+bool IsChain(const SxPendingAction& p) { return p.action->ActionType() == SxActionType_PlayAndContinue; }
+
+// A pending item of a chain that goes through the selected element is held and released with it.
+bool MatchesOrContinues(const SxPendingAction& p, const CSxAudioMgr::Selection& s, Use use) {
+    if (Matches(p, s, use)) return true;
+    if (s.targetID == 0 || !IsChain(p)) return false;
+    return Matches(p, WithoutTarget(s), use) && p.action->ContinuesUnder(s.targetID);
+}
+
+// A chain of plays waiting for its next item whose levels go through the stopped element moves
+// to the level above it, or goes (true) when nothing is left above.
+bool BreaksChain(SxPendingAction& p, const CSxAudioMgr::Selection& s, Use use) {
+    if (s.targetID == 0 || !IsChain(p)) return false;
+    return Matches(p, WithoutTarget(s), use) && p.action->BreakToNode(s.targetID, p);
+}
+
+// Whether a stop drops the entry: a chain aimed at the stopped element itself goes; a chain
+// through it first moves past it.
+bool StopDrops(SxPendingAction& p, const CSxAudioMgr::Selection& s) {
+    if (!IsChain(p) || s.targetID == 0) return Matches(p, s, Use::StopOrPause);
+    if (p.action->TargetID() == s.targetID && Matches(p, s, Use::StopOrPause)) return true;
+    return BreaksChain(p, s, Use::StopOrPause) || Matches(p, s, Use::StopOrPause);
 }
 }  // namespace
+
+bool CSxAudioMgr::IsElementOf(SxUniqueID targetID, SxUniqueID elementID) {
+    return ForElementAndAbove(targetID, [elementID](SxUniqueID id) { return id == elementID; });
+}
+
+bool CSxAudioMgr::IsExcepted(SxUniqueID targetID, const std::vector<SxUniqueID>& exceptions) {
+    if (exceptions.empty()) return false;
+    return ForElementAndAbove(targetID, [&exceptions](SxUniqueID id) {
+        return std::find(exceptions.begin(), exceptions.end(), id) != exceptions.end();
+    });
+}
 
 void CSxAudioMgr::StopPending(const Selection& selection) {
     for (Node** list : {&m_pending, &m_paused})
         for (Node** link = list; *link;) {
             Node* node = *link;
-            if (Matches(*node->action, selection) || BreaksChain(*node->action, selection)) {
+            if (StopDrops(*node->action, selection)) {
+                *link = node->next;
+                Drop(node->action);
+                FreeNode(node);
+            } else {
+                link = &node->next;
+            }
+        }
+}
+
+void CSxAudioMgr::BreakPending(const Selection& selection) {
+    for (Node** list : {&m_pending, &m_paused})
+        for (Node** link = list; *link;) {
+            Node* node = *link;
+            SxPendingAction& pending = *node->action;
+            bool drop = false;
+            if (pending.action->ActionType() == SxActionType_Play) {
+                drop = Matches(pending, selection, Use::Other);
+            } else if (IsChain(pending) && Matches(pending, WithoutTarget(selection), Use::Other)) {
+                const bool under = selection.targetID == 0 ||
+                                   IsElementOf(pending.action->TargetID(), selection.targetID) ||
+                                   pending.action->ContinuesUnder(selection.targetID);
+                drop = under && (selection.targetID == 0 || pending.action->BreakToNode(selection.targetID, pending));
+            }
+            if (drop) {
                 *link = node->next;
                 Drop(node->action);
                 FreeNode(node);
@@ -418,10 +497,10 @@ void CSxAudioMgr::PausePendingAction(const SxPendingAction* pending, uint32_t pa
 
 void CSxAudioMgr::PausePending(const Selection& selection) {
     for (Node* node = m_paused; node; node = node->next)
-        if (MatchesOrContinues(*node->action, selection)) ++node->action->pauseCount;
+        if (MatchesOrContinues(*node->action, selection, Use::StopOrPause)) ++node->action->pauseCount;
     for (Node** link = &m_pending; *link;) {
         Node* node = *link;
-        if (!MatchesOrContinues(*node->action, selection)) {
+        if (!MatchesOrContinues(*node->action, selection, Use::StopOrPause)) {
             link = &node->next;
             continue;
         }
@@ -438,7 +517,7 @@ void CSxAudioMgr::ResumePending(const Selection& selection, bool master) {
     for (Node** link = &m_paused; *link;) {
         Node* node = *link;
         SxPendingAction* pending = node->action;
-        if (!MatchesOrContinues(*pending, selection)) {
+        if (!MatchesOrContinues(*pending, selection, Use::Other)) {
             link = &node->next;
             continue;
         }

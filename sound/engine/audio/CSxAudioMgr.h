@@ -62,10 +62,22 @@ public:
         SxPlayingID playingID = 0;                     // 0: any
         SxGameObjectID gameObject = SxAllGameObjects;  // any
         SxUniqueID actionID = 0;                       // 0: any
-        SxUniqueID targetID = 0;                       // the actions' target element; 0: any
-        bool includeResumeActions = true;              // false: resume actions are left alone
+        // An element: entries whose target is that element or lies below it, through its
+        // parents or the buses it plays through. 0: any.
+        SxUniqueID targetID = 0;
+        // Entries whose target, one of its parents or one of its buses is listed are left out.
+        const std::vector<SxUniqueID>* exceptions = nullptr;
+        bool includeResumeActions = true;  // false: resume actions are left alone
     };
+    // Whether the element with the target ID is the given element or lies below it.
+    static bool IsElementOf(SxUniqueID targetID, SxUniqueID elementID);
+    // Whether the element, one of its parents or one of its buses is in the list.
+    static bool IsExcepted(SxUniqueID targetID, const std::vector<SxUniqueID>& exceptions);
+
     void StopPending(const Selection& selection);
+    // Lets what waits to play end: plain plays go, chains of plays move past the selected
+    // element (and go when nothing of them is left). Other actions stay.
+    void BreakPending(const Selection& selection);
     // Pending entries move to the paused list; paused ones need one more resume.
     void PausePending(const Selection& selection);
     // One entry still pending (not yet run) is paused at once, needing that many resumes.

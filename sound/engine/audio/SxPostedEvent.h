@@ -13,6 +13,8 @@ struct SxPendingAction;
 // Action types the manager tells apart (the low byte is the scope; bit 0: one game object).
 constexpr uint16_t SxActionType_Play = 0x0403;
 constexpr uint16_t SxActionType_PlayAndContinue = 0x0503;
+// A bus's delayed release of its ducking.
+constexpr uint16_t SxActionType_DuckRelease = 0x1820;
 
 class ISxEventAction {
 public:

@@ -8,6 +8,8 @@
 #include "core/Logger.h"
 #include "sound/engine/bank/CSxBankMgr.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
+#include "sound/engine/upper/CSxURenderer.h"
+#include "sound/engine/SxAudioThread.h"
 
 namespace SX {
 
@@ -136,22 +138,32 @@ SXRESULT CSxBankMgr::PrepareMedia(SxUniqueID mediaID) {
 }
 
 SXRESULT CSxBankMgr::TakeMedia(SxUniqueID mediaID) {
-    platform::Lock bankLock(m_bankLock);
-    platform::Lock lock(m_mediaLock);
-    auto found = m_media.find(mediaID);
-    if (found == m_media.end()) return SX_IDNotFound;
-    MediaEntry& media = found->second;
-    if (!media.own) {
-        if (media.holders.empty()) return SX_IDNotFound;
-        const MediaHolder& holder = media.holders.front();
-        if (holder.size > 0) {
-            media.own = static_cast<uint8_t*>(MemoryMgr::Malign(m_mediaPool, holder.size, 16));
-            if (!media.own) return SX_InsufficientMemory;
-            std::memcpy(media.own, holder.data, holder.size);
-            media.ownSize = holder.size;
+    const uint8_t* replaced = nullptr;
+    {
+        platform::Lock bankLock(m_bankLock);
+        platform::Lock lock(m_mediaLock);
+        auto found = m_media.find(mediaID);
+        if (found == m_media.end()) return SX_IDNotFound;
+        MediaEntry& media = found->second;
+        if (!media.own) {
+            if (media.holders.empty()) return SX_IDNotFound;
+            const MediaHolder& holder = media.holders.front();
+            if (holder.size > 0) {
+                media.own = static_cast<uint8_t*>(MemoryMgr::Malign(m_mediaPool, holder.size, 16));
+                if (!media.own) return SX_InsufficientMemory;
+                std::memcpy(media.own, holder.data, holder.size);
+                media.ownSize = holder.size;
+                replaced = holder.data;
+            }
         }
+        ++media.refs;
     }
-    ++media.refs;
+    // The media is handed out from the table's copy now: effects playing from the bank's bytes
+    // are made again on the copy, so the bank no longer holds them.
+    if (replaced) {
+        platform::Lock lock(g_csMain);
+        CSxURenderer::ResetEffectsUsingMedia(replaced);
+    }
     return SX_Success;
 }
 

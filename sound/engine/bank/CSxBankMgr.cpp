@@ -316,6 +316,13 @@ SXRESULT CSxBankMgr::Unload(const SxBankCommand& command) {
     return SX_DataNeeded;
 }
 
+SXRESULT CSxBankMgr::SetBankLoadIOSettings(float throughput, uint8_t priority) {
+    if (!(throughput >= 0.0f) || priority > 100) return SX_InvalidParameter;
+    m_bankThroughput = throughput;
+    m_bankPriority = priority;
+    return SX_Success;
+}
+
 void CSxBankMgr::ReleaseBank(CSxLoadedBank* bank) {
     SxBankCommand done;
     bool report = false;

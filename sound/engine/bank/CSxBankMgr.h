@@ -79,6 +79,15 @@ public:
 
     bool BankThreadIsCurrent() const;
 
+    // How bank files are read through the streams: the throughput (bytes per millisecond) that
+    // sets each read's deadline, and the read priority. SX_InvalidParameter for a throughput
+    // below 0 (or not a number) or a priority above 100; the settings then stay as they were.
+    static constexpr float kDefaultBankThroughput = 1048.576f;
+    static constexpr uint8_t kDefaultBankPriority = 50;
+    SXRESULT SetBankLoadIOSettings(float throughput, uint8_t priority);
+    float BankThroughput() const { return m_bankThroughput.load(); }
+    uint8_t BankPriority() const { return m_bankPriority.load(); }
+
     // Reads a whole bank into the record (the bank thread's worker, public for the fuzz target
     // and the benchmarks): on failure the objects read so far stay in the record.
     SXRESULT ReadBank(ISxBankSource& source, CSxLoadedBank& bank, SxBankLoadMode mode);
@@ -181,6 +190,9 @@ private:
     std::deque<SxBankCommand> m_queue;  // guarded by m_queueLock
     platform::Event m_wake{false, false};
     std::atomic<bool> m_stop{false};
+    // Set by game threads, read by the bank thread when it opens a bank file.
+    std::atomic<float> m_bankThroughput{kDefaultBankThroughput};
+    std::atomic<uint8_t> m_bankPriority{kDefaultBankPriority};
     SxThreadHandle m_thread;
     CSxBankCallbackMgr m_callbacks;
 };

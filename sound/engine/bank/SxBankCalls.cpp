@@ -95,7 +95,8 @@ SXRESULT EventCommand(SxPreparationType type, std::vector<uint32_t> ids, SxBankC
     return SX_Success;
 }
 
-std::vector<uint32_t> Hashed(const char** names, uint32_t count) {
+template <typename Char>
+std::vector<uint32_t> Hashed(const Char** names, uint32_t count) {
     std::vector<uint32_t> ids;
     for (uint32_t i = 0; names && i < count; ++i) ids.push_back(GetIDFromString(names[i]));
     return ids;
@@ -151,6 +152,10 @@ SXRESULT UnloadBank(const char* name, SxMemPoolId* pool) { return UnloadBank(IDF
 SXRESULT UnloadBank(const char* name, SxBankCallbackFunc callback, void* cookie) {
     return UnloadBank(IDFromName(name), callback, cookie);
 }
+SXRESULT UnloadBank(const wchar_t* name, SxMemPoolId* pool) { return UnloadBank(Narrow(name).c_str(), pool); }
+SXRESULT UnloadBank(const wchar_t* name, SxBankCallbackFunc callback, void* cookie) {
+    return UnloadBank(Narrow(name).c_str(), callback, cookie);
+}
 
 SXRESULT PrepareBank(SxPreparationType type, SxBankID bankID, SxBankContent content) {
     return Wait(BankPrepCommand(type, bankID, content));
@@ -161,6 +166,17 @@ SXRESULT PrepareBank(SxPreparationType type, SxBankID bankID, SxBankCallbackFunc
 }
 SXRESULT PrepareBank(SxPreparationType type, const char* name, SxBankContent content) {
     return PrepareBank(type, IDFromName(name), content);
+}
+SXRESULT PrepareBank(SxPreparationType type, const char* name, SxBankCallbackFunc callback, void* cookie,
+                     SxBankContent content) {
+    return PrepareBank(type, IDFromName(name), callback, cookie, content);
+}
+SXRESULT PrepareBank(SxPreparationType type, const wchar_t* name, SxBankContent content) {
+    return PrepareBank(type, Narrow(name).c_str(), content);
+}
+SXRESULT PrepareBank(SxPreparationType type, const wchar_t* name, SxBankCallbackFunc callback, void* cookie,
+                     SxBankContent content) {
+    return PrepareBank(type, Narrow(name).c_str(), callback, cookie, content);
 }
 
 SXRESULT PrepareEvent(SxPreparationType type, const SxUniqueID* eventIDs, uint32_t count) {
@@ -187,6 +203,17 @@ SXRESULT PrepareEvent(SxPreparationType type, const char** names, uint32_t count
     const SXRESULT result = EventCommand(type, Hashed(names, count), command);
     return result == SX_Success ? Send(std::move(command), callback, cookie) : result;
 }
+SXRESULT PrepareEvent(SxPreparationType type, const wchar_t** names, uint32_t count) {
+    SxBankCommand command;
+    const SXRESULT result = EventCommand(type, Hashed(names, count), command);
+    return result == SX_Success ? Wait(std::move(command)) : result;
+}
+SXRESULT PrepareEvent(SxPreparationType type, const wchar_t** names, uint32_t count, SxBankCallbackFunc callback,
+                      void* cookie) {
+    SxBankCommand command;
+    const SXRESULT result = EventCommand(type, Hashed(names, count), command);
+    return result == SX_Success ? Send(std::move(command), callback, cookie) : result;
+}
 
 SXRESULT PrepareGameSyncs(SxPreparationType type, uint32_t groupType, uint32_t groupID, const uint32_t* ids,
                           uint32_t count) {
@@ -207,6 +234,24 @@ SXRESULT PrepareGameSyncs(SxPreparationType type, uint32_t groupType, const char
     SxBankCommand command;
     const SXRESULT result = SyncsCommand(type, groupType, GetIDFromString(groupName), Hashed(names, count), command);
     return result == SX_Success ? Wait(std::move(command)) : result;
+}
+SXRESULT PrepareGameSyncs(SxPreparationType type, uint32_t groupType, const char* groupName, const char** names,
+                          uint32_t count, SxBankCallbackFunc callback, void* cookie) {
+    SxBankCommand command;
+    const SXRESULT result = SyncsCommand(type, groupType, GetIDFromString(groupName), Hashed(names, count), command);
+    return result == SX_Success ? Send(std::move(command), callback, cookie) : result;
+}
+SXRESULT PrepareGameSyncs(SxPreparationType type, uint32_t groupType, const wchar_t* groupName, const wchar_t** names,
+                          uint32_t count) {
+    SxBankCommand command;
+    const SXRESULT result = SyncsCommand(type, groupType, GetIDFromString(groupName), Hashed(names, count), command);
+    return result == SX_Success ? Wait(std::move(command)) : result;
+}
+SXRESULT PrepareGameSyncs(SxPreparationType type, uint32_t groupType, const wchar_t* groupName, const wchar_t** names,
+                          uint32_t count, SxBankCallbackFunc callback, void* cookie) {
+    SxBankCommand command;
+    const SXRESULT result = SyncsCommand(type, groupType, GetIDFromString(groupName), Hashed(names, count), command);
+    return result == SX_Success ? Send(std::move(command), callback, cookie) : result;
 }
 
 SXRESULT ClearPreparedEvents() {

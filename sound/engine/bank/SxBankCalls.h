@@ -25,17 +25,27 @@ SXRESULT UnloadBank(SxBankID bankID, SxMemPoolId* pool = nullptr);
 SXRESULT UnloadBank(SxBankID bankID, SxBankCallbackFunc callback, void* cookie);
 SXRESULT UnloadBank(const char* name, SxMemPoolId* pool = nullptr);
 SXRESULT UnloadBank(const char* name, SxBankCallbackFunc callback, void* cookie);
+SXRESULT UnloadBank(const wchar_t* name, SxMemPoolId* pool = nullptr);
+SXRESULT UnloadBank(const wchar_t* name, SxBankCallbackFunc callback, void* cookie);
 
 SXRESULT PrepareBank(SxPreparationType type, SxBankID bankID, SxBankContent content = SxBankContent_All);
 SXRESULT PrepareBank(SxPreparationType type, SxBankID bankID, SxBankCallbackFunc callback, void* cookie,
                      SxBankContent content = SxBankContent_All);
 SXRESULT PrepareBank(SxPreparationType type, const char* name, SxBankContent content = SxBankContent_All);
+SXRESULT PrepareBank(SxPreparationType type, const char* name, SxBankCallbackFunc callback, void* cookie,
+                     SxBankContent content = SxBankContent_All);
+SXRESULT PrepareBank(SxPreparationType type, const wchar_t* name, SxBankContent content = SxBankContent_All);
+SXRESULT PrepareBank(SxPreparationType type, const wchar_t* name, SxBankCallbackFunc callback, void* cookie,
+                     SxBankContent content = SxBankContent_All);
 
 SXRESULT PrepareEvent(SxPreparationType type, const SxUniqueID* eventIDs, uint32_t count);
 SXRESULT PrepareEvent(SxPreparationType type, const SxUniqueID* eventIDs, uint32_t count, SxBankCallbackFunc callback,
                       void* cookie);
 SXRESULT PrepareEvent(SxPreparationType type, const char** names, uint32_t count);
 SXRESULT PrepareEvent(SxPreparationType type, const char** names, uint32_t count, SxBankCallbackFunc callback,
+                      void* cookie);
+SXRESULT PrepareEvent(SxPreparationType type, const wchar_t** names, uint32_t count);
+SXRESULT PrepareEvent(SxPreparationType type, const wchar_t** names, uint32_t count, SxBankCallbackFunc callback,
                       void* cookie);
 
 // groupType: 0 switch, 1 state.
@@ -45,6 +55,12 @@ SXRESULT PrepareGameSyncs(SxPreparationType type, uint32_t groupType, uint32_t g
                           uint32_t count, SxBankCallbackFunc callback, void* cookie);
 SXRESULT PrepareGameSyncs(SxPreparationType type, uint32_t groupType, const char* groupName, const char** names,
                           uint32_t count);
+SXRESULT PrepareGameSyncs(SxPreparationType type, uint32_t groupType, const char* groupName, const char** names,
+                          uint32_t count, SxBankCallbackFunc callback, void* cookie);
+SXRESULT PrepareGameSyncs(SxPreparationType type, uint32_t groupType, const wchar_t* groupName, const wchar_t** names,
+                          uint32_t count);
+SXRESULT PrepareGameSyncs(SxPreparationType type, uint32_t groupType, const wchar_t* groupName, const wchar_t** names,
+                          uint32_t count, SxBankCallbackFunc callback, void* cookie);
 
 SXRESULT ClearPreparedEvents();
 // Returns once the audio thread has let every bank go.

@@ -39,6 +39,9 @@ public:
 
     bool HasPlugin() const { return m_plugin != nullptr; }
     bool Holds(const ISxEffectObject* effect) const { return m_plugin && m_effect == effect; }
+    // Whether the effect plays from media kept by the holder (a loaded bank), or from these bytes.
+    bool HoldsMediaOf(const void* holder) const { return m_context && m_context->HoldsMediaOf(holder); }
+    bool UsesMediaData(const uint8_t* data) const { return m_context && m_context->UsesMediaData(data); }
     uint32_t FxID() const { return m_fxID; }
     ISxInPlaceEffectPlugin* Plugin() const { return m_plugin; }
     ISxPluginParam* Params() const { return m_params; }

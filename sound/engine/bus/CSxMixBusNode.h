@@ -48,6 +48,13 @@ public:
     void BypassFx(uint32_t bits, uint32_t mask);
     void DropFx();
     bool HoldsFx(const ISxEffectObject* effect) const;
+    // Whether an effect slot answers true.
+    template <class Test>
+    bool AnyFxSlot(Test test) const {
+        for (const CSxBusFxSlot& slot : m_slots)
+            if (test(slot)) return true;
+        return false;
+    }
     CSxBusFxSlot& FxSlot(uint32_t slot) { return m_slots[slot]; }
 
     // Both levels at once, with no ramp from the former ones.

@@ -7,7 +7,7 @@ namespace SX {
 
 class CSxActionDuck final : public CSxAction {
 public:
-    static constexpr uint16_t kType = 0x1820;
+    static constexpr uint16_t kType = SxActionType_DuckRelease;
     // Not entered in the action table; null when memory fails.
     static CSxActionDuck* Create(SxUniqueID busID, uint32_t delaySamples);
     using CSxAction::CSxAction;

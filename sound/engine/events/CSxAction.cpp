@@ -210,6 +210,7 @@ SXRESULT CSxActionActive::Execute(SxPendingAction& pending) {
         case 0x08:
         case 0x09:
             CSxURenderer::ExecuteOnAll(params, Exceptions());
+            selection.exceptions = &Exceptions();
             break;
         default:
             if (params.gameObj) params.gameObj->Release();

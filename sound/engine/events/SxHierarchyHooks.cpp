@@ -72,6 +72,8 @@ void ActionOnEvent(const SxQueuedMsgHeader& header) {
             g_pAudioMgr->PausePending(selection);
         else if (params.kind == SxActionKind_Resume)
             g_pAudioMgr->ResumePending(selection, false);
+        else if (params.kind == SxActionKind_Break)
+            g_pAudioMgr->BreakPending(selection);
         else
             g_pAudioMgr->StopPending(selection);
         params.targetID = target;

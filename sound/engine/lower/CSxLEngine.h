@@ -96,6 +96,12 @@ public:
     // The effect was (re)loaded: every node that runs it, or whose bus or environment names
     // it, makes its effects afresh.
     static void ResetMixBussesUsingFx(const ISxEffectObject* effect);
+    // A bank goes: every bus, environmental and master node with an effect that plays from
+    // media the bank keeps drops its slots.
+    static void StopMixBussesUsingMedia(const void* holder);
+    // The media table replaced these bytes: every node with an effect playing from them makes
+    // its effects afresh.
+    static void ResetMixBussesUsingMedia(const uint8_t* data);
     static void ForEachFxInstance(const ISxEffectObject* effect, SxFxInstanceCallback callback, void* cookie);
 
     // Listeners. Indexes of 8 and above give SX_InvalidParameter.

@@ -286,6 +286,33 @@ void CSxLEngine::ResetMixBussesUsingFx(const ISxEffectObject* effect) {
     for (uint32_t slot = 0; slot < MasterMixNode::kEffectSlots; ++slot) SetMasterBusFx(slot);
 }
 
+void CSxLEngine::StopMixBussesUsingMedia(const void* holder) {
+    const auto holds = [holder](const CSxBusFxSlot& slot) { return slot.HoldsMediaOf(holder); };
+    for (const BusNodeEntry& entry : BusNodes())
+        if (entry.node->AnyFxSlot(holds)) entry.node->DropFx();
+    for (const EnvNodeEntry& entry : EnvNodes())
+        if (entry.node->AnyFxSlot(holds)) entry.node->DropFx();
+    bool master = false;
+    for (uint32_t slot = 0; slot < MasterMixNode::kEffectSlots; ++slot) master = master || holds(MasterFx()[slot]);
+    if (!master) return;
+    for (uint32_t slot = 0; slot < MasterMixNode::kEffectSlots; ++slot) {
+        s_master.SetEffect(slot, nullptr);
+        MasterFx()[slot].Drop();
+    }
+}
+
+void CSxLEngine::ResetMixBussesUsingMedia(const uint8_t* data) {
+    const auto uses = [data](const CSxBusFxSlot& slot) { return slot.UsesMediaData(data); };
+    for (const BusNodeEntry& entry : BusNodes())
+        if (entry.node->GetState() != CSxMixBusNode::kDestroying && entry.node->AnyFxSlot(uses)) entry.node->SetupFx(0);
+    for (const EnvNodeEntry& entry : EnvNodes())
+        if (entry.node->AnyFxSlot(uses)) entry.node->SetupFx(entry.environmentID);
+    bool master = false;
+    for (uint32_t slot = 0; slot < MasterMixNode::kEffectSlots; ++slot) master = master || uses(MasterFx()[slot]);
+    if (!master) return;
+    for (uint32_t slot = 0; slot < MasterMixNode::kEffectSlots; ++slot) SetMasterBusFx(slot);
+}
+
 void CSxLEngine::ForEachFxInstance(const ISxEffectObject* effect, SxFxInstanceCallback callback, void* cookie) {
     if (!callback) return;
     for (uint32_t slot = 0; slot < MasterMixNode::kEffectSlots; ++slot)

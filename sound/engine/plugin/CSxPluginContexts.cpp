@@ -34,6 +34,28 @@ void CSxEffectContextBase::GetPluginMedia(uint32_t dataIndex, const uint8_t*& da
     }
     data = media.held.data;
     size = media.held.size;
+    OnMediaHeld(media.held);
+}
+
+bool CSxEffectContextBase::HoldsMediaOf(const void* holder) const {
+    for (const Media& media : m_media)
+        if (media.held.holder == holder) return true;
+    return false;
+}
+
+bool CSxEffectContextBase::UsesMediaData(const uint8_t* data) const {
+    for (const Media& media : m_media)
+        if (media.held.data == data) return true;
+    return false;
+}
+
+void CSxInsertFXContext::SetInstance(CSxPBI* instance) {
+    m_instance = instance;
+    if (m_instance) ForEachHeld([this](const SxHeldMedia& held) { OnMediaHeld(held); });
+}
+
+void CSxInsertFXContext::OnMediaHeld(const SxHeldMedia& media) {
+    if (m_instance) m_instance->NoteHeldMedia(media.holder, media.data, true);
 }
 
 SxPlayingID CSxInsertFXContext::GetPlayingID() const { return m_instance ? m_instance->PlayingID() : 0; }

@@ -29,10 +29,19 @@ public:
     bool CanPostMonitorData() override { return false; }
     void GetPluginMedia(uint32_t dataIndex, const uint8_t*& data, uint32_t& size) override;
     uint32_t Slot() const { return m_slot; }
+    // Whether the effect holds media kept by the holder (a loaded bank), or these bytes.
+    bool HoldsMediaOf(const void* holder) const;
+    bool UsesMediaData(const uint8_t* data) const;
 
 protected:
     // The media ID of the slot's effect for a data index, -1 for none.
     virtual int32_t MediaID(uint32_t dataIndex) const = 0;
+    // The effect took media from the provider.
+    virtual void OnMediaHeld(const SxHeldMedia&) {}
+    template <class Fn>
+    void ForEachHeld(Fn fn) const {
+        for (const Media& media : m_media) fn(media.held);
+    }
 
 private:
     struct Media {
@@ -49,10 +58,12 @@ public:
     CSxInsertFXContext(CSxPBI* instance, uint32_t slot) : CSxEffectContextBase(slot), m_instance(instance) {}
     bool IsSendModeEffect() const override { return false; }
     SxPlayingID GetPlayingID() const override;
-    void SetInstance(CSxPBI* instance) { m_instance = instance; }
+    // The voice goes on with another instance: the media the effect holds is now that one's.
+    void SetInstance(CSxPBI* instance);
 
 private:
     int32_t MediaID(uint32_t dataIndex) const override;
+    void OnMediaHeld(const SxHeldMedia& media) override;
     CSxPBI* m_instance;
 };
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <utility>
 
 #include "platform/os/Random.h"
@@ -272,6 +273,33 @@ void CSxPBI::StopWithFade(const SxFadeParams& fade, bool allowImmediate) {
 void CSxPBI::StopByLimit(uint32_t reason) {
     m_transport = static_cast<uint8_t>((m_transport & 0x8F) | kStoppedByLimit | ((reason & 7) << 4));
     StopWithFade(SxFadeParams(), true);
+}
+
+void CSxPBI::NoteHeldMedia(const void* holder, const uint8_t* data, bool effect) {
+    for (const HeldMedia& held : m_heldMedia)
+        if (held.holder == holder && held.data == data && held.effect == effect) return;
+    try {
+        m_heldMedia.push_back({holder, data, effect});
+    } catch (const std::bad_alloc&) {
+        // Unnoted, the instance would play on from a bank being unloaded: it stops now.
+        StopInstance();
+    }
+}
+
+bool CSxPBI::HoldsMediaOf(const void* holder) const {
+    return std::any_of(m_heldMedia.begin(), m_heldMedia.end(),
+                       [holder](const HeldMedia& held) { return held.holder == holder; });
+}
+
+bool CSxPBI::EffectUsesMedia(const uint8_t* data) const {
+    return std::any_of(m_heldMedia.begin(), m_heldMedia.end(),
+                       [data](const HeldMedia& held) { return held.effect && held.data == data; });
+}
+
+void CSxPBI::ForgetEffectMedia(const uint8_t* data) {
+    m_heldMedia.erase(std::remove_if(m_heldMedia.begin(), m_heldMedia.end(),
+                                     [data](const HeldMedia& held) { return held.effect && held.data == data; }),
+                      m_heldMedia.end());
 }
 
 void CSxPBI::StopInstance() {

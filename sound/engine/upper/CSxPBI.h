@@ -105,6 +105,14 @@ public:
     virtual void NotifyTimeLeft(float) {}
     void SetVoiceContext(void* voice) { m_voice = voice; }
     void* VoiceContext() const { return m_voice; }
+    // The voice took media it plays from (effect: for one of its insert effects) from a holder
+    // that keeps the bytes alive (a loaded bank): unloading that bank stops the instance, and
+    // bytes the media table replaces have its effects made afresh.
+    void NoteHeldMedia(const void* holder, const uint8_t* data, bool effect);
+    bool HoldsMediaOf(const void* holder) const;
+    bool EffectUsesMedia(const uint8_t* data) const;
+    // Its effects are made again: what they held of these bytes is noted afresh as they take it.
+    void ForgetEffectMedia(const uint8_t* data);
 
     void TransUpdateValue(int32_t targetID, float value, bool done) override;
     // The node's position path moves the emitter.
@@ -275,6 +283,12 @@ private:
         float factor;
     };
     std::vector<VolumeModifier> m_modifiers;
+    struct HeldMedia {
+        const void* holder;
+        const uint8_t* data;
+        bool effect;
+    };
+    std::vector<HeldMedia> m_heldMedia;
     bool m_registered = false;  // holds an active count of its playing ID
     bool m_sentVirtual = false;
     bool m_wasLimited = false;  // sent virtual by a limiter last frame

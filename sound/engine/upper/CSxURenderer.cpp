@@ -6,11 +6,13 @@
 #include <functional>
 
 #include "sound/engine/SxSoundEngine.h"
+#include "sound/engine/audio/CSxAudioMgr.h"
 #include "sound/engine/containers/CSxSwitchCntr.h"
 #include "sound/engine/hierarchy/CSxSoundBase.h"
 #include "sound/engine/lower/CSxLEngine.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
 #include "sound/engine/upper/CSxSource.h"
+#include "sound/engine/upper/CSxLEngineCmds.h"
 
 namespace SX {
 
@@ -430,6 +432,28 @@ void CSxURenderer::ProcessCommands() {
         }
         DestroyInstance(instance);
     }
+}
+
+void CSxURenderer::StopAllOfBank(const void* bank) {
+    for (CSxPBI* instance = s_head; instance; instance = instance->m_nextActive) {
+        if (!instance->HoldsMediaOf(bank)) continue;
+        instance->StopInstance();
+        if (!g_pAudioMgr) continue;
+        CSxAudioMgr::Selection selection;
+        selection.targetID = instance->Node()->ID();
+        g_pAudioMgr->StopPending(selection);
+    }
+    CSxLEngine::StopMixBussesUsingMedia(bank);
+}
+
+void CSxURenderer::ResetEffectsUsingMedia(const uint8_t* oldData) {
+    ISxVoiceLayer* voices = CSxLEngineCmds::VoiceLayer();
+    for (CSxPBI* instance = s_head; instance && voices; instance = instance->m_nextActive)
+        if (instance->EffectUsesMedia(oldData)) {
+            instance->ForgetEffectMedia(oldData);
+            for (uint32_t slot = 0; slot < 4; ++slot) voices->EffectChanged(*instance->Node(), slot, true);
+        }
+    CSxLEngine::ResetMixBussesUsingMedia(oldData);
 }
 
 }  // namespace SX

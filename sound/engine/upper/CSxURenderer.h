@@ -55,6 +55,14 @@ public:
     static void SetExecuteOnAllHook(ISxExecuteOnAllListener* listener) { s_executeOnAllListener.Install(listener); }
     static void RemoveExecuteOnAllHook(ISxExecuteOnAllListener* listener) { s_executeOnAllListener.Remove(listener); }
 
+    // A bank goes (it is the holder of the media it keeps): every active instance
+    // playing from its media, or with an insert effect that does, stops at once and what waits
+    // to play its node is dropped; then the mix nodes' effects using its media go.
+    static void StopAllOfBank(const void* bank);
+    // The media table replaced these bytes: the instances whose insert effects play from them
+    // have their effects made afresh, and so do the mix nodes'.
+    static void ResetEffectsUsingMedia(const uint8_t* oldData);
+
     // Makes room for a new instance of priority P under the node (0: anywhere) for a game
     // object (null: any): the weakest candidate, the earliest-started among equals (the
     // latest-started with allowEqual), is stopped by the limit. 2 (or 80 with useVirtual) when

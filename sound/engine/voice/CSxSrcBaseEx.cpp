@@ -27,6 +27,7 @@ bool CSxSrcBaseEx::FindMedia(const uint8_t*& media, uint32_t& size) {
         if (SxMediaProvider().GetMedia(m_instance->Source()->MediaID(), found)) {
             m_looked = found;
             m_lookedID = m_instance->Source()->MediaID();
+            m_instance->NoteHeldMedia(found.holder, found.data, false);
         }
     }
     if (!media && m_looked.data) {

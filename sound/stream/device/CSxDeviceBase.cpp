@@ -154,6 +154,8 @@ CSxStmTask* CSxDeviceBase::SchedulerFindNextTask(float& deadlineMs) {
         }
         link = &task->m_next;
         if (!task->Is(SxTask_NeedsScheduling) || (memoryFull && task->Is(SxTask_Auto))) continue;
+        // A stream has one transfer at a time: under a deferred device it may still be out.
+        if (task->TransferInFlight()) continue;
         const float deadline = task->DeadlineMs();
         bool better;
         if (!choice) {

@@ -7,17 +7,27 @@
 namespace SX {
 
 SXRESULT CSxDefaultIOHookBlocking::Init(const SxDeviceSettings& settings, bool deferredOpen) {
-    if (settings.schedulerTypeFlags != SX_SCHEDULER_BLOCKING) return SX_Fail;
+    const bool deferred = settings.schedulerTypeFlags == SX_SCHEDULER_DEFERRED_LINED_UP;
+    if (settings.schedulerTypeFlags != SX_SCHEDULER_BLOCKING && !deferred) return SX_Fail;
     m_deferredOpen = deferredOpen;
     if (!StreamMgr::GetFileLocationResolver()) StreamMgr::SetFileLocationResolver(this);
-    m_deviceID = StreamMgr::CreateDevice(settings, this);
-    return m_deviceID != SX_INVALID_DEVICE_ID ? SX_Success : SX_Fail;
+    StreamMgr::ISxLowLevelIOHook* hook = this;
+    if (deferred) {
+        m_workers = std::make_unique<CSxDeferredIOWorkers>(*this, settings.maxConcurrentIO);
+        hook = m_workers.get();
+    }
+    m_deviceID = StreamMgr::CreateDevice(settings, hook);
+    if (m_deviceID != SX_INVALID_DEVICE_ID) return SX_Success;
+    m_workers.reset();
+    return SX_Fail;
 }
 
 void CSxDefaultIOHookBlocking::Term() {
     if (StreamMgr::GetFileLocationResolver() == this) StreamMgr::SetFileLocationResolver(nullptr);
     if (m_deviceID != SX_INVALID_DEVICE_ID) StreamMgr::DestroyDevice(m_deviceID);
     m_deviceID = SX_INVALID_DEVICE_ID;
+    // The device completed its last transfer before it went.
+    m_workers.reset();
 }
 
 bool CSxDefaultIOHookBlocking::DeferOpen(bool& syncOpen, SxFileDesc& desc) {

@@ -1,7 +1,11 @@
 #pragma once
 // The game's low-level IO over plain files: resolves names and IDs to paths under its
-// location and moves one transfer at a time for one blocking device.
+// location and moves the transfers of one device: on the device's IO thread for a blocking
+// device, on worker threads, several at once, for a deferred lined-up device.
+#include <memory>
+
 #include "sound/stream/ISxLowLevelIO.h"
+#include "sound/stream/lowlevel/CSxDeferredIOWorkers.h"
 #include "sound/stream/lowlevel/CSxFileLocationBase.h"
 
 namespace SX {
@@ -10,12 +14,15 @@ class CSxDefaultIOHookBlocking : public StreamMgr::ISxFileLocationResolver,
                                  public StreamMgr::ISxIOHookBlocking,
                                  public CSxFileLocationBase {
 public:
-    // SX_Fail unless the settings ask for a blocking device. Registers as the resolver when
-    // there is none and creates the device. With deferred opening, files the caller does not
-    // need open at once are opened by the IO thread before their first transfer.
+    // Creates the device the settings ask for: blocking, or deferred lined-up (its transfers
+    // made by worker threads through this hook); SX_Fail for any other scheduler. Registers as
+    // the resolver when there is none. With deferred opening, files the caller does not need
+    // open at once are opened by the IO thread before their first transfer.
     SXRESULT Init(const SxDeviceSettings& settings, bool deferredOpen = true);
     void Term();
     uint32_t DeviceID() const { return m_deviceID; }
+    // The workers of a deferred device; null for a blocking one.
+    CSxDeferredIOWorkers* Workers() const { return m_workers.get(); }
 
     // ISxFileLocationResolver
     SXRESULT Open(uint32_t fileID, SxOpenMode openMode, SxFileSystemFlags* flags, bool& syncOpen,
@@ -38,6 +45,7 @@ protected:
 
     uint32_t m_deviceID = SX_INVALID_DEVICE_ID;
     bool m_deferredOpen = false;
+    std::unique_ptr<CSxDeferredIOWorkers> m_workers;  // a deferred device's; it goes after the device
 };
 
 }  // namespace SX

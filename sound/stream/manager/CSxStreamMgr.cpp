@@ -7,6 +7,7 @@
 #include "core/Logger.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
 #include "sound/stream/device/CSxDeviceBase.h"
+#include "sound/stream/device/CSxDeviceDeferred.h"
 #include "sound/stream/streams/CSxStmTask.h"
 
 namespace SX::StreamMgr {
@@ -143,8 +144,12 @@ uint32_t CSxStreamMgr::CreateDevice(const SxDeviceSettings& settings, ISxLowLeve
         auto* blocking = dynamic_cast<ISxIOHookBlocking*>(hook);
         if (blocking) device = SxNew<CSxDeviceBlocking>(g_poolId, blocking);
     } else if (settings.schedulerTypeFlags & SX_SCHEDULER_DEFERRED_LINED_UP) {
-        SD_WARNING(Debug::kLogError,
-                   "Stream manager: deferred lined-up devices are not available; use a blocking device");
+        auto* deferred = dynamic_cast<ISxIOHookDeferred*>(hook);
+        if (deferred)
+            device = SxNew<CSxDeviceDeferredLinedUp>(g_poolId, deferred);
+        else
+            SD_WARNING(Debug::kLogError,
+                       "Stream manager: a deferred lined-up device needs a hook with deferred transfers");
     }
     if (!device) return SX_INVALID_DEVICE_ID;
     if (device->Init(settings, id) != SX_Success) {

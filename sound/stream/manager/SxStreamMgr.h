@@ -21,8 +21,8 @@ ISxFileLocationResolver* GetFileLocationResolver();
 void SetFileLocationResolver(ISxFileLocationResolver* resolver);
 
 // The new device's ID, or SX_INVALID_DEVICE_ID. The hook must be an ISxIOHookBlocking for a
-// blocking device (flag bit 0, which wins over bit 1). A deferred lined-up device is not
-// available: no hook offers asynchronous transfers.
+// blocking device (flag bit 0, which wins over bit 1) and an ISxIOHookDeferred for a deferred
+// lined-up device (bit 1), which needs 1 to 1024 concurrent transfers.
 uint32_t CreateDevice(const SxDeviceSettings& settings, ISxLowLevelIOHook* hook);
 // SX_InvalidParameter for an unknown ID; SX_Fail when the device's thread did not stop in
 // time (streams still held by clients): the device keeps running until they are released.

@@ -255,6 +255,11 @@ SXRESULT CSxAutoStmBase::ReturnBuffer() {
     return SX_Success;
 }
 
+bool CSxAutoStmBase::TransferInFlight() {
+    platform::Lock lock(m_lock);
+    return m_inFlight;
+}
+
 bool CSxAutoStmBase::CanBeDestroyed() {
     platform::Lock lock(m_lock);
     return !m_inFlight;

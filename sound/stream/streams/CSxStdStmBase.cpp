@@ -121,6 +121,11 @@ SxStmStatus CSxStdStmBase::Status() {
     return m_status;
 }
 
+bool CSxStdStmBase::TransferInFlight() {
+    platform::Lock lock(m_lock);
+    return m_inFlight;
+}
+
 bool CSxStdStmBase::CanBeDestroyed() {
     platform::Lock lock(m_lock);
     return !m_inFlight;

@@ -28,6 +28,7 @@ public:
 
     // CSxStmTask
     bool CanBeDestroyed() override;
+    bool TransferInFlight() override;
     void ForceFinalState() override;
     SXRESULT PrepareTransfer(SxTransfer& transfer) override;
     void Update(SxTransfer& transfer, SXRESULT result) override;

@@ -64,6 +64,8 @@ public:
 
     // Whether the IO thread may delete the task now (no transfer of it in flight).
     virtual bool CanBeDestroyed() = 0;
+    // A transfer of the stream is under way: the scheduler leaves it until it completes.
+    virtual bool TransferInFlight() = 0;
     // Forces the stream into its final state (the device is going).
     virtual void ForceFinalState() = 0;
     // SX_Success: transfer filled; SX_NoMoreData: nothing to transfer, the task saw to itself;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -375,6 +376,92 @@ TEST_F(BankLoad, APreparedBankKeepsItsStructureAndMediaUntilUnprepared) {
     EXPECT_EQ(ObjectCount(), 0u);
     EXPECT_EQ(qvtest::BankProbe::MediaCount(*g_pBankMgr), 0u);
     EXPECT_EQ(qvtest::BankProbe::BankCount(*g_pBankMgr), 0u);
+}
+
+// Every form of the bank calls that names a bank (8-bit or wide name, waiting or with a
+// callback) reaches the bank of that name: its objects come and go, and a callback reports the
+// bank's ID once.
+TEST_F(BankLoad, EveryNamedFormOfTheBankCallsReachesItsBank) {
+    qvtest::TempTree tree;
+    const SxBankID game = SoundEngine::GetIDFromString("Game");
+    sxtest::WriteBankFile(tree, "Game.bnk", bw::WriteBank(sxtest::PlayableBank(game)));
+    // A call given a completion uses its callback form; without one, its waiting form.
+    using Call = std::function<SXRESULT(Completion*)>;
+    SxBankID id = 0;
+    const auto load = [&id](const auto* name) {
+        return [name, &id](Completion* c) {
+            return c ? SoundEngine::LoadBank(name, Record, c, SxInvalidPoolId, id)
+                     : SoundEngine::LoadBank(name, SxInvalidPoolId, id);
+        };
+    };
+    const auto unload = [](const auto* name) {
+        return [name](Completion* c) {
+            return c ? SoundEngine::UnloadBank(name, Record, c) : SoundEngine::UnloadBank(name);
+        };
+    };
+    const auto prepare = [](SxPreparationType type, const auto* name) {
+        return [type, name](Completion* c) {
+            return c ? SoundEngine::PrepareBank(type, name, Record, c) : SoundEngine::PrepareBank(type, name);
+        };
+    };
+    struct Case {
+        const char* form;
+        Call in, out;
+        bool callback;
+    } cases[] = {
+        {"load by name", load("Game.bnk"), unload("Game.bnk"), false},
+        {"load by name, callback", load("Game.bnk"), unload("Game.bnk"), true},
+        {"load by wide name", load(L"Game.bnk"), unload(L"Game.bnk"), false},
+        {"load by wide name, callback", load(L"Game.bnk"), unload(L"Game.bnk"), true},
+        {"prepare by name", prepare(SxPreparation_Load, "Game.bnk"), prepare(SxPreparation_Unload, "Game.bnk"), false},
+        {"prepare by name, callback", prepare(SxPreparation_Load, "Game.bnk"),
+         prepare(SxPreparation_Unload, "Game.bnk"), true},
+        {"prepare by wide name", prepare(SxPreparation_Load, L"Game.bnk"), prepare(SxPreparation_Unload, L"Game.bnk"),
+         false},
+        {"prepare by wide name, callback", prepare(SxPreparation_Load, L"Game.bnk"),
+         prepare(SxPreparation_Unload, L"Game.bnk"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form);
+        for (const auto& [step, expected] : {std::pair{&c.in, 4u}, std::pair{&c.out, 0u}}) {
+            const uint32_t objects = expected;
+            Completion done;
+            ASSERT_EQ((*step)(c.callback ? &done : nullptr), SX_Success);
+            if (c.callback) {
+                EXPECT_TRUE(RunUntil([&] { return done.calls == 1; }));
+                EXPECT_EQ(done.result, SX_Success);
+                EXPECT_EQ(done.bankID, game);
+                EXPECT_EQ(qvtest::BankCallbackProbe::PendingCount(g_pBankMgr->Callbacks(), &done), 0u);
+            }
+            EXPECT_TRUE(RunUntil([&] { return ObjectCount() == objects; }));
+        }
+        EXPECT_EQ(qvtest::BankProbe::BankCount(*g_pBankMgr), 0u);
+    }
+}
+
+// The name forms of the event and game-sync preparations hash 8-bit and wide names alike.
+TEST_F(BankLoad, EventAndGameSyncNamesHashAlikeInEveryForm) {
+    const char* events[] = {"Play_Missing"};
+    const wchar_t* wideEvents[] = {L"Play_Missing"};
+    const char* states[] = {"Rain", "Snow"};
+    const wchar_t* wideStates[] = {L"Rain", L"Snow"};
+    Completion narrow, wide;
+    const SXRESULT waited = SoundEngine::PrepareEvent(SxPreparation_Load, events, 1);
+    EXPECT_NE(waited, SX_Success) << "no bank holds the event";
+    EXPECT_EQ(SoundEngine::PrepareEvent(SxPreparation_Load, wideEvents, 1), waited);
+    ASSERT_EQ(SoundEngine::PrepareEvent(SxPreparation_Load, events, 1, Record, &narrow), SX_Success);
+    ASSERT_EQ(SoundEngine::PrepareEvent(SxPreparation_Load, wideEvents, 1, Record, &wide), SX_Success);
+    EXPECT_TRUE(RunUntil([&] { return narrow.calls == 1 && wide.calls == 1; }));
+    EXPECT_EQ(narrow.result, waited);
+    EXPECT_EQ(wide.result, waited);
+
+    EXPECT_EQ(SoundEngine::PrepareGameSyncs(SxPreparation_Load, 1, L"Weather", wideStates, 2), SX_Success);
+    Completion unprepared;
+    ASSERT_EQ(SoundEngine::PrepareGameSyncs(SxPreparation_Unload, 1, "Weather", states, 2, Record, &unprepared),
+              SX_Success);
+    EXPECT_TRUE(RunUntil([&] { return unprepared.calls == 1; }));
+    EXPECT_EQ(unprepared.result, SX_Success);
+    EXPECT_EQ(SoundEngine::PrepareGameSyncs(SxPreparation_Load, 1, L"Weather", wideStates, 0), SX_InvalidParameter);
 }
 
 TEST_F(BankLoad, ClearBanksReturnsWhenEveryBankIsGone) {

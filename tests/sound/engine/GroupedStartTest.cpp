@@ -13,8 +13,8 @@ constexpr SxUniqueID kBoth = 2000, kInMemoryOnly = 2100, kStreamedOnly = 2200;
 class GroupedStart : public VoiceFixture {
 protected:
     void SetUp() override {
+        ISxStreamMgr::m_pStreamMgr = &streams;  // before the engine starts, which needs one
         VoiceFixture::SetUp();
-        ISxStreamMgr::m_pStreamMgr = &streams;
     }
     void TearDown() override {
         VoiceFixture::TearDown();

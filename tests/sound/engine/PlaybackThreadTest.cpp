@@ -15,6 +15,7 @@
 #include "tests/platform/AudioDeviceControl.h"
 #include "tests/sound/engine/SxRenderProbes.h"
 #include "tools/bankwriter/BankWriter.h"
+#include "tests/sound/engine/SxNoFileStreams.h"
 
 using namespace SX;
 namespace bw = bankwriter;
@@ -29,6 +30,7 @@ void CountEnd(SxCallbackType type, SxCallbackInfo*) {
 // The engine with its audio thread, event 2 playing sound 1 on game object 5.
 class PlaybackThreads : public ::testing::Test {
 protected:
+    sxtest::NoFileStreams noFileStreams;  // the engine starts only with a stream manager
     void SetUp() override {
         platform::audio::control::Reset();
         platform::audio::control::SetOpenFails(true);

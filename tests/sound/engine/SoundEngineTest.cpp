@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -15,6 +16,7 @@
 #include "platform/os/Threads.h"
 #include "sound/engine/SxSoundEngine.h"
 #include "sound/engine/audio/CSxAudioMgr.h"
+#include "sound/engine/bank/CSxBankMgr.h"
 #include "sound/engine/lower/CSxLEngine.h"
 #include "sound/engine/environments/CSxEnvironmentsMgr.h"
 #include "sound/engine/events/CSxEvent.h"
@@ -30,6 +32,7 @@
 #include "tests/platform/AudioDeviceControl.h"
 #include "tests/sound/engine/SxAudioMgrProbe.h"
 #include "tests/sound/engine/SxRenderProbes.h"
+#include "tests/sound/engine/SxNoFileStreams.h"
 
 using namespace SX;
 namespace control = platform::audio::control;
@@ -82,6 +85,7 @@ protected:
 
     platform::ManualClock clock;
     platform::ScopedClock scoped{clock};
+    sxtest::NoFileStreams noFileStreams;  // the engine starts only with a stream manager
     std::vector<std::unique_ptr<LoadedEvent>> events;
 };
 
@@ -156,6 +160,41 @@ void RecordThread(bool lastCall) {
     }
     std::lock_guard<std::mutex> lock(g_nameMutex);
     g_threadName = platform::CurrentThreadName();
+}
+
+TEST_F(SoundEngineTest, InitNeedsAStreamManagerAndBankReadSettingsAreChecked) {
+    ISxStreamMgr* const streams = ISxStreamMgr::m_pStreamMgr;
+    ISxStreamMgr::m_pStreamMgr = nullptr;
+    EXPECT_EQ(SoundEngine::Init(nullptr, nullptr), SX_StreamMgrNotInitialized);
+    EXPECT_FALSE(SoundEngine::IsInitialized());
+    EXPECT_EQ(g_DefaultPoolId, SxInvalidPoolId) << "nothing made before the refusal";
+    ISxStreamMgr::m_pStreamMgr = streams;
+    EXPECT_EQ(SoundEngine::SetBankLoadIOSettings(1000.0f, 50), SX_Fail) << "no bank manager yet";
+
+    ASSERT_EQ(SoundEngine::Init(nullptr, nullptr), SX_Success);
+    EXPECT_EQ(g_pBankMgr->BankThroughput(), CSxBankMgr::kDefaultBankThroughput);
+    EXPECT_EQ(g_pBankMgr->BankPriority(), CSxBankMgr::kDefaultBankPriority);
+    struct Case {
+        float throughput;
+        uint8_t priority;
+        SXRESULT result;
+    } cases[] = {
+        {2048.0f, 80, SX_Success},
+        {-0.5f, 50, SX_InvalidParameter},
+        {std::nanf(""), 50, SX_InvalidParameter},
+        {1000.0f, 101, SX_InvalidParameter},
+        {0.0f, 100, SX_Success},
+        {std::numeric_limits<float>::infinity(), 0, SX_Success},
+    };
+    float throughput = CSxBankMgr::kDefaultBankThroughput;
+    uint8_t priority = CSxBankMgr::kDefaultBankPriority;
+    for (const Case& c : cases) {
+        EXPECT_EQ(SoundEngine::SetBankLoadIOSettings(c.throughput, c.priority), c.result)
+            << c.throughput << " bytes/ms, priority " << int(c.priority);
+        if (c.result == SX_Success) throughput = c.throughput, priority = c.priority;
+        EXPECT_EQ(g_pBankMgr->BankThroughput(), throughput) << "a refusal keeps the settings";
+        EXPECT_EQ(g_pBankMgr->BankPriority(), priority);
+    }
 }
 
 TEST_F(SoundEngineTest, AudioThreadWritesSilenceAtExactlyTheOutputRate) {

@@ -47,6 +47,21 @@ struct platform::TestProbe<SX::CSxAudioMgr> {
         return triggers;
     }
 
+    // How many records of a type are queued and not yet applied.
+    static uint32_t QueuedCount(Mgr& mgr, uint16_t type) {
+        uint32_t count = 0;
+        std::lock_guard<platform::CriticalSection> lock(mgr.m_queueLock);
+        TestProbe<SX::SxChunkRing>::VisitUnread(mgr.m_ring, [&](const uint8_t* block, uint32_t bytes) {
+            for (uint32_t at = 0; at < bytes;) {
+                const auto& header = *reinterpret_cast<const SX::SxQueuedMsgHeader*>(block + at);
+                if (header.size == 0) break;
+                if (header.type == type) ++count;
+                at += header.size;
+            }
+        });
+        return count;
+    }
+
     // The audio frame, counted under the audio lock.
     static uint32_t FrameCounter() {
         platform::Lock lock(SX::g_csMain);

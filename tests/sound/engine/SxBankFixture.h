@@ -21,6 +21,7 @@
 #include "support/TempTree.h"
 #include "tests/platform/AudioDeviceControl.h"
 #include "tools/bankwriter/BankFile.h"
+#include "tests/sound/engine/SxNoFileStreams.h"
 
 namespace sxtest {
 
@@ -130,6 +131,7 @@ protected:
     }
     platform::ManualClock clock;
     platform::ScopedClock scopedClock{clock};
+    NoFileStreams noFileStreams;
 };
 
 }  // namespace sxtest

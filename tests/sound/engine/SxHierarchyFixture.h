@@ -14,6 +14,7 @@
 #include "sound/engine/memory/SxMemoryMgr.h"
 #include "tests/platform/AudioDeviceControl.h"
 #include "tools/bankwriter/BankWriter.h"
+#include "tests/sound/engine/SxNoFileStreams.h"
 
 namespace sxtest {
 
@@ -68,6 +69,7 @@ protected:
 
     platform::ManualClock clock;
     platform::ScopedClock scoped{clock};
+    NoFileStreams noFileStreams;
     std::vector<SX::CSxIndexable*> loaded;
 };
 

@@ -30,6 +30,7 @@
 #include "tools/bankwriter/BankWriter.h"
 #include "tests/sound/engine/SxMediaMap.h"
 #include "tools/mediawriter/MediaWriter.h"
+#include "tests/sound/engine/SxNoFileStreams.h"
 
 namespace sxtest {
 
@@ -191,6 +192,7 @@ protected:
     SxPlatformInitSettings* platformSettings = nullptr;
     platform::ManualClock clock;
     platform::ScopedClock scoped{clock};
+    NoFileStreams noFileStreams;
     std::vector<CSxIndexable*> loaded;
     SxMediaMap mediaMap{g_mediaByID};
 };

@@ -23,8 +23,8 @@ constexpr uint32_t kOther = 200, kSwitch = 300, kGroup = 50, kStateOther = 1, kS
 class MusicLookAhead : public sxtest::MusicPlayEngine {
 protected:
     void SetUp() override {
+        ISxStreamMgr::m_pStreamMgr = &streams;  // before the engine starts, which needs one
         MusicPlayEngine::SetUp();
-        ISxStreamMgr::m_pStreamMgr = &streams;
     }
     void TearDown() override {
         MusicPlayEngine::TearDown();

@@ -24,6 +24,7 @@
 #include "tests/sound/engine/SxMediaMap.h"
 #include "tools/bankwriter/MusicRecords.h"
 #include "tools/mediawriter/MediaWriter.h"
+#include "tests/sound/engine/SxNoFileStreams.h"
 
 namespace sxtest {
 
@@ -160,6 +161,7 @@ protected:
     SX::SxInitSettings initSettings;
     platform::ManualClock clock;
     platform::ScopedClock scoped{clock};
+    sxtest::NoFileStreams noFileStreams;
     std::vector<SX::CSxIndexable*> loaded;
     std::vector<MusicCallback> callbacks;
     bool ended = false;

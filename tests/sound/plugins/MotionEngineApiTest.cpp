@@ -14,6 +14,7 @@
 #include "SxFxTestSupport.h"
 #include "tests/platform/AudioDeviceControl.h"
 #include "tests/sound/engine/SxMotionProbe.h"
+#include "tests/sound/engine/SxNoFileStreams.h"
 
 namespace fxtest {
 namespace {
@@ -30,6 +31,7 @@ bool WaitFor(Done done) {
 
 class MotionEngineApi : public ::testing::Test {
 protected:
+    sxtest::NoFileStreams noFileStreams;  // the engine starts only with a stream manager
     void SetUp() override {
         platform::audio::control::Reset();
         platform::ResetPads();

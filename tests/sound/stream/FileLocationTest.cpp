@@ -125,10 +125,15 @@ TEST_F(FileLocationTest, DeferredOpeningLeavesTheDiskAlone) {
     EXPECT_EQ(desc.fileSize, 0);
     EXPECT_EQ(desc.file, nullptr);
     EXPECT_EQ(desc.deviceID, m_hook.DeviceID());
-    SxDeviceSettings lined = DefaultDevice();
-    lined.schedulerTypeFlags = SX_SCHEDULER_DEFERRED_LINED_UP;
-    sxtest::GatedHook other;
-    EXPECT_EQ(other.Init(lined), SX_Fail);
+    // The plain-file IO makes a device of either scheduler, and none of another.
+    for (const auto& [flags, result] : {std::pair{uint32_t(SX_SCHEDULER_DEFERRED_LINED_UP), SX_Success},
+                                        std::pair{0u, SX_Fail}, std::pair{4u, SX_Fail}}) {
+        SxDeviceSettings settings = DefaultDevice();
+        settings.schedulerTypeFlags = flags;
+        sxtest::GatedHook other;
+        EXPECT_EQ(other.Init(settings), result) << "scheduler flags " << flags;
+        other.Term();
+    }
 }
 
 }  // namespace

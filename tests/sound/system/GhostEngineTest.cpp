@@ -12,6 +12,7 @@
 #include "tests/platform/AudioDeviceControl.h"
 #include "tests/sound/system/SoundSystemFixture.h"
 #include "tests/sound/system/SoundSystemProbes.h"
+#include "sound/engine/bank/CSxBankMgr.h"
 
 using namespace soundtest;
 
@@ -85,12 +86,20 @@ TEST(GhostEngine, ReadsItsSectionAndUsesTheMarkForAbsentKeys) {
     EXPECT_EQ(ghost.GetSettings().packages, "");
     EXPECT_FALSE(ghost.GetSettings().gameSyncPreparation) << "off unless the configuration turns it on";
     EXPECT_EQ(ghost.GetSettings().preparedEvents, "");
-    tree.Write("Assets/Config/config.ini", "[GhostEngine]\nGameSyncPreparation=true\nPreparedEvents=Play_A Play_B\n");
+    EXPECT_FALSE(ghost.GetSettings().deferredStreams) << "a blocking device unless the configuration asks otherwise";
+    EXPECT_EQ(ghost.GetSettings().bankReadThroughput, SX::CSxBankMgr::kDefaultBankThroughput);
+    EXPECT_EQ(ghost.GetSettings().bankReadPriority, SX::CSxBankMgr::kDefaultBankPriority);
+    tree.Write("Assets/Config/config.ini",
+               "[GhostEngine]\nGameSyncPreparation=true\nPreparedEvents=Play_A Play_B\nStreamDevice=Deferred\n"
+               "BankReadThroughput=2048\nBankReadPriority=70\n");
     SD::ConfigFile prepared(tree.Path("Assets/Config/config.ini"));
     prepared.SetSection("GhostEngine");
     ghost.ReadConfig(prepared);
     EXPECT_TRUE(ghost.GetSettings().gameSyncPreparation);
     EXPECT_EQ(ghost.GetSettings().preparedEvents, "Play_A Play_B");
+    EXPECT_TRUE(ghost.GetSettings().deferredStreams);
+    EXPECT_EQ(ghost.GetSettings().bankReadThroughput, 2048.0f);
+    EXPECT_EQ(ghost.GetSettings().bankReadPriority, 70);
 }
 
 TEST(GhostEngine, AStaleSoundObjectHandleNeitherMovesNorDestroysTheNewObject) {

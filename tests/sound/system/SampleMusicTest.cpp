@@ -94,43 +94,49 @@ void OnMusic(SxCallbackType type, SxCallbackInfo*) {
 }
 
 TEST_F(SampleMusic, TheMusicPlaysThroughItsEventItsStreamedTuneHeardOnTheBeat) {
-    SD::Manager manager(MusicSettings());
-    manager.Init();
-    ASSERT_TRUE(manager.Started());
-    SoundEngine::RegisterGameObj(7);
-    {
+    // Through either stream device: one transfer at a time, or several at once.
+    for (const bool deferred : {false, true}) {
+        SCOPED_TRACE(deferred ? "deferred device" : "blocking device");
+        SD::Manager::Settings settings = MusicSettings();
+        settings.deferredStreams = deferred;
+        SD::Manager manager(settings);
+        manager.Init();
+        ASSERT_TRUE(manager.Started());
+        SoundEngine::RegisterGameObj(7);
+        {
+            std::lock_guard<std::mutex> lock(g_heardLock);
+            g_heard.clear();
+        }
+        SX::g_pAudioMgr->StopThread();
+        control::StartCapture();
+        // The season's state is not set: the music plays spring's.
+        ASSERT_NE(manager.PostEvent("Play_Spring", 7, 0x600, OnMusic), 0u);
+        // Two segments and some frames more: the streams are read meanwhile, by their own thread,
+        // which a loaded machine may hold back; frames at about five times real time leave it room
+        // to keep the stems' buffers ahead of the mix.
+        for (int frame = 0; frame < 400; ++frame) {
+            RunFrames(manager, 1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(4));
+        }
+        const soundtest::Capture capture = soundtest::TakeCapture();
+        control::StopCapture();
+        RestartAudioThread();
+        manager.Term();
         std::lock_guard<std::mutex> lock(g_heardLock);
-        g_heard.clear();
+        // Two segments of two bars each have entered, and their bar lines passed.
+        EXPECT_GE(std::count(g_heard.begin(), g_heard.end(), 0x400u), 2);
+        EXPECT_GE(std::count(g_heard.begin(), g_heard.end(), 0x200u), 4);
+        // The first beat holds the first note of one of spring's openings, E5 or G5, over the
+        // harmony's C3, E4 and G4.
+        size_t start = 0;
+        while (start < capture.left.size() && capture.left[start] == 0.0f) ++start;
+        const auto at = [&capture](size_t frame) {
+            return capture.left.begin() + static_cast<long>(std::min(capture.left.size(), frame));
+        };
+        const soundtest::Heard heard = soundtest::Listen(std::vector<float>(at(start + 2400), at(start + 12000)));
+        EXPECT_TRUE(std::fabs(heard.frequency - 659.26) < 8.0 || std::fabs(heard.frequency - 783.99) < 8.0)
+            << "the opening's first note: " << heard.frequency << " Hz";
     }
-    SX::g_pAudioMgr->StopThread();
-    control::StartCapture();
-    // The season's state is not set: the music plays spring's.
-    ASSERT_NE(manager.PostEvent("Play_Spring", 7, 0x600, OnMusic), 0u);
-    // Two segments and some frames more: the streams are read meanwhile, by their own thread,
-    // which a loaded machine may hold back; frames at about five times real time leave it room
-    // to keep the stems' buffers ahead of the mix.
-    for (int frame = 0; frame < 400; ++frame) {
-        RunFrames(manager, 1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(4));
-    }
-    const soundtest::Capture capture = soundtest::TakeCapture();
-    control::StopCapture();
-    RestartAudioThread();
-    manager.Term();
-    std::lock_guard<std::mutex> lock(g_heardLock);
-    // Two segments of two bars each have entered, and their bar lines passed.
-    EXPECT_GE(std::count(g_heard.begin(), g_heard.end(), 0x400u), 2);
-    EXPECT_GE(std::count(g_heard.begin(), g_heard.end(), 0x200u), 4);
-    // The first beat holds the first note of one of spring's openings, E5 or G5, over the
-    // harmony's C3, E4 and G4.
-    size_t start = 0;
-    while (start < capture.left.size() && capture.left[start] == 0.0f) ++start;
-    const auto at = [&capture](size_t frame) {
-        return capture.left.begin() + static_cast<long>(std::min(capture.left.size(), frame));
-    };
-    const soundtest::Heard heard = soundtest::Listen(std::vector<float>(at(start + 2400), at(start + 12000)));
-    EXPECT_TRUE(std::fabs(heard.frequency - 659.26) < 8.0 || std::fabs(heard.frequency - 783.99) < 8.0)
-        << "the opening's first note: " << heard.frequency << " Hz";
 }
 
 }  // namespace
