@@ -5,9 +5,11 @@
 #include <cmath>
 
 #include "core/Delegate.h"
+#include "core/Logger.h"
 #include "core/Matrix.h"
 #include "core/MessageIds.h"
 #include "core/MessageSystem.h"
+#include "engine/DataFileScope.h"
 #include "engine/Factory.h"
 #include "engine/GameObject.h"
 #include "engine/IStream.h"
@@ -88,6 +90,45 @@ void PlayerLogic::VSerialize(SD::IStream& stream, int version) {
     stream.Serialize(forwardSpeed_, "Forward Speed", "Float");
     stream.Serialize(boostSpeed_, "Boost Speed", "Float");
     stream.Serialize(flight_.stabilize, "Stabilize Speed For Z Component", "Float");
+    if (stream.GetDirection() == SD::IStream::kRead) RefuseUnusableValues();
+}
+
+void PlayerLogic::RefuseUnusableValues() {
+    // A damping base above 1 makes a turn grow every step and a negative one has no power of a
+    // fractional step; a negative levelling tips the roll over. Other fields may be negative.
+    struct Field {
+        const char* name;
+        float* value;
+        bool unitRange;  // 0 to 1
+        bool notNegative;
+    };
+    const Field fields[] = {
+        {"Reset Position x", &resetPosition_.x, false, false},
+        {"Reset Position y", &resetPosition_.y, false, false},
+        {"Reset Position z", &resetPosition_.z, false, false},
+        {"Reset Angles x", &resetAngles_.x, false, false},
+        {"Reset Angles y", &resetAngles_.y, false, false},
+        {"Reset Angles z", &resetAngles_.z, false, false},
+        {"Turn Acceleration x", &flight_.acceleration.x, false, false},
+        {"Turn Acceleration y", &flight_.acceleration.y, false, false},
+        {"Turn Acceleration z", &flight_.acceleration.z, false, false},
+        {"Turn Dampining x", &flight_.damping.x, true, true},
+        {"Turn Dampining y", &flight_.damping.y, true, true},
+        {"Turn Dampining z", &flight_.damping.z, true, true},
+        {"Constant Speed", &constantSpeed_, false, false},
+        {"Forward Speed", &forwardSpeed_, false, false},
+        {"Boost Speed", &boostSpeed_, false, false},
+        {"Stabilize Speed For Z Component", &flight_.stabilize, false, true},
+    };
+    for (const Field& field : fields) {
+        const float v = *field.value;
+        const bool usable = std::isfinite(v) && !(field.notNegative && v < 0.0f) && !(field.unitRange && v > 1.0f);
+        if (usable) continue;
+        SD_WARNING(Debug::kLogData, "PlayerLogic of %s: \"%s\" %g is not %s; 0 is used",
+                   SD::DescribeOwner(*this).c_str(), field.name, static_cast<double>(v),
+                   field.unitRange ? "from 0 to 1" : (field.notNegative ? "a number of 0 or more" : "a finite number"));
+        *field.value = 0.0f;
+    }
 }
 
 void PlayerLogic::VInitialize(bool) {

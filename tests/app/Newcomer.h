@@ -2,11 +2,13 @@
 // A newcomer at the controls, for the tests that play the whole game as a person would: he reads
 // the frame, picks the nearest gathering of fireflies it shows and steers so that the gathering
 // stands where his vehicle stands on the screen; with none in sight he flies on level and, after
-// a while, turns to look for one, to the side he last saw one on. He holds the throttle all the time, climbs away from the ground
-// he sees coming, never points the vehicle steeply up or down, and keeps each choice of keys for a
-// while, as a person holds keys, not a frame at a time.
+// a while, turns to look for one, to the side he last saw one on. He holds the throttle all the
+// time, climbs away from the ground he sees coming and never points the vehicle steeply up or
+// down. He has a person's timing: what he makes of a frame reaches his fingers a quarter of a
+// second later, and each choice of keys is held a quarter of a second at least.
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <optional>
 #include <string>
 
@@ -75,8 +77,10 @@ inline std::optional<std::string> NearestGatheringInSight(const Aperture::Camera
 }
 
 struct Newcomer {
-    // Seconds a choice of keys is held before the frame is read again.
-    static constexpr float kHoldSeconds = 0.1f;
+    // A person's timing: he looks at a frame this often, and the keys he chooses from it are
+    // pressed this long after it, held until the next choice takes their place.
+    static constexpr float kLookSeconds = 0.25f;
+    static constexpr float kReaction = 0.25f;
     // The heights he keeps to with nothing in sight: below the lower one he sees the ground
     // coming, above the upper one the world falls away.
     static constexpr float kLowest = 10.0f;
@@ -86,14 +90,20 @@ struct Newcomer {
     // The steepest he points the vehicle up or down, and how near he holds the nose to that.
     static constexpr float kSteep = 0.3f;
     static constexpr float kNoseSlack = 0.05f;
-    // How far ahead he sees the nose swing: he lets go before it gets where he wants it.
-    static constexpr float kLookAhead = 0.3f;
+    // How far ahead he sees the nose swing and the gathering drift: past the time his fingers
+    // take, so that he lets go before the nose gets where he wants it.
+    static constexpr float kLookAhead = kReaction + kLookSeconds;
     // How long he flies on with nothing in sight before he turns to look around.
     static constexpr float kPatience = 3.0f;
+    // Frame times do not add up to a look's seconds exactly.
+    static constexpr float kEarly = 1e-3f;
 
     HeldControls held;
     std::optional<std::string> goal;
-    float sinceChoice = kHoldSeconds;
+    float playing = 0.0f;  // seconds since his first look
+    float lastLook = -kLookSeconds;
+    // The keys chosen and not yet pressed, each with the time it is pressed.
+    std::deque<std::pair<float, HeldControls>> coming;
     float nothingInSight = 0.0f;
     float lastPitch = 0.0f;
     // Where the goal stood across the screen from the vehicle when he last looked, and the side
@@ -101,18 +111,29 @@ struct Newcomer {
     float lastAcross = 0.0f;
     int lastSide = 1;
 
-    // After a frame of dt seconds: the keys to hold now.
+    // After a frame of dt seconds: the keys his fingers hold now.
     const HeldControls& Look(float dt) {
-        sinceChoice += dt;
-        if (sinceChoice < kHoldSeconds) return held;
-        const float waited = sinceChoice;
-        sinceChoice = 0.0f;
-        held = HeldControls();
+        playing += dt;
+        if (playing - lastLook >= kLookSeconds - kEarly) {
+            const float waited = playing - lastLook;
+            lastLook = playing;
+            coming.emplace_back(playing + kReaction, Choose(waited));
+        }
+        while (!coming.empty() && coming.front().first <= playing + kEarly) {
+            held = coming.front().second;
+            coming.pop_front();
+        }
+        return held;
+    }
+
+    // The keys he chooses from what the frame shows, `waited` seconds after his last look.
+    HeldControls Choose(float waited) {
+        HeldControls choice;
         Aperture::Graphics_* graphics = Aperture::Graphics_::Peek();
         const Aperture::Camera* camera = graphics ? graphics->GetActiveCamera() : nullptr;
         SD::GameObject* vehicle = SD::Factory_::GetGameObjectByName("Player");
-        if (!camera || !vehicle) return held;
-        held.throttle = true;
+        if (!camera || !vehicle) return choice;
+        choice.throttle = true;
         const SD::Vec3 at = vehicle->GetTransform().GetPos();
         const SD::Vec3 facing = vehicle->GetTransform().GetDir();
         // Where the nose points up or down, and where it is swinging to.
@@ -130,8 +151,8 @@ struct Newcomer {
             const float drifting = across + (across - lastAcross) * kLookAhead / std::max(waited, 1e-3f);
             lastAcross = across;
             lastSide = across < 0.0f ? -1 : 1;
-            if (drifting > kSlack) held.turn = 1;
-            if (drifting < -kSlack) held.turn = -1;
+            if (drifting > kSlack) choice.turn = 1;
+            if (drifting < -kSlack) choice.turn = -1;
             const SD::Vec3 to = target - at;
             wanted = to.y / std::max(to.Length(), 1e-3f);
         } else {
@@ -140,13 +161,13 @@ struct Newcomer {
             if (at.y > kHighest) wanted = -kSteep;
             if (at.y < 2.0f * kLowest) wanted = kSteep;
             lastAcross = 0.0f;
-            if (nothingInSight > kPatience) held.turn = lastSide;
+            if (nothingInSight > kPatience) choice.turn = lastSide;
         }
         if (at.y < kLowest) wanted = kSteep;
         wanted = std::clamp(wanted, -kSteep, kSteep);
-        if (swinging < wanted - kNoseSlack) held.climb = 1;
-        if (swinging > wanted + kNoseSlack) held.climb = -1;
-        return held;
+        if (swinging < wanted - kNoseSlack) choice.climb = 1;
+        if (swinging > wanted + kNoseSlack) choice.climb = -1;
+        return choice;
     }
 };
 

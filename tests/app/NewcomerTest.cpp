@@ -1,8 +1,10 @@
-// A newcomer plays the sample level from the menu with a player's keys and no developer keys:
-// he flies to the gatherings the frame shows him, one after the other, collects the first within
-// a minute of play and goes on to the ending; the gatherings push the follow camera's chase out
-// no farther than half as much again. The same run at sixty frames a second, at twenty and at
-// eight, since the way must hold whatever the machine's frame rate.
+// A newcomer plays the sample level from the menu with a player's keys and no developer keys and
+// a person's timing (each choice of keys pressed a quarter of a second after the frame it was made
+// from and held a quarter of a second at least): he flies to the gatherings the frame shows him,
+// one after the other, collects the first within a minute of flight and reaches the ending within
+// fifteen minutes of game time; the gatherings push the follow camera's chase out no farther than
+// half as much again. The same run at sixty frames a second, at twenty and at eight, since the way
+// must hold whatever the machine's frame rate.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -44,6 +46,10 @@ bool FinalPoemShown() {
     return false;
 }
 
+bool operator==(const qvtest::HeldControls& a, const qvtest::HeldControls& b) {
+    return a.throttle == b.throttle && a.turn == b.turn && a.climb == b.climb;
+}
+
 void Hold(const qvtest::HeldControls& held, std::set<uint32_t>& keys) {
     keys.clear();
     if (held.throttle) keys.insert(SD::key_SPACE);
@@ -69,11 +75,21 @@ TEST_P(Newcomer, FliesToTheGatheringsTheFrameShowsReachingTheFirstWithinAMinuteA
     // Game time, from the clock the frame limiter's waits move on.
     double lastNow = 0.0;
     float frameSeconds = 0.0f, flownSeconds = 0.0f, firstGatheringAt = 0.0f;
+    double endingAt = 0.0;  // game seconds from the start of the run
     int stagesSeen = 0;
+    // The shortest time a choice of keys was held in flight, and when the held keys last changed.
+    float shortestHold = 1e9f, heldSince = 0.0f;
+    qvtest::HeldControls lastHeld;
     const auto fly = [&](auto done) {
         return [&, done] {
-            Hold(person.Look(frameSeconds), script.keys);
+            const qvtest::HeldControls& held = person.Look(frameSeconds);
+            Hold(held, script.keys);
             flownSeconds += frameSeconds;
+            if (!(held == lastHeld)) {
+                if (heldSince > 0.0f) shortestHold = std::min(shortestHold, flownSeconds - heldSince);
+                heldSince = flownSeconds;
+                lastHeld = held;
+            }
             stagesSeen = std::max(stagesSeen, Stage());
             return done();
         };
@@ -91,7 +107,10 @@ TEST_P(Newcomer, FliesToTheGatheringsTheFrameShowsReachingTheFirstWithinAMinuteA
              firstGatheringAt = flownSeconds;
              return Stage() >= 1;
          })},
-        {"on to the ending", fly([] { return FinalPoemShown(); })},
+        {"on to the ending", fly([&] {
+             endingAt = lastNow;
+             return FinalPoemShown();
+         })},
     };
 
     SD::RunOptions options;
@@ -120,7 +139,10 @@ TEST_P(Newcomer, FliesToTheGatheringsTheFrameShowsReachingTheFirstWithinAMinuteA
                                    << " s of flight, stage " << stagesSeen << ", the vehicle at " << vehicle.x << ", "
                                    << vehicle.y << ", " << vehicle.z << ", heading for "
                                    << person.goal.value_or("nothing in sight");
-    EXPECT_LE(firstGatheringAt, 60.0f) << "the first gathering took longer than a minute of play";
+    EXPECT_LE(firstGatheringAt, 60.0f) << "the first gathering took longer than a minute of flight";
+    EXPECT_LE(endingAt, 15.0 * 60.0) << "the ending took longer than fifteen minutes of game time";
+    EXPECT_GE(shortestHold, qvtest::Newcomer::kLookSeconds - 2.0f * qvtest::Newcomer::kEarly)
+        << "a choice of keys was let go at once";
     // The ten gatherings would push the chase out to twice its radius; it stops at half as much
     // again.
     EXPECT_DOUBLE_EQ(farthestRadius, filedRadius * QV::VernholmCameraLogic::kMostRadiusGrowth);

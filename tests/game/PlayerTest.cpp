@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <string>
 
 #include "PlayTestSupport.h"
 #include "core/Matrix.h"
@@ -13,6 +15,7 @@
 #include "graphics/Graphics.h"
 #include "platform/sensor/ScriptedSensor.h"
 #include "runtime/Kinect.h"
+#include "support/CapturedLog.h"
 #include "support/ExpectNear.h"
 
 namespace {
@@ -279,6 +282,104 @@ TEST_F(PlayerTest, OnlyTheKnownDataVersionsAreRead) {
                                         "=0.5", "Constant Speed=7", "Forward Speed=500", "Boost Speed=9",
                                         "Stabilize Speed For Z Component=2"}));
     EXPECT_TRUE(Written(*current, 2).empty());
+}
+
+// A flight value no flight can use is refused as it is read, naming the object, the file and the
+// field, and left at 0; the vehicle then flies on held keys without its angles or place going to
+// no number.
+TEST_F(PlayerTest, UnusableFlightValuesAreRefusedByNameAndTheVehicleStaysFinite) {
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    const struct {
+        const char* field;
+        Flight flight;
+        float (*read)(const QV::PlayerLogic&);
+    } cases[] = {
+        {"Turn Acceleration x",
+         [] {
+             Flight f;
+             f.acceleration.x = kNaN;
+             return f;
+         }(),
+         [](const QV::PlayerLogic& p) { return p.GetFlight().acceleration.x; }},
+        {"Turn Acceleration z",
+         [] {
+             Flight f;
+             f.acceleration.z = -kInf;
+             return f;
+         }(),
+         [](const QV::PlayerLogic& p) { return p.GetFlight().acceleration.z; }},
+        {"Turn Dampining x",
+         [] {
+             Flight f;
+             f.damping.x = -0.5f;
+             return f;
+         }(),
+         [](const QV::PlayerLogic& p) { return p.GetFlight().damping.x; }},
+        {"Turn Dampining y",
+         [] {
+             Flight f;
+             f.damping.y = 1.5f;
+             return f;
+         }(),
+         [](const QV::PlayerLogic& p) { return p.GetFlight().damping.y; }},
+        {"Turn Dampining z",
+         [] {
+             Flight f;
+             f.damping.z = kInf;
+             return f;
+         }(),
+         [](const QV::PlayerLogic& p) { return p.GetFlight().damping.z; }},
+        {"Reset Position y",
+         [] {
+             Flight f;
+             f.resetPosition.y = kNaN;
+             return f;
+         }(),
+         [](const QV::PlayerLogic& p) { return p.GetResetPosition().y; }},
+        {"Forward Speed",
+         [] {
+             Flight f;
+             f.forwardSpeed = kNaN;
+             return f;
+         }(),
+         [](const QV::PlayerLogic& p) { return p.GetForwardSpeed(); }},
+        {"Stabilize Speed For Z Component",
+         [] {
+             Flight f;
+             f.stabilize = -1.0f;
+             return f;
+         }(),
+         [](const QV::PlayerLogic& p) { return p.GetFlight().stabilize; }},
+    };
+    int made = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        const std::string blueprint = "Spoilt" + std::to_string(made++);
+        Blueprints(VehicleBlueprint(blueprint.c_str(), c.flight));
+        qvtest::CapturedLog log;
+        SD::GameObject* vehicle = Spawn(blueprint.c_str(), blueprint);
+        ASSERT_NE(vehicle, nullptr);
+        const std::string text = log.Text();
+        EXPECT_NE(text.find("\"" + std::string(c.field) + "\""), std::string::npos) << text;
+        EXPECT_NE(text.find(blueprint), std::string::npos) << "the object is not named: " << text;
+        EXPECT_NE(text.find(".xml"), std::string::npos) << "the file is not named: " << text;
+        EXPECT_EQ(c.read(*PlayerOf(vehicle)), 0.0f);
+        keys = {SD::key_SPACE, SD::key_W, SD::key_D};
+        Play(20, kDt);
+        EXPECT_TRUE(Finite(PlayerOf(vehicle)->GetFlight().angles));
+        EXPECT_TRUE(Finite(vehicle->GetTransform().GetOrient()));
+        EXPECT_TRUE(Finite(vehicle->GetTransform().GetLocalPos()));
+        vehicle->Destroy();
+    }
+    // The sample's kind of values, a damping base of a millionth among them, are taken as they are.
+    Flight usable;
+    usable.damping = SD::Vec3(1e-6f, 1e-6f, 0.001f);
+    Blueprints(VehicleBlueprint("Usable", usable));
+    qvtest::CapturedLog log;
+    SD::GameObject* vehicle = Spawn("Usable", "Usable");
+    EXPECT_EQ(log.Text().find("PlayerLogic"), std::string::npos) << log.Text();
+    EXPECT_EQ(PlayerOf(vehicle)->GetFlight().damping, usable.damping);
 }
 
 TEST_F(PlayerTest, ResetStopsTheVehicleAndPutsItBack) {

@@ -1,0 +1,188 @@
+// The vehicle flown with the keyboard at eight frames a second of the game's clock, the rate a slow
+// machine's window gives, the nose's angles read from the vehicle's facing after every frame:
+// a quarter-second tap of each flight key turns the nose a few degrees, a held key turns it at a
+// steady rate, on release the turn stops within a third of a second, and with no key the vehicle
+// flies on as it points. Low over the sea the pull-up brings a diving vehicle's nose back towards
+// level and no farther, at cruise and at the ramped speed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/MathUtil.h"
+#include "engine/Transform.h"
+#include "game/player/PlayerLogic.h"
+#include "runtime/InputCodes.h"
+#include "tests/app/HeldFlight.h"
+
+namespace {
+
+constexpr double kFrame = 1.0 / 8.0;
+// A turn has stopped once what is left of it is too small to see.
+constexpr double kStillDegrees = 0.5;
+
+// The nose's angles in degrees: its pitch (up positive) and its heading (right positive), the
+// heading carried on past a half turn so that it runs on smoothly; and the vehicle's height.
+struct Nose {
+    double seconds = 0.0;
+    double pitch = 0.0, heading = 0.0;
+    float height = 0.0f;
+    bool controls = false;
+};
+
+Nose NoseOf(double seconds, SD::GameObject& vehicle, const Nose* before) {
+    const SD::Vec3 facing = vehicle.GetTransform().GetDir().GetNormalized();
+    Nose nose;
+    nose.seconds = seconds;
+    nose.pitch = std::asin(std::clamp(facing.y, -1.0f, 1.0f)) / SD::kDegrees;
+    nose.heading = std::atan2(facing.x, facing.z) / SD::kDegrees;
+    if (before) nose.heading = before->heading + std::remainder(nose.heading - before->heading, 360.0);
+    nose.height = vehicle.GetTransform().GetLocalPos().y;
+    auto* logic = static_cast<QV::PlayerLogic*>(vehicle.GetComponent(SD::CID_Player));
+    nose.controls = logic && logic->GetControlsEnabled();
+    return nose;
+}
+
+// High over the sea off the start, facing the way on; the level file's spawn (version, position,
+// angles).
+std::string SpawnAt(float height) { return "2\n0 " + std::to_string(height) + " -10\n0 0 0\n"; }
+
+// One flight of `seconds` with the throttle held and, at each quarter-second look, the other keys
+// `keysAt` gives for it; every frame's nose.
+std::vector<Nose> FlyWithKeys(double seconds, float height,
+                              const std::function<std::set<uint32_t>(double seconds)>& keysAt) {
+    std::vector<Nose> noses;
+    const auto pilot = [&](double flown, SD::GameObject&, std::set<uint32_t>& keys) {
+        keys = keysAt(flown);
+        keys.insert(SD::key_SPACE);
+    };
+    const auto everyFrame = [&](double flown, SD::GameObject& vehicle) {
+        noses.push_back(NoseOf(flown, vehicle, noses.empty() ? nullptr : &noses.back()));
+    };
+    const bool clean = qvtest::FlyHeld(
+        kFrame, seconds, pilot, everyFrame, nullptr,
+        [height](const qvtest::TempTree& tree) { tree.Write("Assets/Levels/World_v6/LevelData.ld", SpawnAt(height)); });
+    EXPECT_TRUE(clean);
+    return noses;
+}
+
+double AngleOf(const Nose& nose, bool pitch) { return pitch ? nose.pitch : nose.heading; }
+
+// The nose at the frame ending at `seconds`.
+const Nose& At(const std::vector<Nose>& noses, double seconds) {
+    for (const Nose& nose : noses)
+        if (nose.seconds >= seconds - 1e-6) return nose;
+    return noses.back();
+}
+
+struct Press {
+    const char* what;
+    uint32_t key;
+    bool pitch;  // the key moves the nose up or down, else to a side
+    int sign;    // the way it moves: up or right positive
+    double seconds;
+};
+
+// Each press in a slot of its own, after the nose has flown on for a while; the W and S holds
+// each bring the nose back where the other took it.
+const Press kPresses[] = {
+    {"W tapped", SD::key_W, true, -1, 0.25},        {"S tapped", SD::key_S, true, +1, 0.25},
+    {"A tapped", SD::key_A, false, -1, 0.25},       {"D tapped", SD::key_D, false, +1, 0.25},
+    {"Up tapped", SD::key_UP, true, -1, 0.25},      {"Down tapped", SD::key_DOWN, true, +1, 0.25},
+    {"Left tapped", SD::key_LEFT, false, -1, 0.25}, {"Right tapped", SD::key_RIGHT, false, +1, 0.25},
+    {"W held", SD::key_W, true, -1, 1.5},           {"S held", SD::key_S, true, +1, 1.5},
+    {"A held", SD::key_A, false, -1, 2.0},          {"D held", SD::key_D, false, +1, 2.0},
+};
+constexpr double kLead = 2.0;    // seconds before the first press
+constexpr double kSlot = 5.0;    // seconds from one press to the next
+constexpr double kSettle = 2.0;  // the seconds after a release by which the nose is where it stays
+
+double PressStart(size_t i) { return kLead + kSlot * static_cast<double>(i); }
+
+TEST(KeyFlight, AtEightFramesASecondEachKeyTurnsTheNoseAsAPersonExpects) {
+    const size_t count = std::size(kPresses);
+    const std::vector<Nose> noses = FlyWithKeys(PressStart(count), 400.0f, [](double flown) {
+        std::set<uint32_t> keys;
+        for (size_t i = 0; i < std::size(kPresses); ++i)
+            if (flown >= PressStart(i) - 1e-6 && flown < PressStart(i) + kPresses[i].seconds - 1e-6)
+                keys.insert(kPresses[i].key);
+        return keys;
+    });
+    ASSERT_FALSE(noses.empty());
+    for (size_t i = 0; i < count; ++i) {
+        const Press& press = kPresses[i];
+        SCOPED_TRACE(press.what);
+        const double start = PressStart(i), release = start + press.seconds;
+        ASSERT_TRUE(At(noses, start).controls) << "the controls were off";
+        const double before = AngleOf(At(noses, start), press.pitch);
+        const double atRelease = AngleOf(At(noses, release), press.pitch);
+        const double after = AngleOf(At(noses, release + kSettle), press.pitch);
+        const double turned = (after - before) * press.sign;
+        // The first seconds after the release: the time from which the nose stays put.
+        double stoppedAfter = 0.0;
+        for (const Nose& nose : noses)
+            if (nose.seconds > release && nose.seconds <= release + kSettle &&
+                std::fabs(AngleOf(nose, press.pitch) - after) > kStillDegrees)
+                stoppedAfter = nose.seconds + kFrame - release;
+        EXPECT_LE(stoppedAfter, 0.3) << "the nose turned on after the key was let go, by " << (after - atRelease)
+                                     << " degrees";
+        if (press.seconds < 0.5) {
+            EXPECT_GE(turned, 2.0) << "a tap hardly turns the nose";
+            EXPECT_LE(turned, 15.0) << "a tap turns the nose too far";
+        } else {
+            // The rate over the last half second of the hold, beside the half second before it.
+            const double mid = release - 0.5, early = release - 1.0;
+            const double late = (atRelease - AngleOf(At(noses, mid), press.pitch)) * press.sign / 0.5;
+            const double earlier =
+                (AngleOf(At(noses, mid), press.pitch) - AngleOf(At(noses, early), press.pitch)) * press.sign / 0.5;
+            EXPECT_GE(late, 20.0) << "degrees a second held";
+            EXPECT_LE(late, 60.0) << "degrees a second held";
+            EXPECT_NEAR(late, earlier, 0.15 * late) << "the held turn does not keep a steady rate";
+        }
+    }
+    // Between the presses no key is held but the throttle: the nose stays where it was let go.
+    for (size_t i = 0; i < count; ++i) {
+        const double from = PressStart(i) + kPresses[i].seconds + kSettle, to = PressStart(i) + kSlot;
+        EXPECT_NEAR(At(noses, to).pitch, At(noses, from).pitch, kStillDegrees) << "after " << kPresses[i].what;
+        EXPECT_NEAR(At(noses, to).heading, At(noses, from).heading, kStillDegrees) << "after " << kPresses[i].what;
+    }
+}
+
+struct Dive {
+    const char* what;
+    float height;     // where the vehicle starts, over the sea
+    double cruise;    // seconds of the throttle alone before the dive: nine ramp the speed up
+    double diveKeys;  // seconds W is held
+};
+
+const Dive kDives[] = {{"at cruise", 60.0f, 2.0, 1.0}, {"at the ramped speed", 95.0f, 9.0, 0.5}};
+
+TEST(KeyFlight, LowOverTheSeaTheDiveRecoveryRaisesTheNoseTowardsLevelAndNoFarther) {
+    for (const Dive& dive : kDives) {
+        SCOPED_TRACE(dive.what);
+        const double release = dive.cruise + dive.diveKeys;
+        const std::vector<Nose> noses = FlyWithKeys(release + 6.0, dive.height, [&](double flown) {
+            return flown >= dive.cruise - 1e-6 && flown < release - 1e-6 ? std::set<uint32_t>{SD::key_W}
+                                                                         : std::set<uint32_t>{};
+        });
+        ASSERT_FALSE(noses.empty());
+        // From half a second after the release, when what is left of the keyed turn has gone.
+        const Nose& deepest = At(noses, release + 0.5);
+        EXPECT_LT(deepest.pitch, -10.0) << "no dive to recover from";
+        EXPECT_LT(deepest.height, 100.0f) << "the dive was not low";
+        double previous = deepest.pitch, highest = deepest.pitch;
+        for (const Nose& nose : noses) {
+            if (nose.seconds <= deepest.seconds || nose.seconds > release + 4.0) continue;
+            EXPECT_GE(nose.pitch, previous - 0.01) << "the nose dived on at " << nose.seconds << " s";
+            previous = nose.pitch;
+            highest = std::max(highest, nose.pitch);
+        }
+        EXPECT_GT(previous, deepest.pitch + 0.5) << "the nose did not come up";
+        EXPECT_LE(highest, 0.5) << "the nose was pulled up past level";
+    }
+}
+
+}  // namespace
