@@ -15,11 +15,16 @@ VernholmCameraLogic* FollowCameraOf(SD::GameObject* camera) {
 
 }  // namespace
 
-bool ActiveCameraPosition(SD::Vec3* position) {
+SD::GameObject* ActiveCameraObject() {
     Aperture::Graphics_* graphics = Aperture::Graphics_::Peek();
     Aperture::Camera* camera = graphics ? graphics->GetActiveCamera() : nullptr;
-    if (!camera || !camera->GetOwner()) return false;
-    *position = camera->GetOwner()->GetTransform().GetLocalPos();
+    return camera ? camera->GetOwner() : nullptr;
+}
+
+bool ActiveCameraPosition(SD::Vec3* position) {
+    SD::GameObject* camera = ActiveCameraObject();
+    if (!camera) return false;
+    *position = camera->GetTransform().GetLocalPos();
     return true;
 }
 

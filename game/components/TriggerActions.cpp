@@ -21,6 +21,7 @@
 #include "game/systems/AudioLogic.h"
 #include "game/systems/SowlarSystem.h"
 #include "physics/Collider.h"
+#include "sound/system/Phantom.h"
 
 namespace QV {
 namespace {
@@ -98,6 +99,8 @@ void CollectFireflies(Trigger* trigger, bool orange) {
         narration->PlayNarration(counter);
     spawner->SetSpawn_state(false);
     spawner->ClearSpawnedObjects();
+    // The gathering's own sound goes with its fireflies.
+    if (auto* phantom = static_cast<SD::Phantom*>(object->GetComponent(SD::CID_Phantom))) phantom->Stop();
 }
 
 void AttachFirefliesToPlayer(Trigger* trigger) { CollectFireflies(trigger, false); }

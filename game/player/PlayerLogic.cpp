@@ -30,7 +30,7 @@
 #include "runtime/Input.h"
 #include "runtime/InputCodes.h"
 #include "runtime/Kinect.h"
-#include "sound/system/SoundManager.h"
+#include "sound/system/GhostEngine.h"
 
 namespace QV {
 namespace {
@@ -195,9 +195,6 @@ void PlayerLogic::VInitialize(bool) {
     speedRampExtra_ = kRampExtra;
     looks::GeometryColor(owner, &modelColour_);
     looks::LightColor(owner, &lightColour_);
-    // The sound system hears the world from the vehicle.
-    SD::GhostEngine_* sound = SD::GhostEngine_::Existing();
-    if (SD::Manager* manager = sound ? sound->GetManager() : nullptr) manager->SetListener(owner->GetHandle());
 }
 
 void PlayerLogic::ApplyHudFadeColours() {

@@ -16,6 +16,7 @@
 #include "game/states/World.h"
 #include "graphics/Graphics.h"
 #include "graphics/components/Sprite.h"
+#include "sound/system/Phantom.h"
 
 namespace QV {
 namespace {
@@ -164,6 +165,10 @@ int World::TransitionIn(float dt) {
         SD::GameObject* owner = member->GetOwner();
         if (auto* spawner = owner ? static_cast<Spawner*>(owner->GetComponent(SD::CID_Spawner)) : nullptr)
             spawner->SetSpawn_state(true);
+        // The first gathering glints from now on, as each later one does once its stage comes.
+        if (auto* phantom = owner ? static_cast<SD::Phantom*>(owner->GetComponent(SD::CID_Phantom)) : nullptr;
+            phantom && !phantom->IsPlaying())
+            phantom->Play();
     });
     return 1;
 }

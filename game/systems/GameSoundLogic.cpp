@@ -7,6 +7,7 @@
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
 #include "game/WorldCentre.h"
+#include "game/cameras/WorldCameras.h"
 #include "game/player/PlayerLogic.h"
 #include "game/systems/AudioLogic.h"
 #include "game/systems/SoundZones.h"
@@ -133,7 +134,17 @@ void GameSoundLogic::Update(float) {
         AudioLogic_::SetParameter(kDistanceParameter, (position - kWorldCentre).Length(), AudioLogic_::kAllObjects);
     }
     SendZones(SD::Factory_::GetGameObjectByName("Player"));
+    HearFromTheView();
     if (SD::GhostEngine_* ghost = SD::GhostEngine_::Existing()) ghost->SetDistanceParameter(kEngineDistanceParameter);
+}
+
+void GameSoundLogic::HearFromTheView() {
+    SD::GhostEngine_* ghost = SD::GhostEngine_::Existing();
+    SD::Manager* manager = ghost ? ghost->GetManager() : nullptr;
+    if (!manager) return;
+    SD::GameObject* view = cameras::ActiveCameraObject();
+    if (!view) view = SD::Factory_::GetGameObjectByName("Player");
+    if (view && manager->GetListener().get() != view) manager->SetListener(view->GetHandle());
 }
 
 }  // namespace QV

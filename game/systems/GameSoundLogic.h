@@ -54,6 +54,9 @@ private:
     // The player's sounds (on the global object) and every emitter send to the zones' reverb
     // while inside a zone; a send is set when it changes.
     void SendZones(SD::GameObject* player);
+    // The world is heard from where it is seen: the listener is the active camera's object, the
+    // vehicle's while no camera is active, so a sound on the left of the view plays on the left.
+    void HearFromTheView();
     using ZoneSends = std::unordered_map<SX::SxGameObjectID, bool>;
     void SendZone(SX::SxGameObjectID object, bool inside, ZoneSends& sends) const;
 

@@ -237,6 +237,7 @@ void SowlarSystem_::DeactivateGroup(const char* group) {
         auto* spawner = owner ? static_cast<Spawner*>(owner->GetComponent(SD::CID_Spawner)) : nullptr;
         if (!spawner) continue;
         spawner->SetSpawn_state(false);
+        if (auto* phantom = static_cast<SD::Phantom*>(owner->GetComponent(SD::CID_Phantom))) phantom->Stop();
         for (const SD::GameObjectHandle& spawned : spawner->GetSpawnedObjects()) {
             if (SD::GameObject* object = spawned.get(); object && factory) factory->DestroyGameObject(object);
         }

@@ -62,6 +62,11 @@ void Phantom::Play() {
     playing_ = true;
 }
 
+void Phantom::Stop() {
+    if (GetOwner() && GhostEngine_::Existing()) SX::SoundEngine::StopAll(SoundID());
+    playing_ = false;
+}
+
 void Phantom::VRegister() {
     GhostEngine_& ghost = GhostEngine_::GetInstance();
     ghost.AddPhantom(this);

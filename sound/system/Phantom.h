@@ -28,6 +28,9 @@ public:
 
     // Posts the event now (nothing for an empty name); the phantom counts as playing after.
     void Play();
+    // Stops every sound playing on its object; it counts as not playing after, so Play starts
+    // it again.
+    void Stop();
 
     bool Get3D() const { return is3D_; }
     void Set3D(bool value) { is3D_ = value; }

@@ -8,7 +8,9 @@
 // steady tone outside the music, the flight wind and whoosh rising with speed, a positioned sound
 // louder near and on its side, the music turning with the season, the thunder rumbling the pad,
 // a story step's stinger on the music's beat, the reverb of a zone, the wind chimes of a gust
-// ringing one after the other into the season's own, and nothing clipped.
+// ringing one after the other into the season's own, and nothing clipped; and the flight's mix:
+// not mono, the limiter on its peaks only, the music over the wind, its loudness and true peak,
+// a gathering heard on its side of the view.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -49,6 +51,7 @@
 #include "tests/app/GameScript.h"
 #include "tests/app/CapturedSound.h"
 #include "tests/app/ListeningMeasures.h"
+#include "tests/app/MixMeasures.h"
 #include "tests/platform/AudioDeviceControl.h"
 #include "tests/sound/engine/SxBankProbe.h"
 
@@ -465,6 +468,126 @@ std::function<bool()> Post(const char* event) {
         QV::AudioLogic_::PostEvent(event, nullptr);
         return true;
     };
+}
+
+// The master bus's limiter holds the output at this ceiling.
+constexpr double kCeilingDb = -1.5;
+// The glints of a gathering of fireflies lie between these (four notes two octaves up from G6,
+// each drawn within a semitone and a half, and their octaves).
+constexpr double kGlintBand[] = {1400.0, 5200.0};
+
+// The vehicle slid sideways past a gathering, 30 units short of it, over a number of frames at
+// rest: the gathering 60 units to its right first, then ahead, then 60 units to its left.
+std::function<bool()> SlidePast(const char* gathering, int frames) {
+    auto frame = std::make_shared<int>(0);
+    return [gathering, frames, frame] {
+        SD::GameObject* player = SD::Factory_::GetGameObjectByName("Player");
+        SD::GameObject* target = SD::Factory_::GetGameObjectByName(gathering);
+        if (!player || !target) return false;
+        const SD::Transform& at = player->GetTransform();
+        const float across = -60.0f + 120.0f * static_cast<float>(*frame) / static_cast<float>(frames);
+        return PlacePlayer(target->GetTransform().GetPos() - at.GetDir() * 30.0f + at.GetRight() * across) &&
+               ++*frame >= frames;
+    };
+}
+
+// The mix as a player hears it: level flight at the vehicle's normal speed with everything the
+// game plays, then the same flight with the music stopped (what the music is heard over), then
+// the vehicle slid past the first gathering, the rest stopped so that its glints stand alone.
+struct MixFlight {
+    Script script;
+    SD::RunSummary summary;
+    CapturedSound sound;
+};
+
+void FlyTheMix(MixFlight& flight) {
+    Script& script = flight.script;
+    platform::ResetPads();
+    platform::ConnectPad(0);
+    script.steps = {
+        {"menu", Script::In("MainMenu")},
+        {"play pressed", script.Tap(SD::key_RETURN)},
+        {"world", Script::In("World")},
+        {"settled", Script::Wait(30)},
+    };
+    // Each throttle is held for less than the 5 s after which the vehicle speeds up, let go for a
+    // frame between: it flies at its normal speed.
+    const auto fly = [&script](const std::string& name, int stretches) {
+        for (int i = 0; i < stretches; ++i) {
+            const std::string n = std::to_string(i);
+            script.steps.push_back({name + " throttle " + n, Hold(script, {SD::key_SPACE})});
+            script.steps.push_back({name + " " + n, Script::WaitGameSeconds(4.0)});
+            script.steps.push_back({name + " let go " + n, Hold(script, {})});
+        }
+    };
+    fly("flight", 5);
+    script.steps.push_back({"music stopped", StopTheMusic});
+    fly("flight without music", 2);
+    script.steps.push_back(
+        {"ambience stopped", [] {
+             return Stop({"Play_Spring_Ambient", "Play_Summer_Ambient", "Play_Fall_Ambient", "Play_Winter_Ambient"});
+         }});
+    script.steps.push_back({"vehicle at rest", HoldPlayerAt(OutsideTheZone, 40)});
+    script.steps.push_back({"slid past the gathering", SlidePast("Gathering_0", 120)});
+    flight.sound = RunWholeGame(script, flight.summary);
+    platform::ResetPads();
+}
+
+class GameSoundMix : public qvtest::OnePlaySuite<MixFlight, FlyTheMix> {
+protected:
+    void SetUp() override { ASSERT_TRUE(RanCleanly(Played().script, Played().summary)); }
+
+    const CapturedSound& sound = Played().sound;
+    size_t From(const std::string& step) const { return Played().script.at.at(step); }
+    // The flight with the music, its first second left out while the vehicle speeds up.
+    size_t FlightBegin() const { return From("flight throttle 0") + sound.rate; }
+    size_t FlightEnd() const { return From("music stopped"); }
+};
+
+// Music, strings and the sounds of the world are placed between the speakers: the flight is
+// not mono.
+TEST_F(GameSoundMix, TheFlightIsNotMono) { EXPECT_GT(qvtest::SideToMidDb(sound, FlightBegin(), FlightEnd()), -30.0); }
+
+// The master limiter catches the peaks and leaves the rest: under 5 % of the 50 ms blocks of
+// the flight reach its ceiling.
+TEST_F(GameSoundMix, TheLimiterWorksOnThePeaksOnly) {
+    EXPECT_LT(qvtest::ShareOfBlocksAtTheCeiling(sound, FlightBegin(), FlightEnd(), kCeilingDb), 0.05);
+}
+
+// The music is heard over the flight's wind and whoosh and the rest of the world: what the flight
+// plays without the music is at least 6 dB under the music (both as loud as a listener weighs
+// them, the music's share being what stopping it took away).
+TEST_F(GameSoundMix, TheMusicIsHeardOverTheWind) {
+    const double all = qvtest::MeanWeightedPower(sound, FlightBegin(), FlightEnd());
+    const size_t without = From("flight without music throttle 0") + sound.rate;
+    const double rest = qvtest::MeanWeightedPower(sound, without, From("ambience stopped"));
+    ASSERT_GT(all, rest) << "the music adds to the flight";
+    EXPECT_GE(10.0 * std::log10((all - rest) / rest), 6.0)
+        << "the flight " << qvtest::Lufs(all) << " LUFS, without the music " << qvtest::Lufs(rest) << " LUFS";
+}
+
+// The flight sits at a steady loudness, as a mastered game does, with room under full scale.
+TEST_F(GameSoundMix, TheFlightIsAsLoudAsAMasteredGameWithRoomUnderFullScale) {
+    EXPECT_NEAR(qvtest::IntegratedLoudness(sound, FlightBegin(), FlightEnd()), -16.0, 3.0);
+    EXPECT_LE(qvtest::TruePeakDb(sound, FlightBegin(), FlightEnd()), -1.0);
+}
+
+// A gathering is heard where it is seen: the view slid past it, its glints go from the right to
+// the left.
+TEST_F(GameSoundMix, AGatheringsGlintsPassFromOneSideToTheOther) {
+    const size_t begin = From("vehicle at rest"), end = From("slid past the gathering"), third = (end - begin) / 3;
+    const auto side = [&](const std::vector<float>& channel, size_t from) {
+        CapturedSound one;
+        one.rate = sound.rate;
+        one.left.assign(channel.begin() + from, channel.begin() + from + third);
+        one.right = one.left;
+        return qvtest::BandLevel(one, 0, third, kGlintBand[0], kGlintBand[1]);
+    };
+    const double rightFirst = side(sound.right, begin), leftFirst = side(sound.left, begin);
+    const double rightLast = side(sound.right, end - third), leftLast = side(sound.left, end - third);
+    EXPECT_GT(leftFirst + rightFirst, 1e-3) << "the gathering glints";
+    EXPECT_GT(Db(rightFirst / leftFirst), 3.0) << "on the right: left " << leftFirst << ", right " << rightFirst;
+    EXPECT_GT(Db(leftLast / rightLast), 3.0) << "on the left: left " << leftLast << ", right " << rightLast;
 }
 
 TEST(GameSound, AStoryStepRingsItsStingerOnTheBeatAndAZoneRingsInItsReverb) {

@@ -29,7 +29,8 @@
 //   streamed-vorbis <Name>                       the same for a PCM medium, to be packed as Vorbis
 // Objects; node options: parent=<Node> bus=<Bus> db=<dB> pitch=<cents> max=<instances on an
 // object> effect=<Effect> 3d=<Attenuation> state=<Group>:<State>:<dB> rtpc=<Parameter>:<volume|pitch|lpf>:<x>:<y>...
-// pitch-range=<cents>:<cents> db-range=<dB>:<dB> (drawn afresh for each play) and loop:
+// pan=<left-right %>[:<front-rear %>] (-100 to 100: a sound not positioned, placed between the
+// speakers), pitch-range=<cents>:<cents> db-range=<dB>:<dB> (drawn afresh for each play) and loop:
 //   sound <Name> <Media> [<Parent>] [options]    a sound playing its media from the bank
 //   mixer|random|sequence <Name> <Child>... [options]
 //   random|sequence <Name> <Child>... continuous [trigger=<ms>|gap=<ms>:<ms>] [loop] [options]
@@ -71,8 +72,8 @@
 //   stop-event <Name> <Target>                   stops the target on the posting object
 //   pause-all <Name> | resume-all <Name>         every sound of every object
 // Music:
-//   music-track <Name> <Media> <at ms> <ms>      one clip of the media (a streamed one opened
-//                                                200 ms ahead)
+//   music-track <Name> <Media> <at ms> <ms> [options]   one clip of the media (a streamed one
+//                                                opened 200 ms ahead)
 //   music-segment <Name> <bpm> <beats/bar> <ms> <Track>...   entry at 0, exit at the end
 //   music-playlist <Name> <loops, 0 endless> [<order>] <Item>...   changing at each exit cue; an
 //       item is a segment or a nested level "[<order>[*<loops>] <Item>... ]"; an order is

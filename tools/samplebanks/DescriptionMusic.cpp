@@ -14,12 +14,14 @@ namespace {
 constexpr int32_t kStreamedMusicLookAheadMs = 200;
 const std::map<std::string, uint32_t> kSync = {{"immediate", 0}, {"bar", 2}, {"beat", 3}};
 
-// music-track <Name> <Media> <at ms> <ms>
+// music-track <Name> <Media> <at ms> <ms> [options]
 bool TrackVerb(Line& line) {
     std::string a, b;
     double at, ms;
     if (!(line.args >> a >> b >> at >> ms) || !(ms > 0.0)) return false;
     bw::MusicTrack track;
+    Words words(line.args);
+    if (!words.plain.empty() || !ReadNode(a, words, line.File(), track.node)) return false;
     const bw::Source source = MediaSource(line.banks, b);
     // A streamed clip opens its file this long before it is heard.
     if (source.streamType != 0) track.lookAheadMs = kStreamedMusicLookAheadMs;

@@ -140,6 +140,21 @@ bool ReadState(const std::string& owner, const std::string& text, std::vector<bw
     return true;
 }
 
+// pan=<left-right %>[:<front-rear %>], each from -100 to 100: a sound that is not positioned,
+// placed between the speakers by its panner rather than in the middle of them.
+bool ReadPan(const std::string& text, bw::NodeBase& node) {
+    const std::vector<std::string> parts = Split(text, ':');
+    float values[2] = {0.0f, 0.0f};
+    if (parts.empty() || parts.size() > 2 || node.positioning.overrideParent) return false;
+    for (size_t i = 0; i < parts.size(); ++i)
+        if (!Number(parts[i], values[i]) || values[i] < -100.0f || values[i] > 100.0f) return false;
+    node.positioning.overrideParent = true;
+    node.positioning.flag2D = true;
+    node.props.push_back(bw::PropF(SX::SxProp_PositioningValue1, values[0]));
+    node.props.push_back(bw::PropF(SX::SxProp_PositioningValue2, values[1]));
+    return true;
+}
+
 bool ReadNode(const std::string& owner, const Words& words, bw::BankFile& file, bw::NodeBase& node) {
     // The nodes of a motion bank name a motion bus besides their bus.
     node.withFeedbackBus = file.feedback != 0;
@@ -167,7 +182,10 @@ bool ReadNode(const std::string& owner, const Words& words, bw::BankFile& file, 
         } else if (key == "effect" && node.effects.size() < 4) {
             node.overrideEffects = true;
             node.effects.push_back({static_cast<uint8_t>(node.effects.size()), ID(value), 1});
+        } else if (key == "pan") {
+            if (!ReadPan(value, node)) return false;
         } else if (key == "3d") {
+            if (node.positioning.overrideParent) return false;
             node.positioning.overrideParent = true;
             node.positioning.is3D = true;
             node.positioning.type = 1;

@@ -124,6 +124,7 @@ void CSxPBI::ReadPositioning() {
     CSxParameterNodeBase* stop = m_node->PositioningNode();
     const SxPositioning* positioning = FindPositioning();
     m_positioning.is2D = positioning == nullptr;
+    m_positioning.panner = !positioning && (stop->FlagsB() & CSxParameterNodeBase::kPositioning2D) != 0;
     m_positioning.type = positioning ? positioning->type : 0;
     m_positioning.attenuationID = positioning ? positioning->attenuationID : 0;
     m_positioning.flags3D = positioning ? positioning->flags3D : 0;

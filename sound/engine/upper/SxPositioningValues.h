@@ -11,9 +11,12 @@ namespace SX {
 struct SxPositioningValues {
     uint32_t type = 0;  // 0 for a 2D sound
     bool is2D = true;
+    // A 2D sound with its panner on is placed by values 1 (left-right) and 2 (front-rear), in
+    // percent from -100 to 100; without it, it sits in the middle.
+    bool panner = false;
     float value1 = 0.0f;  // positioning values 1 and 2 (game parameters 20 and 21)
     float value2 = 0.0f;
-    float value3 = 0.0f;  // a fraction
+    float value3 = 0.0f;  // the centre's share, a fraction
     SxUniqueID attenuationID = 0;
     uint8_t flags3D = 0;    // the 3D block's flags (bit 4: listener 0 only, and the cone of a path)
     uint32_t pathMode = 0;  // the path's mode and transition time (game parameters 37 and 36)

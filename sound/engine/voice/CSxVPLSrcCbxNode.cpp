@@ -1,6 +1,7 @@
 #include "sound/engine/voice/CSxVPLSrcCbxNode.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 
 #include "sound/engine/attenuations/CSxAttenuation.h"
@@ -16,6 +17,13 @@
 #include "sound/engine/voice/CSxSrcFactory.h"
 
 namespace SX {
+namespace {
+
+// A share from 0 to 1 of the pan law; a value a game parameter left out of range is held to it,
+// and one that is not a number gives the fallback.
+float SxShare(float value, float fallback) { return std::isnan(value) ? fallback : std::clamp(value, 0.0f, 1.0f); }
+
+}  // namespace
 
 CSxVPLSrcCbxNode::~CSxVPLSrcCbxNode() {
     m_pitch.ReleaseBuffer();
@@ -284,6 +292,12 @@ bool CSxVPLSrcCbxNode::ComputeVolumes() {
     params.feedsEnvironmental = m_feedsEnv;
     params.gameObject = instance.GameObj();
     const SxPositioningValues& positioning = instance.Positioning();
+    params.centre = SxShare(positioning.value3, 0.0f);
+    if (positioning.is2D && positioning.panner) {
+        params.panningEnabled = true;
+        params.pan = SxShare((positioning.value1 + 100.0f) * 0.005f, 0.5f);
+        params.frontRear = SxShare((positioning.value2 + 100.0f) * 0.005f, 0.5f);
+    }
     // A positioned voice is attenuated over distance by the curves of its attenuation.
     CSxAttenuation* attenuation = nullptr;
     SxAttenuationParams curves;

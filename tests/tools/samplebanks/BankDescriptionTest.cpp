@@ -107,6 +107,13 @@ TEST(BankDescription, MalformedLinesAreRefusedByNumber) {
         "random A B continuous gap=100:200 trigger=50",  // both at once
         "sequence A B loop",                             // a chain's loop without the chain
         "sound A M pitch-range=300:-300",
+        "sound A M pan=120",        // beyond the speakers
+        "sound A M pan=-10:20:30",  // a third value
+        "sound A M pan=left",
+        "sound A M pan=10 3d=Near",  // placed two ways
+        "sound A M 3d=Near pan=10",
+        "music-track A M 0 4000 stray",  // a plain word after the clip
+        "music-track A M 0 4000 colour=red",
         "sound A M db-range=-6",
         "notes A harp 120 4 -6 C4:1",    // no such voice
         "notes A pluck 120 4 -6",        // no notes
@@ -319,6 +326,42 @@ TEST(BankDescription, GappedLoopingChainsAndDrawnValuesAreWrittenAsTheirRecordsN
     ASSERT_EQ(banks.at(0).file.records.size(), 1u);
     EXPECT_EQ(banks[0].file.records[0],
               bankwriter::Record(SX::SxHirc_RanSeq, bankwriter::RanSeqBody(id("Calls"), node, calls)));
+}
+
+// A panned sound, and a panned music track, are 2D nodes with their panner on and the pan's two
+// values, left-right and front-rear (0 when not given), as properties of their own.
+TEST(BankDescription, APannedSoundOrMusicTrackIsWrittenWithItsPannerOnAndItsValues) {
+    const auto id = [](const char* name) { return SX::SoundEngine::GetIDFromString(name); };
+    const auto panned = [](float leftRight, float frontRear) {
+        bankwriter::NodeBase node;
+        node.positioning.overrideParent = true;
+        node.positioning.flag2D = true;
+        node.props = {bankwriter::PropF(SX::SxProp_PositioningValue1, leftRight),
+                      bankwriter::PropF(SX::SxProp_PositioningValue2, frontRear)};
+        return node;
+    };
+    bankwriter::Source source;
+    source.mediaID = id("M");
+    bankwriter::MusicTrack track;
+    track.sources = {source};
+    track.clips = {{0, id("M"), 0.0, 0.0, 0.0, 4000.0}};
+    track.node = panned(-40.0f, 20.0f);
+    const struct {
+        const char* line;
+        bankwriter::Bytes record;
+    } kCases[] = {
+        {"sound Call M pan=60",
+         bankwriter::Record(SX::SxHirc_Sound, bankwriter::SoundBody(id("Call"), source, panned(60.0f, 0.0f)))},
+        {"music-track Tune M 0 4000 pan=-40:20",
+         bankwriter::Record(bankwriter::Hirc_MusicTrack, bankwriter::MusicTrackBody(id("Tune"), track))},
+    };
+    for (const auto& c : kCases) {
+        std::vector<samplebanks::NamedBank> banks;
+        std::string error;
+        ASSERT_TRUE(Read(std::string("bank One\n") + c.line + "\n", banks, error)) << c.line << ": " << error;
+        ASSERT_EQ(banks.at(0).file.records.size(), 1u) << c.line;
+        EXPECT_EQ(banks[0].file.records[0], c.record) << c.line;
+    }
 }
 
 // A playlist of nested levels is written depth first, each level counting its own children, its
