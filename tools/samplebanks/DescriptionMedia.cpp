@@ -56,7 +56,8 @@ bool ChordVerb(Line& line) {
         line.args.clear();
         if (!ReadEncoding(line.args, encoding) || encoding != QV::media::Encoding::Pcm16) return false;
     }
-    return !notes.empty() && AddMedia(line.File(), a, Chord(notes, seconds, Amplitude(db)), encoding);
+    return !notes.empty() &&
+           AddMedia(line.File(), a, Chord(notes, seconds, Amplitude(db), line.Bank().signalRate), encoding);
 }
 
 bool PhraseVerb(Line& line) {
@@ -79,7 +80,7 @@ bool NoiseVerb(Line& line) {
         return false;
     QV::media::Encoding encoding;
     return ReadEncoding(line.args, encoding) &&
-           AddMedia(line.File(), a, Noise(hz, seconds, Amplitude(db), ID(a)), encoding);
+           AddMedia(line.File(), a, Noise(hz, seconds, Amplitude(db), ID(a), line.Bank().signalRate), encoding);
 }
 
 bool HowlVerb(Line& line) {
@@ -139,9 +140,9 @@ bool ReadNote(const std::string& word, Note& note) {
 }
 
 bool NotesVerb(Line& line) {
-    static const std::map<std::string, Voice> kVoices = {{"pluck", Voice::Pluck}, {"bell", Voice::Bell},
-                                                         {"pad", Voice::Pad},     {"bass", Voice::Bass},
-                                                         {"flute", Voice::Flute}, {"reed", Voice::Reed}};
+    static const std::map<std::string, Voice> kVoices = {
+        {"pluck", Voice::Pluck}, {"bell", Voice::Bell}, {"pad", Voice::Pad},      {"bass", Voice::Bass},
+        {"flute", Voice::Flute}, {"reed", Voice::Reed}, {"shaker", Voice::Shaker}};
     std::string a, voice;
     float bpm, beats, db;
     std::vector<std::string> items;
@@ -153,7 +154,8 @@ bool NotesVerb(Line& line) {
     for (size_t i = 0; i < items.size(); ++i)
         if (!ReadNote(items[i], notes[i])) return false;
     return !notes.empty() &&
-           AddMedia(line.File(), a, Notes(kVoices.at(voice), bpm, beats, notes, Amplitude(db)), encoding);
+           AddMedia(line.File(), a, Notes(kVoices.at(voice), bpm, beats, notes, Amplitude(db), line.Bank().signalRate),
+                    encoding);
 }
 
 bool ChirpVerb(Line& line) {
@@ -174,6 +176,14 @@ bool ChirpVerb(Line& line) {
         seconds += ms / 1000.0;
     }
     return !sweeps.empty() && seconds <= 10.0 && AddMedia(line.File(), a, Chirps(sweeps, Amplitude(db)), encoding);
+}
+
+// signal-rate <Hz>: the chords, noises and notes after it in the bank are made at that rate.
+bool SignalRateVerb(Line& line) {
+    uint32_t rate;
+    if (!(line.args >> rate) || rate < 8000 || rate > 96000) return false;
+    line.Bank().signalRate = rate;
+    return true;
 }
 
 // streamed <Name> | streamed-vorbis <Name>: the medium leaves the bank for a file of its own.
@@ -206,6 +216,7 @@ std::vector<Verb> MediaVerbs() {
         {"howl", HowlVerb},
         {"notes", NotesVerb},
         {"chirp", ChirpVerb},
+        {"signal-rate", SignalRateVerb},
         {"streamed", [](Line& line) { return StreamedVerb(line, false); }},
         {"streamed-vorbis", [](Line& line) { return StreamedVerb(line, true); }},
     };

@@ -154,6 +154,8 @@ bool ReadNode(const std::string& owner, const Words& words, bw::BankFile& file, 
             node.props.push_back(bw::PropF(SX::SxProp_Volume, number));
         } else if (key == "pitch" && Number(value, number)) {
             node.props.push_back(bw::PropF(SX::SxProp_Pitch, number));
+        } else if (key == "lpf" && Number(value, number) && number >= 0.0f && number <= 100.0f) {
+            node.props.push_back(bw::PropF(SX::SxProp_LPF, number));
         } else if (key == "pitch-range") {
             if (!ReadRange(SX::SxProp_Pitch, value, node)) return false;
         } else if (key == "db-range") {
