@@ -43,6 +43,8 @@
 #include "sound/engine/SxSoundEngine.h"
 #include "sound/engine/audio/CSxAudioMgr.h"
 #include "sound/engine/bank/CSxBankMgr.h"
+#include "sound/engine/hierarchy/CSxSound.h"
+#include "sound/engine/index/CSxObjectIndex.h"
 #include "sound/engine/states/CSxStateMgr.h"
 #include "sound/plugins/motion/SxRumbleController.h"
 #include "sound/system/Phantom.h"
@@ -974,6 +976,48 @@ TEST(GameSound, AHandMovedBeforeTheSensorPlaysThePianoOnTheMusicsBeat) {
         EXPECT_NEAR((beats - std::round(beats)) * kBeatSeconds, 0.01, 0.03) << beats << " beats after a bar line";
     }
     EXPECT_LT(sound.Peak(), 0.99f);
+}
+
+// The narration's lines start from the heads of their files that the Game bank holds: each
+// line's sound is loaded as prefetched, its head held as media of the bank, and a line posted
+// is heard from the frame after.
+TEST(GameSound, NarrationLinesStartFromTheHeadsTheirBankHolds) {
+    Script script;
+    platform::ResetPads();
+    platform::ConnectPad(0);
+    std::vector<std::string> notPrefetched;
+    script.steps = {
+        {"menu", Script::In("MainMenu")},
+        {"music stopped", StopTheMusicAndTheBirds},
+        {"heads held",
+         [&notPrefetched] {
+             for (int line = 1; line <= 9; ++line) {
+                 const std::string name = "Narration_" + std::to_string(line);
+                 auto* sound = static_cast<SX::CSxSound*>(SX::g_pObjectIndex->GetPtrAndAddRef(
+                     SX::SxIndex_Node, SX::SoundEngine::GetIDFromString((name + "_Sound").c_str())));
+                 if (!sound || !(sound->Source().Flags() & SX::CSxSource::kPrefetch) ||
+                     !qvtest::BankProbe::HasMedia(*SX::g_pBankMgr, SX::SoundEngine::GetIDFromString(name.c_str())))
+                     notPrefetched.push_back(name);
+                 if (sound) sound->Release();
+             }
+             return true;
+         }},
+        {"narration", Post("Play_1_Long_ago")},
+        {"first words", Script::Wait(Frames(1))},
+    };
+    SD::RunSummary summary;
+    const CapturedSound sound = RunWholeGame(script, summary);
+    ASSERT_TRUE(RanCleanly(script, summary));
+    EXPECT_TRUE(notPrefetched.empty()) << ::testing::PrintToString(notPrefetched);
+    constexpr size_t kWindow = 512, kHop = kWindow / 4;
+    const size_t posted = script.at.at("narration");
+    const std::vector<double> voice = sound.Envelope(kFirstLineHz, posted, posted + sound.rate / 2, kWindow);
+    ASSERT_FALSE(voice.empty());
+    const double top = *std::max_element(voice.begin(), voice.end());
+    EXPECT_GT(top, 0.005) << "the line is heard";
+    const size_t rise =
+        std::find_if(voice.begin(), voice.end(), [top](double v) { return v > top / 4; }) - voice.begin();
+    EXPECT_LT(double(rise * kHop + kWindow / 2) / sound.rate, 4 * kBufferSeconds) << "its first syllable at once";
 }
 
 }  // namespace

@@ -29,6 +29,10 @@
 //   streamed <Name>                              the medium leaves the bank for a file of its own,
 //                                                which the sounds written after this stream
 //   streamed-vorbis <Name>                       the same for a PCM medium, to be packed as Vorbis
+//   prefetch <Name> <bytes>                      a streamed medium's sounds written after this
+//                                                start from the head of its finished file, that
+//                                                many bytes held in the bank (stream type 2); before
+//                                                the file is made, they stream it all (type 1)
 // Objects; node options: parent=<Node> bus=<Bus> db=<dB> pitch=<cents> max=<instances on an
 // object> lpf=<low-pass, 0 to 100> effect=<Effect> 3d=<Attenuation> state=<Group>:<State>:<dB> rtpc=<Parameter>:<volume|pitch|lpf>:<x>:<y>...
 // pitch-range=<cents>:<cents> db-range=<dB>:<dB> (drawn afresh for each play) and loop:
@@ -105,9 +109,16 @@ struct NamedBank {
     std::vector<uint32_t> vorbis;
     // The rate its chords, noises and notes are made at (signal-rate).
     uint32_t signalRate = 24000;
+    // Where the streamed media's finished files are, whose heads prefetch copies into the bank;
+    // empty before they are made.
+    std::string streamedFolder;
+    // The streamed media whose heads the bank holds.
+    std::vector<uint32_t> prefetched;
 };
 
-// The banks in order; error gets "line N: ..." for the first bad line.
-bool ReadDescription(std::istream& in, std::vector<NamedBank>& banks, std::string& error);
+// The banks in order; error gets "line N: ..." for the first bad line. The streamed media's
+// finished files, when given, are read from streamedFolder as "<ID>.med".
+bool ReadDescription(std::istream& in, std::vector<NamedBank>& banks, std::string& error,
+                     const std::string& streamedFolder = "");
 
 }  // namespace samplebanks

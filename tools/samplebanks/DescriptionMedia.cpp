@@ -2,6 +2,7 @@
 // and calls, and the one that takes a medium out of the bank into a file of its own.
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <map>
 
 #include "tools/samplebanks/DescriptionSignals.h"
@@ -203,6 +204,26 @@ bool StreamedVerb(Line& line, bool vorbis) {
     return true;
 }
 
+// prefetch <Name> <bytes>: the head of the streamed medium's finished file held in the bank.
+bool PrefetchVerb(Line& line) {
+    std::string name;
+    size_t bytes;
+    if (!(line.args >> name >> bytes) || bytes < 64 || bytes > (1u << 20)) return false;
+    NamedBank& bank = line.Bank();
+    const uint32_t id = ID(name);
+    if (std::none_of(bank.streamed.begin(), bank.streamed.end(), [id](const bw::Media& m) { return m.id == id; }) ||
+        std::find(bank.prefetched.begin(), bank.prefetched.end(), id) != bank.prefetched.end())
+        return false;
+    if (bank.streamedFolder.empty()) return true;
+    std::ifstream in(bank.streamedFolder + "/" + std::to_string(id) + ".med", std::ios::binary);
+    bw::Bytes head(bytes);
+    in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(bytes));
+    head.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    if (!IsMediaFile(head) || !AddMediaBytes(line.File(), id, std::move(head))) return false;
+    bank.prefetched.push_back(id);
+    return true;
+}
+
 }  // namespace
 
 std::vector<Verb> MediaVerbs() {
@@ -219,6 +240,7 @@ std::vector<Verb> MediaVerbs() {
         {"signal-rate", SignalRateVerb},
         {"streamed", [](Line& line) { return StreamedVerb(line, false); }},
         {"streamed-vorbis", [](Line& line) { return StreamedVerb(line, true); }},
+        {"prefetch", PrefetchVerb},
     };
 }
 

@@ -222,6 +222,11 @@ bw::Source MediaSource(const std::vector<NamedBank>& banks, const std::string& n
             source.size = 0;
             source.streamType = 1;
             source.fileID = media.id;
+            // A prefetched one starts from the head the bank holds of its file.
+            if (std::find(bank.prefetched.begin(), bank.prefetched.end(), media.id) != bank.prefetched.end()) {
+                CodecOf(bank.file, media.id, source.size);
+                source.streamType = 2;
+            }
         }
     return source;
 }

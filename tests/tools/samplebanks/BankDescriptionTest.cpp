@@ -14,6 +14,7 @@
 #include "sound/engine/hierarchy/SxPropBundle.h"
 #include "sound/engine/plugin/SxPluginTable.h"
 #include "tools/bankwriter/MusicRecords.h"
+#include "support/TempTree.h"
 #include "tools/samplebanks/BankDescription.h"
 
 namespace {
@@ -48,6 +49,7 @@ TEST(BankDescription, MalformedLinesAreRefusedByNumber) {
         "media A 100 300",           // fill above a byte
         "media A 99999999999 1",     // above the media of a bank
         "streamed Nothing",          // no such medium
+        "prefetch Nothing 4096",     // no such streamed medium
         "phrase A 200 2 -6 mp3",     // no such encoding
         "phrase A 200 2 -6 pcm pcm",
         "sound A",               // no media
@@ -383,6 +385,39 @@ TEST(BankDescription, WeightsAvoidCountsLowPassAndSignalRatesAreWrittenAsAsked) 
     for (size_t i = 1; i < 4; ++i) EXPECT_EQ(rate(media[i]), 48000u) << i;
     EXPECT_EQ(media[1].bytes.size() - media[0].bytes.size(), 2u * 24000 * 2)
         << "the two seconds of 16-bit samples at twice the rate";
+}
+
+// A prefetched medium's sounds start from the head of its finished file, which the bank holds
+// (stream type 2 and the head's size); before the file is made, they stream it all (type 1).
+TEST(BankDescription, APrefetchedMediumsSoundsStartFromTheHeadOfItsFile) {
+    const auto id = [](const char* name) { return SX::SoundEngine::GetIDFromString(name); };
+    const std::string description =
+        "bank One\nphrase Line 200 4 -6 pcm\nstreamed-vorbis Line\nprefetch Line 100\nsound Line_Sound Line\n";
+    qvtest::TempTree finished;
+    std::string file = "RIFF";
+    for (int i = 0; file.size() < 300; ++i) file += char('a' + i % 26);
+    finished.Write(std::to_string(id("Line")) + ".med", file);
+    for (const bool made : {false, true}) {
+        SCOPED_TRACE(made ? "the file made" : "before the file is made");
+        std::vector<samplebanks::NamedBank> banks;
+        std::string error;
+        std::istringstream in(description);
+        ASSERT_TRUE(samplebanks::ReadDescription(in, banks, error, made ? finished.Path("") : "")) << error;
+        bankwriter::Source source;
+        source.pluginID = 4u << 16 | 1;
+        source.mediaID = source.fileID = id("Line");
+        source.streamType = made ? 2 : 1;
+        source.size = made ? 100 : 0;
+        const std::vector<bankwriter::Bytes>& records = banks.at(0).file.records;
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0], bankwriter::Record(SX::SxHirc_Sound, bankwriter::SoundBody(id("Line_Sound"), source,
+                                                                                         bankwriter::NodeBase())));
+        const std::vector<bankwriter::Media>& media = banks[0].file.media;
+        ASSERT_EQ(media.size(), made ? 1u : 0u);
+        if (made) {
+            EXPECT_EQ(std::string(media[0].bytes.begin(), media[0].bytes.end()), file.substr(0, 100));
+        }
+    }
 }
 
 // A playlist of nested levels is written depth first, each level counting its own children, its
