@@ -418,6 +418,17 @@ TEST(BankDescription, APrefetchedMediumsSoundsStartFromTheHeadOfItsFile) {
             EXPECT_EQ(std::string(media[0].bytes.begin(), media[0].bytes.end()), file.substr(0, 100));
         }
     }
+    // A finished file that is missing, or is no media file, is refused with the line.
+    for (const char* contents : {"", "OggS not a media file"}) {
+        SCOPED_TRACE(contents);
+        qvtest::TempTree broken;
+        if (*contents) broken.Write(std::to_string(id("Line")) + ".med", contents);
+        std::vector<samplebanks::NamedBank> banks;
+        std::string error;
+        std::istringstream in(description);
+        EXPECT_FALSE(samplebanks::ReadDescription(in, banks, error, broken.Path("")));
+        EXPECT_EQ(error.rfind("line 4:", 0), 0u) << error;
+    }
 }
 
 // A playlist of nested levels is written depth first, each level counting its own children, its
