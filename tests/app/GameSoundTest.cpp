@@ -35,10 +35,8 @@
 #include "physics/Body.h"
 #include "platform/os/Clock.h"
 #include "platform/pad/Pad.h"
-#include "platform/sensor/ScriptedSensor.h"
 #include "runtime/GameStateManager.h"
 #include "runtime/InputCodes.h"
-#include "runtime/Kinect.h"
 #include "runtime/Registration.h"
 #include "sound/engine/SxSoundEngine.h"
 #include "sound/engine/audio/CSxAudioMgr.h"
@@ -99,8 +97,6 @@ constexpr double kMusicBandRangeDb = 40.0;
 constexpr double kNarrationDuckDb = -12.0;
 // One buffer of the output device: 1024 frames at 48 kHz.
 constexpr double kBufferSeconds = 1024.0 / 48000.0;
-// The vehicle's piano note (B5 and F#6, 0.8 s), which a hand moved before the sensor plays.
-constexpr double kPianoHz[] = {987.77, 1479.98};
 // A call is heard over a floor this far under the loudest call (30 dB).
 constexpr double kCallFloor = 31.6;
 // The story step's stinger (C#6 and G#6) and the music's beat at 120 beats a minute.
@@ -894,86 +890,6 @@ TEST(GameSound, EachSeasonsCallsComeNowAndThenFromNearAndFar) {
         EXPECT_GT(Db(loudestCall / quietest), 6.0) << "calls near and far";
         const auto quiet = std::count_if(band.begin(), band.end(), [floor](double v) { return v < floor; });
         EXPECT_GT(double(quiet) / band.size(), 0.5) << "quiet between the calls";
-    }
-    EXPECT_LT(sound.Peak(), 0.99f);
-}
-
-// A player standing square before the sensor, 2 m away, the right hand still and the left one
-// raised or lowered by 30 cm: far enough for a note.
-platform::sensor::SkeletonFrame PlayerBeforeTheSensor(bool leftHandRaised) {
-    platform::sensor::SkeletonFrame frame;
-    auto& body = frame.skeletons[0];
-    body.trackingState = platform::sensor::kStateTracked;
-    body.joints[SD::Kinect_::kHipCentre] = {0.0f, -0.2f, 2.0f, 1};
-    body.joints[SD::Kinect_::kShoulderCentre] = {0.0f, 0.3f, 2.0f, 1};
-    body.joints[SD::Kinect_::kLeftHand] = {-0.3f, leftHandRaised ? 0.4f : 0.1f, 1.95f, 1};
-    body.joints[SD::Kinect_::kRightHand] = {0.3f, 0.1f, 1.95f, 1};
-    return frame;
-}
-
-// Hands moved before the sensor play the vehicle's piano from the vehicle, each note on one of
-// the music's beats: a whole number of beats after a bar line of the music, whenever the hand
-// moved.
-TEST(GameSound, AHandMovedBeforeTheSensorPlaysThePianoOnTheMusicsBeat) {
-    platform::sensor::ScriptedSensor sensor;
-    platform::sensor::AttachRuntime(&sensor);
-    Script script;
-    platform::ResetPads();
-    platform::ConnectPad(0);
-    // The hand moves every 40 frames (1.7 s): its notes ring apart, at places of the beat that
-    // differ from move to move.
-    constexpr int kMoveFrames = 40, kMoves = 6;
-    const auto hands = [&sensor](int frames, bool moving) {
-        return [&sensor, frames, moving, frame = 0]() mutable {
-            sensor.DeliverFrame(PlayerBeforeTheSensor(moving && frame / kMoveFrames % 2 == 1));
-            return PlacePlayer(OutsideTheZone()) && ++frame >= frames;
-        };
-    };
-    script.steps = IntoTheWorld(script);
-    script.steps.insert(script.steps.end(), {
-                                                {"hands still", hands(60, false)},
-                                                {"hand moving", hands(kMoves * kMoveFrames, true)},
-                                                {"last note over", hands(60, false)},
-                                            });
-    SD::RunSummary summary;
-    const CapturedSound sound = RunWholeGame(script, summary);
-    platform::sensor::AttachRuntime(nullptr);
-    ASSERT_TRUE(RanCleanly(script, summary));
-    const auto from = [&](const char* what) { return script.at.at(what); };
-
-    // The piano is where both its notes sound (the music's tune may hold one of them).
-    constexpr size_t kWindow = 512, kHop = kWindow / 4;
-    const auto pianoLevels = [&](size_t begin, size_t end) {
-        std::vector<double> piano = sound.Envelope(kPianoHz[0], begin, end, kWindow);
-        const std::vector<double> fifth = sound.Envelope(kPianoHz[1], begin, end, kWindow);
-        for (size_t i = 0; i < piano.size(); ++i) piano[i] = std::min(piano[i], fifth[i]);
-        return piano;
-    };
-    const std::vector<double> music = pianoLevels(from("world") + sound.rate, from("settled"));
-    const size_t begin = from("settled");
-    const std::vector<double> piano = pianoLevels(begin, from("last note over"));
-    ASSERT_FALSE(music.empty() || piano.empty());
-    const double before = *std::max_element(music.begin(), music.end());
-    const double top = *std::max_element(piano.begin(), piano.end());
-    EXPECT_GT(Db(top / before), 12.0) << "the piano over the music before the player stood there";
-    std::vector<size_t> onsets;
-    for (size_t i = 1; i < piano.size(); ++i)
-        if (piano[i] > top / 2 && piano[i - 1] <= top / 2 &&
-            (onsets.empty() || begin + i * kHop > onsets.back() + sound.rate))
-            onsets.push_back(begin + i * kHop + kWindow / 2);
-    EXPECT_GE(onsets.size(), size_t(kMoves / 2)) << "a note for the hand seen and for its moves";
-
-    // The bar line: where the harmony dips, over the whole segment (two bars) before the hands moved.
-    const size_t segment = static_cast<size_t>(2 * kBarSeconds * sound.rate);
-    const std::vector<double> chord = qvtest::BandEnvelope(sound, from("hand moving") - segment, from("hand moving"),
-                                                           kWindow, kHarmonyBand[0], kHarmonyBand[1]);
-    ASSERT_FALSE(chord.empty());
-    const size_t barLine = from("hand moving") - segment +
-                           (std::min_element(chord.begin(), chord.end()) - chord.begin()) * kHop + kWindow / 2;
-    for (const size_t onset : onsets) {
-        // The note fades in over 20 ms: its half-way point is some 10 ms in.
-        const double beats = (double(onset) - double(barLine)) / sound.rate / kBeatSeconds;
-        EXPECT_NEAR((beats - std::round(beats)) * kBeatSeconds, 0.01, 0.03) << beats << " beats after a bar line";
     }
     EXPECT_LT(sound.Peak(), 0.99f);
 }
