@@ -73,9 +73,7 @@ PlayerLogic::~PlayerLogic() {
         messages->RemoveObjectHandlerOf(SD::MessageIds::WindMessage, listenIndex_, this);
         messages->RemoveHandlerOf(SD::MessageIds::WindMessage, this);
     }
-    if (hasSoundObject_) {
-        if (SD::GhostEngine_* sound = SD::GhostEngine_::Existing()) sound->DestroySoundObject(soundObject_);
-    }
+    if (AudioLogic_* audio = AudioLogic_::Existing()) audio->UnqueueEvents(GetOwner());
 }
 
 void PlayerLogic::VSerialize(SD::IStream& stream, int version) {
@@ -142,15 +140,9 @@ void PlayerLogic::VInitialize(bool) {
                                                                  &PlayerLogic::OnWindMessage);
         listening_ = true;
     }
-    if (SD::GhostEngine_* sound = SD::GhostEngine_::Existing(); sound && !hasSoundObject_) {
-        soundObject_ = sound->CreateSoundObject();
-        hasSoundObject_ = true;
-    }
     kinect_.CreatePulseRings();
-    kinect_.playNote = [this] {
-        if (SD::GhostEngine_* sound = SD::GhostEngine_::Existing(); sound && hasSoundObject_)
-            sound->SetSoundObjectPosition("Play_Piano", soundObject_, nullptr);
-    };
+    // A hand's note sounds from the vehicle on the music's next beat.
+    kinect_.playNote = [this] { AudioLogic_::GetInstance().QueueEventForBeat("Play_Piano", GetOwner()); };
     // The activity flags outlive the vehicle; a new one starts with none, so the throttle of an
     // earlier flight does not ramp its speed while its controls are still off.
     GetInputActivity() = InputActivity();

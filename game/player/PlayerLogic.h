@@ -150,8 +150,6 @@ private:
     std::vector<std::function<void(float)>> modes_;
     unsigned modeIndex_ = 0;
     bool invertY_ = false;
-    SD::SoundObjectHandle soundObject_;
-    bool hasSoundObject_ = false;
     SD::Vec3 resetPosition_;
     SD::Vec3 resetAngles_;
     SD::InputBindingSet bindings_;

@@ -104,6 +104,20 @@ void AudioLogic_::PlayBeat() {
     std::vector<QuorvPhantom*> due;
     due.swap(beatQueue_);
     for (QuorvPhantom* phantom : due) phantom->PostPendingBeat();
+    std::vector<std::pair<std::string, SD::GameObject*>> events;
+    events.swap(beatEvents_);
+    for (const auto& [event, object] : events) PostEvent(event.c_str(), object);
+}
+
+void AudioLogic_::QueueEventForBeat(const char* event, SD::GameObject* object) {
+    const std::pair<std::string, SD::GameObject*> entry{event, object};
+    if (std::find(beatEvents_.begin(), beatEvents_.end(), entry) == beatEvents_.end()) beatEvents_.push_back(entry);
+}
+
+void AudioLogic_::UnqueueEvents(SD::GameObject* object) {
+    beatEvents_.erase(std::remove_if(beatEvents_.begin(), beatEvents_.end(),
+                                     [object](const auto& entry) { return entry.second == object; }),
+                      beatEvents_.end());
 }
 
 void AudioLogic_::ApplyStartStates() {

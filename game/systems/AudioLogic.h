@@ -1,10 +1,12 @@
 #pragma once
 // The game's audio logic: the audio season (a sound-engine state), the rain and wind levels the
-// world hands to the sound, and the queue of music-sync requests. States and game parameters
+// world hands to the sound, and the queues of music-sync requests and of events for the beat. States and game parameters
 // reach the sound engine through the setters that the game's sound part installs.
 #include <cstdint>
 #include <algorithm>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/TestProbe.h"
@@ -69,6 +71,12 @@ public:
     void Unqueue(QuorvPhantom* phantom);
     size_t SyncQueueSize() const { return syncQueue_.size(); }
     size_t BeatQueueSize() const { return beatQueue_.size(); }
+    // An event that goes out on an object on the next beat (the vehicle's piano notes): one of
+    // a name waits on an object at a time, so notes asked for between two beats sound once.
+    void QueueEventForBeat(const char* event, SD::GameObject* object);
+    // An object that goes away takes its waiting events with it.
+    void UnqueueEvents(SD::GameObject* object);
+    size_t BeatEventCount() const { return beatEvents_.size(); }
     void PlaySyncEntry();
     void PlayBeat();
 
@@ -113,6 +121,7 @@ private:
     float globalVolume_ = 1.0f;
     std::vector<QuorvPhantom*> syncQueue_;
     std::vector<QuorvPhantom*> beatQueue_;
+    std::vector<std::pair<std::string, SD::GameObject*>> beatEvents_;
 };
 
 }  // namespace QV

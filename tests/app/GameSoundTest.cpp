@@ -4,7 +4,8 @@
 // the output device on a clock that moves only when read, and the end of each frame renders the
 // buffers due, the audio thread held still meanwhile, so the capture keeps step with the game.
 // The capture is then measured as a listener would hear it: the music's notes moving in the menu
-// and in flight, each season's music in a key of its own, the narration ducking the music, no
+// and in flight with its band reaching 10 kHz, each season's music in a key of its own, the
+// narration ducking the music, each season's calls now and then from near and far, no
 // steady tone outside the music, the flight wind and whoosh rising with speed, a positioned sound
 // louder near and on its side, the music turning with the season, the thunder rumbling the pad,
 // a story step's stinger on the music's beat, the reverb of a zone, the wind chimes of a gust
@@ -42,6 +43,8 @@
 #include "sound/engine/SxSoundEngine.h"
 #include "sound/engine/audio/CSxAudioMgr.h"
 #include "sound/engine/bank/CSxBankMgr.h"
+#include "sound/engine/hierarchy/CSxSound.h"
+#include "sound/engine/index/CSxObjectIndex.h"
 #include "sound/engine/states/CSxStateMgr.h"
 #include "sound/plugins/motion/SxRumbleController.h"
 #include "sound/system/Phantom.h"
@@ -89,10 +92,16 @@ constexpr double kUnlikeSeasons = 0.85;
 // In every ten seconds of music its notes change at least this often (looked at four times a
 // second): a tune moving over its harmony, not a held chord.
 constexpr int kNoteChangesIn10s = 12;
+// The music's band reaches this high: every third-octave band up to it within this range of
+// the strongest.
+constexpr double kMusicBandReachHz = 10000.0;
+constexpr double kMusicBandRangeDb = 40.0;
 // The narration bus ducks the music by 12 dB.
 constexpr double kNarrationDuckDb = -12.0;
 // One buffer of the output device: 1024 frames at 48 kHz.
 constexpr double kBufferSeconds = 1024.0 / 48000.0;
+// A call is heard over a floor this far under the loudest call (30 dB).
+constexpr double kCallFloor = 31.6;
 // The story step's stinger (C#6 and G#6) and the music's beat at 120 beats a minute.
 constexpr double kStingerHz[] = {1108.73, 1661.22};
 constexpr double kBeatSeconds = 0.5;
@@ -803,6 +812,7 @@ TEST(GameSound, TheMusicMovesInTheMenuAndInFlightEachSeasonInItsOwnKeyAndTheNarr
     platform::ConnectPad(0);
     script.steps = {
         {"menu", Script::In("MainMenu")},
+        {"birds stopped", [] { return Stop({"Play_Spring_Ambient"}); }},
         {"menu music", Script::Wait(Frames(21))},
         {"narration", Post("Play_1_Long_ago")},
         {"narration spoken", Script::Wait(Frames(2.25))},
@@ -842,6 +852,12 @@ TEST(GameSound, TheMusicMovesInTheMenuAndInFlightEachSeasonInItsOwnKeyAndTheNarr
 
     ExpectMovingMusic(sound, from("menu") + second, from("menu music"), "the menu");
     ExpectMovingMusic(sound, from("throttle held"), from("flying"), "flight");
+
+    // The music keeps its highs: in the menu every third-octave band from its strongest up to
+    // 10 kHz lies within 40 dB of it.
+    const std::vector<qvtest::Band> bands = qvtest::ThirdOctaves(sound, from("menu") + second, from("menu music"));
+    EXPECT_GE(qvtest::HighestBandWithin(bands, kMusicBandRangeDb), kMusicBandReachHz * 0.99)
+        << ::testing::PrintToString(bands);
 
     // Each season's music in its own key: every two seasons' balances of pitch classes differ.
     std::vector<std::vector<double>> keys;
@@ -924,40 +940,123 @@ TEST(GameSound, OutsideTheMusicNoToneHoldsSteady) {
     ASSERT_TRUE(RanCleanly(script, summary));
     const size_t begin = script.at.at("music stopped") + sound.rate / 2;
 
-    // In the menu the birds call now and then, however often their ambience is posted: calls
-    // apart from each other, above the music's notes, at gaps of differing length and at pitches
-    // of their own, with quiet between.
-    constexpr size_t kCallWindow = 2048, kCallHop = kCallWindow / 4;
-    const size_t menuFrom = script.at.at("music stopped") + sound.rate, menuTo = script.at.at("menu ambience");
-    const std::vector<double> band = qvtest::BandEnvelope(sound, menuFrom, menuTo, kCallWindow, 2000.0, 6000.0);
-    ASSERT_FALSE(band.empty());
-    const double loudest = *std::max_element(band.begin(), band.end());
-    std::vector<size_t> onsets;  // frames
-    std::set<int> pitches;       // each call's loudest pitch, in semitones
-    for (size_t i = 1; i < band.size(); ++i) {
-        if (band[i] < loudest / 4 || band[i - 1] >= loudest / 4) continue;
-        onsets.push_back(menuFrom + i * kCallHop);
-        const std::vector<double> spectrum = qvtest::Spectrum(sound, onsets.back(), kCallWindow);
-        const size_t low = 2000 * kCallWindow / sound.rate, high = 6000 * kCallWindow / sound.rate;
-        const size_t peak = std::max_element(spectrum.begin() + low, spectrum.begin() + high) - spectrum.begin();
-        pitches.insert(
-            static_cast<int>(std::lround(12.0 * std::log2(double(peak) * sound.rate / kCallWindow / 440.0))));
-    }
-    ASSERT_GE(onsets.size(), 3u) << "the birds call";
-    std::vector<double> gaps;
-    for (size_t i = 1; i < onsets.size(); ++i) gaps.push_back(double(onsets[i] - onsets[i - 1]) / sound.rate);
-    // Calls repeated at one rate would differ by a hop or two of the window; the drawn pauses
-    // spread them further, though by chance only a little over a few calls.
-    EXPECT_GT(*std::max_element(gaps.begin(), gaps.end()) - *std::min_element(gaps.begin(), gaps.end()),
-              4.0 * kCallHop / sound.rate)
-        << "the calls come at irregular times: " << ::testing::PrintToString(gaps);
-    EXPECT_GE(pitches.size(), 2u) << "the calls at pitches of their own";
-    const auto quiet = std::count_if(band.begin(), band.end(), [loudest](double v) { return v < loudest / 10; });
-    EXPECT_GT(double(quiet) / band.size(), 0.3) << "quiet between the calls";
-
     for (const qvtest::SteadyTone& tone : qvtest::SteadyTones(sound, begin, sound.left.size(), -40.0, 1.0))
         ADD_FAILURE() << "a steady tone at " << tone.hz << " Hz, " << tone.db << " dBFS, for " << tone.seconds
                       << " s from " << double(tone.from - begin) / sound.rate << " s";
+}
+
+// Each season's calls (spring's birds, summer's crickets) come now and then, however often
+// their ambience is posted: apart from each other, at most one a second on average with rests of
+// seconds, at gaps of differing length, at pitches of their own and from near and far (levels
+// apart), with quiet between.
+TEST(GameSound, EachSeasonsCallsComeNowAndThenFromNearAndFar) {
+    struct Season {
+        const char* event;
+        double lowHz, highHz;  // the band of its calls
+    };
+    const Season seasons[] = {{"Play_Spring_Ambient", 2000.0, 6000.0}, {"Play_Summer_Ambient", 3500.0, 5500.0}};
+    constexpr double kListenSeconds = 40.0;
+    Script script;
+    platform::ResetPads();
+    platform::ConnectPad(0);
+    script.steps = {
+        {"menu", Script::In("MainMenu")},
+        {"music stopped", StopTheMusicAndTheBirds},
+    };
+    for (const Season& season : seasons) {
+        // Posted again every frame, as the game does inside a season volume: the one chain of
+        // calls goes on.
+        script.steps.push_back({season.event, [event = season.event, left = Frames(kListenSeconds)]() mutable {
+                                    return Post(event)() && --left <= 0;
+                                }});
+        script.steps.push_back(
+            {std::string(season.event) + " stopped", [event = season.event] { return Stop({event}); }});
+    }
+    SD::RunSummary summary;
+    const CapturedSound sound = RunWholeGame(script, summary);
+    ASSERT_TRUE(RanCleanly(script, summary));
+
+    const char* before = "music stopped";
+    for (const Season& season : seasons) {
+        SCOPED_TRACE(season.event);
+        const size_t from = script.at.at(before) + sound.rate / 2, to = script.at.at(season.event);
+        before = season.event;
+        constexpr size_t kCallWindow = 2048;
+        const std::vector<double> band =
+            qvtest::BandEnvelope(sound, from, to, kCallWindow, season.lowHz, season.highHz);
+        ASSERT_FALSE(band.empty());
+        const double loudest = *std::max_element(band.begin(), band.end());
+        const double floor = loudest / kCallFloor;
+        const std::vector<qvtest::Call> calls = qvtest::Calls(sound, from, to, season.lowHz, season.highHz, floor);
+        const double seconds = double(to - from) / sound.rate;
+        ASSERT_GE(calls.size(), 5u) << "it calls";
+        EXPECT_LE(calls.size() / seconds, 1.0) << calls.size() << " calls in " << seconds << " s";
+        std::vector<double> gaps;
+        std::set<int> pitches;  // each call's loudest pitch, in semitones
+        double quietest = loudest, loudestCall = 0.0;
+        for (size_t i = 0; i < calls.size(); ++i) {
+            if (i > 0) gaps.push_back(double(calls[i].at - calls[i - 1].at) / sound.rate);
+            quietest = std::min(quietest, calls[i].peak);
+            loudestCall = std::max(loudestCall, calls[i].peak);
+            const std::vector<double> spectrum = qvtest::Spectrum(sound, calls[i].at, kCallWindow);
+            const size_t low = size_t(season.lowHz * kCallWindow / sound.rate),
+                         high = size_t(season.highHz * kCallWindow / sound.rate);
+            const size_t peak = std::max_element(spectrum.begin() + low, spectrum.begin() + high) - spectrum.begin();
+            pitches.insert(
+                static_cast<int>(std::lround(12.0 * std::log2(double(peak) * sound.rate / kCallWindow / 440.0))));
+        }
+        EXPECT_GE(*std::max_element(gaps.begin(), gaps.end()), 3.0)
+            << "rests of seconds: " << ::testing::PrintToString(gaps);
+        EXPECT_GT(*std::max_element(gaps.begin(), gaps.end()) - *std::min_element(gaps.begin(), gaps.end()), 1.0)
+            << "the calls come at irregular times: " << ::testing::PrintToString(gaps);
+        EXPECT_GE(pitches.size(), 2u) << "the calls at pitches of their own";
+        EXPECT_GT(Db(loudestCall / quietest), 6.0) << "calls near and far";
+        const auto quiet = std::count_if(band.begin(), band.end(), [floor](double v) { return v < floor; });
+        EXPECT_GT(double(quiet) / band.size(), 0.5) << "quiet between the calls";
+    }
+    EXPECT_LT(sound.Peak(), 0.99f);
+}
+
+// The narration's lines start from the heads of their files that the Game bank holds: each
+// line's sound is loaded as prefetched, its head held as media of the bank, and a line posted
+// is heard from the frame after.
+TEST(GameSound, NarrationLinesStartFromTheHeadsTheirBankHolds) {
+    Script script;
+    platform::ResetPads();
+    platform::ConnectPad(0);
+    std::vector<std::string> notPrefetched;
+    script.steps = {
+        {"menu", Script::In("MainMenu")},
+        {"music stopped", StopTheMusicAndTheBirds},
+        {"heads held",
+         [&notPrefetched] {
+             for (int line = 1; line <= 9; ++line) {
+                 const std::string name = "Narration_" + std::to_string(line);
+                 auto* sound = static_cast<SX::CSxSound*>(SX::g_pObjectIndex->GetPtrAndAddRef(
+                     SX::SxIndex_Node, SX::SoundEngine::GetIDFromString((name + "_Sound").c_str())));
+                 if (!sound || !(sound->Source().Flags() & SX::CSxSource::kPrefetch) ||
+                     !qvtest::BankProbe::HasMedia(*SX::g_pBankMgr, SX::SoundEngine::GetIDFromString(name.c_str())))
+                     notPrefetched.push_back(name);
+                 if (sound) sound->Release();
+             }
+             return true;
+         }},
+        {"narration", Post("Play_1_Long_ago")},
+        {"first words", Script::Wait(Frames(1))},
+    };
+    SD::RunSummary summary;
+    const CapturedSound sound = RunWholeGame(script, summary);
+    ASSERT_TRUE(RanCleanly(script, summary));
+    EXPECT_TRUE(notPrefetched.empty()) << ::testing::PrintToString(notPrefetched);
+    constexpr size_t kWindow = 512, kHop = kWindow / 4;
+    const size_t posted = script.at.at("narration");
+    const std::vector<double> voice = sound.Envelope(kFirstLineHz, posted, posted + sound.rate / 2, kWindow);
+    ASSERT_FALSE(voice.empty());
+    const double top = *std::max_element(voice.begin(), voice.end());
+    EXPECT_GT(top, 0.005) << "the line is heard";
+    const size_t rise =
+        std::find_if(voice.begin(), voice.end(), [top](double v) { return v > top / 4; }) - voice.begin();
+    EXPECT_LT(double(rise * kHop + kWindow / 2) / sound.rate, 4 * kBufferSeconds) << "its first syllable at once";
 }
 
 }  // namespace

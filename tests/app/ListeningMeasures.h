@@ -158,6 +158,56 @@ inline std::vector<double> BandEnvelope(const CapturedSound& sound, size_t from,
     return levels;
 }
 
+// The third-octave bands of [from, to) from 100 Hz to 16 kHz (centres 10^(n/10) Hz), each its
+// level in dB as BandLevel reads it.
+struct Band {
+    double centre, db;
+};
+inline std::vector<Band> ThirdOctaves(const CapturedSound& sound, size_t from, size_t to) {
+    std::vector<Band> bands;
+    for (int n = 20; n <= 42; ++n) {
+        const double centre = std::pow(10.0, n / 10.0), edge = std::exp2(1.0 / 6.0);
+        bands.push_back({centre, Db(std::max(BandLevel(sound, from, to, centre / edge, centre * edge), 1e-12))});
+    }
+    return bands;
+}
+// The centre of the highest band up to which every band above the strongest stays within
+// rangeDb of it: how far up the sound's band reaches.
+inline double HighestBandWithin(const std::vector<Band>& bands, double rangeDb) {
+    const auto strongest =
+        std::max_element(bands.begin(), bands.end(), [](const Band& a, const Band& b) { return a.db < b.db; });
+    double highest = 0.0;
+    for (auto band = strongest; band != bands.end() && band->db >= strongest->db - rangeDb; ++band)
+        highest = band->centre;
+    return highest;
+}
+
+// Calls heard in the band [lowHz, highHz) over [from, to): where the band's level rises over
+// `floor` after it has stayed under it for at least a tenth of a second, and the loudest level
+// the call reaches. Windows of 2048 frames a quarter window apart.
+struct Call {
+    size_t at;  // frame
+    double peak;
+};
+inline std::vector<Call> Calls(const CapturedSound& sound, size_t from, size_t to, double lowHz, double highHz,
+                               double floor) {
+    constexpr size_t kWindow = 2048, kHop = kWindow / 4;
+    const std::vector<double> band = BandEnvelope(sound, from, to, kWindow, lowHz, highHz);
+    const size_t rest = sound.rate / 10 / kHop + 1;  // hops of quiet that end a call
+    std::vector<Call> calls;
+    size_t quiet = rest;
+    for (size_t i = 0; i < band.size(); ++i) {
+        if (band[i] < floor) {
+            ++quiet;
+            continue;
+        }
+        if (quiet >= rest) calls.push_back({from + i * kHop, band[i]});
+        calls.back().peak = std::max(calls.back().peak, band[i]);
+        quiet = 0;
+    }
+    return calls;
+}
+
 struct SteadyTone {
     double hz, seconds, db;
     size_t from;  // the frame where it began

@@ -76,6 +76,26 @@ TEST_F(QuorvPhantomTest, ThePhantomPlaysOnTheBeatWaitsForTheMusicOrPlaysAtOnce) 
     EXPECT_TRUE(plain->IsPlaying());
 }
 
+// The vehicle's notes wait for the beat on its object: one of a name per object however often
+// it is asked for, gone on the beat, and gone with an object that goes away first.
+TEST_F(QuorvPhantomTest, EventsWaitForTheBeatOncePerObjectAndLeaveWithTheirObject) {
+    QV::AudioLogic_& audio = QV::AudioLogic_::GetInstance();
+    SD::GameObject* vehicle = Spawn("Plain", "Vehicle", {});
+    SD::GameObject* other = Spawn("Plain", "Other", {});
+    ASSERT_TRUE(vehicle && other);
+    for (int i = 0; i < 3; ++i) audio.QueueEventForBeat("Play_Piano", vehicle);
+    audio.QueueEventForBeat("Play_Chime", vehicle);
+    audio.QueueEventForBeat("Play_Piano", other);
+    EXPECT_EQ(audio.BeatEventCount(), 3u);
+    audio.UnqueueEvents(other);
+    EXPECT_EQ(audio.BeatEventCount(), 2u);
+    audio.PlayBeat();
+    EXPECT_EQ(audio.BeatEventCount(), 0u);
+    audio.QueueEventForBeat("Play_Piano", vehicle);
+    EXPECT_EQ(audio.BeatEventCount(), 1u) << "asked for again after the beat";
+    audio.UnqueueEvents(vehicle);
+}
+
 TEST_F(QuorvPhantomTest, ItsDataAddsTheMusicFlagsAfterThePhantomsOwn) {
     auto* beat = PhantomOf(Spawn("OnBeat", "Bell", {}));
     EXPECT_EQ(beat->VGetID(), SD::CID_QuorvPhantom);

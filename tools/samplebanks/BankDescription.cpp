@@ -33,8 +33,13 @@ bool StartBank(std::istringstream& args, std::vector<NamedBank>& banks) {
     return true;
 }
 
-bool Apply(const std::string& verb, std::istringstream& args, std::vector<NamedBank>& banks) {
-    if (verb == "bank") return StartBank(args, banks);
+bool Apply(const std::string& verb, std::istringstream& args, std::vector<NamedBank>& banks,
+           const std::string& streamedFolder) {
+    if (verb == "bank") {
+        if (!StartBank(args, banks)) return false;
+        banks.back().streamedFolder = streamedFolder;
+        return true;
+    }
     const auto found = VerbsByName().find(verb);
     if (banks.empty() || found == VerbsByName().end()) return false;
     // Music nodes carry no motion bus.
@@ -45,7 +50,8 @@ bool Apply(const std::string& verb, std::istringstream& args, std::vector<NamedB
 
 }  // namespace
 
-bool ReadDescription(std::istream& in, std::vector<NamedBank>& banks, std::string& error) {
+bool ReadDescription(std::istream& in, std::vector<NamedBank>& banks, std::string& error,
+                     const std::string& streamedFolder) {
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
         // A comment starts with a word that starts with '#' (a sharp inside a note name is none).
@@ -57,7 +63,7 @@ bool ReadDescription(std::istream& in, std::vector<NamedBank>& banks, std::strin
         std::istringstream args(line);
         std::string verb;
         if (!(args >> verb)) continue;
-        if (!Apply(verb, args, banks)) {
+        if (!Apply(verb, args, banks, streamedFolder)) {
             error = "line " + std::to_string(number) + ": cannot read \"" + line + "\"";
             return false;
         }

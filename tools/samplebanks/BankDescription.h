@@ -11,7 +11,9 @@
 //   parameter <Name> <default>
 //   environment <curve 0-3> <x>:<y>...           obstruction volume/filter, occlusion volume/filter
 //   bank-name <Name>                             a bank the string table names
-// Media, mono (tones at 48 kHz, the others at 24 kHz):
+// Media, mono (tones at 48 kHz, the others at 24 kHz unless signal-rate says otherwise):
+//   signal-rate <Hz>                             the chords, noises and notes after it in the
+//                                                bank made at that rate (8 to 96 kHz)
 //   media <Name> <bytes> <fill byte>
 //   tone <Name> <Hz> <seconds> <dB>              16-bit PCM sine
 //   adpcm-tone <Name> <Hz> <ms>                  ADPCM sine at a quarter of full scale
@@ -20,19 +22,25 @@
 //   noise <Name> <Hz> <seconds> <dB> [pcm]       ADPCM (or 16-bit PCM) noise resonating at Hz
 //   howl <Name> <low Hz> <high Hz> <seconds> <dB> [pcm]   wind: noise ringing at a pitch that
 //                                                wanders from low to high and back; loops seamlessly
-//   notes <Name> <pluck|bell|pad|bass|flute|reed> <bpm> <beats> <dB> <Note>[+<Note>...]:<beats>...
+//   notes <Name> <pluck|bell|pad|bass|flute|reed|shaker> <bpm> <beats> <dB> <Note>[+<Note>...]:<beats>...
 //       [pcm]                                    a line of notes (C4, F#5, Bb3; r a rest) at the
 //                                                tempo, in the voice, over a stem of that many beats
 //   chirp <Name> <dB> <from Hz>:<to Hz>:<ms>... [pcm]   a call: sweeps 30 ms apart
 //   streamed <Name>                              the medium leaves the bank for a file of its own,
 //                                                which the sounds written after this stream
 //   streamed-vorbis <Name>                       the same for a PCM medium, to be packed as Vorbis
+//   prefetch <Name> <bytes>                      a streamed medium's sounds written after this
+//                                                start from the head of its finished file, that
+//                                                many bytes held in the bank (stream type 2); before
+//                                                the file is made, they stream it all (type 1)
 // Objects; node options: parent=<Node> bus=<Bus> db=<dB> pitch=<cents> max=<instances on an
-// object> effect=<Effect> 3d=<Attenuation> state=<Group>:<State>:<dB> rtpc=<Parameter>:<volume|pitch|lpf>:<x>:<y>...
+// object> lpf=<low-pass, 0 to 100> effect=<Effect> 3d=<Attenuation> state=<Group>:<State>:<dB> rtpc=<Parameter>:<volume|pitch|lpf>:<x>:<y>...
 // pan=<left-right %>[:<front-rear %>] (-100 to 100: a sound not positioned, placed between the
 // speakers), pitch-range=<cents>:<cents> db-range=<dB>:<dB> (drawn afresh for each play) and loop:
 //   sound <Name> <Media> [<Parent>] [options]    a sound playing its media from the bank
 //   mixer|random|sequence <Name> <Child>... [options]
+//       a random one's child may be written <Child>*<weight> (0.001 to 100, 50 unwritten): drawn
+//       that much more often; it plays no child again within the last avoid=<n> (1 unwritten)
 //   random|sequence <Name> <Child>... continuous [trigger=<ms>|gap=<ms>:<ms>] [loop] [options]
 //       one play goes through the children in a chain, each after the one before ends, each <ms>
 //       after the one before started (trigger), or a time drawn between the two after it ended
@@ -100,9 +108,18 @@ struct NamedBank {
     std::vector<bankwriter::Media> streamed;
     // The IDs of those that are to be packed as Vorbis (the file written here is 16-bit PCM).
     std::vector<uint32_t> vorbis;
+    // The rate its chords, noises and notes are made at (signal-rate).
+    uint32_t signalRate = 24000;
+    // Where the streamed media's finished files are, whose heads prefetch copies into the bank;
+    // empty before they are made.
+    std::string streamedFolder;
+    // The streamed media whose heads the bank holds.
+    std::vector<uint32_t> prefetched;
 };
 
-// The banks in order; error gets "line N: ..." for the first bad line.
-bool ReadDescription(std::istream& in, std::vector<NamedBank>& banks, std::string& error);
+// The banks in order; error gets "line N: ..." for the first bad line. The streamed media's
+// finished files, when given, are read from streamedFolder as "<ID>.med".
+bool ReadDescription(std::istream& in, std::vector<NamedBank>& banks, std::string& error,
+                     const std::string& streamedFolder = "");
 
 }  // namespace samplebanks

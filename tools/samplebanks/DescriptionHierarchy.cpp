@@ -57,27 +57,48 @@ bool ReadChain(Words& words, bw::RanSeq& container) {
     return true;
 }
 
+// A random container's child written <Child>*<weight>: its weight beside the others' (0.001 to
+// 100; 50 when none is written), kept in thousandths.
+bool ReadWeightedChild(const std::string& word, std::pair<uint32_t, uint32_t>& child) {
+    constexpr uint32_t kDefaultWeight = 50000;
+    const size_t star = word.find('*');
+    float weight = 50.0f;
+    if (star != std::string::npos &&
+        (star == 0 || !Number(word.substr(star + 1), weight) || !(weight >= 0.001f && weight <= 100.0f)))
+        return false;
+    child = {ID(word.substr(0, star)), star == std::string::npos ? kDefaultWeight : uint32_t(weight * 1000.0f + 0.5f)};
+    return true;
+}
+
 bool ContainerVerb(Line& line, const std::string& verb) {
     std::string a;
     if (!(line.args >> a)) return false;
     Words words(line.args);
     bw::RanSeq container;
     if (!ReadChain(words, container)) return false;
+    // A random one does not play the same child twice running, or not within the last avoid=<n>.
+    std::string avoid;
+    float avoidCount = 1.0f;
+    if (words.Take("avoid", avoid) && (verb != "random" || !Number(avoid, avoidCount) ||
+                                       !(avoidCount >= 0.0f && avoidCount <= 100.0f) || avoidCount != int(avoidCount)))
+        return false;
     bw::NodeBase node;
     if (!ReadNode(a, words, line.File(), node)) return false;
-    std::vector<uint32_t> children;
-    for (const std::string& child : words.plain) children.push_back(ID(child));
+    for (const std::string& word : words.plain) {
+        std::pair<uint32_t, uint32_t> child;
+        if (!ReadWeightedChild(word, child) || (verb != "random" && child.second != 50000)) return false;
+        container.playList.push_back(child);
+        container.children.push_back(child.first);
+    }
     if (verb == "mixer") {
         if (container.continuous) return false;
-        line.File().records.push_back(bw::Record(SX::SxHirc_ActorMixer, bw::ActorMixerBody(ID(a), node, children)));
+        line.File().records.push_back(
+            bw::Record(SX::SxHirc_ActorMixer, bw::ActorMixerBody(ID(a), node, container.children)));
         return true;
     }
-    if (children.empty()) return false;
+    if (container.children.empty()) return false;
     container.playMode = verb == "random" ? 0 : 1;
-    // A random one does not play the same child twice running.
-    container.avoidRepeat = verb == "random" && children.size() > 1 ? 1 : 0;
-    container.children = children;
-    for (uint32_t child : children) container.playList.emplace_back(child, 50000);
+    container.avoidRepeat = verb == "random" && container.children.size() > 1 ? uint16_t(avoidCount) : 0;
     line.File().records.push_back(bw::Record(SX::SxHirc_RanSeq, bw::RanSeqBody(ID(a), node, container)));
     return true;
 }

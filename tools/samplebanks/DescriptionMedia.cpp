@@ -2,6 +2,7 @@
 // and calls, and the one that takes a medium out of the bank into a file of its own.
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <map>
 
 #include "tools/samplebanks/DescriptionSignals.h"
@@ -56,7 +57,8 @@ bool ChordVerb(Line& line) {
         line.args.clear();
         if (!ReadEncoding(line.args, encoding) || encoding != QV::media::Encoding::Pcm16) return false;
     }
-    return !notes.empty() && AddMedia(line.File(), a, Chord(notes, seconds, Amplitude(db)), encoding);
+    return !notes.empty() &&
+           AddMedia(line.File(), a, Chord(notes, seconds, Amplitude(db), line.Bank().signalRate), encoding);
 }
 
 bool PhraseVerb(Line& line) {
@@ -79,7 +81,7 @@ bool NoiseVerb(Line& line) {
         return false;
     QV::media::Encoding encoding;
     return ReadEncoding(line.args, encoding) &&
-           AddMedia(line.File(), a, Noise(hz, seconds, Amplitude(db), ID(a)), encoding);
+           AddMedia(line.File(), a, Noise(hz, seconds, Amplitude(db), ID(a), line.Bank().signalRate), encoding);
 }
 
 bool HowlVerb(Line& line) {
@@ -139,9 +141,9 @@ bool ReadNote(const std::string& word, Note& note) {
 }
 
 bool NotesVerb(Line& line) {
-    static const std::map<std::string, Voice> kVoices = {{"pluck", Voice::Pluck}, {"bell", Voice::Bell},
-                                                         {"pad", Voice::Pad},     {"bass", Voice::Bass},
-                                                         {"flute", Voice::Flute}, {"reed", Voice::Reed}};
+    static const std::map<std::string, Voice> kVoices = {
+        {"pluck", Voice::Pluck}, {"bell", Voice::Bell}, {"pad", Voice::Pad},      {"bass", Voice::Bass},
+        {"flute", Voice::Flute}, {"reed", Voice::Reed}, {"shaker", Voice::Shaker}};
     std::string a, voice;
     float bpm, beats, db;
     std::vector<std::string> items;
@@ -153,7 +155,8 @@ bool NotesVerb(Line& line) {
     for (size_t i = 0; i < items.size(); ++i)
         if (!ReadNote(items[i], notes[i])) return false;
     return !notes.empty() &&
-           AddMedia(line.File(), a, Notes(kVoices.at(voice), bpm, beats, notes, Amplitude(db)), encoding);
+           AddMedia(line.File(), a, Notes(kVoices.at(voice), bpm, beats, notes, Amplitude(db), line.Bank().signalRate),
+                    encoding);
 }
 
 bool ChirpVerb(Line& line) {
@@ -176,6 +179,14 @@ bool ChirpVerb(Line& line) {
     return !sweeps.empty() && seconds <= 10.0 && AddMedia(line.File(), a, Chirps(sweeps, Amplitude(db)), encoding);
 }
 
+// signal-rate <Hz>: the chords, noises and notes after it in the bank are made at that rate.
+bool SignalRateVerb(Line& line) {
+    uint32_t rate;
+    if (!(line.args >> rate) || rate < 8000 || rate > 96000) return false;
+    line.Bank().signalRate = rate;
+    return true;
+}
+
 // streamed <Name> | streamed-vorbis <Name>: the medium leaves the bank for a file of its own.
 bool StreamedVerb(Line& line, bool vorbis) {
     std::string name;
@@ -193,6 +204,26 @@ bool StreamedVerb(Line& line, bool vorbis) {
     return true;
 }
 
+// prefetch <Name> <bytes>: the head of the streamed medium's finished file held in the bank.
+bool PrefetchVerb(Line& line) {
+    std::string name;
+    size_t bytes;
+    if (!(line.args >> name >> bytes) || bytes < 64 || bytes > (1u << 20)) return false;
+    NamedBank& bank = line.Bank();
+    const uint32_t id = ID(name);
+    if (std::none_of(bank.streamed.begin(), bank.streamed.end(), [id](const bw::Media& m) { return m.id == id; }) ||
+        std::find(bank.prefetched.begin(), bank.prefetched.end(), id) != bank.prefetched.end())
+        return false;
+    if (bank.streamedFolder.empty()) return true;
+    std::ifstream in(bank.streamedFolder + "/" + std::to_string(id) + ".med", std::ios::binary);
+    bw::Bytes head(bytes);
+    in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(bytes));
+    head.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    if (!IsMediaFile(head) || !AddMediaBytes(line.File(), id, std::move(head))) return false;
+    bank.prefetched.push_back(id);
+    return true;
+}
+
 }  // namespace
 
 std::vector<Verb> MediaVerbs() {
@@ -206,8 +237,10 @@ std::vector<Verb> MediaVerbs() {
         {"howl", HowlVerb},
         {"notes", NotesVerb},
         {"chirp", ChirpVerb},
+        {"signal-rate", SignalRateVerb},
         {"streamed", [](Line& line) { return StreamedVerb(line, false); }},
         {"streamed-vorbis", [](Line& line) { return StreamedVerb(line, true); }},
+        {"prefetch", PrefetchVerb},
     };
 }
 

@@ -9,11 +9,11 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-QV::media::Signal Empty(double seconds) {
+QV::media::Signal Empty(double seconds, uint32_t rate = kSignalRate) {
     QV::media::Signal signal;
-    signal.sampleRate = kSignalRate;
+    signal.sampleRate = rate;
     signal.channelMask = 0x4;
-    signal.samples.assign(static_cast<size_t>(seconds * kSignalRate), 0.0f);
+    signal.samples.assign(static_cast<size_t>(seconds * rate), 0.0f);
     return signal;
 }
 
@@ -34,13 +34,13 @@ void Normalise(std::vector<float>& samples, double amplitude) {
 
 }  // namespace
 
-QV::media::Signal Chord(const std::vector<double>& hz, double seconds, double amplitude) {
-    QV::media::Signal signal = Empty(seconds);
+QV::media::Signal Chord(const std::vector<double>& hz, double seconds, double amplitude, uint32_t rate) {
+    QV::media::Signal signal = Empty(seconds, rate);
     const size_t n = signal.samples.size();
     for (size_t i = 0; i < n; ++i) {
         double v = 0.0;
-        for (double f : hz) v += std::sin(2.0 * kPi * f * static_cast<double>(i) / kSignalRate);
-        signal.samples[i] = static_cast<float>(v * Envelope(i, n, kSignalRate / 50));
+        for (double f : hz) v += std::sin(2.0 * kPi * f * static_cast<double>(i) / rate);
+        signal.samples[i] = static_cast<float>(v * Envelope(i, n, rate / 50));
     }
     Normalise(signal.samples, amplitude);
     return signal;
@@ -65,11 +65,11 @@ QV::media::Signal Phrase(double hz, unsigned syllables, double amplitude) {
     return signal;
 }
 
-QV::media::Signal Noise(double hz, double seconds, double amplitude, uint32_t seed) {
-    QV::media::Signal signal = Empty(seconds);
+QV::media::Signal Noise(double hz, double seconds, double amplitude, uint32_t seed, uint32_t rate) {
+    QV::media::Signal signal = Empty(seconds, rate);
     const size_t n = signal.samples.size();
     // Two-pole resonator: y = x + 2r cos(w) y1 - r^2 y2.
-    const double w = 2.0 * kPi * hz / kSignalRate;
+    const double w = 2.0 * kPi * hz / rate;
     const double r = 1.0 - w / 8.0;
     const double a1 = 2.0 * r * std::cos(w), a2 = -r * r;
     double y1 = 0.0, y2 = 0.0;
@@ -81,7 +81,7 @@ QV::media::Signal Noise(double hz, double seconds, double amplitude, uint32_t se
         y2 = y1;
         y1 = y;
         const double swell = 0.6 + 0.4 * std::sin(kPi * static_cast<double>(i) / static_cast<double>(n));
-        signal.samples[i] = static_cast<float>(y * swell * Envelope(i, n, kSignalRate / 50));
+        signal.samples[i] = static_cast<float>(y * swell * Envelope(i, n, rate / 50));
     }
     Normalise(signal.samples, amplitude);
     return signal;
@@ -94,8 +94,15 @@ namespace {
 struct Partial {
     double ratio, amplitude, decay;
 };
+// The breath, bow or strike noise of a voice, between 4 and 12 kHz: its amplitude beside the
+// first partial's and its decay rate. It carries the voice's highs, which its partials, all
+// below 8 kHz, lack.
+struct Air {
+    double amplitude, decay;
+};
 struct VoiceShape {
     std::vector<Partial> partials;
+    Air air;
     double attack, release;  // seconds
     double vibratoCents;     // at 5 Hz, from a fifth of a second in
     double detuneCents;      // a second voice this far above, for width
@@ -104,17 +111,23 @@ struct VoiceShape {
 const VoiceShape& ShapeOf(Voice voice) {
     static const VoiceShape kPluck{
         {{1, 1.0, 2.2}, {2, 0.5, 3.0}, {3, 0.3, 4.0}, {4, 0.2, 5.5}, {5, 0.12, 7.0}, {6, 0.08, 9.0}},
+        {0.35, 25.0},
         0.004,
         0.08,
         0,
         0};
     static const VoiceShape kBell{
-        {{1, 1.0, 1.6}, {2.0, 0.45, 2.4}, {2.76, 0.3, 3.5}, {5.4, 0.15, 6.0}}, 0.002, 0.12, 0, 0};
-    static const VoiceShape kPad{{{1, 1.0, 0}, {2, 0.45, 0}, {3, 0.25, 0}, {4, 0.12, 0}}, 0.18, 0.25, 4, 7};
-    static const VoiceShape kBass{{{1, 1.0, 0.8}, {2, 0.45, 1.2}, {3, 0.2, 2.0}}, 0.01, 0.1, 0, 0};
-    static const VoiceShape kFlute{{{1, 1.0, 0}, {2, 0.3, 0}, {3, 0.1, 0}}, 0.04, 0.08, 10, 0};
-    static const VoiceShape kReed{{{1, 1.0, 0.3}, {3, 0.4, 0.5}, {5, 0.2, 0.8}, {7, 0.1, 1.0}}, 0.025, 0.08, 6, 0};
+        {{1, 1.0, 1.6}, {2.0, 0.45, 2.4}, {2.76, 0.3, 3.5}, {5.4, 0.15, 6.0}}, {0.3, 30.0}, 0.002, 0.12, 0, 0};
+    static const VoiceShape kPad{{{1, 1.0, 0}, {2, 0.45, 0}, {3, 0.25, 0}, {4, 0.12, 0}}, {0.04, 0}, 0.18, 0.25, 4, 7};
+    static const VoiceShape kBass{{{1, 1.0, 0.8}, {2, 0.45, 1.2}, {3, 0.2, 2.0}}, {0.1, 30.0}, 0.01, 0.1, 0, 0};
+    static const VoiceShape kFlute{{{1, 1.0, 0}, {2, 0.3, 0}, {3, 0.1, 0}}, {0.08, 0}, 0.04, 0.08, 10, 0};
+    static const VoiceShape kReed{
+        {{1, 1.0, 0.3}, {3, 0.4, 0.5}, {5, 0.2, 0.8}, {7, 0.1, 1.0}}, {0.06, 0.3}, 0.025, 0.08, 6, 0};
+    // A shaker is its noise alone: a short burst that dies away at once.
+    static const VoiceShape kShaker{{}, {1.0, 40.0}, 0.002, 0.02, 0, 0};
     switch (voice) {
+        case Voice::Shaker:
+            return kShaker;
         case Voice::Pluck:
             return kPluck;
         case Voice::Bell:
@@ -130,22 +143,48 @@ const VoiceShape& ShapeOf(Voice voice) {
     }
 }
 
+// White noise kept between 4 and 12 kHz (two one-pole high-passes and a one-pole low-pass),
+// seeded so that a note sounds the same every run.
+class AirNoise {
+public:
+    AirNoise(uint32_t seed, uint32_t rate)
+        : m_state(seed ? seed : 1),
+          m_high(std::exp(-2.0 * kPi * 4000.0 / rate)),
+          m_low(1.0 - std::exp(-2.0 * kPi * std::min(12000.0, 0.45 * rate) / rate)) {}
+    double Next() {
+        m_state = m_state * 1664525u + 1013904223u;
+        const double x = static_cast<double>(m_state >> 8) / 8388608.0 - 1.0;
+        m_h1 = m_high * (m_h1 + x - m_x1);
+        m_x1 = x;
+        m_h2 = m_high * (m_h2 + m_h1 - m_x2);
+        m_x2 = m_h1;
+        m_y += m_low * (m_h2 - m_y);
+        return m_y;
+    }
+
+private:
+    uint32_t m_state;
+    double m_high, m_low;
+    double m_x1 = 0.0, m_h1 = 0.0, m_x2 = 0.0, m_h2 = 0.0, m_y = 0.0;
+};
+
 // Adds one note of the voice from sample `at`, held for `held` samples and then released.
-void AddNote(const VoiceShape& shape, double hz, size_t at, size_t held, std::vector<float>& out) {
-    const size_t release = static_cast<size_t>(shape.release * kSignalRate);
-    const size_t attack = std::max<size_t>(1, static_cast<size_t>(shape.attack * kSignalRate));
+void AddNote(const VoiceShape& shape, double hz, size_t at, size_t held, uint32_t rate, std::vector<float>& out) {
+    const size_t release = static_cast<size_t>(shape.release * rate);
+    const size_t attack = std::max<size_t>(1, static_cast<size_t>(shape.attack * rate));
     const size_t length = std::min(held + release, out.size() - std::min(at, out.size()));
     // One voice, or two with the second detuned; each keeps its phase as the vibrato moves it.
     const int voices = shape.detuneCents > 0 ? 2 : 1;
     double phase[2] = {0.0, 0.0};
+    AirNoise air(static_cast<uint32_t>(at) * 2654435761u ^ static_cast<uint32_t>(hz * 16.0), rate);
     for (size_t i = 0; i < length; ++i) {
-        const double t = static_cast<double>(i) / kSignalRate;
+        const double t = static_cast<double>(i) / rate;
         double envelope = i < attack ? 0.5 - 0.5 * std::cos(kPi * static_cast<double>(i) / attack) : 1.0;
         if (i >= held) envelope *= 0.5 + 0.5 * std::cos(kPi * static_cast<double>(i - held) / release);
         const double vibrato = t > 0.2 ? shape.vibratoCents * std::sin(2.0 * kPi * 5.0 * (t - 0.2)) : 0.0;
-        double v = 0.0;
+        double v = shape.air.amplitude * std::exp(-shape.air.decay * t) * air.Next();
         for (int k = 0; k < voices; ++k) {
-            phase[k] += 2.0 * kPi * hz * std::exp2((vibrato + k * shape.detuneCents) / 1200.0) / kSignalRate;
+            phase[k] += 2.0 * kPi * hz * std::exp2((vibrato + k * shape.detuneCents) / 1200.0) / rate;
             for (const Partial& p : shape.partials)
                 v += p.amplitude * std::exp(-p.decay * t) * std::sin(phase[k] * p.ratio) / voices;
         }
@@ -155,19 +194,20 @@ void AddNote(const VoiceShape& shape, double hz, size_t at, size_t held, std::ve
 
 }  // namespace
 
-QV::media::Signal Notes(Voice voice, double bpm, double beats, const std::vector<Note>& notes, double amplitude) {
+QV::media::Signal Notes(Voice voice, double bpm, double beats, const std::vector<Note>& notes, double amplitude,
+                        uint32_t rate) {
     const double beat = 60.0 / bpm;
-    QV::media::Signal signal = Empty(beats * beat);
+    QV::media::Signal signal = Empty(beats * beat, rate);
     const VoiceShape& shape = ShapeOf(voice);
     double at = 0.0;
     for (const Note& note : notes) {
-        const auto start = static_cast<size_t>(at * beat * kSignalRate);
-        const auto held = static_cast<size_t>(note.beats * beat * kSignalRate);
-        for (double hz : note.hz) AddNote(shape, hz, start, held, signal.samples);
+        const auto start = static_cast<size_t>(at * beat * rate);
+        const auto held = static_cast<size_t>(note.beats * beat * rate);
+        for (double hz : note.hz) AddNote(shape, hz, start, held, rate, signal.samples);
         at += note.beats;
     }
     // What still rings at the end of the stem fades out over its last 20 ms.
-    const size_t n = signal.samples.size(), ramp = kSignalRate / 50;
+    const size_t n = signal.samples.size(), ramp = rate / 50;
     for (size_t i = n > ramp ? n - ramp : 0; i < n; ++i) signal.samples[i] *= static_cast<float>(Envelope(i, n, ramp));
     Normalise(signal.samples, amplitude);
     return signal;

@@ -169,6 +169,8 @@ bool ReadNode(const std::string& owner, const Words& words, bw::BankFile& file, 
             node.props.push_back(bw::PropF(SX::SxProp_Volume, number));
         } else if (key == "pitch" && Number(value, number)) {
             node.props.push_back(bw::PropF(SX::SxProp_Pitch, number));
+        } else if (key == "lpf" && Number(value, number) && number >= 0.0f && number <= 100.0f) {
+            node.props.push_back(bw::PropF(SX::SxProp_LPF, number));
         } else if (key == "pitch-range") {
             if (!ReadRange(SX::SxProp_Pitch, value, node)) return false;
         } else if (key == "db-range") {
@@ -238,6 +240,11 @@ bw::Source MediaSource(const std::vector<NamedBank>& banks, const std::string& n
             source.size = 0;
             source.streamType = 1;
             source.fileID = media.id;
+            // A prefetched one starts from the head the bank holds of its file.
+            if (std::find(bank.prefetched.begin(), bank.prefetched.end(), media.id) != bank.prefetched.end()) {
+                CodecOf(bank.file, media.id, source.size);
+                source.streamType = 2;
+            }
         }
     return source;
 }

@@ -14,6 +14,7 @@
 #include "sound/engine/hierarchy/SxPropBundle.h"
 #include "sound/engine/plugin/SxPluginTable.h"
 #include "tools/bankwriter/MusicRecords.h"
+#include "support/TempTree.h"
 #include "tools/samplebanks/BankDescription.h"
 
 namespace {
@@ -48,6 +49,7 @@ TEST(BankDescription, MalformedLinesAreRefusedByNumber) {
         "media A 100 300",           // fill above a byte
         "media A 99999999999 1",     // above the media of a bank
         "streamed Nothing",          // no such medium
+        "prefetch Nothing 4096",     // no such streamed medium
         "phrase A 200 2 -6 mp3",     // no such encoding
         "phrase A 200 2 -6 pcm pcm",
         "sound A",               // no media
@@ -106,6 +108,19 @@ TEST(BankDescription, MalformedLinesAreRefusedByNumber) {
         "random A B continuous gap=100",
         "random A B continuous gap=100:200 trigger=50",  // both at once
         "sequence A B loop",                             // a chain's loop without the chain
+        "random A B*0",                                  // no weight
+        "random A B*x",
+        "random A *5",     // a weight without its child
+        "random A B*101",  // above the greatest weight
+        "sequence A B*2",  // a weight where nothing is drawn
+        "mixer A B*2",
+        "sequence A B C avoid=1",  // an avoid count where nothing is drawn
+        "random A B C avoid=-1",
+        "random A B C avoid=1.5",
+        "sound A M lpf=101",
+        "sound A M lpf=-1",
+        "signal-rate 100",  // below any rate media play at
+        "signal-rate fast",
         "sound A M pitch-range=300:-300",
         "sound A M pan=120",        // beyond the speakers
         "sound A M pan=-10:20:30",  // a third value
@@ -361,6 +376,101 @@ TEST(BankDescription, APannedSoundOrMusicTrackIsWrittenWithItsPannerOnAndItsValu
         ASSERT_TRUE(Read(std::string("bank One\n") + c.line + "\n", banks, error)) << c.line << ": " << error;
         ASSERT_EQ(banks.at(0).file.records.size(), 1u) << c.line;
         EXPECT_EQ(banks[0].file.records[0], c.record) << c.line;
+    }
+}
+
+// A random container's weights and avoid count, and a node's low-pass, as the bank writer
+// writes them; the media after signal-rate made at that rate, those before it at 24 kHz.
+TEST(BankDescription, WeightsAvoidCountsLowPassAndSignalRatesAreWrittenAsAsked) {
+    const auto id = [](const char* name) { return SX::SoundEngine::GetIDFromString(name); };
+    struct Case {
+        const char* line;
+        uint16_t avoid;
+        std::vector<std::pair<uint32_t, uint32_t>> playList;
+    };
+    const Case cases[] = {
+        {"random Calls A B*20 C*0.5 avoid=2", 2, {{id("A"), 50000}, {id("B"), 20000}, {id("C"), 500}}},
+        {"random Calls A B avoid=0", 0, {{id("A"), 50000}, {id("B"), 50000}}},
+        {"random Calls A B", 1, {{id("A"), 50000}, {id("B"), 50000}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::vector<samplebanks::NamedBank> banks;
+        std::string error;
+        ASSERT_TRUE(Read(std::string("bank One\n") + c.line + " lpf=40\n", banks, error)) << error;
+        bankwriter::RanSeq calls;
+        calls.avoidRepeat = c.avoid;
+        calls.playList = c.playList;
+        for (const auto& [child, weight] : c.playList) calls.children.push_back(child);
+        bankwriter::NodeBase node;
+        node.props = {bankwriter::PropF(SX::SxProp_LPF, 40.0f)};
+        ASSERT_EQ(banks.at(0).file.records.size(), 1u);
+        EXPECT_EQ(banks[0].file.records[0],
+                  bankwriter::Record(SX::SxHirc_RanSeq, bankwriter::RanSeqBody(id("Calls"), node, calls)));
+    }
+    std::vector<samplebanks::NamedBank> banks;
+    std::string error;
+    ASSERT_TRUE(
+        Read("bank One\nnotes Low pad 120 4 -9 C4:4 pcm\nsignal-rate 48000\nnotes High pad 120 4 -9 C4:4 pcm\n"
+             "chord Bell 1 -9 880 pcm\nnoise Swish 3000 1 -9 pcm\n",
+             banks, error))
+        << error;
+    const std::vector<bankwriter::Media>& media = banks.at(0).file.media;
+    ASSERT_EQ(media.size(), 4u);
+    const auto rate = [](const bankwriter::Media& m) {
+        const std::string bytes(m.bytes.begin(), m.bytes.end());
+        const size_t fmt = bytes.find("fmt ");
+        uint32_t hz = 0;
+        if (fmt != std::string::npos && fmt + 16 <= bytes.size()) std::memcpy(&hz, bytes.data() + fmt + 12, 4);
+        return hz;
+    };
+    EXPECT_EQ(rate(media[0]), 24000u);
+    for (size_t i = 1; i < 4; ++i) EXPECT_EQ(rate(media[i]), 48000u) << i;
+    EXPECT_EQ(media[1].bytes.size() - media[0].bytes.size(), 2u * 24000 * 2)
+        << "the two seconds of 16-bit samples at twice the rate";
+}
+
+// A prefetched medium's sounds start from the head of its finished file, which the bank holds
+// (stream type 2 and the head's size); before the file is made, they stream it all (type 1).
+TEST(BankDescription, APrefetchedMediumsSoundsStartFromTheHeadOfItsFile) {
+    const auto id = [](const char* name) { return SX::SoundEngine::GetIDFromString(name); };
+    const std::string description =
+        "bank One\nphrase Line 200 4 -6 pcm\nstreamed-vorbis Line\nprefetch Line 100\nsound Line_Sound Line\n";
+    qvtest::TempTree finished;
+    std::string file = "RIFF";
+    for (int i = 0; file.size() < 300; ++i) file += char('a' + i % 26);
+    finished.Write(std::to_string(id("Line")) + ".med", file);
+    for (const bool made : {false, true}) {
+        SCOPED_TRACE(made ? "the file made" : "before the file is made");
+        std::vector<samplebanks::NamedBank> banks;
+        std::string error;
+        std::istringstream in(description);
+        ASSERT_TRUE(samplebanks::ReadDescription(in, banks, error, made ? finished.Path("") : "")) << error;
+        bankwriter::Source source;
+        source.pluginID = 4u << 16 | 1;
+        source.mediaID = source.fileID = id("Line");
+        source.streamType = made ? 2 : 1;
+        source.size = made ? 100 : 0;
+        const std::vector<bankwriter::Bytes>& records = banks.at(0).file.records;
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0], bankwriter::Record(SX::SxHirc_Sound, bankwriter::SoundBody(id("Line_Sound"), source,
+                                                                                         bankwriter::NodeBase())));
+        const std::vector<bankwriter::Media>& media = banks[0].file.media;
+        ASSERT_EQ(media.size(), made ? 1u : 0u);
+        if (made) {
+            EXPECT_EQ(std::string(media[0].bytes.begin(), media[0].bytes.end()), file.substr(0, 100));
+        }
+    }
+    // A finished file that is missing, or is no media file, is refused with the line.
+    for (const char* contents : {"", "OggS not a media file"}) {
+        SCOPED_TRACE(contents);
+        qvtest::TempTree broken;
+        if (*contents) broken.Write(std::to_string(id("Line")) + ".med", contents);
+        std::vector<samplebanks::NamedBank> banks;
+        std::string error;
+        std::istringstream in(description);
+        EXPECT_FALSE(samplebanks::ReadDescription(in, banks, error, broken.Path("")));
+        EXPECT_EQ(error.rfind("line 4:", 0), 0u) << error;
     }
 }
 

@@ -53,3 +53,61 @@ TEST_F(VorbisDecode, PackedDecodeMatchesTheStandardDecoder) {
 }
 
 }  // namespace
+
+namespace {
+
+// The level of a third-octave band around centre in 16-bit samples: the mean power of sines
+// probed an eighth of the band apart across it.
+double ThirdOctaveDb(const std::vector<int16_t>& samples, uint32_t rate, double centre) {
+    const double pi = 3.14159265358979323846;
+    double power = 0.0;
+    for (int probe = 0; probe < 8; ++probe) {
+        const double hz = centre * std::exp2((probe - 3.5) / 24.0);
+        const double k = 2.0 * std::cos(2.0 * pi * hz / rate);
+        double s1 = 0.0, s2 = 0.0;
+        for (int16_t sample : samples) {
+            const double s = sample + k * s1 - s2;
+            s2 = s1;
+            s1 = s;
+        }
+        power += std::max(0.0, s1 * s1 + s2 * s2 - k * s1 * s2);
+    }
+    return 10.0 * std::log10(std::max(power, 1e-9));
+}
+
+// Sound made at 48 kHz with its highs, encoded at the quality the sample content's music uses:
+// every codebook of it is in the library, so it packs as it is, and what the packed media decode
+// to keeps each third-octave band of what went in, the highs as the lows.
+TEST_F(VorbisDecode, MusicAt48kHzPacksAsItIsAndKeepsItsHighs) {
+    constexpr uint32_t kRate = 48000, kQuality = 5;
+    const uint32_t frames = kRate * 3 / 2;
+    // A tone over noise that fills every band up to the top.
+    std::vector<int16_t> samples = Generate(Kind::Noise, frames, 1, kRate);
+    const std::vector<int16_t> tone = Generate(Kind::Tone, frames, 1, kRate);
+    for (uint32_t i = 0; i < frames; ++i) samples[i] = static_cast<int16_t>(samples[i] + tone[i] / 4);
+    const std::vector<uint8_t> ogg = Encode(tree, samples, 1, kRate, kQuality);
+    QV::vorbis::OggStream stream;
+    std::string error;
+    ASSERT_TRUE(QV::vorbis::ReadOgg(ogg, stream, error)) << error;
+    std::vector<uint8_t> media;
+    ASSERT_TRUE(QV::vorbis::Pack(stream, SX::SxVorbisBuiltInLibrary(), {}, media, error)) << error;
+    Opened opened;
+    ASSERT_TRUE(Open(media, opened));
+    EXPECT_EQ(opened.format.sampleRate, kRate);
+    const std::vector<int16_t> decoded = DecodeFrom(opened, 0, 0);
+    ASSERT_EQ(decoded.size(), samples.size());
+    double strongest = -1e9;
+    std::vector<std::pair<double, double>> bands;  // centre, level in
+    for (int n = 21; n <= 41; ++n) {
+        const double centre = std::pow(10.0, n / 10.0);  // 125 Hz to 12.5 kHz
+        bands.emplace_back(centre, ThirdOctaveDb(samples, kRate, centre));
+        strongest = std::max(strongest, bands.back().second);
+    }
+    for (const auto& [centre, in] : bands) {
+        SCOPED_TRACE(std::to_string(centre) + " Hz");
+        EXPECT_GT(in, strongest - 40.0) << "the signal fills the band";
+        EXPECT_NEAR(ThirdOctaveDb(decoded, kRate, centre), in, 3.0);
+    }
+}
+
+}  // namespace

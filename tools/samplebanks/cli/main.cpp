@@ -1,6 +1,8 @@
-// qv_samplebanks <description> <output folder>: writes each bank of the description as
-// <folder>/<Name>.bnk, and each streamed medium as <folder>/Streamed/<ID>.med (<ID>.wav for
-// those to be packed as Vorbis), each through a temporary file renamed into place.
+// qv_samplebanks <description> <output folder> [<finished streamed media folder>]: writes each
+// bank of the description as <folder>/<Name>.bnk, and each streamed medium as
+// <folder>/Streamed/<ID>.med (<ID>.wav for those to be packed as Vorbis), each through a
+// temporary file renamed into place. The banks take the heads they prefetch from the finished
+// files "<ID>.med" of the last folder when it is given.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -52,8 +54,8 @@ bankwriter::Bytes PlainWav(const bankwriter::Bytes& media) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::cerr << "usage: qv_samplebanks <description> <output folder>\n";
+    if (argc != 3 && argc != 4) {
+        std::cerr << "usage: qv_samplebanks <description> <output folder> [<finished streamed media folder>]\n";
         return 2;
     }
     std::ifstream in(argv[1]);
@@ -63,7 +65,7 @@ int main(int argc, char** argv) {
     }
     std::vector<samplebanks::NamedBank> banks;
     std::string error;
-    if (!samplebanks::ReadDescription(in, banks, error)) {
+    if (!samplebanks::ReadDescription(in, banks, error, argc == 4 ? argv[3] : "")) {
         std::cerr << argv[1] << ": " << error << "\n";
         return 1;
     }

@@ -1,7 +1,8 @@
-// vorbispacker pack <in.ogg> <out.med> [--loop]
+// vorbispacker pack <in.ogg> <out.med> [--loop] [--as-is]
 //     Packs an Ogg Vorbis file into the sound engine's Vorbis media (looping over the whole
 //     file with --loop). A file with codebooks the built-in library lacks is first re-encoded
-//     through libvorbis (at quality 4), which the packer says.
+//     through libvorbis (at quality 4), which the packer says; with --as-is it is refused
+//     instead, so that media made at a chosen quality keep it.
 // vorbispacker library <out.cpp> <in.ogg>...
 //     Writes a codebook library holding the built-in library's codebooks at their indices, then
 //     every other distinct codebook of the given files: media packed before stay valid.
@@ -18,7 +19,7 @@ namespace {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: vorbispacker pack <in.ogg> <out.med> [--loop]\n"
+                 "usage: vorbispacker pack <in.ogg> <out.med> [--loop] [--as-is]\n"
                  "       vorbispacker library <out.cpp> <in.ogg>...\n");
     return 2;
 }
@@ -50,10 +51,22 @@ int main(int argc, char** argv) {
         Bytes file;
         if (!Read(argv[2], file)) return 1;
         PackOptions options;
-        options.loop = argc > 4 && std::strcmp(argv[4], "--loop") == 0;
+        bool asIs = false;
+        for (int i = 4; i < argc; ++i) {
+            if (std::strcmp(argv[i], "--loop") == 0)
+                options.loop = true;
+            else if (std::strcmp(argv[i], "--as-is") == 0)
+                asIs = true;
+            else
+                return Usage();
+        }
         Bytes media;
         bool reencoded = false;
-        if (!PackFile(file, SX::SxVorbisBuiltInLibrary(), options, media, reencoded, error)) {
+        OggStream stream;
+        const bool packed =
+            asIs ? ReadOgg(file, stream, error) && Pack(stream, SX::SxVorbisBuiltInLibrary(), options, media, error)
+                 : PackFile(file, SX::SxVorbisBuiltInLibrary(), options, media, reencoded, error);
+        if (!packed) {
             std::fprintf(stderr, "vorbispacker: %s: %s\n", argv[2], error.c_str());
             return 1;
         }
