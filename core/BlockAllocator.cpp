@@ -17,6 +17,11 @@ namespace {
 
 }  // namespace
 
+platform::Seam<BlockAllocator>& GlobalBlockAllocator() {
+    static platform::Seam<BlockAllocator> seam{"SD::BlockAllocator"};
+    return seam;
+}
+
 BlockAllocator::BlockAllocator(Mode mode, uint32_t blockSize) : mode_(mode), blockSize_(blockSize) {}
 
 BlockAllocator::~BlockAllocator() {

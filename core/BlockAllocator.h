@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/Seam.h"
+
 namespace SD {
 
 class BlockAllocator {
@@ -51,5 +53,9 @@ private:
     int32_t freed_ = 0;
     std::vector<Record> records_;  // never removed, so ids stay unique
 };
+
+// The block allocator the value tree takes its nodes from while one is installed. Start-up installs
+// none: a developer or a test installs one to watch the tree's nodes, and removes it when done.
+platform::Seam<BlockAllocator>& GlobalBlockAllocator();
 
 }  // namespace SD

@@ -166,7 +166,7 @@ SD_SUPERIAL_GETTERS(std::string)
 #undef SD_SUPERIAL_GETTERS
 
 SuperialValue* SuperialValue::Allocate() {
-    BlockAllocator* allocator = GetBlockAllocator();
+    BlockAllocator* allocator = GlobalBlockAllocator().Installed();
     if (allocator && allocator->BlockSize() < sizeof(SuperialValue)) {
         SD_WARNING(Debug::kLogError, "the block allocator's %u-byte blocks cannot hold a %zu-byte value node",
                    allocator->BlockSize(), sizeof(SuperialValue));

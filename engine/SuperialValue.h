@@ -146,7 +146,7 @@ private:
     friend struct platform::TestProbe<SuperialValue>;
 
     static SuperialValue* NewNode(SuperialValue* parent, SuperialDataMap* owner, bool isAttribute, unsigned code);
-    // A node from the installed block allocator (SD::GetBlockAllocator), else from the general
+    // A node from the installed block allocator (SD::GlobalBlockAllocator), else from the general
     // heap; Free gives it back to where it came from, whatever is installed by then.
     static SuperialValue* Allocate();
     static void Free(SuperialValue* node);

@@ -100,7 +100,7 @@ TEST(SuperialXml, ReadingTheGoldenDocumentAndWritingItAgainGivesTheSameBytes) {
 // gives each back when the document goes; a node made before the install still goes back to
 // the heap, and nothing is taken once the allocator is removed.
 TEST(SuperialXml, NodesComeFromAnInstalledBlockAllocatorAndGoBackToIt) {
-    ASSERT_EQ(SD::GetBlockAllocator(), nullptr) << "start-up installs none";
+    ASSERT_EQ(SD::GlobalBlockAllocator().Installed(), nullptr) << "start-up installs none";
     auto before = SuperialDataMap::parseXmlFromBuffer(kGolden);
     const auto count = [](const SuperialValue* first) {
         int nodes = 0;
@@ -117,7 +117,7 @@ TEST(SuperialXml, NodesComeFromAnInstalledBlockAllocatorAndGoBackToIt) {
     const int nodes = count(before->Top());
     for (SD::BlockAllocator::Mode mode : {SD::BlockAllocator::Mode::Heap, SD::BlockAllocator::Mode::GuardPage}) {
         SD::BlockAllocator blocks(mode, sizeof(SuperialValue));
-        SD::SetBlockAllocator(&blocks);
+        ASSERT_TRUE(SD::GlobalBlockAllocator().Install(&blocks));
         auto map = SuperialDataMap::parseXmlFromBuffer(kGolden);
         ASSERT_NE(map, nullptr);
         EXPECT_EQ(SuperialDataMap::WriteToString(*map), kGolden);
@@ -127,7 +127,7 @@ TEST(SuperialXml, NodesComeFromAnInstalledBlockAllocatorAndGoBackToIt) {
         SuperialValue::Remove(SuperialValue::FindChildByName(before->Top(), "Speed"));  // a heap node
         map.reset();
         EXPECT_EQ(blocks.FreedCount(), blocks.RecordCount()) << "every block went back";
-        SD::SetBlockAllocator(nullptr);
+        SD::GlobalBlockAllocator().Remove(&blocks);
         const int records = blocks.RecordCount();
         SuperialDataMap::parseXmlFromBuffer(kGolden);
         EXPECT_EQ(blocks.RecordCount(), records) << "removed, it is no longer asked";
