@@ -40,9 +40,9 @@ bool LampTriggerFired() {
 std::vector<SD::Vec3> MotePositions() {
     std::vector<SD::Vec3> positions;
     SD::GameObject* object = Named("PlayerSuperTrail");
-    auto* trail = object ? static_cast<Aperture::Photon::PlayerSuperTrail*>(
-                               object->GetComponent(SD::CID_PlayerSuperTrail))
-                         : nullptr;
+    auto* trail = object
+                      ? static_cast<Aperture::Photon::PlayerSuperTrail*>(object->GetComponent(SD::CID_PlayerSuperTrail))
+                      : nullptr;
     if (!trail) return positions;
     for (uint32_t i = 0; i < trail->GetParticleCount(); ++i) positions.push_back(trail->GetParticle(i).position);
     return positions;
