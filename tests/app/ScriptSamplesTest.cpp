@@ -1,7 +1,7 @@
 // The sample world's scripts acting in the running game: the super trail's script re-emits the
-// motes whose fades have run; the script lamp lights when the vehicle flies into its trigger,
-// dims a while later and is armed again; the script crate slides away from the vehicle; the
-// start beacon stands over the level's start as the level editor read it.
+// motes whose fades have run while the vehicle is near; the script lamp lights when the vehicle
+// flies into its trigger, dims a while later and is armed again; the script crate slides away
+// from the vehicle; the start beacon stands over the level's start as the level editor read it.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -63,7 +63,7 @@ std::function<bool()> HoldVehicleAt(const char* place, SD::Vec3 offset, int fram
 TEST(ScriptSamples, TheTrailLampCrateAndBeaconScriptsActInTheWorld) {
     qvtest::StepScript script;
     script.limit = 2000;
-    std::vector<SD::Vec3> motesBefore, motesAfter;
+    std::vector<SD::Vec3> motesBefore, motesAway, motesAfter;
     SD::Vec3 beacon, start, crateBefore, crateAfter;
     SD::Vec4 lampBefore, lampLit, lampAfter;
     bool firedWhenLit = false, firedAfter = true;
@@ -74,7 +74,13 @@ TEST(ScriptSamples, TheTrailLampCrateAndBeaconScriptsActInTheWorld) {
              motesBefore = MotePositions();
              return motesBefore.size() == Aperture::Photon::WindDustMotes::kMotes;
          }},
-        {"a few seconds of the trail", [&] { return ++frames >= 240; }},
+        {"a while far from the trail",
+         [&] {
+             if (++frames < 120) return false;
+             motesAway = MotePositions();
+             return true;
+         }},
+        {"beside the trail", HoldVehicleAt("PlayerSuperTrail", SD::Vec3(0.0f, 10.0f, 0.0f), 240)},
         {"the trail again",
          [&] {
              motesAfter = MotePositions();
@@ -115,6 +121,7 @@ TEST(ScriptSamples, TheTrailLampCrateAndBeaconScriptsActInTheWorld) {
     ASSERT_TRUE(script.Finished()) << "stuck at: " << script.Where();
     EXPECT_EQ(log.Text().find("Lua"), std::string::npos) << log.Text();
 
+    EXPECT_EQ(motesAway, motesBefore) << "out of the vehicle's reach the trail's motes rest";
     size_t reemitted = 0;
     for (size_t i = 0; i < motesBefore.size(); ++i) reemitted += motesAfter[i] == motesBefore[i] ? 0 : 1;
     EXPECT_GT(reemitted, motesBefore.size() * 9 / 10) << "the trail's script re-emits the motes whose fades ran";
