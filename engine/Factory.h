@@ -82,6 +82,10 @@ public:
     // Reads the file that holds the blueprint again, with the names it lists now; false (the
     // loaded blueprints kept) when it is not held or does not read.
     bool UpdateBlueprint(const char* name);
+    // Writes the object as the blueprint `name` into the file that holds that blueprint (the
+    // file's other blueprints kept as they are) and reads the file again; a blueprint no file
+    // holds goes into "<object path>/<name>.xml". False when nothing was written.
+    bool WriteBlueprint(GameObject* object, const char* name);
     void RebuildFastBlueprintLookupMap();
     // Adds every file the manifest lists, in order. With `names` and `nameFlag` each entry
     // becomes the last blueprint name of the most recent file added.

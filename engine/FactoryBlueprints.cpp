@@ -148,6 +148,37 @@ bool Factory_::UpdateBlueprint(const char* name) {
     return true;
 }
 
+bool Factory_::WriteBlueprint(GameObject* object, const char* name) {
+    if (!object || !name || !*name) return false;
+    const std::string blueprint = WithForwardSlashes(name);
+    const BlueprintFile* file = FindBlueprintFile(blueprint);
+    const std::string path = file ? file->path : objectPath_ + "/" + blueprint + ".xml";
+    SuperialDataMap map;
+    SuperialValue* top = map.Top();
+    top->SetTypeName("GameObjectBlueprints");
+    const auto writeObject = [&] {
+        const std::string ownName = object->GetBlueprintName();
+        object->SetBlueprintName(blueprint);
+        GameObject::SaveAsBlueprint(SuperialValue::AppendChild(top, kSuperialObject), object);
+        object->SetBlueprintName(ownName);
+    };
+    SuperialValue* list = file ? BlueprintList(file->tree) : nullptr;
+    bool written = false;
+    for (SuperialValue* child = list ? list->FirstChild() : nullptr; child; child = child->Next()) {
+        if (child->Tag() == "GameObjectBlueprint" && WithForwardSlashes(child->Name()) == blueprint && !written) {
+            writeObject();
+            written = true;
+        } else {
+            SuperialValue::AppendCopy(top, *child);
+        }
+    }
+    if (!written) writeObject();
+    if (SuperialDataMap::WriteToFile(path.c_str(), map) == 0) return false;
+    // The objects made from now on are made from what was written.
+    if (file) UpdateBlueprint(blueprint.c_str());
+    return true;
+}
+
 void Factory_::RebuildFastBlueprintLookupMap() {
     fastLookupMap_.clear();
     fastLookupMap_.rehash(8);

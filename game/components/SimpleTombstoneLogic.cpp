@@ -13,7 +13,7 @@ void SimpleTombstoneLogic::VSerialize(SD::IStream& stream, int version) {
 void SimpleTombstoneLogic::VUpdate(float) {
     if (!glow_.Update(GetOwner(), minDistance_, maxDistance_, {14.0f, 5.5f})) return;
     if (!sound_.empty())
-        AudioLogic_::PostEvent(sound_.c_str(), nullptr);
+        AudioLogic_::PostEvent(sound_.c_str(), GetOwner());
     else
         AudioLogic_::PostEventID(kDefaultSound, GetOwner());
 }

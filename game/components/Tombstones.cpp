@@ -10,6 +10,7 @@
 #include "game/components/WorldLogic.h"
 #include "physics/Collider.h"
 #include "platform/os/Random.h"
+#include "sound/system/Phantom.h"
 
 namespace QV {
 namespace {
@@ -64,6 +65,9 @@ void MainTombstone::Activate() {
         auto* stone = object ? static_cast<ShortTombstone*>(object->GetComponent(SD::CID_ShortTombstone)) : nullptr;
         if (stone) stone->SetActive(true);
     });
+    // The stone's own emitter sounds the waking, where the stone stands.
+    if (auto* phantom = GetOwner() ? static_cast<SD::Phantom*>(GetOwner()->GetComponent(SD::CID_Phantom)) : nullptr)
+        phantom->Play();
     rise_.Start(0.0f, 1.0f, kRiseSeconds);
 }
 

@@ -466,6 +466,21 @@ void LevelEditor::UpdateBarKeys() {
     if (Triggered("LE_Save")) SaveLevel(levelName_.c_str());
     if (Triggered("LE_Load")) LoadLevel(levelName_.c_str());
     if (KeyTriggered(SD::key_F)) editorscene::SetFogEnabled(!editorscene::FogEnabled());
+    if (KeyTriggered(SD::key_T)) RewriteTemplates();
+}
+
+size_t LevelEditor::RewriteTemplates() {
+    SD::Factory_* factory = SD::Factory_::GetInstance();
+    if (!factory) return 0;
+    size_t written = 0;
+    for (const std::string& name : templates_) {
+        SD::GameObject* object = factory->CreateObject(name.c_str(), nullptr);
+        if (!object) continue;
+        object->Initialize(false);
+        if (factory->WriteBlueprint(object, name.c_str())) ++written;
+        factory->DestroyGameObject(object);
+    }
+    return written;
 }
 
 }  // namespace QV

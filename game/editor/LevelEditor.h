@@ -115,6 +115,10 @@ public:
     void PopMode();
     void SetMenusVisible(bool visible);
     void PruneObjectList(LevelObjectRecords& records);
+    // Makes an object of every template and writes it back as its blueprint (Ctrl + T), so the
+    // template files hold every field the components have now, each with its default where the
+    // file had none. Returns how many were written.
+    size_t RewriteTemplates();
 
     // The cameras: slot 0 the main editor camera, 1 the 3D camera, 2 the running state's.
     void SetCameraSlot(uint32_t slot, SD::Component* camera);

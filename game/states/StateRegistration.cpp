@@ -15,16 +15,20 @@ namespace QV {
 namespace {
 
 // The game opens on the splash, whatever starting state is configured, and the loading state
-// that follows it goes on to the menu; the splash and the loading screen are drawn without the
-// sky, which the menu and the world switch on again. Without the loading state (a build of some
-// states only) the configured starting state stays.
+// that follows it goes on to the configured starting state (the menu unless a developer names
+// another, such as "BuildMode" or "Logic_Test"), so every state starts with the art loaded and
+// the level editor set up. The splash and the loading screen are drawn without the sky, which
+// the menu and the world switch on again. Without the loading state (a build of some states
+// only) the configured starting state stays.
 class SplashThenMenu : public SD::IFirstStateChooser {
 public:
     void ChooseFirstState(SD::GameStateManager_& states) override {
         auto* loading = dynamic_cast<LoadLevel*>(states.FindLevel("LoadLevel"));
         if (!loading) return;
+        const SD::Level* configured = states.GetPendingLevel();
+        const bool afterLoading = configured && configured != loading && configured->GetName() != "SplashLevel";
         states.ChangeLevelTo("SplashLevel");
-        loading->SetNextLevel("MainMenu");
+        loading->SetNextLevel(afterLoading ? configured->GetName() : "MainMenu");
         if (Aperture::Graphics_* graphics = Aperture::Graphics_::Peek()) graphics->SetSkyEnabled(false);
     }
 };

@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "core/Logger.h"
+#include "core/MessageSystem.h"
 #include "core/Quaternion.h"
 #include "core/TypeId.h"
 #include "core/Vector.h"
@@ -16,6 +17,8 @@
 #include "game/editor/ObjectLabel.h"
 #include "platform/tweak/TweakBar.h"
 #include "platform/tweak/TweakInspect.h"
+#include "runtime/TweakBarMessage.h"
+#include "runtime/WindowMessages.h"
 
 namespace QV {
 namespace tw = platform::tweak;
@@ -193,6 +196,14 @@ void TweakableSystem::CopyCDString(char** destination, const char* source) {
         *destination = grown;
     }
     std::memcpy(*destination, text, length + 1);
+}
+
+void TweakableSystem::ForwardToTweakBars(SD::WindowsMessage* message) {
+    if (!message) return;
+    message->handled = static_cast<uint32_t>(
+        platform::tweak::EventWin(message->window, message->message, message->wParam, message->lParam));
+    TweakBarMessage result(message->handled, message);
+    if (SD::Message_System* messages = SD::Message_System::GetInstance()) messages->SendMessage(result);
 }
 
 bool TweakableSystem::IsShown(const SD::GameObject* object) const {

@@ -20,6 +20,7 @@ class Bar;
 namespace SD {
 class Component;
 class GameObject;
+struct WindowsMessage;
 }  // namespace SD
 
 namespace QV {
@@ -52,6 +53,11 @@ public:
 
     // The tweak bars' copy function: (re)allocates *destination with malloc to hold source.
     static void CopyCDString(char** destination, const char* source);
+    // Offers a window message to the bars: their result is stored in the message's `handled`
+    // and announced with a TweakBarMessage, so a listener (the editor's spherical camera)
+    // knows whether a click was theirs. The window does not call it: the bars take the mouse
+    // through their own window layer (platform/sdl/TweakBarWindow).
+    static void ForwardToTweakBars(SD::WindowsMessage* message);
 
     // The client data of one variable: the component and its bound accessors.
     struct Variable {

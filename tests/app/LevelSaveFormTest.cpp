@@ -1,7 +1,8 @@
 // The levels kept with the game are in the form the level editor saves: the resave tool, run on a
 // copy of the sample data, loads each level through the editor and saves it again with the
-// editor's own save, and every file comes out byte for byte as the repository holds it. A level
-// edited by hand (or laid out by a tool) fails here until tools/resave-levels.sh is run.
+// editor's own save, every object of every level made on the way, and every file comes out byte
+// for byte as the repository holds it. A level edited by hand (or laid out by a tool) fails here
+// until tools/resave-levels.sh is run.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -34,6 +35,9 @@ TEST(LevelSaveForm, EveryLevelInTheRepositoryIsInTheFormTheEditorSaves) {
     while (fgets(buffer.data(), buffer.size(), pipe)) output += buffer.data();
     const int status = pclose(pipe);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+    // Every object of every level is made, from loaded art: the tool loads them as the game does.
+    for (const char* complaint : {"Failed to create", "is not loaded", "No loaded blueprint"})
+        EXPECT_EQ(output.find(complaint), std::string::npos) << output;
 
     const std::string levels = qvtest::SourceDir() + "/Assets/Levels/";
     int checked = 0;

@@ -252,4 +252,29 @@ TEST(SampleData, EveryBlueprintTheCodeTheScriptsAndTheDataNameIsDefinedOnce) {
     }
 }
 
+// A level's objects are made when the level loads, before the level editor adds its templates:
+// every blueprint a shipped level names is defined by a file the object manifest loads at start.
+TEST(SampleData, EveryObjectOfEveryShippedLevelIsMadeFromABlueprintTheGameLoadsAtStart) {
+    const std::string assets = qvtest::SourceDir() + "/Assets/";
+    std::vector<std::string> files;
+    ASSERT_TRUE(SD::ReadManifest(assets + "Objects/Objects.man", files));
+    std::set<std::string> defined;
+    const std::regex definition("<GameObjectBlueprint name=\"([^\"]+)\"");
+    for (const std::string& file : files) {
+        const std::string text = Text(assets + file.substr(std::string("../Assets/").size()));
+        for (std::sregex_iterator it(text.begin(), text.end(), definition), end; it != end; ++it)
+            defined.insert((*it)[1]);
+    }
+    const std::regex object("<GameObject blueprint=\"([^\"]+)\"");
+    size_t objects = 0;
+    for (const auto& level : std::filesystem::directory_iterator(assets + "Levels")) {
+        if (!level.is_directory()) continue;
+        const std::string text = Text((level.path() / "objects.xml").string());
+        for (std::sregex_iterator it(text.begin(), text.end(), object), end; it != end; ++it, ++objects)
+            EXPECT_EQ(defined.count((*it)[1]), 1u)
+                << level.path().filename() << " holds a " << (*it)[1] << " no file of the object manifest defines";
+    }
+    EXPECT_GT(objects, 100u);
+}
+
 }  // namespace

@@ -348,6 +348,53 @@ TEST_F(BlueprintTest, SavingReportsFailureWhenNothingWasWritten) {
     EXPECT_FALSE(factory.SaveObject(nullptr, "Car"));
 }
 
+TEST_F(BlueprintTest, WrittenBlueprintReplacesItsNodeInItsFileAndTheRestStays) {
+    SD::GameObject* car = factory.CreateObject("Car", nullptr);
+    ASSERT_NE(car, nullptr);
+    car->GetTransform().SetPos(SD::Vec3(4, 5, 6));
+    static_cast<Mover*>(car->GetComponent(kMoverID))->speed = 7.5f;
+    auto before = SD::SuperialDataMap::createFromFile("../Assets/Objects/vehicles.xml");
+    ASSERT_TRUE(before);
+    ASSERT_TRUE(factory.WriteBlueprint(car, "Car"));
+
+    auto after = SD::SuperialDataMap::createFromFile("../Assets/Objects/vehicles.xml");
+    ASSERT_TRUE(after) << tree.Read("Assets/Objects/vehicles.xml");
+    std::vector<std::string> names;
+    for (SD::SuperialValue* node = after->Top()->FirstChild(); node; node = node->Next()) names.push_back(node->Name());
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"Car", "Wheel", "Vehicles/Van", "Truck", "Odd", "Loop", "Ping", "Pong", "Dup"}))
+        << "the written blueprint keeps its place";
+    for (const char* kept : {"Wheel", "Truck", "Odd", "Dup"})
+        EXPECT_TRUE(SD::SuperialValue::SameContent(SD::SuperialValue::FindChildByName(before->Top(), kept),
+                                                   SD::SuperialValue::FindChildByName(after->Top(), kept)))
+            << kept;
+    // Objects made from now on are made from what was written.
+    SD::GameObject* copy = factory.CreateObject("Car", nullptr);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetTransform().GetLocalPos(), SD::Vec3(4, 5, 6));
+    EXPECT_EQ(static_cast<Mover*>(copy->GetComponent(kMoverID))->speed, 7.5f);
+    EXPECT_EQ(static_cast<Tag*>(factory.CreateObject("Wheel", nullptr)->GetComponent(kTagID))->text, "round");
+}
+
+TEST_F(BlueprintTest, WritingABlueprintNoFileHoldsMakesItsOwnFileAndRefusalsWriteNothing) {
+    SD::GameObject* car = factory.CreateObject("Car", nullptr);
+    tree.Write("Assets/Objects/New/readme.txt", "");
+    ASSERT_TRUE(factory.WriteBlueprint(car, "New/Car"));
+    EXPECT_EQ(car->GetBlueprintName(), "Car");
+    factory.AddBlueprint("../Assets/Objects/New/Car.xml");
+    SD::GameObject* copy = factory.CreateObject("New/Car", nullptr);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetTransform().GetLocalPos(), SD::Vec3(1, 2, 3));
+
+    const std::string vehicles = tree.Read("Assets/Objects/vehicles.xml");
+    struct Case {
+        SD::GameObject* object;
+        const char* name;
+    } cases[] = {{nullptr, "Car"}, {car, nullptr}, {car, ""}, {car, "NoSuchFolder/Car"}};
+    for (const Case& c : cases) EXPECT_FALSE(factory.WriteBlueprint(c.object, c.name)) << (c.name ? c.name : "null");
+    EXPECT_EQ(tree.Read("Assets/Objects/vehicles.xml"), vehicles);
+}
+
 TEST_F(BlueprintTest, UpdatingKeepsTheLoadedBlueprintsWhenTheFileNoLongerReadsOrListsNone) {
     tree.Write("Assets/Objects/vehicles.xml", "<GameObjectBlueprints><broken");
     EXPECT_FALSE(factory.UpdateBlueprint("Car"));

@@ -1,5 +1,5 @@
 #pragma once
-// The level editor as start-up builds it, over a temporary install holding the sample level,
+// The level editor as start-up builds it, over a temporary install holding a small level,
 // its templates and the editor's own blueprints, with keys held by the test, and the renderer
 // (no device) and the season cycle the editor works on.
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "EditorSampleLevel.h"
 #include "GameTestSupport.h"
 #include "SowlarSystemProbe.h"
 #include "core/ConfigFile.h"
@@ -51,6 +52,8 @@ protected:
         const std::string source = qvtest::SourceDir();
         fs::copy(source + "/Assets/Objects", tree.Path("Assets/Objects"), fs::copy_options::recursive);
         fs::copy(source + "/Assets/Levels", tree.Path("Assets/Levels"), fs::copy_options::recursive);
+        tree.Write("Assets/Levels/Meadow/objects.xml", kMeadowObjectsXml);
+        tree.Write("Assets/Levels/Meadow/LevelData.ld", kMeadowLevelData);
         // The editor's blueprints with a camera component the renderer will own.
         tree.Write("Assets/Objects/LevelEditor/LevelEditor.xml",
                    "<GameObjectBlueprints>"

@@ -42,7 +42,7 @@ TEST_F(HudScript, ScriptsOpenHudsAndAreToldOfAMissingOne) {
     EXPECT_NE(printed.find("GameObject"), std::string::npos) << printed;
 }
 
-TEST(GameRegistration, SuppliesTheHudAndTheFrontEndStatesAndSendsLoadingOnToTheMenu) {
+TEST(GameRegistration, SuppliesTheHudAndTheFrontEndStatesAndSendsLoadingOnToTheConfiguredState) {
     SD::Registrations registrations;
     QV::SupplyGameClasses(registrations);
     const auto levels = registrations.SuppliedLevels();
@@ -52,13 +52,24 @@ TEST(GameRegistration, SuppliesTheHudAndTheFrontEndStatesAndSendsLoadingOnToTheM
     for (const char* widget : {"Button", "HudCollector", "CheckBox", "Slider"})
         EXPECT_TRUE(std::any_of(kinds.begin(), kinds.end(), [&](const auto& kind) { return kind.name == widget; }))
             << widget;
-    SD::GameStateManager_ states;
-    registrations.RegisterLevels(states);
-    registrations.ChooseFirstState(states);
-    auto* loading = dynamic_cast<QV::LoadLevel*>(states.FindLevel("LoadLevel"));
-    ASSERT_NE(loading, nullptr);
-    EXPECT_EQ(loading->GetNextLevel(), "MainMenu");
-    EXPECT_EQ(states.GetPendingLevel(), states.FindLevel("SplashLevel"));
+    // The configure pass leaves the configured starting state pending; the splash replaces it
+    // and the loading goes on to it, or to the menu when it names none to go on to.
+    struct Case {
+        const char* configured;  // null: none configured
+        const char* next;
+    } cases[] = {{nullptr, "MainMenu"},        {"MainMenu", "MainMenu"},    {"BuildMode", "BuildMode"},
+                 {"Logic_Test", "Logic_Test"}, {"SplashLevel", "MainMenu"}, {"LoadLevel", "MainMenu"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.configured ? c.configured : "none");
+        SD::GameStateManager_ states;
+        registrations.RegisterLevels(states);
+        if (c.configured) states.ChangeLevelTo(c.configured);
+        registrations.ChooseFirstState(states);
+        auto* loading = dynamic_cast<QV::LoadLevel*>(states.FindLevel("LoadLevel"));
+        ASSERT_NE(loading, nullptr);
+        EXPECT_EQ(loading->GetNextLevel(), c.next);
+        EXPECT_EQ(states.GetPendingLevel(), states.FindLevel("SplashLevel"));
+    }
 }
 
 }  // namespace

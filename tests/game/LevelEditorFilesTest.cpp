@@ -1,4 +1,4 @@
-// The editor's level files: the sample level loaded, edited through the tweak bars, saved and
+// The editor's level files: a small level loaded, edited through the tweak bars, saved and
 // loaded again; a save written again unchanged once loaded, whatever moved in the world
 // meanwhile; entries that make no object kept; failed saves; hostile and malformed input;
 // autosaves.

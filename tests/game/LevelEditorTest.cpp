@@ -9,6 +9,8 @@
 
 #include "EditorTestSupport.h"
 #include "engine/Group.h"
+#include "engine/SuperialDataMap.h"
+#include "engine/SuperialValue.h"
 #include "game/components/SpawnLogic.h"
 #include "game/editor/ObjectLabel.h"
 #include "platform/tweak/TweakBar.h"
@@ -399,6 +401,68 @@ TEST_F(LevelEditorTest, ShortTemplateNamesMakeButtonsOfTheWholeName) {
     Tap({SD::key_SPACE});
     ASSERT_NE(editor->GetSelectedObject(), nullptr);
     EXPECT_EQ(editor->GetSelectedObject()->GetBlueprintName(), "Tiny");
+}
+
+TEST_F(LevelEditorTest, CtrlTWritesEveryTemplateBackWholeAndLeavesNoObjectBehind) {
+    // The file's first blueprint is no template (a manifest entry names its file's last one).
+    const std::string helper = "<GameObjectBlueprint name=\"Helper\"><Components>" + gametest::TransformXml(1, 2, 3) +
+                               "</Components></GameObjectBlueprint>";
+    tree.Write("Assets/Objects/Stones.xml",
+               "<GameObjectBlueprints>" + helper + "<GameObjectBlueprint name=\"ObjectTemplates/Stone\"><Components>" +
+                   gametest::TransformXml(0, 4, 0) +
+                   "<Geometry version=\"0\" Play=\"1\" Pause=\"1\" DevPause=\"1\"><String name=\"Model Name\">"
+                   "rock</String></Geometry></Components></GameObjectBlueprint></GameObjectBlueprints>");
+    tree.Write("Assets/Objects/Stones.man", "PATH=\"../Assets/Objects\"\n\"Stones.xml\"\n");
+    tree.Write("Assets/Config/config.ini", "[LevelEditor]\nLevelManifest=../Assets/Objects/Stones.man\n");
+    SD::ConfigFile settings("../Assets/Config/config.ini");
+    editor->ReadConfig(settings);
+    editor->Setup();
+    ASSERT_EQ(editor->GetTemplates(), (std::vector<std::string>{"ObjectTemplates/Stone"}));
+    SwitchOn();
+    const std::string original = tree.Read("Assets/Objects/Stones.xml");
+    const size_t alive = factory.GetPool().GetLiveCount();
+
+    struct Case {
+        bool devKeys;
+        bool ctrl;
+    } ignored[] = {{false, true}, {true, false}};
+    for (const Case& c : ignored) {
+        input.SetDevKeysEnabled(c.devKeys);
+        if (c.ctrl)
+            Tap({SD::key_CONTROL, SD::key_T});
+        else
+            Tap({SD::key_T});
+        EXPECT_EQ(tree.Read("Assets/Objects/Stones.xml"), original);
+    }
+    input.SetDevKeysEnabled(true);
+    Tap({SD::key_CONTROL, SD::key_T});
+    Frame();
+    EXPECT_EQ(factory.GetPool().GetLiveCount(), alive) << "the objects made to be written are gone";
+    EXPECT_TRUE(editor->GetMainRecords().empty());
+
+    auto written = SD::SuperialDataMap::createFromFile("../Assets/Objects/Stones.xml");
+    ASSERT_TRUE(written) << tree.Read("Assets/Objects/Stones.xml");
+    SD::SuperialValue* stone = SD::SuperialValue::FindChildByName(written->Top(), "ObjectTemplates/Stone");
+    ASSERT_NE(stone, nullptr) << tree.Read("Assets/Objects/Stones.xml");
+    SD::SuperialValue* transform =
+        SD::SuperialValue::FindChildByTag(SD::SuperialValue::FindChildByTag(stone, "Components"), "Transform");
+    ASSERT_NE(transform, nullptr);
+    EXPECT_NE(SD::SuperialValue::FindChildByName(transform, "orientation"), nullptr)
+        << "the template now holds every field its transform writes";
+    auto helperTree = SD::SuperialDataMap::parseXmlFromBuffer(
+        ("<GameObjectBlueprints>" + helper + "</GameObjectBlueprints>").c_str());
+    EXPECT_TRUE(SD::SuperialValue::SameContent(helperTree->Top()->FirstChild(),
+                                               SD::SuperialValue::FindChildByName(written->Top(), "Helper")))
+        << "the file's other blueprint is kept as it was";
+
+    // What the editor places from now on comes from the written template, as before.
+    Tap({SD::key_SPACE});
+    SD::GameObject* placed = editor->GetSelectedObject();
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(placed->GetBlueprintName(), "ObjectTemplates/Stone");
+    auto* geometry = static_cast<Aperture::Geometry*>(placed->GetComponent(SD::CID_Geometry));
+    ASSERT_NE(geometry, nullptr);
+    EXPECT_EQ(geometry->GetModelName(), "rock");
 }
 
 }  // namespace

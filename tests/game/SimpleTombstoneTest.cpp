@@ -44,6 +44,8 @@ protected:
 
 TEST_F(SimpleTombstoneTest, ItGlowsAndSoundsOnceAsThePlayerComesInAndSettlesOnceClose) {
     SD::GameObject* tomb = Tomb("HatchTomb");
+    tomb->NameObject("HatchTomb");
+    sound.Name(tomb);
     EXPECT_EQ(GeometryColour(tomb).w, 0.0f);  // initialised dark, colour kept
     EXPECT_EQ(GeometryColour(tomb).x, 0.3f);
     SD::GameObject* player = Spawn("Player", "Player", {200, 0, 0});
@@ -54,7 +56,7 @@ TEST_F(SimpleTombstoneTest, ItGlowsAndSoundsOnceAsThePlayerComesInAndSettlesOnce
     player->GetTransform().SetPos({50, 0, 0});  // d2 = 2500: t = 0.7576
     Frame(0.1f);
     Frame(0.1f);
-    EXPECT_EQ(sound.Sounds(), std::vector<std::string>{"sound Play_Hatch"});
+    EXPECT_EQ(sound.Posts(), std::vector<std::string>{"Play_Hatch on HatchTomb"}) << "sounded where the stone stands";
     EXPECT_GT(GeometryColour(tomb).w, 0.0f);
     EXPECT_LT(GeometryColour(tomb).w, 5.5f);
 

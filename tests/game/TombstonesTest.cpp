@@ -5,6 +5,7 @@
 
 #include "WorldTestSupport.h"
 #include "game/components/Tombstones.h"
+#include "sound/system/Phantom.h"
 
 namespace {
 
@@ -21,8 +22,11 @@ protected:
                                          new SD::ComponentCreator<QV::ShortTombstone>);
         factory.RegisterComponentCreator("MainTombstone", SD::CID_MainTombstone,
                                          new SD::ComponentCreator<QV::MainTombstone>);
+        factory.RegisterComponentCreator("Phantom", SD::CID_Phantom, new SD::ComponentCreator<SD::Phantom>);
         Blueprints(Blueprint("Main", TransformXml({}) + Header("MainTombstone", 0) +
-                                         StringXml("Tombstone Group Name", "Stones") + "</MainTombstone>") +
+                                         StringXml("Tombstone Group Name", "Stones") + "</MainTombstone>" +
+                                         Header("Phantom", 2) + StringXml("Event Name", "Play_Hatch") +
+                                         BoolXml("Is 3D?", true) + BoolXml("Begin Playing?", false) + "</Phantom>") +
                    Blueprint("Short", TransformXml({}, {1, 10, 1}) + Header("ShortTombstone", 0) + "</ShortTombstone>" +
                                           GroupXml("Stones")) +
                    Blueprint("Waterfall", TransformXml({}) + GroupXml("Waterfall_Group")));
@@ -34,6 +38,8 @@ protected:
         object->Initialize(false);
         return object;
     }
+
+    WorldSound sound;
 };
 
 TEST_F(TombstonesTest, ActivationRaisesTheStonesGlowsThemAtTheEndAndFadesTheWaterfalls) {
@@ -49,8 +55,13 @@ TEST_F(TombstonesTest, ActivationRaisesTheStonesGlowsThemAtTheEndAndFadesTheWate
 
     // The trigger action finds it by its name and activates it.
     EXPECT_FALSE(tomb->IsActivated());
+    sound.Name(main);
+    EXPECT_TRUE(sound.Posts().empty());
     QV::Trigger::FindAction("ActivateStonedGroup")(nullptr);
     EXPECT_TRUE(tomb->IsActivated());
+    EXPECT_TRUE(Get<SD::Phantom>(main, SD::CID_Phantom)->IsPlaying());
+    EXPECT_EQ(sound.Posts(), std::vector<std::string>{"Play_Hatch on MainTombstone"})
+        << "the waking sounds from the stone's own emitter";
     Frame(3.6f);
     EXPECT_NEAR(a->GetTransform().GetLocalPos().y, 3.0f, 0.05f);  // half of 0.6 x scale 10
     EXPECT_NEAR(GeometryColour(fall).w, 0.5f, 0.01f);

@@ -8,10 +8,14 @@
 #include <vector>
 
 #include "GameTestSupport.h"
+#include "core/MessageIds.h"
+#include "core/MessageSystem.h"
 #include "core/TypeId.h"
 #include "game/editor/ObjectLabel.h"
 #include "game/systems/TweakableSystem.h"
 #include "platform/tweak/TweakBar.h"
+#include "runtime/TweakBarMessage.h"
+#include "runtime/WindowMessages.h"
 
 namespace {
 
@@ -188,6 +192,49 @@ TEST_F(TweakableSystemTest, BarsGoWithTheirObjectOnHideOrAtShutdown) {
     system.Shutdown();
     EXPECT_EQ(system.BarCount(), 0u);
     EXPECT_TRUE(tw::BarNames().empty());
+}
+
+// Hears what is said about window messages offered to the bars.
+struct TweakBarListener {
+    TweakBarListener() {
+        SD::Message_System::GetInstance()->RegisterHandler(SD::MessageIds::TweakBarMessage, this,
+                                                           &TweakBarListener::OnTweakBar);
+    }
+    ~TweakBarListener() { SD::Message_System::GetInstance()->RemoveHandlerOf(SD::MessageIds::TweakBarMessage, this); }
+    void OnTweakBar(SD::IMessage* message) {
+        heard.push_back(*static_cast<QV::TweakBarMessage*>(message));
+        types.push_back(message->GetType());
+    }
+    std::vector<QV::TweakBarMessage> heard;
+    std::vector<int> types;
+};
+
+TEST_F(TweakableSystemTest, AForwardedWindowMessageGetsTheBarsResultAndIsAnnounced) {
+    SD::GameObject* rock = Make("ObjectTemplates/Rock", {gametest::kGaugeID});
+    system.ShowObject(rock);
+    TweakBarListener listener;
+    // A left click and a key press: the bars take no input from window messages, so neither is
+    // theirs, and the result stored replaces what the record held.
+    SD::WindowsMessage messages[] = {{nullptr, 0x201, 1, (40 << 16) | 20}, {nullptr, 0x100, 'W', 0}};
+    for (SD::WindowsMessage& message : messages) {
+        message.handled = 7;
+        QV::TweakableSystem::ForwardToTweakBars(&message);
+        EXPECT_EQ(message.handled, 0u);
+    }
+    ASSERT_EQ(listener.heard.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(listener.types[i], 31);
+        EXPECT_EQ(listener.heard[i].handled, 0u);
+        EXPECT_EQ(listener.heard[i].message, &messages[i]);
+    }
+    QV::TweakableSystem::ForwardToTweakBars(nullptr);
+    EXPECT_EQ(listener.heard.size(), 2u);
+    EXPECT_NE(BarOf(rock), nullptr) << "the bar is untouched";
+
+    // The window's own messages are not offered to the bars.
+    SD::WindowsMessage fromWindow(nullptr, 0x201, 1, 0);
+    SD::Message_System::GetInstance()->SendMessage(fromWindow);
+    EXPECT_EQ(listener.heard.size(), 2u);
 }
 
 TEST(TweakableCopy, CopiesGrowTheTargetOnlyWhenNeeded) {

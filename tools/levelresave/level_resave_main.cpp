@@ -10,7 +10,9 @@
 
 #include "app/GameStartup.h"
 #include "core/EngineCore.h"
+#include "engine/Level.h"
 #include "game/editor/LevelEditor.h"
+#include "runtime/GameStateManager.h"
 #include "runtime/Registration.h"
 #include "runtime/Startup.h"
 
@@ -23,13 +25,21 @@ int main(int argc, char** argv) {
         return 1;
     }
     QV::SupplyWholeGame(SD::StartupRegistrations());
-    // The editor works once the game's systems have started: the first frame does it all.
+    // The levels are loaded as the game loads them: after the loading state has loaded the art
+    // their objects ask for (materials, models) and set the editor up with its templates. The
+    // splash, which would wait for a key, is passed over.
     int failed = -1;
     SD::RunOptions options;
     options.afterFrame = [&](unsigned long) {
         if (failed >= 0) return;
-        failed = 0;
+        SD::GameStateManager_* states = SD::GameStateManager_::GetInstance();
         QV::LevelEditor& editor = QV::LevelEditor::GetInstance();
+        if (!editor.IsSetupDone()) {
+            const SD::Level* current = states ? states->GetCurrentLevel() : nullptr;
+            if (current && current->GetName() == "SplashLevel") SD::GameStateManager_::ChangeLevel("LoadLevel");
+            return;
+        }
+        failed = 0;
         for (const std::string& name : names) {
             const bool saved = editor.LoadLevel(name.c_str()) && editor.SaveLevel(name.c_str());
             std::printf("%s %s\n", saved ? "saved" : "FAILED", name.c_str());

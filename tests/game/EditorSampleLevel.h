@@ -1,4 +1,9 @@
-<?xml version="1.0" ?>
+#pragma once
+// A small level for the editor's tests, in the form the editor saves it: a template layer, two
+// rocks in "Main" and a lantern in the group "Lanterns", with the player's start.
+namespace gametest {
+
+constexpr const char* kMeadowObjectsXml = R"(<?xml version="1.0" ?>
 <LevelLayers >
   <LevelLayer name="Sky" version="0" >
     <GameObjects >
@@ -62,3 +67,11 @@
   </LevelLayer>
 </LevelLayers>
 
+)";
+
+constexpr const char* kMeadowLevelData = R"(2
+0 1.5 -10
+0 90 0
+)";
+
+}  // namespace gametest
