@@ -32,8 +32,7 @@ constexpr float kCubeHalf = 1.5f;
 
 QV::VernholmCameraLogic* FollowCamera() {
     SD::GameObject* camera = SD::Factory_::GetGameObjectByName("PlayerCam");
-    return camera ? static_cast<QV::VernholmCameraLogic*>(camera->GetComponent(SD::CID_VernholmCameraLogic))
-                  : nullptr;
+    return camera ? static_cast<QV::VernholmCameraLogic*>(camera->GetComponent(SD::CID_VernholmCameraLogic)) : nullptr;
 }
 
 // Whether the picture holds the horizon: the eye above the sea, and the point far ahead at the
@@ -68,10 +67,10 @@ float HeightShare(const Aperture::Camera& camera, const SD::Vec3& centre) {
 }
 
 struct Visits {
-    int collected = 0;      // gatherings the vehicle was set down in
-    int visitFrames = 0;    // frames from a collection until the camera follows again
-    int vehicleHidden = 0;  // of those, frames without the vehicle in the picture
-    int noHorizon = 0;      // frames without the horizon
+    int collected = 0;              // gatherings the vehicle was set down in
+    int visitFrames = 0;            // frames from a collection until the camera follows again
+    int vehicleHidden = 0;          // of those, frames without the vehicle in the picture
+    int noHorizon = 0;              // frames without the horizon
     double longestLargeCube = 0.0;  // seconds the cube spanned over a third of the height at a stretch
     float largestCubeAfterASecond = 0.0f;
     std::string firstFault;
@@ -101,7 +100,8 @@ Visits FlyThroughTheGatherings(double frame) {
         if (visiting >= 0 && visitStarted) {
             SD::GameObject* gathering =
                 SD::Factory_::GetGameObjectByName(("Gathering_" + std::to_string(visiting)).c_str());
-            const std::string when = "gathering " + std::to_string(visiting) + " at " + std::to_string(seconds) + " s: ";
+            const std::string when =
+                "gathering " + std::to_string(visiting) + " at " + std::to_string(seconds) + " s: ";
             ++visits.visitFrames;
             if (!qvtest::ProjectOnScreen(*camera, vehicle.GetTransform().GetPos()).Shown()) {
                 ++visits.vehicleHidden;
@@ -118,7 +118,8 @@ Visits FlyThroughTheGatherings(double frame) {
             } else {
                 largeCubeFrom = -1.0;
             }
-            if (seconds - visitFrom > 1.0) visits.largestCubeAfterASecond = std::max(visits.largestCubeAfterASecond, cube);
+            if (seconds - visitFrom > 1.0)
+                visits.largestCubeAfterASecond = std::max(visits.largestCubeAfterASecond, cube);
             return;
         }
         if (visiting >= 0) return;
@@ -149,10 +150,10 @@ TEST(GatheringVisitView, EveryVisitKeepsTheVehicleAndTheHorizonInThePictureAndTh
         EXPECT_EQ(visits.vehicleHidden, 0) << at << ", first fault " << visits.firstFault;
         EXPECT_EQ(visits.noHorizon, 0) << at << ", first fault " << visits.firstFault;
         EXPECT_LE(visits.longestLargeCube, 1.0) << at << ": the cube filled the picture";
-        std::printf("[ measured ] %s: %d visits, %d frames, the cube over a third of the height for %.2f s at most, "
-                    "at most %.2f of it after a visit's first second\n",
-                    at.c_str(), visits.collected, visits.visitFrames, visits.longestLargeCube,
-                    visits.largestCubeAfterASecond);
+        std::printf(
+            "[ measured ] %s: %d visits, %d frames, the cube over a third of the height for %.2f s at most, "
+            "at most %.2f of it after a visit's first second\n",
+            at.c_str(), visits.collected, visits.visitFrames, visits.longestLargeCube, visits.largestCubeAfterASecond);
     }
 }
 

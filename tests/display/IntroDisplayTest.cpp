@@ -37,7 +37,7 @@ class IntroDisplay : public displaytest::GameInWindow {};
 
 TEST_F(IntroDisplay, TheTitleReadsWithinTheFirstSecondAndNoBlackLastsASecond) {
     qvtest::SetConfig(tree_, "FrameRateController", "limit_frame_rate", "false");
-    double seconds = -1.0, firstWords = -1.0, darkSince = -1.0, longestDark = 0.0, darkestWords = 255.0;
+    double start = 0.0, seconds = -1.0, firstWords = -1.0, darkSince = -1.0, longestDark = 0.0, darkestWords = 255.0;
     int titleFrames = 0;
     SD::RunOptions options;
     options.maxFrames = 3000;
@@ -46,8 +46,9 @@ TEST_F(IntroDisplay, TheTitleReadsWithinTheFirstSecondAndNoBlackLastsASecond) {
         const std::string showing = displaytest::Showing(&entered);
         if (showing == "MainMenu" && entered) SD::GameStateManager_::ChangeLevel("World");
         if (showing == "World" && !entered) {
-            // The intro's frames, timed from its first.
-            seconds = seconds < 0.0 ? 0.0 : seconds + kFrame;
+            // The intro's frames, timed on the game's clock from its first.
+            if (seconds < 0.0) start = clock_.Now();
+            seconds = clock_.Now() - start;
             const Frame shown{SdlSessionProbe::LastFrameWidth(*session_), SdlSessionProbe::LastFrameHeight(*session_),
                               SdlSessionProbe::LastFrame(*session_)};
             const int brightest = Brightest(shown);
@@ -58,8 +59,9 @@ TEST_F(IntroDisplay, TheTitleReadsWithinTheFirstSecondAndNoBlackLastsASecond) {
                 darkestWords = std::min(darkestWords, double(brightest));
             }
             if (brightest < kDark) {
-                if (darkSince < 0.0) darkSince = seconds;
-                longestDark = std::max(longestDark, seconds - darkSince + kFrame);
+                // Dark since the frame before, which was not.
+                if (darkSince < 0.0) darkSince = seconds - kFrame;
+                longestDark = std::max(longestDark, seconds - darkSince);
             } else {
                 darkSince = -1.0;
             }
@@ -68,9 +70,10 @@ TEST_F(IntroDisplay, TheTitleReadsWithinTheFirstSecondAndNoBlackLastsASecond) {
         clock_.Advance(kFrame);
     };
     const SD::RunSummary summary = SD::RunProgram(options);
-    std::printf("[ measured ] intro: the title's words from %.2f s, their brightness at least %.0f of 255 "
-                "from 1 to 5 s; the longest black %.2f s\n",
-                firstWords, darkestWords, longestDark);
+    std::printf(
+        "[ measured ] intro: the title's words from %.2f s, their brightness at least %.0f of 255 "
+        "from 1 to 5 s; the longest black %.2f s\n",
+        firstWords, darkestWords, longestDark);
     ASSERT_TRUE(summary.clean) << summary.error;
     ASSERT_GT(seconds, 25.0) << "the intro was not watched to its end";
     EXPECT_GE(firstWords, 0.0) << "the title never showed";
