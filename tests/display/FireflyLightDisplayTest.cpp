@@ -48,7 +48,7 @@ protected:
 struct Sample {
     double share = 0.0;        // of the picture lit
     double overVehicle = 0.0;  // of the few pixels about the vehicle's middle drowned in light
-    bool collected = false;     // after the gathering's fireflies joined the vehicle
+    bool collected = false;    // after the gathering's fireflies joined the vehicle
 };
 
 TEST_F(FireflyLight, NearTheFirstGatheringTheFirefliesLightLittleOfThePictureAndNeverHideTheVehicle) {
