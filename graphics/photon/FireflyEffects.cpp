@@ -13,9 +13,9 @@ namespace {
 
 const SD::Vec4 kWhite(1.0f, 1.0f, 1.0f, 1.0f);
 
-// The glow is a flash at most about two degrees wide (a twentieth of the narrowest view's width);
-// its colour, fifteen times the firefly's, keeps the hue at the peak.
-constexpr LightLimits kGlowLimits{0.035f, 1.0f, 1.0f};
+// The glow is a flash at most about a degree and a half wide (under a twenty-fifth of the
+// narrowest view's width); its colour, fifteen times the firefly's, keeps the hue at the peak.
+constexpr LightLimits kGlowLimits{0.025f, 1.0f, 1.0f};
 // The trail's hundreds of puffs lie over one another: each is thin and faint, so together they
 // draw a line of light no wider than the firefly's glow at rest.
 constexpr LightLimits kTrailLimits{0.008f, 1.0f, 0.25f};
