@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Plays the game in a window on a virtual display with the software OpenGL renderer and checks
-# what reaches the screen (tests/display). Not part of ./test: it needs Xvfb.
+# what reaches the screen (tests/display). Not part of ./test: it needs Xvfb. Among the checks, a
+# person's play: into the world through the menu and the intro with the keys a player presses,
+# then half a minute of flight toward the first gathering with keys held a quarter of a second at
+# least; it fails when the picture shows only ground, only sea or only sky for over a second, or
+# when the fireflies' light covers over a tenth of it (PlayingDisplayTest.cpp).
 #   tools/window-check.sh [build folder, default build/test] [test options, e.g. --gtest_filter=...]
 # The screenshots the checks take (the menu, the start view, the flight along the way, each
 # season, the ending, the editor, ...) are kept as PNG images named by what they show, in

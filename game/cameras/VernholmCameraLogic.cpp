@@ -24,6 +24,17 @@ constexpr double kDegenerate = 0.0001;
 // The follow view's steepest slope, about 8.5 degrees: within half the narrowest field of view
 // (25 degrees), so the horizon stays in the picture whatever the vehicle's pitch.
 constexpr double kMaxViewSlope = 0.15;
+// A visit frames the visited object and the vehicle together: the orbit's radius is at least this
+// many times the distance between them, so both stand within the middle half of the narrowest
+// view (tan 12.5 degrees x 4.5 x 0.5 covers half that distance either side of the middle).
+constexpr double kFrameBoth = 4.5;
+// Nearer than this a visited gathering's cube (5.2 units corner to corner) would span over a
+// third of the narrowest view's height: the camera does not move in closer than it stands.
+constexpr double kNearestVisit = 40.0;
+// On the glide back the camera keeps this far from the object it visited, which the vehicle has
+// just flown through: never inside or against it.
+constexpr double kClearOfVisited = 10.0;
+const SD::Vec3d kWorldUp(0.0, 1.0, 0.0);
 
 double Analog(const char* name) {
     SD::Input_* input = SD::Input_::GetInstance();
@@ -60,6 +71,8 @@ PlayerLogic* PlayerOf(SD::GameObject* object) {
     return object ? static_cast<PlayerLogic*>(object->GetComponent(SD::CID_Player)) : nullptr;
 }
 
+double Distance(const SD::Vec3d& a, const SD::Vec3d& b) { return Sub(a, b).Length(); }
+
 }  // namespace
 
 void VernholmCameraLogic::VSerialize(SD::IStream& stream, int) {
@@ -94,6 +107,7 @@ void VernholmCameraLogic::VInitialize(bool) {
     previousCamera_ = CameraPosition();
     previousTarget_ = position;
     state_ = kFollow;
+    clearOfVisited_ = false;
     lookAheadIndex_ = inputIndex_ = 0;
 }
 
@@ -148,8 +162,43 @@ void VernholmCameraLogic::Prime() {
 }
 
 void VernholmCameraLogic::GlidePlacement(const SD::Vec3d& target) {
-    const SD::Vec3d camera = PlaceCamera(Add(previousCamera_ * kKeepOld, Mean(cameraRing_) * kTakeNew), target);
+    SD::Vec3d wanted = Add(previousCamera_ * kKeepOld, Mean(cameraRing_) * kTakeNew);
+    if (clearOfVisited_) {
+        const SD::Vec3d away = Sub(wanted, visitedAt_);
+        if (away.Length() < kClearOfVisited)
+            wanted = Add(visitedAt_, NormalizedOr(away, SD::Vec3d(0.0, 1.0, 0.0)) * kClearOfVisited);
+    }
+    const SD::Vec3d camera = PlaceCamera(wanted, target);
     WriteOrientation(LookAtOr(Sub(Mean(targetRing_), camera), up_, orientation_, false));
+}
+
+VernholmCameraLogic::VisitView VernholmCameraLogic::FrameVisit(const SD::Vec3d& visited) const {
+    VisitView view{visited, flowerDistance_};
+    SD::GameObject* vehicle = SD::Factory_::GetGameObjectByName("Player");
+    if (!vehicle || vehicle == target_.get()) return view;
+    const SD::Vec3d at(vehicle->GetTransform().GetLocalPos());
+    if (!IsFinite(at)) return view;
+    view.look = Add(visited, at) * 0.5;
+    view.radius = std::max(view.radius, kFrameBoth * Distance(at, visited));
+    return view;
+}
+
+SD::Vec3d VernholmCameraLogic::OrbitPlace(const VisitView& view, const SD::Vec3d& across) const {
+    // The filed look-at height puts the camera that far below the look point, on a slope the
+    // horizon survives.
+    const double rise = std::clamp(-flowerHeight_, -kMaxViewSlope * view.radius, kMaxViewSlope * view.radius);
+    return SD::Vec3d(view.look.x - view.radius * across.x, view.look.y + rise, view.look.z - view.radius * across.z);
+}
+
+SD::Vec3d VernholmCameraLogic::PlaceVisiting(const SD::Vec3d& wanted, const VisitView& view, const SD::Vec3d& visited) {
+    const SD::Vec3d before = CameraPosition();
+    const SD::Vec3d place = PlaceCamera(wanted, view.look);
+    // Something solid between the look point and the orbit draws the camera in; rather than up
+    // against the visited object, it waits where it stood until the way is clear again.
+    const double near = Distance(place, visited);
+    if (near >= kNearestVisit || near >= Distance(before, visited) || !GetOwner()) return place;
+    GetOwner()->GetTransform().SetPos(ToFloat(before));
+    return before;
 }
 
 void VernholmCameraLogic::SetPlayerControls(bool enabled) {
@@ -212,14 +261,18 @@ void VernholmCameraLogic::VFixedUpdate(float step) {
             [[fallthrough]];
         case kGlide: {
             BlendDirection(f);
-            BlendUp(f.up, keepUp_);
+            BlendUp(BankedUp(f.facing, f.up), keepUp_);
             const double radius = minRadius_ + (maxRadius_ - minRadius_) * dt * Lead(f);
             const unsigned i = frameCounter_ % kRingCount;
-            cameraRing_[i] = Sub(f.position, f.facingRaw * radius);
+            // Behind the vehicle at the follow view's slope at most, so the glide back ends where
+            // following begins and shows the horizon on the way.
+            const SD::Vec3d behind = NormalizedOr(WithSlopeAtMost(f.facing, kMaxViewSlope), f.facing);
+            cameraRing_[i] = Sub(f.position, behind * radius);
             targetRing_[i] = f.position;
             GlidePlacement(f.position);
             if (++frameCounter_ >= kGlideFrames) {
                 state_ = kFollow;
+                clearOfVisited_ = false;
                 SetPlayerControls(true);
             }
             lookAhead = f.position;
@@ -241,28 +294,32 @@ void VernholmCameraLogic::VFixedUpdate(float step) {
             SD::Vec3d offset = Sub(f.position, CameraPosition());
             offset.y = 0.0;
             orbitOffset_ = NormalizedOr(offset, orbitOffset_);
-            BlendUp(f.up, kKeepOld);
+            BlendUp(kWorldUp, kKeepOld);
+            const VisitView view = FrameVisit(f.position);
             const unsigned i = std::min(frameCounter_, static_cast<unsigned>(kRingCount - 1));
-            cameraRing_[i] = SD::Vec3d(f.position.x - flowerDistance_ * orbitOffset_.x,
-                                       f.position.y - flowerHeight_ - flowerDistance_ * orbitOffset_.y,
-                                       f.position.z - flowerDistance_ * orbitOffset_.z);
-            targetRing_[i] = f.position;
-            GlidePlacement(f.position);
+            cameraRing_[i] = OrbitPlace(view, orbitOffset_);
+            targetRing_[i] = view.look;
+            const SD::Vec3d camera =
+                PlaceVisiting(Add(previousCamera_ * kKeepOld, Mean(cameraRing_) * kTakeNew), view, f.position);
+            WriteOrientation(LookAtOr(Sub(Mean(targetRing_), camera), up_, orientation_, false));
             if (++frameCounter_ >= kApproachFrames) state_ = kOrbit;
             lookAhead = f.position;
             break;
         }
         case kOrbit: {
             orbitAngle_ += dt * flowerSpeed_;
-            const SD::Vec3d turned = SD::Mtx33d::AxisAngle(orbitAngle_, up_) * orbitOffset_;
-            BlendUp(f.up, kKeepOld);
-            const SD::Vec3d candidate(f.position.x - flowerDistance_ * turned.x,
-                                      f.position.y - flowerHeight_ - flowerDistance_ * turned.y,
-                                      f.position.z - flowerDistance_ * turned.z);
-            const SD::Vec3d camera = PlaceCamera(Add(previousCamera_ * kKeepOld, candidate * kTakeNew), f.position);
-            WriteOrientation(LookAtOr(Sub(f.position, camera), up_, orientation_, false));
+            // About the world's up, so the circle stays level and the horizon with it.
+            const SD::Vec3d turned = SD::Mtx33d::AxisAngle(orbitAngle_, kWorldUp) * orbitOffset_;
+            BlendUp(kWorldUp, kKeepOld);
+            const VisitView view = FrameVisit(f.position);
+            const SD::Vec3d candidate = OrbitPlace(view, turned);
+            const SD::Vec3d camera =
+                PlaceVisiting(Add(previousCamera_ * kKeepOld, candidate * kTakeNew), view, f.position);
+            WriteOrientation(LookAtOr(Sub(view.look, camera), up_, orientation_, false));
             lookAhead = f.position;
             if (orbitAngle_ > kTwoPi) {
+                visitedAt_ = f.position;
+                clearOfVisited_ = true;
                 SetTarget(SD::Factory_::GetGameObjectByName("Player"));
                 state_ = kReturn;
             }

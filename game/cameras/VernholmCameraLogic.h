@@ -2,7 +2,8 @@
 // The follow camera of the player's vehicle: sits a speed-dependent distance behind its target,
 // looks at a point that leads with the target's speed, lets the right stick shift the view and
 // leans with the vehicle's roll. Handed another target, it glides there, circles it once and
-// glides back to the vehicle. In every state it keeps out of the ground and the islands, and
+// glides back to the vehicle; while it visits, the vehicle, the horizon and the visited object
+// all stay in the picture, the object never so near that it fills it. In every state it keeps out of the ground and the islands, and
 // nothing solid stands between it and its target. All arithmetic is in double precision. It
 // moves in the fixed steps of the simulation, right after the vehicle, so its blends, rings and
 // glide take the same seconds at any frame rate.
@@ -72,6 +73,12 @@ private:
         SD::Vec3d velocity;
     };
 
+    // What a visit looks at and how far from it the camera circles.
+    struct VisitView {
+        SD::Vec3d look;
+        double radius;
+    };
+
     void BlendDirection(const Frame& f);
     void BlendUp(const SD::Vec3d& up, double keep);
     double Lead(const Frame& f) const;
@@ -81,6 +88,14 @@ private:
     // out of the ground and the islands with nothing solid between it and the target; returns it.
     SD::Vec3d PlaceCamera(const SD::Vec3d& wanted, const SD::Vec3d& target);
     void WriteOrientation(const SD::Mtx33d& orientation);
+    // The visited object and the vehicle framed together: the point between them, and a radius
+    // that keeps both in the narrowest view.
+    VisitView FrameVisit(const SD::Vec3d& visited) const;
+    // The place on the visit's circle on the side away from `across` (horizontal, unit length).
+    SD::Vec3d OrbitPlace(const VisitView& view, const SD::Vec3d& across) const;
+    // PlaceCamera about the visit's look point, never drawn in nearer the visited object than
+    // kNearestVisit from farther out.
+    SD::Vec3d PlaceVisiting(const SD::Vec3d& wanted, const VisitView& view, const SD::Vec3d& visited);
     void StepFollow(const Frame& f, double dt, double pitch, double yaw);
     void SetPlayerControls(bool enabled);
     SD::Vec3d CameraPosition() const;
@@ -115,6 +130,9 @@ private:
     double pitchRing_[kInputCount] = {};
     double yawRing_[kInputCount] = {};
     SD::Vec3d lookPoint_;
+    // Where the last visited object stood, kept clear of on the glide back.
+    SD::Vec3d visitedAt_;
+    bool clearOfVisited_ = false;
     GroundLift groundLift_;
 };
 

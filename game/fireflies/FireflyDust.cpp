@@ -6,6 +6,7 @@
 #include "engine/Transform.h"
 #include "game/fireflies/FireflyMessages.h"
 #include "graphics/photon/EffectSupport.h"
+#include "graphics/photon/LightSprites.h"
 
 namespace QV {
 namespace {
@@ -14,6 +15,10 @@ using Aperture::Photon::Particle;
 using Aperture::Photon::Uniform;
 
 const SD::Vec4 kWhite(1.0f, 1.0f, 1.0f, 1.0f);
+
+// 256 motes crowd within half a unit: each is a faint speck, so the cloud is a soft haze that a
+// blink brightens, not a white ball.
+constexpr Aperture::Photon::LightLimits kMoteLimits{0.008f, 1.0f, 0.1f};
 
 SD::Vec4 Jitter(float lo, float hi) { return SD::RandomVec4(lo, hi, lo, hi, lo, hi, lo, hi); }
 
@@ -44,6 +49,10 @@ FireflyDust::~FireflyDust() { SD::Message_System::GetInstance()->RemoveHandlerOf
 void FireflyDust::OnBlink(SD::IMessage* message) {
     if (message->GetType() != SD::MessageIds::BlinkEvent || !GetOwner()) return;
     if (static_cast<const BlinkEvent*>(message)->object == GetOwner()->GetHandle()) blinkLevel = 1.0f;
+}
+
+uint32_t FireflyDust::WriteVertices(Aperture::Photon::ParticleVertexRecord* destination, uint32_t limit) const {
+    return WriteLimitedLight(destination, limit, kMoteLimits);
 }
 
 void FireflyDust::Start() {

@@ -20,6 +20,8 @@ public:
     void Start() override;
     void Update(float dt) override;
     void OnBlink(SD::IMessage* message);
+    // Drawn as faint motes: see graphics/photon/LightSprites.h.
+    uint32_t WriteVertices(Aperture::Photon::ParticleVertexRecord* destination, uint32_t limit) const override;
     float GetBlinkLevel() const { return blinkLevel; }
 
 private:

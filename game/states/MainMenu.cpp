@@ -5,6 +5,7 @@
 #include "game/hud/HudSystem.h"
 #include "game/states/StateObjects.h"
 #include "game/systems/AudioLogic.h"
+#include "game/systems/SowlarSystem.h"
 #include "graphics/Graphics.h"
 #include "physics/PhysicsSystem.h"
 #include "runtime/GameStateManager.h"
@@ -42,6 +43,8 @@ void MainMenu::Load() {
     CreateNamed("World/TwinklingStars", nullptr);
     CreateNamed("World/ParticleTest", nullptr);
 
+    // The menu's world is the spring of a story not yet begun, whatever season a visit ended in.
+    SowlarSystem_::GetInstance().ResetCycle();
     if (Gedankenexperiment::Physics_System* physics = Gedankenexperiment::Physics_System::GetInstance())
         physics->BuildTree();
     AudioLogic_::PostEvent("Play_Spring_Ambient", nullptr);
@@ -64,11 +67,15 @@ void MainMenu::StartWorld() {
 
 void MainMenu::Update(float dt) {
     if (startCoolDown_ > 0.0f) startCoolDown_ -= dt;
+    KinectStep(dt);
+    if (SD::Input_* input = SD::Input_::GetInstance()) ReadKeys(*input);
+    // Held in that spring every frame: nothing the menu's scene runs moves the seasons on.
+    SowlarSystem_::GetInstance().ResetCycle();
+}
+
+void MainMenu::ReadKeys(SD::Input_& input) {
     SD::Kinect_* kinect = SD::Kinect_::GetInstance();
     const bool sensor = kinect && kinect->IsConnected();
-    KinectStep(dt);
-    SD::Input_* input = SD::Input_::GetInstance();
-    if (!input) return;
     // One press, one action: while a menu widget has the focus (the menu's own entries, the quit
     // prompt's answers) the select keys are the widget's, and "Go" starts only without one; while
     // the level editor is on they are the editor's.
@@ -76,15 +83,15 @@ void MainMenu::Update(float dt) {
     const bool editorOn = states && states->GetPlayState() == SD::GameStateManager_::kDevPause;
     HudSystem* hud = HudSystem::GetInstance();
     const bool widgetTakesKeys = hud && hud->HasFocusedWidget();
-    if (!sensor && !widgetTakesKeys && !editorOn && input->GetDigitalTriggered("Go") && startCoolDown_ <= 0.0f &&
+    if (!sensor && !widgetTakesKeys && !editorOn && input.GetDigitalTriggered("Go") && startCoolDown_ <= 0.0f &&
         !FindNamed("QuitPrompt"))
         StartWorld();
     if (sensor) {
-        if (input->GetDigitalTriggered("KinectTiltLow")) kinect->SetElevation(-9);
-        if (input->GetDigitalTriggered("KinectTiltCenter")) kinect->SetElevation(3);
-        if (input->GetDigitalTriggered("KinectTiltHigh")) kinect->SetElevation(11);
+        if (input.GetDigitalTriggered("KinectTiltLow")) kinect->SetElevation(-9);
+        if (input.GetDigitalTriggered("KinectTiltCenter")) kinect->SetElevation(3);
+        if (input.GetDigitalTriggered("KinectTiltHigh")) kinect->SetElevation(11);
     }
-    if (input->GetDigitalTriggered("Quit") && states && !editorOn) {
+    if (input.GetDigitalTriggered("Quit") && states && !editorOn) {
         if (!FindNamed("QuitPrompt")) {
             if (SD::GameObject* prompt = hud ? hud->CreateHud("PromptToQuit") : nullptr) {
                 prompt->NameObject("QuitPrompt");

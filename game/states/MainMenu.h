@@ -4,6 +4,10 @@
 #include "game/states/FadingLevel.h"
 #include "runtime/InputBindingSet.h"
 
+namespace SD {
+class Input_;
+}
+
 namespace QV {
 
 class MainMenu : public FadingInLevel {
@@ -21,6 +25,8 @@ public:
 
 private:
     void StartWorld();
+    // "Go", the sensor's tilt keys and "Quit".
+    void ReadKeys(SD::Input_& input);
     // The sensor's guide prompts and push gesture; with no tracked player the prompts fade.
     void KinectStep(float dt);
 

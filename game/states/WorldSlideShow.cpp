@@ -29,13 +29,18 @@ struct SlideArt {
     Fit fit;
 };
 
-// The title card stands on black: drawn whole it may leave a border.
+// A black slide's time: the black before the title and between it and the verses lasts well
+// under a second, enough to part them and too short to look like a stalled screen.
+constexpr float kBlack = 0.4f;
+
+// Slides stack by their place in the list, the first on top: the title card's black backing lies
+// under it, so the title is what shows while its group is up.
 const SlideArt kSlides[World::kSlideCount] = {
-    {"BlackPixel.dds", 2.0f, Fit::kCover},     {"BlackPixel.dds", 2.0f, Fit::kCover},
-    {"BlackPixel.dds", 2.0f, Fit::kCover},     {"clear.png", 5.0f, Fit::kWhole},
-    {"BlackPixel.dds", 5.0f, Fit::kCover},     {"experience.dds", 5.0f, Fit::kWhole},
-    {"BlackPixel.dds", 2.0f, Fit::kCover},     {"BlackPixel.dds", 2.0f, Fit::kCover},
-    {"BlackPixel.dds", 2.0f, Fit::kCover},     {"narrative1text.png", 5.0f, Fit::kWhole},
+    {"BlackPixel.dds", kBlack, Fit::kCover},   {"BlackPixel.dds", kBlack, Fit::kCover},
+    {"BlackPixel.dds", kBlack, Fit::kCover},   {"clear.png", 5.0f, Fit::kWhole},
+    {"experience.dds", 5.0f, Fit::kWhole},     {"BlackPixel.dds", 5.0f, Fit::kCover},
+    {"BlackPixel.dds", kBlack, Fit::kCover},   {"BlackPixel.dds", kBlack, Fit::kCover},
+    {"BlackPixel.dds", kBlack, Fit::kCover},   {"narrative1text.png", 5.0f, Fit::kWhole},
     {"narrative1fg.png", 5.0f, Fit::kCover},   {"narrative1bg.png", 5.0f, Fit::kCover},
     {"narrative2text.png", 5.0f, Fit::kWhole}, {"narrative2fg.png", 5.0f, Fit::kCover},
     {"narrative2bg.png", 5.0f, Fit::kCover},   {"narrative3text.png", 5.0f, Fit::kWhole},
@@ -110,7 +115,7 @@ void World::Initialize() {
     BuildSlides();
     slidePhase_ = kShowing;
     firstSlide_ = 0;
-    slideTimer_ = 2.0f;
+    slideTimer_ = kSlides[0].seconds;
     SetControlsEnabled(false);
 }
 

@@ -6,9 +6,17 @@
 #include "engine/GameObject.h"
 #include "engine/GameObjectHandle.h"
 #include "graphics/photon/EffectSupport.h"
+#include "graphics/photon/LightSprites.h"
 #include "graphics/photon/MainThreadQueue.h"
 
 namespace Aperture::Photon {
+namespace {
+
+// A spark flies out at up to 170 units a second and may pass the eye: it stays a spark a third of
+// a degree wide, its colour (seven times the firefly's) held to the peak with its hue.
+constexpr LightLimits kSparkLimits{0.006f, 1.0f, 1.0f};
+
+}  // namespace
 
 FireflyCollectionSparkles::FireflyCollectionSparkles() {
     SetID(VGetID());
@@ -60,6 +68,10 @@ void FireflyCollectionSparkles::Update(float dt) {
         }
     }
     if (!alive) DestroyTree();
+}
+
+uint32_t FireflyCollectionSparkles::WriteVertices(ParticleVertexRecord* destination, uint32_t limit) const {
+    return WriteLimitedLight(destination, limit, kSparkLimits);
 }
 
 void FireflyCollectionSparkles::DestroyTree() {

@@ -19,6 +19,8 @@ public:
     // Seven times the colour, all four channels.
     void SetColor(const SD::Vec4& color) { sparkleColor = color * 7.0f; }
     void SetEnabled(bool on) { enabled = on; }
+    // Drawn as small round sparks: see LightSprites.h.
+    uint32_t WriteVertices(ParticleVertexRecord* destination, uint32_t limit) const override;
     bool IsEnabled() const { return enabled; }
 
 private:

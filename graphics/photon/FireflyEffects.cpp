@@ -6,11 +6,19 @@
 #include "engine/Factory.h"
 #include "engine/GameObject.h"
 #include "graphics/photon/EffectSupport.h"
+#include "graphics/photon/LightSprites.h"
 
 namespace Aperture::Photon {
 namespace {
 
 const SD::Vec4 kWhite(1.0f, 1.0f, 1.0f, 1.0f);
+
+// The glow is a flash at most about a degree and a half wide (under a twenty-fifth of the
+// narrowest view's width); its colour, fifteen times the firefly's, keeps the hue at the peak.
+constexpr LightLimits kGlowLimits{0.025f, 1.0f, 1.0f};
+// The trail's hundreds of puffs lie over one another: each is thin and faint, so together they
+// draw a line of light no wider than the firefly's glow at rest.
+constexpr LightLimits kTrailLimits{0.008f, 1.0f, 0.25f};
 
 SD::Vec4 UniformVec4(float lo, float hi) { return SD::RandomVec4(lo, hi, lo, hi, lo, hi, lo, hi); }
 
@@ -46,6 +54,10 @@ void FireflyBlink::Update(float) {
         const SD::Vec3 c = b + UniformVec3(-0.15f, 0.15f);
         p.color = SD::Vec4(c.x, c.y, c.z, p.color.w);
     }
+}
+
+uint32_t FireflyBlink::WriteVertices(ParticleVertexRecord* destination, uint32_t limit) const {
+    return WriteLimitedLight(destination, limit, kGlowLimits);
 }
 
 void FireflyBlink::SetAlpha(float alpha) {
@@ -88,6 +100,10 @@ void FireflyTrail::Start() {
 }
 
 void FireflyTrail::SetColor(const SD::Vec4& color) { Recolor(color, 0.5f); }
+
+uint32_t FireflyTrail::WriteVertices(ParticleVertexRecord* destination, uint32_t limit) const {
+    return WriteLimitedLight(destination, limit, kTrailLimits);
+}
 
 void FireflyTrail::Update(float dt) {
     if (!(dt > kMinFrameTime)) return;

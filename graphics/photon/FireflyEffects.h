@@ -17,6 +17,8 @@ public:
     void Update(float dt) override;
     void SetAlpha(float alpha);
     void SetSize(float size);
+    // Drawn a small soft light: see LightSprites.h.
+    uint32_t WriteVertices(ParticleVertexRecord* destination, uint32_t limit) const override;
     float GetSpinSpeed() const { return spinSpeed; }
 
 private:
@@ -36,6 +38,8 @@ public:
     void Start() override;
     void Update(float dt) override;
     void SetColor(const SD::Vec4& color);
+    // Drawn as a thin line of faint lights: see LightSprites.h.
+    uint32_t WriteVertices(ParticleVertexRecord* destination, uint32_t limit) const override;
     uint32_t GetHistoryCount() const { return historyCount; }
     const SD::Vec3& GetHistory(uint32_t i) const { return history[i]; }
 

@@ -10,6 +10,7 @@
 #include "engine/Transform.h"
 #include "graphics/Graphics.h"
 #include "graphics/components/Geometry.h"
+#include "graphics/photon/LightSprites.h"
 
 namespace Aperture::Photon {
 
@@ -69,6 +70,16 @@ uint32_t ParticleSystem::WriteVertices(ParticleVertexRecord* destination, uint32
     if (!active) return 0;
     const uint32_t n = particleCount < limit ? particleCount : limit;
     for (uint32_t i = 0; i < n; ++i) destination[i] = PackParticle(particles[i]);
+    return n;
+}
+
+uint32_t ParticleSystem::WriteLimitedLight(ParticleVertexRecord* destination, uint32_t limit,
+                                           const LightLimits& limits) const {
+    SD::Vec3 eye;
+    if (!EyePosition(&eye)) return ParticleSystem::WriteVertices(destination, limit);
+    if (!active) return 0;
+    const uint32_t n = particleCount < limit ? particleCount : limit;
+    for (uint32_t i = 0; i < n; ++i) destination[i] = PackParticle(LimitedLight(particles[i], limits, eye));
     return n;
 }
 

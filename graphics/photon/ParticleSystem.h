@@ -16,6 +16,8 @@ class GameObject;
 
 namespace Aperture::Photon {
 
+struct LightLimits;
+
 constexpr uint32_t kMaxParticles = 1024;
 
 struct Particle {
@@ -68,7 +70,7 @@ public:
     virtual void Start() {}
 
     // Writes min(live count, limit) records of the leading particles; none when inactive.
-    uint32_t WriteVertices(ParticleVertexRecord* destination, uint32_t limit) const;
+    virtual uint32_t WriteVertices(ParticleVertexRecord* destination, uint32_t limit) const;
     void SetParticleSlice(uint32_t index, int slice);
 
     bool IsParticleSystemEnabled() const override { return active; }
@@ -92,6 +94,9 @@ protected:
     SD::Vec3 OwnerWorldPosition() const;
     // The colour of the owner's geometry; `fallback` without one.
     SD::Vec4 OwnerColor(const SD::Vec4& fallback) const;
+    // WriteVertices for an effect of small lights: each record drawn under the limits from the
+    // active camera's eye (as the particles are without a camera).
+    uint32_t WriteLimitedLight(ParticleVertexRecord* destination, uint32_t limit, const LightLimits& limits) const;
 
     uint32_t particleCount = 0;
     bool active = false;

@@ -24,7 +24,7 @@
 namespace {
 
 // The intro's groups of slides: held, then faded over half that.
-constexpr double kIntroSeconds = (2 + 1) + (5 + 2.5) + (2 + 1) + 3 * (5 + 2.5);
+constexpr double kIntroSeconds = (0.4 + 0.2) + (5 + 2.5) + (0.4 + 0.2) + 3 * (5 + 2.5);
 
 bool HasWords(const std::string& texture) {
     return texture == "experience" || texture.find("text") != std::string::npos;

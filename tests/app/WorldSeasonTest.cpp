@@ -1,7 +1,8 @@
 // The world's one season in the real game: the story, moved on as the gatherings move it, takes
 // the world from spring through summer and fall into winter, and on every frame the renderer's
 // shader constants carry the world's transitions, the stars of the sky fade as the winter comes
-// in and the sound's season state steps along with the story.
+// in and the sound's season state steps along with the story. Back in the menu after the story's
+// winter, the world is the spring of a story not yet begun, and stays so whatever moves it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,6 +18,10 @@
 #include "graphics/photon/ParticleSystem.h"
 #include "graphics/resources/Effect.h"
 #include "platform/gfx/Effect.h"
+#include "platform/os/Clock.h"
+#include "runtime/GameStateManager.h"
+#include "support/TempTree.h"
+#include "tests/app/GameDriving.h"
 
 namespace {
 
@@ -102,6 +107,58 @@ TEST(WorldSeason, TheStoryMovesTheOneSeasonAndTheRendererTheStarsAndTheSoundFoll
     EXPECT_EQ(soundStates, (std::vector<int>{1, 2, 3, 4}));
     ASSERT_GT(springStars, 0.0f) << "the spring sky has stars";
     EXPECT_EQ(winterStars, 0.0f) << "the winter sky has none";
+}
+
+// What the menu shows of the seasons in one of its frames: wrong when the world's season, any of
+// its transitions or the renderer's fog is not spring's at its start.
+std::string MenuSeasonFault() {
+    const SD::WorldSeason& world = SD::WorldSeason::Get();
+    if (world.GetSeason() != SD::Season::kSpring) return "the season is " + std::to_string(int(world.GetSeason()));
+    for (const ShaderTransition& shader : kShaderTransitions)
+        if (world.GetTransition(shader.transition) != 0.0f) return std::string(shader.parameter) + " is not 0";
+    const QV::SeasonSettings& spring = QV::SowlarSystem_::GetInstance().GetSettings(SD::Season::kSpring);
+    const Aperture::SeasonLook& look = Aperture::Graphics_::GetInstance()->GetSeasonLook();
+    if (look.GetFogFar() != spring.fogFar || look.GetFogColor().x != spring.fog.x) return "the fog is not spring's";
+    return "";
+}
+
+TEST(WorldSeason, AfterTheStorysWinterTheMenuHoldsTheWorldInSpringEveryFrame) {
+    qvtest::TempTree tree;
+    qvtest::CopySampleTree(tree);
+    qvtest::WithoutSplashPictures(tree);
+    platform::ManualClock clock;
+    clock.SetStepPerRead(0.0005);
+    platform::ScopedClock scoped(clock);
+    QV::SupplyWholeGame(SD::StartupRegistrations());
+    int worldFrames = 0, menuFrames = 0, visits = 0;
+    bool winterReached = false;
+    std::vector<std::string> faults;
+    SD::RunOptions options;
+    options.maxFrames = 8000;
+    options.afterFrame = [&](unsigned long) {
+        const std::string running = qvtest::Running();
+        QV::SowlarSystem_& story = QV::SowlarSystem_::GetInstance();
+        SD::WorldSeason& world = SD::WorldSeason::Get();
+        if (running == "MainMenu" && visits++ == 0) SD::GameStateManager_::ChangeLevel("World");
+        if (running == "World" && ++worldFrames % kFramesPerStep == 0) {
+            if (story.GetStage() < QV::SowlarSystem_::kFinalStage) story.AdvanceStory();
+            // The story's winter in full: back to the menu, as the end of the credits goes.
+            winterReached = world.GetTransition(SD::SeasonTransition::kFallToWinter) >= 1.0f;
+            if (winterReached) SD::GameStateManager_::ChangeLevel("MainMenu");
+        }
+        if (running != "MainMenu" || visits < 2) return;
+        ++menuFrames;
+        const std::string fault = MenuSeasonFault();
+        if (!fault.empty()) faults.push_back("menu frame " + std::to_string(menuFrames) + ": " + fault);
+        // Whatever moves the season after a frame (a season volume, a script), the next is spring.
+        if (menuFrames % 20 == 10) world.Set(SD::Season::kWinter, 1.0f);
+        if (menuFrames == 60) SD::Core::GetInstance()->Quit();
+    };
+    const SD::RunSummary summary = SD::RunProgram(options);
+    EXPECT_TRUE(summary.clean) << summary.error;
+    ASSERT_TRUE(winterReached) << "the story never reached its winter";
+    EXPECT_EQ(menuFrames, 60);
+    EXPECT_TRUE(faults.empty()) << faults.size() << " frames, the first at " << faults.front();
 }
 
 }  // namespace

@@ -1,13 +1,18 @@
 // The game played in a real window as a person plays it (run by tools/window-check.sh under a
 // virtual X server with the software OpenGL renderer): keys through the window system from the
 // splash through the menu and the intro into the world, then half a minute of flight at the real
-// clock, steering for the gatherings the frame shows. The camera shows the horizon throughout
-// (never only ground or only sky for more than a second) and the first gathering comes on screen.
+// clock, steering for the gatherings the frame shows with a person's timing: each choice of keys
+// held a quarter of a second at least and made a quarter of a second after the frame it read. The
+// camera shows the horizon throughout (never only ground, only sea or only sky for more than a
+// second), the fireflies' light never covers a tenth of the picture, and the first gathering
+// comes on screen.
 // A second check takes the story through its seasons to the ending, for the screenshots a
 // reviewer looks at; QV_FRAMES=<folder> keeps them, named by what they show.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -19,6 +24,7 @@
 #include "core/EngineCore.h"
 #include "display/FrameMeasures.h"
 #include "display/GameInWindow.h"
+#include "display/RenderArea.h"
 #include "engine/Factory.h"
 #include "game/player/PlayerLogic.h"
 #include "game/systems/SowlarSystem.h"
@@ -29,6 +35,7 @@
 #include "support/PlaceObject.h"
 #include "support/StepScript.h"
 #include "tests/app/Newcomer.h"
+#include "tests/display/FireflyLight.h"
 #include "tests/display/SdlSessionProbe.h"
 
 namespace {
@@ -37,7 +44,18 @@ using displaytest::PressKey;
 using displaytest::Showing;
 using qvdisplay::Frame;
 
-double Seconds() { return double(platform::QueryCounter()) / double(platform::CounterFrequency()); }
+// Seconds of the wall clock, which the game's clock follows in the flight.
+double WallSeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// A person's timing: a choice of keys is held this long at least, and made this long after the
+// frame it was read from.
+constexpr double kPersonHolds = 0.25;
+constexpr double kPersonReacts = 0.25;
+// The fireflies' light is measured this often in flight, and may light this much of the picture.
+constexpr double kLightEvery = 1.0;
+constexpr double kMostLight = 0.10;
 
 std::function<bool()> Wait(int frames) {
     auto left = std::make_shared<int>(frames);
@@ -114,58 +132,105 @@ protected:
 };
 
 TEST_F(PlayingDisplay, HalfAMinuteOfFlightAtTheRealClockKeepsTheHorizonInViewAndFindsTheFirstGathering) {
-    // The real clock: frames take as long as the software renderer needs.
-    platform::SetClock(nullptr);
+    // The game's clock follows the wall clock, frames taking as long as the software renderer
+    // needs; it is held for the frames drawn again without the fireflies' light.
+    qvtest::SetConfig(tree_, "FrameRateController", "limit_frame_rate", "false");
+    clock_.SetStepPerRead(0.0);
     qvtest::StepScript script;
     script.limit = 20000;
     script.steps = IntoTheWorld();
     qvtest::Newcomer person;
     WindowKeys keys;
-    double flightStart = -1.0, last = 0.0, oneSidedSince = -1.0, longestOneSided = 0.0;
+    // The choices read and not yet acted on, with the game time they are due.
+    std::deque<std::pair<double, qvtest::HeldControls>> due;
+    double flightStart = -1.0, lastRead = 0.0, lastActed = -1.0, oneSidedSince = -1.0, longestOneSided = 0.0;
+    double lastLight = 0.0, mostLight = 0.0;
+    std::vector<Aperture::Photon::ParticleSystem*> lightOff;
+    displaytest::HeldLens lens;
+    Frame withLight, mostLit;
     std::string longestWhat;
     bool gatheringSeen = false;
     int kept = 0;
-    script.steps.push_back({"half a minute of flight", [&] {
-                                const double now = Seconds();
-                                if (flightStart < 0.0) {
-                                    flightStart = last = now;
-                                    Keep("start-view");
-                                }
-                                keys.Hold(person.Look(static_cast<float>(now - last)));
-                                last = now;
-                                const Aperture::Camera* camera = Aperture::Graphics_::GetInstance()->GetActiveCamera();
-                                SD::GameObject* vehicle = SD::Factory_::GetGameObjectByName("Player");
-                                if (!camera || !vehicle) return false;
-                                const View view = CameraView(*camera);
-                                if (view == View::kHorizon) {
-                                    oneSidedSince = -1.0;
-                                } else {
-                                    if (oneSidedSince < 0.0) oneSidedSince = now;
-                                    if (now - oneSidedSince > longestOneSided) {
-                                        longestOneSided = now - oneSidedSince;
-                                        longestWhat = view == View::kOnlySky ? "only sky" : "only ground";
-                                    }
-                                }
-                                gatheringSeen = gatheringSeen || qvtest::NearestGatheringInSight(
-                                                                     *camera, vehicle->GetTransform().GetPos()) ==
-                                                                     std::optional<std::string>("Gathering_0");
-                                if (now - flightStart >= 5.0 * (kept + 1)) {
-                                    std::ostringstream name;
-                                    name << "flight-" << std::setw(2) << std::setfill('0') << 5 * ++kept << "s";
-                                    Keep(name.str());
-                                }
-                                return now - flightStart >= 30.0;
-                            }});
+    script.steps.push_back(
+        {"half a minute of flight", [&] {
+             const double now = clock_.Now();
+             if (flightStart < 0.0) {
+                 flightStart = lastRead = now;
+                 Keep("start-view");
+             }
+             if (!lightOff.empty()) {
+                 // This frame was drawn on the held clock without the light.
+                 const double share = displaytest::LitShare(withLight, Shown(), displaytest::RenderArea(withLight));
+                 if (share > mostLight) {
+                     mostLight = share;
+                     mostLit = withLight;
+                 }
+                 displaytest::SwitchOnFireflyLight(lightOff);
+                 lightOff.clear();
+                 lens.Release();
+                 return false;
+             }
+             if (now - lastRead >= kPersonHolds) {
+                 due.emplace_back(now + kPersonReacts, person.Look(static_cast<float>(now - lastRead)));
+                 lastRead = now;
+             }
+             if (!due.empty() && now >= due.front().first && (lastActed < 0.0 || now - lastActed >= kPersonHolds)) {
+                 keys.Hold(due.front().second);
+                 due.pop_front();
+                 lastActed = now;
+             }
+             const Aperture::Camera* camera = Aperture::Graphics_::GetInstance()->GetActiveCamera();
+             SD::GameObject* vehicle = SD::Factory_::GetGameObjectByName("Player");
+             if (!camera || !vehicle) return false;
+             const View view = CameraView(*camera);
+             if (view == View::kHorizon) {
+                 oneSidedSince = -1.0;
+             } else {
+                 if (oneSidedSince < 0.0) oneSidedSince = now;
+                 if (now - oneSidedSince > longestOneSided) {
+                     longestOneSided = now - oneSidedSince;
+                     longestWhat = view == View::kOnlySky ? "only sky" : "only ground or sea";
+                 }
+             }
+             gatheringSeen =
+                 gatheringSeen || qvtest::NearestGatheringInSight(*camera, vehicle->GetTransform().GetPos()) ==
+                                      std::optional<std::string>("Gathering_0");
+             if (now - flightStart >= 5.0 * (kept + 1)) {
+                 std::ostringstream name;
+                 name << "flight-" << std::setw(2) << std::setfill('0') << 5 * ++kept << "s";
+                 Keep(name.str());
+             }
+             if (now - lastLight >= kLightEvery) {
+                 lastLight = now;
+                 withLight = Shown();
+                 lightOff = displaytest::SwitchOffFireflyLight();
+                 if (!lightOff.empty()) lens.Hold();
+             }
+             return now - flightStart >= 30.0;
+         }});
     SD::RunOptions options;
+    double wall = WallSeconds();
     options.afterFrame = [&](unsigned long) {
         script.Advance();
-        if (script.Finished() || !script.stuck.empty()) SD::Core::GetInstance()->Quit();
+        const double now = WallSeconds();
+        if (lightOff.empty()) clock_.Advance(now - wall);
+        wall = now;
+        if (script.Finished() || !script.stuck.empty()) {
+            // The sound engine's threads wait on the clock to unload their banks as the program
+            // ends: from now on every reading moves it.
+            clock_.SetStepPerRead(0.0005);
+            SD::Core::GetInstance()->Quit();
+        }
     };
     const SD::RunSummary summary = SD::RunProgram(options);
     keys.Hold(qvtest::HeldControls());
+    qvdisplay::KeepFrames({{"flight-most-firefly-light", &mostLit}});
+    std::printf("[ measured ] flight: one-sided view at most %.2f s, the fireflies' light at most %.2f %%\n",
+                longestOneSided, mostLight * 100.0);
     ASSERT_TRUE(summary.clean) << summary.error;
     ASSERT_TRUE(script.Finished()) << "stuck at: " << script.Where();
     EXPECT_LE(longestOneSided, 1.0) << "the camera showed " << longestWhat << " for " << longestOneSided << " s";
+    EXPECT_LE(mostLight, kMostLight) << "the fireflies' light covered that much of the picture";
     EXPECT_TRUE(gatheringSeen) << "the first gathering never came on screen";
 }
 

@@ -625,7 +625,7 @@ TEST_F(WindowDisplay, TheMenusShowTheirWordsAndEachPressDoesOneThing) {
     EXPECT_LE(GoldRing(yesFocused, no), 0.02) << "No still looks focused";
 }
 
-// The world's intro lasts some 36 s of game time: the runs that wait for it take fewer, longer
+// The world's intro lasts some 31 s of game time: the runs that wait for it take fewer, longer
 // frames.
 void FewerFrames(qvtest::TempTree& tree) {
     std::string config = tree.Read("Assets/Config/config.ini");

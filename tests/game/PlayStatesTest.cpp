@@ -74,7 +74,7 @@ protected:
     }
 };
 
-TEST_F(Play, TheIntroShowsItsSlidesForAboutThirtySixSecondsThenHandsOverTheVehicle) {
+TEST_F(Play, TheIntroShowsItsSlidesForAboutThirtyOneSecondsThenHandsOverTheVehicle) {
     SD::GameObject* spawner = factory.CreateObject("ObjectTemplates/FireflySpawner", nullptr);
     ASSERT_NE(spawner, nullptr);
     spawner->Initialize(false);
@@ -107,10 +107,10 @@ TEST_F(Play, TheIntroShowsItsSlidesForAboutThirtySixSecondsThenHandsOverTheVehic
     EXPECT_FALSE(seasons.IsEndOfGame());
     EXPECT_EQ(QV::Firefly_Manager::Existing(), nullptr);
 
-    // 3 + 7.5 + 3 + 7.5 + 7.5 + 7.5 s, each of the twelve waits ending within a frame of 0.05 s.
+    // 0.6 + 7.5 + 0.6 + 7.5 + 7.5 + 7.5 s, each of the twelve waits ending within a frame of 0.05 s.
     const float seconds = SecondsUntilIn("World");
-    EXPECT_GE(seconds, 36.0f);
-    EXPECT_LE(seconds, 36.0f + 13 * 0.05f);
+    EXPECT_GE(seconds, 31.2f);
+    EXPECT_LE(seconds, 31.2f + 13 * 0.05f);
     EXPECT_EQ(TheWorld().GetSlidePhase(), QV::World::kSlidesDone);
     EXPECT_EQ(factory.GetPool().GetLiveCount(), withSlides - QV::World::kSlideCount) << "every slide is gone";
     EXPECT_TRUE(ControlsEnabled()) << "the vehicle is handed over";

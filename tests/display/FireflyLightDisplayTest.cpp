@@ -1,0 +1,143 @@
+// The fireflies' light in a real window (run by tools/window-check.sh under a virtual X server with
+// the software OpenGL renderer): the vehicle flown into the first gathering and on with its
+// fireflies around it. What their glows, trails, motes and the collection's sparkles cover is
+// measured in the frames read back: every few frames the game's clock is held for one frame that
+// is drawn again without those effects, and the pixels that differ are the ones they lit. Together
+// they cover little of the picture, and never the vehicle.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/EngineCore.h"
+#include "display/FrameMeasures.h"
+#include "display/GameInWindow.h"
+#include "display/RenderArea.h"
+#include "engine/Factory.h"
+#include "engine/Transform.h"
+#include "game/player/PlayerLogic.h"
+#include "graphics/Graphics.h"
+#include "graphics/components/Camera.h"
+#include "physics/Body.h"
+#include "support/PlaceObject.h"
+#include "tests/app/Newcomer.h"
+#include "tests/display/FireflyLight.h"
+#include "tests/display/SdlSessionProbe.h"
+
+namespace {
+
+using qvdisplay::Box;
+using qvdisplay::Frame;
+
+constexpr double kFrame = 1.0 / 12.0;
+// How far before the gathering the vehicle is set down, and how fast it flies in.
+constexpr float kRunUp = 60.0f;
+constexpr float kSpeed = 30.0f;
+
+class FireflyLight : public displaytest::GameInWindow {
+protected:
+    Frame Shown() const {
+        return {SdlSessionProbe::LastFrameWidth(*session_), SdlSessionProbe::LastFrameHeight(*session_),
+                SdlSessionProbe::LastFrame(*session_)};
+    }
+};
+
+struct Sample {
+    double share = 0.0;        // of the picture lit
+    double overVehicle = 0.0;  // of the few pixels about the vehicle's middle drowned in light
+    bool collected = false;    // after the gathering's fireflies joined the vehicle
+};
+
+TEST_F(FireflyLight, NearTheFirstGatheringTheFirefliesLightLittleOfThePictureAndNeverHideTheVehicle) {
+    qvtest::SetConfig(tree_, "FrameRateController", "limit_frame_rate", "false");
+    // Game time moves by whole frames only, so a held frame takes none.
+    clock_.SetStepPerRead(0.0);
+    std::vector<Sample> samples;
+    Frame worst, worstWithout;
+    double worstShare = -1.0;
+    enum { kIntro, kWaiting, kFlying, kHeld } phase = kIntro;
+    int flownFrames = 0;
+    Frame with;
+    std::vector<Aperture::Photon::ParticleSystem*> switchedOff;
+    displaytest::HeldLens lens;
+    SD::RunOptions options;
+    options.maxFrames = 8000;
+    options.afterFrame = [&](unsigned long) {
+        bool entered = false;
+        const std::string showing = displaytest::Showing(&entered);
+        SD::GameObject* vehicle = SD::Factory_::GetGameObjectByName("Player");
+        SD::GameObject* gathering = SD::Factory_::GetGameObjectByName("Gathering_0");
+        auto* logic = vehicle ? static_cast<QV::PlayerLogic*>(vehicle->GetComponent(SD::CID_Player)) : nullptr;
+        if (showing == "MainMenu" && entered) SD::GameStateManager_::ChangeLevel("World");
+        if (phase == kIntro && showing == "World" && entered && logic && logic->GetControlsEnabled()) phase = kWaiting;
+        if (phase == kWaiting && gathering && vehicle && qvtest::FirefliesOut(*gathering)) {
+            // Set down before the gathering, facing it and flying in with the throttle held.
+            const SD::Vec3 facing = vehicle->GetTransform().GetDir().GetNormalized();
+            qvtest::PlaceAt(vehicle, gathering->GetTransform().GetPos() - facing * kRunUp);
+            if (auto* body = static_cast<Gedankenexperiment::Body*>(vehicle->GetComponent(SD::CID_Body)))
+                body->SetVelocity(facing * kSpeed);
+            displaytest::PressKey(SDL_SCANCODE_SPACE, true);
+            phase = kFlying;
+        }
+        if (phase == kHeld) {
+            // The frame drawn again on the held clock, without the fireflies' light.
+            const Frame without = Shown();
+            displaytest::SwitchOnFireflyLight(switchedOff);
+            lens.Release();
+            Sample sample;
+            const Box area = displaytest::RenderArea(with);
+            sample.share = displaytest::LitShare(with, without, area);
+            const Aperture::Camera* camera = Aperture::Graphics_::GetInstance()->GetActiveCamera();
+            const qvtest::OnScreen middle = qvtest::ProjectOnScreen(*camera, vehicle->GetTransform().GetPos());
+            if (middle.Shown()) {
+                const int x = area.left + int((middle.x + 1.0f) / 2.0f * area.Width());
+                const int y = area.top + int((1.0f - middle.y) / 2.0f * area.Height());
+                sample.overVehicle =
+                    displaytest::LitShare(with, without, {x - 2, y - 2, x + 3, y + 3}, displaytest::kDrowned);
+            }
+            sample.collected = !qvtest::FirefliesOut(*gathering);
+            samples.push_back(sample);
+            if (sample.share > worstShare) {
+                worstShare = sample.share;
+                worst = with;
+                worstWithout = without;
+            }
+            phase = kFlying;
+        } else if (phase == kFlying && ++flownFrames % 3 == 0) {
+            // This frame as shown; the next is drawn on a held clock without the fireflies' light.
+            with = Shown();
+            switchedOff = displaytest::SwitchOffFireflyLight();
+            lens.Hold();
+            phase = kHeld;
+        }
+        if (flownFrames >= 150) {
+            // The sound engine's threads wait on the clock to unload their banks as the program
+            // ends: from now on every reading moves it.
+            clock_.SetStepPerRead(0.0005);
+            SD::Core::GetInstance()->Quit();
+        }
+        if (phase != kHeld) clock_.Advance(kFrame);
+    };
+    const SD::RunSummary summary = SD::RunProgram(options);
+    displaytest::PressKey(SDL_SCANCODE_SPACE, false);
+    qvdisplay::KeepFrames({{"firefly-light-most", &worst}, {"firefly-light-most-without", &worstWithout}});
+    ASSERT_TRUE(summary.clean) << summary.error;
+    ASSERT_GE(samples.size(), 40u) << "the flight into the gathering was not reached";
+    int afterCollection = 0;
+    double most = 0.0, mostOverVehicle = 0.0;
+    for (const Sample& sample : samples) {
+        afterCollection += sample.collected ? 1 : 0;
+        most = std::max(most, sample.share);
+        mostOverVehicle = std::max(mostOverVehicle, sample.overVehicle);
+    }
+    std::printf("[ measured ] firefly light: at most %.2f %% of the picture, %.0f %% of the vehicle's middle\n",
+                most * 100.0, mostOverVehicle * 100.0);
+    EXPECT_GT(afterCollection, 10) << "the fireflies never joined the vehicle";
+    EXPECT_LE(most, 0.05) << "the fireflies' light covered that much of the picture";
+    EXPECT_LT(mostOverVehicle, 0.5) << "the fireflies' light hid the vehicle";
+}
+
+}  // namespace
