@@ -2,8 +2,8 @@
 // machine's window gives, the nose's angles read from the vehicle's facing after every frame:
 // a quarter-second tap of each flight key turns the nose a few degrees, a held key turns it at a
 // steady rate, on release the turn stops within a third of a second, and with no key the vehicle
-// flies on as it points. Low over the sea the pull-up brings a diving vehicle's nose back towards
-// level and no farther, at cruise and at the ramped speed.
+// flies on as it points. Low over the sea the pull-up brings the nose of a dive left alone back
+// near level before the vehicle nears the sea, and does not stand it on its tail.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -155,33 +155,57 @@ struct Dive {
     const char* what;
     float height;     // where the vehicle starts, over the sea
     double cruise;    // seconds of the throttle alone before the dive: nine ramp the speed up
-    double diveKeys;  // seconds W is held
+    double diveKeys;  // seconds W is held: 44 degrees a second
 };
 
-const Dive kDives[] = {{"at cruise", 60.0f, 2.0, 1.0}, {"at the ramped speed", 95.0f, 9.0, 0.5}};
+// Dives of 30 and 40 degrees, low and from above the height where the pull begins, at cruise
+// and at the ramped speed.
+const Dive kDives[] = {
+    {"30 degrees at cruise", 60.0f, 2.0, 0.75},
+    {"40 degrees at cruise", 90.0f, 2.0, 1.0},
+    {"40 degrees at the ramped speed", 95.0f, 9.0, 1.0},
+    {"40 degrees from above the pull", 140.0f, 2.0, 1.0},
+};
+// The sea lies near 0: the vehicle is out of its dive with this much air below it.
+constexpr float kSafeHeight = 15.0f;
+// Out of the dive: the nose within this of level.
+constexpr double kOutOfDive = 10.0;
+// The most the nose may rise past level on its own.
+constexpr double kMostRise = 20.0;
 
-TEST(KeyFlight, LowOverTheSeaTheDiveRecoveryRaisesTheNoseTowardsLevelAndNoFarther) {
+TEST(KeyFlight, ADiveLeftAloneIsPulledOutBeforeTheSeaAndNeverIntoAClimb) {
     for (const Dive& dive : kDives) {
         SCOPED_TRACE(dive.what);
         const double release = dive.cruise + dive.diveKeys;
-        const std::vector<Nose> noses = FlyWithKeys(release + 6.0, dive.height, [&](double flown) {
+        const std::vector<Nose> noses = FlyWithKeys(release + 10.0, dive.height, [&](double flown) {
             return flown >= dive.cruise - 1e-6 && flown < release - 1e-6 ? std::set<uint32_t>{SD::key_W}
                                                                          : std::set<uint32_t>{};
         });
         ASSERT_FALSE(noses.empty());
-        // From half a second after the release, when what is left of the keyed turn has gone.
-        const Nose& deepest = At(noses, release + 0.5);
-        EXPECT_LT(deepest.pitch, -10.0) << "no dive to recover from";
-        EXPECT_LT(deepest.height, 100.0f) << "the dive was not low";
-        double previous = deepest.pitch, highest = deepest.pitch;
+        const Nose& released = At(noses, release);
+        ASSERT_TRUE(std::isfinite(released.pitch) && std::isfinite(released.height));
+        EXPECT_LE(released.pitch, -28.0) << "the dive was not steep";
+        EXPECT_GE(released.pitch, -50.0) << "the dive was steeper than asked";
+        // The first frame after the release with the nose back near level; every frame before it
+        // above the safe height, and the nose never dives on once the keyed turn is spent.
+        const Nose* out = nullptr;
+        double previous = released.pitch, highest = released.pitch;
+        float lowest = released.height;
         for (const Nose& nose : noses) {
-            if (nose.seconds <= deepest.seconds || nose.seconds > release + 4.0) continue;
-            EXPECT_GE(nose.pitch, previous - 0.01) << "the nose dived on at " << nose.seconds << " s";
-            previous = nose.pitch;
+            if (nose.seconds <= release) continue;
+            ASSERT_TRUE(std::isfinite(nose.pitch) && std::isfinite(nose.height)) << nose.seconds << " s";
             highest = std::max(highest, nose.pitch);
+            if (out) continue;
+            lowest = std::min(lowest, nose.height);
+            if (nose.seconds > release + 0.5) {
+                EXPECT_GE(nose.pitch, previous - 0.01) << "the nose dived on at " << nose.seconds << " s";
+            }
+            previous = nose.pitch;
+            if (nose.pitch >= -kOutOfDive) out = &nose;
         }
-        EXPECT_GT(previous, deepest.pitch + 0.5) << "the nose did not come up";
-        EXPECT_LE(highest, 0.5) << "the nose was pulled up past level";
+        ASSERT_NE(out, nullptr) << "the nose stood at " << previous << " degrees at the end";
+        EXPECT_GE(lowest, kSafeHeight) << "out of the dive " << (out->seconds - release) << " s after the release";
+        EXPECT_LE(highest, kMostRise) << "the pull stood the vehicle on its tail";
     }
 }
 

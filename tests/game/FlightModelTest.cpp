@@ -1,6 +1,7 @@
 // The flight step's three columns: the pad's, the body-tracking sensor's and the return to the
 // world's differ in their pitch limits, the order of clamping and levelling the roll, the yaw
-// factor and the nose term of the thrust.
+// factor and the nose term of the thrust. Low in a dive the pad's and the sensor's pull the nose
+// up unless the player's own input dives.
 #include <gtest/gtest.h>
 
 #include "engine/Transform.h"
@@ -68,6 +69,38 @@ TEST(FlightModel, ReturningYawsHarderAndTheNoseTermsDiffer) {
     EXPECT_FLOAT_EQ(QV::NoseTerm(-0.5f, FlightMode::kPad), 1.1f * 0.25f);
     EXPECT_FLOAT_EQ(QV::NoseTerm(-0.5f, FlightMode::kKinect), 0.45f * 0.25f);
     EXPECT_FLOAT_EQ(QV::SignedSquare(-0.5f), -0.25f);
+}
+
+TEST(FlightModel, TheDivePullActsLowAndNoseDownAndGivesWayToTheDiveInput) {
+    // A nose 45 degrees from level (facing.y squared a half); a step of a tenth of a second turns
+    // the nose at 1000 * 1.7 * 0.1 = 170 degrees a second per unit of pitch input.
+    const struct {
+        const char* what;
+        float height, pitch, speed, input;
+        FlightMode mode;
+        float turnInput;  // the pitch input the step turns by
+    } cases[] = {
+        {"a dive left alone at cruise", 50, 45, 13, 0, FlightMode::kPad, -2.9575f},  // 0.5 * 169 * 0.35 * 0.1
+        {"the pull is capped", 50, 45, 30, 0, FlightMode::kPad, -5.0f},              // 0.5 * 100 * 0.1
+        {"the sensor's dive", 50, 45, 13, 0, FlightMode::kKinect, -2.9575f},
+        {"a held dive key", 50, 45, 13, 1, FlightMode::kPad, 1.0f},
+        {"half a dive input", 50, 45, 13, 0.5f, FlightMode::kPad, 0.5f - 0.5f * 2.9575f},
+        {"a climb key in a dive", 50, 45, 13, -1, FlightMode::kPad, -1.0f - 2.9575f},
+        {"above the pull's height", 150, 45, 13, 0, FlightMode::kPad, 0.0f},
+        {"climbing", 50, -45, 13, 0, FlightMode::kPad, 0.0f},
+        {"returning to the world", 50, 45, 13, 0, FlightMode::kReturn, 0.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QV::FlightState s = Fast();
+        s.angles.x = c.pitch;
+        SD::Transform transform;
+        transform.SetPos({0, c.height, 0});
+        QV::ApplyAngles(s.angles, transform);
+        ASSERT_NEAR(transform.GetOrient()(1, 2), c.pitch > 0 ? -0.7071f : 0.7071f, 1e-3f);
+        QV::StepFlight(s, transform, SD::Vec3(0, 0, c.speed), c.input, 0, 0.1f, c.mode);
+        EXPECT_NEAR(s.angularVelocity.x, 170.0f * c.turnInput, 0.05f);
+    }
 }
 
 TEST(FlightModel, ADegenerateOrientationKeepsTheLastFacing) {
