@@ -15,6 +15,7 @@
 #include "HeldSoundSystem.h"
 #include "core/Logger.h"
 #include "core/MessageSystem.h"
+#include "engine/LuaComponent.h"
 #include "engine/LuaTestSupport.h"
 #include "game/hud/Button.h"
 #include "game/hud/CheckBox.h"
@@ -82,6 +83,9 @@ protected:
         factory.RegisterComponentCreator("Slider", SD::CID_Slider, new SD::ComponentCreator<QV::Slider>);
         // The menus' pictures (the logo) are sprites of the graphics system.
         factory.RegisterComponentCreator("UISprite", SD::CID_UISprite, new SD::ComponentCreator<Aperture::UISprite>);
+        // The main menu's script (its developer states) is a Lua component.
+        factory.RegisterComponentCreator("LuaComponent", SD::kLuaComponentID,
+                                         new SD::ComponentCreator<SD::LuaComponent>);
         factory.SetObjectInFormat("xml");
         input.Initialize();
         input.AddInjector(std::make_unique<gametest::HeldKeys>(&keys));
