@@ -1,4 +1,4 @@
-# qv_batches(<target> <batch size>)
+# qv_batches(<target> <batch size> [FROM <sources>...])
 # Compiles the target's sources in batches of at most <batch size>, each batch one compiler run
 # (a unity build). What a source declares at file scope is read from its text: the classes,
 # functions, constants and macros named at the start of a line, and the names it takes in there by
@@ -9,7 +9,11 @@
 # scope, which would reach the sources after it, compiles alone. A name the reading misses shows
 # as a redefinition or an ambiguity naming both sources: rename one helper.
 function(qv_batches target size)
+  cmake_parse_arguments(ARG "" "" "FROM" ${ARGN})
   get_target_property(sources ${target} SOURCES)
+  if(ARG_FROM)
+    set(sources ${ARG_FROM})
+  endif()
   set(batches 0)
   foreach(source IN LISTS sources)
     qv_file_scope_names(${source} names usings directives)

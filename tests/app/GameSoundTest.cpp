@@ -894,7 +894,7 @@ TEST(GameSound, TheMusicMovesInTheMenuAndInFlightEachSeasonInItsOwnKeyAndTheNarr
     const double before = tune(from("narration") - 3 * second, from("narration"));
     const double under = tune(from("narration") + second / 2, from("narration spoken"));
     const double after = tune(from("narration spoken") + second, from("narration over"));
-    EXPECT_NEAR(Db(under / before), kNarrationDuckDb, 5.0) << "the music under the narration";
+    EXPECT_NEAR(Db(under / before), kNarrationDuckDb, 2.0) << "the music under the narration";
     EXPECT_NEAR(Db(after / before), 0.0, 4.0) << "the music after it";
     EXPECT_LT(sound.Peak(), 0.99f);
 }
