@@ -54,7 +54,6 @@ struct NumberRange {
     static NumberRange OfUnsigned() { return {0.0, UINT32_MAX, OutOfRange::kRefuse}; }
 };
 
-
 // What a number read becomes: `used`, and whether that differs from what was written.
 struct CheckedNumber {
     double used = 0.0;

@@ -51,7 +51,8 @@ double WrittenNumber(const SuperialValue& node) {
     if (node.Type() == kSuperialString || node.Type() == kSuperialText)
         return ParseNumberText(node.GetText(), read) ? read : std::numeric_limits<double>::quiet_NaN();
     if (!node.WrittenText().empty() && ParseNumberText(node.WrittenText(), read)) return read;
-    return node.Type() == kSuperialFloat ? static_cast<double>(node.GetFloat()) : static_cast<double>(node.GetInteger());
+    return node.Type() == kSuperialFloat ? static_cast<double>(node.GetFloat())
+                                         : static_cast<double>(node.GetInteger());
 }
 
 const std::string& WrittenText(const SuperialValue& node) {

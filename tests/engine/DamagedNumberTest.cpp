@@ -104,22 +104,40 @@ TEST_F(DamagedNumberTest, ADamagedFieldInABlueprintIsHeldOrRefusedAndToldOnce) {
          with(Expected{}, [](Expected& e) { e.count = 0; }), "\"Gauge.Count\" -3 is below 0; 0 is used"},
         {"a negative distance", GaugeXml("2", "4", "-2.5", "1", "3"), placed,
          with(Expected{}, [](Expected& e) { e.reach = 0.0f; }), "\"Gauge.Reach\" -2.5 is below 0; 0 is used"},
-        {"a number that is none", GaugeXml("2", "4", "10", "nan", "3"), placed, {},
+        {"a number that is none",
+         GaugeXml("2", "4", "10", "nan", "3"),
+         placed,
+         {},
          "\"Gauge.Speed\" nan is not a number; 1 is used"},
-        {"an infinite number", GaugeXml("2", "4", "10", "-inf", "3"), placed, {},
+        {"an infinite number",
+         GaugeXml("2", "4", "10", "-inf", "3"),
+         placed,
+         {},
          "\"Gauge.Speed\" -inf is infinite; 1 is used"},
-        {"a number beyond a float", GaugeXml("2", "4", "10", "1e40", "3"), placed, {},
+        {"a number beyond a float",
+         GaugeXml("2", "4", "10", "1e40", "3"),
+         placed,
+         {},
          "\"Gauge.Speed\" 1e40 is above 3.40282347e+38; 1 is used"},
-        {"a flag word beyond 32 bits", GaugeXml("2", "4", "10", "1", "99999999999999999999"), placed, {},
+        {"a flag word beyond 32 bits",
+         GaugeXml("2", "4", "10", "1", "99999999999999999999"),
+         placed,
+         {},
          "\"Gauge.Flags\" 99999999999999999999 is above 4294967295; 3 is used"},
         {"a flag word of -1 keeps its bit pattern", GaugeXml("2", "4", "10", "1", "-1"), placed,
          with(Expected{}, [](Expected& e) { e.flags = 0xFFFFFFFFu; }), nullptr},
-        {"a version that is no number", GaugeXml("nan", "4", "10", "1", "3"), placed, {},
+        {"a version that is no number",
+         GaugeXml("nan", "4", "10", "1", "3"),
+         placed,
+         {},
          "\"Gauge.version\" nan is not a number; 2 is used"},
         {"a position beyond the world", sound, TransformXml("1e20", "0"),
          with(Expected{}, [](Expected& e) { e.x = 1.0e6f; }),
          "\"Transform.position[0]\" 1e20 is above 1000000; 1000000 is used"},
-        {"a position that is no number", sound, TransformXml("5", "nan"), {},
+        {"a position that is no number",
+         sound,
+         TransformXml("5", "nan"),
+         {},
          "\"Transform.position[1]\" nan is not a number; 0 is used"},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
@@ -127,10 +145,9 @@ TEST_F(DamagedNumberTest, ADamagedFieldInABlueprintIsHeldOrRefusedAndToldOnce) {
         const std::string blueprint = "Gauge" + std::to_string(i);
         const std::string file = "Assets/Objects/gauge" + std::to_string(i) + ".xml";
         qvtest::CapturedLog log;
-        enginetest::AddBlueprintFile(
-            tree, factory, file,
-            "<GameObjectBlueprint name=\"" + blueprint + "\"><Components>" + c.transform + c.gauge +
-                "</Components></GameObjectBlueprint>\n");
+        enginetest::AddBlueprintFile(tree, factory, file,
+                                     "<GameObjectBlueprint name=\"" + blueprint + "\"><Components>" + c.transform +
+                                         c.gauge + "</Components></GameObjectBlueprint>\n");
         for (int twice = 0; twice < 2; ++twice) {
             SD::GameObject* object = factory.CreateObject(blueprint.c_str(), nullptr);
             ASSERT_NE(object, nullptr) << c.what;
