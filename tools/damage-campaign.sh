@@ -85,6 +85,7 @@ seq 1 "$count" | QV_CAMPAIGN_WORK=$work xargs -P "$jobs" -I{} env QV_CAMPAIGN_ON
 declare -A totals=()
 {
   echo "# damage-campaign: $count cases; game $(basename "$game"), $seconds s a run"
+  echo "# undamaged: $(cat "$work/base/summary.txt")"
   n=0
   while IFS= read -r line; do
     n=$((n + 1))
@@ -97,6 +98,7 @@ declare -A totals=()
     [ "$class" = named ] && said=${result#*	}
     printf '%-11s %s (%s)\n' "$class" "$what" "$file"
     [ -z "$said" ] || printf '            %s\n' "$said"
+    [ ! -s "$work/$n/summary.txt" ] || sed 's/^/            /' "$work/$n/summary.txt"
     if [ "$class" = crashed ]; then
       grep -m3 -E "ERROR: |runtime error:" "$work/$n/log.txt" | sed 's/^/            /' || true
       grep -q "state World" "$work/$n/summary.txt" 2>/dev/null || echo "            ended before the world"
