@@ -16,8 +16,12 @@ constexpr double kWorldBound = 1.0e6;
 // The largest size or reach a thing in the world can have: the whole world is some ten thousand
 // units across, so a shape or a distance beyond this covers all of it.
 constexpr double kLargestSize = 1.0e5;
-// The fastest anything moves, in units a second: the vehicle flies at some hundred.
-constexpr double kFastestSpeed = 1.0e4;
+// The fastest anything moves, in units a second: the vehicle flies at some hundred, and faster
+// than this it leaves the playable world in seconds, again and again.
+constexpr double kFastestSpeed = 1.0e3;
+// The largest a collision shape can be: the largest in the data is 250 across; a shape far larger
+// touches a good part of the world's triggers at once and sets them all off.
+constexpr double kLargestShape = 2.0e3;
 
 // Where a number was read. `object` is an object's name and blueprint, or a section of a file.
 struct NumberPlace {
@@ -45,6 +49,8 @@ struct NumberRange {
     static NumberRange Count(double most) { return {0.0, most}; }
     // A size, a reach or a distance in the world.
     static NumberRange Size() { return {0.0, kLargestSize}; }
+    // The size of a collision shape.
+    static NumberRange Shape() { return {0.0, kLargestShape}; }
     // A speed, either way.
     static NumberRange Speed() { return {-kFastestSpeed, kFastestSpeed}; }
     // A share of something: 0 to 1.

@@ -51,7 +51,7 @@ std::unique_ptr<Shape> CreateShape(ShapeType type) {
 }
 
 void Sphere::SerializeFields(SD::IStream& stream) {
-    SD::SerializeWithin(stream, radius, "Radius", "Float", SD::NumberRange::Size());
+    SD::SerializeWithin(stream, radius, "Radius", "Float", SD::NumberRange::Shape());
 }
 
 void OrientedBox::SerializeFields(SD::IStream& stream) { SD::SerializeVec3(stream, "Extents", extents); }
@@ -88,14 +88,14 @@ void HeightMap::Load(const std::string& name) {
 }
 
 void SphereFF::SerializeFields(SD::IStream& stream) {
-    SD::SerializeWithin(stream, radius, "Radius", "Float", SD::NumberRange::Size());
-    SD::SerializeWithin(stream, fieldThickness, "Field Thickness", "Float", SD::NumberRange::Size());
+    SD::SerializeWithin(stream, radius, "Radius", "Float", SD::NumberRange::Shape());
+    SD::SerializeWithin(stream, fieldThickness, "Field Thickness", "Float", SD::NumberRange::Shape());
 }
 
 void Cylinder::SerializeFields(SD::IStream& stream) {
     SD::SerializeVec3(stream, "Point1", point1);
     SD::SerializeVec3(stream, "Point2", point2);
-    SD::SerializeWithin(stream, radius, "Radius", "Float", SD::NumberRange::Size());
+    SD::SerializeWithin(stream, radius, "Radius", "Float", SD::NumberRange::Shape());
 }
 
 void Mesh::SerializeFields(SD::IStream& stream) {

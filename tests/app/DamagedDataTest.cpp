@@ -220,7 +220,7 @@ TEST(DamagedData, EveryDamagedNumberIsToldOnOneLineAndTheWorldKeepsEveryObject) 
                          "name=\"Constant Speed\" value=\"1e20\"", "\"");
            },
            "../" + world +
-               ": an object (blueprint [World/Player]): \"PlayerLogic.Constant Speed\" 1e20 is above 10000; 10000 is "
+               ": an object (blueprint [World/Player]): \"PlayerLogic.Constant Speed\" 1e20 is above 1000; 1000 is "
                "used"},
           {"a tint of 1e20", [&](const TempTree& t) { EditAfter(t, material, "tint", 0, "tint ", "tint 1e20 ", " "); },
            "../" + material + ": material [flyer_light]: \"tint[0]\" 1e+20 is above 4; 4 is used"},
