@@ -19,9 +19,9 @@ constexpr double kLargestSize = 1.0e5;
 // The fastest anything moves, in units a second: the vehicle flies at some hundred, and faster
 // than this it leaves the playable world in seconds, again and again.
 constexpr double kFastestSpeed = 1.0e3;
-// The largest a collision shape can be: the largest in the data is 250 across; a shape far larger
+// The largest a collision shape can be: twice the largest in the data (250); a shape far larger
 // touches a good part of the world's triggers at once and sets them all off.
-constexpr double kLargestShape = 2.0e3;
+constexpr double kLargestShape = 5.0e2;
 
 // Where a number was read. `object` is an object's name and blueprint, or a section of a file.
 struct NumberPlace {
