@@ -9,19 +9,20 @@ namespace QV {
 
 struct Command {
     SD::RunOptions options;
-    std::string wavPath;  // where the captured sound output is saved, empty for none
-    bool window = false;  // play in a real window with sound and input instead of headless
+    std::string wavPath;     // where the captured sound output is saved, empty for none
+    bool window = false;     // play in a real window with sound and input instead of headless
+    bool intoWorld = false;  // from the main menu straight into the world, as "Play" takes a player
     bool ok = true;
     std::string error;
 };
 
 // The options after the program's name, as the usage line and ./run's header show them.
-constexpr const char* kUsage = "[--frames N | --seconds S] [--wav [FILE]] [--window] [--dev-keys]";
+constexpr const char* kUsage = "[--frames N | --seconds S] [--wav [FILE]] [--window] [--dev-keys] [--into-world]";
 // Where --wav without a file name saves the sound: the working directory (bin/ under ./run).
 constexpr const char* kDefaultWavFile = "quorvanta.wav";
 
-// "--frames N", "--seconds S", "--wav [FILE]", "--window" and "--dev-keys"; anything else is an
-// error.
+// "--frames N", "--seconds S", "--wav [FILE]", "--window", "--dev-keys" and "--into-world";
+// anything else is an error.
 Command ParseCommand(const std::vector<std::string>& args);
 
 // "quorvanta: <clean|failed>: frames N, state S, objects alive N, draw calls N[, <sound>]"

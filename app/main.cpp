@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/GameStartup.h"
+#include "app/IntoTheWorld.h"
 #include "app/QuitSignals.h"
 #include "app/RunCommand.h"
 #include "platform/audio/OutputCapture.h"
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
     }
     QV::InstallQuitSignals();
     if (!cmd.wavPath.empty()) platform::audio::control::StartCapture();
+    if (cmd.intoWorld) cmd.options.afterFrame = QV::IntoTheWorld();
     SD::RunSummary summary = SD::RunProgram(cmd.options);
     if (!cmd.wavPath.empty()) {
         namespace control = platform::audio::control;

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cfloat>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -92,20 +93,34 @@ std::string ConfigFile::GetString(const std::string& key, const std::string& def
     return ReadText(key, defaultValue);
 }
 
-int ConfigFile::GetInt(const std::string& key, int defaultValue) const {
-    const int value = platform::GetProfileInt(section_, key, defaultValue, fullPath_);
-    std::string text;
-    if (FindText(key, text) && !IsWholeNumber(text)) ReportValue(key, text, "a whole number", std::to_string(value));
-    return value;
+double ConfigFile::CheckValue(const std::string& key, const std::string& text, double value, double defaultValue,
+                              const NumberRange& range, const NumberRange& type) const {
+    const bool first = !reportedValues_.count(Key(section_, key));
+    const CheckedNumber checked =
+        CheckNumber(value, text, defaultValue, range, NumberPlace{fullPath_, "[" + section_ + "]", key}, first, type);
+    if (checked.changed) reportedValues_.insert(Key(section_, key));
+    return checked.used;
 }
 
-float ConfigFile::GetFloat(const std::string& key, float defaultValue) const {
+int ConfigFile::GetInt(const std::string& key, int defaultValue, const NumberRange& range) const {
+    std::string text;
+    if (!FindText(key, text)) return defaultValue;
+    double value = platform::GetProfileInt(section_, key, defaultValue, fullPath_);
+    if (!IsWholeNumber(text))
+        ReportValue(key, text, "a whole number", std::to_string(static_cast<int>(value)));
+    else
+        ParseNumberText(text, value);  // the number as written, beyond an int or not
+    return static_cast<int>(CheckValue(key, text, value, defaultValue, range, NumberRange::OfInt()));
+}
+
+float ConfigFile::GetFloat(const std::string& key, float defaultValue, const NumberRange& range) const {
     char text[64];
     std::snprintf(text, sizeof text, "%f", defaultValue);
     const std::string read = ReadText(key, text);
-    const float value = static_cast<float>(std::atof(read.c_str()));
-    if (!IsNumber(read)) ReportValue(key, read, "a number", std::to_string(value));
-    return value;
+    double value = std::atof(read.c_str());
+    if (!IsNumber(read)) ReportValue(key, read, "a number", std::to_string(static_cast<float>(value)));
+    const NumberRange ofFloat = NumberRange::Between(-FLT_MAX, FLT_MAX, OutOfRange::kRefuse);
+    return static_cast<float>(CheckValue(key, read, value, defaultValue, range, ofFloat));
 }
 
 bool ConfigFile::GetBool(const std::string& key, bool defaultValue) const {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/FilePath.h"
+#include "core/NumberRule.h"
 
 namespace SD {
 
@@ -25,8 +26,10 @@ public:
     bool IsReadable() const;
 
     std::string GetString(const std::string& key, const std::string& defaultValue) const;
-    int GetInt(const std::string& key, int defaultValue) const;
-    float GetFloat(const std::string& key, float defaultValue) const;
+    // Numbers go through the number rule: one that is infinite, not a number, beyond its type or
+    // outside `range` is told once, naming the file, section, key and the value as written.
+    int GetInt(const std::string& key, int defaultValue, const NumberRange& range = NumberRange::OfInt()) const;
+    float GetFloat(const std::string& key, float defaultValue, const NumberRange& range = NumberRange::Any()) const;
     bool GetBool(const std::string& key, bool defaultValue) const;
 
     // Once every setting has been read: one line when a readable file is damaged (a line that
@@ -41,6 +44,9 @@ private:
     bool FindText(const std::string& key, std::string& text) const;
     // Once for each key: its value does not read as `what`; `used` says what is taken.
     void ReportValue(const std::string& key, const std::string& text, const char* what, const std::string& used) const;
+    // `value` (read from `text`) under the number rule, for a field of `type`, told once for each key.
+    double CheckValue(const std::string& key, const std::string& text, double value, double defaultValue,
+                      const NumberRange& range, const NumberRange& type) const;
     std::string section_;
     std::string fullPath_;
     // "section\nkey", lower case: every setting asked for, for ReportDamage.

@@ -35,6 +35,14 @@ ReadingObjectScope::~ReadingObjectScope() { Objects().pop_back(); }
 
 const GameObject* ReadingObjectScope::Current() { return Objects().empty() ? nullptr : Objects().back(); }
 
+std::string OwnerName(const Component& component) {
+    const GameObject* owner = component.GetOwner() ? component.GetOwner() : ReadingObjectScope::Current();
+    if (!owner) return "(unnamed, not yet placed)";
+    if (!owner->GetName().empty()) return owner->GetName();
+    if (owner->GetBlueprintName().empty()) return "(unnamed, no blueprint)";
+    return "(unnamed, blueprint " + owner->GetBlueprintName() + ")";
+}
+
 std::string DescribeOwner(const Component& component) {
     const GameObject* owner = component.GetOwner() ? component.GetOwner() : ReadingObjectScope::Current();
     if (!owner) return "a component without an object";

@@ -34,6 +34,10 @@ public:
     static const GameObject* Current();
 };
 
+// The name of the component's owner (or of the object being read) for a line about it; an
+// object without a name is named by its blueprint, "(unnamed, blueprint B)", never left blank.
+std::string OwnerName(const Component& component);
+
 // "object [Name] (blueprint [B]) in [file]": the owner (or the object being read) by its name
 // when it has one, its blueprint, and the file being read when there is one.
 std::string DescribeOwner(const Component& component);

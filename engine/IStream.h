@@ -5,6 +5,7 @@
 // attributes of the current group (SerializeNamed).
 #include <string>
 
+#include "core/NumberRule.h"
 #include "engine/SuperialType.h"
 
 namespace SD {
@@ -46,6 +47,17 @@ public:
     virtual void Serialize(float& value, const char* label, const char* typeName) = 0;
     virtual void Serialize(unsigned int& value, const char* label, const char* typeName) = 0;
     virtual void Serialize(int& value, const char* label, const char* typeName) = 0;
+
+    // The range the next number read can mean (a count, a distance, a position); a reading
+    // stream holds the number to it under the number rule. Writing streams ignore it.
+    virtual void BoundNext(const NumberRange&) {}
 };
+
+// A labelled number that can only mean values in `range`.
+template <class T>
+void SerializeWithin(IStream& stream, T& value, const char* label, const char* typeName, const NumberRange& range) {
+    stream.BoundNext(range);
+    stream.Serialize(value, label, typeName);
+}
 
 }  // namespace SD

@@ -41,8 +41,14 @@ void LevelLayer::createAll(SuperialValue* gameObjectsNode) {
         }
         GameObject* object = factory->CreateObject(blueprint.c_str(), nullptr);
         if (!object) {
-            SD_WARNING(Debug::kLogData, "Failed to create [%s] found in LevelLayer.  Is its blueprint not loaded?",
-                       blueprint.c_str());
+            // A full pool is no fault of the blueprint: the pool has said so already.
+            const ObjectPool& pool = factory->GetPool();
+            if (pool.GetLiveCount() >= pool.GetCapacity())
+                SD_WARNING(Debug::kLogData, "Failed to create [%s] found in LevelLayer [%s]: the object pool is full.",
+                           blueprint.c_str(), name_.c_str());
+            else
+                SD_WARNING(Debug::kLogData, "Failed to create [%s] found in LevelLayer.  Is its blueprint not loaded?",
+                           blueprint.c_str());
             continue;
         }
         GameObject::SerializeIn(node, object, true);

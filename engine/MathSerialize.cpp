@@ -4,9 +4,13 @@
 
 namespace SD {
 
-void SerializeFloats(IStream& stream, float* values, int count, const char* name, const char* typeName) {
+void SerializeFloats(IStream& stream, float* values, int count, const char* name, const char* typeName,
+                     const NumberRange* range) {
     stream.BeginGroup(name, typeName, kSuperialArray);
-    for (int i = 0; i < count; ++i) stream.Serialize(values[i], nullptr, "Float");
+    for (int i = 0; i < count; ++i) {
+        if (range) stream.BoundNext(*range);
+        stream.Serialize(values[i], nullptr, "Float");
+    }
     stream.EndGroup(name, typeName, kSuperialArray);
 }
 

@@ -11,14 +11,21 @@ namespace SD {
 
 class SuperialValue;
 
-// A group of count unlabelled "Float" values under the given name and type name.
-void SerializeFloats(IStream& stream, float* values, int count, const char* name, const char* typeName);
+// A group of count unlabelled "Float" values under the given name and type name; each read is
+// held to `range` when one is given.
+void SerializeFloats(IStream& stream, float* values, int count, const char* name, const char* typeName,
+                     const NumberRange* range = nullptr);
 
 inline void SerializeVec2(IStream& stream, const char* name, Vec2& v) {
     SerializeFloats(stream, &v.x, 2, name, "Vector2");
 }
 inline void SerializeVec3(IStream& stream, const char* name, Vec3& v) {
     SerializeFloats(stream, &v.x, 3, name, "Vector3");
+}
+// A point of the world: each coordinate within the world's bounds.
+inline void SerializePosition(IStream& stream, const char* name, Vec3& v) {
+    const NumberRange inWorld = NumberRange::Between(-kWorldBound, kWorldBound);
+    SerializeFloats(stream, &v.x, 3, name, "Vector3", &inWorld);
 }
 inline void SerializeFloat4(IStream& stream, Vec4& v, const char* name, const char* typeName) {
     SerializeFloats(stream, &v.x, 4, name, typeName);

@@ -2,7 +2,8 @@
 
 namespace SD {
 
-void SuperialInStream::BeginGroup(const char*, const char*, unsigned) {
+void SuperialInStream::BeginGroup(const char* label, const char* tag, unsigned) {
+    trail_.Enter(label, tag);
     stack_.emplace_back(cursor_, group_);
     group_ = cursor_;
     cursor_ = cursor_ && cursor_->IsContainer() ? cursor_->FirstChild() : nullptr;
@@ -10,6 +11,7 @@ void SuperialInStream::BeginGroup(const char*, const char*, unsigned) {
 
 void SuperialInStream::EndGroup(const char*, const char*, unsigned) {
     if (stack_.empty()) return;
+    trail_.Leave();
     cursor_ = stack_.back().first;
     group_ = stack_.back().second;
     stack_.pop_back();

@@ -1,9 +1,11 @@
 #pragma once
 // Reads a component from a value tree by position: labels and type names are not compared.
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "engine/IStream.h"
+#include "engine/NumberRead.h"
 #include "engine/StreamOverrides.h"
 #include "engine/SuperialStreamValues.h"
 
@@ -19,19 +21,29 @@ public:
     SuperialValue* GetCurrentNode() const override { return group_; }
     void BeginGroup(const char* label, const char* tag, unsigned typeCode) override;
     void EndGroup(const char* label, const char* tag, unsigned typeCode) override;
+    void BoundNext(const NumberRange& range) override { bound_ = range; }
     SD_ISTREAM_FORWARD_ALL
 
 private:
     template <class T>
     void Named(T& value, const char* name) {
-        if (group_ && name) group_->GetAttribute(name, value);
+        const std::optional<NumberRange> bound = TakeBound();
+        if (!group_ || !name) return;
+        if (const SuperialValue* found = SuperialValue::FindByName(group_->FirstAttribute(), name))
+            ReadValue(*found, value, trail_.Field(name), bound ? &*bound : nullptr);
     }
     template <class T>
-    void Value(T& value, const char*, const char*) {
+    void Value(T& value, const char* label, const char*) {
+        const std::optional<NumberRange> bound = TakeBound();
+        const std::string field = trail_.Field(label);
         if (!cursor_) return;
-        SuperialValue::CopyValue(*cursor_, value);
+        ReadValue(*cursor_, value, field, bound ? &*bound : nullptr);
         cursor_ = cursor_->Next();
     }
+    std::optional<NumberRange> TakeBound() { return std::exchange(bound_, std::nullopt); }
+
+    FieldTrail trail_;
+    std::optional<NumberRange> bound_;
 
     SuperialValue* cursor_;
     SuperialValue* group_ = nullptr;

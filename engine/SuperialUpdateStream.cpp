@@ -9,7 +9,8 @@ SuperialValue* FirstChildOf(SuperialValue* node) { return node && node->IsContai
 SuperialUpdateStream::SuperialUpdateStream(SuperialValue* node)
     : search_(node), group_(node), cursor_(FirstChildOf(node)) {}
 
-void SuperialUpdateStream::BeginGroup(const char* label, const char*, unsigned) {
+void SuperialUpdateStream::BeginGroup(const char* label, const char* tag, unsigned) {
+    trail_.Enter(label, tag);
     SuperialValue* entered;
     if (label) {
         entered = SuperialValue::FindChildByName(group_, label);
@@ -26,6 +27,7 @@ void SuperialUpdateStream::BeginGroup(const char* label, const char*, unsigned) 
 
 void SuperialUpdateStream::EndGroup(const char*, const char*, unsigned) {
     if (stack_.empty()) return;
+    trail_.Leave();
     search_ = stack_.back().search;
     group_ = stack_.back().group;
     cursor_ = stack_.back().cursor;

@@ -79,6 +79,9 @@ template <class T>
 bool SuperialValue::SetScalar(SuperialValue* node, const char* typeName, T value) {
     if (node->IsContainer() && node->firstChild_) return false;
     node->SetTypeName(typeName);
+    // A value set by code has no written text.
+    node->written_.clear();
+    node->numberTold_ = false;
     if constexpr (std::is_same_v<T, bool>)
         node->value_.u = value ? 1 : 0;
     else if constexpr (std::is_same_v<T, int>)
@@ -383,6 +386,7 @@ void SuperialValue::CopyOwnContent(const SuperialValue& source) {
     name_ = source.name_;
     value_ = source.value_;
     text_ = source.text_;
+    written_ = source.written_;
 }
 
 SuperialValue* SuperialValue::AppendCopy(SuperialValue* parent, const SuperialValue& source) {

@@ -48,6 +48,14 @@ public:
     unsigned GetUnsigned() const;
     float GetFloat() const;
     const std::string& GetText() const { return text_; }
+    // A number's text as its file wrote it ("1e20", "nan", "99999999999"); empty for a number
+    // set by code. Kept so that a number the node cannot hold is named as written.
+    const std::string& WrittenText() const { return written_; }
+    void SetWrittenText(const std::string& text) { written_ = text; }
+    // Set once a read of this node's number has been told as damaged, so a blueprint read for
+    // every object made from it is told once.
+    bool NumberTold() const { return numberTold_; }
+    void MarkNumberTold() const { numberTold_ = true; }
 
     // Type changes: false when refused (a container with children cannot become a scalar,
     // an attribute cannot become a container).
@@ -170,7 +178,9 @@ private:
     SuperialValue* firstChild_ = nullptr;
     SuperialValue* lastChild_ = nullptr;
     std::string text_;
+    std::string written_;
     bool isAttribute_ = false;
+    mutable bool numberTold_ = false;
     SuperialValue* firstAttribute_ = nullptr;
     SuperialValue* lastAttribute_ = nullptr;
     SuperialDataMap* owner_ = nullptr;

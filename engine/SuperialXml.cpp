@@ -16,10 +16,14 @@ namespace SD {
 namespace {
 
 // A leading decimal integer as a 32-bit word (0 when there is none), as the value of a
-// Boolean or Integer element.
+// Boolean or Integer element. One beyond 32 bits is held to the nearer end rather than wrapped;
+// the node keeps the text, so a read of it can tell what was written.
 uint32_t LeadingInteger(const char* text) {
     if (!text) return 0;
-    return static_cast<uint32_t>(std::strtoll(text, nullptr, 10));
+    const long long n = std::strtoll(text, nullptr, 10);
+    if (n < INT32_MIN) return static_cast<uint32_t>(INT32_MIN);
+    if (n > static_cast<long long>(UINT32_MAX)) return UINT32_MAX;
+    return static_cast<uint32_t>(n);
 }
 
 bool IsWholeInteger(const char* text, long long& out) {
@@ -93,9 +97,11 @@ void SuperialXml::FillFromElement(SuperialValue& node, const TiXmlElement& eleme
         case kSuperialBoolean:
         case kSuperialInteger:
             node.value_.u = LeadingInteger(value);
+            if (value) node.written_ = value;
             break;
         case kSuperialFloat:
             node.value_.f = value ? static_cast<float>(std::strtod(value, nullptr)) : 0.0f;
+            if (value) node.written_ = value;
             break;
         case kSuperialString: {
             const TiXmlNode* first = element.FirstChild();
@@ -114,15 +120,18 @@ void SuperialXml::FillFromElement(SuperialValue& node, const TiXmlElement& eleme
         }
         long long integer = 0;
         double real = 0;
+        SuperialValue* added = nullptr;
         switch (ClassifyAttributeText(a->Value(), integer, real)) {
             case kSuperialInteger:
                 if (integer < 0)
-                    SuperialValue::AddIntegerAttribute(&node, name, static_cast<int>(integer));
+                    added = SuperialValue::AddIntegerAttribute(&node, name, static_cast<int>(integer));
                 else
-                    SuperialValue::AddIntegerAttribute(&node, name, static_cast<unsigned>(integer));
+                    added = SuperialValue::AddIntegerAttribute(&node, name, static_cast<unsigned>(integer));
+                added->SetWrittenText(a->Value());
                 break;
             case kSuperialFloat:
-                SuperialValue::AddFloatAttribute(&node, name, real);
+                added = SuperialValue::AddFloatAttribute(&node, name, real);
+                added->SetWrittenText(a->Value());
                 break;
             default:
                 SuperialValue::AddStringAttribute(&node, name, a->Value());

@@ -60,7 +60,7 @@ void Transform::VVisitFields(IFieldVisitor& visitor) {
 }
 
 void Transform::VSerialize(IStream& stream, int) {
-    SerializeVec3(stream, "position", state_->position);
+    SerializePosition(stream, "position", state_->position);
     SerializeVec3(stream, "scale", state_->scale);
     SerializeMtx33(stream, "orientation", state_->orientation);
     state_->invalid = true;

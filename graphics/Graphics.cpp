@@ -32,6 +32,8 @@ namespace {
 Graphics_* instance = nullptr;
 
 constexpr float kPi = 3.14159265358979f;
+// The nearest a clipping plane may stand in front of the camera and still leave depth to test.
+constexpr double kNearestPlane = 0.001;
 
 SD::Mtx44 FromDevice(const platform::gfx::Matrix& m) {
     SD::Mtx44 out;
@@ -96,8 +98,19 @@ void Graphics_::ReadConfig(SD::ConfigFile& config) {
         reflectionQuality = 3;
     }
     reloadTarget = config.GetString("reload_target", "no_target");
-    cameraNear = config.GetFloat("camera_near_distance", 1.0f);
-    cameraFar = config.GetFloat("camera_far_distance", 20000.0f);
+    // The planes are distances in front of the camera: a near plane at or behind it leaves no depth.
+    cameraNear = config.GetFloat("camera_near_distance", 1.0f,
+                                 SD::NumberRange::Between(kNearestPlane, SD::kWorldBound, SD::OutOfRange::kRefuse));
+    cameraFar = config.GetFloat("camera_far_distance", 20000.0f,
+                                SD::NumberRange::Between(kNearestPlane, 4 * SD::kWorldBound, SD::OutOfRange::kRefuse));
+    if (!(cameraFar > cameraNear)) {
+        SD_WARNING(Debug::kLogData,
+                   "%s: [Graphics]: camera_far_distance %g is not beyond camera_near_distance %g; "
+                   "1 and 20000 are used",
+                   config.GetFullPath().c_str(), cameraFar, cameraNear);
+        cameraNear = 1.0f;
+        cameraFar = 20000.0f;
+    }
     waitForVsync = config.GetBool("wait_for_v_sync", false);
     generateMaps = config.GetBool("generate_maps", false);
     testCompile = SD::FilePath(config.GetString("test_compile", "").c_str());

@@ -15,6 +15,8 @@ const SD::Vec3 Body::kGravity(0.0f, -50.0f, 0.0f);
 
 namespace {
 
+constexpr double kHeaviestMass = 1.0e7;
+
 float InverseOf(float mass) { return mass != 0.0f ? 1.0f / mass : 0.0f; }
 
 // Component by component: a whole vector held in registers is otherwise put together on the stack
@@ -49,7 +51,9 @@ void Body::VInitialize(bool) {
 
 void Body::VSerialize(SD::IStream& stream, int) {
     SD::SerializeVec3(stream, "Applied Gravity", appliedGravity_);
-    stream.Serialize(mass_, "Mass", "Float");
+    // A mass of 0 stands still whatever pushes it; one far heavier than the heaviest body of the
+    // world takes every push to nothing as well, and a negative one pushes back.
+    SD::SerializeWithin(stream, mass_, "Mass", "Float", SD::NumberRange::Between(0, kHeaviestMass));
 }
 
 void Body::VRegister() { Physics_System::GetInstance()->AddBody(this); }

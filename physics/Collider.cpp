@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/Logger.h"
+#include "engine/DataFileScope.h"
 #include "engine/GameObject.h"
 #include "engine/IStream.h"
 #include "engine/MathSerialize.h"
@@ -12,12 +13,6 @@
 #include "physics/PhysicsSystem.h"
 
 namespace Gedankenexperiment {
-namespace {
-
-const char* OwnerName(const SD::Component& c) { return c.GetOwner() ? c.GetOwner()->GetName().c_str() : ""; }
-
-}  // namespace
-
 Collider::Collider() { SetID(SD::CID_Collider); }
 
 Collider::~Collider() {
@@ -57,7 +52,7 @@ void Collider::VSerialize(SD::IStream& stream, int version) {
             ShapeType type;
             if (!ShapeTypeFromText(text, &type)) {
                 SD_WARNING(Debug::kLogError, "Collider of object %s: unknown shape type \"%s\"; it has no shape",
-                           OwnerName(*this), text.c_str());
+                           SD::OwnerName(*this).c_str(), text.c_str());
                 SetShape(nullptr);
             } else if (!shape_ || shape_->GetType() != type) {
                 SetShape(CreateShape(type));
@@ -65,13 +60,14 @@ void Collider::VSerialize(SD::IStream& stream, int version) {
         }
         if (shape_) shape_->SerializeFields(stream);
     }
-    stream.Serialize(restitution, "Restitution", "Float");
+    // A bounce keeps at most all of the speed it meets: beyond 1 every contact adds speed.
+    SD::SerializeWithin(stream, restitution, "Restitution", "Float", SD::NumberRange::Fraction());
 }
 
 void Collider::VRegister() {
     if (!shape_) {
         SD_WARNING(Debug::kLogError, "Collider of object %s has no shape; it takes no part in collisions",
-                   OwnerName(*this));
+                   SD::OwnerName(*this).c_str());
         return;
     }
     Physics_System::GetInstance()->AddCollider(this);

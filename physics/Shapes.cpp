@@ -50,7 +50,9 @@ std::unique_ptr<Shape> CreateShape(ShapeType type) {
     return nullptr;
 }
 
-void Sphere::SerializeFields(SD::IStream& stream) { stream.Serialize(radius, "Radius", "Float"); }
+void Sphere::SerializeFields(SD::IStream& stream) {
+    SD::SerializeWithin(stream, radius, "Radius", "Float", SD::NumberRange::Shape());
+}
 
 void OrientedBox::SerializeFields(SD::IStream& stream) { SD::SerializeVec3(stream, "Extents", extents); }
 
@@ -86,14 +88,14 @@ void HeightMap::Load(const std::string& name) {
 }
 
 void SphereFF::SerializeFields(SD::IStream& stream) {
-    stream.Serialize(radius, "Radius", "Float");
-    stream.Serialize(fieldThickness, "Field Thickness", "Float");
+    SD::SerializeWithin(stream, radius, "Radius", "Float", SD::NumberRange::Shape());
+    SD::SerializeWithin(stream, fieldThickness, "Field Thickness", "Float", SD::NumberRange::Shape());
 }
 
 void Cylinder::SerializeFields(SD::IStream& stream) {
     SD::SerializeVec3(stream, "Point1", point1);
     SD::SerializeVec3(stream, "Point2", point2);
-    stream.Serialize(radius, "Radius", "Float");
+    SD::SerializeWithin(stream, radius, "Radius", "Float", SD::NumberRange::Shape());
 }
 
 void Mesh::SerializeFields(SD::IStream& stream) {

@@ -6,6 +6,7 @@
 
 #include "core/EngineCore.h"
 #include "core/Logger.h"
+#include "core/NumberRule.h"
 #include "core/Singleton.h"
 #include "platform/os/Files.h"
 #include "runtime/CurveSampling.h"
@@ -228,17 +229,25 @@ int Spline_System::LoadSplines(const std::string& path) {
         std::vector<Vec3> points(static_cast<size_t>(count));
         std::vector<double> durations(static_cast<size_t>(count - 1));
         bool complete = true;
-        for (Vec3& p : points) {
-            float* axes[] = {&p.x, &p.y, &p.z};
-            for (float* axis : axes) {
+        // A point lies within the world; a leg lasts no time or more. Either read under the number
+        // rule: one that is none, infinite or beyond is told and held (a point's axis to 0).
+        const std::string object = "spline " + std::to_string(record) + " (\"" + name + "\")";
+        auto number = [&](const std::string& field, const NumberRange& range) {
+            double value = 0.0;
+            if (!ParseNumberText(line, value)) value = std::atof(line.c_str());
+            return CheckNumber(value, line, 0.0, range, NumberPlace{path, object, field}).used;
+        };
+        const NumberRange inWorld = NumberRange::Between(-kWorldBound, kWorldBound);
+        for (size_t i = 0; i < points.size() && complete; ++i) {
+            float* axes[] = {&points[i].x, &points[i].y, &points[i].z};
+            for (int a = 0; a < 3; ++a) {
                 if (!(complete = ReadLine(in, line))) break;
-                *axis = static_cast<float>(std::atof(line.c_str()));
+                *axes[a] = static_cast<float>(number("point " + std::to_string(i) + "." + "xyz"[a], inWorld));
             }
-            if (!complete) break;
         }
         for (size_t i = 0; complete && i < durations.size(); ++i) {
             if (!(complete = ReadLine(in, line))) break;
-            durations[i] = std::atof(line.c_str());
+            durations[i] = number("duration " + std::to_string(i), NumberRange::NotNegative());
         }
         if (!complete) {
             SD_WARNING(Debug::kLogData, "%s: spline %d (\"%s\") is cut short", path.c_str(), record, name.c_str());

@@ -149,15 +149,6 @@ private:
     double start_;
 };
 
-// A count or size of the current section from 1 to `largest`; anything else is reported and
-// takes the default (a window's frame added to a huge size overflows, a huge pool cannot be had).
-int ReadPositive(ConfigFile& config, const char* section, const char* key, int fallback, int largest) {
-    const int value = config.GetInt(key, fallback);
-    if (value > 0 && value <= largest) return value;
-    SD_WARNING(Debug::kLogData, "[%s] %s=%d is not 1 to %d; %d is used", section, key, value, largest, fallback);
-    return fallback;
-}
-
 std::string RunningStateName(const GameStateManager_& states) {
     const Level* level = states.GetCurrentLevel() ? states.GetCurrentLevel() : states.GetPreviousLevel();
     return level ? level->GetName() : std::string();
@@ -180,8 +171,10 @@ WindowSettings ReadWindowSettings(ConfigFile& config, int screenWidth, int scree
     config.SetSection("Window");
     // The program's name is the configuration's to give (the game's config.ini names it).
     s.title = config.GetString("Name", "");
-    s.width = ReadPositive(config, "Window", "Width", 1280, kLargestWindowSize);
-    s.height = ReadPositive(config, "Window", "Height", 800, kLargestWindowSize);
+    // A window's frame added to a huge size overflows: anything but 1 to the largest takes the default.
+    const NumberRange size = NumberRange::Between(1, kLargestWindowSize, OutOfRange::kRefuse);
+    s.width = config.GetInt("Width", 1280, size);
+    s.height = config.GetInt("Height", 800, size);
     std::string fullScreen = config.GetString("Fullscreen", "false");
     if (fullScreen == "true" || fullScreen == "fake") {
         s.width = screenWidth;
@@ -216,7 +209,9 @@ RunSummary RunProgram(const RunOptions& options) {
     if (varsPath) ConfigVars::GetInstance().Load(*varsPath);
 
     config->SetSection("Factory");
-    int totalObjects = ReadPositive(*config, "Factory", "TotalObjects", 10000, kLargestObjectPool);
+    // A pool no memory could hold, or none at all, takes the default.
+    const int totalObjects =
+        config->GetInt("TotalObjects", 10000, NumberRange::Between(1, kLargestObjectPool, OutOfRange::kRefuse));
     Registrations& registrations = StartupRegistrations();
     registrations.LogRefusedSupplies();
     OwnedSystems systems;
@@ -240,7 +235,8 @@ RunSummary RunProgram(const RunOptions& options) {
 
     config->SetSection("FrameRateController");
     bool limit = config->GetBool("limit_frame_rate", false);
-    float fps = config->GetFloat("fps", 60.0f);
+    // 0 turns the limiter off; a rate beyond a thousand would as good as turn it off unasked.
+    const float fps = config->GetFloat("fps", 60.0f, NumberRange::Between(0, 1000, OutOfRange::kRefuse));
     if (limit) core->GetFrameTimer().SetFrameRate(fps);
 
     // Developer keys stay off whatever the configuration says, unless the run asks for them.

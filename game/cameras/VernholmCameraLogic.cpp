@@ -77,14 +77,16 @@ double Distance(const SD::Vec3d& a, const SD::Vec3d& b) { return Sub(a, b).Lengt
 
 void VernholmCameraLogic::VSerialize(SD::IStream& stream, int) {
     stream.Serialize(targetName_, "Target Name", "String");
-    stream.Serialize(minRadius_, "Min Radius", "Float");
-    stream.Serialize(maxRadius_, "Max Radius", "Float");
-    stream.Serialize(keepDirection_, "Prev Direction Interpolation Percent", "Float");
-    stream.Serialize(keepUp_, "Prev Up Interpolation Percent", "Float");
-    stream.Serialize(flowerHeight_, "Flower Rotation Look At Height", "Float");
-    stream.Serialize(flowerDistance_, "Flower Rotation Distance", "Float");
-    stream.Serialize(flowerSpeed_, "Flower Rotation Speed", "Float");
-    stream.Serialize(minSpeed_, "Min Firefly Speed Value", "Float");
+    SD::SerializeWithin(stream, minRadius_, "Min Radius", "Float", SD::NumberRange::Size());
+    SD::SerializeWithin(stream, maxRadius_, "Max Radius", "Float", SD::NumberRange::Size());
+    SD::SerializeWithin(stream, keepDirection_, "Prev Direction Interpolation Percent", "Float",
+                        SD::NumberRange::Fraction());
+    SD::SerializeWithin(stream, keepUp_, "Prev Up Interpolation Percent", "Float", SD::NumberRange::Fraction());
+    SD::SerializeWithin(stream, flowerHeight_, "Flower Rotation Look At Height", "Float",
+                        SD::NumberRange::Between(-SD::kLargestSize, SD::kLargestSize));
+    SD::SerializeWithin(stream, flowerDistance_, "Flower Rotation Distance", "Float", SD::NumberRange::Size());
+    SD::SerializeWithin(stream, flowerSpeed_, "Flower Rotation Speed", "Float", SD::NumberRange::Speed());
+    SD::SerializeWithin(stream, minSpeed_, "Min Firefly Speed Value", "Float", SD::NumberRange::Speed());
 }
 
 void VernholmCameraLogic::VInitialize(bool) {

@@ -6,6 +6,7 @@
 #include "core/Logger.h"
 #include "core/MathUtil.h"
 #include "core/Random.h"
+#include "engine/DataFileScope.h"
 #include "engine/Factory.h"
 #include "engine/GameObject.h"
 #include "engine/IStream.h"
@@ -17,6 +18,8 @@
 
 namespace QV {
 namespace {
+
+constexpr double kMostLights = 360;
 
 SD::Vec3 OnRing(const SD::Vec3& centre, float angle, float radius) {
     return SD::Vec3(centre.x + std::cos(angle) * radius, centre.y, centre.z + std::sin(angle) * radius);
@@ -41,7 +44,7 @@ void CircularSpinningLightLogic::Layout(bool create) {
     if (create && count < count_)
         SD_WARNING(Debug::kLogError,
                    "Ring of lights of object %s: \"Number Of Lights\" %d is more than the %d objects there can be",
-                   owner->GetName().c_str(), count_, most);
+                   SD::OwnerName(*this).c_str(), count_, most);
     if (count < 1) return;
     const float step = 2.0f * SD::kPi / static_cast<float>(count);
     const SD::Vec3 centre = owner->GetTransform().GetLocalPos();
@@ -72,12 +75,14 @@ void CircularSpinningLightLogic::VInitialize(bool) {
 }
 
 void CircularSpinningLightLogic::VSerialize(SD::IStream& stream, int) {
-    stream.Serialize(count_, "Number Of Lights", "Integer");
-    stream.Serialize(radius_, "Radius That Lights Are On", "Float");
+    // A ring is a handful of lights: a count far beyond that would take the object pool from the
+    // rest of the level.
+    SD::SerializeWithin(stream, count_, "Number Of Lights", "Integer", SD::NumberRange::Count(kMostLights));
+    SD::SerializeWithin(stream, radius_, "Radius That Lights Are On", "Float", SD::NumberRange::NotNegative());
     stream.Serialize(spinSpeed_, "Spin Speed Of Lights", "Float");
     SD::SerializeFloat4(stream, colour_, "Color", "Vector4");
-    stream.Serialize(attenuationNear_, "Attenuation Near", "Float");
-    stream.Serialize(attenuationFar_, "Attenuation Far", "Float");
+    SD::SerializeWithin(stream, attenuationNear_, "Attenuation Near", "Float", SD::NumberRange::NotNegative());
+    SD::SerializeWithin(stream, attenuationFar_, "Attenuation Far", "Float", SD::NumberRange::NotNegative());
 }
 
 void CircularSpinningLightLogic::VUpdate(float dt) {

@@ -6,6 +6,7 @@
 
 #include "core/Delegate.h"
 #include "core/Logger.h"
+#include "engine/DataFileScope.h"
 #include "engine/GameObject.h"
 #include "engine/Group.h"
 #include "engine/IStream.h"
@@ -13,8 +14,6 @@
 
 namespace QV {
 namespace {
-
-const char* OwnerName(const SD::Component& c) { return c.GetOwner() ? c.GetOwner()->GetName().c_str() : ""; }
 
 // The actions of every group spawner, by name.
 std::map<std::string, std::shared_ptr<MFCore::BoundFunction>>& ActionTable() {
@@ -46,7 +45,8 @@ void GroupSpawner::VInitialize(bool) {
         trigger->AddCallback(new MFCore::Delegate_0Parameters<void, GroupSpawner>(this, &GroupSpawner::OnTriggerFired),
                              lifetime_.Token());
     else
-        SD_WARNING(Debug::kLogError, "Group spawner of object %s has no trigger; it never starts", OwnerName(*this));
+        SD_WARNING(Debug::kLogError, "Group spawner of object %s has no trigger; it never starts",
+                   SD::OwnerName(*this).c_str());
     SetAction(actionName_);
     countdown_ = delay_;
 }
@@ -58,8 +58,8 @@ void GroupSpawner::SetAction(const SD::SharedString& name) {
     auto found = ActionTable().find(name.c_str());
     if (found == ActionTable().end()) {
         if (name != "Invalid Action")
-            SD_WARNING(Debug::kLogError, "Group spawner of object %s: unknown action \"%s\"", OwnerName(*this),
-                       name.c_str());
+            SD_WARNING(Debug::kLogError, "Group spawner of object %s: unknown action \"%s\"",
+                       SD::OwnerName(*this).c_str(), name.c_str());
         actionName_ = "Invalid Action";
         action_.reset();
         return;
@@ -79,7 +79,8 @@ void GroupSpawner::VUpdate(float dt) {
     try {
         action_->Invoke(args);
     } catch (const std::exception& error) {
-        SD_WARNING(Debug::kLogError, "Group spawner of object %s: action failed: %s", OwnerName(*this), error.what());
+        SD_WARNING(Debug::kLogError, "Group spawner of object %s: action failed: %s", SD::OwnerName(*this).c_str(),
+                   error.what());
         action_.reset();
     }
 }

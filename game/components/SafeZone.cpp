@@ -2,6 +2,7 @@
 
 #include "core/Delegate.h"
 #include "core/Logger.h"
+#include "engine/DataFileScope.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
 #include "game/fireflies/Firefly.h"
@@ -16,7 +17,7 @@ void SafeZone::VInitialize(bool) {
         owner ? static_cast<Gedankenexperiment::Collider*>(owner->GetComponent(SD::CID_Collider)) : nullptr;
     if (!collider) {
         SD_WARNING(Debug::kLogError, "Safe zone of object %s has no collider; no firefly will find it",
-                   owner ? owner->GetName().c_str() : "");
+                   SD::OwnerName(*this).c_str());
         return;
     }
     collider->SetCallback(new MFCore::GuardedFunction(

@@ -7,6 +7,7 @@
 #include "core/Logger.h"
 #include "core/MessageSystem.h"
 #include "core/Random.h"
+#include "engine/DataFileScope.h"
 #include "engine/ChangeActiveState.h"
 #include "engine/GameObject.h"
 #include "engine/IStream.h"
@@ -19,8 +20,6 @@
 
 namespace QV {
 namespace {
-
-const char* OwnerName(const SD::Component& c) { return c.GetOwner() ? c.GetOwner()->GetName().c_str() : ""; }
 
 constexpr auto kLane = static_cast<SD::ActionList::GroupIDs::GroupID>(1);
 
@@ -78,8 +77,8 @@ void SpawnLogic::VSerialize(SD::IStream& stream, int version) {
 void SpawnLogic::Queue(const char* behaviour) {
     auto found = Behaviours().find(behaviour);
     if (found == Behaviours().end()) {
-        SD_WARNING(Debug::kLogError, "Spawn logic of object %s: unknown action \"%s\"; nothing plays", OwnerName(*this),
-                   behaviour);
+        SD_WARNING(Debug::kLogError, "Spawn logic of object %s: unknown action \"%s\"; nothing plays",
+                   SD::OwnerName(*this).c_str(), behaviour);
         return;
     }
     queue_.Append(found->second, kLane);

@@ -5,6 +5,7 @@
 
 #include "core/Logger.h"
 #include "core/Random.h"
+#include "engine/DataFileScope.h"
 #include "engine/Factory.h"
 #include "engine/GameObject.h"
 #include "engine/IStream.h"
@@ -16,8 +17,6 @@
 
 namespace QV {
 namespace {
-
-const char* OwnerName(const SD::Component& c) { return c.GetOwner() ? c.GetOwner()->GetName().c_str() : ""; }
 
 // A firefly of the colour (1 pink, 2 green, 3 blue, 4 yellow) in a new group about the spawner,
 // given the spawner's wait zone as its path and the spawner's idle behaviour.
@@ -82,7 +81,7 @@ void Spawner::VSerialize(SD::IStream& stream, int version) {
         if (numberToKeep_ < 0) {
             SD_WARNING(Debug::kLogError,
                        "Spawner of object %s: \"Number of objects to have active\" %d is negative; 0 is used",
-                       OwnerName(*this), numberToKeep_);
+                       SD::OwnerName(*this).c_str(), numberToKeep_);
             numberToKeep_ = 0;
         }
         // More objects than the factory can hold can never be alive at once.
@@ -91,7 +90,7 @@ void Spawner::VSerialize(SD::IStream& stream, int version) {
             SD_WARNING(Debug::kLogError,
                        "Spawner of object %s: \"Number of objects to have active\" %d is more than the %d objects "
                        "there can be; %d is used",
-                       OwnerName(*this), numberToKeep_, most, most);
+                       SD::OwnerName(*this).c_str(), numberToKeep_, most, most);
             numberToKeep_ = most;
         }
         stream.Serialize(interval_, "Rate to spawn objects", "Float");
@@ -124,7 +123,7 @@ void Spawner::SpawnOne() {
         if (found == positionFunctions_.end()) {
             if (!warnedUnknown_)
                 SD_WARNING(Debug::kLogError, "Spawner of object %s: unknown \"Pos function\" \"%s\"; nothing spawns",
-                           OwnerName(*this), positionFunction_.c_str());
+                           SD::OwnerName(*this).c_str(), positionFunction_.c_str());
             warnedUnknown_ = true;
             return;
         }
@@ -134,7 +133,7 @@ void Spawner::SpawnOne() {
     if (spawn == spawnFunctions_.end()) {
         if (!warnedUnknown_)
             SD_WARNING(Debug::kLogError, "Spawner of object %s: unknown \"Spawn function\" \"%s\"; nothing spawns",
-                       OwnerName(*this), spawnFunction_.c_str());
+                       SD::OwnerName(*this).c_str(), spawnFunction_.c_str());
         warnedUnknown_ = true;
         return;
     }

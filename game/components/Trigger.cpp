@@ -9,6 +9,7 @@
 #include "core/Delegate.h"
 #include "core/Logger.h"
 #include "core/MessageSystem.h"
+#include "engine/DataFileScope.h"
 #include "engine/GameObject.h"
 #include "engine/IStream.h"
 #include "engine/LuaState.h"
@@ -17,12 +18,6 @@
 #include "physics/Collider.h"
 
 namespace QV {
-namespace {
-
-const char* OwnerName(const SD::Component& c) { return c.GetOwner() ? c.GetOwner()->GetName().c_str() : ""; }
-
-}  // namespace
-
 Trigger::~Trigger() {
     if (listening_) SD::Message_System::GetInstance()->RemoveHandlerOf(SD::MessageIds::TriggerReset, this);
 }
@@ -37,7 +32,8 @@ void Trigger::VInitialize(bool) {
             new MFCore::Delegate_1Parameters<void, Trigger, Gedankenexperiment::Collider*>(this, &Trigger::OnContact),
             lifetime_.Token()));
     } else {
-        SD_WARNING(Debug::kLogError, "Trigger of object %s has no collider; it never fires", OwnerName(*this));
+        SD_WARNING(Debug::kLogError, "Trigger of object %s has no collider; it never fires",
+                   SD::OwnerName(*this).c_str());
     }
     if (!listening_) {
         SD::Message_System::GetInstance()->RegisterHandler(SD::MessageIds::TriggerReset, this, &Trigger::OnReset);
@@ -60,7 +56,7 @@ void Trigger::VSerialize(SD::IStream& stream, int version) {
     stream.Serialize(count, "Num Actions", "Integer");
     if (count < 0 || count > kMaxActions) {
         SD_WARNING(Debug::kLogError, "Trigger of object %s: \"Num Actions\" %d is outside 0..%d; it has no actions",
-                   OwnerName(*this), count, kMaxActions);
+                   SD::OwnerName(*this).c_str(), count, kMaxActions);
         count = 0;
     }
     actionNames_.assign(static_cast<size_t>(count), std::string());
@@ -75,8 +71,8 @@ void Trigger::VSerialize(SD::IStream& stream, int version) {
             callbacks_.push_back(
                 Callback{std::make_shared<MFCore::StaticFunction_1Parameters<void, Trigger*>>(action), true});
         } else {
-            SD_WARNING(Debug::kLogError, "Trigger of object %s: unknown action \"%s\" is skipped", OwnerName(*this),
-                       name.c_str());
+            SD_WARNING(Debug::kLogError, "Trigger of object %s: unknown action \"%s\" is skipped",
+                       SD::OwnerName(*this).c_str(), name.c_str());
         }
     }
 }
@@ -106,7 +102,7 @@ size_t Trigger::GetCallbackCount() {
 bool Trigger::AddCallback(const std::string& actionName) {
     Action action = FindAction(actionName);
     if (!action) {
-        SD_WARNING(Debug::kLogError, "Trigger of object %s: unknown action \"%s\"", OwnerName(*this),
+        SD_WARNING(Debug::kLogError, "Trigger of object %s: unknown action \"%s\"", SD::OwnerName(*this).c_str(),
                    actionName.c_str());
         return false;
     }
@@ -139,8 +135,8 @@ void Trigger::RunCallbacks() {
         try {
             function->Invoke(args);
         } catch (const std::exception& error) {
-            SD_WARNING(Debug::kLogError, "Trigger of object %s: callback %zu failed: %s", OwnerName(*this), i,
-                       error.what());
+            SD_WARNING(Debug::kLogError, "Trigger of object %s: callback %zu failed: %s", SD::OwnerName(*this).c_str(),
+                       i, error.what());
         }
     }
 }

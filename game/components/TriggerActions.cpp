@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/Logger.h"
+#include "engine/DataFileScope.h"
 #include "engine/Factory.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
@@ -26,8 +27,6 @@
 namespace QV {
 namespace {
 
-const char* OwnerName(const SD::Component& c) { return c.GetOwner() ? c.GetOwner()->GetName().c_str() : ""; }
-
 // The trigger's object, or null (logged): every action needs it.
 SD::GameObject* ObjectOf(Trigger* trigger) {
     SD::GameObject* object = trigger ? trigger->GetOwner() : nullptr;
@@ -49,7 +48,7 @@ void CollectFireflies(Trigger* trigger, bool orange) {
     auto* spawner = static_cast<Spawner*>(object->GetComponent(SD::CID_Spawner));
     if (!spawner) {
         SD_WARNING(Debug::kLogError, "Trigger of object %s collects fireflies but the object has no spawner",
-                   OwnerName(*trigger));
+                   SD::OwnerName(*trigger).c_str());
         return;
     }
     const std::vector<SD::GameObjectHandle> handles = spawner->GetSpawnedObjects();
@@ -117,7 +116,7 @@ void ActivateStonedGroup(Trigger*) {
 
 void SpawnFriendlyWind(Trigger* trigger) {
     if (!ObjectOf(trigger)) return;
-    SD_WARNING(Debug::kLogNotice, "RingTreeTrigger: %s blows a friendly wind", OwnerName(*trigger));
+    SD_WARNING(Debug::kLogNotice, "RingTreeTrigger: %s blows a friendly wind", SD::OwnerName(*trigger).c_str());
     AudioLogic_::PostEvent("Play_Flower", nullptr);
     // A gust of the season system at the player, blowing upward.
     if (SD::GameObject* player = FindPlayer())
@@ -143,7 +142,7 @@ void StartPulsingLight(Trigger* trigger) {
         light->SetPulseStart(true);
     else
         SD_WARNING(Debug::kLogError, "Trigger of object %s starts a pulsing light but the object has none",
-                   OwnerName(*trigger));
+                   SD::OwnerName(*trigger).c_str());
 }
 
 struct NamedAction {

@@ -7,6 +7,7 @@
 #include "core/Logger.h"
 #include "core/MessageSystem.h"
 #include "engine/Factory.h"
+#include "engine/DataFileScope.h"
 #include "engine/GameObject.h"
 #include "engine/IStream.h"
 #include "engine/MathSerialize.h"
@@ -140,7 +141,7 @@ void WindTubeLogic::VInitialize(bool) {
     Gedankenexperiment::Collider* collider = ColliderOf(GetOwner());
     if (!collider) {
         SD_WARNING(Debug::kLogError, "Wind tube of object %s has no collider; it blows nothing",
-                   GetOwner() ? GetOwner()->GetName().c_str() : "?");
+                   SD::OwnerName(*this).c_str());
         return;
     }
     auto tube = std::make_unique<Gedankenexperiment::Cylinder>();

@@ -84,10 +84,11 @@ void PlayerLogic::VSerialize(SD::IStream& stream, int version) {
     }
     SD::SerializeVec3(stream, "Turn Acceleration", flight_.acceleration);
     SD::SerializeVec3(stream, "Turn Dampining", flight_.damping);
-    stream.Serialize(constantSpeed_, "Constant Speed", "Float");
-    stream.Serialize(forwardSpeed_, "Forward Speed", "Float");
-    stream.Serialize(boostSpeed_, "Boost Speed", "Float");
-    stream.Serialize(flight_.stabilize, "Stabilize Speed For Z Component", "Float");
+    SD::SerializeWithin(stream, constantSpeed_, "Constant Speed", "Float", SD::NumberRange::Speed());
+    SD::SerializeWithin(stream, forwardSpeed_, "Forward Speed", "Float", SD::NumberRange::Speed());
+    SD::SerializeWithin(stream, boostSpeed_, "Boost Speed", "Float", SD::NumberRange::Speed());
+    SD::SerializeWithin(stream, flight_.stabilize, "Stabilize Speed For Z Component", "Float",
+                        SD::NumberRange::Speed());
     if (stream.GetDirection() == SD::IStream::kRead) RefuseUnusableValues();
 }
 

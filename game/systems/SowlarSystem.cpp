@@ -79,15 +79,6 @@ Aperture::Photon::ParticleSystem* Effect(SD::GameObject* object, SD::ComponentID
     return object ? static_cast<Aperture::Photon::ParticleSystem*>(object->GetComponent(id)) : nullptr;
 }
 
-// A configured value that is no finite number ("nan", "inf") would reach every colour and fog
-// distance of the renderer; it keeps its default instead.
-float ReadFloat(const SD::ConfigFile& config, const std::string& key, float defaultValue) {
-    const float value = config.GetFloat(key, defaultValue);
-    if (std::isfinite(value)) return value;
-    SD_WARNING(Debug::kLogError, "SowlarSystem: %s is not a finite number; %f is used", key.c_str(), defaultValue);
-    return defaultValue;
-}
-
 }  // namespace
 
 std::unique_ptr<SowlarSystem_>& SowlarSystem_::Instance() {
@@ -112,18 +103,22 @@ void SowlarSystem_::ReadConfig(SD::ConfigFile& config) {
         SD_WARNING(Debug::kLogData, "SowlarSystem: StartingSeason=%s is no season; the world starts in spring",
                    starting.c_str());
     SD::WorldSeason::Get().Enter(season);
+    // A colour channel is a byte; fog lies in front of the eye; a season's boundary in the world.
+    const SD::NumberRange channel = SD::NumberRange::Between(0, 255);
+    const SD::NumberRange distance = SD::NumberRange::NotNegative();
+    const SD::NumberRange inWorld = SD::NumberRange::Between(-SD::kWorldBound, SD::kWorldBound);
     for (int s = 0; s < SD::kSeasonCount; ++s) {
         const std::string name = SD::SeasonName(static_cast<SD::Season>(s));
         SeasonSettings& season = settings_[s];
-        season.ambient.x = ReadFloat(config, name + "AmbientLightColor_red", 255.0f) * kByteToUnit;
-        season.ambient.y = ReadFloat(config, name + "AmbientLightColor_green", 255.0f) * kByteToUnit;
-        season.ambient.z = ReadFloat(config, name + "AmbientLightColor_blue", 255.0f) * kByteToUnit;
-        season.fog.x = ReadFloat(config, name + "FogColor_red", 255.0f) * kByteToUnit;
-        season.fog.y = ReadFloat(config, name + "FogColor_green", 255.0f) * kByteToUnit;
-        season.fog.z = ReadFloat(config, name + "FogColor_blue", 255.0f) * kByteToUnit;
-        season.fogNear = ReadFloat(config, name + "FogNear", 100.0f);
-        season.fogFar = ReadFloat(config, name + "FogFar", 10000.0f);
-        season.boundaryX = ReadFloat(config, kBoundaryKeys[s], 0.0f);
+        season.ambient.x = config.GetFloat(name + "AmbientLightColor_red", 255.0f, channel) * kByteToUnit;
+        season.ambient.y = config.GetFloat(name + "AmbientLightColor_green", 255.0f, channel) * kByteToUnit;
+        season.ambient.z = config.GetFloat(name + "AmbientLightColor_blue", 255.0f, channel) * kByteToUnit;
+        season.fog.x = config.GetFloat(name + "FogColor_red", 255.0f, channel) * kByteToUnit;
+        season.fog.y = config.GetFloat(name + "FogColor_green", 255.0f, channel) * kByteToUnit;
+        season.fog.z = config.GetFloat(name + "FogColor_blue", 255.0f, channel) * kByteToUnit;
+        season.fogNear = config.GetFloat(name + "FogNear", 100.0f, distance);
+        season.fogFar = config.GetFloat(name + "FogFar", 10000.0f, distance);
+        season.boundaryX = config.GetFloat(kBoundaryKeys[s], 0.0f, inWorld);
         season.ambient.w = season.fog.w = 255.0f * kByteToUnit;
     }
 }

@@ -41,8 +41,8 @@ void Light::VSerialize(SD::IStream& stream, int) {
         type = kNone;
     }
     SD::SerializeFloat4(stream, info.color, "color", "Vector4");
-    stream.Serialize(info.attenNear, "Near", "Float");
-    stream.Serialize(info.attenFar, "Far", "Float");
+    SD::SerializeWithin(stream, info.attenNear, "Near", "Float", SD::NumberRange::Size());
+    SD::SerializeWithin(stream, info.attenFar, "Far", "Float", SD::NumberRange::Size());
     info.type = static_cast<float>(type);
     if (type != kSpot) return;
     float inner = 0.0f;

@@ -1,6 +1,9 @@
 #include "graphics/components/Text.h"
 
+#include <cmath>
+
 #include "core/Logger.h"
+#include "core/NumberRule.h"
 #include "engine/GameObject.h"
 #include "engine/IStream.h"
 #include "engine/SuperialType.h"
@@ -8,6 +11,16 @@
 #include "graphics/resources/Font.h"
 
 namespace Aperture {
+namespace {
+constexpr double kLargestFontSize = 4096;
+
+// A screen coordinate of the caption: a position a script set to no number or far off the
+// screen is held to the world's bounds, which every int holds.
+int ScreenCoordinate(float v) {
+    if (!std::isfinite(v)) return 0;
+    return static_cast<int>(std::fmax(-SD::kWorldBound, std::fmin(SD::kWorldBound, static_cast<double>(v))));
+}
+}  // namespace
 
 void Text::VInitialize(bool) {
     transform = GetOwner() ? &GetOwner()->GetTransform() : nullptr;
@@ -15,15 +28,18 @@ void Text::VInitialize(bool) {
 }
 
 void Text::VSerialize(SD::IStream& stream, int) {
+    // A font is at most a screen high; a channel is a byte.
+    const SD::NumberRange fontSize = SD::NumberRange::Between(0, kLargestFontSize);
+    const SD::NumberRange channel = SD::NumberRange::Between(0, 255);
     unsigned height = static_cast<unsigned>(fontHeight);
     unsigned width = static_cast<unsigned>(fontWidth);
-    stream.Serialize(height, "Height", "Integer");
-    stream.Serialize(width, "Width", "Integer");
+    SD::SerializeWithin(stream, height, "Height", "Integer", fontSize);
+    SD::SerializeWithin(stream, width, "Width", "Integer", fontSize);
     fontHeight = static_cast<int>(height);
     fontWidth = static_cast<int>(width);
     stream.Serialize(fontName, "Font Name", "String");
     stream.BeginGroup("color", "CharColor", SD::kSuperialArray);
-    for (int& channel : color) stream.Serialize(channel, nullptr, "Integer");
+    for (int& c : color) SD::SerializeWithin(stream, c, nullptr, "Integer", channel);
     stream.EndGroup("color", "CharColor", SD::kSuperialArray);
 }
 
@@ -50,7 +66,7 @@ void Text::Draw() {
     if (!transform) return;
     packedColor = PackColor(color[0], color[1], color[2], color[3]);
     const SD::Vec3& p = transform->GetLocalPos();
-    Resource::Font::DrawText(static_cast<int>(p.x), static_cast<int>(p.y), font, text, packedColor);
+    Resource::Font::DrawText(ScreenCoordinate(p.x), ScreenCoordinate(p.y), font, text, packedColor);
 }
 
 }  // namespace Aperture

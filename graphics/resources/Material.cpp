@@ -1,8 +1,11 @@
 #include "graphics/resources/Material.h"
 
+#include <cfloat>
+#include <cmath>
 #include <utility>
 
 #include "core/Logger.h"
+#include "core/NumberRule.h"
 #include "engine/TextFileDataStream.h"
 #include "graphics/resources/Effect.h"
 #include "graphics/resources/Texture.h"
@@ -16,6 +19,19 @@ platform::Seam<Material::ILookups> lookups{"Aperture::Resource::Material::ILooku
 std::unordered_map<std::string, Material::ValueReader>& ValueReaders() {
     static std::unordered_map<std::string, Material::ValueReader> readers;
     return readers;
+}
+
+// What the lit effects' parameters can mean: a tint is a colour a little brighter than white at
+// most, the flags are on or off, the fractions 0 to 1. Any other parameter is any finite number.
+SD::NumberRange ParameterRange(const std::string& parameter) {
+    static const std::unordered_map<std::string, SD::NumberRange> kRanges = {
+        {"tint", SD::NumberRange::Between(0, 4)},         {"use_texture", SD::NumberRange::Between(0, 1)},
+        {"lit", SD::NumberRange::Between(0, 1)},          {"reflection", SD::NumberRange::Between(0, 1)},
+        {"sunlit", SD::NumberRange::Between(0, 1)},       {"alpha", SD::NumberRange::Between(0, 1)},
+        {"shininess", SD::NumberRange::Between(0, 1000)},
+    };
+    const auto found = kRanges.find(parameter);
+    return found == kRanges.end() ? SD::NumberRange::Any() : found->second;
 }
 
 bool IsKeyword(const std::string& word) {
@@ -157,36 +173,52 @@ Effect* Material::ValueTarget(const char* keyword, const std::string& parameter)
     return nullptr;
 }
 
+bool Material::CheckedValue(const std::string& field, const std::string& parameter, double& value, bool whole) const {
+    const SD::NumberPlace place{file.fullPath, "material [" + name + "]", field};
+    const double unset = std::nan("");
+    const SD::NumberRange type =
+        whole ? SD::NumberRange::OfInt() : SD::NumberRange::Between(-FLT_MAX, FLT_MAX, SD::OutOfRange::kRefuse);
+    value = SD::CheckNumber(value, std::string(), unset, ParameterRange(parameter), place, true, type).used;
+    return !std::isnan(value);
+}
+
 void Material::ReadFloat(Material* m, const std::string& parameter, Data::IDataStream* stream) {
-    float value = 0.0f;
+    double value = 0.0;
     if (!stream->get(value)) {
         SD_WARNING(Debug::kLogError, "Material file \"%s\": float \"%s\" has no value", m->file.fullPath,
                    parameter.c_str());
         return;
     }
-    if (Effect* e = m->ValueTarget("float", parameter)) e->SetFloat(parameter, value);
+    if (!m->CheckedValue(parameter, parameter, value)) return;
+    if (Effect* e = m->ValueTarget("float", parameter)) e->SetFloat(parameter, static_cast<float>(value));
 }
 
 void Material::ReadInt(Material* m, const std::string& parameter, Data::IDataStream* stream) {
-    int value = 0;
+    // Read as a real number so that one beyond an int is judged, not wrapped.
+    double value = 0.0;
     if (!stream->get(value)) {
         SD_WARNING(Debug::kLogError, "Material file \"%s\": int \"%s\" has no value", m->file.fullPath,
                    parameter.c_str());
         return;
     }
-    if (Effect* e = m->ValueTarget("int", parameter)) e->SetInt(parameter, value);
+    if (!m->CheckedValue(parameter, parameter, value, true)) return;
+    if (Effect* e = m->ValueTarget("int", parameter)) e->SetInt(parameter, static_cast<int>(value));
 }
 
 void Material::ReadFloat4(Material* m, const std::string& parameter, Data::IDataStream* stream) {
-    float v[4] = {};
-    for (float& x : v) {
+    double v[4] = {};
+    for (double& x : v) {
         if (!stream->get(x)) {
             SD_WARNING(Debug::kLogError, "Material file \"%s\": float4 \"%s\" has fewer than four values",
                        m->file.fullPath, parameter.c_str());
             return;
         }
     }
-    if (Effect* e = m->ValueTarget("float4", parameter)) e->SetVector4(parameter, v[0], v[1], v[2], v[3]);
+    for (int i = 0; i < 4; ++i)
+        if (!m->CheckedValue(parameter + "[" + std::to_string(i) + "]", parameter, v[i])) return;
+    if (Effect* e = m->ValueTarget("float4", parameter))
+        e->SetVector4(parameter, static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]),
+                      static_cast<float>(v[3]));
 }
 
 void Material::ReadTexture(Material* m, const std::string& parameter, Data::IDataStream* stream) {

@@ -81,6 +81,10 @@ private:
     void OpenPass(const std::string& passName, bool empty);
     void ClosePass(bool withParameters);
 
+    // `value` read for `field` of `parameter` under the number rule (its range by the parameter,
+    // an int's when `whole`, else a float's); false when it is refused and the parameter keeps
+    // the effect's default.
+    bool CheckedValue(const std::string& field, const std::string& parameter, double& value, bool whole = false) const;
     static void ReadFloat(Material* m, const std::string& parameter, Data::IDataStream* stream);
     static void ReadInt(Material* m, const std::string& parameter, Data::IDataStream* stream);
     static void ReadFloat4(Material* m, const std::string& parameter, Data::IDataStream* stream);

@@ -1,6 +1,8 @@
 #include "platform/os/Profile.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <fstream>
 
 namespace platform {
@@ -77,10 +79,12 @@ int GetProfileInt(const std::string& section, const std::string& key, int defaul
     size_t i = 0;
     bool negative = false;
     if (i < value.size() && (value[i] == '-' || value[i] == '+')) negative = value[i++] == '-';
-    uint32_t n = 0;
+    // Digits beyond what an int holds stop at its end rather than wrapping round.
+    const int64_t most = negative ? -static_cast<int64_t>(INT32_MIN) : INT32_MAX;
+    int64_t n = 0;
     for (; i < value.size() && std::isdigit(static_cast<unsigned char>(value[i])); ++i)
-        n = n * 10u + static_cast<uint32_t>(value[i] - '0');
-    return static_cast<int>(negative ? 0u - n : n);
+        n = std::min<int64_t>(most, n * 10 + (value[i] - '0'));
+    return static_cast<int>(negative ? -n : n);
 }
 
 }  // namespace platform

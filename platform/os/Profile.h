@@ -20,7 +20,8 @@ ProfileString GetProfileString(const std::string& section, const std::string& ke
                                size_t bufferSize, const std::string& path);
 
 // The leading decimal integer of the value (an optional sign, then digits; anything after is
-// ignored; no digits gives 0); the default when the file, section or key is missing.
+// ignored; no digits gives 0), held to the range of an int; the default when the file, section or
+// key is missing.
 int GetProfileInt(const std::string& section, const std::string& key, int defaultValue, const std::string& path);
 
 }  // namespace platform

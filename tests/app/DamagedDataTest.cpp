@@ -5,10 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "engine/GameObject.h"
+#include "engine/Level.h"
+#include "runtime/GameStateManager.h"
 #include "support/CapturedLog.h"
 #include "tests/app/WorldRun.h"
 
@@ -123,6 +130,153 @@ TEST(DamagedData, EachDamagedFileIsToldOnceByNameAndTheWorldStillPlays) {
         EXPECT_EQ(flown, 10) << "the world is reached and flown";
         for (const Damage& d : run.damages)
             EXPECT_EQ(qvtest::Occurrences(log.Text(), d.said), 1u) << d.what << ": " << d.said << "\n" << log.Text();
+    }
+}
+
+// The lines of a log, each once.
+std::set<std::string> Lines(const std::string& log) {
+    std::set<std::string> lines;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);) lines.insert(line);
+    return lines;
+}
+
+// The blueprints of the running level's objects, one entry an object.
+std::multiset<std::string> LevelObjects() {
+    std::multiset<std::string> objects;
+    for (const SD::GameObjectHandle& handle : SD::GameStateManager_::GetInstance()->GetCurrentLevel()->GetObjects())
+        if (const SD::GameObject* object = handle.get()) objects.insert(object->GetBlueprintName());
+    return objects;
+}
+
+struct Played {
+    std::set<std::string> lines;
+    std::multiset<std::string> objects;
+    bool clean = false;
+};
+
+Played PlayIntoTheWorld(const std::function<void(const TempTree&)>& prepare) {
+    Played played;
+    qvtest::CapturedLog log;
+    const SD::RunSummary summary = qvtest::RunIntoTheWorld(
+        [&](int frame) {
+            if (frame < 10) return true;
+            played.objects = LevelObjects();
+            return false;
+        },
+        nullptr, prepare);
+    played.clean = summary.clean && !played.objects.empty();
+    played.lines = Lines(log.Text());
+    return played;
+}
+
+// Numbers that no field can mean, each in a field of its own, through the whole game: each is
+// held to its field's range or refused, on exactly one line naming the file, the object and the
+// field, and the world still holds every object the undamaged data gives it.
+TEST(DamagedData, EveryDamagedNumberIsToldOnOneLineAndTheWorldKeepsEveryObject) {
+    const std::string level = "Assets/Levels/World_v6/objects.xml";
+    const std::string samples = "Assets/Objects/World/WorldSamples.xml";
+    const std::string nature = "Assets/Objects/World/WorldNature.xml";
+    const std::string world = "Assets/Objects/World/World.xml";
+    const std::string material = "Assets/Materials/flyer_light.mat";
+    const std::string config = "Assets/Config/config.ini";
+    const std::string caption = "(blueprint [Hud/Caption]): \"Transform.position";
+    const DamagedRun runs[] = {
+        {"data files",
+         {{"a caption placed at 1e20",
+           [&](const TempTree& t) {
+               EditAfter(t, level, "blueprint=\"Hud/Caption\"", 0, "<Vector3 name=\"position\"",
+                         "<Vector3 name=\"position\"><Float value=\"1e20\"/><Float value=\"nan\"/><Float "
+                         "value=\"0\"/></Vector3>",
+                         "</Vector3>");
+           },
+           caption + "[0]\" 1e20 is above 1000000; 1000000 is used"},
+          {"a caption placed at nan (with the one before)", [](const TempTree&) {},
+           caption + "[1]\" nan is not a number; "},
+          {"a ring of 2147483647 lights",
+           [&](const TempTree& t) {
+               EditAfter(t, samples, "name=\"Number Of Lights\"", 0, "value=\"4\"", "value=\"2147483647\"");
+           },
+           "../" + samples +
+               ": an object (blueprint [World/LightRing]): \"CircularSpinningLightLogic.Number Of Lights\" 2147483647 "
+               "is above 360; 360 is used"},
+          {"a collider's version nan",
+           [&](const TempTree& t) {
+               EditAfter(t, nature, "name=\"World/GrassIsland\"", 0, "<Collider version=\"3\"",
+                         "<Collider version=\"nan\"");
+           },
+           "../" + nature +
+               ": an object (blueprint [World/GrassIsland]): \"Collider.version\" nan is not a number; 3 "
+               "is used"},
+          {"a float nan",
+           [&](const TempTree& t) {
+               EditAfter(t, nature, "name=\"World/GrassIsland1\"", 0, "name=\"Buffer Thickness\" value=\"0.5\"",
+                         "name=\"Buffer Thickness\" value=\"nan\"");
+           },
+           ".Buffer Thickness\" nan is not a number; "},
+          {"the vehicle's speed 1e20",
+           [&](const TempTree& t) {
+               EditAfter(t, world, "name=\"World/Player\"", 0, "name=\"Constant Speed\" value=\"",
+                         "name=\"Constant Speed\" value=\"1e20\"", "\"");
+           },
+           "../" + world +
+               ": an object (blueprint [World/Player]): \"PlayerLogic.Constant Speed\" 1e20 is above 1000; 1000 is "
+               "used"},
+          {"a tint of 1e20", [&](const TempTree& t) { EditAfter(t, material, "tint", 0, "tint ", "tint 1e20 ", " "); },
+           "../" + material + ": material [flyer_light]: \"tint[0]\" 1e+20 is above 4; 4 is used"},
+          {"a texture flag of 99999999999999999999",
+           [&](const TempTree& t) {
+               EditAfter(t, material, "use_texture", 0, "use_texture 0", "use_texture 99999999999999999999");
+           },
+           "material [flyer_light]: \"use_texture\" 1e+20 is above 1; 1 is used"}}},
+        {"configuration numbers",
+         {{"a width of 99999999999",
+           [&](const TempTree& t) { EditAfter(t, config, "[Window]", 0, "Width=1280", "Width=99999999999"); },
+           "../" + config + ": [Window]: \"Width\" 99999999999 is above 16384; 1280 is used"},
+          {"a frame rate of 1e20",
+           [&](const TempTree& t) { EditAfter(t, config, "[FrameRateController]", 0, "fps=60.0", "fps=1e20"); },
+           "../" + config + ": [FrameRateController]: \"fps\" 1e20 is above 1000; 60 is used"},
+          {"a near plane of -5",
+           [&](const TempTree& t) {
+               EditAfter(t, config, "[Graphics]", 0, "camera_near_distance=1.0", "camera_near_distance=-5");
+           },
+           "../" + config + ": [Graphics]: \"camera_near_distance\" -5 is below 0.001; 1 is used"}}},
+    };
+    const Played sound = PlayIntoTheWorld(nullptr);
+    ASSERT_TRUE(sound.clean);
+    std::set<std::string> placed;
+    std::ifstream levelFile(qvtest::SourceDir() + "/" + level);
+    const std::string levelText((std::istreambuf_iterator<char>(levelFile)), std::istreambuf_iterator<char>());
+    for (size_t at = levelText.find("blueprint=\""); at != std::string::npos;
+         at = levelText.find("blueprint=\"", at + 1)) {
+        const size_t begin = at + std::string("blueprint=\"").size();
+        placed.insert(levelText.substr(begin, levelText.find('"', begin) - begin));
+    }
+    ASSERT_GT(placed.size(), 50u);
+    for (const DamagedRun& run : runs) {
+        SCOPED_TRACE(run.label);
+        const Played damaged = PlayIntoTheWorld([&](const TempTree& tree) {
+            for (const Damage& d : run.damages) d.apply(tree);
+        });
+        EXPECT_TRUE(damaged.clean);
+        // Every object the level file places is there as often as in the undamaged world (what
+        // spawns in play, the fireflies, comes as time allows); the ring's lights are as many as
+        // its count was held to.
+        std::string missing;
+        for (const std::string& blueprint : placed)
+            if (damaged.objects.count(blueprint) != sound.objects.count(blueprint))
+                missing += blueprint + " " + std::to_string(sound.objects.count(blueprint)) + " -> " +
+                           std::to_string(damaged.objects.count(blueprint)) + "\n";
+        EXPECT_EQ(missing, "") << "every object the level places is there";
+        EXPECT_LE(damaged.objects.count("ObjectTemplates/CircularSpinningLight"), 360u);
+        std::vector<std::string> added;
+        for (const std::string& line : damaged.lines)
+            if (!sound.lines.count(line)) added.push_back(line);
+        std::string text;
+        for (const std::string& line : added) text += line + "\n";
+        for (const Damage& d : run.damages)
+            EXPECT_EQ(qvtest::Occurrences(text, d.said), 1u) << d.what << ": " << d.said << "\n" << text;
+        EXPECT_EQ(added.size(), run.damages.size()) << "one line a damage, and no other:\n" << text;
     }
 }
 

@@ -111,6 +111,16 @@ TEST(GameRun, GoesFromTheSplashThroughLoadingToTheMainMenuOnItsOwn) {
         EXPECT_EQ(output.find(fault), std::string::npos) << fault << "\n" << r.output;
 }
 
+// Told to go into the world, the headless game passes the splash's controls screen, which waits
+// for a key, and the menu on its own, and plays the world.
+TEST(GameRun, IntoTheWorldPassesTheSplashAndTheMenu) {
+    qvtest::TempTree tree;
+    CopySampleData(tree);
+    Result r = RunGame("--into-world --frames 400");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("quorvanta: clean: frames 400, state World,"), std::string::npos) << r.output;
+}
+
 // A damaged copy of the sample data runs to its bound, and each damage is told once, on a line
 // of its own that names the file and what will not work; the summary keeps its own line.
 TEST(GameRun, DamagedDataIsReportedOnceByFile) {
@@ -292,6 +302,8 @@ TEST(GameRun, CommandParsing) {
     // A frame count must be whole and fit the counter; inf and 1e30 would not convert.
     for (const char* frames : {"2.5", "1e30", "inf"}) EXPECT_FALSE(QV::ParseCommand({"--frames", frames}).ok) << frames;
     EXPECT_TRUE(QV::ParseCommand({"--seconds", "inf"}).ok);
+    EXPECT_TRUE(QV::ParseCommand({"--into-world", "--frames", "5"}).intoWorld);
+    EXPECT_FALSE(QV::ParseCommand({"--frames", "5"}).intoWorld);
     SD::RunSummary s;
     s.frames = 3;
     s.clean = true;

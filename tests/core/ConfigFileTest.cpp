@@ -113,4 +113,56 @@ TEST_F(ConfigFileTest, AValueOfTheWrongKindIsToldOnce) {
     EXPECT_EQ(qvtest::Occurrences(log.Text(), "\n"), 3u) << log.Text();
 }
 
+// A number beyond its type or the range its setting can mean, infinite or not a number, is told
+// once on a line naming the file, section, key, the value as written and what is used instead.
+TEST_F(ConfigFileTest, ADamagedNumberIsHeldToItsRangeAndToldOnce) {
+    Debug::GlobalLogger logger;
+    const SD::NumberRange size = SD::NumberRange::Between(1, 16384, SD::OutOfRange::kRefuse);
+    const SD::NumberRange rate = SD::NumberRange::Between(1, 1000, SD::OutOfRange::kRefuse);
+    const SD::NumberRange distance = SD::NumberRange::NotNegative();
+    struct Case {
+        const char* line;
+        bool isInt;
+        SD::NumberRange range;
+        double expected;
+        const char* said;  // after the file's path; null: nothing
+    };
+    const Case cases[] = {
+        {"Width=99999999999", true, size, 1280, ": [S]: \"Width\" 99999999999 is above 16384; 1280 is used"},
+        {"Width=4294968576", true, size, 1280, ": [S]: \"Width\" 4294968576 is above 16384; 1280 is used"},
+        {"Width=4294967360", true, SD::NumberRange::OfInt(), 1280,
+         ": [S]: \"Width\" 4294967360 is above 2147483647; 1280 is used"},
+        {"Width=-99999999999", true, SD::NumberRange::OfInt(), 1280, "\"Width\" -99999999999 is below -2147483648"},
+        {"Width=0", true, size, 1280, ": [S]: \"Width\" 0 is below 1; 1280 is used"},
+        {"Width=640", true, size, 640, nullptr},
+        {"Width=12x0", true, size, 12, "Width=12x0 is not a whole number; 12 is used"},
+        {"fps=1e20", false, rate, 60, ": [S]: \"fps\" 1e20 is above 1000; 60 is used"},
+        {"fps=0.5", false, rate, 60, ": [S]: \"fps\" 0.5 is below 1; 60 is used"},
+        {"fps=nan", false, rate, 60, ": [S]: \"fps\" nan is not a number; 60 is used"},
+        {"fps=-inf", false, rate, 60, ": [S]: \"fps\" -inf is infinite; 60 is used"},
+        {"fps=1e999", false, SD::NumberRange::Any(), 60, ": [S]: \"fps\" 1e999 is infinite; 60 is used"},
+        {"fps=1e39", false, SD::NumberRange::Any(), 60, "\"fps\" 1e39 is above 3.40282347e+38; 60 is used"},
+        {"fps=144", false, rate, 144, nullptr},
+        {"near=-5", false, distance, 0, ": [S]: \"near\" -5 is below 0; 0 is used"},
+    };
+    for (const Case& c : cases) {
+        tree.Write("Assets/Config/config.ini", std::string("[S]\n") + c.line + "\n");
+        SD::ConfigFile fresh;
+        fresh.SetSection("S");
+        const std::string key = std::string(c.line).substr(0, std::string(c.line).find('='));
+        qvtest::CapturedLog log;
+        for (int twice = 0; twice < 2; ++twice) {
+            const double read = c.isInt ? fresh.GetInt(key, 1280, c.range) : fresh.GetFloat(key, 60.0f, c.range);
+            EXPECT_DOUBLE_EQ(read, c.expected) << c.line;
+        }
+        if (!c.said) {
+            EXPECT_EQ(log.Text(), "") << c.line;
+            continue;
+        }
+        EXPECT_EQ(qvtest::Occurrences(log.Text(), c.said), 1u) << c.line << "\n" << log.Text();
+        EXPECT_EQ(qvtest::Occurrences(log.Text(), "../Assets/Config/config.ini"), 1u) << log.Text();
+        EXPECT_EQ(qvtest::Occurrences(log.Text(), "\n"), 1u) << log.Text();
+    }
+}
+
 }  // namespace

@@ -71,14 +71,16 @@ TEST_F(CircularSpinningLightTest, RingsOfNoOrANegativeNumberOfLightsMakeNothingA
     EXPECT_TRUE(RingOf(Spawn("Empty", "Empty"))->GetLights().empty());
     QV::CircularSpinningLightLogic* negative = RingOf(Spawn("Negative", "Negative"));
     EXPECT_TRUE(negative->GetLights().empty());
-    // A count beyond what the factory can hold is cut to its capacity: the ring ends.
+    // A count beyond what a ring can mean is cut to the most a ring has, and never beyond what
+    // the factory can hold: the ring ends.
     QV::CircularSpinningLightLogic* huge = RingOf(Spawn("Huge", "Huge"));
     EXPECT_LE(huge->GetLights().size(), static_cast<size_t>(factory.GetPool().GetCapacity()));
+    EXPECT_LE(huge->GetLights().size(), 360u);
     Frame(0.1f);
     ValueWriter writer;
     negative->VSerialize(writer, 0);
     EXPECT_EQ(writer.values,
-              (std::vector<std::string>{"Number Of Lights=-3", "Radius That Lights Are On=10", "Spin Speed Of Lights=1",
+              (std::vector<std::string>{"Number Of Lights=0", "Radius That Lights Are On=10", "Spin Speed Of Lights=1",
                                         "=1", "=0.5", "=0", "=1", "Attenuation Near=2", "Attenuation Far=20"}));
 }
 

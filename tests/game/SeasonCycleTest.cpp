@@ -134,7 +134,8 @@ TEST_F(SeasonCycleTest, ValuesThatAreNoNumbersKeepTheirDefaults) {
     EXPECT_EQ(seasons.GetSettings(SD::Season::kSpring).fogNear, 100.0f);
     EXPECT_EQ(seasons.GetSettings(SD::Season::kSummer).boundaryX, 0.0f);
     EXPECT_NEAR(seasons.GetSettings(SD::Season::kFall).fog.x, 1.0f, 1e-6f);
-    EXPECT_EQ(qvtest::Occurrences(log.Text(), "FallFogColor_red is not a finite number"), 1u) << log.Text();
+    EXPECT_EQ(qvtest::Occurrences(log.Text(), "\"FallFogColor_red\" -inf is infinite; 255 is used"), 1u) << log.Text();
+    EXPECT_EQ(qvtest::Occurrences(log.Text(), "\"SpringFogNear\" nan is not a number; 100 is used"), 1u) << log.Text();
     // Text that reads as no number at all is 0, as for every configuration value, and is told.
     EXPECT_EQ(seasons.GetSettings(SD::Season::kWinter).fogFar, 0.0f);
     EXPECT_EQ(qvtest::Occurrences(log.Text(), "WinterFogFar=oops is not a number"), 1u) << log.Text();

@@ -6,6 +6,7 @@
 #include "graphics/resources/ResourceManager.h"
 #include "graphics/resources/Texture.h"
 #include "platform/gfx/ImageFile.h"
+#include "support/CapturedLog.h"
 
 namespace {
 
@@ -173,6 +174,49 @@ TEST(Material, AFileThatCannotBeOpenedIsAFailure) {
     EXPECT_FALSE(m->IsCreated());
     EXPECT_FALSE(m->IsLoaded());
     EXPECT_NE(std::string(f.logger.Buffer()).find("could not be opened"), std::string::npos);
+}
+
+// A number no parameter can mean is held to the parameter's range or refused, told once naming
+// the file, the material, the parameter and the value; the rest of the material loads.
+TEST(Material, DamagedNumbersAreHeldOrRefusedAndToldByName) {
+    struct Case {
+        const char* entry;
+        const char* parameter;
+        std::vector<float> applied;  // the parameter's value once the pass is applied; empty: its default
+        const char* logged;          // after "<file>: material [m]: "; null: nothing
+    };
+    const Case cases[] = {
+        {"float shininess 1e20", "shininess", {1000.0f}, "\"shininess\" 1e+20 is above 1000; 1000 is used"},
+        {"float shininess -3", "shininess", {0.0f}, "\"shininess\" -3 is below 0; 0 is used"},
+        {"float shininess nan", "shininess", {}, "\"shininess\" nan is not a number; its default is used"},
+        {"float shininess 1e39", "shininess", {1000.0f}, "\"shininess\" 1e+39 is above 1000; 1000 is used"},
+        {"float4 tint 1e20 0.5 0.5 1", "tint", {4.0f, 0.5f, 0.5f, 1.0f}, "\"tint[0]\" 1e+20 is above 4; 4 is used"},
+        {"float4 tint 0.5 0.5 -inf 1", "tint", {}, "\"tint[2]\" -inf is infinite; its default is used"},
+        {"float4 tint 0.5 0.5 0.5 7", "tint", {0.5f, 0.5f, 0.5f, 4.0f}, "\"tint[3]\" 7 is above 4; 4 is used"},
+        {"int layers 99999999999999999999", "layers", {}, "\"layers\" 1e+20 is above 2147483647; its default is used"},
+        {"int layers 12", "layers", {12.0f}, nullptr},
+    };
+    for (const Case& c : cases) {
+        MaterialFixture f;
+        qvtest::StderrCapture capture;
+        const bool layers = std::string(c.parameter) == "layers";
+        Material* m = f.Read("m", std::string("m\npass_begin_params Geometry\neffect lit\n") + c.entry + "\n" +
+                                      (layers ? "float shininess 2" : "int layers 5") + "\npass_end_params x\n");
+        ASSERT_TRUE(m->IsCreated()) << c.entry;
+        const std::vector<float> before = f.Value(f.lit, c.parameter)->floats;
+        EXPECT_TRUE(m->ApplyPass("Geometry")) << c.entry;
+        EXPECT_EQ(f.Value(f.lit, c.parameter)->floats, c.applied.empty() ? before : c.applied) << c.entry;
+        EXPECT_EQ(f.Value(f.lit, layers ? "shininess" : "layers")->floats[0], layers ? 2.0f : 5.0f)
+            << c.entry << ": the rest of the material loads";
+        const std::string log = capture.Text();
+        if (c.logged) {
+            EXPECT_NE(log.find("m.mat: material [m]: " + std::string(c.logged)), std::string::npos)
+                << c.entry << ": " << log;
+            EXPECT_EQ(qvtest::Occurrences(log, "material [m]"), 1u) << c.entry << ": " << log;
+        } else {
+            EXPECT_EQ(log, "") << c.entry;
+        }
+    }
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <utility>
+
 #include "platform/os/Profile.h"
 #include "support/TempTree.h"
 
@@ -61,6 +64,16 @@ TEST_F(ProfileTest, IntegersTakeTheLeadingNumber) {
     EXPECT_EQ(platform::GetProfileInt("Window", "Junk", 5, ini), 0);
     EXPECT_EQ(platform::GetProfileInt("Other", "Height", 5, ini), 600);
     EXPECT_EQ(platform::GetProfileInt("Other", "Nothing", 5, ini), 5);
+}
+
+// Digits beyond an int stop at its end: they never wrap round to a small number that looks sound.
+TEST_F(ProfileTest, IntegersBeyondAnIntStopAtItsEnd) {
+    tree.Write("Assets/Config/huge.ini",
+               "[S]\nA=99999999999\nB=4294968576\nC=4294967360\nD=-99999999999\nE=2147483647\nF=-2147483648\n");
+    const std::string path = tree.Path("Assets/Config/huge.ini");
+    const std::pair<const char*, int> cases[] = {{"A", INT32_MAX}, {"B", INT32_MAX}, {"C", INT32_MAX},
+                                                 {"D", INT32_MIN}, {"E", INT32_MAX}, {"F", INT32_MIN}};
+    for (const auto& [key, expected] : cases) EXPECT_EQ(platform::GetProfileInt("S", key, 5, path), expected) << key;
 }
 
 TEST_F(ProfileTest, LongValuesAreCutToTheBufferAndSaySo) {

@@ -101,6 +101,29 @@ TEST_F(SplineSystemTest, BrokenRecordsStopTheLoadWithoutASpline) {
     }
 }
 
+// A point or a duration that is no number, infinite or beyond what it can mean is held, told on
+// one line naming the file, the spline and the value, and the spline is made.
+TEST_F(SplineSystemTest, DamagedNumbersAreHeldAndToldAndTheSplineIsMade) {
+    struct Case {
+        const char* file;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"A\n2\nnan\n0\n0\n1\n1\n1\n1.0\n", "spline 1 (\"A\"): \"point 0.x\" nan is not a number; 0 is used"},
+        {"A\n2\n0\n0\n0\n1\n1e20\n1\n1.0\n", "spline 1 (\"A\"): \"point 1.y\" 1e20 is above 1000000; 1000000 is used"},
+        {"A\n2\n0\n0\n0\n1\n1\n1\n-inf\n", "spline 1 (\"A\"): \"duration 0\" -inf is infinite; 0 is used"},
+        {"A\n2\n0\n0\n0\n1\n1\n1\n-2\n", "spline 1 (\"A\"): \"duration 0\" -2 is below 0; 0 is used"},
+    };
+    for (const Case& c : cases) {
+        SD::Spline_System local;
+        tree.Write("Assets/Splines/Splines.txt", c.file);
+        qvtest::CapturedLog log;
+        EXPECT_EQ(local.LoadSplines(), 1) << c.said;
+        EXPECT_EQ(qvtest::Occurrences(log.Text(), "Splines.txt: " + std::string(c.said)), 1u) << log.Text();
+        EXPECT_EQ(qvtest::Occurrences(log.Text(), "\n"), 1u) << log.Text();
+    }
+}
+
 // A path too long to fit is refused, as a point count the fit cannot take would be.
 TEST_F(SplineSystemTest, OverlongPathsAreRefused) {
     const size_t n = SD::Spline_System::kMaxPoints + 1;

@@ -188,8 +188,10 @@ TEST(Startup, AnImpossibleObjectPoolTakesTheDefault) {
         SD::RunOptions options;
         options.maxFrames = 1;
         EXPECT_TRUE(SD::RunProgram(options).clean) << size;
-        EXPECT_NE(err.Text().find(std::string("[Factory] TotalObjects=") + size + " is not 1 to"), std::string::npos)
+        EXPECT_NE(err.Text().find(std::string("config.ini: [Factory]: \"TotalObjects\" ") + size + " is "),
+                  std::string::npos)
             << err.Text();
+        EXPECT_NE(err.Text().find("; 10000 is used"), std::string::npos) << err.Text();
     }
 }
 

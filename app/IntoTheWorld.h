@@ -1,0 +1,11 @@
+#pragma once
+// The headless game taken into the world as a player would go: past the splash and the loading
+// screen to the main menu, and from the menu into the world, where the intro plays and the vehicle flies on by itself.
+#include <functional>
+
+namespace QV {
+
+// Called after every frame (SD::RunOptions::afterFrame).
+std::function<void(unsigned long frames)> IntoTheWorld();
+
+}  // namespace QV

@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# The damaged-data campaign: the sample data damaged one file a run, from a list of cases, and the
+# headless game played from the start into the world (--into-world) for long enough to pass the
+# intro and fly on, built with the sanitizers. Each run is classified:
+#   named   - it reached the world cleanly and a line the undamaged run does not print names the file
+#   silent  - it reached the world cleanly and no new line names the file
+#   crashed - a sanitizer reported, the game failed, or it ended before the world
+#   hung    - it had not ended when its time was up
+# An undamaged run goes first; its lines are what every damaged run is compared with.
+#   tools/damage-campaign.sh <sanitized game executable> [<cases file>] [<report file>]
+# QV_CAMPAIGN_JOBS (default 2) runs go at once; QV_CAMPAIGN_SECONDS (default 50) each plays;
+# QV_CAMPAIGN_LIMIT (default 4 x that) ends a run as hung. Run from the project's root.
+set -euo pipefail
+root=$(pwd)
+game=$(realpath "$1")
+cases=$(realpath "${2:-tools/damage-cases.txt}")
+report=${3:-damage-campaign.txt}
+jobs=${QV_CAMPAIGN_JOBS:-2}
+seconds=${QV_CAMPAIGN_SECONDS:-50}
+limit=${QV_CAMPAIGN_LIMIT:-$((seconds * 4))}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tools/lsan-system.supp}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
+
+# One run in folder $1: the data copied, case line $2 applied (none for the undamaged run), the
+# game played; leaves rc, summary.txt and log.txt beside the data.
+play() {
+  local dir=$1 line=${2:-}
+  mkdir -p "$dir/bin"
+  cp -r "$root/Assets" "$root/Graphics" "$dir/"
+  if [ -n "$line" ]; then
+    local file subst
+    file=$(printf '%s' "$line" | cut -f1)
+    subst=$(printf '%s' "$line" | cut -f2)
+    cp "$dir/$file" "$dir/undamaged"
+    perl -0pi -e "$subst" "$dir/$file"
+    if cmp -s "$dir/$file" "$dir/undamaged"; then
+      echo "not applied" >"$dir/rc"
+      return
+    fi
+  fi
+  local rc=0
+  (cd "$dir/bin" && timeout -s KILL "$limit" "$game" --into-world --seconds "$seconds" >"$dir/summary.txt" \
+    2>"$dir/log.txt") || rc=$?
+  echo "$rc" >"$dir/rc"
+}
+
+# The class of the run in folder $1 for damaged file $2, and the first new line naming it.
+classify() {
+  local dir=$1 file=$2 rc
+  rc=$(cat "$dir/rc")
+  if [ "$rc" = "not applied" ]; then echo "not-applied"; return; fi
+  if [ "$rc" = 137 ]; then echo "hung"; return; fi
+  if grep -qE "ERROR: (Address|Leak)Sanitizer|runtime error:|SUMMARY: (Address|Undefined|Leak)" "$dir/log.txt" ||
+    [ "$rc" != 0 ] || ! grep -q "state World" "$dir/summary.txt"; then
+    echo "crashed"
+    return
+  fi
+  local name new
+  name=$(basename "$file")
+  new=$(grep -F "$name" "$dir/log.txt" | grep -vxFf "$work/base/lines.txt" | head -1 || true)
+  if [ -n "$new" ]; then echo "named	$new"; else echo "silent"; fi
+}
+
+if [ "${QV_CAMPAIGN_ONE:-}" != "" ]; then
+  # A worker: plays case number $QV_CAMPAIGN_ONE into its own folder.
+  n=$QV_CAMPAIGN_ONE
+  play "$QV_CAMPAIGN_WORK/$n" "$(grep -v '^#' "$cases" | grep -v '^$' | sed -n "${n}p")"
+  exit 0
+fi
+
+echo "damage-campaign: the undamaged run" >&2
+play "$work/base"
+[ "$(cat "$work/base/rc")" = 0 ] && grep -q "state World" "$work/base/summary.txt" ||
+  { cat "$work/base/log.txt" >&2; echo "damage-campaign: the undamaged game does not reach the world" >&2; exit 1; }
+cp "$work/base/log.txt" "$work/base/lines.txt"
+
+count=$(grep -v '^#' "$cases" | grep -vc '^$')
+echo "damage-campaign: $count cases, $jobs at a time, $seconds s each" >&2
+seq 1 "$count" | QV_CAMPAIGN_WORK=$work xargs -P "$jobs" -I{} env QV_CAMPAIGN_ONE={} "$0" "$game" "$cases" >&2
+
+declare -A totals=()
+{
+  echo "# damage-campaign: $count cases; game $(basename "$game"), $seconds s a run"
+  echo "# undamaged: $(cat "$work/base/summary.txt")"
+  n=0
+  while IFS= read -r line; do
+    n=$((n + 1))
+    file=$(printf '%s' "$line" | cut -f1)
+    what=$(printf '%s' "$line" | cut -f3)
+    result=$(classify "$work/$n" "$file")
+    class=${result%%	*}
+    totals[$class]=$((${totals[$class]:-0} + 1))
+    said=""
+    [ "$class" = named ] && said=${result#*	}
+    printf '%-11s %s (%s)\n' "$class" "$what" "$file"
+    [ -z "$said" ] || printf '            %s\n' "$said"
+    [ ! -s "$work/$n/summary.txt" ] || sed 's/^/            /' "$work/$n/summary.txt"
+    if [ "$class" = crashed ]; then
+      grep -m3 -E "ERROR: |runtime error:" "$work/$n/log.txt" | sed 's/^/            /' || true
+      grep -q "state World" "$work/$n/summary.txt" 2>/dev/null || echo "            ended before the world"
+    fi
+  done < <(grep -v '^#' "$cases" | grep -v '^$')
+  printf '# totals:'
+  for class in named silent crashed hung not-applied; do printf ' %s %s' "$class" "${totals[$class]:-0}"; done
+  printf '\n'
+} | tee "$report"
