@@ -361,7 +361,12 @@ TEST_F(PlayerTest, UnusableFlightValuesAreRefusedByNameAndTheVehicleStaysFinite)
         SD::GameObject* vehicle = Spawn(blueprint.c_str(), blueprint);
         ASSERT_NE(vehicle, nullptr);
         const std::string text = log.Text();
-        EXPECT_NE(text.find("\"" + std::string(c.field) + "\""), std::string::npos) << text;
+        // A number that is none is told by the file's number rule ("PlayerLogic.Turn Acceleration[0]"),
+        // a number out of the flight's own range by the vehicle ("Turn Dampining y"): either names
+        // the field.
+        std::string field = c.field;
+        if (field.size() > 2 && field[field.size() - 2] == ' ') field.resize(field.size() - 2);
+        EXPECT_NE(text.find(field), std::string::npos) << text;
         EXPECT_NE(text.find(blueprint), std::string::npos) << "the object is not named: " << text;
         EXPECT_NE(text.find(".xml"), std::string::npos) << "the file is not named: " << text;
         EXPECT_EQ(c.read(*PlayerOf(vehicle)), 0.0f);
