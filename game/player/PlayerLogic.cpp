@@ -83,51 +83,16 @@ void PlayerLogic::VSerialize(SD::IStream& stream, int version) {
         SD::SerializeVec3(stream, "Reset Angles", resetAngles_);
     }
     SD::SerializeVec3(stream, "Turn Acceleration", flight_.acceleration);
-    SD::SerializeVec3(stream, "Turn Dampining", flight_.damping);
+    // A damping base above 1 makes a turn grow every step, and a negative one has no power of a
+    // fractional step: the number rule refuses either.
+    const SD::NumberRange dampingBase = SD::NumberRange::Between(0.0, 1.0, SD::OutOfRange::kRefuse);
+    SD::SerializeFloats(stream, &flight_.damping.x, 3, "Turn Dampining", "Vector3", &dampingBase);
     SD::SerializeWithin(stream, constantSpeed_, "Constant Speed", "Float", SD::NumberRange::Speed());
     SD::SerializeWithin(stream, forwardSpeed_, "Forward Speed", "Float", SD::NumberRange::Speed());
     SD::SerializeWithin(stream, boostSpeed_, "Boost Speed", "Float", SD::NumberRange::Speed());
+    // A negative levelling tips the roll over.
     SD::SerializeWithin(stream, flight_.stabilize, "Stabilize Speed For Z Component", "Float",
-                        SD::NumberRange::Speed());
-    if (stream.GetDirection() == SD::IStream::kRead) RefuseUnusableValues();
-}
-
-void PlayerLogic::RefuseUnusableValues() {
-    // A damping base above 1 makes a turn grow every step and a negative one has no power of a
-    // fractional step; a negative levelling tips the roll over. Other fields may be negative.
-    struct Field {
-        const char* name;
-        float* value;
-        bool unitRange;  // 0 to 1
-        bool notNegative;
-    };
-    const Field fields[] = {
-        {"Reset Position x", &resetPosition_.x, false, false},
-        {"Reset Position y", &resetPosition_.y, false, false},
-        {"Reset Position z", &resetPosition_.z, false, false},
-        {"Reset Angles x", &resetAngles_.x, false, false},
-        {"Reset Angles y", &resetAngles_.y, false, false},
-        {"Reset Angles z", &resetAngles_.z, false, false},
-        {"Turn Acceleration x", &flight_.acceleration.x, false, false},
-        {"Turn Acceleration y", &flight_.acceleration.y, false, false},
-        {"Turn Acceleration z", &flight_.acceleration.z, false, false},
-        {"Turn Dampining x", &flight_.damping.x, true, true},
-        {"Turn Dampining y", &flight_.damping.y, true, true},
-        {"Turn Dampining z", &flight_.damping.z, true, true},
-        {"Constant Speed", &constantSpeed_, false, false},
-        {"Forward Speed", &forwardSpeed_, false, false},
-        {"Boost Speed", &boostSpeed_, false, false},
-        {"Stabilize Speed For Z Component", &flight_.stabilize, false, true},
-    };
-    for (const Field& field : fields) {
-        const float v = *field.value;
-        const bool usable = std::isfinite(v) && !(field.notNegative && v < 0.0f) && !(field.unitRange && v > 1.0f);
-        if (usable) continue;
-        SD_WARNING(Debug::kLogData, "PlayerLogic of %s: \"%s\" %g is not %s; 0 is used",
-                   SD::DescribeOwner(*this).c_str(), field.name, static_cast<double>(v),
-                   field.unitRange ? "from 0 to 1" : (field.notNegative ? "a number of 0 or more" : "a finite number"));
-        *field.value = 0.0f;
-    }
+                        SD::NumberRange::Between(0.0, SD::kFastestSpeed));
 }
 
 void PlayerLogic::VInitialize(bool) {

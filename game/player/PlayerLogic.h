@@ -117,10 +117,6 @@ public:
     }
 
 private:
-    // The flight values just read that no flight can use (no finite number, a damping base
-    // outside 0 to 1, a negative roll levelling) are logged with the object, file and field and
-    // left at 0, as when the data leaves them out.
-    void RefuseUnusableValues();
     Gedankenexperiment::Body* GetBody() const;
     // The body's velocity, or the transform's estimate for a vehicle without a body.
     SD::Vec3 Velocity() const;
