@@ -252,9 +252,9 @@ bool Stop(std::initializer_list<const char*> events) {
 }
 // The music's tunes: the seasons' music and the strings beside it.
 bool StopTheMusic() { return Stop({"Play_Spring", "Play_Epic_Strings"}); }
-// The music and the menu's birds, whose calls come at random times across the whoosh's and the
-// water's band.
-bool StopTheMusicAndTheBirds() { return StopTheMusic() && Stop({"Play_Spring_Ambient"}); }
+// The music, the menu's birds and the gatherings' glints, whose notes come at random times across
+// the whoosh's and the water's band.
+bool StopTheMusicAndTheBirds() { return StopTheMusic() && Stop({"Play_Spring_Ambient", "Play_Gathering"}); }
 
 // One flight with the sound captured: the vehicle at rest, at half throttle on the pad, at full
 // throttle on the keys and slowing down; a looping water sound beside it on the right, on the
