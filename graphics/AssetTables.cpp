@@ -68,21 +68,21 @@ Resource::MeshGeometry GrassQuads() {
 
 }  // namespace
 
-std::string Graphics_::GetAssetName(const SD::FilePath& path) {
+std::string AssetTables::GetAssetName(const SD::FilePath& path) {
     const std::string file = FilePart(path.fullPath);
     auto found = AssetNameTable().find(file);
     if (found != AssetNameTable().end()) return found->second;
     return WithoutExtension(file);
 }
 
-std::string Graphics_::EffectFile(const std::string& effectName) {
+std::string AssetTables::EffectFile(const std::string& effectName) {
     for (const auto& entry : AssetNameTable())
         if (entry.second == effectName && WithoutExtension(entry.first) + ".fx" == entry.first)
             return kShaderFolder + entry.first;
     return kShaderFolder + effectName + ".fx";
 }
 
-std::string Graphics_::ResolveAssetName(const std::string& name) {
+std::string AssetTables::ResolveAssetName(const std::string& name) {
     auto found = AssetNameTable().find(name);
     if (found != AssetNameTable().end()) return found->second;
     return WithoutExtension(FilePart(name));

@@ -209,7 +209,7 @@ void Graphics_::BindCriticalShaders() {
             SD_WARNING(Debug::kLogError, "[Graphics] %s%s is missing: %s", kShaderFolder, effect.file, effect.lost);
 }
 
-const char* Graphics_::EffectRoleName(EffectRole role) {
+const char* PassEffects::EffectRoleName(EffectRole role) {
     switch (role) {
         case EffectRole::kUserInterface:
             return "ui";
@@ -231,7 +231,7 @@ const char* Graphics_::EffectRoleName(EffectRole role) {
     return "";
 }
 
-float Graphics_::ReflectionScale(int quality) {
+float ViewBuffers::ReflectionScale(int quality) {
     if (quality == 3) return 1.0f;
     if (quality == 2) return 0.66667f;
     return 0.33333f;
@@ -486,7 +486,7 @@ void Graphics_::FillForwardLights(const std::vector<Light*>& lights, const SD::M
     sharedEffect->SetLightInfo(forwardLights, count);
 }
 
-void Graphics_::DrawDebugText(int x, int y, const char* format, ...) {
+void DebugTextOutput::DrawDebugText(int x, int y, const char* format, ...) {
     va_list args;
     va_start(args, format);
     debugText.Format(x, y, format, args);

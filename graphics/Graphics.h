@@ -3,26 +3,27 @@
 // draws one frame per engine update: per-frame constants on the shared scene effect, the water
 // reflection and the main view through their render buffers, then presents.
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
-#include <unordered_map>
-#include <utility>
 #include <vector>
 
-#include "core/FilePath.h"
 #include "core/Matrix.h"
 #include "core/System.h"
 #include "core/Vector.h"
+#include "graphics/AssetTables.h"
 #include "graphics/DX9Abstract.h"
-#include "graphics/DebugTextQueue.h"
+#include "graphics/DebugTextOutput.h"
 #include "engine/IntrusiveList.h"
 #include "graphics/GrassField.h"
 #include "graphics/GrassTree.h"
+#include "graphics/GraphicsSettings.h"
 #include "graphics/ParticleCulling.h"
+#include "graphics/ParticleFrame.h"
+#include "graphics/PassEffects.h"
+#include "graphics/PassMeshes.h"
 #include "graphics/PostProcessChain.h"
 #include "graphics/RenderBatch.h"
-#include "graphics/Scene.h"
+#include "graphics/SceneRecords.h"
 #include "graphics/components/Camera.h"
 #include "graphics/components/Geometry.h"
 #include "graphics/components/Light.h"
@@ -32,12 +33,12 @@
 #include "graphics/ScreenQuad.h"
 #include "graphics/SceneLists.h"
 #include "graphics/SeasonLook.h"
-#include "platform/window/DisplayModes.h"
+#include "graphics/ShadowCascadeState.h"
+#include "graphics/SpriteLayout.h"
+#include "graphics/ViewBuffers.h"
 
 namespace SD {
-class GameObject;
 class IMessage;
-class WorkerPool;
 }  // namespace SD
 
 namespace Aperture {
@@ -52,41 +53,30 @@ class Effect;
 class RenderBuffer;
 class iTexture;
 class Material;
-class Model;
 class iModel;
-class MeshVertex;
-class MeshVertexInst;
-class GrassVertex;
-class DefaultVertex;
-class DebugVertex;
-class LightVertex;
 class Font;
 class Mesh;
-class Plane;
-template <class T>
-class InstanceBuffer;
 }  // namespace Resource
 
-// Where the frame asks the particle systems to draw besides the point sprites of a view
-// (Graphics_::DrawPointSprites): into the geometry buffer (depth), and the quad systems of a
-// view into its colour target.
-enum class ParticleStage { kDepth, kQuad };
-
-class Graphics_ : public SD::ISystem {
+// The state of each concern lives in a base of its own (settings, asset tables, pass effects, view
+// buffers, scene records, shadow cascades, pass meshes, particles, sprite layout, debug text);
+// this class draws with all of them.
+class Graphics_ : public SD::ISystem,
+                  public GraphicsSettings,
+                  public AssetTables,
+                  public PassEffects,
+                  public ViewBuffers,
+                  public SceneRecords,
+                  public ShadowCascadeState,
+                  public PassMeshes,
+                  public ParticleFrame,
+                  public SpriteLayout,
+                  public DebugTextOutput {
 public:
-    static constexpr const char* kShaderFolder = "../Graphics/shaders/";
-    static constexpr const char* kSharedEffectName = "forward_phong_illum";
-
     using RenderItem = ::Aperture::RenderItem;
     using RenderBatch = ::Aperture::RenderBatch;
     using RenderBatchList = ::Aperture::RenderBatchList;
     using Scene = ::Aperture::Scene;
-    static constexpr int kCascadeCount = 3;
-    // Each cascade's map is this many texels on a side; the atlas holds them side by side.
-    static constexpr uint32_t kShadowMapSize = 512;
-    static constexpr const char* kShadowCasterName = "ShadowCaster";
-    static constexpr const char* kShadowCasterBlueprint = "ObjectTemplates/ShadowCaster";
-    enum SceneIndex { kMainScene, kReflectionScene, kCascadeScene1, kCascadeScene2, kCascadeScene3, kSceneCount };
 
     // Created on first use; the engine core that it is handed to deletes it.
     static Graphics_* GetInstance();
@@ -110,39 +100,17 @@ public:
     // Called once by start-up before Initialize.
     void SetWindow(platform::Window* window, uint32_t width, uint32_t height, bool fullscreen);
 
+    // The settings that reach the device, the render size or the post-processing chain.
     void SetVsync(bool waitForVsync);
-    bool GetVsync() const { return waitForVsync; }
     void SetFullscreen(bool fullscreen);
-    bool GetFullscreen() const { return fullscreen; }
     void SetResolution(uint32_t width, uint32_t height);
-    // The sizes the display can show the game at, filled from the window system when start-up
-    // hands the graphics system its window (platform/window/DisplayModes.h).
-    using DisplayMode = platform::DisplayMode;  // width, height
-    void SetDisplayModes(std::vector<DisplayMode> modes) { displayModes = std::move(modes); }
     // One of the display modes, or any while there are none.
     bool OffersResolution(uint32_t width, uint32_t height) const;
     void SetWaterQuality(int quality);
-    int GetWaterQuality() const { return reflectionQuality; }
-    void SetRenderShadows(bool on) { renderShadows = on; }
-    bool GetRenderShadows() const { return renderShadows; }
     void SetRenderBloom(bool on) { postProcess.SetBloom(on); }
     bool GetRenderBloom() const { return postProcess.GetBloom(); }
     void SetRenderDOF(bool on) { postProcess.SetDepthOfField(on); }
     bool GetRenderDOF() const { return postProcess.GetDepthOfField(); }
-    void SetSkyEnabled(bool on) { skyEnabled = on; }
-    bool GetSkyEnabled() const { return skyEnabled; }
-    SD::Vec2 GetRenderSize() const { return {static_cast<float>(renderWidth), static_cast<float>(renderHeight)}; }
-    uint32_t GetWindowWidth() const { return windowWidth; }
-    uint32_t GetWindowHeight() const { return windowHeight; }
-
-    // Settings read from the configuration.
-    bool GetNoPostProcess() const { return postProcess.IsOff(); }
-    bool GetGenerateMaps() const { return generateMaps; }
-    float GetCameraNear() const { return cameraNear; }
-    float GetCameraFar() const { return cameraFar; }
-    const std::string& GetReloadTarget() const { return reloadTarget; }
-    const SD::FilePath& GetTestCompile() const { return testCompile; }
-    const SD::Vec3& GetBackgroundColor() const { return backgroundColor; }
 
     // The ambient and fog that the season cycle drives.
     SeasonLook& GetSeasonLook() { return seasonLook; }
@@ -167,19 +135,7 @@ public:
     // The effect filed under the name, or null.
     Resource::Effect* GetEffect(const std::string& name) const;
 
-    // Asset names: a file name listed in the asset-name table maps to its asset name; any
-    // other path gives its file name without extension.
-    static std::string GetAssetName(const SD::FilePath& path);
-    static std::string ResolveAssetName(const std::string& name);
-    // The file under kShaderFolder an effect of that name is loaded from.
-    static std::string EffectFile(const std::string& effectName);
-
-    // Loaders: 0 loaded, 2 already filed under that name (textures and models), 3 the device
-    // is lost and nothing was loaded. A material file that cannot be read gives 1.
-    static constexpr int kLoaded = 0;
-    static constexpr int kLoadFailed = 1;
-    static constexpr int kAlreadyLoaded = 2;
-    static constexpr int kDeviceLost = 3;
+    // Loaders, each giving one of the AssetTables codes.
     int LoadTexture(const SD::FilePath& path);
     int LoadTextureFile(const std::string& file);
     int LoadModel(const SD::FilePath& path);
@@ -207,34 +163,7 @@ public:
     // Writes a normal map beside the textures for every height map; stops the program when
     // there is none.
     void GenerateNormalMaps();
-    static constexpr const char* kHeightMapFolder = "../Assets/Textures/HeightMaps/";
-    static constexpr const char* kNormalMapFolder = "../Assets/Textures/NormalMaps/";
-    Resource::Effect* GetSharedEffect() const { return sharedEffect; }
-    // The effects the passes draw with, bound by fixed names after the shaders are loaded; a
-    // name that is not loaded leaves its role without an effect.
-    enum class EffectRole {
-        kUserInterface,
-        kDebug,
-        kMotionBlur,
-        kGeometryBuffer,
-        kLightPrepass,
-        kShadowDepth,
-        kShadowDepthAlpha,
-        kCount
-    };
-    static const char* EffectRoleName(EffectRole role);
-    Resource::Effect* GetRoleEffect(EffectRole role) const { return roleEffects[static_cast<size_t>(role)]; }
     DX9Abstract& GetDeviceLayer() { return device; }
-    const SD::Mtx44& GetDefaultView() const { return defaultView; }
-    const SD::Mtx44& GetProjection() const { return projection; }
-    float GetTime() const { return accumulatedTime; }
-
-    Resource::RenderBuffer* GetMainColor() const { return mainColor; }
-    Resource::RenderBuffer* GetGeometryBuffer() const { return geometryBuffer; }
-    Resource::RenderBuffer* GetLightBuffer() const { return lightBuffer; }
-    Resource::RenderBuffer* GetReflectionColor() const { return reflectionColor; }
-    Resource::RenderBuffer* GetReflectionGeometry() const { return reflectionGeometry; }
-    Resource::RenderBuffer* GetReflectionLight() const { return reflectionLight; }
 
     // Scene registration: the geometry takes the model its name files ("sphere" when the name
     // is not filed) and the model's name, and joins the geometry list.
@@ -252,8 +181,6 @@ public:
     void CollectShadowCasters();
     // The view and projection of a cascade (0 to 2), set by the shadow pass.
     void SetCascadeMatrices(int cascade, const SD::Mtx44& view, const SD::Mtx44& projection);
-    const Frustum& GetCascadeFrustum(int cascade) const { return cascadeFrusta[cascade]; }
-    Scene& GetScene(SceneIndex index) { return scenes[index]; }
     // The scene step of a frame: clears the records, updates every camera in list order, then,
     // with an active camera and a render area, collects the views, the visible lights and
     // particle systems, fits the shadow cascades and collects their casters. Called by Update
@@ -278,7 +205,6 @@ public:
     // Unlinks the light; when it was the shadow caster's, the last other light of kind 3 takes
     // the role, and without one the "ShadowCaster" object goes.
     void UnregisterLight(Light* light);
-    SD::GameObject* GetShadowCasterLight() const { return shadowCasterLight; }
     // Every light into the visible lights of the main view and the reflection: directional
     // lights always, others when their range reaches into the view.
     void CullLights();
@@ -290,8 +216,6 @@ public:
     // per worker plus the last run on this thread, which waits for the workers; then the work
     // the updates deferred to this thread.
     void UpdateParticleSystems(float dt);
-    // The pool the particle updates run on (the program's pool unless one is set).
-    void SetWorkerPool(SD::WorkerPool* pool) { workerPool = pool; }
     // The renderer of the particle lists, made at Initialize; the passes draw the views'
     // particle lists through its DrawPointSprites and DrawQuadSprites.
     Photon::ParticleManager* GetParticleManager() const { return particleManager.get(); }
@@ -304,14 +228,8 @@ public:
     // its last row as the device builds it.
     static SD::Vec3 ViewTransform(const SD::Mtx44& view, const SD::Vec3& p, float w);
 
-    // The scale of the reflection buffers for a quality: 1 for 3, 2/3 for 2, 1/3 otherwise.
-    static float ReflectionScale(int quality);
-
-    // Opaque passes. Batches of fewer than kSingleDrawLimit items draw item by item through
-    // "SingleInstance"; larger ones through "MultiInstance", in instanced draws of at most
-    // kInstancesPerDraw records (the capacity of the instance buffer).
-    static constexpr uint32_t kSingleDrawLimit = 3;
-    static constexpr uint32_t kInstancesPerDraw = 128;
+    // Opaque passes. Small batches (PassMeshes::kSingleDrawLimit) draw item by item through
+    // "SingleInstance"; larger ones instanced through "MultiInstance".
     void DrawBatches(const std::string& pass, RenderBatchList& list);
     void DrawTerrain(const std::string& pass);
     void DrawReflective(const std::string& pass, std::vector<RenderItem>& items);
@@ -326,11 +244,6 @@ public:
     // looks its shadow up with one fetch.
     bool FitShadowCascades();
     void RenderShadowCascades();
-    Resource::RenderBuffer* GetShadowAtlas() const { return shadowAtlas; }
-    const SD::Mtx44& GetShadowView() const { return shadowView; }
-    const SD::Mtx44& GetCascadeProjection(int cascade) const { return cascadeProjections[cascade]; }
-    float GetCascadeNear(int cascade) const { return cascadeNearFar[cascade][0]; }
-    float GetCascadeFar(int cascade) const { return cascadeNearFar[cascade][1]; }
 
     // The sun of a view, as shared constants for the surfaces that it lights: its direction in
     // the view, its colour (black where the view is not lit: it has no lights, or there is no
@@ -338,7 +251,6 @@ public:
     void SetSunConstants(const SD::Mtx44& view, bool lit, bool shadows);
     // Light pre-pass: the point lights (instanced spheres) and spot lights (instanced cones)
     // among the first kMaxPrepassLights lights of the list, added to the light buffer.
-    static constexpr size_t kMaxPrepassLights = 256;
     void RenderLightPrePass(RenderTarget* lightTarget, Resource::RenderBuffer* geometry,
                             const std::vector<Light*>& lights);
 
@@ -362,7 +274,6 @@ public:
 
     // Post-processing (PostProcessChain): glow and depth of field on the scene buffer, the sprites
     // over it, the scene into the back buffer's render area, then the texts.
-    PostProcessChain& GetPostProcess() { return postProcess; }
     void PostProcess();
     void BlendAdditive(Resource::RenderBuffer* source, RenderTarget* destination) {
         postProcess.BlendAdditive(*this, source, destination);
@@ -371,16 +282,10 @@ public:
     ScreenQuad* GetAreaQuad() const { return areaQuad.get(); }
     platform::gfx::VertexDeclaration* GetScreenDeclaration() const { return meshDeclaration; }
 
-    // A UI sprite of the frame with the texture it draws (null when that is not loaded).
-    struct ShownSprite {
-        UISprite* sprite;
-        Resource::iTexture* texture;
-    };
     // The UI sprites that show this frame, ordered by the z of their owners: the visible ones
     // from the last that hides the whole render area on. Sets whether such a sprite hides the
     // scene, which the frame then skips.
     std::vector<ShownSprite> ShownSprites();
-    bool SpritesHideScene() const { return spritesHideScene; }
     // The sprites chosen at the start of the frame, from the one at `first` on, onto the render
     // area, the rectangle of the target in its pixels; one whose texture is not loaded is skipped
     // and said once.
@@ -388,32 +293,15 @@ public:
     // The frame's first sprite when it lies unturned over the whole render area, so that a pass
     // writing every pixel of the area can blend it in (`place` is then its SpritePlace), or null.
     const ShownSprite* FirstSpriteCoversArea(SD::Vec4& place) const;
-    // For an unturned sprite's world matrix on a render area: the texture coordinates of the
-    // area (0 to 1 from its top-left corner) mapped to the sprite's, scale in x and y, offset in
-    // z and w.
-    static SD::Vec4 SpritePlace(const SD::Mtx44& world, float width, float height);
-    // The world matrix (column vectors) of a UI sprite on a render area.
-    static SD::Mtx44 SpriteWorld(const SD::Vec3& position, float rotation, float scaleX, float scaleY,
-                                 const SD::Vec2& anchor, float textureWidth, float textureHeight, float width,
-                                 float height);
 
-    // Debug text: each call queues one line in the current font and colour; the queue is
-    // drawn after the frame's final copy, before the texts, and emptied.
-    void DrawDebugText(int x, int y, const char* format, ...)
-#if defined(__GNUC__)
-        __attribute__((format(printf, 4, 5)))
-#endif
-        ;
-    void DrawDebugString(int x, int y, const char* text) { debugText.Queue(x, y, text); }
-    void ResetDebugFont() { debugText.ResetFont(); }
-    DebugTextQueue& GetDebugText() { return debugText; }
-    // Loads a font on first request; null when it cannot be had.
+    // Debug text (DebugTextOutput) is drawn by DrawQueuedText with the texts. Loads a font on first request; null when it cannot be had.
     Resource::Font* GetFont(const std::string& name, int width, int height);
     void DrawQueuedText();
-    // Logs a missing texture, font or effect of a name once.
-    void ReportMissingOnce(const std::string& what, const std::string& name);
 
 private:
+    // Tests and benchmarks read the frame's inner state through it (graphics/GraphicsInspector.h).
+    friend class GraphicsInspector;
+
     void LoadShaders();
     void BindCriticalShaders();
     void CreateVertexFormats();
@@ -445,10 +333,6 @@ private:
     // The render area of the back buffer (all of it but the bars).
     std::unique_ptr<ScreenQuad> areaQuad;
     platform::gfx::VertexDeclaration* meshDeclaration = nullptr;
-    std::unordered_map<std::string, Resource::Effect*> effects;
-    std::unordered_map<std::string, Resource::iTexture*> textures;
-    std::unordered_map<std::string, Resource::Material*> materials;
-    std::unordered_map<std::string, Resource::iModel*> models;
 
     SeasonLook seasonLook;
     float glowIntensity = 1.0f;
@@ -456,84 +340,16 @@ private:
     float lastFrameTime = 0.0f;
     float accumulatedTime = 0.0f;
 
-    std::string reloadTarget = "no_target";
-    SD::FilePath testCompile;
-    float cameraNear = 1.0f;
-    float cameraFar = 20000.0f;
-    int defaultFov = 45;
-    float targetAspect = 16.0f / 9.0f;
-    bool waitForVsync = false;
-    bool fullscreen = false;
-    bool renderShadows = true;
-    bool generateMaps = false;
-    int reflectionQuality = 3;
-    bool skyEnabled = true;
-    std::vector<DisplayMode> displayModes;
-
-    platform::Window* window = nullptr;
-    uint32_t windowWidth = 0;
-    uint32_t windowHeight = 0;
-    uint32_t renderHeight = 0;
-    uint32_t renderWidth = 0;
     SD::Mtx44 defaultView;
     SD::Mtx44 projection;
     SD::Vec3 backgroundColor{0.0f, 0.0f, 0.0f};
 
-    Resource::Effect* sharedEffect = nullptr;
-    Resource::Effect* roleEffects[static_cast<size_t>(EffectRole::kCount)] = {};
-    Resource::RenderBuffer* mainColor = nullptr;
-    Resource::RenderBuffer* geometryBuffer = nullptr;
-    Resource::RenderBuffer* lightBuffer = nullptr;
-    Resource::RenderBuffer* reflectionColor = nullptr;
-    Resource::RenderBuffer* reflectionGeometry = nullptr;
-    Resource::RenderBuffer* reflectionLight = nullptr;
     bool subscribed = false;
 
     SceneLists sceneLists;
-    SD::WorkerPool* workerPool = nullptr;
-    std::unique_ptr<Photon::ParticleManager> particleManager;
-    SD::GameObject* shadowCasterLight = nullptr;
-    Frustum cascadeFrusta[kCascadeCount];
-    bool cascadesSet[kCascadeCount] = {false, false, false};
-    Scene scenes[kSceneCount];
-
-    std::vector<ShownSprite> shownSprites;
-    bool spritesHideScene = false;
-
-    // Meshes and buffers of the passes.
-    Resource::Plane* terrainPlane = nullptr;
-    Resource::Plane* spriteQuad = nullptr;
-    Resource::Mesh* skySphere = nullptr;
-    Resource::Mesh* lightSphere = nullptr;
-    Resource::Mesh* lightCone = nullptr;
-    Resource::InstanceBuffer<Resource::MeshVertexInst>* meshInstances = nullptr;
-    Resource::InstanceBuffer<Resource::LightVertex>* lightInstances = nullptr;
-
-    // Shadow cascades.
-    Resource::RenderBuffer* shadowAtlas = nullptr;
-    SD::Mtx44 shadowView = SD::Mtx44::Identity();
-    SD::Mtx44 cascadeProjections[kCascadeCount] = {SD::Mtx44::Identity(), SD::Mtx44::Identity(), SD::Mtx44::Identity()};
-    float cascadeNearFar[kCascadeCount][2] = {{0, 0}, {0, 0}, {0, 0}};
-    bool cascadesFitted = false;
-
-    // Forward lights: eight 4x4 records on the shared effect.
-    static constexpr size_t kForwardLights = 8;
-    SD::Mtx44 forwardLights[kForwardLights];
-
-    // The main view's wide point sprites, at a quarter of the render size each way with a depth
-    // surface of its own.
-    static constexpr float kSmallSpritePixels = 8.0f;
-    Resource::RenderBuffer* particleTarget = nullptr;
-    // This frame's wide sprites wait in the particle target for the bloom, which adds them with
-    // its own light at the same size, instead of a full-size pass adding them to the scene.
-    bool particlesInBloom = false;
-
     PostProcessChain postProcess;
 
     GrassField grassField;
-
-    DebugTextQueue debugText;
-    std::map<std::string, bool> reportedMissing;
 };
 
 }  // namespace Aperture

@@ -47,7 +47,7 @@ void Graphics_::DrawMesh(Resource::Mesh* mesh, Resource::Effect* effect, unsigne
     Resource::DrawIndexedBuffers(mesh->GetIndexBuffer(), mesh->GetVertexBuffer(), effect, passes);
 }
 
-void Graphics_::ReportMissingOnce(const std::string& what, const std::string& name) {
+void AssetTables::ReportMissingOnce(const std::string& what, const std::string& name) {
     bool& reported = reportedMissing[what + " " + name];
     if (reported) return;
     reported = true;

@@ -14,9 +14,9 @@
 
 namespace Aperture {
 
-SD::Mtx44 Graphics_::SpriteWorld(const SD::Vec3& position, float rotation, float scaleX, float scaleY,
-                                 const SD::Vec2& anchor, float textureWidth, float textureHeight, float width,
-                                 float height) {
+SD::Mtx44 SpriteLayout::SpriteWorld(const SD::Vec3& position, float rotation, float scaleX, float scaleY,
+                                    const SD::Vec2& anchor, float textureWidth, float textureHeight, float width,
+                                    float height) {
     if (std::fabs(scaleX) < 0.0001f && std::fabs(scaleY) < 0.0001f) {
         scaleX = textureWidth / UISprite::kReferenceWidth;
         scaleY = textureHeight / UISprite::kReferenceHeight;
@@ -93,7 +93,7 @@ const Graphics_::ShownSprite* Graphics_::FirstSpriteCoversArea(SD::Vec4& place) 
     return &shownSprites.front();
 }
 
-SD::Vec4 Graphics_::SpritePlace(const SD::Mtx44& world, float width, float height) {
+SD::Vec4 SpriteLayout::SpritePlace(const SD::Mtx44& world, float width, float height) {
     // The area's point (u, v) lies at (u - 1/2) width, (1/2 - v) height about the centre, y up;
     // the quad's corner (-1/2, -1/2) takes the texture's bottom-left, whose v is 1.
     return {width / world(0, 0), height / world(1, 1), 0.5f - (width / 2.0f + world(0, 3)) / world(0, 0),

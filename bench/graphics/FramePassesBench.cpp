@@ -21,6 +21,7 @@
 #include "engine/Factory.h"
 #include "engine/GameObject.h"
 #include "graphics/Graphics.h"
+#include "graphics/GraphicsInspector.h"
 #include "graphics/GraphicsStartup.h"
 #include "graphics/components/Geometry.h"
 #include "graphics/components/Light.h"
@@ -35,6 +36,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Aperture::Graphics_;
+using Aperture::GraphicsInspector;
 
 struct FrameRig {
     FrameRig() {
@@ -175,7 +177,7 @@ void BM_GraphicsFullFrame(benchmark::State& state) {
     // Each pass alone on the scene the last frame collected, inside a scene of its own.
     constexpr int kRepeats = 20;
     const double frame = Seconds([&] { g.Update(0.016f); }, kRepeats);
-    Graphics_::Scene& main = g.GetScene(Graphics_::kMainScene);
+    Graphics_::Scene& main = GraphicsInspector(g).Scene(Graphics_::kMainScene);
     const SD::Mtx44 view = rig.camera.GetView();
     auto alone = [&](const std::function<void()>& pass) {
         return Seconds(
@@ -196,7 +198,8 @@ void BM_GraphicsFullFrame(benchmark::State& state) {
         {"lights",
          [&] {
              g.SetSunConstants(view, true, true);
-             g.RenderLightPrePass(g.GetLightBuffer(), g.GetGeometryBuffer(), main.lights);
+             g.RenderLightPrePass(GraphicsInspector(g).LightBuffer(), GraphicsInspector(g).GeometryBuffer(),
+                                  main.lights);
          }},
         {"opaque",
          [&] {
@@ -208,7 +211,7 @@ void BM_GraphicsFullFrame(benchmark::State& state) {
              g.DrawGrass("GrassGeometry", main.grass);
              g.DrawGrass("InstancedGrass", main.grass);
          }},
-        {"sky", [&] { g.DrawSky(g.GetMainColor()); }},
+        {"sky", [&] { g.DrawSky(GraphicsInspector(g).MainColor()); }},
         {"transparent", [&] { g.DrawTransparent(main.transparent); }},
         {"post", [&] { g.PostProcess(); }},
     };

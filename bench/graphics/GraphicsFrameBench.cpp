@@ -14,6 +14,7 @@
 #include "bench/platform/FrameSplit.h"
 #include "core/MessageSystem.h"
 #include "graphics/Graphics.h"
+#include "graphics/GraphicsInspector.h"
 #include "graphics/resources/Effect.h"
 #include "platform/window/Window.h"
 
@@ -94,7 +95,7 @@ BENCHMARK(BM_FrameConstants);
 void BM_AnchorOneFloatParameter(benchmark::State& state) {
     GraphicsRig rig;
     platform::gfx::Device* device = rig.graphics.GetDeviceLayer().GetDevice();
-    Aperture::Resource::Effect* shared = rig.graphics.GetSharedEffect();
+    Aperture::Resource::Effect* shared = Aperture::GraphicsInspector(rig.graphics).SharedEffect();
     for (auto _ : state) {
         shared->SetFloat("time", 1.0f);
         device->Present();

@@ -10,6 +10,7 @@
 #include "core/WorkerPool.h"
 #include "engine/GameObject.h"
 #include "graphics/Graphics.h"
+#include "graphics/GraphicsInspector.h"
 #include "core/EngineCore.h"
 #include "engine/Factory.h"
 #include "engine/GameObject.h"
@@ -24,6 +25,7 @@
 
 namespace {
 
+using Aperture::GraphicsInspector;
 using Aperture::Photon::kMaxParticles;
 using Aperture::Photon::Particle;
 using Aperture::Photon::ParticleSystem;
@@ -60,7 +62,7 @@ void BM_UpdateParticleSystems(benchmark::State& state) {
     SD::WorkerPool pool;
     if (workers > 0) pool.Start(static_cast<unsigned>(workers + 2));
     Aperture::Graphics_ graphics;
-    graphics.SetWorkerPool(&pool);
+    GraphicsInspector(graphics).SetWorkerPool(&pool);
     std::vector<std::unique_ptr<Drift>> systems;
     for (int i = 0; i < 200; ++i) {
         systems.emplace_back(new Drift());

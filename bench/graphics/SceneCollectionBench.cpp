@@ -13,6 +13,7 @@
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
 #include "graphics/Graphics.h"
+#include "graphics/GraphicsInspector.h"
 #include "graphics/components/Geometry.h"
 #include "graphics/resources/Material.h"
 #include "graphics/resources/Mesh.h"
@@ -92,10 +93,11 @@ struct CollectionRig {
 void BM_CollectGeometry(benchmark::State& state) {
     CollectionRig rig(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        rig.graphics.GetScene(Aperture::Graphics_::kMainScene).Clear();
-        rig.graphics.GetScene(Aperture::Graphics_::kReflectionScene).Clear();
+        Aperture::GraphicsInspector(rig.graphics).Scene(Aperture::Graphics_::kMainScene).Clear();
+        Aperture::GraphicsInspector(rig.graphics).Scene(Aperture::Graphics_::kReflectionScene).Clear();
         rig.graphics.CollectViewItems();
-        benchmark::DoNotOptimize(rig.graphics.GetScene(Aperture::Graphics_::kMainScene).opaque.batches.data());
+        benchmark::DoNotOptimize(
+            Aperture::GraphicsInspector(rig.graphics).Scene(Aperture::Graphics_::kMainScene).opaque.batches.data());
     }
 }
 BENCHMARK(BM_CollectGeometry)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);

@@ -18,7 +18,7 @@ int GetInstance(lua_State* L) {
     return 1;
 }
 
-template <void (Graphics_::*Setter)(bool)>
+template <auto Setter>  // a switch setter of Graphics_ or one of its bases
 int SetSwitch(lua_State* L, const char* method) {
     Graphics_* graphics = Self(L);
     if (!graphics) return SD::ReportNullThis(L, "Graphics_", method, false);
@@ -26,7 +26,7 @@ int SetSwitch(lua_State* L, const char* method) {
     return 0;
 }
 
-template <bool (Graphics_::*Getter)() const>
+template <auto Getter>  // a switch getter of Graphics_ or one of its bases
 int GetSwitch(lua_State* L, const char* method) {
     Graphics_* graphics = Self(L);
     if (!graphics) return SD::ReportNullThis(L, "Graphics_", method, true);

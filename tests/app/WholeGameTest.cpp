@@ -34,6 +34,7 @@
 #include "game/states/World.h"
 #include "game/systems/AudioLogic.h"
 #include "graphics/Graphics.h"
+#include "graphics/GraphicsInspector.h"
 #include "platform/os/Clock.h"
 #include "runtime/GameStateManager.h"
 #include "runtime/Input.h"
@@ -279,8 +280,8 @@ void MakeSampleTree(const qvtest::TempTree& tree) {
 }
 
 bool SkyDrawn() {
-    const Aperture::Graphics_* graphics = Aperture::Graphics_::Peek();
-    return graphics && graphics->GetSkyEnabled();
+    Aperture::Graphics_* graphics = Aperture::Graphics_::Peek();
+    return graphics && Aperture::GraphicsInspector(*graphics).SkyEnabled();
 }
 
 // The splash, drawn without the sky: a key skips its logos, another leaves its controls screen.

@@ -15,6 +15,7 @@
 #include "game/systems/AudioLogic.h"
 #include "game/systems/SowlarSystem.h"
 #include "graphics/Graphics.h"
+#include "graphics/GraphicsInspector.h"
 #include "graphics/photon/ParticleSystem.h"
 #include "graphics/resources/Effect.h"
 #include "platform/gfx/Effect.h"
@@ -41,7 +42,7 @@ constexpr ShaderTransition kShaderTransitions[] = {
 // The value the renderer last gave a shader constant; -1 when it has none.
 float ShaderValue(const char* parameter) {
     Aperture::Graphics_* renderer = Aperture::Graphics_::Peek();
-    Aperture::Resource::Effect* shared = renderer ? renderer->GetSharedEffect() : nullptr;
+    Aperture::Resource::Effect* shared = renderer ? Aperture::GraphicsInspector(*renderer).SharedEffect() : nullptr;
     platform::gfx::Effect* effect = shared ? shared->GetEffect() : nullptr;
     const platform::gfx::ParamValue* value = effect ? effect->GetValue(parameter) : nullptr;
     return value && !value->floats.empty() ? value->floats[0] : -1.0f;

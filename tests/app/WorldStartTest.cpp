@@ -17,6 +17,7 @@
 #include "game/systems/AudioLogic.h"
 #include "game/systems/SowlarSystem.h"
 #include "graphics/Graphics.h"
+#include "graphics/GraphicsInspector.h"
 #include "graphics/photon/Snow.h"
 #include "runtime/InputCodes.h"
 #include "runtime/SplineSystem.h"
@@ -49,7 +50,7 @@ TEST(WorldStart, TheVehicleWaitsForTheIntroAndTheWorldOpensInSnowUnderTheSkyAtTh
         [&](int) {
             driving = ControlsEnabled();
             snowOnPlayer = SnowOnPlayer("Snow_0") && SnowOnPlayer("Snow_1");
-            sky = Aperture::Graphics_::GetInstance()->GetSkyEnabled();
+            sky = Aperture::GraphicsInspector(*Aperture::Graphics_::GetInstance()).SkyEnabled();
             musicState = QV::AudioLogic_::GetInstance().GetSeason();
             rainTarget = QV::AudioLogic_::GetInstance().GetRainTarget();
             storyCounter = QV::SowlarSystem_::GetInstance().GetStoryCounter();

@@ -13,6 +13,7 @@
 #include "game/components/FlowerTrigger.h"
 #include "core/WorkerPool.h"
 #include "graphics/Graphics.h"
+#include "graphics/GraphicsInspector.h"
 #include "runtime/Input.h"
 #include "runtime/InputCodes.h"
 
@@ -146,7 +147,7 @@ TEST_F(FlowerCollectionTest, APeakAtTheFlowersHeightAndAFlowerWithoutTriggerAreS
 TEST_F(FlowerCollectionTest, TheDeveloperResetRestartsOnTheMainThread) {
     SD::WorkerPool pool;
     pool.Start(5);
-    graphics.SetWorkerPool(&pool);
+    Aperture::GraphicsInspector(graphics).SetWorkerPool(&pool);
     std::vector<QV::FlowerCollection*> all;
     for (int i = 0; i < 8; ++i) {
         const std::string name = "Flower" + std::to_string(i);
@@ -166,7 +167,7 @@ TEST_F(FlowerCollectionTest, TheDeveloperResetRestartsOnTheMainThread) {
     EXPECT_EQ(flowerMessages, 16) << "every flower restarted once";
     EXPECT_EQ(messagesOffTheMainThread, 0);
     for (QV::FlowerCollection* flower : all) EXPECT_FLOAT_EQ(flower->GetMote(100).delay, 5.0f) << "started afresh";
-    graphics.SetWorkerPool(nullptr);
+    Aperture::GraphicsInspector(graphics).SetWorkerPool(nullptr);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "game/systems/AudioLogic.h"
 #include "game/systems/SowlarSystem.h"
 #include "graphics/components/Geometry.h"
+#include "graphics/GraphicsInspector.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ TEST_F(Play, TheIntroShowsItsSlidesForAboutThirtyOneSecondsThenHandsOverTheVehic
     // story; it makes no firefly manager of its own.
     EXPECT_EQ(audio.GetSeason(), 1);
     EXPECT_EQ(audio.GetRainTarget(), 0.0f);
-    EXPECT_TRUE(graphics->GetSkyEnabled());
+    EXPECT_TRUE(Aperture::GraphicsInspector(*graphics).SkyEnabled());
     EXPECT_EQ(seasons.GetStoryCounter(), 0);
     EXPECT_FALSE(seasons.IsEndOfGame());
     EXPECT_EQ(QV::Firefly_Manager::Existing(), nullptr);

@@ -12,10 +12,12 @@
 #include "graphics/resources/ResourceManager.h"
 #include "graphics/resources/Vertex.h"
 #include "tests/platform/GfxDeviceProbe.h"
+#include "graphics/GraphicsInspector.h"
 
 namespace {
 
 using Aperture::Graphics_;
+using Aperture::GraphicsInspector;
 using Aperture::Resource::Material;
 using Aperture::Resource::Model;
 
@@ -165,9 +167,10 @@ TEST(EffectTable, ASecondEffectUnderANameReplacesTheFirstAndRebindsItsMaterials)
     Aperture::Resource::Effect* shadow = g.FindEffect("shadow_depth_buffer");
     Aperture::Resource::Effect* newShadow =
         manager->CreateEffect(SD::FilePath("../Graphics/shaders/shadow_depth_buffer.fx"));
-    ASSERT_EQ(g.GetRoleEffect(Graphics_::EffectRole::kShadowDepth), shadow);
+    ASSERT_EQ(GraphicsInspector(g).RoleEffect(Graphics_::EffectRole::kShadowDepth), shadow);
     g.AddEffect("shadow_depth_buffer", newShadow);
-    EXPECT_EQ(g.GetRoleEffect(Graphics_::EffectRole::kShadowDepth), newShadow) << "the role follows its name";
+    EXPECT_EQ(GraphicsInspector(g).RoleEffect(Graphics_::EffectRole::kShadowDepth), newShadow)
+        << "the role follows its name";
     EXPECT_EQ(manager->GetEffects().size(), effects) << "the first effect is deleted";
     EXPECT_EQ(g.FindMaterial("bricks")->GetEffect("Material"), replacement);
     EXPECT_TRUE(g.FindMaterial("bricks")->ApplyPass("Material"));
@@ -177,14 +180,15 @@ TEST(EffectTable, EveryRoleIsBoundFromTheSampleShadersAndAMissingOneStaysEmpty) 
     gfxtest::GraphicsFixture f;
     for (size_t i = 0; i < static_cast<size_t>(Graphics_::EffectRole::kCount); ++i) {
         const auto role = static_cast<Graphics_::EffectRole>(i);
-        EXPECT_EQ(f.graphics->GetRoleEffect(role), f.graphics->FindEffect(Graphics_::EffectRoleName(role)));
-        EXPECT_NE(f.graphics->GetRoleEffect(role), nullptr) << Graphics_::EffectRoleName(role);
+        EXPECT_EQ(GraphicsInspector(*f.graphics).RoleEffect(role),
+                  f.graphics->FindEffect(Graphics_::EffectRoleName(role)));
+        EXPECT_NE(GraphicsInspector(*f.graphics).RoleEffect(role), nullptr) << Graphics_::EffectRoleName(role);
     }
     gfxtest::GraphicsFixture without("", 1280, 800, false);
     std::filesystem::remove(without.tree.Path("Graphics/shaders/debug.fx"));
     without.graphics->Initialize();
-    EXPECT_EQ(without.graphics->GetRoleEffect(Graphics_::EffectRole::kDebug), nullptr);
-    EXPECT_NE(without.graphics->GetRoleEffect(Graphics_::EffectRole::kUserInterface), nullptr);
+    EXPECT_EQ(GraphicsInspector(*without.graphics).RoleEffect(Graphics_::EffectRole::kDebug), nullptr);
+    EXPECT_NE(GraphicsInspector(*without.graphics).RoleEffect(Graphics_::EffectRole::kUserInterface), nullptr);
 }
 
 TEST(NormalMaps, GenerateMapsWritesANormalMapBesideEveryHeightMap) {

@@ -12,6 +12,7 @@
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
 #include "graphics/Graphics.h"
+#include "graphics/GraphicsInspector.h"
 #include "graphics/components/Camera.h"
 #include "graphics/components/OrthoCamera.h"
 #include "graphics/components/SphericalCamera.h"
@@ -25,6 +26,7 @@ namespace {
 
 using Aperture::Camera;
 using Aperture::Graphics_;
+using Aperture::GraphicsInspector;
 using Aperture::OrthoCamera;
 using Aperture::SphericalCamera;
 
@@ -121,7 +123,7 @@ TEST(CameraFov, OnlyThePlainCameraEasesTowardItsTarget) {
     EXPECT_EQ(ortho->GetFov(), 60.0f);
     EXPECT_EQ(orbit->GetFov(), 60.0f);
     // The active camera's angle feeds the projection: x scale = y scale / aspect, y = cot(fov / 2).
-    const SD::Mtx44& p = rig.graphics->GetProjection();
+    const SD::Mtx44& p = GraphicsInspector(*rig.graphics).Projection();
     EXPECT_NEAR(p.m[5], 1.0f / std::tan(58.6f * kPi / 360.0f), 1e-3f);
 }
 

@@ -6,6 +6,7 @@
 #include "graphics/resources/Texture.h"
 #include "platform/gfx/ViewMath.h"
 #include "tests/platform/GfxDeviceProbe.h"
+#include "graphics/GraphicsInspector.h"
 
 namespace {
 
@@ -48,11 +49,12 @@ TEST(FrameConstants, DefaultViewAndProjectionWithoutACamera) {
 
 TEST(FrameConstants, BindingATargetSetsHalfTexelOffset) {
     GraphicsFixture f("reflection_quality=no\n");
-    f.graphics->BindTarget(f.graphics->GetGeometryBuffer(), f.graphics->GetEffect("light_prepass"));
+    f.graphics->BindTarget(Aperture::GraphicsInspector(*f.graphics).GeometryBuffer(),
+                           f.graphics->GetEffect("light_prepass"));
     EXPECT_EQ(Value(*f.graphics, "light_prepass", "half_texel_offset")->floats,
               (std::vector<float>{0.5f / 1280.0f, 0.5f / 720.0f, 0, 0}));
     EXPECT_EQ(f.Device().BoundRenderTarget(0)->Width(), 1280u);
-    f.graphics->GetGeometryBuffer()->Unbind();
+    Aperture::GraphicsInspector(*f.graphics).GeometryBuffer()->Unbind();
 }
 
 TEST(FrameConstants, ClearPacksTruncatedChannels) {
@@ -66,14 +68,14 @@ TEST(FrameConstants, ClearPacksTruncatedChannels) {
 
 TEST(FrameConstants, WaterClipPlaneKeepsWhatIsAboveTheWater) {
     GraphicsFixture f;
-    SD::Mtx44 view = f.graphics->GetDefaultView();
+    SD::Mtx44 view = Aperture::GraphicsInspector(*f.graphics).DefaultView();
     f.graphics->SetWaterClipPlane(view);
     ASSERT_EQ(f.Device().GetRenderState(platform::gfx::kRsClipPlaneEnable), 1u);
     const platform::gfx::Command& set = f.Device().CurrentFrame().back();
     ASSERT_EQ(set.op, platform::gfx::Op::kSetClipPlane);
     platform::gfx::Matrix v, p;
     std::copy(view.m, view.m + 16, v.m);
-    SD::Mtx44 projection = f.graphics->GetProjection();
+    SD::Mtx44 projection = Aperture::GraphicsInspector(*f.graphics).Projection();
     std::copy(projection.m, projection.m + 16, p.m);
     platform::gfx::Matrix vp = platform::gfx::MatrixMultiply(v, p);
     // A world point above y = -0.05 lands on the kept side in clip space, one below does not.

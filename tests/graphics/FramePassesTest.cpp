@@ -22,10 +22,12 @@
 #include "platform/gfx/ImageFile.h"
 #include "runtime/Registration.h"
 #include "tests/graphics/GrassFieldProbe.h"
+#include "graphics/GraphicsInspector.h"
 
 namespace {
 
 using Aperture::Graphics_;
+using Aperture::GraphicsInspector;
 using Aperture::GrassField;
 using Aperture::Light;
 using gfxtest::SceneFixture;
@@ -227,12 +229,12 @@ TEST(FramePasses, SmallSceneDrawsEveryPassInOrder) {
     // Effect parameters of the passes.
     const auto shadowViews = ParameterValues(frame, "shadow_view");
     ASSERT_FALSE(shadowViews.empty());
-    EXPECT_EQ(shadowViews.front(),
-              std::vector<float>(f.graphics->GetShadowView().m, f.graphics->GetShadowView().m + 16));
+    EXPECT_EQ(shadowViews.front(), std::vector<float>(GraphicsInspector(*f.graphics).ShadowView().m,
+                                                      GraphicsInspector(*f.graphics).ShadowView().m + 16));
     const auto nears = ParameterValues(frame, "ortho_near");
     ASSERT_EQ(nears.size(), 3u);
     EXPECT_EQ(nears[0], nears[2]);  // one near plane for all three cascades
-    EXPECT_LT(f.graphics->GetCascadeFar(0), f.graphics->GetCascadeFar(2));
+    EXPECT_LT(GraphicsInspector(*f.graphics).CascadeFar(0), GraphicsInspector(*f.graphics).CascadeFar(2));
     const auto directions = ParameterValues(frame, "sun_direction");
     ASSERT_EQ(directions.size(), 2u);  // reflection and main view
     EXPECT_NEAR(std::hypot(directions[1][0], directions[1][1], directions[1][2]), 1.0f, 1e-5f);
@@ -439,7 +441,7 @@ TEST(FramePasses, TransparentItemsByTrueViewDepth) {
     for (const auto& value : ParameterValues(f.Frame(), "geometry_color")) order.push_back(value[0]);
     // The main view draws the three windows (nothing reflective asks for the reflection).
     EXPECT_EQ(order, (std::vector<float>{0.75f, 0.5f, 0.25f}));
-    const auto& items = f.graphics->GetScene(Graphics_::kMainScene).transparent;
+    const auto& items = GraphicsInspector(*f.graphics).Scene(Graphics_::kMainScene).transparent;
     ASSERT_EQ(items.size(), 3u);
     EXPECT_FLOAT_EQ(items[0].sortData[2], 25.0f);
     EXPECT_FLOAT_EQ(items[0].sortData[0], 2.0f);
@@ -530,7 +532,7 @@ TEST(FramePasses, BatchesDrawSinglyInstancedOrInRuns) {
         f.LookFrom({0, 0, 0});
         f.graphics->PrepareScene(0.016f);
         f.Device().BeginScene();
-        f.graphics->DrawBatches("Material", f.graphics->GetScene(Graphics_::kMainScene).opaque);
+        f.graphics->DrawBatches("Material", GraphicsInspector(*f.graphics).Scene(Graphics_::kMainScene).opaque);
         f.Device().EndScene();
         f.Device().Present();
         std::vector<std::string> draws;
@@ -730,7 +732,8 @@ TEST(FramePasses, LightPrePassCountsAndSkips) {
     std::rotate(lights.begin(), lights.begin() + 300, lights.end());  // the black ones first
     auto run = [&](const std::vector<Light*>& list) {
         f.Device().BeginScene();
-        f.graphics->RenderLightPrePass(f.graphics->GetLightBuffer(), f.graphics->GetGeometryBuffer(), list);
+        f.graphics->RenderLightPrePass(GraphicsInspector(*f.graphics).LightBuffer(),
+                                       GraphicsInspector(*f.graphics).GeometryBuffer(), list);
         f.Device().EndScene();
         f.Device().Present();
         return Trace(f.Frame());

@@ -10,11 +10,13 @@
 #include "platform/window/MessageIds.h"
 #include "runtime/WindowMessages.h"
 #include "tests/platform/GfxDeviceProbe.h"
+#include "graphics/GraphicsInspector.h"
 
 namespace {
 
 using DeviceProbe = platform::TestProbe<platform::gfx::Device>;
 
+using Aperture::GraphicsInspector;
 using gfxtest::GraphicsFixture;
 using platform::gfx::Command;
 using platform::gfx::Op;
@@ -60,17 +62,18 @@ std::string LastEffectBegun(const std::vector<Command>& frame) {
 TEST(GraphicsSettings, ConfigurationKeysAndTheirDefaults) {
     GraphicsFixture defaults("", 1280, 800, false);
     Aperture::Graphics_& g = *defaults.graphics;
-    EXPECT_FALSE(g.GetPostProcess().IsOff());
+    const GraphicsInspector read(g);
+    EXPECT_FALSE(read.PostProcess().IsOff());
     EXPECT_TRUE(g.GetRenderShadows());
-    EXPECT_TRUE(g.GetPostProcess().GetBloom());
-    EXPECT_TRUE(g.GetPostProcess().GetDepthOfField());
-    EXPECT_EQ(g.GetWaterQuality(), 3);
-    EXPECT_EQ(g.GetReloadTarget(), "no_target");
-    EXPECT_FLOAT_EQ(g.GetCameraNear(), 1.0f);
-    EXPECT_FLOAT_EQ(g.GetCameraFar(), 20000.0f);
+    EXPECT_TRUE(read.PostProcess().GetBloom());
+    EXPECT_TRUE(read.PostProcess().GetDepthOfField());
+    EXPECT_EQ(read.WaterQuality(), 3);
+    EXPECT_EQ(read.ReloadTarget(), "no_target");
+    EXPECT_FLOAT_EQ(read.CameraNear(), 1.0f);
+    EXPECT_FLOAT_EQ(read.CameraFar(), 20000.0f);
     EXPECT_FALSE(g.GetVsync());
-    EXPECT_FALSE(g.GetGenerateMaps());
-    EXPECT_STREQ(g.GetTestCompile().fullPath, "");
+    EXPECT_FALSE(read.GenerateMaps());
+    EXPECT_STREQ(read.TestCompile().fullPath, "");
 
     GraphicsFixture set(
         "no_post_process=TRUE\nrender_shadows=false\nrender_bloom=no\nrender_depth_of_field=0\n"
@@ -78,18 +81,19 @@ TEST(GraphicsSettings, ConfigurationKeysAndTheirDefaults) {
         "wait_for_v_sync=true\ngenerate_maps=true\ntest_compile=../Graphics/shaders/blur.fx\n",
         1280, 800, false);
     Aperture::Graphics_& s = *set.graphics;
-    EXPECT_TRUE(s.GetPostProcess().IsOff());
+    const GraphicsInspector readSet(s);
+    EXPECT_TRUE(readSet.PostProcess().IsOff());
     EXPECT_FALSE(s.GetRenderShadows());
-    EXPECT_FALSE(s.GetPostProcess().GetBloom());
-    EXPECT_FALSE(s.GetPostProcess().GetDepthOfField());
-    EXPECT_EQ(s.GetWaterQuality(), 1);
-    EXPECT_EQ(s.GetReloadTarget(), "tree");
-    EXPECT_FLOAT_EQ(s.GetCameraNear(), 0.5f);
-    EXPECT_FLOAT_EQ(s.GetCameraFar(), 900.0f);
+    EXPECT_FALSE(readSet.PostProcess().GetBloom());
+    EXPECT_FALSE(readSet.PostProcess().GetDepthOfField());
+    EXPECT_EQ(readSet.WaterQuality(), 1);
+    EXPECT_EQ(readSet.ReloadTarget(), "tree");
+    EXPECT_FLOAT_EQ(readSet.CameraNear(), 0.5f);
+    EXPECT_FLOAT_EQ(readSet.CameraFar(), 900.0f);
     EXPECT_TRUE(s.GetVsync());
-    EXPECT_TRUE(s.GetGenerateMaps());
-    EXPECT_STREQ(s.GetTestCompile().fileName, "blur");
-    EXPECT_STREQ(s.GetTestCompile().extension, "fx");
+    EXPECT_TRUE(readSet.GenerateMaps());
+    EXPECT_STREQ(readSet.TestCompile().fileName, "blur");
+    EXPECT_STREQ(readSet.TestCompile().extension, "fx");
 }
 
 TEST(GraphicsSettings, ReflectionQualityTexts) {
@@ -100,7 +104,7 @@ TEST(GraphicsSettings, ReflectionQualityTexts) {
     for (const Case& c :
          {Case{"high", 3}, Case{"medium", 2}, Case{"low", 1}, Case{"no", 0}, Case{"ultra", 3}, Case{"High", 3}}) {
         GraphicsFixture f(std::string("reflection_quality=") + c.text + "\n", 1280, 800, false);
-        EXPECT_EQ(f.graphics->GetWaterQuality(), c.quality) << c.text;
+        EXPECT_EQ(GraphicsInspector(*f.graphics).WaterQuality(), c.quality) << c.text;
         if (c.text == std::string("ultra")) {
             EXPECT_NE(std::string(f.logger.Buffer()).find("\"ultra\""), std::string::npos);
         }
@@ -113,8 +117,8 @@ TEST(GraphicsFrame, HeadlessFramesAreLetterboxedAndPresented) {
     EXPECT_EQ(f.Device().BackBuffer()->Height(), 800u);
     EXPECT_EQ(f.graphics->GetRenderSize().x, 1280.0f);
     EXPECT_EQ(f.graphics->GetRenderSize().y, 720.0f);
-    EXPECT_EQ(f.graphics->GetMainColor()->GetWidth(), 1280u);
-    EXPECT_EQ(f.graphics->GetMainColor()->GetHeight(), 720u);
+    EXPECT_EQ(GraphicsInspector(*f.graphics).MainColor()->GetWidth(), 1280u);
+    EXPECT_EQ(GraphicsInspector(*f.graphics).MainColor()->GetHeight(), 720u);
     for (int i = 0; i < 3; ++i) f.graphics->Update(0.016f);
     EXPECT_EQ(DeviceProbe::PresentedFrames(f.Device()), 3u);
     const auto& frame = f.Frame();
@@ -129,7 +133,7 @@ TEST(GraphicsFrame, HeadlessFramesAreLetterboxedAndPresented) {
     EXPECT_EQ(LastEffectBegun(frame), "LinearInterpolate");
     EXPECT_EQ(CountOps(frame, Op::kStretchRect), 0u);
     EXPECT_EQ(CountOps(frame, Op::kSetClipPlane), 0u);
-    EXPECT_NEAR(f.graphics->GetTime(), 0.048f, 1e-6);
+    EXPECT_NEAR(GraphicsInspector(*f.graphics).Time(), 0.048f, 1e-6);
 }
 
 TEST(GraphicsFrame, NoReflectionDrawsOnlyTheMainView) {
@@ -149,9 +153,10 @@ TEST(GraphicsFrame, GeometryBufferHoldsTheFarDistanceAndTheColourTargetTheBackgr
     SD::Message_System::GetInstance()->SendMessage(blue);
     f.graphics->Update(0.016f);
     // No surface in the geometry buffer: no normal, and the far distance over itself in alpha.
-    const auto geometry = SurfaceProbe::ReadPixel(*f.graphics->GetGeometryBuffer()->GetTexture()->Level(0), 5, 5);
+    const auto geometry =
+        SurfaceProbe::ReadPixel(*GraphicsInspector(*f.graphics).GeometryBuffer()->GetTexture()->Level(0), 5, 5);
     EXPECT_EQ(std::vector<float>({geometry.r, geometry.g, geometry.b, geometry.a}), (std::vector<float>{0, 0, 0, 1}));
-    auto px = SurfaceProbe::ReadPixel(*f.graphics->GetMainColor()->GetTexture()->Level(0), 5, 5);
+    auto px = SurfaceProbe::ReadPixel(*GraphicsInspector(*f.graphics).MainColor()->GetTexture()->Level(0), 5, 5);
     EXPECT_FLOAT_EQ(px.b, 1.0f);
     EXPECT_FLOAT_EQ(px.r, 0.0f);
     EXPECT_FLOAT_EQ(px.a, 0.0f);
@@ -164,7 +169,8 @@ TEST(GraphicsFrame, GeometryBufferHoldsTheFarDistanceAndTheColourTargetTheBackgr
     // Nothing has read a target's memory yet: every clear and copy of the frame still waits,
     // no pixel was filled. Read back, the frame's bytes hold what its pixels read.
     for (const Aperture::Resource::RenderBuffer* target :
-         {f.graphics->GetGeometryBuffer(), f.graphics->GetLightBuffer(), f.graphics->GetMainColor()})
+         {GraphicsInspector(*f.graphics).GeometryBuffer(), GraphicsInspector(*f.graphics).LightBuffer(),
+          GraphicsInspector(*f.graphics).MainColor()})
         EXPECT_TRUE(SurfaceProbe::HasPendingFill(*target->GetTexture()->Level(0)));
     EXPECT_TRUE(SurfaceProbe::HasPendingFill(*back));
     const uint8_t* bytes = back->Bits();
@@ -186,14 +192,14 @@ TEST(GraphicsFrame, AMinimisedWindowLosesTheDeviceAndTheFrameResumesWithTheSameC
     f.window.Show(platform::show::kMinimize);
     for (int frame = 0; frame < 2; ++frame) {
         f.graphics->Update(0.0f);  // lost: the volatile resources are released, nothing drawn
-        EXPECT_FALSE(f.graphics->GetMainColor()->IsCreated()) << frame;
+        EXPECT_FALSE(GraphicsInspector(*f.graphics).MainColor()->IsCreated()) << frame;
         EXPECT_EQ(f.Device().HeldDefaultPoolObjects(), 0u) << frame;
     }
     EXPECT_EQ(DeviceProbe::ResetCount(f.Device()), 0u) << "no reset while minimised";
     f.window.Show(platform::show::kNormal);
     f.graphics->Update(0.0f);  // not reset: reset and restore, still nothing drawn
     EXPECT_EQ(DeviceProbe::ResetCount(f.Device()), 1u);
-    EXPECT_TRUE(f.graphics->GetMainColor()->IsCreated());
+    EXPECT_TRUE(GraphicsInspector(*f.graphics).MainColor()->IsCreated());
     EXPECT_EQ(DeviceProbe::PresentedFrames(f.Device()), presented);
     f.graphics->Update(0.0f);
     EXPECT_EQ(DeviceProbe::PresentedFrames(f.Device()), presented + 1);
@@ -210,12 +216,12 @@ TEST(GraphicsFrame, FailedResetKeepsResourcesReleasedUntilOneSucceeds) {
     f.graphics->SetVsync(true);
     EXPECT_EQ(DeviceProbe::ResetCount(f.Device()), 0u);
     EXPECT_FALSE(f.graphics->GetDeviceLayer().IsDeviceReady());
-    EXPECT_FALSE(f.graphics->GetMainColor()->IsCreated()) << "nothing restored after a failed reset";
+    EXPECT_FALSE(GraphicsInspector(*f.graphics).MainColor()->IsCreated()) << "nothing restored after a failed reset";
     EXPECT_EQ(f.graphics->GetDeviceLayer().GetBackBufferTarget()->GetSurface(), nullptr);
     held->Release();
     f.graphics->Update(0.0f);  // tries again
     EXPECT_EQ(DeviceProbe::ResetCount(f.Device()), 1u);
-    EXPECT_TRUE(f.graphics->GetMainColor()->IsCreated());
+    EXPECT_TRUE(GraphicsInspector(*f.graphics).MainColor()->IsCreated());
     EXPECT_EQ(f.Device().GetPresentParameters().presentationInterval, platform::gfx::kPresentIntervalOne);
     f.graphics->Update(0.0f);
     EXPECT_EQ(DeviceProbe::PresentedFrames(f.Device()), 1u);
@@ -233,19 +239,20 @@ TEST(GraphicsFrame, SettingsThatResetTheDevice) {
     f.graphics->SetResolution(1920, 1200);
     EXPECT_EQ(DeviceProbe::ResetCount(f.Device()), 3u);
     EXPECT_EQ(f.Device().BackBuffer()->Width(), 1920u);
-    EXPECT_EQ(f.graphics->GetMainColor()->GetWidth(), 1920u) << "relative buffers follow the render size";
-    EXPECT_EQ(f.graphics->GetMainColor()->GetHeight(), 1080u);
+    EXPECT_EQ(GraphicsInspector(*f.graphics).MainColor()->GetWidth(), 1920u)
+        << "relative buffers follow the render size";
+    EXPECT_EQ(GraphicsInspector(*f.graphics).MainColor()->GetHeight(), 1080u);
     f.graphics->SetResolution(0, 0);
     EXPECT_EQ(DeviceProbe::ResetCount(f.Device()), 3u);
     // Water quality re-creates the reflection buffers without a reset.
     f.graphics->SetWaterQuality(1);
     EXPECT_EQ(DeviceProbe::ResetCount(f.Device()), 3u);
     using Aperture::Resource::RenderBuffer;
-    EXPECT_EQ(f.graphics->GetReflectionColor()->GetWidth(), RenderBuffer::ScaledSize(1920, 0.33333f));
-    EXPECT_EQ(f.graphics->GetReflectionLight()->GetHeight(), RenderBuffer::ScaledSize(1080, 0.33333f));
-    EXPECT_TRUE(f.graphics->GetReflectionGeometry()->IsCreated());
+    EXPECT_EQ(GraphicsInspector(*f.graphics).ReflectionColor()->GetWidth(), RenderBuffer::ScaledSize(1920, 0.33333f));
+    EXPECT_EQ(GraphicsInspector(*f.graphics).ReflectionLight()->GetHeight(), RenderBuffer::ScaledSize(1080, 0.33333f));
+    EXPECT_TRUE(GraphicsInspector(*f.graphics).ReflectionGeometry()->IsCreated());
     f.graphics->SetWaterQuality(0);
-    EXPECT_EQ(f.graphics->GetReflectionColor()->GetWidth(), RenderBuffer::ScaledSize(1920, 0.33333f))
+    EXPECT_EQ(GraphicsInspector(*f.graphics).ReflectionColor()->GetWidth(), RenderBuffer::ScaledSize(1920, 0.33333f))
         << "0 leaves the buffers alone";
 }
 

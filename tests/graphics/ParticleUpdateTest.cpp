@@ -19,6 +19,7 @@
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
 #include "graphics/Graphics.h"
+#include "graphics/GraphicsInspector.h"
 #include "graphics/photon/FallingLeaves.h"
 #include "graphics/photon/RainSystem.h"
 #include "graphics/photon/SmallEffects.h"
@@ -27,6 +28,7 @@
 namespace {
 
 using namespace Aperture::Photon;
+using Aperture::GraphicsInspector;
 
 struct Box {
     SD::Vec3 low{1e30f, 1e30f, 1e30f};
@@ -55,7 +57,7 @@ Outcome RunScene(size_t workers) {
     if (workers > 0) pool.Start(static_cast<unsigned>(workers + 2));
     EXPECT_EQ(pool.Size(), workers);
     Aperture::Graphics_ graphics;
-    graphics.SetWorkerPool(&pool);
+    GraphicsInspector(graphics).SetWorkerPool(&pool);
     constexpr int kEach = 16;
     std::vector<std::unique_ptr<SD::GameObject>> objects;
     std::vector<std::unique_ptr<ParticleTester>> testers;

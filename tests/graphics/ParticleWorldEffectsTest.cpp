@@ -28,6 +28,7 @@
 #include "graphics/components/Geometry.h"
 #include "graphics/photon/GrassDust.h"
 #include "graphics/Graphics.h"
+#include "graphics/GraphicsInspector.h"
 #include "graphics/photon/FireflyEffects.h"
 #include "graphics/photon/MistEffects.h"
 #include "graphics/photon/PlayerTrail.h"
@@ -42,6 +43,7 @@
 namespace {
 
 using namespace Aperture::Photon;
+using Aperture::GraphicsInspector;
 using particletest::FactoryWorld;
 using particletest::Make;
 
@@ -351,7 +353,7 @@ TEST(WorldEffectsOnWorkers, ManySystemsReadingOnePlayerStaySound) {
     SD::WorkerPool pool;
     pool.Start(5);
     Aperture::Graphics_ graphics;
-    graphics.SetWorkerPool(&pool);
+    GraphicsInspector(graphics).SetWorkerPool(&pool);
     std::vector<std::unique_ptr<ParticleSystem>> systems;
     for (int k = 0; k < 4; ++k) {
         systems.emplace_back(new PlayerTrail());

@@ -10,6 +10,7 @@
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
 #include "graphics/Graphics.h"
+#include "graphics/GraphicsInspector.h"
 #include "graphics/components/Geometry.h"
 #include "graphics/components/Light.h"
 #include "graphics/resources/Material.h"
@@ -25,6 +26,7 @@ namespace {
 
 using Aperture::Geometry;
 using Aperture::Graphics_;
+using Aperture::GraphicsInspector;
 using Aperture::Resource::Material;
 using Aperture::Resource::Mesh;
 
@@ -56,7 +58,7 @@ TEST(SceneCollection, KnownSceneFillsListsAndBatches) {
     f.Place("window", {500, 0, 30});
     f.LookFrom({0, 0, 0});
     f.graphics->CollectViewItems();
-    Graphics_::Scene& scene = f.graphics->GetScene(Graphics_::kMainScene);
+    Graphics_::Scene& scene = GraphicsInspector(*f.graphics).Scene(Graphics_::kMainScene);
 
     // Opaque: stone (the rocks' meshes, then the window frame, by mesh ID), then pond.
     const auto& opaque = scene.opaque.items;
@@ -82,7 +84,7 @@ TEST(SceneCollection, KnownSceneFillsListsAndBatches) {
     ASSERT_EQ(scene.reflective.size(), 1u);
     EXPECT_EQ(scene.reflective[0].mesh, f.pondMesh);
     // The reflection saw the same frustum.
-    EXPECT_EQ(f.graphics->GetScene(Graphics_::kReflectionScene).opaque.items.size(), 4u);
+    EXPECT_EQ(GraphicsInspector(*f.graphics).Scene(Graphics_::kReflectionScene).opaque.items.size(), 4u);
     EXPECT_TRUE(f.geometries[0]->IsVisible());
     EXPECT_FALSE(f.geometries[2]->IsVisible());
     // The culling record holds the world box of the last test.
@@ -98,16 +100,17 @@ TEST(SceneCollection, MovedCameraSeesAnotherSet) {
     f.Place("window", {500, 0, 30});
     f.LookFrom({0, 0, 0});
     f.graphics->CollectViewItems();
-    EXPECT_EQ(SceneFixture::Xs(f.graphics->GetScene(Graphics_::kMainScene).opaque.items), (std::vector<float>{3, 0}));
+    EXPECT_EQ(SceneFixture::Xs(GraphicsInspector(*f.graphics).Scene(Graphics_::kMainScene).opaque.items),
+              (std::vector<float>{3, 0}));
     // The camera moved to x = 500 sees the far window only, and so does its reflection.
     f.ClearScenes();
     f.LookFrom({500, 0, 0});
     f.graphics->CollectViewItems();
-    Graphics_::Scene& scene = f.graphics->GetScene(Graphics_::kMainScene);
+    Graphics_::Scene& scene = GraphicsInspector(*f.graphics).Scene(Graphics_::kMainScene);
     EXPECT_EQ(SceneFixture::Xs(scene.opaque.items), (std::vector<float>{500}));
     EXPECT_EQ(SceneFixture::Xs(scene.transparent), (std::vector<float>{500}));
     ASSERT_EQ(scene.opaque.batches.size(), 1u);
-    const Graphics_::Scene& reflection = f.graphics->GetScene(Graphics_::kReflectionScene);
+    const Graphics_::Scene& reflection = GraphicsInspector(*f.graphics).Scene(Graphics_::kReflectionScene);
     EXPECT_EQ(SceneFixture::Xs(reflection.opaque.items), (std::vector<float>{500}));
 }
 
@@ -117,8 +120,8 @@ TEST(SceneCollection, NoActiveCameraCollectsNothing) {
     f.graphics->CollectViewItems();
     f.graphics->CullLights();
     for (auto index : {Graphics_::kMainScene, Graphics_::kReflectionScene}) {
-        EXPECT_TRUE(f.graphics->GetScene(index).opaque.items.empty());
-        EXPECT_TRUE(f.graphics->GetScene(index).lights.empty());
+        EXPECT_TRUE(GraphicsInspector(*f.graphics).Scene(index).opaque.items.empty());
+        EXPECT_TRUE(GraphicsInspector(*f.graphics).Scene(index).lights.empty());
     }
 }
 
@@ -135,7 +138,7 @@ TEST(SceneCollection, LightsReachTwiceTheirRangeBeforeTheyAreCulled) {
         Aperture::Light* light = f.AddLight(Aperture::Light::kPoint, {0, 0, 1.0f - c.behindNear}, 10.0f);
         f.LookFrom({0, 0, 0});
         f.graphics->CullLights();
-        const auto& lights = f.graphics->GetScene(Graphics_::kMainScene).lights;
+        const auto& lights = GraphicsInspector(*f.graphics).Scene(Graphics_::kMainScene).lights;
         EXPECT_EQ(!lights.empty(), c.visible) << c.behindNear << " behind the near plane";
         EXPECT_EQ(light->cullData[2], 1.0f - c.behindNear);
         EXPECT_EQ(light->cullData[3], 10.0f);
@@ -170,23 +173,23 @@ TEST(SceneFrame, UpdateCollectsWhatTheActiveCameraAndTheCascadesSee) {
     f.LookFrom({0, 0, 0});
 
     f.graphics->Update(0.016f);
-    const Graphics_::Scene& main = f.graphics->GetScene(Graphics_::kMainScene);
+    const Graphics_::Scene& main = GraphicsInspector(*f.graphics).Scene(Graphics_::kMainScene);
     EXPECT_EQ(SceneFixture::Xs(main.opaque.items), (std::vector<float>{3, -3, 0}));
     ASSERT_EQ(main.opaque.batches.size(), 2u);  // the two rocks share a batch, the frame has its own
     EXPECT_EQ(main.opaque.batches[0].count, 2u);
     EXPECT_EQ(SceneFixture::Xs(main.transparent), (std::vector<float>{0}));
     EXPECT_EQ(main.lights, (std::vector<Aperture::Light*>{near, sun}));
-    const Graphics_::Scene& reflection = f.graphics->GetScene(Graphics_::kReflectionScene);
+    const Graphics_::Scene& reflection = GraphicsInspector(*f.graphics).Scene(Graphics_::kReflectionScene);
     EXPECT_EQ(reflection.opaque.items.size(), 3u);
     EXPECT_EQ(reflection.opaque.batches.size(), 2u);
     EXPECT_EQ(reflection.lights, (std::vector<Aperture::Light*>{near, sun}));
-    const Graphics_::Scene& cascade1 = f.graphics->GetScene(Graphics_::kCascadeScene1);
+    const Graphics_::Scene& cascade1 = GraphicsInspector(*f.graphics).Scene(Graphics_::kCascadeScene1);
     // Batched: the rocks' meshes first, then the window frame.
     EXPECT_EQ(SceneFixture::Xs(cascade1.shadow.items), (std::vector<float>{3, -3, 0}));
     ASSERT_EQ(cascade1.shadow.batches.size(), 2u);
-    const Graphics_::Scene& cascade2 = f.graphics->GetScene(Graphics_::kCascadeScene2);
+    const Graphics_::Scene& cascade2 = GraphicsInspector(*f.graphics).Scene(Graphics_::kCascadeScene2);
     EXPECT_EQ(SceneFixture::Xs(cascade2.shadow.items), (std::vector<float>{500, 500}));
-    EXPECT_TRUE(f.graphics->GetScene(Graphics_::kCascadeScene3).shadow.items.empty());
+    EXPECT_TRUE(GraphicsInspector(*f.graphics).Scene(Graphics_::kCascadeScene3).shadow.items.empty());
 
     // The camera moves to x = 500: the next frame sees the far window and rock only.
     f.eye.GetTransform().SetPos({500, 0, 0});
@@ -293,7 +296,7 @@ TEST(SceneFrame, ParticleSystemsReachTheViewsTheirSpheresTouch) {
     f.graphics->Update(0.016f);
     for (size_t i = 0; i < systems.size(); ++i) {
         for (auto index : {Graphics_::kMainScene, Graphics_::kReflectionScene}) {
-            const Graphics_::Scene& scene = f.graphics->GetScene(index);
+            const Graphics_::Scene& scene = GraphicsInspector(*f.graphics).Scene(index);
             const auto& list = cases[i].quad ? scene.quadParticles : scene.pointParticles;
             EXPECT_EQ(std::count(list.begin(), list.end(), systems[i].get()), cases[i].seen ? 1 : 0)
                 << cases[i].name << " in view " << index;
@@ -314,7 +317,7 @@ TEST(SceneFrame, NoCameraOrNoRenderAreaLeavesTheRecordsEmpty) {
     SetCascade(*f.graphics, 0, {0, 0, 20});
     f.graphics->Update(0.016f);
     for (int i = 0; i < Graphics_::kSceneCount; ++i) {
-        const Graphics_::Scene& scene = f.graphics->GetScene(static_cast<Graphics_::SceneIndex>(i));
+        const Graphics_::Scene& scene = GraphicsInspector(*f.graphics).Scene(static_cast<Graphics_::SceneIndex>(i));
         EXPECT_TRUE(scene.opaque.items.empty() && scene.shadow.items.empty() && scene.lights.empty()) << i;
     }
 }

@@ -28,9 +28,11 @@
 #include "graphics/components/Terrain.h"
 #include "runtime/Registration.h"
 #include "support/CapturedLog.h"
+#include "graphics/GraphicsInspector.h"
 
 namespace {
 
+using Aperture::GraphicsInspector;
 using Aperture::Light;
 using Aperture::SphericalCamera;
 using Aperture::Terrain;
@@ -266,17 +268,17 @@ TEST(LightRegistration, TheLastDirectionalLightCastsTheShadows) {
     Light* point = make(Light::kPoint);
     a->VRegister();
     ASSERT_NE(a->GetOwner(), nullptr);
-    EXPECT_EQ(f.graphics->GetShadowCasterLight(), a->GetOwner());
+    EXPECT_EQ(GraphicsInspector(*f.graphics).ShadowCasterLight(), a->GetOwner());
     b->VRegister();
     point->VRegister();
-    EXPECT_EQ(f.graphics->GetShadowCasterLight(), b->GetOwner());
+    EXPECT_EQ(GraphicsInspector(*f.graphics).ShadowCasterLight(), b->GetOwner());
     EXPECT_EQ(f.graphics->GetSceneLists().Lights().Size(), 3u);
     b->VUnregister();
-    EXPECT_EQ(f.graphics->GetShadowCasterLight(), a->GetOwner());
+    EXPECT_EQ(GraphicsInspector(*f.graphics).ShadowCasterLight(), a->GetOwner());
     point->VUnregister();
-    EXPECT_EQ(f.graphics->GetShadowCasterLight(), a->GetOwner());
+    EXPECT_EQ(GraphicsInspector(*f.graphics).ShadowCasterLight(), a->GetOwner());
     a->VUnregister();
-    EXPECT_EQ(f.graphics->GetShadowCasterLight(), nullptr);
+    EXPECT_EQ(GraphicsInspector(*f.graphics).ShadowCasterLight(), nullptr);
     EXPECT_EQ(f.graphics->GetSceneLists().Lights().Size(), 0u);
     factory.Shutdown();
     RTTIClassRegistry::Destroy();
@@ -316,10 +318,10 @@ TEST(LightRegistration, TheShadowCasterObjectComesAndGoesWithTheDirectionalLight
     EXPECT_EQ(factory.GetGameObject(std::string("ShadowCaster")), caster);  // one is enough
     b->VUnregister();
     EXPECT_EQ(factory.GetGameObject(std::string("ShadowCaster")), caster);
-    EXPECT_EQ(f.graphics->GetShadowCasterLight(), a->GetOwner());
+    EXPECT_EQ(GraphicsInspector(*f.graphics).ShadowCasterLight(), a->GetOwner());
     EXPECT_EQ(caster->GetName(), "ShadowCaster");
     a->VUnregister();
-    EXPECT_EQ(f.graphics->GetShadowCasterLight(), nullptr);
+    EXPECT_EQ(GraphicsInspector(*f.graphics).ShadowCasterLight(), nullptr);
     factory.Update(0.0f);  // destruction is carried out at the factory's update
     EXPECT_EQ(factory.GetGameObject(std::string("ShadowCaster")), nullptr);
     factory.Shutdown();

@@ -9,6 +9,7 @@
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
 #include "graphics/Graphics.h"
+#include "graphics/GraphicsInspector.h"
 #include "graphics/components/Geometry.h"
 #include "graphics/components/Light.h"
 #include "graphics/resources/Material.h"
@@ -20,6 +21,7 @@ namespace gfxtest {
 
 using Aperture::Geometry;
 using Aperture::Graphics_;
+using Aperture::GraphicsInspector;
 using Aperture::Resource::Material;
 using Aperture::Resource::Mesh;
 
@@ -96,7 +98,7 @@ struct SceneFixture : GraphicsFixture {
     }
     void ClearScenes() {
         for (int i = 0; i < Graphics_::kSceneCount; ++i)
-            graphics->GetScene(static_cast<Graphics_::SceneIndex>(i)).Clear();
+            GraphicsInspector(*graphics).Scene(static_cast<Graphics_::SceneIndex>(i)).Clear();
     }
     Aperture::Resource::ResourceManager* Manager() { return graphics->GetDeviceLayer().GetResourceManager(); }
     Geometry* Place(const std::string& model, SD::Vec3 position, SD::Vec4 color = {1, 1, 1, 1}) {

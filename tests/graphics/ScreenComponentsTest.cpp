@@ -21,6 +21,7 @@
 #include "runtime/Registration.h"
 #include "tests/platform/GfxDeviceProbe.h"
 #include "tests/graphics/DebugTextProbe.h"
+#include "graphics/GraphicsInspector.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ using DeviceProbe = platform::TestProbe<platform::gfx::Device>;
 
 using Aperture::DebugTextQueue;
 using Aperture::Graphics_;
+using Aperture::GraphicsInspector;
 using Aperture::Text;
 using Aperture::UISprite;
 using platform::gfx::Command;
@@ -131,18 +133,19 @@ TEST(ScreenComponents, TextRecordsAndDrawing) {
 TEST(DebugText, QueuedLinesDrawOnceInTheirFontAfterTheCopy) {
     gfxtest::GraphicsFixture f("no_post_process=true\n");
     f.graphics->DrawDebugText(5, 6, "speed %d", 42);
-    DebugTextProbe::CurrentLine(f.graphics->GetDebugText()).fontName = "Courier";
-    DebugTextProbe::CurrentLine(f.graphics->GetDebugText()).color = 0xFF00FF00u;
+    DebugTextProbe::CurrentLine(GraphicsInspector(*f.graphics).DebugText()).fontName = "Courier";
+    DebugTextProbe::CurrentLine(GraphicsInspector(*f.graphics).DebugText()).color = 0xFF00FF00u;
     f.graphics->DrawDebugString(7, 8, nullptr);
     f.graphics->ResetDebugFont();
     f.graphics->DrawDebugText(1, 2, "%s", std::string(2000, 'x').c_str());
-    ASSERT_EQ(f.graphics->GetDebugText().Lines().size(), 3u);
-    EXPECT_EQ(f.graphics->GetDebugText().Lines()[1].fontName, "Courier");  // queued before the reset
-    EXPECT_EQ(f.graphics->GetDebugText().Lines()[1].color, 0xFF00FF00u);
-    EXPECT_EQ(f.graphics->GetDebugText().Lines()[2].text.size(), DebugTextQueue::kBuffer - 1);
+    ASSERT_EQ(GraphicsInspector(*f.graphics).DebugText().Lines().size(), 3u);
+    EXPECT_EQ(GraphicsInspector(*f.graphics).DebugText().Lines()[1].fontName, "Courier");  // queued before the reset
+    EXPECT_EQ(GraphicsInspector(*f.graphics).DebugText().Lines()[1].color, 0xFF00FF00u);
+    EXPECT_EQ(GraphicsInspector(*f.graphics).DebugText().Lines()[2].text.size(), DebugTextQueue::kBuffer - 1);
     f.graphics->Update(0.016f);
-    EXPECT_TRUE(f.graphics->GetDebugText().Lines().empty());
-    EXPECT_EQ(DebugTextProbe::FontCount(f.graphics->GetDebugText()), 2u);  // the first and last lines share Consolas
+    EXPECT_TRUE(GraphicsInspector(*f.graphics).DebugText().Lines().empty());
+    EXPECT_EQ(DebugTextProbe::FontCount(GraphicsInspector(*f.graphics).DebugText()),
+              2u);  // the first and last lines share Consolas
     const auto& frame = f.Frame();
     // An empty line draws nothing.
     const auto texts = Texts(frame);
@@ -199,9 +202,9 @@ TEST(GraphicsScript, ScriptsReadAndSetTheSwitchesAndPrintText) {
         EXPECT_EQ(lua.Text("dof"), "false");
         EXPECT_TRUE(f.graphics->GetRenderShadows());  // 0 is true to scripts
         EXPECT_FALSE(f.graphics->GetRenderBloom());
-        EXPECT_EQ(f.graphics->GetWaterQuality(), 1);
+        EXPECT_EQ(GraphicsInspector(*f.graphics).WaterQuality(), 1);
         EXPECT_EQ(DeviceProbe::ResetCount(f.Device()), resets);  // an unchanged vsync does not reset
-        const auto& queue = f.graphics->GetDebugText().Lines();
+        const auto& queue = GraphicsInspector(*f.graphics).DebugText().Lines();
         ASSERT_EQ(queue.size(), 3u);
         EXPECT_EQ(queue[0].x, 11);
         EXPECT_EQ(queue[0].y, 20);

@@ -1,0 +1,43 @@
+#pragma once
+// What the renderer is set to: the values read from the configuration and the switches that the
+// options menus and scripts turn, with the display sizes the window system offers.
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/FilePath.h"
+#include "platform/window/DisplayModes.h"
+
+namespace Aperture {
+
+class GraphicsSettings {
+public:
+    // The sizes the display can show the game at, filled from the window system when start-up
+    // hands the graphics system its window (platform/window/DisplayModes.h).
+    using DisplayMode = platform::DisplayMode;  // width, height
+    void SetDisplayModes(std::vector<DisplayMode> modes) { displayModes = std::move(modes); }
+
+    bool GetVsync() const { return waitForVsync; }
+    bool GetFullscreen() const { return fullscreen; }
+    void SetRenderShadows(bool on) { renderShadows = on; }
+    bool GetRenderShadows() const { return renderShadows; }
+    void SetSkyEnabled(bool on) { skyEnabled = on; }
+
+protected:
+    std::string reloadTarget = "no_target";
+    SD::FilePath testCompile;
+    float cameraNear = 1.0f;
+    float cameraFar = 20000.0f;
+    int defaultFov = 45;
+    float targetAspect = 16.0f / 9.0f;
+    bool waitForVsync = false;
+    bool fullscreen = false;
+    bool renderShadows = true;
+    bool generateMaps = false;
+    int reflectionQuality = 3;
+    bool skyEnabled = true;
+    std::vector<DisplayMode> displayModes;
+};
+
+}  // namespace Aperture

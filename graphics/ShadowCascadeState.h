@@ -1,0 +1,38 @@
+#pragma once
+// The shadow cascades as the frame keeps them: the object whose light casts the shadows, each
+// cascade's frustum, projection and depth range, and the atlas that holds their depth maps.
+#include <cstdint>
+
+#include "core/Matrix.h"
+#include "graphics/Culling.h"
+
+namespace SD {
+class GameObject;
+}  // namespace SD
+
+namespace Aperture {
+
+namespace Resource {
+class RenderBuffer;
+}  // namespace Resource
+
+class ShadowCascadeState {
+public:
+    static constexpr int kCascadeCount = 3;
+    // Each cascade's map is this many texels on a side; the atlas holds them side by side.
+    static constexpr uint32_t kShadowMapSize = 512;
+    static constexpr const char* kShadowCasterName = "ShadowCaster";
+    static constexpr const char* kShadowCasterBlueprint = "ObjectTemplates/ShadowCaster";
+
+protected:
+    SD::GameObject* shadowCasterLight = nullptr;
+    Frustum cascadeFrusta[kCascadeCount];
+    bool cascadesSet[kCascadeCount] = {false, false, false};
+    Resource::RenderBuffer* shadowAtlas = nullptr;
+    SD::Mtx44 shadowView = SD::Mtx44::Identity();
+    SD::Mtx44 cascadeProjections[kCascadeCount] = {SD::Mtx44::Identity(), SD::Mtx44::Identity(), SD::Mtx44::Identity()};
+    float cascadeNearFar[kCascadeCount][2] = {{0, 0}, {0, 0}, {0, 0}};
+    bool cascadesFitted = false;
+};
+
+}  // namespace Aperture
