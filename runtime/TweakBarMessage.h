@@ -7,13 +7,13 @@
 #include "core/MessageIds.h"
 #include "runtime/WindowMessages.h"
 
-namespace QV {
+namespace SD {
 
-struct TweakBarMessage : SD::IMessage {
-    TweakBarMessage(uint32_t handled, SD::WindowsMessage* message)
-        : SD::IMessage(SD::MessageIds::TweakBarMessage), handled(handled), message(message) {}
+struct TweakBarMessage : IMessage {
+    TweakBarMessage(uint32_t handled, WindowsMessage* message)
+        : IMessage(MessageIds::TweakBarMessage), handled(handled), message(message) {}
     uint32_t handled;
-    SD::WindowsMessage* message;
+    WindowsMessage* message;
 };
 
-}  // namespace QV
+}  // namespace SD

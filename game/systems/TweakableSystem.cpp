@@ -202,7 +202,7 @@ void TweakableSystem::ForwardToTweakBars(SD::WindowsMessage* message) {
     if (!message) return;
     message->handled = static_cast<uint32_t>(
         platform::tweak::EventWin(message->window, message->message, message->wParam, message->lParam));
-    TweakBarMessage result(message->handled, message);
+    SD::TweakBarMessage result(message->handled, message);
     if (SD::Message_System* messages = SD::Message_System::GetInstance()) messages->SendMessage(result);
 }
 

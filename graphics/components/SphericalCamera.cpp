@@ -44,7 +44,7 @@ void SphericalCamera::VInitialize(bool fromScript) {
 
 void SphericalCamera::OnTweakBar(SD::IMessage* message) {
     if (message->GetType() != SD::MessageIds::TweakBarMessage) return;
-    auto* tweak = static_cast<QV::TweakBarMessage*>(message);
+    auto* tweak = static_cast<SD::TweakBarMessage*>(message);
     if (tweak->message && tweak->message->message == kLeftButtonDown) clickTakenByTweakBars = tweak->handled != 0;
 }
 

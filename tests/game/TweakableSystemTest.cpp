@@ -202,10 +202,10 @@ struct TweakBarListener {
     }
     ~TweakBarListener() { SD::Message_System::GetInstance()->RemoveHandlerOf(SD::MessageIds::TweakBarMessage, this); }
     void OnTweakBar(SD::IMessage* message) {
-        heard.push_back(*static_cast<QV::TweakBarMessage*>(message));
+        heard.push_back(*static_cast<SD::TweakBarMessage*>(message));
         types.push_back(message->GetType());
     }
-    std::vector<QV::TweakBarMessage> heard;
+    std::vector<SD::TweakBarMessage> heard;
     std::vector<int> types;
 };
 

@@ -228,7 +228,7 @@ TEST(SphericalCamera, MouseTurnsOnlyTheActiveCameraDuringAnOwnDrag) {
         rig.input.SetDevKeysEnabled(c.devKeys);
         if (c.tweakTookClick) {
             SD::WindowsMessage click(nullptr, 0x201, 0, 0);
-            QV::TweakBarMessage taken(1, &click);
+            SD::TweakBarMessage taken(1, &click);
             SD::Message_System::GetInstance()->SendMessage(taken);
         }
         if (c.held) rig.Mouse(kLeftDown, 0, 0);
@@ -252,7 +252,7 @@ TEST(SphericalCamera, ADragStartedOutsideTheTweakBarsKeepsTurning) {
     rig.Mouse(kLeftDown, 0, 0);
     rig.Frame();
     SD::WindowsMessage click(nullptr, 0x201, 0, 0);
-    QV::TweakBarMessage taken(1, &click);
+    SD::TweakBarMessage taken(1, &click);
     SD::Message_System::GetInstance()->SendMessage(taken);
     rig.Mouse(0, 64, 0);
     rig.Frame();
