@@ -357,15 +357,20 @@ TEST_F(GfxDevice, ClearsAreWrittenWhenThePixelsAreReached) {
         level->Release();
         target->Release();
     }
-    // A depth clear waits too, and the depth read back is the one cleared; so does one of part
-    // of it.
+}
+
+// A depth clear waits too, and the depth read back is the one cleared; so does one of part of it.
+TEST_F(GfxDevice, DepthClearsWaitUntilTheDepthIsRead) {
     device->Clear(kClearZBuffer, 0, 0.25f, 0);
     const Rect band{0, 2, 64, 4};
     device->Clear(kClearZBuffer, 0, 0.75f, 0, &band);
     EXPECT_TRUE(SurfaceProbe::HasPendingFill(*device->DepthStencil()));
     EXPECT_NEAR(SurfaceProbe::ReadPixel(*device->DepthStencil(), 3, 1).r, 0.25f, 1e-6);
     EXPECT_NEAR(SurfaceProbe::ReadPixel(*device->DepthStencil(), 3, 3).r, 0.75f, 1e-6);
-    // A half-float target cleared and copied whole into the back buffer: the copy converts it.
+}
+
+// A half-float target cleared and copied whole into the back buffer: the copy converts it.
+TEST_F(GfxDevice, AClearedHalfFloatTargetCopiesConverted) {
     Texture* half = nullptr;
     Surface* level = BindNewTarget(4, 4, kFormatA16B16G16R16F, &half);
     ASSERT_TRUE(level);
