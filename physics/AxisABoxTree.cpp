@@ -25,8 +25,6 @@ size_t MeshLoad(const std::vector<Collider*>& colliders) {
 
 }  // namespace
 
-bool HasNodeTest(int shapeType) { return GetOverlapTest(kShapeAAB, shapeType) != nullptr; }
-
 bool NodeOverlaps(const AxisABoxNode& node, Collider& collider) {
     Shape* shape = collider.GetShape();
     if (!shape) return false;

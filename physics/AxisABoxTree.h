@@ -24,8 +24,6 @@ struct AxisABoxNode {
 // oriented box, axis-aligned box, height map and mesh have a test; the other kinds overlap
 // nothing.
 bool NodeOverlaps(const AxisABoxNode& node, Collider& collider);
-// Whether the kind has a node test.
-bool HasNodeTest(int shapeType);
 
 class AxisABoxTree {
 public:

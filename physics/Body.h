@@ -60,7 +60,6 @@ public:
     const SD::Vec3& GetVelocity() const { return velocity_; }
     const SD::Vec3& GetAcceleration() const { return acceleration_; }
     SD::Vec3 GetForce();
-    const SD::Vec3& GetAppliedGravity() const { return appliedGravity_; }
     Collider* GetCollider() const { return collider_; }
     // Called by a collider that goes away before its Body.
     void DetachCollider(const Collider* collider);

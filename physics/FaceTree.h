@@ -50,7 +50,6 @@ public:
     template <class Overlaps, class Fn>
     void ForEachNear(const FacePlacement& placement, Overlaps&& overlaps, Fn&& fn) const;
 
-    size_t NodeCount() const { return nodes_.size(); }
     size_t TriangleCount() const { return order_.size(); }
 
 private:

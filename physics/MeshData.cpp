@@ -42,13 +42,6 @@ bool StrictlyInside(const SD::Vec3& p, int quadrant) {
 
 }  // namespace
 
-bool MeshData::IndicesValid() const {
-    for (const MeshTriangle& t : triangles)
-        for (uint32_t i : t.index)
-            if (i >= vertices.size()) return false;
-    return true;
-}
-
 void MeshData::Finish() {
     quadrantBits.assign(triangles.size(), 0);
     for (uint32_t t = 0; t < triangles.size(); ++t)

@@ -29,8 +29,6 @@ struct MeshData {
     SD::Vec3 extents;  // the largest absolute x, y and z over the vertices
     FaceTree faces;
 
-    // Whether every triangle names existing vertices.
-    bool IndicesValid() const;
     // Marks the triangles' quadrants and builds the face tree from vertices and triangles.
     void Finish();
 };

@@ -36,7 +36,6 @@ public:
     ~Physics_System() override;
 
     const char* GetName() const override { return "Physics"; }
-    const char* GetTypeName() const { return "Physics_System"; }
     // The bodies move only in the fixed steps; the frame itself has nothing to do.
     void Update(float) override {}
     bool TakesFixedSteps() const override { return true; }

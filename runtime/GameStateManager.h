@@ -57,7 +57,6 @@ public:
     Level* GetPendingLevel() const { return pending_; }
     Level* GetPreviousLevel() const { return previous_; }
     uint32_t GetPhase() const { return phase_; }
-    const std::vector<Level*>& GetLevels() const { return levels_; }
 
     // Stores the state, sends ChangeActiveState (new, old), then sets the core's pause flag:
     // clear for Play, set for Pause and DevPause, unchanged for any other value.

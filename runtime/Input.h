@@ -98,7 +98,6 @@ public:
     uint32_t GetSixAxisButtons() const { return sixAxisButtons_; }
 
     uint8_t GetTypedChar() const { return typedChar_; }
-    uint8_t GetPreviousTypedChar() const { return previousTypedChar_; }
     void SetTypedChar(uint8_t c) { typedChar_ = c; }
 
     bool GetDevKeysEnabled() const { return devKeys_; }

@@ -40,11 +40,9 @@ public:
     // The graphics layer enters or leaves full screen: entering makes the window a frameless
     // pop-up over the screen (the window backend shows that as full screen).
     void SetFullscreen(bool fullScreen);
-    const std::string& GetTitle() const { return title_; }
     int GetCursorX() const { return cursorX_; }
     int GetCursorY() const { return cursorY_; }
     uint32_t GetStyle() const { return style_; }
-    uint32_t GetExStyle() const { return exStyle_; }
     platform::Window* GetPlatformWindow() { return window_.get(); }
 
 private:

@@ -46,7 +46,6 @@ public:
 
     SD::GameObject* GetTarget() const { return target_.get(); }
     const SD::Vec3& GetSpringPoint() const { return spring_; }
-    const SD::Vec3& GetSpringVelocity() const { return velocity_; }
     // The distance behind the target for a speed along its facing: 7.8 up to 15.
     static float Distance(float forwardSpeed);
 
@@ -73,8 +72,6 @@ public:
     void VRegister() override {}
     void VUnregister() override {}
 
-    float GetWorkingValue() const { return workingValue_; }
-    float GetMaxValue() const { return maxValue_; }
     // The shown fraction of the maximum; 0 for a bar with no maximum.
     float GetFraction() const { return maxValue_ != 0.0f ? workingValue_ / maxValue_ : 0.0f; }
     float GetInitialScaleX() const { return initialScaleX_; }

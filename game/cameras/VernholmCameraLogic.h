@@ -54,7 +54,6 @@ public:
 
     unsigned GetState() const { return state_; }
     SD::GameObject* GetTarget() const { return target_.get(); }
-    double GetMinRadius() const { return minRadius_; }
     double GetMaxRadius() const { return maxRadius_; }
     void SetMaxRadius(double radius) { maxRadius_ = radius; }
     // The chase radius times `factor`, held within kMostRadiusGrowth of the filed one.

@@ -19,7 +19,6 @@ public:
     void PostPendingBeat();
     bool SoundPlayed() const { return soundPlayed_; }
     bool PlaysOnSyncEntry() const { return playOnSyncEntry_; }
-    bool PlaysOnBeat() const { return playOnBeat_; }
     const SD::SoundObjectHandle& GetBeatObject() const { return beatObject_; }
 
 protected:

@@ -22,7 +22,6 @@ public:
     bool IsRaining() const { return raining_; }
     bool ParticlesOn() const { return particlesOn_; }
     float GetCountdown() const { return countdown_; }
-    float GetStormTime() const { return stormTime_; }
 
 private:
     void SetParticles(bool on);

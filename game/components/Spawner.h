@@ -46,7 +46,6 @@ public:
     const SD::Vec3& GetWaitZoneSize() const { return waitZoneSize_; }
     const SD::Vec3& GetSpawnZoneSize() const { return spawnZoneSize_; }
     const SD::SharedString& GetSplineName() const { return splineName_; }
-    bool GetFollowPath() const { return followPath_; }
     void SetFollowPath(bool follow) { followPath_ = follow; }
     // The idle behaviour a firefly of this spawner takes when spawned: the path while the
     // follow-path flag is set, else waiting for the player.

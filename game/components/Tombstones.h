@@ -23,7 +23,6 @@ public:
     void SetActive(bool active) { active_ = active; }
     float GetProgress() const { return progress_; }
     void SetProgress(float progress) { progress_ = progress; }
-    const SD::Vec3& GetEnd() const { return end_; }
 
 private:
     bool active_ = false;

@@ -42,7 +42,6 @@ public:
     bool IsCurveDriven() const { return curveMode_; }
     float GetDuration() const { return duration_; }
     void SetDuration(float seconds) { duration_ = seconds; }
-    bool IsImmortal() const { return immortal_; }
 
     // Contacts of the collider reach the touched objects from now on.
     void Attach(Gedankenexperiment::Collider* collider);

@@ -130,7 +130,6 @@ public:
     bool IsSetupDone() const { return setupDone_; }
     bool AreMenusVisible() const { return menusVisible_; }
     const std::string& GetLevelName() const { return levelName_; }
-    void SetLevelName(const std::string& name) { levelName_ = name; }
     const std::vector<std::string>& GetTemplates() const { return templates_; }
     uint32_t GetTemplateIndex() const { return templateIndex_; }
     const LevelObjectRecords& GetMainRecords() const { return mainRecords_; }

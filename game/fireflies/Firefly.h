@@ -95,8 +95,6 @@ public:
     void SetColourKind(int kind) { colourKind_ = kind; }
     void SetGlowColour(const SD::Vec4& colour) { glow_ = colour; }
     void SetWing(int slot, SD::GameObject* wing);
-    float GetBlinkSize() const { return blinkSize_; }
-    int GetBlinkStage() const { return blinkStage_; }
 
     // Bound properties.
     float GetFlySpeed() const { return flySpeed_; }
@@ -106,7 +104,6 @@ public:
     float GetBlinkFadeSpeed() const { return blinkFadeSpeed_; }
     void SetBlinkFadeSpeed(float seconds) { blinkFadeSpeed_ = seconds; }
     const SD::Vec3& GetBlinkColor() const { return blinkColor_; }
-    const SD::SharedString& GetDefaultFlyAction() const { return defaultFly_; }
     const SD::SharedString& GetDefaultIdleAction() const { return defaultIdle_; }
 
     // Whether the player holds the throttle (the "Trigger_Right" analog binding).

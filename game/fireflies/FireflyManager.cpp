@@ -190,10 +190,6 @@ void Firefly_Manager::DestroyAllFireflies() {
     }
 }
 
-void Firefly_Manager::QueueBlink(SD::GameObject* firefly) {
-    if (firefly) pendingBlinks_.push_back(firefly->GetHandle());
-}
-
 void Firefly_Manager::UpdateEscort(SD::GameObject* player, float dt) {
     const SD::Transform& transform = player->GetTransform();
     const SD::Vec3 up = transform.GetUp().GetNormalized();

@@ -71,8 +71,6 @@ public:
     void ResetEscort() { groups_.ResetEscort(); }
     // Queues every firefly object (and its children) for destruction and forgets its name.
     void DestroyAllFireflies();
-    // Fireflies that blink at the next blink wave.
-    void QueueBlink(SD::GameObject* firefly);
 
     // A "World/Firefly" object of the colour kind (1 pink, 2 green, 3 blue, 4 yellow) with its
     // four wings; null when the blueprint is missing.
@@ -92,7 +90,6 @@ public:
     void OnBlinkWave(SD::IMessage* message);
 
     FireflyGroups& Groups() { return groups_; }
-    float GetSwayAngle() const { return swayAngle_; }
 
 private:
     friend struct platform::TestProbe<Firefly_Manager>;

@@ -40,7 +40,6 @@ public:
     // False when a HUD piece is missing, which ends the step.
     bool StepHud(float dt, bool controlsEnabled);
 
-    float GetRamp() const { return ramp_; }
     bool IsCentred() const { return centred_ != 0.0f; }
     float GetIdleTime() const { return idle_; }
     int GetNextRing() const { return nextRing_; }

@@ -79,7 +79,6 @@ public:
     // The sensor control mode: the hands' gesture steers and pushes; flags always, flight only
     // while controls are enabled.
     void StepKinectInput(float dt);
-    const KinectControl& GetKinect() const { return kinect_; }
     // Takes control while the vehicle is beyond the playable area and steers it back towards the
     // world's centre, watched by a free camera; true while the control mode is held back.
     bool ReturnToWorld(float dt);

@@ -22,7 +22,6 @@ public:
 
     void SetNextLevel(const std::string& name) { next_ = name; }
     const std::string& GetNextLevel() const { return next_; }
-    int GetStep() const { return step_; }
     // How many of the three dots are lit.
     static int DotCount();
 

@@ -99,8 +99,6 @@ World::~World() {
 
 World* World::Current() { return g_current; }
 
-float World::HudOverlayFade() { return g_hudOverlayFade; }
-
 void World::Load() {
     g_current = this;
     releaseActive_ = false;

@@ -59,13 +59,10 @@ public:
     const std::vector<SD::GameObjectHandle>& GetSwayingScenery() const { return swayingScenery_; }
 
     int GetSlidePhase() const { return slidePhase_; }
-    int GetFirstSlide() const { return firstSlide_; }
     bool IsReleaseActive() const { return releaseActive_; }
     size_t GetReleaseCount() const { return release_.size(); }
     const std::vector<SD::GameObjectHandle>& GetReleaseSpawners() const { return release_; }
     size_t GetNarrationCount() const { return narrationCount_; }
-    // The opacity the program-wide "HUD" overlay fade has reached.
-    static float HudOverlayFade();
 
 private:
     struct Slide {

@@ -46,8 +46,6 @@ public:
     bool BeatPending() const { return beat_.load(); }
     bool SyncEntryPending() const { return syncEntry_.load(); }
     float GetTuning() const { return tuning_; }
-    float GetRainLevel() const { return rainLevel_; }
-    float GetSeasonLevel() const { return seasonLevel_; }
     SD::GameObject* GetMusicObject() const { return music_; }
 
 private:

@@ -81,14 +81,11 @@ public:
     bool IsFogEnabled() const { return fogEnabled_; }
     void SetFogEnabled(bool enabled) { fogEnabled_ = enabled; }
     bool IsLightningActive() const { return lightningActive_; }
-    bool GetRainContact() const { return rainContact_; }
     void SetRainContact(bool contact) { rainContact_ = contact; }
     float GetStormDarkness() const { return stormDarkness_; }
     void SetStormDarkness(float darkness) { stormDarkness_ = darkness; }
     bool IsEndOfGame() const { return endOfGame_; }
     void SetEndOfGame(bool end) { endOfGame_ = end; }
-    float GetWaterAlpha() const { return waterAlpha_; }
-    const SD::Vec4& GetCurrentAmbient() const { return currentAmbient_; }
     const SD::Vec4& GetCurrentFog() const { return currentFog_; }
 
 private:

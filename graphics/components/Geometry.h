@@ -48,7 +48,6 @@ public:
         windDirection = direction;
         windStrength = strength;
     }
-    const SD::Vec3& GetWindDirection() const { return windDirection; }
     float GetWindStrength() const { return windStrength; }
     bool IsVisible() const { return visible; }
     void SetVisible(bool v) { visible = v; }

@@ -33,15 +33,11 @@ public:
     float GetTheta() const { return theta; }
     void SetTheta(float radians) { theta = radians; }
     float GetPhi() const { return phi; }
-    void SetPhi(float radians) { phi = radians; }
     float GetRadius() const { return radius; }
     // Kept within [0, kMaxRadius].
     void SetRadius(float r);
-    const SD::Vec2& GetMouseRotationSpeed() const { return mouseRotationSpeed; }
     void SetMouseRotationSpeed(const SD::Vec2& s) { mouseRotationSpeed = s; }
-    const SD::Vec2& GetPadRotationSpeed() const { return padRotationSpeed; }
     void SetPadRotationSpeed(const SD::Vec2& s) { padRotationSpeed = s; }
-    bool IsMouseLookActive() const { return mouseLookActive; }
 
 private:
     void OnTweakBar(SD::IMessage* message);

@@ -21,7 +21,6 @@ public:
 
     void SetEnabled(bool on) { enabled = on; }
     void SetPollenColor(const SD::Vec4& color) { pollenColor = color; }
-    float GetGrainLifetime(uint32_t i) const { return grainLifetime[i]; }
 
 private:
     void Respawn(uint32_t i);

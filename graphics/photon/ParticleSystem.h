@@ -84,7 +84,6 @@ public:
     void SetParticleCount(uint32_t count) { particleCount = count < kMaxParticles ? count : kMaxParticles; }
     bool IsActive() const { return active; }
     void SetActiveFlag(bool on) { active = on; }
-    void SetCullRadius(float radius) { cullRadius = radius; }
     const Particle& GetParticle(uint32_t index) const { return particles[index]; }
     Particle& GetParticle(uint32_t index) { return particles[index]; }
 

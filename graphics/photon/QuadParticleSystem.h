@@ -71,8 +71,6 @@ public:
 
     uint32_t GetParticleCount() const { return particleCount; }
     bool IsActive() const { return active; }
-    void SetCullRadius(float radius) { cullRadius = radius; }
-    const std::string& GetTextureName() const { return textureName; }
     const QuadBody& GetBody(uint32_t index) const { return bodies[index]; }
     QuadBody& GetBody(uint32_t index) { return bodies[index]; }
     const QuadAppearance& GetAppearance(uint32_t index) const { return appearances[index]; }

@@ -19,7 +19,6 @@ public:
     void Update(float dt) override;
 
     bool IsRaining() const { return raining; }
-    float GetSpawnHalfSize() const { return spawnHalfSize; }
     // The centre of the spawn box's base: ahead of the parent (the owner itself without a
     // parent), never below height 0.
     SD::Vec3 SpawnCenter() const;

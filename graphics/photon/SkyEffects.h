@@ -39,7 +39,6 @@ public:
     void Start() override;
     void Update(float dt) override;
     uint32_t GetPhase() const { return starPhase; }
-    float GetPhaseTime() const { return phaseTime; }
     const SD::Vec3& GetHeadPoint() const { return headPoint; }
 
 private:

@@ -24,7 +24,6 @@ public:
 
     SD::InterpolatorF& GetFade(uint32_t i) { return fades[i]; }
     float* GetExtras(uint32_t i) { return particleExtras[i]; }
-    const SD::Vec4& GetBaseColor(uint32_t i) const { return baseColor[i]; }
     void SetWind(const SD::Vec3& direction, const SD::Vec3& position) {
         windDirection = direction;
         windPosition = position;

@@ -55,8 +55,6 @@ const SD::Spline* LiveCurve(const SD::SplineHandle& handle) {
 
 bool WindStreamer::IsCurveLive(uint32_t index) { return index < kCurveCount && LiveCurve(sharedCurves[index]); }
 
-const SD::SplineHandle& WindStreamer::SharedCurve(uint32_t index) { return sharedCurves[index]; }
-
 void WindStreamer::RebuildStaleCurves() {
     SD::Spline_System& splines = SD::Spline_System::GetInstance();
     for (SD::SplineHandle& handle : sharedCurves) {

@@ -28,7 +28,6 @@ public:
     platform::gfx::VertexBuffer* GetBuffer() const { return buffer; }
     uint32_t GetCount() const { return count; }
     uint32_t GetSizeBytes() const { return sizeBytes; }
-    uint32_t GetUsage() const { return usage; }
 
 private:
     friend class ResourceManager;

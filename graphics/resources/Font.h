@@ -23,7 +23,6 @@ public:
     // returns the height drawn.
     static int DrawText(int x, int y, Font* font, const std::string& text, uint32_t color);
 
-    const std::string& GetFace() const { return face; }
     platform::gfx::Font* GetFont() const { return font; }
 
 private:

@@ -96,16 +96,11 @@ public:
     // Releases and reads again every material with a pass on the effect, so that it binds
     // what is now filed under the effect's name.
     void ReloadMaterialsUsing(const Effect* effect);
-    const std::vector<Material*>& GetMaterials() const { return materials; }
-    const std::vector<iResource*>& GetDeviceBuffers() const { return deviceBuffers; }
 
     // Deletes a listed effect (unloading it first); anything else is left alone.
     void RemoveEffect(Effect* effect);
 
-    const std::vector<iResource*>& GetStaticResources() const { return statics; }
     const std::vector<Effect*>& GetEffects() const { return effects; }
-    const std::vector<iResource*>& GetTextures() const { return textures; }
-    const std::vector<Font*>& GetFonts() const { return fonts; }
 
 private:
     template <class T>

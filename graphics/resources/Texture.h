@@ -96,7 +96,6 @@ public:
     void Unbind() override;
 
     uint32_t GetFormat() const { return format; }
-    bool IsRelative() const { return relative; }
     // How many device textures the buffer has had: each new one starts without the old one's
     // pixels, so what was drawn into the buffer before is gone once this changes.
     uint32_t GetCreations() const { return creations; }
