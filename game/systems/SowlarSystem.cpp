@@ -100,8 +100,10 @@ void SowlarSystem_::ReadConfig(SD::ConfigFile& config) {
     const std::string starting = config.GetString("StartingSeason", "Spring");
     SD::Season season = SD::Season::kSpring;
     if (!SD::ParseSeason(starting, &season))
-        SD_WARNING(Debug::kLogData, "SowlarSystem: StartingSeason=%s is no season; the world starts in spring",
-                   starting.c_str());
+        SD_WARNING(Debug::kLogData,
+                   "%s: [%s] StartingSeason=%s is no season (Spring, Summer, Fall or Winter); the world starts in "
+                   "spring",
+                   config.GetFullPath().c_str(), config.GetSection().c_str(), starting.c_str());
     SD::WorldSeason::Get().Enter(season);
     // A colour channel is a byte; fog lies in front of the eye; a season's boundary in the world.
     const SD::NumberRange channel = SD::NumberRange::Between(0, 255);
@@ -151,17 +153,13 @@ void SowlarSystem_::ResetCycle() {
     storyStarted_ = true;
     endOfGame_ = false;
     waterAlpha_ = kSeasonTuning.springWaterAlpha;
-    // Spring with every transition at its start.
+    // Spring with every transition at its start; the story's music opens a season ahead.
     SD::WorldSeason::Get().Reset();
+    SD::WorldSeason::Get().SetSoundSeason(SD::SoundSeason::kSummer);
     PushSpring();
     // The world opens at the end of a winter: it snows until the ice melts.
     LetSnow(true);
     for (SD::InterpolatorF& weight : weights_) weight.Start(0.0f, 1.0f, weight.GetDuration());
-}
-
-void SowlarSystem_::SetSeasonWeight(const std::string& name, float weight) {
-    SD::Season season;
-    if (SD::ParseSeason(name, &season)) SetSeasonWeight(season, weight);
 }
 
 void SowlarSystem_::SetSeasonWeight(SD::Season season, float weight) {
@@ -171,6 +169,7 @@ void SowlarSystem_::SetSeasonWeight(SD::Season season, float weight) {
 bool SowlarSystem_::StoryHoldsSeason() const { return storyStarted_ && (stage_ == 0 || stage_ == 3 || stage_ >= 6); }
 
 void SowlarSystem_::SetVolumeSeason(SD::Season season, float blend) {
+    SD::WorldSeason::Get().SetSoundSeason(SD::SoundOf(season));
     if (StoryHoldsSeason()) return;
     if (season == SD::Season::kSummer)
         SD::WorldSeason::Get().Set(season, blend);
@@ -361,7 +360,7 @@ void SowlarSystem_::RunStage(float dt) {
             if (endingTime_ <= kSeasonTuning.winterDelaySeconds) break;
             if (!whiteSquareSpawned_) {
                 whiteSquareSpawned_ = true;
-                AudioLogic_::GetInstance().IncrementState();
+                SD::WorldSeason::Get().StepSoundSeason();
                 Start(weights_[2], kSeasonTuning.winter);
                 SD::Factory_* factory = SD::Factory_::GetInstance();
                 SD::GameObject* square =
@@ -397,7 +396,7 @@ void SowlarSystem_::EnterNextStage() {
     switch (stage_) {
         case 2:
             Start(weights_[0], kSeasonTuning.summerFirst);
-            audio.IncrementState();
+            SD::WorldSeason::Get().StepSoundSeason();
             audio.SetSeasonTarget(1.0f);
             Post("Play_Ice_Melt");
             Post("Play_Water");
@@ -407,7 +406,7 @@ void SowlarSystem_::EnterNextStage() {
             break;
         case 5:
             audio.SetSeasonTarget(2.0f);
-            audio.IncrementState();
+            SD::WorldSeason::Get().StepSoundSeason();
             Start(weights_[0], kSeasonTuning.summerSecond);
             Post("Play_Fall_Ambient");
             break;

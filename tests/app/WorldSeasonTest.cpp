@@ -77,7 +77,7 @@ TEST(WorldSeason, TheStoryMovesTheOneSeasonAndTheRendererTheStarsAndTheSoundFoll
         if (frame % kFramesPerStep == 0 && story.GetStage() < QV::SowlarSystem_::kFinalStage) story.AdvanceStory();
 
         if (seasons.empty() || seasons.back() != world.GetSeason()) seasons.push_back(world.GetSeason());
-        const int sound = QV::AudioLogic_::GetInstance().GetSeason();
+        const int sound = static_cast<int>(world.GetSoundSeason());
         if (soundStates.empty() || soundStates.back() != sound) soundStates.push_back(sound);
         // Once the ending's white square covers the screen the scene is not drawn at all.
         const bool drawn = !Aperture::Graphics_::GetInstance()->SpritesHideScene();

@@ -9,6 +9,7 @@
 
 #include "WorldRun.h"
 #include "core/MessageSystem.h"
+#include "core/Season.h"
 #include "engine/Factory.h"
 #include "engine/GameObject.h"
 #include "game/fireflies/FireflyManager.h"
@@ -50,7 +51,7 @@ TEST(WorldStart, TheVehicleWaitsForTheIntroAndTheWorldOpensInSnowUnderTheSkyAtTh
             driving = ControlsEnabled();
             snowOnPlayer = SnowOnPlayer("Snow_0") && SnowOnPlayer("Snow_1");
             sky = Aperture::Graphics_::GetInstance()->GetSkyEnabled();
-            musicState = QV::AudioLogic_::GetInstance().GetSeason();
+            musicState = static_cast<int>(SD::WorldSeason::Get().GetSoundSeason());
             rainTarget = QV::AudioLogic_::GetInstance().GetRainTarget();
             storyCounter = QV::SowlarSystem_::GetInstance().GetStoryCounter();
             endOfGame = QV::SowlarSystem_::GetInstance().IsEndOfGame();

@@ -125,6 +125,30 @@ TEST_F(SeasonCycleTest, TheDefaultConfigurationIsWhiteWithOneBoundaryAtZero) {
     }
 }
 
+// The starting season is read as the data files write a season, capitalised; any other text is
+// refused naming the file, its section and the key, and the world starts in spring.
+TEST_F(SeasonCycleTest, TheStartingSeasonIsReadAsTheFilesWriteItAndAnyOtherTextIsRefused) {
+    const struct {
+        const char* written;
+        SD::Season season;
+        bool refused;
+    } cases[] = {
+        {"Spring", SD::Season::kSpring, false}, {"Summer", SD::Season::kSummer, false},
+        {"Fall", SD::Season::kFall, false},     {"Winter", SD::Season::kWinter, false},
+        {"summer", SD::Season::kSpring, true},  {"Autumn", SD::Season::kSpring, true},
+        {"SPRING", SD::Season::kSpring, true},
+    };
+    for (const auto& c : cases) {
+        SD::WorldSeason::Get().Reset();
+        qvtest::CapturedLog log;
+        Configure(std::string("StartingSeason=") + c.written + "\n");
+        EXPECT_EQ(SD::WorldSeason::Get().GetSeason(), c.season) << c.written;
+        const std::string told =
+            "seasons.ini: [SowlarSystem] StartingSeason=" + std::string(c.written) + " is no season";
+        EXPECT_EQ(qvtest::Occurrences(log.Text(), told), c.refused ? 1u : 0u) << c.written << ": " << log.Text();
+    }
+}
+
 TEST_F(SeasonCycleTest, ValuesThatAreNoNumbersKeepTheirDefaults) {
     qvtest::CapturedLog log;
     Configure("SpringFogNear=nan\nSummerStartX=inf\nFallFogColor_red=-inf\nWinterFogFar=oops\nStartingSeason=Autumn\n");
@@ -167,9 +191,7 @@ TEST_F(SeasonCycleTest, TheConfiguredBoundariesAndColoursDecideTheSeasonAndTheLo
         EXPECT_EQ(seasons.GetSeasonAtPlayer(), c.season) << c.x;
     }
     // The blend of the four looks by the three weights, smoothed in by a tenth a frame.
-    seasons.SetSeasonWeight("summer", 0.5f);
-    EXPECT_EQ(SD::WorldSeason::Get().GetSeason(), SD::Season::kSummer);
-    seasons.SetSeasonWeight("Autumn", 0.9f);
+    seasons.SetSeasonWeight(SD::Season::kSummer, 0.5f);
     EXPECT_EQ(SD::WorldSeason::Get().GetSeason(), SD::Season::kSummer);
     seasons.Update(kDt);
     // ambient red: current 1 then 0.9 * 1 + 0.1 * (0.2 * 0.5 + 1 * 0.5)
@@ -203,8 +225,9 @@ TEST_F(SeasonCycleTest, AWholeYearOfStoryStepsMovesTheSeasonsTheWorldAndTheMusic
     ASSERT_NE(water, nullptr);
     ASSERT_NE(factory.GetGameObject(std::string("Spring_Opening_Poem")), nullptr);
     GiveGeometry(water, SD::Vec4(1, 1, 1, 1));
-    const int firstSeason = QV::AudioLogic_::GetInstance().GetSeason();
-    const auto musicSeason = [&] { return QV::AudioLogic_::GetInstance().GetSeason() - firstSeason; };
+    // The story opens on summer's music and steps it on.
+    ASSERT_EQ(SD::WorldSeason::Get().GetSoundSeason(), SD::SoundSeason::kSummer);
+    const auto musicSeason = [] { return static_cast<int>(SD::WorldSeason::Get().GetSoundSeason()) - 1; };
 
     Year(3);
     EXPECT_EQ(seasons.GetStage(), 0);
@@ -364,7 +387,7 @@ TEST_F(SeasonCycleTest, TheSeasonLookReachesTheFramesEffectConstants) {
     EXPECT_EQ(constant("globalAmbient"), (std::vector<float>{1.0f, 1.0f, 1.0f}));
     EXPECT_EQ(constant("summer_to_fall_transition_value"), std::vector<float>{0.0f});
 
-    seasons.SetSeasonWeight("Fall", 1.0f);
+    seasons.SetSeasonWeight(SD::Season::kFall, 1.0f);
     for (int i = 0; i < 3; ++i) {
         seasons.Update(kDt);
         renderer->Update(kDt);
