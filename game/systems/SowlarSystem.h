@@ -2,7 +2,7 @@
 // The season cycle: four season looks (ambient light, fog colour and distances, a boundary
 // along the world's X axis) blended by three season weights, smoothed into the look the
 // renderer shows, darkened by storms and flashed by lightning; and the story of the world, a
-// ten-stage machine that the story counter moves on, switching groups of objects, turning the
+// ten-stage machine (StoryStage) that the story counter moves on, switching groups of objects, turning the
 // moon, starting season transitions and posting sounds. Wind spheres are spawned here too.
 // The season itself, its weights and the season the sound plays are held by the world's season
 // (core/Season.h), which this system alone writes: the story's stages and the season volumes the
@@ -13,6 +13,7 @@
 #include "core/Season.h"
 #include "core/System.h"
 #include "core/Vector.h"
+#include "game/systems/StoryStage.h"
 #include "platform/TestProbe.h"
 #include "runtime/InterpolatorSystem.h"
 
@@ -30,7 +31,6 @@ struct SeasonSettings {
 
 class SowlarSystem_ : public SD::ISystem {
 public:
-    static constexpr int kFinalStage = 9;
     // The music trigger of every story step: the music rings its stinger on its next beat.
     static constexpr const char* kStoryTrigger = "Story_Step";
     static constexpr float kFarFogNear = 10000000.0f;
@@ -72,7 +72,7 @@ public:
     Wind* SpawnBreezeSphere(const SD::Vec3& position, const SD::Vec3& direction);
 
     const SeasonSettings& GetSettings(SD::Season season) const { return settings_[static_cast<int>(season)]; }
-    int GetStage() const { return stage_; }
+    StoryStage GetStage() const { return stage_; }
     int GetStoryCounter() const { return storyCounter_; }
     void SetStoryCounter(int counter) { storyCounter_ = counter; }
     void AdvanceStory() { ++storyCounter_; }
@@ -112,7 +112,7 @@ private:
     float stormDarkness_ = 0.0f;
     SD::InterpolatorF weights_[3];
     int storyCounter_ = 0;
-    int stage_ = 0;
+    StoryStage stage_ = StoryStage::kSpring;
     bool storyStarted_ = false;
     float endingTime_ = 0.0f;
     bool whiteSquareSpawned_ = false;

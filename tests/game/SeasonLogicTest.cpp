@@ -105,7 +105,7 @@ TEST_F(SeasonLogicTest, TheStoryHoldsTheSeasonInItsMovingStagesAndAVolumeSetsItB
     }
     story.AdvanceStory();
     story.Update(0.1f);
-    ASSERT_EQ(story.GetStage(), 1);
+    ASSERT_EQ(story.GetStage(), QV::StoryStage::kFirstGroup);
     Frames(1, 0.1f);
     EXPECT_EQ(world.GetSeason(), SD::Season::kSummer);
     EXPECT_NEAR(SeasonBlend(), 0.25f, 1e-5f);
