@@ -4,7 +4,6 @@ namespace SD {
 namespace {
 
 constexpr const char* kNames[kSeasonCount] = {"Spring", "Summer", "Fall", "Winter"};
-constexpr const char* kLowerNames[kSeasonCount] = {"spring", "summer", "fall", "winter"};
 
 // The transition a season moves.
 SeasonTransition Moved(Season season) {
@@ -24,7 +23,7 @@ const char* SeasonName(Season season) { return kNames[static_cast<int>(season)];
 
 bool ParseSeason(const std::string& name, Season* season) {
     for (int s = 0; s < kSeasonCount; ++s) {
-        if (name != kNames[s] && name != kLowerNames[s]) continue;
+        if (name != kNames[s]) continue;
         *season = static_cast<Season>(s);
         return true;
     }
@@ -42,5 +41,9 @@ void WorldSeason::Set(Season season, float transition) {
 }
 
 void WorldSeason::Reset() { *this = WorldSeason(); }
+
+void WorldSeason::StepSoundSeason() {
+    if (sound_ != SoundSeason::kNextSpring) sound_ = static_cast<SoundSeason>(static_cast<int>(sound_) + 1);
+}
 
 }  // namespace SD

@@ -14,23 +14,16 @@ const ComponentIDConstant kConstants[] = {
 #undef SD_SCRIPT_CONSTANT
 #undef SD_NO_CONSTANT
 
-// Every number of the table, for the checks below.
-#define SD_NUMBER(name, number) number,
-constexpr unsigned kNumbers[] = {SD_COMPONENT_KINDS(SD_NUMBER, SD_NUMBER)};
-#undef SD_NUMBER
-
-constexpr bool EachNumberOnceBelowTotal() {
-    constexpr size_t count = sizeof(kNumbers) / sizeof(kNumbers[0]);
-    for (size_t i = 0; i < count; ++i) {
-        if (kNumbers[i] >= CID_Total) return false;
+constexpr bool EachNumberOnce() {
+    const uint32_t* numbers = componentnumbers::kAll;
+    constexpr size_t count = sizeof(componentnumbers::kAll) / sizeof(componentnumbers::kAll[0]);
+    for (size_t i = 0; i < count; ++i)
         for (size_t j = i + 1; j < count; ++j)
-            if (kNumbers[i] == kNumbers[j]) return false;
-    }
+            if (numbers[i] == numbers[j]) return false;
     return true;
 }
-// Two classes under one number would share one creator slot; a number at or past CID_Total
-// would fall outside every table indexed by it.
-static_assert(EachNumberOnceBelowTotal(), "a component number is used twice or is not below CID_Total");
+// Two classes under one number would share one creator slot.
+static_assert(EachNumberOnce(), "a component number is used twice");
 
 }  // namespace
 

@@ -128,14 +128,27 @@
 
 namespace SD {
 
+// Every number of the table, and the highest of them.
+namespace componentnumbers {
+#define SD_NUMBER(name, number) number,
+inline constexpr uint32_t kAll[] = {SD_COMPONENT_KINDS(SD_NUMBER, SD_NUMBER)};
+#undef SD_NUMBER
+constexpr uint32_t Highest() {
+    uint32_t highest = 0;
+    for (uint32_t number : kAll) highest = number > highest ? number : highest;
+    return highest;
+}
+}  // namespace componentnumbers
+
 enum ComponentID : uint32_t {
 #define SD_SCRIPT_KIND(name, number) CID_##name = number,
 #define SD_OTHER_KIND(name, number) k##name##ID = number,
     SD_COMPONENT_KINDS(SD_SCRIPT_KIND, SD_OTHER_KIND)
 #undef SD_SCRIPT_KIND
 #undef SD_OTHER_KIND
-    // One more than the highest number: the size of every table indexed by a component ID.
-    CID_Total = 112,
+    // One more than the highest number of the table: the size of every table indexed by a
+    // component ID.
+    CID_Total = componentnumbers::Highest() + 1,
 };
 
 // Marks a component whose creator has not stored its class's number yet.

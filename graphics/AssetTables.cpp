@@ -1,5 +1,5 @@
-// The graphics system's asset tables: asset names, the loaders that fill the tables from files
-// and manifests, the built-in models, and normal-map generation.
+// The graphics system's asset tables: asset names, the loaders that fill the tables from files,
+// the built-in models, and normal-map generation.
 #include <cmath>
 #include <stdexcept>
 #include <unordered_map>
@@ -7,7 +7,6 @@
 #include "core/ErrorReport.h"
 #include "core/FileUtil.h"
 #include "core/Logger.h"
-#include "core/Manifest.h"
 #include "graphics/Graphics.h"
 #include "graphics/NormalMaps.h"
 #include "graphics/resources/Effect.h"
@@ -127,24 +126,6 @@ int Graphics_::LoadMaterial(const SD::FilePath& path) {
 }
 
 int Graphics_::LoadMaterialFile(const std::string& file) { return LoadMaterial(PathOf(file)); }
-
-bool Graphics_::LoadManifests(const std::string& textureManifest, const std::string& materialManifest,
-                              const std::string& modelManifest) {
-    bool ok = true;
-    auto each = [&](const std::string& manifest, int (Graphics_::*load)(const std::string&)) {
-        std::vector<std::string> files;
-        if (!SD::ReadManifest(manifest, files)) {
-            SD_WARNING(Debug::kLogError, "Manifest \"%s\" could not be read", manifest.c_str());
-            ok = false;
-            return;
-        }
-        for (const std::string& file : files) (this->*load)(file);
-    };
-    each(textureManifest, &Graphics_::LoadTextureFile);
-    each(materialManifest, &Graphics_::LoadMaterialFile);
-    each(modelManifest, &Graphics_::LoadModelFile);
-    return ok;
-}
 
 void Graphics_::AddEffect(const std::string& name, Resource::Effect* effect) {
     postProcess.BindEffect(name, effect);

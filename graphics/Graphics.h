@@ -142,11 +142,6 @@ public:
     int LoadModelFile(const std::string& file);
     int LoadMaterial(const SD::FilePath& path);
     int LoadMaterialFile(const std::string& file);
-    // Reads the three manifests and loads every file they list: textures, then materials (they
-    // bind the textures), then models (they bind the materials). False when a manifest
-    // cannot be read.
-    bool LoadManifests(const std::string& textureManifest, const std::string& materialManifest,
-                       const std::string& modelManifest);
 
     // Table registration: a second texture or model under a name is ignored; a second effect
     // replaces and deletes the first and re-reads the materials that used it.

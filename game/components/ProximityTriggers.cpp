@@ -107,11 +107,12 @@ void HudFadeTrigger::VUpdate(float) {
 }
 
 void HudFadeTrigger::PlayNarration(int step) {
-    if (step < 1 || step > kNarrationSteps) return;
-    const NarrationLine& line = kNarration[step - 1];
-    if (!narrated_[step - 1]) {
+    const int first = StageNumber(StoryStage::kFirstGroup);
+    if (step < first || step >= first + kNarrationSteps) return;
+    const NarrationLine& line = kNarration[step - first];
+    if (!narrated_[step - first]) {
         AudioLogic_::PostEvent(line.event, nullptr);
-        narrated_[step - 1] = true;
+        narrated_[step - first] = true;
     }
     SD::GameObject* text = SD::Factory_::GetGameObjectByName(line.object);
     if (auto* fade = text ? static_cast<HudFade*>(text->GetComponent(SD::CID_HudFade)) : nullptr) fade->Begin();

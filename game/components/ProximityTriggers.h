@@ -6,6 +6,7 @@
 #include "core/SharedString.h"
 #include "engine/UpdateComponent.h"
 #include "game/components/ReflectedLogic.h"
+#include "game/systems/StoryStage.h"
 
 namespace QV {
 
@@ -49,7 +50,8 @@ private:
 
 class HudFadeTrigger : public SD::IUpdateComponent {
 public:
-    static constexpr int kNarrationSteps = 9;
+    // A line for each stage the story enters.
+    static constexpr int kNarrationSteps = StageNumber(kFinalStoryStage);
 
     HudFadeTrigger() { SetID(SD::CID_HudFadeTrigger); }
     SD::ComponentID VGetID() const override { return SD::CID_HudFadeTrigger; }
@@ -58,7 +60,8 @@ public:
     void VSerialize(SD::IStream& stream, int version) override;
     void VUpdate(float dt) override;
 
-    // Plays the narration line of the story's step once and starts the fade of its text.
+    // Plays the narration line of the stage the story counter enters once and starts the fade of
+    // its text.
     void PlayNarration(int step);
     bool IsDone() const { return done_; }
     bool IsQueued() const { return queued_; }

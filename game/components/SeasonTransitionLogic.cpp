@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
+#include "core/Logger.h"
 #include "core/Season.h"
+#include "engine/DataFileScope.h"
 #include "engine/GameObject.h"
 #include "engine/IStream.h"
 #include "engine/Transform.h"
@@ -19,18 +22,20 @@ namespace {
 constexpr const char* kAmbience[SD::kSeasonCount] = {"Play_Spring_Ambient", "Play_Summer_Ambient", "Play_Fall_Ambient",
                                                      "Play_Winter_Ambient"};
 
-// A volume's season: a capitalised season name, anything else is spring.
-SD::Season VolumeSeason(const SD::SharedString& name) {
-    for (SD::Season season : {SD::Season::kSummer, SD::Season::kFall, SD::Season::kWinter})
-        if (name == SD::SeasonName(season)) return season;
-    return SD::Season::kSpring;
-}
-
 }  // namespace
 
 void SeasonTransitionLogic::VSerialize(SD::IStream& stream, int version) {
     if (version == 1) stream.Serialize(volumeType_, "Volume Type", "Integer");
-    if (version == 0 || version == 1) stream.Serialize(season_, "Transition Season", "String");
+    if (version != 0 && version != 1) return;
+    const SD::SharedString held = season_;
+    stream.Serialize(season_, "Transition Season", "String");
+    if (stream.GetDirection() != SD::IStream::kRead || std::strcmp(season_.c_str(), held.c_str()) == 0) return;
+    if (SD::ParseSeason(season_.c_str(), &volumeSeason_)) return;
+    SD_WARNING(Debug::kLogData,
+               "Season volume of %s: \"Transition Season\" \"%s\" is no season (Spring, Summer, Fall or Winter); it "
+               "stays %s",
+               SD::DescribeOwner(*this).c_str(), season_.c_str(), SD::SeasonName(volumeSeason_));
+    season_ = held;
 }
 
 bool SeasonTransitionLogic::Touches(const SD::Vec3& at, float radius) const {
@@ -70,10 +75,8 @@ void SeasonTransitionLogic::VUpdate(float) {
     SD::GameObject* player = FindPlayer();
     float blend = 0.0f;
     if (!player || !GetOwner() || !Blend(player, &blend)) return;
-    const SD::Season season = VolumeSeason(season_);
-    AudioLogic_::GetInstance().SetSeason(static_cast<int>(season));
-    SowlarSystem_::GetInstance().SetVolumeSeason(season, blend);
-    AudioLogic_::PostEvent(kAmbience[static_cast<int>(season)], nullptr);
+    SowlarSystem_::GetInstance().SetVolumeSeason(volumeSeason_, blend);
+    AudioLogic_::PostEvent(kAmbience[static_cast<int>(volumeSeason_)], nullptr);
 }
 
 }  // namespace QV

@@ -1,8 +1,10 @@
 #pragma once
-// A season volume: while the player is inside it switches the sound's season and posts the
-// season's ambience every frame, and a summer volume also moves the world's spring-to-summer
-// blend by where the player stands across it. A season volume is also one of the world's sound
-// zones.
+// A season volume: while the player is inside it hands its season to the season system, which
+// the sound then plays, and posts the season's ambience every frame; a summer volume also moves
+// the world's spring-to-summer blend by where the player stands across it. A text that is no
+// season is refused when read, naming the file and field. A season volume is also one of the
+// world's sound zones.
+#include "core/Season.h"
 #include "core/SharedString.h"
 #include "core/Vector.h"
 #include "engine/UpdateComponent.h"
@@ -32,7 +34,9 @@ private:
     bool Blend(SD::GameObject* player, float* blend) const;
 
     int volumeType_ = kBox;
+    // The season as the data writes it and as read; a volume without one is spring's.
     SD::SharedString season_;
+    SD::Season volumeSeason_ = SD::Season::kSpring;
 };
 
 }  // namespace QV

@@ -21,6 +21,7 @@
 #include "game/states/World.h"
 #include "game/systems/AudioLogic.h"
 #include "game/systems/SowlarSystem.h"
+#include "game/systems/StoryStage.h"
 #include "physics/Collider.h"
 #include "sound/system/Phantom.h"
 
@@ -34,11 +35,17 @@ SD::GameObject* ObjectOf(Trigger* trigger) {
     return object;
 }
 
-// The sounds of the story's steps 1-3, 4-6 and 7-9; none outside them.
+// Whether the story counter enters a stage from `first` to `last`.
+bool Enters(int counter, StoryStage first, StoryStage last) {
+    return counter >= StageNumber(first) && counter <= StageNumber(last);
+}
+
+// The sounds of the gatherings that enter the stages up to the summer, up to the late summer and
+// up to the winter; none outside them.
 const char* StorySound(int counter, const char* first) {
-    if (counter >= 1 && counter <= 3) return first;
-    if (counter >= 4 && counter <= 6) return "Play_Reed";
-    if (counter >= 7 && counter <= 9) return "Play_Old_Crystals";
+    if (Enters(counter, StoryStage::kFirstGroup, StoryStage::kSummer)) return first;
+    if (Enters(counter, StoryStage::kFourthGroup, StoryStage::kLateSummer)) return "Play_Reed";
+    if (Enters(counter, StoryStage::kSummerStorms, StoryStage::kWinter)) return "Play_Old_Crystals";
     return nullptr;
 }
 
@@ -80,7 +87,8 @@ void CollectFireflies(Trigger* trigger, bool orange) {
     if (orange) {
         SowlarSystem_::GetInstance().AdvanceStory();
         if (camera) {
-            if (SowlarSystem_::GetInstance().GetStoryCounter() == 9 && player) {
+            // The last gathering: the camera looks at the fireflies rising above the vehicle.
+            if (SowlarSystem_::GetInstance().GetStoryCounter() == StageNumber(kFinalStoryStage) && player) {
                 const SD::Vec3 above = player->GetTransform().GetLocalPos() + SD::Vec3(0.0f, 25.0f, 0.0f);
                 object->GetTransform().SetPos(above);
                 if (auto* collider = static_cast<Gedankenexperiment::Collider*>(object->GetComponent(SD::CID_Collider)))

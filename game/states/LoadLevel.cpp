@@ -1,6 +1,5 @@
 #include "game/states/LoadLevel.h"
 
-#include "core/Manifest.h"
 #include "engine/Factory.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
@@ -49,12 +48,7 @@ void LoadLevel::Load() {
     for (SD::GameObject* dot : dots)
         if (dot) dot->Initialize(false);
     // The indices start over, so the lists do too.
-    textures_.clear();
-    models_.clear();
-    materials_.clear();
-    SD::ReadManifest("../Assets/Textures/ArtManifest.man", textures_);
-    SD::ReadManifest("../Assets/Models/ModelManifest.man", models_);
-    SD::ReadManifest("../Assets/Materials/MaterialManifest.man", materials_);
+    art_.Read(Aperture::GameArtManifests());
 }
 
 bool LoadLevel::LoadNext(const std::vector<std::string>& list, size_t& index, ArtLoad load) {
@@ -67,17 +61,17 @@ void LoadLevel::Update(float dt) {
     started_ = true;
     for (int pass = 0; pass < 3; ++pass) {
         if (step_ == kTextures) {
-            if (!LoadNext(textures_, texture_, &IArtLoader::Texture)) {
+            if (!LoadNext(art_.textures, texture_, &IArtLoader::Texture)) {
                 step_ = kMaterials;
                 break;
             }
         } else if (step_ == kMaterials) {
-            if (!LoadNext(materials_, material_, &IArtLoader::Material)) step_ = kModels;
+            if (!LoadNext(art_.materials, material_, &IArtLoader::Material)) step_ = kModels;
         } else if (step_ == kModels) {
-            if (!LoadNext(models_, model_, &IArtLoader::Model)) {
+            if (!LoadNext(art_.models, model_, &IArtLoader::Model)) {
                 // An empty model list has no last model and so no mesh data to load.
                 IArtLoader* art = InstalledArtLoader();
-                if (!models_.empty() && art) art->PhysicsMesh(FileNameOf(models_.back()));
+                if (!art_.models.empty() && art) art->PhysicsMesh(FileNameOf(art_.models.back()));
                 step_ = kLoaded;
                 break;
             }
@@ -99,10 +93,8 @@ void LoadLevel::StepDots(float dt) {
 }
 
 void LoadLevel::Unload() {
-    if (texture_ < textures_.size() || model_ < models_.size() || material_ < materials_.size()) return;
-    textures_.clear();
-    models_.clear();
-    materials_.clear();
+    if (texture_ < art_.textures.size() || model_ < art_.models.size() || material_ < art_.materials.size()) return;
+    art_.Clear();
     if (IArtLoader* art = InstalledArtLoader()) art->AfterLoading();
     if (LevelEditor* editor = LevelEditor::Peek()) editor->Setup();
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/states/ArtLoading.h"
+#include "graphics/ArtManifests.h"
 #include "game/states/FadingLevel.h"
 
 namespace QV {
@@ -31,7 +32,7 @@ private:
     void StepDots(float dt);
 
     std::string next_;
-    std::vector<std::string> textures_, models_, materials_;
+    Aperture::ArtManifests art_;
     size_t texture_ = 0, model_ = 0, material_ = 0;
     int step_ = kTextures;
     bool started_ = false;

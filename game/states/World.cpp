@@ -142,7 +142,6 @@ void World::Load() {
     for (const Named& hud : kPlayHud) CreateNamed(hud.blueprint, hud.name);
 
     release_.clear();
-    AudioLogic_::GetInstance().SetMusicState(1);
     AudioLogic_::PostEvent("Resume_Master_Audio_Bus", nullptr);
     // The world is drawn under its sky.
     if (Aperture::Graphics_* graphics = Aperture::Graphics_::Peek()) graphics->SetSkyEnabled(true);

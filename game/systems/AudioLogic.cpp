@@ -58,29 +58,23 @@ void AudioLogic_::SetParameter(uint32_t parameter, float value, uint32_t object)
 bool AudioLogic_::SetStateSetter(StateSetter setter) { return g_stateSetter.Install(setter); }
 void AudioLogic_::RemoveStateSetter(StateSetter setter) { g_stateSetter.Remove(setter); }
 
-void AudioLogic_::PrepareSeasons(int season) {
+void AudioLogic_::PrepareSeasons(SD::SoundSeason season) {
     SD::GhostEngine_* ghost = SD::GhostEngine_::Existing();
     SD::Manager* manager = ghost ? ghost->GetManager() : nullptr;
     if (!manager) return;
     preparedSeasons_.clear();
-    for (int s = season; s <= std::min(season + 1, kLastSeason); ++s)
+    const int first = static_cast<int>(season);
+    for (int s = first; s <= std::min(first + 1, SD::kSoundSeasonCount - 1); ++s)
         preparedSeasons_.push_back(kFirstSeasonState + static_cast<uint32_t>(s));
     manager->KeepPrepared(SX::SxGroupType_State, kSeasonGroup, preparedSeasons_);
 }
 
-void AudioLogic_::SetSeasonState(int season) {
-    if (season < 0 || season > kLastSeason) return;
+void AudioLogic_::FollowSeason() {
+    const SD::SoundSeason season = SD::WorldSeason::Get().GetSoundSeason();
+    if (soundedSeason_ == season) return;
+    soundedSeason_ = season;
     PrepareSeasons(season);
     SetState(kSeasonGroup, kFirstSeasonState + static_cast<uint32_t>(season));
-}
-
-void AudioLogic_::SetSeason(int season) {
-    season_ = std::clamp(season, 0, kLastSeason);
-    SetSeasonState(season_);
-}
-
-void AudioLogic_::IncrementState() {
-    if (season_ < kLastSeason) SetSeason(season_ + 1);
 }
 
 void AudioLogic_::SetGlobalVolume(float volume) {
@@ -121,7 +115,9 @@ void AudioLogic_::UnqueueEvents(SD::GameObject* object) {
 }
 
 void AudioLogic_::ApplyStartStates() {
-    SetSeasonState(0);
+    // The music starts afresh: its season is set whatever was set before.
+    soundedSeason_.reset();
+    FollowSeason();
     SetState(kSecondGroup, kSecondGroupState);
 }
 

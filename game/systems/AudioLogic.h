@@ -1,14 +1,16 @@
 #pragma once
-// The game's audio logic: the audio season (a sound-engine state), the rain and wind levels the
-// world hands to the sound, and the queues of music-sync requests and of events for the beat. States and game parameters
-// reach the sound engine through the setters that the game's sound part installs.
+// The game's audio logic: the sound state of the season (the season itself is the season
+// system's), the rain and wind levels the world hands to the sound, and the queues of music-sync
+// requests and of events for the beat. States and game parameters reach the sound engine through
+// the setters that the game's sound part installs.
 #include <cstdint>
-#include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "core/Season.h"
 #include "platform/TestProbe.h"
 
 namespace SD {
@@ -23,7 +25,6 @@ class AudioLogic_ {
 public:
     static constexpr uint32_t kSeasonGroup = 0xA1F25A7F;
     static constexpr uint32_t kFirstSeasonState = 0x4CE3F731;
-    static constexpr int kLastSeason = 4;
     static constexpr uint32_t kSecondGroup = 0xA284B748;
     static constexpr uint32_t kSecondGroupState = 0xBABF0E02;
 
@@ -37,15 +38,10 @@ public:
     // The instance if there is one, without making one.
     static AudioLogic_* Existing();
 
-    // Stores the season clamped to 0..4 and sets its state.
-    void SetSeason(int season);
-    // The music state of an index as the menus and states hand it over: unsigned, so a negative
-    // number arrives large and selects the last state.
-    void SetMusicState(unsigned index) { SetSeason(static_cast<int>(std::min(static_cast<float>(index), 4.0f))); }
-    // One season on; at the last season it stays there and sets no state again, as SetSeason
-    // keeps the value within the seasons.
-    void IncrementState();
-    int GetSeason() const { return season_; }
+    // The sound plays the season the season system holds (core/Season.h): its state is set, and
+    // the media of the seasons it may turn to next kept loaded, when that season has changed
+    // since the last call. The game's sound part calls it every frame.
+    void FollowSeason();
 
     void SetRainTarget(float target) { rainTarget_ = target; }
     float GetRainTarget() const { return rainTarget_; }
@@ -80,7 +76,7 @@ public:
     void PlaySyncEntry();
     void PlayBeat();
 
-    // The state of the first season and the second group's state, set when the music starts.
+    // The season's state and the second group's state, set when the music starts.
     void ApplyStartStates();
 
     // Seams (docs/seams.md): the game's sound part installs the sound engine's setters when it
@@ -105,14 +101,14 @@ private:
     AudioLogic_() = default;
     // The one instance, made by the first GetInstance; it lives as long as the game.
     static std::unique_ptr<AudioLogic_>& Instance();
-    void SetSeasonState(int season);
     // The season's sounds may turn to the next season at any moment: the media of the season set
     // and of the one after it stay loaded, those of the others go.
-    void PrepareSeasons(int season);
+    void PrepareSeasons(SD::SoundSeason season);
 
-    int season_ = 1;
-    // The season states PrepareSeasons keeps loaded, its list kept between the frames that set
-    // a season (every frame inside a season's transition volume).
+    // The season whose state was set last, so that a season is set once however many frames
+    // it lasts; none before the first.
+    std::optional<SD::SoundSeason> soundedSeason_;
+    // The season states PrepareSeasons keeps loaded.
     std::vector<uint32_t> preparedSeasons_;
     float rainTarget_ = 0.0f;
     float windLevel_ = 0.0f;

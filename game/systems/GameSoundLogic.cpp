@@ -112,6 +112,7 @@ void GameSoundLogic::Update(float) {
     AudioLogic_& audio = AudioLogic_::GetInstance();
     if (beat_.exchange(false)) audio.PlayBeat();
     if (syncEntry_.exchange(false)) audio.PlaySyncEntry();
+    audio.FollowSeason();
 
     if (SD::GameObject* player = SD::Factory_::GetGameObjectByName("Player")) {
         const SD::Vec3& position = player->GetTransform().GetLocalPos();

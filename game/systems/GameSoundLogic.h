@@ -1,9 +1,9 @@
 #pragma once
 // The game's part of the engine's sound system: starts the interactive music and the ambient
-// beds, turns the player's height, speed and distance into game parameters every frame, eases
-// the rain and season levels, and plays the phantoms waiting for the music. The music's
-// callback arrives on the sound engine's thread and only marks that a beat or a sync entry came;
-// the next update, on the main thread, plays what waits for it.
+// beds, plays the season the season system holds, turns the player's height, speed and distance
+// into game parameters every frame, eases the rain and season levels, and plays the phantoms
+// waiting for the music. The music's callback arrives on the sound engine's thread and only marks
+// that a beat or a sync entry came; the next update, on the main thread, plays what waits for it.
 #include <atomic>
 #include <unordered_map>
 

@@ -100,8 +100,10 @@ void SowlarSystem_::ReadConfig(SD::ConfigFile& config) {
     const std::string starting = config.GetString("StartingSeason", "Spring");
     SD::Season season = SD::Season::kSpring;
     if (!SD::ParseSeason(starting, &season))
-        SD_WARNING(Debug::kLogData, "SowlarSystem: StartingSeason=%s is no season; the world starts in spring",
-                   starting.c_str());
+        SD_WARNING(Debug::kLogData,
+                   "%s: [%s] StartingSeason=%s is no season (Spring, Summer, Fall or Winter); the world starts in "
+                   "spring",
+                   config.GetFullPath().c_str(), config.GetSection().c_str(), starting.c_str());
     SD::WorldSeason::Get().Enter(season);
     // A colour channel is a byte; fog lies in front of the eye; a season's boundary in the world.
     const SD::NumberRange channel = SD::NumberRange::Between(0, 255);
@@ -139,7 +141,7 @@ void SowlarSystem_::Initialize() {
     lightningActive_ = false;
     rainContact_ = false;
     stormDarkness_ = 0.0f;
-    stage_ = 0;
+    stage_ = StoryStage::kSpring;
     PushSpring();
 }
 
@@ -147,30 +149,30 @@ void SowlarSystem_::ResetCycle() {
     EnsureObject("Water", "World/Water");
     EnsureObject("Spring_Opening_Poem", "Hud/Spring_Opening_Poem");
     storyCounter_ = 0;
-    stage_ = 0;
+    stage_ = StoryStage::kSpring;
     storyStarted_ = true;
     endOfGame_ = false;
     waterAlpha_ = kSeasonTuning.springWaterAlpha;
-    // Spring with every transition at its start.
+    // Spring with every transition at its start; the story's music opens a season ahead.
     SD::WorldSeason::Get().Reset();
+    SD::WorldSeason::Get().SetSoundSeason(SD::SoundSeason::kSummer);
     PushSpring();
     // The world opens at the end of a winter: it snows until the ice melts.
     LetSnow(true);
     for (SD::InterpolatorF& weight : weights_) weight.Start(0.0f, 1.0f, weight.GetDuration());
 }
 
-void SowlarSystem_::SetSeasonWeight(const std::string& name, float weight) {
-    SD::Season season;
-    if (SD::ParseSeason(name, &season)) SetSeasonWeight(season, weight);
-}
-
 void SowlarSystem_::SetSeasonWeight(SD::Season season, float weight) {
     SD::WorldSeason::Get().Set(season, season == SD::Season::kSpring ? 1.0f - weight : weight);
 }
 
-bool SowlarSystem_::StoryHoldsSeason() const { return storyStarted_ && (stage_ == 0 || stage_ == 3 || stage_ >= 6); }
+bool SowlarSystem_::StoryHoldsSeason() const {
+    return storyStarted_ && (stage_ == StoryStage::kSpring || stage_ == StoryStage::kSummer ||
+                             StageNumber(stage_) >= StageNumber(StoryStage::kLateSummer));
+}
 
 void SowlarSystem_::SetVolumeSeason(SD::Season season, float blend) {
+    SD::WorldSeason::Get().SetSoundSeason(SD::SoundOf(season));
     if (StoryHoldsSeason()) return;
     if (season == SD::Season::kSummer)
         SD::WorldSeason::Get().Set(season, blend);
@@ -328,7 +330,7 @@ void SowlarSystem_::Update(float dt) {
 
 void SowlarSystem_::RunStage(float dt) {
     switch (stage_) {
-        case 0: {
+        case StoryStage::kSpring: {
             SetSeasonWeight(SD::Season::kSpring, weights_[0].GetValue());
             waterAlpha_ = kSeasonTuning.springWaterAlpha;
             // The dust around the player comes alive with the world.
@@ -339,18 +341,18 @@ void SowlarSystem_::RunStage(float dt) {
             }
             break;
         }
-        case 3:
+        case StoryStage::kSummer:
             waterAlpha_ = rainContact_ ? kSeasonTuning.rainWaterAlpha : kSeasonTuning.summerWaterAlpha;
             SetSeasonWeight(SD::Season::kSummer, weights_[0].GetValue());
             break;
-        case 6:
-        case 7:
+        case StoryStage::kLateSummer:
+        case StoryStage::kSummerStorms:
             SetSeasonWeight(SD::Season::kSummer, weights_[0].GetValue());
             break;
-        case 8:
+        case StoryStage::kFall:
             SetSeasonWeight(SD::Season::kFall, weights_[1].GetValue());
             break;
-        case kFinalStage: {
+        case StoryStage::kWinter: {
             // The escort's fireflies rise one by one into the winter sky.
             if (Firefly_Manager* fireflies = Firefly_Manager::Existing()) {
                 SD::GameObject* object = fireflies->PickRandomEscortFirefly();
@@ -361,7 +363,7 @@ void SowlarSystem_::RunStage(float dt) {
             if (endingTime_ <= kSeasonTuning.winterDelaySeconds) break;
             if (!whiteSquareSpawned_) {
                 whiteSquareSpawned_ = true;
-                AudioLogic_::GetInstance().IncrementState();
+                SD::WorldSeason::Get().StepSoundSeason();
                 Start(weights_[2], kSeasonTuning.winter);
                 SD::Factory_* factory = SD::Factory_::GetInstance();
                 SD::GameObject* square =
@@ -379,25 +381,26 @@ void SowlarSystem_::RunStage(float dt) {
             break;
     }
     // A counter raised past the next stage's value still moves the story on, one stage a frame.
-    if (stage_ < kFinalStage && storyCounter_ >= stage_ + 1) EnterNextStage();
+    if (stage_ != kFinalStoryStage && storyCounter_ >= StageNumber(NextStage(stage_))) EnterNextStage();
 }
 
 void SowlarSystem_::EnterNextStage() {
     AudioLogic_& audio = AudioLogic_::GetInstance();
+    const StoryStage entered = NextStage(stage_);
     char next[24];
-    std::snprintf(next, sizeof next, "Group_%02d", stage_ + 1);
+    std::snprintf(next, sizeof next, "Group_%02d", StageNumber(entered));
     char current[24];
-    std::snprintf(current, sizeof current, "Group_%02d", stage_);
-    // Each stage brings its group in (the last has none) and sends the one before away; the moon
-    // turns on every step.
-    if (stage_ < 8) ActivateGroup(next, stage_ == 7);
-    if (stage_ > 0) DeactivateGroup(current);
+    std::snprintf(current, sizeof current, "Group_%02d", StageNumber(stage_));
+    // Each stage brings its group in (the ending has none; the fall's comes with its flag) and
+    // sends the one before away; the moon turns on every step.
+    if (entered != StoryStage::kWinter) ActivateGroup(next, entered == StoryStage::kFall);
+    if (stage_ != StoryStage::kSpring) DeactivateGroup(current);
     AdvanceMoon();
     AudioLogic_::PostTrigger(kStoryTrigger);
-    switch (stage_) {
-        case 2:
+    switch (entered) {
+        case StoryStage::kSummer:
             Start(weights_[0], kSeasonTuning.summerFirst);
-            audio.IncrementState();
+            SD::WorldSeason::Get().StepSoundSeason();
             audio.SetSeasonTarget(1.0f);
             Post("Play_Ice_Melt");
             Post("Play_Water");
@@ -405,24 +408,24 @@ void SowlarSystem_::EnterNextStage() {
             LetSnow(false);
             StopRain(true);
             break;
-        case 5:
+        case StoryStage::kLateSummer:
             audio.SetSeasonTarget(2.0f);
-            audio.IncrementState();
+            SD::WorldSeason::Get().StepSoundSeason();
             Start(weights_[0], kSeasonTuning.summerSecond);
             Post("Play_Fall_Ambient");
             break;
-        case 6:
+        case StoryStage::kSummerStorms:
             StopRain(false);
             Start(weights_[0], kSeasonTuning.summerLast);
             audio.SetRainTarget(0.0f);
             break;
-        case 7:
+        case StoryStage::kFall:
             if (Aperture::Graphics_* renderer = Renderer())
                 renderer->GetGrassField().StartGrowth(kSeasonTuning.grassGrowthSeconds);
             Post("Play_Grass_Growing");
             Start(weights_[1], kSeasonTuning.fall);
             break;
-        case 8:
+        case StoryStage::kWinter:
             Post("Play_Winter_Ambient");
             LetSnow(true);
             endingTime_ = 0.0f;
@@ -431,7 +434,7 @@ void SowlarSystem_::EnterNextStage() {
         default:
             break;
     }
-    ++stage_;
+    stage_ = entered;
 }
 
 Wind* SowlarSystem_::SpawnWindSphere(const SD::Vec3& position, const SD::Vec3& direction, float radius) {

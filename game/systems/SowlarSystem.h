@@ -2,17 +2,18 @@
 // The season cycle: four season looks (ambient light, fog colour and distances, a boundary
 // along the world's X axis) blended by three season weights, smoothed into the look the
 // renderer shows, darkened by storms and flashed by lightning; and the story of the world, a
-// ten-stage machine that the story counter moves on, switching groups of objects, turning the
+// ten-stage machine (StoryStage) that the story counter moves on, switching groups of objects, turning the
 // moon, starting season transitions and posting sounds. Wind spheres are spawned here too.
-// The season itself and its weights are held by the world's season (core/Season.h), which this
-// system alone writes: the story's stages and, while the story leaves the blend alone, the
-// season volumes the player flies through (SetVolumeSeason).
+// The season itself, its weights and the season the sound plays are held by the world's season
+// (core/Season.h), which this system alone writes: the story's stages and the season volumes the
+// player flies through (SetVolumeSeason).
 #include <memory>
 #include <string>
 
 #include "core/Season.h"
 #include "core/System.h"
 #include "core/Vector.h"
+#include "game/systems/StoryStage.h"
 #include "platform/TestProbe.h"
 #include "runtime/InterpolatorSystem.h"
 
@@ -30,7 +31,6 @@ struct SeasonSettings {
 
 class SowlarSystem_ : public SD::ISystem {
 public:
-    static constexpr int kFinalStage = 9;
     // The music trigger of every story step: the music rings its stinger on its next beat.
     static constexpr const char* kStoryTrigger = "Story_Step";
     static constexpr float kFarFogNear = 10000000.0f;
@@ -46,16 +46,14 @@ public:
     void Update(float dt) override;
 
     void ResetCycle();
-    // The season by name ("Spring" or "spring", ...) at a weight: spring's weight is its own share
-    // of the first transition, the other seasons' the share of the transition into them. Any
-    // other name changes nothing.
-    void SetSeasonWeight(const std::string& name, float weight);
+    // The season at a weight: spring's weight is its own share of the first transition, the other
+    // seasons' the share of the transition into them.
     void SetSeasonWeight(SD::Season season, float weight);
-    // A season volume's season and, for summer, its spring-to-summer blend (the other seasons'
-    // volumes leave every transition alone). The story's stages that move the look (the first,
-    // the summer ones and the ending) hold the season: a volume changes it only in the stages
-    // between them, whichever of the two runs first in a frame. Before the first ResetCycle
-    // there is no story and the volumes alone set the season.
+    // A season volume's season: the sound plays it in every stage. The look takes the season and,
+    // for summer, its spring-to-summer blend (the other seasons' volumes leave every transition
+    // alone), except in the story's stages that move the look (the first, the summer ones and the
+    // ending), which hold it whichever of the two runs first in a frame. Before the first
+    // ResetCycle there is no story and the volumes alone set the season.
     void SetVolumeSeason(SD::Season season, float blend);
     bool StoryHoldsSeason() const;
     // Spring or summer by where the player is along X between the spring and summer
@@ -74,7 +72,7 @@ public:
     Wind* SpawnBreezeSphere(const SD::Vec3& position, const SD::Vec3& direction);
 
     const SeasonSettings& GetSettings(SD::Season season) const { return settings_[static_cast<int>(season)]; }
-    int GetStage() const { return stage_; }
+    StoryStage GetStage() const { return stage_; }
     int GetStoryCounter() const { return storyCounter_; }
     void SetStoryCounter(int counter) { storyCounter_ = counter; }
     void AdvanceStory() { ++storyCounter_; }
@@ -111,7 +109,7 @@ private:
     float stormDarkness_ = 0.0f;
     SD::InterpolatorF weights_[3];
     int storyCounter_ = 0;
-    int stage_ = 0;
+    StoryStage stage_ = StoryStage::kSpring;
     bool storyStarted_ = false;
     float endingTime_ = 0.0f;
     bool whiteSquareSpawned_ = false;

@@ -99,7 +99,7 @@ Flight Fly(double frame, double seconds, const qvtest::HeldPilot& pilot) {
     };
     const auto everyLook = [&flight](double flown, SD::GameObject& vehicle) {
         const SD::Vec3 at = vehicle.GetTransform().GetLocalPos();
-        flight.samples.push_back({flown, at, QV::SowlarSystem_::GetInstance().GetStage()});
+        flight.samples.push_back({flown, at, QV::StageNumber(QV::SowlarSystem_::GetInstance().GetStage())});
         Gedankenexperiment::Physics_System* physics = Gedankenexperiment::Physics_System::Peek();
         if (physics && !SolidBelow(*physics, at)) ++flight.overNothing;
     };
@@ -126,7 +126,8 @@ void HeldPhases(double seconds, SD::GameObject&, std::set<uint32_t>& keys) {
 // holds the keys, a few degrees either side counting as straight on.
 void ToTheGatherings(double, SD::GameObject& vehicle, std::set<uint32_t>& keys) {
     keys = {SD::key_SPACE};
-    SD::GameObject* goal = Find("Gathering_" + std::to_string(QV::SowlarSystem_::GetInstance().GetStage()));
+    SD::GameObject* goal =
+        Find("Gathering_" + std::to_string(QV::StageNumber(QV::SowlarSystem_::GetInstance().GetStage())));
     if (!goal) return;
     qvtest::TurnToward(vehicle.GetTransform(), goal->GetTransform().GetLocalPos(), keys);
     const SD::Vec3 facing = vehicle.GetTransform().GetDir();

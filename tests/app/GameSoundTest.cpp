@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "app/GameStartup.h"
+#include "core/Season.h"
 #include "engine/ComponentID.h"
 #include "engine/Factory.h"
 #include "engine/GameObject.h"
@@ -791,12 +792,15 @@ TEST(GameSound, AGustRingsItsChimesInTurnIntoTheSeasonsAndOnlyTheSeasonsAheadAre
 
 // Frames of the game (two buffers of the output device each) in a number of seconds.
 int Frames(double seconds) { return static_cast<int>(seconds / (2 * kBufferSeconds)); }
+// The season a season volume hands the season system: the music plays it at the story's start,
+// which holds the world's look.
 std::function<bool()> SetSeason(int season) {
     return [season] {
-        QV::AudioLogic_::GetInstance().SetSeason(season);
+        QV::SowlarSystem_::GetInstance().SetVolumeSeason(static_cast<SD::Season>(season), 0.0f);
         return true;
     };
 }
+int SoundSeason() { return static_cast<int>(SD::WorldSeason::Get().GetSoundSeason()); }
 // The music changes its notes again and again in every ten seconds of [from, to).
 void ExpectMovingMusic(const CapturedSound& sound, size_t from, size_t to, const char* where) {
     const size_t tenSeconds = 10 * sound.rate;
@@ -831,19 +835,18 @@ TEST(GameSound, TheMusicMovesInTheMenuAndInFlightEachSeasonInItsOwnKeyAndTheNarr
     }
     // Back to the state the world starts in; then the story moves the music on a season.
     int seasonBefore = -1;
-    script.steps.insert(
-        script.steps.end(),
-        {
-            {"first state again", SetSeason(1)},
-            {"first state heard", Script::Wait(Frames(5))},
-            {"story moved on",
-             [&seasonBefore] {
-                 seasonBefore = QV::AudioLogic_::GetInstance().GetSeason();
-                 return StoryStep(3)();
-             }},
-            {"season changed", [&seasonBefore] { return QV::AudioLogic_::GetInstance().GetSeason() != seasonBefore; }},
-            {"story's season heard", Script::Wait(Frames(9))},
-        });
+    script.steps.insert(script.steps.end(),
+                        {
+                            {"first state again", SetSeason(1)},
+                            {"first state heard", Script::Wait(Frames(5))},
+                            {"story moved on",
+                             [&seasonBefore] {
+                                 seasonBefore = SoundSeason();
+                                 return StoryStep(3)();
+                             }},
+                            {"season changed", [&seasonBefore] { return SeasonState() != seasonBefore; }},
+                            {"story's season heard", Script::Wait(Frames(9))},
+                        });
     SD::RunSummary summary;
     const CapturedSound sound = RunWholeGame(script, summary);
     ASSERT_TRUE(RanCleanly(script, summary));
@@ -874,7 +877,7 @@ TEST(GameSound, TheMusicMovesInTheMenuAndInFlightEachSeasonInItsOwnKeyAndTheNarr
     for (int other : {0, 2, 3}) EXPECT_LT(qvtest::Likeness(menu, keys[other]), kUnlikeSeasons) << seasons[other];
 
     // The story step moves the music to the next season's.
-    const int story = QV::AudioLogic_::GetInstance().GetSeason();
+    const int story = SoundSeason();
     ASSERT_EQ(story, seasonBefore + 1);
     const std::vector<double> moved = qvtest::PitchClasses(sound, from("season changed") + 3 * second,
                                                            from("story's season heard"), kLowestNote, kHighestNote);

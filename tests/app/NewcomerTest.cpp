@@ -29,7 +29,7 @@ namespace {
 
 using Script = qvtest::GameScript;
 
-int Stage() { return QV::SowlarSystem_::GetInstance().GetStage(); }
+int Stage() { return QV::StageNumber(QV::SowlarSystem_::GetInstance().GetStage()); }
 
 // The vehicle takes the player's keys: the intro is over.
 bool Flying() {

@@ -34,7 +34,7 @@ using Script = qvtest::GameScript;
 
 SD::GameObject* Find(const char* name) { return SD::Factory_::GetGameObjectByName(name); }
 
-int Stage() { return QV::SowlarSystem_::GetInstance().GetStage(); }
+int Stage() { return QV::StageNumber(QV::SowlarSystem_::GetInstance().GetStage()); }
 
 template <class T>
 T* ComponentOf(const char* object, SD::ComponentID id) {

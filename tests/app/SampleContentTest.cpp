@@ -146,7 +146,8 @@ TEST(SampleContent, TriggersLuaStonesTombstonesAndTheHillsMeshActWhereThePlayerM
     EXPECT_EQ(cloudLeft, 0u) << "the cloud's fireflies did not leave it for the vehicle";
     EXPECT_FALSE(cloudSpawning) << "the gathered cloud goes on making fireflies";
     EXPECT_GE(bursts, cloudHeld) << "no sparkles where the cloud's fireflies were gathered";
-    EXPECT_EQ(QV::SowlarSystem_::GetInstance().GetStage(), 0) << "the cloud is no gathering of the story";
+    EXPECT_EQ(QV::SowlarSystem_::GetInstance().GetStage(), QV::StoryStage::kSpring)
+        << "the cloud is no gathering of the story";
 
     EXPECT_TRUE(stones.allAsleepAtFirst) << "the stones sleep until they are called";
     EXPECT_TRUE(stones.allHiddenAtFirst) << "the sleeping stones are hidden";

@@ -75,10 +75,10 @@ TEST(WorldSeason, TheStoryMovesTheOneSeasonAndTheRendererTheStarsAndTheSoundFoll
     const auto everyWorldFrame = [&](int frame) {
         QV::SowlarSystem_& story = QV::SowlarSystem_::GetInstance();
         const SD::WorldSeason& world = SD::WorldSeason::Get();
-        if (frame % kFramesPerStep == 0 && story.GetStage() < QV::SowlarSystem_::kFinalStage) story.AdvanceStory();
+        if (frame % kFramesPerStep == 0 && story.GetStage() != QV::kFinalStoryStage) story.AdvanceStory();
 
         if (seasons.empty() || seasons.back() != world.GetSeason()) seasons.push_back(world.GetSeason());
-        const int sound = QV::AudioLogic_::GetInstance().GetSeason();
+        const int sound = static_cast<int>(world.GetSoundSeason());
         if (soundStates.empty() || soundStates.back() != sound) soundStates.push_back(sound);
         // Once the ending's white square covers the screen the scene is not drawn at all.
         const bool drawn = !Aperture::Graphics_::GetInstance()->SpritesHideScene();
@@ -142,7 +142,7 @@ TEST(WorldSeason, AfterTheStorysWinterTheMenuHoldsTheWorldInSpringEveryFrame) {
         SD::WorldSeason& world = SD::WorldSeason::Get();
         if (running == "MainMenu" && visits++ == 0) SD::GameStateManager_::ChangeLevel("World");
         if (running == "World" && ++worldFrames % kFramesPerStep == 0) {
-            if (story.GetStage() < QV::SowlarSystem_::kFinalStage) story.AdvanceStory();
+            if (story.GetStage() != QV::kFinalStoryStage) story.AdvanceStory();
             // The story's winter in full: back to the menu, as the end of the credits goes.
             winterReached = world.GetTransition(SD::SeasonTransition::kFallToWinter) >= 1.0f;
             if (winterReached) SD::GameStateManager_::ChangeLevel("MainMenu");

@@ -9,6 +9,7 @@
 
 #include "WorldRun.h"
 #include "core/MessageSystem.h"
+#include "core/Season.h"
 #include "engine/Factory.h"
 #include "engine/GameObject.h"
 #include "game/fireflies/FireflyManager.h"
@@ -51,7 +52,7 @@ TEST(WorldStart, TheVehicleWaitsForTheIntroAndTheWorldOpensInSnowUnderTheSkyAtTh
             driving = ControlsEnabled();
             snowOnPlayer = SnowOnPlayer("Snow_0") && SnowOnPlayer("Snow_1");
             sky = Aperture::GraphicsInspector(*Aperture::Graphics_::GetInstance()).SkyEnabled();
-            musicState = QV::AudioLogic_::GetInstance().GetSeason();
+            musicState = static_cast<int>(SD::WorldSeason::Get().GetSoundSeason());
             rainTarget = QV::AudioLogic_::GetInstance().GetRainTarget();
             storyCounter = QV::SowlarSystem_::GetInstance().GetStoryCounter();
             endOfGame = QV::SowlarSystem_::GetInstance().IsEndOfGame();

@@ -246,12 +246,14 @@ TEST_F(PlayingDisplay, EachSeasonAndTheEndingReachTheScreen) {
     qvtest::StepScript script;
     script.limit = 4000;
     script.steps = IntoTheWorld();
-    const auto stage = [] { return QV::SowlarSystem_::GetInstance().GetStage(); };
+    const auto stage = [] { return QV::StageNumber(QV::SowlarSystem_::GetInstance().GetStage()); };
     // The season each stage opens, kept once its look has come in.
-    const std::pair<int, const char*> seasons[] = {
-        {0, "season-spring"}, {3, "season-summer"}, {8, "season-fall"}, {9, "season-winter"}};
+    const std::pair<QV::StoryStage, const char*> seasons[] = {{QV::StoryStage::kSpring, "season-spring"},
+                                                              {QV::StoryStage::kSummer, "season-summer"},
+                                                              {QV::StoryStage::kFall, "season-fall"},
+                                                              {QV::StoryStage::kWinter, "season-winter"}};
     for (const auto& [first, name] : seasons) {
-        const int at = first;
+        const int at = QV::StageNumber(first);
         const std::string kept = name;
         script.steps.push_back({"the story at stage " + std::to_string(at), [stage, at] { return stage() >= at; }});
         script.steps.push_back({"its look settled", Wait(240)});

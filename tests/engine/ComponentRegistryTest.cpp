@@ -13,10 +13,9 @@ namespace {
 using enginetest::EngineFixture;
 using enginetest::kTagID;
 
-// Every script constant names one number below the table's size, and the numbers data already
-// holds stay: a saved script reaches the vehicle by its number (Assets/LuaScripts/PlayerReset.lua
-// calls GetComponent(12)), so a kind's number never moves.
-TEST(ComponentID, ConstantsNameDistinctNumbersThatNeverMove) {
+// Every script constant names one number below the table's size. That the numbers never move is
+// held by a level saved with them (tests/app/ComponentKindsTest.cpp).
+TEST(ComponentID, ConstantsNameDistinctNumbersBelowTheTablesSize) {
     const SD::ComponentIDConstant* constants = SD::ComponentIDConstants();
     std::map<std::string, uint32_t> byName;
     std::set<uint32_t> values;
@@ -26,9 +25,6 @@ TEST(ComponentID, ConstantsNameDistinctNumbersThatNeverMove) {
         byName[constants[i].name] = constants[i].value;
     }
     EXPECT_EQ(byName.at("CID_Total"), *values.rbegin()) << "the table's size is the largest";
-    const std::pair<const char*, uint32_t> held[] = {
-        {"CID_Transform", 0}, {"CID_Player", 12}, {"CID_Floating", 22}, {"CID_RainSystem", 87}};
-    for (const auto& [name, number] : held) EXPECT_EQ(byName.at(name), number) << name;
 }
 
 class CreatorTest : public EngineFixture {};

@@ -1,33 +1,53 @@
-// The game's audio logic steps the season state of the sound engine; the music-aware phantom
-// plays on the beat through a sound object, waits for the music through a sync request, or
-// marks an empty sound as played.
+// The game's audio logic sets the sound engine's state of the season the season system holds; the
+// music-aware phantom plays on the beat through a sound object, waits for the music through a
+// sync request, or marks an empty sound as played.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iterator>
+
+#include "SowlarSystemProbe.h"
 #include "WorldLogicTestSupport.h"
 
 namespace {
 
 using namespace worldtest;
 
-TEST(AudioLogic, TheSeasonStepSetsTheNextStateUpToTheLast) {
+// Each season the season system holds sets its state once, however many frames it lasts; the
+// steps of the story end at the spring of the new year.
+TEST(AudioLogic, TheSoundSetsTheStateOfEachSeasonTheSeasonSystemHoldsOnce) {
     StateChanges().clear();
+    qvtest::SowlarSystemProbe::Reset();
     qvtest::AudioLogicProbe::Reset();
     QV::AudioLogic_::SetStateSetter(&RecordState);
     QV::AudioLogic_& audio = QV::AudioLogic_::GetInstance();
-    EXPECT_EQ(audio.GetSeason(), 1);
-    // Steps past the last season keep it there, as the set seasons are kept.
-    for (int i = 0; i < 5; ++i) audio.IncrementState();
-    EXPECT_EQ(audio.GetSeason(), 4);
-    EXPECT_EQ(StateChanges(),
-              (std::vector<std::string>{"A1F25A7F 4CE3F733", "A1F25A7F 4CE3F734", "A1F25A7F 4CE3F735"}));
-    // Set seasons are clamped into 0..4.
-    StateChanges().clear();
-    audio.SetSeason(-3);
-    audio.SetSeason(9);
-    EXPECT_EQ(audio.GetSeason(), 4);
-    EXPECT_EQ(StateChanges(), (std::vector<std::string>{"A1F25A7F 4CE3F731", "A1F25A7F 4CE3F735"}));
+    SD::WorldSeason& world = SD::WorldSeason::Get();
+    const struct {
+        std::function<void()> change;
+        const char* state;  // the state set, or null for none
+    } frames[] = {
+        {[] {}, "A1F25A7F 4CE3F731"},  // spring, before any story
+        {[] {}, nullptr},
+        {[&] { world.SetSoundSeason(SD::SoundSeason::kSummer); }, "A1F25A7F 4CE3F732"},
+        {[&] { world.SetSoundSeason(SD::SoundSeason::kSummer); }, nullptr},
+        {[&] { world.StepSoundSeason(); }, "A1F25A7F 4CE3F733"},
+        {[&] { world.StepSoundSeason(); }, "A1F25A7F 4CE3F734"},
+        {[&] { world.StepSoundSeason(); }, "A1F25A7F 4CE3F735"},
+        {[&] { world.StepSoundSeason(); }, nullptr},
+        {[&] { world.SetSoundSeason(SD::SoundSeason::kFall); }, "A1F25A7F 4CE3F733"},
+    };
+    for (size_t frame = 0; frame < std::size(frames); ++frame) {
+        StateChanges().clear();
+        frames[frame].change();
+        audio.FollowSeason();
+        EXPECT_EQ(StateChanges(),
+                  frames[frame].state ? std::vector<std::string>{frames[frame].state} : std::vector<std::string>{})
+            << "frame " << frame;
+    }
+    EXPECT_EQ(world.GetSoundSeason(), SD::SoundSeason::kFall);
     QV::AudioLogic_::RemoveStateSetter(&RecordState);
     qvtest::AudioLogicProbe::Reset();
+    qvtest::SowlarSystemProbe::Reset();
 }
 
 class QuorvPhantomTest : public WorldLogicFixture {

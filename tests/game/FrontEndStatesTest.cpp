@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -17,6 +18,7 @@
 #include "platform/sensor/ScriptedSensor.h"
 #include "runtime/Kinect.h"
 #include "runtime/RuntimeScriptBindings.h"
+#include "support/CapturedLog.h"
 
 namespace {
 
@@ -163,6 +165,23 @@ TEST_F(FrontEnd, LoadingRetriesALostDeviceAndSkipsTheMeshWithoutModels) {
         else
             seen.push_back(load);
     EXPECT_EQ(seen, wanted);
+}
+
+// The loading screen reads the manifests with the art reader: one that is missing is told by its
+// file, and the art the others list still loads on the way to the menu.
+TEST_F(FrontEnd, AMissingManifestIsToldAndTheArtOfTheOthersStillLoads) {
+    tree.Write("Assets/Textures/ArtManifest.man", "\"a.png\"\n");
+    std::filesystem::remove(tree.Path("Assets/Materials/MaterialManifest.man"));
+    tree.Write("Assets/Models/ModelManifest.man", "\"m.bin\"\n");
+    Debug::GlobalLogger logger;
+    qvtest::CapturedLog log;
+    states.ChangeLevelTo("LoadLevel");
+    ASSERT_TRUE(RunUntilIn("MainMenu"));
+    std::vector<std::string> seen;
+    for (const std::string& load : loads)
+        if (load.find("Loading") == std::string::npos) seen.push_back(load);
+    EXPECT_EQ(seen, (std::vector<std::string>{"texture /a.png", "model /m.bin", "mesh m.bin"}));
+    EXPECT_GE(qvtest::Occurrences(log.Text(), "\"../Assets/Materials/MaterialManifest.man\""), 1u) << log.Text();
 }
 
 TEST_F(FrontEnd, LoadingDotsCountUpEverySoOften) {

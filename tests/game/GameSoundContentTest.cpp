@@ -153,7 +153,7 @@ TEST_F(GameSoundContent, EveryStateTheGameSetsIsTakenUpByTheBanks) {
         uint32_t group, state;
     };
     std::vector<GroupState> states = {{AudioLogic_::kSecondGroup, AudioLogic_::kSecondGroupState}};
-    for (uint32_t season = 0; season <= AudioLogic_::kLastSeason; ++season)
+    for (uint32_t season = 0; season < SD::kSoundSeasonCount; ++season)
         states.push_back({AudioLogic_::kSeasonGroup, AudioLogic_::kFirstSeasonState + season});
     for (const GroupState& s : states) {
         EXPECT_TRUE(SX::g_pStateMgr->IsStateGroupRegistered(s.group)) << std::hex << s.group;

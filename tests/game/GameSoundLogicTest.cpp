@@ -92,16 +92,8 @@ TEST_F(GameSoundLogicTest, TheSoundPartInstallsTheEngineSettersWhileItRuns) {
     EXPECT_TRUE(QV::AudioLogic_::SetStateSetter(&RecordState));
 }
 
-TEST_F(GameSoundLogicTest, AMusicStateIndexPastTheLastOrNegativeSelectsTheLast) {
+TEST_F(GameSoundLogicTest, TheMasterVolumeIsKeptWithinZeroToOne) {
     QV::AudioLogic_& audio = QV::AudioLogic_::GetInstance();
-    const struct {
-        int index;
-        int state;
-    } cases[] = {{2, 2}, {7, 4}, {-1, 4}, {-300, 4}, {0, 0}};
-    for (const auto& c : cases) {
-        audio.SetMusicState(static_cast<unsigned>(c.index));
-        EXPECT_EQ(audio.GetSeason(), c.state) << c.index;
-    }
     // The master volume is the one the HUD's slider shows, kept within 0..1.
     audio.SetGlobalVolume(1.5f);
     EXPECT_EQ(QV::AudioLogic_::GetInstance().GetGlobalVolume(), 1.0f);

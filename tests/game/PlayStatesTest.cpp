@@ -83,7 +83,7 @@ TEST_F(Play, TheIntroShowsItsSlidesForAboutThirtyOneSecondsThenHandsOverTheVehic
     ASSERT_FALSE(spawnerLogic->GetSpawn_state());
     // What an earlier run left in the sound logic, the renderer and the season cycle.
     QV::AudioLogic_& audio = QV::AudioLogic_::GetInstance();
-    audio.SetSeason(3);
+    SD::WorldSeason::Get().SetSoundSeason(SD::SoundSeason::kWinter);
     audio.SetRainTarget(0.7f);
     graphics->SetSkyEnabled(false);
     QV::SowlarSystem_& seasons = QV::SowlarSystem_::GetInstance();
@@ -101,7 +101,7 @@ TEST_F(Play, TheIntroShowsItsSlidesForAboutThirtyOneSecondsThenHandsOverTheVehic
     EXPECT_FALSE(ControlsEnabled()) << "no driving during the intro";
     // The world starts with its music's first state, no rain, under its sky, at the start of the
     // story; it makes no firefly manager of its own.
-    EXPECT_EQ(audio.GetSeason(), 1);
+    EXPECT_EQ(SD::WorldSeason::Get().GetSoundSeason(), SD::SoundSeason::kSummer);
     EXPECT_EQ(audio.GetRainTarget(), 0.0f);
     EXPECT_TRUE(Aperture::GraphicsInspector(*graphics).SkyEnabled());
     EXPECT_EQ(seasons.GetStoryCounter(), 0);

@@ -141,7 +141,7 @@ TEST_F(SampleWorldTest, TheWorldCarriesEveryKindAndTheyBehave) {
     Place(player, {310, 1, 0});
     Frames(1, 0.1f);
     EXPECT_NEAR(SeasonBlend(), 0.75f, 1e-4f);
-    EXPECT_EQ(QV::AudioLogic_::GetInstance().GetSeason(), 1);
+    EXPECT_EQ(SD::WorldSeason::Get().GetSoundSeason(), SD::SoundSeason::kSummer);
     Frames(1, 0.1f);
     const SD::Vec4 bloom = GeometryColour(Named("Bloom"));  // from spring (0.2, 1, 0.4) to summer (1, 0.8, 0.2)
     EXPECT_NEAR(bloom.x, 0.8f, 1e-4f);

@@ -125,6 +125,30 @@ TEST_F(SeasonCycleTest, TheDefaultConfigurationIsWhiteWithOneBoundaryAtZero) {
     }
 }
 
+// The starting season is read as the data files write a season, capitalised; any other text is
+// refused naming the file, its section and the key, and the world starts in spring.
+TEST_F(SeasonCycleTest, TheStartingSeasonIsReadAsTheFilesWriteItAndAnyOtherTextIsRefused) {
+    const struct {
+        const char* written;
+        SD::Season season;
+        bool refused;
+    } cases[] = {
+        {"Spring", SD::Season::kSpring, false}, {"Summer", SD::Season::kSummer, false},
+        {"Fall", SD::Season::kFall, false},     {"Winter", SD::Season::kWinter, false},
+        {"summer", SD::Season::kSpring, true},  {"Autumn", SD::Season::kSpring, true},
+        {"SPRING", SD::Season::kSpring, true},
+    };
+    for (const auto& c : cases) {
+        SD::WorldSeason::Get().Reset();
+        qvtest::CapturedLog log;
+        Configure(std::string("StartingSeason=") + c.written + "\n");
+        EXPECT_EQ(SD::WorldSeason::Get().GetSeason(), c.season) << c.written;
+        const std::string told =
+            "seasons.ini: [SowlarSystem] StartingSeason=" + std::string(c.written) + " is no season";
+        EXPECT_EQ(qvtest::Occurrences(log.Text(), told), c.refused ? 1u : 0u) << c.written << ": " << log.Text();
+    }
+}
+
 TEST_F(SeasonCycleTest, ValuesThatAreNoNumbersKeepTheirDefaults) {
     qvtest::CapturedLog log;
     Configure("SpringFogNear=nan\nSummerStartX=inf\nFallFogColor_red=-inf\nWinterFogFar=oops\nStartingSeason=Autumn\n");
@@ -167,9 +191,7 @@ TEST_F(SeasonCycleTest, TheConfiguredBoundariesAndColoursDecideTheSeasonAndTheLo
         EXPECT_EQ(seasons.GetSeasonAtPlayer(), c.season) << c.x;
     }
     // The blend of the four looks by the three weights, smoothed in by a tenth a frame.
-    seasons.SetSeasonWeight("summer", 0.5f);
-    EXPECT_EQ(SD::WorldSeason::Get().GetSeason(), SD::Season::kSummer);
-    seasons.SetSeasonWeight("Autumn", 0.9f);
+    seasons.SetSeasonWeight(SD::Season::kSummer, 0.5f);
     EXPECT_EQ(SD::WorldSeason::Get().GetSeason(), SD::Season::kSummer);
     seasons.Update(kDt);
     // ambient red: current 1 then 0.9 * 1 + 0.1 * (0.2 * 0.5 + 1 * 0.5)
@@ -203,11 +225,12 @@ TEST_F(SeasonCycleTest, AWholeYearOfStoryStepsMovesTheSeasonsTheWorldAndTheMusic
     ASSERT_NE(water, nullptr);
     ASSERT_NE(factory.GetGameObject(std::string("Spring_Opening_Poem")), nullptr);
     GiveGeometry(water, SD::Vec4(1, 1, 1, 1));
-    const int firstSeason = QV::AudioLogic_::GetInstance().GetSeason();
-    const auto musicSeason = [&] { return QV::AudioLogic_::GetInstance().GetSeason() - firstSeason; };
+    // The story opens on summer's music and steps it on.
+    ASSERT_EQ(SD::WorldSeason::Get().GetSoundSeason(), SD::SoundSeason::kSummer);
+    const auto musicSeason = [] { return static_cast<int>(SD::WorldSeason::Get().GetSoundSeason()) - 1; };
 
     Year(3);
-    EXPECT_EQ(seasons.GetStage(), 0);
+    EXPECT_EQ(seasons.GetStage(), QV::StoryStage::kSpring);
     EXPECT_FLOAT_EQ(W(0), 0.0f);  // a fresh system snaps its weight to 1: all spring
     EXPECT_FLOAT_EQ(WaterAlpha(), tuning.springWaterAlpha);
 
@@ -216,17 +239,23 @@ TEST_F(SeasonCycleTest, AWholeYearOfStoryStepsMovesTheSeasonsTheWorldAndTheMusic
     // One step of the story counter per row: one frame later the world is in the row's stage
     // and shows `entered`; after `settleFrames` more it shows `settled`.
     struct Stage {
-        int stage;
+        QV::StoryStage stage;
         int settleFrames;
         std::function<void()> entered;
         std::function<void()> settled;
     };
     const Stage year[] = {
-        {1, 0, [&] { EXPECT_NEAR(moonLogic->GetTargetTurn(), turn - 0.34906584f, 1e-6f); }, {}},
-        {2, 0, [&] { EXPECT_TRUE(Get<QV::HackProximitySpawn>(second, SD::kHackProximitySpawnID)->IsArmed()); }, {}},
+        {QV::StoryStage::kFirstGroup,
+         0,
+         [&] { EXPECT_NEAR(moonLogic->GetTargetTurn(), turn - 0.34906584f, 1e-6f); },
+         {}},
+        {QV::StoryStage::kSecondGroup,
+         0,
+         [&] { EXPECT_TRUE(Get<QV::HackProximitySpawn>(second, SD::kHackProximitySpawnID)->IsArmed()); },
+         {}},
         // Into summer: a third of the way over the first blend, the music one state on, the
         // summer sounds.
-        {3, 30,
+        {QV::StoryStage::kSummer, 30,
          [&] {
              EXPECT_EQ(sound.Sounds(), (std::vector<std::string>{"sound Play_Ice_Melt", "sound Play_Water",
                                                                  "sound Play_Summer_Ambient"}));
@@ -239,10 +268,10 @@ TEST_F(SeasonCycleTest, AWholeYearOfStoryStepsMovesTheSeasonsTheWorldAndTheMusic
              EXPECT_FLOAT_EQ(WaterAlpha(), tuning.summerWaterAlpha);
              EXPECT_FALSE(singer->SoundPlayed());
          }},
-        {4, 29, {}, {}},
-        {5, 29, {}, {}},
-        {6, 29, {}, {}},
-        {7,
+        {QV::StoryStage::kFourthGroup, 29, {}, {}},
+        {QV::StoryStage::kFifthGroup, 29, {}, {}},
+        {QV::StoryStage::kLateSummer, 29, {}, {}},
+        {QV::StoryStage::kSummerStorms,
          29,
          {},
          [&] {
@@ -252,14 +281,14 @@ TEST_F(SeasonCycleTest, AWholeYearOfStoryStepsMovesTheSeasonsTheWorldAndTheMusic
              EXPECT_FLOAT_EQ(W(1), 0.0f);
          }},
         // Fall grows in.
-        {8, 50,
+        {QV::StoryStage::kFall, 50,
          [&] {
              EXPECT_EQ(GrassFieldProbe::GrowthTime(renderer->GetGrassField()), tuning.grassGrowthSeconds);
              EXPECT_EQ(GrassFieldProbe::Growth(renderer->GetGrassField()), 0.0f);
          },
          [&] { EXPECT_NEAR(W(1), tuning.fall.to, 1e-4f); }},
         // Winter comes a while into the last stage and takes its blend's time.
-        {QV::SowlarSystem_::kFinalStage,
+        {QV::StoryStage::kWinter,
          30,
          {},
          [&] {
@@ -272,10 +301,10 @@ TEST_F(SeasonCycleTest, AWholeYearOfStoryStepsMovesTheSeasonsTheWorldAndTheMusic
              EXPECT_NEAR(W(2), tuning.winter.to, 1e-4f);
          }},
         // The last stage is final.
-        {QV::SowlarSystem_::kFinalStage, 0, {}, {}},
+        {QV::kFinalStoryStage, 0, {}, {}},
     };
     for (const Stage& row : year) {
-        SCOPED_TRACE("step into stage " + std::to_string(row.stage));
+        SCOPED_TRACE("step into stage " + std::to_string(QV::StageNumber(row.stage)));
         sound.Forget();
         seasons.AdvanceStory();
         Year(1);
@@ -288,7 +317,7 @@ TEST_F(SeasonCycleTest, AWholeYearOfStoryStepsMovesTheSeasonsTheWorldAndTheMusic
 
     // A new run starts from spring again.
     seasons.ResetCycle();
-    EXPECT_EQ(seasons.GetStage(), 0);
+    EXPECT_EQ(seasons.GetStage(), QV::StoryStage::kSpring);
     EXPECT_EQ(seasons.GetStoryCounter(), 0);
     EXPECT_EQ(W(1), 0.0f);
     EXPECT_EQ(W(2), 0.0f);
@@ -327,7 +356,7 @@ TEST_F(SeasonCycleTest, TheStoryWakesTheDustLetsItSnowInWinterAndReplaysEntrance
     EXPECT_TRUE(snow->IsActive());
     seasons.AdvanceStory();
     Year(1);
-    ASSERT_EQ(seasons.GetStage(), 3);
+    ASSERT_EQ(seasons.GetStage(), QV::StoryStage::kSummer);
     EXPECT_FALSE(snows[0]->IsActive() || snows[1]->IsActive()) << "the ice melts";
     EXPECT_EQ(snow->starts, 0);
     // Brought in again, the grower starts over from nothing and grows back.
@@ -335,14 +364,14 @@ TEST_F(SeasonCycleTest, TheStoryWakesTheDustLetsItSnowInWinterAndReplaysEntrance
     Year(20);
     EXPECT_FLOAT_EQ(grower->GetTransform().GetScale().x, 2.0f);
 
-    while (seasons.GetStage() < 8) {
+    while (seasons.GetStage() != QV::StoryStage::kFall) {
         seasons.AdvanceStory();
         Year(1);
-        EXPECT_FALSE(snows[0]->IsActive() || snows[1]->IsActive()) << "stage " << seasons.GetStage();
+        EXPECT_FALSE(snows[0]->IsActive() || snows[1]->IsActive()) << "stage " << QV::StageNumber(seasons.GetStage());
     }
     seasons.AdvanceStory();
     Year(1);
-    ASSERT_EQ(seasons.GetStage(), QV::SowlarSystem_::kFinalStage);
+    ASSERT_EQ(seasons.GetStage(), QV::StoryStage::kWinter);
     EXPECT_TRUE(snows[0]->IsActive() && snows[1]->IsActive()) << "winter";
 }
 
@@ -364,7 +393,7 @@ TEST_F(SeasonCycleTest, TheSeasonLookReachesTheFramesEffectConstants) {
     EXPECT_EQ(constant("globalAmbient"), (std::vector<float>{1.0f, 1.0f, 1.0f}));
     EXPECT_EQ(constant("summer_to_fall_transition_value"), std::vector<float>{0.0f});
 
-    seasons.SetSeasonWeight("Fall", 1.0f);
+    seasons.SetSeasonWeight(SD::Season::kFall, 1.0f);
     for (int i = 0; i < 3; ++i) {
         seasons.Update(kDt);
         renderer->Update(kDt);
@@ -383,17 +412,17 @@ TEST_F(SeasonCycleTest, WithoutAPlayerTheStoryWaitsAndASkippedStepCatchesUpOneSt
     seasons.ResetCycle();
     seasons.AdvanceStory();
     Year(3);
-    EXPECT_EQ(seasons.GetStage(), 0);
+    EXPECT_EQ(seasons.GetStage(), QV::StoryStage::kSpring);
     Spawn("Vehicle", "Player");
     Year(1);
-    EXPECT_EQ(seasons.GetStage(), 1);
+    EXPECT_EQ(seasons.GetStage(), QV::StoryStage::kFirstGroup);
     seasons.SetStoryCounter(5);
     Year(1);
-    EXPECT_EQ(seasons.GetStage(), 2);
+    EXPECT_EQ(seasons.GetStage(), QV::StoryStage::kSecondGroup);
     Year(2);
-    EXPECT_EQ(seasons.GetStage(), 4);
+    EXPECT_EQ(seasons.GetStage(), QV::StoryStage::kFourthGroup);
     Year(10);
-    EXPECT_EQ(seasons.GetStage(), 5);
+    EXPECT_EQ(seasons.GetStage(), QV::StoryStage::kFifthGroup);
 }
 
 }  // namespace

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <memory>
 #include <set>
 
 #include "WorldLogicTestSupport.h"
+#include "support/CapturedLog.h"
 #include "game/systems/SoundZones.h"
 #include "game/systems/SowlarSystem.h"
 #include "runtime/Input.h"
@@ -62,7 +64,7 @@ TEST_F(SeasonLogicTest, SeasonVolumesSwitchTheAudioSeasonAndOnlySummerMovesTheBl
     Frames(1, 0.1f);
     // A quarter of the way across the box from its -X face: blend 0.25, summer.
     EXPECT_NEAR(SeasonBlend(), 0.25f, 1e-5f);
-    EXPECT_EQ(QV::AudioLogic_::GetInstance().GetSeason(), 1);
+    EXPECT_EQ(SD::WorldSeason::Get().GetSoundSeason(), SD::SoundSeason::kSummer);
     EXPECT_EQ(StateChanges().back(), "A1F25A7F 4CE3F732");
     // The model's colour follows the blend.
     EXPECT_NEAR(GeometryColour(tinted).x, 0.25f, 1e-5f);
@@ -79,7 +81,7 @@ TEST_F(SeasonLogicTest, SeasonVolumesSwitchTheAudioSeasonAndOnlySummerMovesTheBl
     // In the fall sphere: the audio season changes, the blend stays where summer left it.
     Place(player, {103, 0, 0});
     Frames(1, 0.1f);
-    EXPECT_EQ(QV::AudioLogic_::GetInstance().GetSeason(), 2);
+    EXPECT_EQ(StateChanges().back(), "A1F25A7F 4CE3F733");
     EXPECT_EQ(sound.Sounds(), std::vector<std::string>{"sound Play_Fall_Ambient"});
     EXPECT_NEAR(SeasonBlend(), 0.25f, 1e-5f);
     (void)box;
@@ -103,11 +105,11 @@ TEST_F(SeasonLogicTest, TheStoryHoldsTheSeasonInItsMovingStagesAndAVolumeSetsItB
     }
     story.AdvanceStory();
     story.Update(0.1f);
-    ASSERT_EQ(story.GetStage(), 1);
+    ASSERT_EQ(story.GetStage(), QV::StoryStage::kFirstGroup);
     Frames(1, 0.1f);
     EXPECT_EQ(world.GetSeason(), SD::Season::kSummer);
     EXPECT_NEAR(SeasonBlend(), 0.25f, 1e-5f);
-    EXPECT_EQ(QV::AudioLogic_::GetInstance().GetSeason(), 1) << "the volume sets the sound's season in any stage";
+    EXPECT_EQ(world.GetSoundSeason(), SD::SoundSeason::kSummer) << "the volume sets the sound's season in any stage";
 }
 
 TEST_F(SeasonLogicTest, TheSphereBlendIsTheDistanceOverTwiceTheRadius) {
@@ -160,6 +162,39 @@ TEST_F(SeasonLogicTest, DataVersionsOfTheSeasonVolume) {
     Spawn("Player", "Player", {1000, 0, 0});
     Frames(1, 0.1f);
     EXPECT_TRUE(sound.Sounds().empty());
+}
+
+// A volume reads its season as the data files write it, capitalised; other text is refused on one
+// line naming the blueprint's file and the field, and the volume keeps what it had: spring's
+// season for a new one.
+TEST_F(SeasonLogicTest, AVolumeRefusesATextThatIsNoSeasonNamingItsFileAndField) {
+    const struct {
+        const char* written;
+        SD::SoundSeason sound;
+        bool refused;
+    } cases[] = {
+        {"Winter", SD::SoundSeason::kWinter, false}, {"Fall", SD::SoundSeason::kFall, false},
+        {"winter", SD::SoundSeason::kSpring, true},  {"Autumn", SD::SoundSeason::kSpring, true},
+        {"FALL", SD::SoundSeason::kSpring, true},    {"", SD::SoundSeason::kSpring, false},
+    };
+    SD::GameObject* player = Spawn("Player", "Player", {});
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        const std::string name = "Volume" + std::to_string(i);
+        const SD::Vec3 at{1000.0f * static_cast<float>(i + 1), 0, 0};
+        Blueprints(Season(name.c_str(), 1, 0, c.written, {5, 5, 5}));
+        SD::WorldSeason::Get().SetSoundSeason(SD::SoundSeason::kNextSpring);
+        qvtest::CapturedLog log;
+        Spawn(name.c_str(), name, at);
+        Place(player, at);
+        Frames(1, 0.1f);
+        EXPECT_EQ(SD::WorldSeason::Get().GetSoundSeason(), c.sound) << c.written;
+        const std::string told = "\"Transition Season\" \"" + std::string(c.written) + "\" is no season";
+        EXPECT_EQ(qvtest::Occurrences(log.Text(), told), c.refused ? 1u : 0u) << c.written << ": " << log.Text();
+        if (c.refused) {
+            EXPECT_NE(log.Text().find("blueprint [" + name + "]) in ["), std::string::npos) << log.Text();
+        }
+    }
 }
 
 TEST_F(SeasonLogicTest, TheRainStormRunsItsCycleOnlyWhileEnabled) {

@@ -70,7 +70,7 @@ TEST_F(WorldLogicDataTest, BadFieldsAreLoggedOrIgnoredAndTheObjectsStillLoad) {
     EXPECT_EQ(Get<QV::TallTombstoneLogic>(tall, SD::CID_TallTombstoneLogic)->GetStage(), 0);
     EXPECT_EQ(factory.GetGameObject(std::string("Tall")), tall);  // keeps its name
     EXPECT_TRUE(sound.Sounds().empty());                          // the odd volume holds nobody
-    EXPECT_EQ(QV::AudioLogic_::GetInstance().GetSeason(), 1);
+    EXPECT_EQ(SD::WorldSeason::Get().GetSoundSeason(), SD::SoundSeason::kSpring) << "the odd volume holds nobody";
 }
 
 // Each component read from its level data writes the same fields back, in order.

@@ -126,11 +126,13 @@ protected:
         object->Initialize(false);
         return object;
     }
-    // Frames of the world, each ending with the factory's pending destructions.
+    // Frames of the world, each ending with the factory's pending destructions and, as the game's
+    // sound part does every frame, the sound taking up the season the season system holds.
     void Frames(int count, float dt) {
         for (int i = 0; i < count; ++i) {
             Frame(dt);
             factory.Update(dt);
+            QV::AudioLogic_::GetInstance().FollowSeason();
         }
     }
     // Writes a component's data with the version and reads it into a fresh one of its class.

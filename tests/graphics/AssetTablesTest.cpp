@@ -4,6 +4,7 @@
 
 #include "GraphicsTestSupport.h"
 #include "core/FileUtil.h"
+#include "graphics/ArtManifests.h"
 #include "graphics/NormalMaps.h"
 #include "graphics/resources/Effect.h"
 #include "graphics/resources/Material.h"
@@ -11,6 +12,7 @@
 #include "graphics/resources/Model.h"
 #include "graphics/resources/ResourceManager.h"
 #include "graphics/resources/Vertex.h"
+#include "support/CapturedLog.h"
 #include "tests/platform/GfxDeviceProbe.h"
 #include "graphics/GraphicsInspector.h"
 
@@ -54,8 +56,7 @@ TEST(AssetLoading, ManifestsFillTheTablesAndModelsBindTheirMaterials) {
     gfxtest::GraphicsFixture f;
     CopySampleAssets(f.tree);
     Graphics_& g = *f.graphics;
-    ASSERT_TRUE(g.LoadManifests("../Assets/Textures/ArtManifest.man", "../Assets/Materials/MaterialManifest.man",
-                                "../Assets/Models/ModelManifest.man"));
+    ASSERT_TRUE(gfxtest::LoadArt(g));
     for (const char* texture : {"bricks", "wood", "concrete"}) EXPECT_NE(g.FindTexture(texture), nullptr) << texture;
     Material* bricks = g.FindMaterial("bricks");
     ASSERT_NE(bricks, nullptr);
@@ -77,7 +78,47 @@ TEST(AssetLoading, ManifestsFillTheTablesAndModelsBindTheirMaterials) {
     EXPECT_EQ(g.LoadTextureFile("../Assets/Textures/wood.png"), Graphics_::kAlreadyLoaded);
     EXPECT_EQ(g.LoadModelFile("../Graphics/Models/Teapot.bin"), Graphics_::kAlreadyLoaded);
     EXPECT_EQ(g.LoadMaterialFile("../Assets/Materials/missing.mat"), Graphics_::kLoadFailed);
-    EXPECT_FALSE(g.LoadManifests("../nowhere.man", "../nowhere.man", "../nowhere.man"));
+}
+
+// The three art manifests as the loading screen reads them: a manifest that cannot be opened or
+// lists nothing is told naming its file, the others are still read, and a second reading starts
+// over.
+TEST(ArtManifests, AManifestThatCannotBeReadIsToldByNameAndTheOthersStillList) {
+    Debug::GlobalLogger logger;
+    qvtest::TempTree tree;
+    tree.Write("Assets/two.man", "PATH=\"../Assets\"\n\"a.png\"\n\"b.png\"\n");
+    tree.Write("Assets/damaged.man", "\"a.png\" and more\nno quotes\n\"\n");
+    tree.Write("Assets/binary.man", std::string("\0\x01\xff\"\x02", 5));
+    const struct {
+        Aperture::ArtManifestPaths paths;
+        bool read;
+        size_t textures, materials, models;
+        const char* told;  // the file a line names, or null for none
+    } cases[] = {
+        {{"../Assets/two.man", "../Assets/two.man", "../Assets/two.man"}, true, 2, 2, 2, nullptr},
+        {{"../Assets/two.man", "../Assets/none.man", "../Assets/two.man"}, false, 2, 0, 2, "\"../Assets/none.man\""},
+        {{"../Assets/damaged.man", "../Assets/two.man", "../Assets/two.man"},
+         true,
+         0,
+         2,
+         2,
+         "\"../Assets/damaged.man\""},
+        {{"../Assets/two.man", "../Assets/two.man", "../Assets/binary.man"}, true, 2, 2, 0, "\"../Assets/binary.man\""},
+        {{"../nowhere.man", "../nowhere.man", "../nowhere.man"}, false, 0, 0, 0, "\"../nowhere.man\""},
+    };
+    Aperture::ArtManifests art;
+    for (const auto& c : cases) {
+        qvtest::CapturedLog log;
+        EXPECT_EQ(art.Read(c.paths), c.read) << c.paths.materials;
+        EXPECT_EQ(art.textures.size(), c.textures) << c.paths.textures;
+        EXPECT_EQ(art.materials.size(), c.materials) << c.paths.materials;
+        EXPECT_EQ(art.models.size(), c.models) << c.paths.models;
+        if (c.told) {
+            EXPECT_GE(qvtest::Occurrences(log.Text(), c.told), 1u) << log.Text();
+        } else {
+            EXPECT_EQ(log.Text(), "");
+        }
+    }
 }
 
 TEST(AssetLoading, ALostDeviceLoadsNothing) {
@@ -102,8 +143,7 @@ TEST(BuiltInModels, EveryModelExistsWithItsMeshesAndASecondCallKeepsTheFirst) {
     gfxtest::GraphicsFixture f;
     CopySampleAssets(f.tree);
     Graphics_& g = *f.graphics;
-    ASSERT_TRUE(g.LoadManifests("../Assets/Textures/ArtManifest.man", "../Assets/Materials/MaterialManifest.man",
-                                "../Assets/Models/ModelManifest.man"));
+    ASSERT_TRUE(gfxtest::LoadArt(g));
     g.CreateBuiltInModels();
     struct Case {
         const char* model;
@@ -154,8 +194,7 @@ TEST(EffectTable, ASecondEffectUnderANameReplacesTheFirstAndRebindsItsMaterials)
     gfxtest::GraphicsFixture f;
     CopySampleAssets(f.tree);
     Graphics_& g = *f.graphics;
-    ASSERT_TRUE(g.LoadManifests("../Assets/Textures/ArtManifest.man", "../Assets/Materials/MaterialManifest.man",
-                                "../Assets/Models/ModelManifest.man"));
+    ASSERT_TRUE(gfxtest::LoadArt(g));
     Aperture::Resource::Effect* old = g.FindEffect("lit_material");
     ASSERT_NE(old, nullptr);
     Aperture::Resource::ResourceManager* manager = g.GetDeviceLayer().GetResourceManager();

@@ -11,12 +11,26 @@
 #include "core/Logger.h"
 #include "core/MessageSystem.h"
 #include "engine/GameObject.h"
+#include "graphics/ArtManifests.h"
 #include "graphics/Graphics.h"
 #include "graphics/components/Sprite.h"
 #include "platform/window/Window.h"
 #include "support/TempTree.h"
 
 namespace gfxtest {
+
+// The art the manifests list, read as the loading screen reads it and each entry loaded by the
+// graphics system's loader of its kind, as the game's loaders do; false when a manifest could not
+// be read.
+inline bool LoadArt(Aperture::Graphics_& graphics,
+                    const Aperture::ArtManifestPaths& paths = Aperture::GameArtManifests()) {
+    Aperture::ArtManifests art;
+    const bool read = art.Read(paths);
+    for (const std::string& file : art.textures) graphics.LoadTextureFile(file);
+    for (const std::string& file : art.materials) graphics.LoadMaterialFile(file);
+    for (const std::string& file : art.models) graphics.LoadModelFile(file);
+    return read;
+}
 
 struct GraphicsFixture {
     explicit GraphicsFixture(const std::string& settings = "", uint32_t width = 1280, uint32_t height = 800,

@@ -41,9 +41,7 @@ void LoadSampleArt(gfxtest::SceneFixture& f) {
         std::filesystem::copy(
             qvtest::SourceDir() + "/" + folder, f.tree.Path(folder),
             std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-    ASSERT_TRUE(f.graphics->LoadManifests("../Assets/Textures/ArtManifest.man",
-                                          "../Assets/Materials/MaterialManifest.man",
-                                          "../Assets/Models/ModelManifest.man"));
+    ASSERT_TRUE(gfxtest::LoadArt(*f.graphics));
     f.graphics->CreateBuiltInModels();
 }
 
