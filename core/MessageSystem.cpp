@@ -84,9 +84,8 @@ void Message_System::DropRemoved(HandlerList& list) {
 }
 
 void Message_System::RemoveFirst(HandlerList& list, void* object) {
-    auto it = std::find_if(list.slots.begin(), list.slots.end(), [object](const HandlerSlot& slot) {
-        return !slot.removed && slot.delegate->GetObject() == object;
-    });
+    auto it = std::find_if(list.slots.begin(), list.slots.end(),
+                           [object](const HandlerSlot& slot) { return !slot.removed && slot.object == object; });
     if (it == list.slots.end()) return;
     if (list.deliveries > 0) {
         it->removed = true;
@@ -98,7 +97,7 @@ void Message_System::RemoveFirst(HandlerList& list, void* object) {
 
 void Message_System::RemoveEvery(HandlerList& list, void* object) {
     for (auto it = list.slots.begin(); it != list.slots.end();) {
-        if (it->removed || it->delegate->GetObject() != object) {
+        if (it->removed || it->object != object) {
             ++it;
         } else if (list.deliveries > 0) {
             it->removed = true;
