@@ -158,8 +158,11 @@ private:
         void* target;
         void* object;  // as registered, what removal compares
         std::unique_ptr<VirtualCall> virtualCall;
-        bool removed = false;
+        // A slot removed during a delivery calls nothing until it goes: the delivery loop needs no
+        // test of its own.
+        bool Removed() const { return call == &Message_System::CallNothing; }
     };
+    static void CallNothing(void*, IMessage*) {}
     // Removal during a delivery only marks the slot, so that indices stay put; marked slots go
     // once no delivery of the list is running.
     struct HandlerList {
@@ -222,7 +225,6 @@ private:
         // The length is read at every step: handlers appended meanwhile are called too.
         for (size_t i = 0; i < list.slots.size(); ++i) {
             const HandlerSlot& slot = list.slots[i];
-            if (slot.removed) continue;
             slot.call(slot.target, &message);
         }
     }
