@@ -78,18 +78,17 @@ void Message_System::SendMessageToObject(uint32_t objectIndex, IMessage& message
 
 void Message_System::DropRemoved(HandlerList& list) {
     list.slots.erase(
-        std::remove_if(list.slots.begin(), list.slots.end(), [](const HandlerSlot& slot) { return slot.removed; }),
+        std::remove_if(list.slots.begin(), list.slots.end(), [](const HandlerSlot& slot) { return slot.Removed(); }),
         list.slots.end());
     list.hasRemoved = false;
 }
 
 void Message_System::RemoveFirst(HandlerList& list, void* object) {
-    auto it = std::find_if(list.slots.begin(), list.slots.end(), [object](const HandlerSlot& slot) {
-        return !slot.removed && slot.delegate->GetObject() == object;
-    });
+    auto it = std::find_if(list.slots.begin(), list.slots.end(),
+                           [object](const HandlerSlot& slot) { return !slot.Removed() && slot.object == object; });
     if (it == list.slots.end()) return;
     if (list.deliveries > 0) {
-        it->removed = true;
+        it->call = &CallNothing;
         list.hasRemoved = true;
     } else {
         list.slots.erase(it);
@@ -98,10 +97,10 @@ void Message_System::RemoveFirst(HandlerList& list, void* object) {
 
 void Message_System::RemoveEvery(HandlerList& list, void* object) {
     for (auto it = list.slots.begin(); it != list.slots.end();) {
-        if (it->removed || it->delegate->GetObject() != object) {
+        if (it->Removed() || it->object != object) {
             ++it;
         } else if (list.deliveries > 0) {
-            it->removed = true;
+            it->call = &CallNothing;
             list.hasRemoved = true;
             ++it;
         } else {

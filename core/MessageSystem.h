@@ -5,6 +5,7 @@
 // reaches its due time (the clock runs on through a pause).
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <type_traits>
@@ -134,15 +135,36 @@ public:
     size_t QueuedCount() const { return queue_.size(); }
 
 private:
-    // The slot owns the delegate; `call` is a call through it typed for its class, so a
-    // delivery builds no argument list.
-    struct HandlerSlot {
-        std::unique_ptr<MFCore::BoundFunction> delegate;
-        void (*call)(MFCore::BoundFunction* delegate, IMessage* message);
-        bool removed = false;
+    // A delivery makes one call per handler: `call` is the method itself, `target` the object
+    // as the method takes it. A virtual method goes through a small record of its own, which
+    // calls it as C++ does, by the object's class at the time of each call.
+    struct VirtualCall {
+        virtual ~VirtualCall() = default;
     };
-    // Removal during a delivery only marks the slot, so that indices stay put and the running
-    // delegate stays alive; marked slots go once no delivery of the list is running.
+    template <class T>
+    struct VirtualCallOf : VirtualCall {
+        VirtualCallOf(T* o, void (T::*m)(IMessage*)) : object(o), method(m) {}
+        static void Call(void* self, IMessage* message) {
+            const auto& call = *static_cast<VirtualCallOf*>(self);
+            T* const object = call.object;
+            const auto method = call.method;
+            (object->*method)(message);
+        }
+        T* object;
+        void (T::*method)(IMessage*);
+    };
+    struct HandlerSlot {
+        void (*call)(void* target, IMessage* message);
+        void* target;
+        void* object;  // as registered, what removal compares
+        std::unique_ptr<VirtualCall> virtualCall;
+        // A slot removed during a delivery calls nothing until it goes: the delivery loop needs no
+        // test of its own.
+        bool Removed() const { return call == &Message_System::CallNothing; }
+    };
+    static void CallNothing(void*, IMessage*) {}
+    // Removal during a delivery only marks the slot, so that indices stay put; marked slots go
+    // once no delivery of the list is running.
     struct HandlerList {
         std::vector<HandlerSlot> slots;
         int deliveries = 0;
@@ -156,14 +178,30 @@ private:
     friend class Singleton<Message_System>;
     Message_System();
 
-    template <class T>
-    static void CallAs(MFCore::BoundFunction* delegate, IMessage* message) {
-        static_cast<MFCore::Delegate_1Parameters<void, T, IMessage*>*>(delegate)->Call(message);
-    }
+    // A member function pointer of this platform's C++ ABI is two words: the function's
+    // address (or, for a virtual method, 1 plus its offset in the table of virtual functions)
+    // and the adjustment that turns the object's address into the `this` the method takes. A
+    // method called through its address with that `this` as the first argument is called as
+    // the compiler would call it.
     template <class T>
     static void Append(HandlerList& list, T* object, void (T::*method)(IMessage*)) {
-        list.slots.push_back(HandlerSlot{
-            std::make_unique<MFCore::Delegate_1Parameters<void, T, IMessage*>>(object, method), &CallAs<T>});
+        struct Words {
+            uintptr_t function;
+            ptrdiff_t adjustment;
+        } words;
+        static_assert(sizeof(method) == sizeof(words), "a member function pointer of two words");
+        std::memcpy(&words, &method, sizeof words);
+        HandlerSlot slot{nullptr, nullptr, static_cast<void*>(object), nullptr};
+        if (words.function & 1) {
+            auto call = std::make_unique<VirtualCallOf<T>>(object, method);
+            slot.call = &VirtualCallOf<T>::Call;
+            slot.target = call.get();
+            slot.virtualCall = std::move(call);
+        } else {
+            slot.call = reinterpret_cast<void (*)(void*, IMessage*)>(words.function);
+            slot.target = reinterpret_cast<char*>(object) + words.adjustment;
+        }
+        list.slots.push_back(std::move(slot));
     }
     HandlerList& ListFor(int type) {
         return static_cast<unsigned>(type) < static_cast<unsigned>(kDirectTypes) ? directHandlers_[type]
@@ -187,8 +225,7 @@ private:
         // The length is read at every step: handlers appended meanwhile are called too.
         for (size_t i = 0; i < list.slots.size(); ++i) {
             const HandlerSlot& slot = list.slots[i];
-            if (slot.removed) continue;
-            slot.call(slot.delegate.get(), &message);
+            slot.call(slot.target, &message);
         }
     }
     // Takes out the slots marked during deliveries, once none runs.

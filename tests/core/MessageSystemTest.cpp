@@ -86,6 +86,56 @@ TEST_F(MessageSystemTest, BroadcastAndPerObjectHandlersAreSeparate) {
     EXPECT_TRUE(g_log.empty());
 }
 
+// Handlers of every kind of method: a plain one, a virtual one overridden (by the class of the
+// object at each delivery), and methods of a second base class, whose `this` lies inside the
+// object. Each must reach its own object, and removal by the object takes each.
+struct Named {
+    std::string name = "named";
+    virtual ~Named() = default;
+    virtual void OnVirtual(IMessage* m) { g_log.push_back(name + ".base:" + std::to_string(Value(m))); }
+    static int Value(IMessage* m) { return static_cast<TestMessage*>(m)->value; }
+};
+struct Second {
+    std::string second = "second";
+    void OnSecond(IMessage* m) { g_log.push_back(second + ":" + std::to_string(Named::Value(m))); }
+    virtual void OnSecondVirtual(IMessage* m) { g_log.push_back(second + ".base:" + std::to_string(Named::Value(m))); }
+    virtual ~Second() = default;
+};
+struct Both : Named, Second {
+    void OnVirtual(IMessage* m) override { g_log.push_back(name + ".both:" + std::to_string(Value(m))); }
+    void OnSecondVirtual(IMessage* m) override { g_log.push_back(second + ".both:" + std::to_string(Named::Value(m))); }
+    void OnOwn(IMessage* m) { g_log.push_back(name + "+" + second + ":" + std::to_string(Value(m))); }
+};
+
+TEST_F(MessageSystemTest, EveryKindOfMethodReachesItsObject) {
+    Both both;
+    both.name = "n";
+    both.second = "s";
+    const struct {
+        void (Both::*method)(IMessage*);
+        const char* logged;
+    } cases[] = {
+        {&Both::OnOwn, "n+s:3"},
+        {&Both::OnVirtual, "n.both:3"},
+        {&Both::OnSecond, "s:3"},
+        {&Both::OnSecondVirtual, "s.both:3"},
+    };
+    for (const auto& c : cases) {
+        g_log.clear();
+        system_->RegisterHandler<Both>(kType, &both, c.method);
+        Send(3);
+        system_->RemoveHandlerOf(kType, &both);
+        Send(4);
+        EXPECT_EQ(g_log, (std::vector<std::string>{c.logged}));
+    }
+    // Through the base class, the override of the object's class is called.
+    g_log.clear();
+    Named& named = both;
+    system_->RegisterHandler<Named>(kType, &named, &Named::OnVirtual);
+    Send(5);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"n.both:5"}));
+}
+
 TEST_F(MessageSystemTest, RemoveHandlerOfTakesOnlyTheFirstMatch) {
     Handler twice{"twice", nullptr};
     Register(twice);

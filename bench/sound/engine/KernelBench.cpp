@@ -1,7 +1,9 @@
 // The mixing and conversion kernels on data that stays in L1. The kernels the mixer calls pick,
 // per kernel, the fastest variant this processor runs ("Selected"); each variant is also timed by
 // name beside the plain loop of the same samples compiled for its instruction set
-// ("AnchorPlainLoop_<set>", KernelPlainLoops.h). Further anchors: a loop kept scalar (the
+// ("AnchorPlainLoop_<set>"; the 16-bit conversion also beside a second plain way of rounding,
+// "AnchorPlainNearest_<set>", the faster of the two where the set rounds in one instruction;
+// KernelPlainLoops.h). Further anchors: a loop kept scalar (the
 // compiler may not vectorise it) and a memcpy of the bytes the kernel writes (the speed of moving
 // the data at all). A kernel and its anchors read and write the same buffers (Buffers below), so
 // that no figure depends on where an allocation happened to land.
@@ -25,13 +27,13 @@ namespace plain_sse2 {
 #include "KernelPlainLoops.h"
 }  // namespace plain_sse2
 #pragma GCC push_options
-#pragma GCC target("avx2")
+#pragma GCC target("avx2,fma")
 namespace plain_avx2 {
 #include "KernelPlainLoops.h"
 }  // namespace plain_avx2
 #pragma GCC pop_options
 #pragma GCC push_options
-#pragma GCC target("avx512f,avx512bw,prefer-vector-width=512")
+#pragma GCC target("avx512f,avx512bw,fma,prefer-vector-width=512")
 namespace plain_avx512 {
 #include "KernelPlainLoops.h"
 }  // namespace plain_avx512
@@ -49,15 +51,10 @@ constexpr float kGain = kGainL, kStep = kStepL;
 #define PLAIN __attribute__((noinline))
 
 NOVEC void ScalarMonoToStereo(const float* src, float* left, float* right) {
-    float l[8] = {kGainL, kGainL + kStepL, kGainL + 2 * kStepL, kGainL + 3 * kStepL};
-    float r[8] = {kGainR, kGainR + kStepR, kGainR + 2 * kStepR, kGainR + 3 * kStepR};
-    for (int j = 4; j < 8; ++j) l[j] = l[j - 4] + 4 * kStepL, r[j] = r[j - 4] + 4 * kStepR;
-    for (uint32_t i = 0; i < N; i += 8) {
-        for (int j = 0; j < 8; ++j) {
-            left[i + j] += src[i + j] * l[j];
-            right[i + j] += src[i + j] * r[j];
-        }
-        for (int j = 0; j < 8; ++j) l[j] += 8 * kStepL, r[j] += 8 * kStepR;
+    for (uint32_t k = 0; k < N; ++k) {
+        const float at = static_cast<float>(k);
+        left[k] += src[k] * (kGainL + at * kStepL);
+        right[k] += src[k] * (kGainR + at * kStepR);
     }
 }
 
@@ -129,11 +126,12 @@ struct PlainLoops {
     const char* name;
     void (*monoToStereo)(const float*, float*, float*, uint32_t, float, float, float, float);
     void (*floatTo16)(const float*, int16_t*, uint32_t);
+    void (*floatTo16Nearest)(const float*, int16_t*, uint32_t);
 };
 const PlainLoops kPlain[] = {
-    {"sse2", &plain_sse2::MonoToStereo, &plain_sse2::FloatTo16},
-    {"avx2", &plain_avx2::MonoToStereo, &plain_avx2::FloatTo16},
-    {"avx512", &plain_avx512::MonoToStereo, &plain_avx512::FloatTo16},
+    {"sse2", &plain_sse2::MonoToStereo, &plain_sse2::FloatTo16, &plain_sse2::FloatTo16Nearest},
+    {"avx2", &plain_avx2::MonoToStereo, &plain_avx2::FloatTo16, &plain_avx2::FloatTo16Nearest},
+    {"avx512", &plain_avx512::MonoToStereo, &plain_avx512::FloatTo16, &plain_avx512::FloatTo16Nearest},
 };
 
 // ---- ramped mono-to-stereo mix, 1024 frames ----
@@ -164,12 +162,12 @@ void MonoToStereoPath(benchmark::State& state, const SxKernelPath* path) {
     Finish(state, 2 * N * sizeof(float));
 }
 
-void MonoToStereoPlain(benchmark::State& state, const PlainLoops* plain) {
-    // The anchor must give the kernels' samples: checked once on varied samples.
+void MonoToStereoPlain(benchmark::State& state, const PlainLoops* plain, const SxKernelPath* path) {
+    // The anchor must give the samples of the kernel of its set: checked once on varied samples.
     std::vector<float> varied(N), kernel(2 * N, 0.5f), anchor(2 * N, 0.5f);
     for (uint32_t k = 0; k < N; ++k) varied[k] = std::sin(0.37f * static_cast<float>(k));
-    SxKernelPathSse2().mixRampPair({varied.data(), kernel.data(), kGainL, kStepL},
-                                   {varied.data(), kernel.data() + N, kGainR, kStepR}, N);
+    path->mixRampPair({varied.data(), kernel.data(), kGainL, kStepL},
+                      {varied.data(), kernel.data() + N, kGainR, kStepR}, N);
     plain->monoToStereo(varied.data(), anchor.data(), anchor.data() + N, N, kGainL, kStepL, kGainR, kStepR);
     if (std::memcmp(kernel.data(), anchor.data(), kernel.size() * sizeof(float)) != 0)
         state.SkipWithError("the plain loop's samples differ from the kernel's");
@@ -229,7 +227,7 @@ void FloatTo16Path(benchmark::State& state, const SxKernelPath* path) {
     Finish(state, 2 * N * sizeof(int16_t));
 }
 
-void FloatTo16Plain(benchmark::State& state, const PlainLoops* plain) {
+void FloatTo16Plain(benchmark::State& state, void (*convert)(const float*, int16_t*, uint32_t)) {
     // The anchor must give the kernels' samples: checked once on values past full scale, halves
     // that round either way and not-a-number.
     std::vector<float> varied(2 * N);
@@ -237,12 +235,12 @@ void FloatTo16Plain(benchmark::State& state, const PlainLoops* plain) {
     varied[5] = 0.5f / 32767.0f, varied[6] = 1.5f / 32767.0f, varied[7] = std::nanf("");
     std::vector<int16_t> kernel(2 * N), anchor(2 * N);
     SxKernelPathSse2().floatTo16(varied.data(), kernel.data(), 2 * N);
-    plain->floatTo16(varied.data(), anchor.data(), 2 * N);
+    convert(varied.data(), anchor.data(), 2 * N);
     if (kernel != anchor) state.SkipWithError("the plain loop's samples differ from the kernel's");
 
     Buffers& b = SharedBuffers(0.3f);
     for (auto _ : state) {
-        plain->floatTo16(b.dst, b.pcm, 2 * N);
+        convert(b.dst, b.pcm, 2 * N);
         benchmark::ClobberMemory();
     }
     Finish(state, 2 * N * sizeof(int16_t));
@@ -319,11 +317,15 @@ const bool registered = [] {
         if (!path) continue;
         const std::string isaName = path->name;
         benchmark::RegisterBenchmark(("BM_MonoToStereo_" + isaName).c_str(), MonoToStereoPath, path)->Arg(0)->Arg(4);
-        benchmark::RegisterBenchmark(("BM_MonoToStereo_AnchorPlainLoop_" + isaName).c_str(), MonoToStereoPlain, plain)
+        benchmark::RegisterBenchmark(("BM_MonoToStereo_AnchorPlainLoop_" + isaName).c_str(), MonoToStereoPlain, plain,
+                                     path)
             ->Arg(0)
             ->Arg(4);
         benchmark::RegisterBenchmark(("BM_FloatTo16_" + isaName).c_str(), FloatTo16Path, path);
-        benchmark::RegisterBenchmark(("BM_FloatTo16_AnchorPlainLoop_" + isaName).c_str(), FloatTo16Plain, plain);
+        benchmark::RegisterBenchmark(("BM_FloatTo16_AnchorPlainLoop_" + isaName).c_str(), FloatTo16Plain,
+                                     plain->floatTo16);
+        benchmark::RegisterBenchmark(("BM_FloatTo16_AnchorPlainNearest_" + isaName).c_str(), FloatTo16Plain,
+                                     plain->floatTo16Nearest);
     }
     return true;
 }();

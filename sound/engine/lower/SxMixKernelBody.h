@@ -1,15 +1,16 @@
 // The width-independent loops of the mixing kernels, included inside the namespace of each
 // instruction-set variant after it defines: VF (a vector of W floats), W, Load, Store, Add, Mul,
-// Set1, G8 (eight gain lanes) with LoadG8, StoreG8, AddG8, Set1G8 and GainOf, Convert16 (16
-// floats to 16-bit samples), From16 (W 16-bit samples to W floats, unscaled) and Interleave2
-// (two vectors to 2W interleaved floats). No header
-// is included here: every function this file makes belongs to the variant's own namespace, so
-// no copy built for a wider instruction set can stand in for the baseline one.
+// MulAdd (a x b + c, fused where the set has it) with its scalar twin MulAdd1, Lanes (0, 1, ...,
+// W-1), Set1, Convert16 (16 floats to 16-bit samples), From16 (W 16-bit samples to W floats,
+// unscaled) and Interleave2 (two vectors to 2W interleaved floats). No header is included here:
+// every function this file makes belongs to the variant's own namespace, so no copy built for a
+// wider instruction set can stand in for the baseline one.
 //
-// The ramps build their gains exactly as the four-wide loops always have, (g, g+s, g+2s, g+3s)
-// with the next four lanes 4s above them, every lane advancing by 8s per eight samples, so
-// every width computes the same gains. Lengths that are not a whole number of vectors finish
-// in a scalar loop that does the same arithmetic.
+// A ramp's gain at frame k is gain + k x step, computed for each frame from its index (exact as
+// a float below 2^24), so no gain depends on the one before it and the frame's place in a vector
+// does not change its sample: the scalar tail gives what a vector lane would. The variants that
+// fuse give one set of samples among them, the baseline (which cannot fuse) another, within a
+// rounding of it.
 
 // Rounded to nearest, saturated to 16 bits, not-a-number to 0: the scalar twin of Convert16.
 inline int16_t ScaleTo16(float v) {
@@ -27,99 +28,108 @@ inline int16_t ClampTruncate16(float v) {
     return static_cast<int16_t>(c * 32767.0f);
 }
 
-// A ramp's gains run in eight lanes, each a chain of additions: the variant holds one step of
-// the eight in a G8 (LoadG8, StoreG8, AddG8, Set1G8) and widens C consecutive steps into the
-// vectors of a pass (GainOf). The chain is what bounds a ramp's speed, so it stays at 8 lanes
-// whatever W is: a 16-wide variant adding 8s twice per vector would do twice the additions on
-// the same chain, and those additions take the units the mix needs.
-constexpr uint32_t U = W < 8 ? 8 : W;  // samples per pass
-constexpr uint32_t NV = U / W;         // vectors per pass
-constexpr uint32_t C = U / 8;          // steps of the chain per pass
-
-inline G8 FirstLanes(float gain, float step) {
-    alignas(32) float lanes[8];
-    lanes[0] = gain;
-    lanes[1] = gain + step;
-    lanes[2] = gain + 2 * step;
-    lanes[3] = gain + 3 * step;
-    for (uint32_t j = 4; j < 8; ++j) lanes[j] = lanes[j - 4] + 4 * step;
-    return LoadG8(lanes);
+// Frame k of a ramp: dst[k] + src[k] x (gain + k x step).
+inline float RampSample1(float src, float dst, float gain, float step, uint32_t k) {
+    return MulAdd1(src, MulAdd1(static_cast<float>(k), step, gain), dst);
 }
 
-// The C steps of one pass, from `chain`, which moves on past them.
-inline void PassGains(G8& chain, G8 advance, G8 (&pass)[C]) {
-    pass[0] = chain;
-    for (uint32_t c = 1; c < C; ++c) pass[c] = AddG8(pass[c - 1], advance);
-    chain = AddG8(pass[C - 1], advance);
+// The frames before dst reaches a whole vector's boundary (none when dst is not on a float's),
+// at most `frames`: mixed one by one, they leave the vector loops' loads and stores inside cache
+// lines.
+inline uint32_t FramesBeforeBoundary(const float* dst, uint32_t frames) {
+    constexpr uintptr_t kBytes = W * sizeof(float);
+    const uintptr_t past = reinterpret_cast<uintptr_t>(dst) % kBytes;
+    const auto n = static_cast<uint32_t>(past % sizeof(float) != 0 ? 0 : (kBytes - past) % kBytes / sizeof(float));
+    return n < frames ? n : frames;
 }
 
-// The gains of the frames after the last whole pass, one per frame.
-inline void TailGains(G8 chain, G8 advance, float (&lanes)[U]) {
-    G8 pass[C];
-    PassGains(chain, advance, pass);
-    for (uint32_t c = 0; c < C; ++c) StoreG8(lanes + 8 * c, pass[c]);
+// The vectors of a ramp's pass, their indices W apart: only the index's own addition runs from
+// pass to pass, once per pass. The baseline set, with few registers, takes one (with two its
+// compiler keeps the indices on the stack, a store and a load on that chain every pass).
+constexpr uint32_t P = W < 8 ? 1 : 2;
+
+// One ramp's gains for the vectors at frame indices k.
+struct RampGains {
+    VF gain, step;
+    VF At(VF k) const { return MulAdd(k, step, gain); }
+};
+
+// N vectors of a ramp from frame i; k holds the first one's indices and moves on past them.
+template <uint32_t N>
+inline void RampPass(const float* src, float* dst, uint32_t i, const RampGains& g, VF& k) {
+    const VF width = Set1(static_cast<float>(W));
+    VF at[N], mixed[N];
+    at[0] = k;
+    for (uint32_t p = 1; p < N; ++p) at[p] = Add(at[p - 1], width);
+    for (uint32_t p = 0; p < N; ++p) mixed[p] = MulAdd(Load(src + i + p * W), g.At(at[p]), Load(dst + i + p * W));
+    for (uint32_t p = 0; p < N; ++p) Store(dst + i + p * W, mixed[p]);
+    k = Add(at[N - 1], width);
 }
 
 void MixRamp(const float* src, float* dst, uint32_t frames, float gain, float step) {
-    G8 chain = FirstLanes(gain, step);
-    const G8 advance = Set1G8(8 * step);
     uint32_t i = 0;
-    for (; i + U <= frames; i += U) {
-        G8 g[C];
-        PassGains(chain, advance, g);
-        VF mixed[NV];
-        for (uint32_t v = 0; v < NV; ++v)
-            mixed[v] = Add(Load(dst + i + v * W), Mul(Load(src + i + v * W), GainOf(g, v)));
-        for (uint32_t v = 0; v < NV; ++v) Store(dst + i + v * W, mixed[v]);
-    }
-    if (i == frames) return;
-    alignas(64) float lanes[U];
-    TailGains(chain, advance, lanes);
-    for (uint32_t k = 0; i + k < frames; ++k) dst[i + k] = dst[i + k] + src[i + k] * lanes[k];
+    for (const uint32_t head = FramesBeforeBoundary(dst, frames); i < head; ++i)
+        dst[i] = RampSample1(src[i], dst[i], gain, step, i);
+    const RampGains g{Set1(gain), Set1(step)};
+    VF k = Add(Lanes(), Set1(static_cast<float>(i)));
+    for (; i + P * W <= frames; i += P * W) RampPass<P>(src, dst, i, g, k);
+    for (; i + W <= frames; i += W) RampPass<1>(src, dst, i, g, k);
+    for (; i < frames; ++i) dst[i] = RampSample1(src[i], dst[i], gain, step, i);
 }
 
-// Two channels, each ramped exactly as MixRamp ramps it alone. A ramp's gains form a chain of
-// additions that no reordering may shorten without changing the samples, so one channel runs at
-// the speed of that chain; two independent chains advance side by side in the same time.
-// The channels' fields are read into locals first: through the references the compiler must
-// read them again after every store, and those reads wait on the stores. Each pass loads both
-// channels before it stores either: a load after a store to an address a multiple of 4 KB away
-// (the channels of a buffer are 4 KB apart) may wait for the store.
-void MixRampPair(const SxRampedChannel& a, const SxRampedChannel& b, uint32_t frames) {
-    const float* const srcA = a.src;
-    const float* const srcB = b.src;
-    float* const dstA = a.dst;
-    float* const dstB = b.dst;
-    G8 chainA = FirstLanes(a.gain, a.step), chainB = FirstLanes(b.gain, b.step);
-    const G8 advanceA = Set1G8(8 * a.step), advanceB = Set1G8(8 * b.step);
+// Two ramps' N vectors from frame i, as RampPass. Both channels are loaded before either is
+// stored: a load after a store to an address a multiple of 4 KB away (the channels of a buffer
+// are 4 KB apart) may wait for the store. With one source, each of its vectors is loaded once.
+template <bool kOneSource, uint32_t N>
+inline void PairPass(const float* srcA, const float* srcB, float* dstA, float* dstB, uint32_t i, const RampGains& a,
+                     const RampGains& b, VF& k) {
+    const VF width = Set1(static_cast<float>(W));
+    VF at[N], mixedA[N], mixedB[N];
+    at[0] = k;
+    for (uint32_t p = 1; p < N; ++p) at[p] = Add(at[p - 1], width);
+    for (uint32_t p = 0; p < N; ++p) {
+        const VF x = Load(srcA + i + p * W);
+        const VF y = kOneSource ? x : Load(srcB + i + p * W);
+        mixedA[p] = MulAdd(x, a.At(at[p]), Load(dstA + i + p * W));
+        mixedB[p] = MulAdd(y, b.At(at[p]), Load(dstB + i + p * W));
+    }
+    for (uint32_t p = 0; p < N; ++p) Store(dstA + i + p * W, mixedA[p]), Store(dstB + i + p * W, mixedB[p]);
+    k = Add(at[N - 1], width);
+}
+
+// Two channels, each with the samples MixRamp gives it, sharing the frames' indices.
+template <bool kOneSource>
+void MixRampPairOf(const float* srcA, const float* srcB, float* dstA, float* dstB, uint32_t frames, float gainA,
+                   float stepA, float gainB, float stepB) {
     uint32_t i = 0;
-    for (; i + U <= frames; i += U) {
-        G8 gA[C], gB[C];
-        PassGains(chainA, advanceA, gA);
-        PassGains(chainB, advanceB, gB);
-        VF mixedA[NV], mixedB[NV];
-        for (uint32_t v = 0; v < NV; ++v) {
-            const uint32_t at = i + v * W;
-            mixedA[v] = Add(Load(dstA + at), Mul(Load(srcA + at), GainOf(gA, v)));
-            mixedB[v] = Add(Load(dstB + at), Mul(Load(srcB + at), GainOf(gB, v)));
-        }
-        for (uint32_t v = 0; v < NV; ++v) Store(dstA + i + v * W, mixedA[v]), Store(dstB + i + v * W, mixedB[v]);
+    for (const uint32_t head = FramesBeforeBoundary(dstA, frames); i < head; ++i) {
+        dstA[i] = RampSample1(srcA[i], dstA[i], gainA, stepA, i);
+        dstB[i] = RampSample1(srcB[i], dstB[i], gainB, stepB, i);
     }
-    if (i == frames) return;
-    alignas(64) float lanesA[U], lanesB[U];
-    TailGains(chainA, advanceA, lanesA);
-    TailGains(chainB, advanceB, lanesB);
-    for (uint32_t k = 0; i + k < frames; ++k) {
-        dstA[i + k] = dstA[i + k] + srcA[i + k] * lanesA[k];
-        dstB[i + k] = dstB[i + k] + srcB[i + k] * lanesB[k];
+    const RampGains a{Set1(gainA), Set1(stepA)}, b{Set1(gainB), Set1(stepB)};
+    VF k = Add(Lanes(), Set1(static_cast<float>(i)));
+    for (; i + P * W <= frames; i += P * W) PairPass<kOneSource, P>(srcA, srcB, dstA, dstB, i, a, b, k);
+    for (; i + W <= frames; i += W) PairPass<kOneSource, 1>(srcA, srcB, dstA, dstB, i, a, b, k);
+    for (; i < frames; ++i) {
+        dstA[i] = RampSample1(srcA[i], dstA[i], gainA, stepA, i);
+        dstB[i] = RampSample1(srcB[i], dstB[i], gainB, stepB, i);
     }
+}
+
+// The channels' fields are passed on as values: read through the references, the compiler would
+// read them again after every store, and those reads wait on the stores.
+void MixRampPair(const SxRampedChannel& a, const SxRampedChannel& b, uint32_t frames) {
+    if (a.src == b.src)
+        MixRampPairOf<true>(a.src, b.src, a.dst, b.dst, frames, a.gain, a.step, b.gain, b.step);
+    else
+        MixRampPairOf<false>(a.src, b.src, a.dst, b.dst, frames, a.gain, a.step, b.gain, b.step);
 }
 
 void MixConstant(const float* src, float* dst, uint32_t frames, float gain) {
     const VF g = Set1(gain);
     uint32_t i = 0;
-    for (; i + W <= frames; i += W) Store(dst + i, Add(Load(dst + i), Mul(Load(src + i), g)));
-    for (; i < frames; ++i) dst[i] = dst[i] + src[i] * gain;
+    for (; i + W <= frames; i += W) Store(dst + i, MulAdd(Load(src + i), g, Load(dst + i)));
+    for (; i < frames; ++i) dst[i] = MulAdd1(src[i], gain, dst[i]);
 }
 
 void Scale(float* samples, uint32_t count, float gain) {

@@ -53,6 +53,11 @@ bool ForMember(SxKernel kernel, F&& f) {
     return false;
 }
 
+// The kernels whose samples differ between fused and unfused variants.
+bool IsMix(SxKernel kernel) {
+    return kernel == SxKernel::MixRamp || kernel == SxKernel::MixRampPair || kernel == SxKernel::MixConstant;
+}
+
 bool SameKernel(const SxKernelPath& a, const SxKernelPath& b, SxKernel kernel) {
     return ForMember(kernel, [&](auto member) { return a.*member == b.*member; });
 }
@@ -140,21 +145,25 @@ SxKernelPath SxFastestKernels(const std::vector<const SxKernelPath*>& paths, con
                               std::string& name) {
     SxKernelPath chosen = *paths.front();
     name.clear();
+    const bool anyFused = std::any_of(paths.begin(), paths.end(), [](const SxKernelPath* p) { return p->fused; });
     for (int k = 0; k < static_cast<int>(SxKernel::Count); ++k) {
         const auto kernel = static_cast<SxKernel>(k);
-        size_t best = 0;
+        const auto eligible = [&](size_t p) { return !(anyFused && IsMix(kernel)) || paths[p]->fused; };
+        size_t best = paths.size();
         double bestSeconds = std::numeric_limits<double>::infinity();
         for (size_t p = 0; p < paths.size(); ++p) {
+            if (!eligible(p)) continue;
             bool rated = false;
-            for (size_t q = 0; q < p && !rated; ++q) rated = SameKernel(*paths[q], *paths[p], kernel);
+            for (size_t q = 0; q < p && !rated; ++q) rated = eligible(q) && SameKernel(*paths[q], *paths[p], kernel);
             if (rated) continue;
             const double s = seconds(*paths[p], kernel);
-            if (s < bestSeconds) bestSeconds = s, best = p;
+            if (best == paths.size() || s < bestSeconds) bestSeconds = s, best = p;
         }
         TakeKernel(chosen, *paths[best], kernel);
         name += std::string(name.empty() ? "" : " ") + kKernelNames[k] + "=" + paths[best]->name;
     }
     chosen.name = name.c_str();
+    chosen.fused = anyFused;
     return chosen;
 }
 
@@ -164,9 +173,9 @@ const SxKernelPath* SxKernelPathFor(SxKernelIsa isa) {
         case SxKernelIsa::Sse2:
             return &SxKernelPathSse2();
         case SxKernelIsa::Avx2:
-            return __builtin_cpu_supports("avx2") ? &SxKernelPathAvx2() : nullptr;
+            return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") ? &SxKernelPathAvx2() : nullptr;
         case SxKernelIsa::Avx512:
-            return __builtin_cpu_supports("avx512f") ? &SxKernelPathAvx512() : nullptr;
+            return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("fma") ? &SxKernelPathAvx512() : nullptr;
     }
     return nullptr;
 }

@@ -1,8 +1,11 @@
 #pragma once
-// The instruction-set variants of the mixing kernels. Each variant gives the same results bit
-// for bit (multiplies and adds in the same order, no fused multiply-add), so each kernel may come
-// from any variant: at the first kernel call every variant the processor runs is timed, kernel by
-// kernel, and the fastest one of each is used from then on. Tests reach every variant here.
+// The instruction-set variants of the mixing kernels. A variant's mixes fuse each multiply with
+// its add where the set has the instruction; the fused variants give the same samples bit for
+// bit, the baseline samples within a rounding of theirs, and every other kernel gives the same
+// results on every variant. At the first kernel call every variant the processor runs is timed,
+// kernel by kernel, and the fastest one of each is used from then on; the mixes come from a
+// fused variant wherever one runs, so that which variant timed fastest never changes a sample.
+// Tests reach every variant here.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -20,6 +23,8 @@ struct SxRampedChannel {
 
 struct SxKernelPath {
     const char* name;
+    // Whether the mixes (mixRamp, mixRampPair, mixConstant) fuse their multiplies and adds.
+    bool fused;
     // dst[k] += src[k] x gain(k); gain(k) ramps from gain by step (the constant path when step is 0).
     void (*mixRamp)(const float* src, float* dst, uint32_t frames, float gain, float step);
     // Two ramped channels at once, each with the samples mixRamp gives it; the channels may
@@ -66,7 +71,8 @@ const SxKernelPath* SxKernelPathFor(SxKernelIsa isa);
 const SxKernelPath& SxSelectedKernelPath();
 
 // Per kernel, the function of the path that `seconds` rates fastest (ties go to the earlier
-// path); a function that several paths share is rated once. The name is written to `name`, which
+// path); a function that several paths share is rated once. When any path is fused, the mixes
+// are rated on the fused paths only. The name is written to `name`, which
 // must outlive the result.
 using SxKernelTimer = std::function<double(const SxKernelPath& path, SxKernel kernel)>;
 SxKernelPath SxFastestKernels(const std::vector<const SxKernelPath*>& paths, const SxKernelTimer& seconds,

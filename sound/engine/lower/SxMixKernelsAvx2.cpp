@@ -1,5 +1,6 @@
 // The eight-wide variant of the ramped mixes, the stereo interleave and the 16-bit conversion;
-// this file is compiled for AVX2 and runs only where the processor has it.
+// this file is compiled for AVX2 with fused multiply-add and runs only where the processor has
+// both.
 #include <immintrin.h>
 
 #include <cstdint>
@@ -17,13 +18,9 @@ inline VF Add(VF a, VF b) { return _mm256_add_ps(a, b); }
 inline VF Mul(VF a, VF b) { return _mm256_mul_ps(a, b); }
 inline VF Set1(float v) { return _mm256_set1_ps(v); }
 
-// Eight gain lanes are one vector.
-using G8 = VF;
-inline G8 LoadG8(const float* p) { return Load(p); }
-inline void StoreG8(float* p, G8 g) { Store(p, g); }
-inline G8 AddG8(G8 a, G8 b) { return Add(a, b); }
-inline G8 Set1G8(float v) { return Set1(v); }
-inline VF GainOf(const G8* g, uint32_t v) { return g[v]; }
+inline VF MulAdd(VF a, VF b, VF c) { return _mm256_fmadd_ps(a, b, c); }
+inline float MulAdd1(float a, float b, float c) { return __builtin_fmaf(a, b, c); }
+inline VF Lanes() { return _mm256_setr_ps(0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f); }
 
 inline __m256i Scale8(const float* in) {
     VF v = _mm256_mul_ps(_mm256_loadu_ps(in), _mm256_set1_ps(32767.0f));
@@ -56,6 +53,7 @@ namespace SX::SxMixKernels {
 const SxKernelPath& SxKernelPathAvx2() {
     const SxKernelPath& base = SxKernelPathSse2();
     static const SxKernelPath path = {"avx2",
+                                      true,
                                       &avx2::MixRamp,
                                       &avx2::MixRampPair,
                                       &avx2::MixConstant,

@@ -1,6 +1,7 @@
-// Every instruction-set variant of the mixing kernels this processor runs must give the
-// baseline's samples bit for bit, on lengths that are not whole vectors and on buffers that
-// start off any vector boundary; the baseline itself is checked against a plain model.
+// Every instruction-set variant of the mixing kernels this processor runs must give the samples
+// of a plain model, on lengths that are not whole vectors and on buffers that start off any
+// vector boundary: the mixes the model's samples fused as the variant fuses (and within a
+// rounding of exact), every other kernel the baseline's samples bit for bit.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -46,42 +47,87 @@ struct Samples {
 
 bool SameBits(const float* a, const float* b, size_t n) { return std::memcmp(a, b, n * sizeof(float)) == 0; }
 
-TEST(MixKernelPaths, BaselineRampAddsTheGainsOfTheEightLaneModel) {
-    const SxKernelPath& base = *SxKernelPathFor(SxKernelIsa::Sse2);
-    const uint32_t frames = 40;
-    const float gain = 0.3f, step = -0.0071f;
-    Samples src(frames, 1), dst(frames, 2);
-    std::vector<float> expected(dst.At(0), dst.At(0) + frames);
-    float lanes[8] = {gain, gain + step, gain + 2 * step, gain + 3 * step};
-    for (int j = 4; j < 8; ++j) lanes[j] = lanes[j - 4] + 4 * step;
-    for (uint32_t k = 0; k < frames; ++k) {
-        if (k > 0 && k % 8 == 0)
-            for (float& lane : lanes) lane = lane + 8 * step;
-        expected[k] = expected[k] + src.At(0)[k] * lanes[k % 8];
-    }
-    base.mixRamp(src.At(0), dst.At(0), frames, gain, step);
-    EXPECT_TRUE(SameBits(dst.At(0), expected.data(), frames));
+std::vector<const SxKernelPath*> EveryPath() {
+    std::vector<const SxKernelPath*> paths = WiderPaths();
+    paths.insert(paths.begin(), SxKernelPathFor(SxKernelIsa::Sse2));
+    return paths;
 }
 
-TEST(MixKernelPaths, WiderMixesMatchTheBaselineOnAnyLengthAndAlignment) {
+// Frame k of a mix: dst + src x (gain + k x step), each multiply fused with its add or each
+// rounded apart, as the path does it.
+float MixModel(bool fused, float src, float dst, float gain, float step, uint32_t k) {
+    const float at = static_cast<float>(k);
+    if (fused) return std::fma(src, std::fma(at, step, gain), dst);
+    volatile float product = at * step;  // rounded here, whatever the compiler may fuse
+    const float g = product + gain;
+    product = src * g;
+    return product + dst;
+}
+
+// The model's samples exactly, nothing written past the end, and each within a rounding of the
+// sum taken in double precision: a model with a wrong gain would fail the last.
+void ExpectModelSamples(const SxKernelPath& path, const float* src, const float* before, const float* got,
+                        uint32_t frames, float gain, float step) {
+    uint32_t wrong = 0, far = 0;
+    for (uint32_t k = 0; k < frames; ++k) {
+        if (got[k] != MixModel(path.fused, src[k], before[k], gain, step, k)) ++wrong;
+        const double exact = before[k] + static_cast<double>(src[k]) * (gain + static_cast<double>(k) * step);
+        if (std::fabs(got[k] - exact) > 1e-6 * (1.0 + std::fabs(exact))) ++far;
+    }
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_EQ(far, 0u);
+    EXPECT_TRUE(SameBits(before + frames, got + frames, 16));
+}
+
+// Steps that round, ramps up and down, a constant gain (step 0) and a gain from 0.
+TEST(MixKernelPaths, MixesGiveTheModelsSamplesOnEveryPathLengthAndAlignment) {
+    const struct {
+        float gain, step;
+    } ramps[] = {{0.1f, 0.3f / 1024}, {0.9f, -0.7f / 1024}, {0.0f, 1.0f / 1024}, {-0.75f, 0.0f}};
+    for (const SxKernelPath* path : EveryPath()) {
+        for (uint32_t frames : kLengths) {
+            for (uint32_t offset : kOffsets) {
+                for (const auto& ramp : ramps) {
+                    SCOPED_TRACE(testing::Message() << path->name << " frames " << frames << " offset " << offset
+                                                    << " gain " << ramp.gain << " step " << ramp.step);
+                    Samples src(frames, frames + 7), before(frames, frames + 11), got(frames, frames + 11);
+                    if (ramp.step != 0.0f)
+                        path->mixRamp(src.At(offset), got.At(offset), frames, ramp.gain, ramp.step);
+                    else
+                        path->mixConstant(src.At(offset), got.At(offset), frames, ramp.gain);
+                    ExpectModelSamples(*path, src.At(offset), before.At(offset), got.At(offset), frames, ramp.gain,
+                                       ramp.step);
+                }
+            }
+        }
+    }
+}
+
+// The fused paths agree among themselves bit for bit (the kernels may come from any of them);
+// the baseline stays within a rounding of them.
+TEST(MixKernelPaths, FusedPathsGiveOneAnothersMixes) {
+    for (const SxKernelPath* path : WiderPaths()) EXPECT_TRUE(path->fused) << path->name;
+    EXPECT_FALSE(SxKernelPathFor(SxKernelIsa::Sse2)->fused);
+    const std::vector<const SxKernelPath*> wider = WiderPaths();
+    if (wider.size() < 2) GTEST_SKIP() << "one fused path on this processor";
+    for (uint32_t frames : kLengths) {
+        Samples src(frames, frames + 3), a(frames, frames + 4), b(frames, frames + 4);
+        wider[0]->mixRamp(src.At(1), a.At(1), frames, 0.3f, -0.2f / 1024);
+        wider[1]->mixRamp(src.At(1), b.At(1), frames, 0.3f, -0.2f / 1024);
+        EXPECT_TRUE(SameBits(a.At(1), b.At(1), frames)) << frames;
+    }
+}
+
+TEST(MixKernelPaths, WiderInterleavesMatchTheBaselineOnAnyLengthAndAlignment) {
     const SxKernelPath& base = *SxKernelPathFor(SxKernelIsa::Sse2);
     for (const SxKernelPath* path : WiderPaths()) {
         for (uint32_t frames : kLengths) {
             for (uint32_t offset : kOffsets) {
                 SCOPED_TRACE(testing::Message() << path->name << " frames " << frames << " offset " << offset);
-                Samples src(frames, frames + 7), a(frames, frames + 11), b(frames, frames + 11);
-                // Steps that round, so that adding 8s twice differs from adding 16s once.
-                base.mixRamp(src.At(offset), a.At(offset), frames, 0.1f, 0.3f / 1024);
-                path->mixRamp(src.At(offset), b.At(offset), frames, 0.1f, 0.3f / 1024);
-                base.mixConstant(src.At(offset), a.At(offset), frames, -0.75f);
-                path->mixConstant(src.At(offset), b.At(offset), frames, -0.75f);
-                EXPECT_TRUE(SameBits(a.At(offset), b.At(offset), frames));
-                // Nothing past the end is written.
-                EXPECT_TRUE(SameBits(a.At(offset) + frames, b.At(offset) + frames, 16));
-
+                Samples src(frames, frames + 7), other(frames, frames + 11);
                 std::vector<float> outA(2 * frames + 1, 9.0f), outB(2 * frames + 1, 9.0f);
-                base.interleaveStereo(src.At(offset), a.At(offset), outA.data(), frames, 0.9f, -0.7f / 1024);
-                path->interleaveStereo(src.At(offset), a.At(offset), outB.data(), frames, 0.9f, -0.7f / 1024);
+                base.interleaveStereo(src.At(offset), other.At(offset), outA.data(), frames, 0.9f, -0.7f / 1024);
+                path->interleaveStereo(src.At(offset), other.At(offset), outB.data(), frames, 0.9f, -0.7f / 1024);
                 EXPECT_TRUE(SameBits(outA.data(), outB.data(), outA.size()));
             }
         }
@@ -91,18 +137,15 @@ TEST(MixKernelPaths, WiderMixesMatchTheBaselineOnAnyLengthAndAlignment) {
 // The pair kernel gives each channel the samples of a ramp of its own, on every path, whether
 // the two channels read one source (a voice into stereo) or two (a node into a node).
 TEST(MixKernelPaths, PairRampsGiveEachChannelItsOwnRampOnEveryPath) {
-    const SxKernelPath& base = *SxKernelPathFor(SxKernelIsa::Sse2);
-    std::vector<const SxKernelPath*> paths = WiderPaths();
-    paths.insert(paths.begin(), &base);
-    for (const SxKernelPath* path : paths) {
+    for (const SxKernelPath* path : EveryPath()) {
         for (uint32_t frames : kLengths) {
             for (bool shared : {true, false}) {
                 SCOPED_TRACE(testing::Message() << path->name << " frames " << frames << " shared " << shared);
                 Samples src(2 * frames, frames + 1), expected(2 * frames + 16, frames + 2),
                     got(2 * frames + 16, frames + 2);
                 const float* srcB = shared ? src.At(1) : src.At(1) + frames;
-                base.mixRamp(src.At(1), expected.At(1), frames, 0.1f, 0.3f / 1024);
-                base.mixRamp(srcB, expected.At(1) + frames, frames, 0.8f, -0.45f / 1024);
+                path->mixRamp(src.At(1), expected.At(1), frames, 0.1f, 0.3f / 1024);
+                path->mixRamp(srcB, expected.At(1) + frames, frames, 0.8f, -0.45f / 1024);
                 path->mixRampPair({src.At(1), got.At(1), 0.1f, 0.3f / 1024},
                                   {srcB, got.At(1) + frames, 0.8f, -0.45f / 1024}, frames);
                 EXPECT_TRUE(SameBits(expected.At(1), got.At(1), 2 * frames + 16));
@@ -143,25 +186,41 @@ TEST(MixKernelPaths, FastestKernelsTakeEachKernelFromThePathTimedFastest) {
     // kernel: sse2 alone.
     const size_t kernels = static_cast<size_t>(SxKernel::Count);
     EXPECT_EQ(timed.size(), kernels + 2);
+    EXPECT_FALSE(chosen.fused);
+
+    // Once a path fuses, the mixes come from the fused paths alone, however fast the others.
+    wider.fused = true;
+    timed.clear();
+    const SxKernelPath fusedChoice = SxFastestKernels({&base, &wide, &wider}, seconds, name);
+    EXPECT_EQ(fusedChoice.mixRamp, wider.mixRamp);
+    EXPECT_EQ(fusedChoice.mixConstant, wider.mixConstant);
+    EXPECT_EQ(fusedChoice.floatTo16, wider.floatTo16);
+    EXPECT_EQ(fusedChoice.pcm16ToFloat, base.pcm16ToFloat);
+    EXPECT_TRUE(fusedChoice.fused);
+    EXPECT_NE(name.find("mixRamp=wider "), std::string::npos) << name;
+    // The three mixes rated on wider alone, floatTo16 on sse2 and wider, each other kernel on
+    // sse2 alone.
+    EXPECT_EQ(timed.size(), kernels + 1);
 }
 
 // What the mixer calls: MixIntoStereo with both gains ramping runs the pair kernel of the
-// selected kernels, and gives the baseline's two ramps.
-TEST(MixKernelPaths, SelectedKernelsGiveTheBaselinesSamples) {
-    const SxKernelPath& base = *SxKernelPathFor(SxKernelIsa::Sse2);
+// selected kernels, which comes from a fused path wherever one runs, and gives the two ramps of
+// the selected single-channel kernel.
+TEST(MixKernelPaths, SelectedKernelsMixWithTheFusedPathsWhereAnyRuns) {
     const SxKernelPath& selected = SxSelectedKernelPath();
-    std::vector<const SxKernelPath*> paths = WiderPaths();
-    paths.insert(paths.begin(), &base);
+    const std::vector<const SxKernelPath*> wider = WiderPaths();
+    EXPECT_EQ(selected.fused, !wider.empty());
     bool known = false;
-    for (const SxKernelPath* path : paths) known = known || selected.mixRampPair == path->mixRampPair;
+    for (const SxKernelPath* path : EveryPath())
+        known = known || (selected.mixRampPair == path->mixRampPair && path->fused == selected.fused);
     EXPECT_TRUE(known);
 
     const uint32_t frames = 1024;
     SX::SxSpeakerGains gains;
     gains.previous[0] = 0.2f, gains.current[0] = 0.7f, gains.previous[1] = 0.9f, gains.current[1] = 0.1f;
     Samples src(frames, 21), expected(2 * frames, 22), got(2 * frames, 22);
-    base.mixRamp(src.At(0), expected.At(0), frames, 0.2f, (0.7f - 0.2f) * (1.0f / frames));
-    base.mixRamp(src.At(0), expected.At(0) + frames, frames, 0.9f, (0.1f - 0.9f) * (1.0f / frames));
+    selected.mixRamp(src.At(0), expected.At(0), frames, 0.2f, (0.7f - 0.2f) * (1.0f / frames));
+    selected.mixRamp(src.At(0), expected.At(0) + frames, frames, 0.9f, (0.1f - 0.9f) * (1.0f / frames));
     SX::SxMixKernels::MixIntoStereo(src.At(0), got.At(0), frames, gains, 1);
     EXPECT_TRUE(SameBits(expected.At(0), got.At(0), 2 * frames));
 }
