@@ -11,6 +11,7 @@
 #include "game/player/PlayerLogic.h"
 #include "game/systems/AudioLogic.h"
 #include "game/systems/SoundZones.h"
+#include "game/systems/SurfaceBelow.h"
 #include "physics/Body.h"
 #include "physics/Collider.h"
 #include "runtime/Input.h"
@@ -32,7 +33,13 @@ void StepTuning(float& tuning) {
     if (changed) std::printf("AL: SMALL_VAL = %f\n", tuning);
 }
 
-void EngineSetState(uint32_t group, uint32_t state) { SX::SoundEngine::SetState(group, state); }
+// The season's state last set, for the update to hear its turns by.
+std::atomic<uint32_t> g_seasonState{0};
+
+void EngineSetState(uint32_t group, uint32_t state) {
+    if (group == AudioLogic_::kSeasonGroup) g_seasonState = state;
+    SX::SoundEngine::SetState(group, state);
+}
 
 void EngineSetParameter(uint32_t parameter, float value, uint32_t object) {
     SX::SoundEngine::SetRTPCValue(parameter, value, object);
@@ -56,8 +63,12 @@ void GameSoundLogic::Init() {
     }
     beat_ = syncEntry_ = false;
     inZone_.clear();
+    g_seasonState = seasonHeard_ = 0;
+    surface_.reset();
     AudioLogic_::PostEvent("Play_Player_Wind", nullptr);
+    AudioLogic_::PostEvent("Play_Surface", nullptr);
     AudioLogic_::PostEvent("Play_Epic_Strings", nullptr);
+    AudioLogic_::PostEvent("Play_Flock", nullptr);
     SD::GhostEngine_* ghost = SD::GhostEngine_::Existing();
     if (SD::Manager* manager = ghost ? ghost->GetManager() : nullptr) {
         manager->PostEvent("Play_Spring", music_ ? ghost->SoundObjectID(music_) : SD::kDefaultSoundObject,
@@ -132,10 +143,27 @@ void GameSoundLogic::Update(float) {
                                       AudioLogic_::kAllObjects);
         }
         AudioLogic_::SetParameter(kDistanceParameter, (position - kWorldCentre).Length(), AudioLogic_::kAllObjects);
+        HearTheSurface(position);
     }
+    HearSeasonTurns(SD::Factory_::GetGameObjectByName("Player") != nullptr);
     SendZones(SD::Factory_::GetGameObjectByName("Player"));
     HearFromTheView();
     if (SD::GhostEngine_* ghost = SD::GhostEngine_::Existing()) ghost->SetDistanceParameter(kEngineDistanceParameter);
+}
+
+void GameSoundLogic::HearTheSurface(const SD::Vec3& position) {
+    const std::optional<Surface> under = SurfaceBelow(position);
+    if (!under || under == surface_) return;
+    surface_ = under;
+    SX::SoundEngine::SetSwitch(kSurfaceGroup, SurfaceSwitch(*under), AudioLogic_::kGlobalObject);
+}
+
+void GameSoundLogic::HearSeasonTurns(bool inFlight) {
+    const uint32_t set = g_seasonState;
+    if (set == seasonHeard_) return;
+    // The menu's and the world's first season come without a turn.
+    if (seasonHeard_ != 0 && inFlight) AudioLogic_::PostEvent("Play_Season_Turn", nullptr);
+    seasonHeard_ = set;
 }
 
 void GameSoundLogic::HearFromTheView() {
