@@ -11,6 +11,7 @@
 #include "game/player/PlayerLogic.h"
 #include "game/systems/AudioLogic.h"
 #include "game/systems/SoundZones.h"
+#include "game/systems/SurfaceBelow.h"
 #include "physics/Body.h"
 #include "physics/Collider.h"
 #include "runtime/Input.h"
@@ -56,8 +57,12 @@ void GameSoundLogic::Init() {
     }
     beat_ = syncEntry_ = false;
     inZone_.clear();
+    seasonHeard_.reset();
+    surface_.reset();
     AudioLogic_::PostEvent("Play_Player_Wind", nullptr);
+    AudioLogic_::PostEvent("Play_Surface", nullptr);
     AudioLogic_::PostEvent("Play_Epic_Strings", nullptr);
+    AudioLogic_::PostEvent("Play_Flock", nullptr);
     SD::GhostEngine_* ghost = SD::GhostEngine_::Existing();
     if (SD::Manager* manager = ghost ? ghost->GetManager() : nullptr) {
         manager->PostEvent("Play_Spring", music_ ? ghost->SoundObjectID(music_) : SD::kDefaultSoundObject,
@@ -133,10 +138,27 @@ void GameSoundLogic::Update(float) {
                                       AudioLogic_::kAllObjects);
         }
         AudioLogic_::SetParameter(kDistanceParameter, (position - kWorldCentre).Length(), AudioLogic_::kAllObjects);
+        HearTheSurface(position);
     }
+    HearSeasonTurns(SD::Factory_::GetGameObjectByName("Player") != nullptr);
     SendZones(SD::Factory_::GetGameObjectByName("Player"));
     HearFromTheView();
     if (SD::GhostEngine_* ghost = SD::GhostEngine_::Existing()) ghost->SetDistanceParameter(kEngineDistanceParameter);
+}
+
+void GameSoundLogic::HearTheSurface(const SD::Vec3& position) {
+    const std::optional<Surface> under = SurfaceBelow(position);
+    if (!under || under == surface_) return;
+    surface_ = under;
+    SX::SoundEngine::SetSwitch(kSurfaceGroup, SurfaceSwitch(*under), AudioLogic_::kGlobalObject);
+}
+
+void GameSoundLogic::HearSeasonTurns(bool inFlight) {
+    const SD::SoundSeason season = SD::WorldSeason::Get().GetSoundSeason();
+    if (season == seasonHeard_) return;
+    // The menu's and the world's first season come without a turn.
+    if (seasonHeard_ && inFlight) AudioLogic_::PostEvent("Play_Season_Turn", nullptr);
+    seasonHeard_ = season;
 }
 
 void GameSoundLogic::HearFromTheView() {

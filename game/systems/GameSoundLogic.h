@@ -1,14 +1,19 @@
 #pragma once
 // The game's part of the engine's sound system: starts the interactive music and the ambient
 // beds, plays the season the season system holds, turns the player's height, speed and distance
-// into game parameters every frame, eases the rain and season levels, and plays the phantoms
-// waiting for the music. The music's callback arrives on the sound engine's thread and only marks
-// that a beat or a sync entry came; the next update, on the main thread, plays what waits for it.
+// into game parameters every frame, eases the rain and season levels, sets the switch of what the
+// vehicle flies over, plays a season's turn when the season moves on in flight, and plays the
+// phantoms waiting for the music. The music's callback arrives on the sound engine's thread and
+// only marks that a beat or a sync entry came; the next update, on the main thread, plays what
+// waits for it.
 #include <atomic>
+#include <optional>
 #include <unordered_map>
 
+#include "core/Season.h"
 #include "sound/engine/SxTypes.h"
 #include "sound/engine/playing/SxCallbackTypes.h"
+#include "game/systems/SurfaceBelow.h"
 #include "sound/system/IGhostSubsystem.h"
 
 namespace SD {
@@ -31,6 +36,8 @@ public:
     static constexpr uint32_t kSpeedParameter = 0x26341EDE;
     static constexpr uint32_t kDistanceParameter = 0x637D0C70;
     static constexpr uint32_t kEngineDistanceParameter = 0x2A2FAD34;
+    // The switch group of what the vehicle flies over (switches "Sea", "Grass", "Snow").
+    static constexpr const char* kSurfaceGroup = "Surface";
     // The environment that the sounds made inside the world's sound zones send to.
     static constexpr const char* kZoneEnvironment = "Zone_Reverb";
 
@@ -55,6 +62,12 @@ private:
     // The world is heard from where it is seen: the listener is the active camera's object, the
     // vehicle's while no camera is active, so a sound on the left of the view plays on the left.
     void HearFromTheView();
+    // The loop of what the vehicle flies over plays with the player's sounds on the global
+    // object; its switch is set there whenever the ground under the vehicle changes (kept while
+    // nothing is within reach).
+    void HearTheSurface(const SD::Vec3& position);
+    // A change of the season's state while the vehicle flies posts the season's turn.
+    void HearSeasonTurns(bool inFlight);
     using ZoneSends = std::unordered_map<SX::SxGameObjectID, bool>;
     void SendZone(SX::SxGameObjectID object, bool inside, ZoneSends& sends) const;
 
@@ -66,6 +79,8 @@ private:
     std::atomic<bool> syncEntry_{false};
     bool callbacksQueued_ = false;
     ZoneSends inZone_;
+    std::optional<SD::SoundSeason> seasonHeard_;  // the sound's season the last update saw
+    std::optional<Surface> surface_;
 };
 
 }  // namespace QV

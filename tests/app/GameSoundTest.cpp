@@ -11,7 +11,9 @@
 // a story step's stinger on the music's beat, the reverb of a zone, the wind chimes of a gust
 // ringing one after the other into the season's own, and nothing clipped; and the flight's mix:
 // not mono, the limiter on its peaks only, the music over the wind, its loudness and true peak,
-// a gathering heard on its side of the view.
+// a gathering heard on its side of the view; and what the content takes from the engine: the
+// flock moving along its path, the vehicle's engine, a season's turn ducking the ambience and
+// the loop of what the vehicle flies over changing with the ground.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -255,7 +257,12 @@ bool Stop(std::initializer_list<const char*> events) {
 bool StopTheMusic() { return Stop({"Play_Spring", "Play_Epic_Strings"}); }
 // The music, the menu's birds and the gatherings' glints, whose notes come at random times across
 // the whoosh's and the water's band.
-bool StopTheMusicAndTheBirds() { return StopTheMusic() && Stop({"Play_Spring_Ambient", "Play_Gathering"}); }
+bool StopTheMusicAndTheBirds() {
+    return StopTheMusic() && Stop({"Play_Spring_Ambient", "Play_Gathering", "Play_Flock"});
+}
+// The vehicle's engine and the loop of the ground under it, whose noise lies across the wind's,
+// the whoosh's and the bells' bands.
+bool StopTheVehicle() { return Stop({"Play_Vehicle_Engine", "Play_Surface"}); }
 
 // One flight with the sound captured: the vehicle at rest, at half throttle on the pad, at full
 // throttle on the keys and slowing down; a looping water sound beside it on the right, on the
@@ -277,7 +284,7 @@ void FlyAndListen(Flight& flight) {
         {"menu", Script::In("MainMenu")},
         {"play pressed", script.Tap(SD::key_RETURN)},
         {"world", Script::In("World")},
-        {"music stopped", StopTheMusicAndTheBirds},
+        {"music stopped", [] { return StopTheMusicAndTheBirds() && StopTheVehicle(); }},
         {"vehicle still", Script::Wait(60)},
         // Each throttle is held for less than the 5 s after which the vehicle's speed ramps up
         // (its forward speed growing from 60 to over 1000), let go for a frame between: the
@@ -470,6 +477,7 @@ std::vector<qvtest::StepScript::Step> IntoTheWorld(Script& script) {
         {"menu", Script::In("MainMenu")},
         {"play pressed", script.Tap(SD::key_RETURN)},
         {"world", Script::In("World")},
+        {"vehicle's sounds stopped", StopTheVehicle},
         {"settled", HoldPlayerAt(OutsideTheZone, 60)},
     };
 }
@@ -1061,5 +1069,152 @@ TEST(GameSound, NarrationLinesStartFromTheHeadsTheirBankHolds) {
         std::find_if(voice.begin(), voice.end(), [top](double v) { return v > top / 4; }) - voice.begin();
     EXPECT_LT(double(rise * kHop + kWindow / 2) / sound.rate, 4 * kBufferSeconds) << "its first syllable at once";
 }
+
+// What the content of the game's sound plays from the engine's means, heard in one play: the
+// flock of birds on its path over the meadow, the vehicle's engine, a season's turn ducking the
+// ambience, and the loop of what the vehicle flies over (a switch the game sets) changing as it
+// crosses from the sea onto an island.
+constexpr double kFlockBand[] = {7000.0, 9500.0};
+constexpr double kEngineHz = 110.0;  // the engine's throb at rest
+constexpr double kSeaHz = 420.0, kGrassHz = 1300.0;
+constexpr double kFlockPathSeconds = 24.0;  // there and back across the meadow
+// Off the grass island's eastern shore over the water, and over the island's middle, high
+// enough to clear it.
+const SD::Vec3 kOffTheShore(-480.0f, 120.0f, 200.0f), kOverTheIsland(-950.0f, 120.0f, 200.0f);
+// 500 units on along the way from the start, where the engine would be out of hearing had it
+// stayed behind.
+const SD::Vec3 kMovedOn(0.0f, 3.0f, 490.0f);
+
+// The vehicle slid at its height from one place to another over a number of frames.
+std::function<bool()> SlideFromTo(const SD::Vec3& from, const SD::Vec3& to, int frames) {
+    auto frame = std::make_shared<int>(0);
+    return [from, to, frames, frame] {
+        const float t = static_cast<float>(*frame) / static_cast<float>(frames);
+        return PlacePlayer(from + (to - from) * t) && ++*frame >= frames;
+    };
+}
+
+struct ContentFlight {
+    Script script;
+    SD::RunSummary summary;
+    CapturedSound sound;
+};
+
+void HearTheContent(ContentFlight& flight) {
+    Script& script = flight.script;
+    Emitter water;
+    platform::ResetPads();
+    platform::ConnectPad(0);
+    const auto hold = [](const SD::Vec3& at, double seconds) {
+        return HoldPlayerAt([at] { return at; }, Frames(seconds));
+    };
+    script.steps = {
+        {"menu", Script::In("MainMenu")},
+        {"play pressed", script.Tap(SD::key_RETURN)},
+        {"world", Script::In("World")},
+        {"music stopped",
+         [] {
+             return StopTheMusic() && Stop({"Play_Spring_Ambient", "Play_Gathering"});
+         }},
+        {"flock passing", Script::Wait(Frames(kFlockPathSeconds))},
+        {"vehicle moved on", hold(kMovedOn, 4.0)},
+        {"vehicle's engine stopped", [] { return Stop({"Play_Vehicle_Engine"}); }},
+        {"engine gone", Script::Wait(Frames(2))},
+        {"water beside", [&water] { return water.Start() && water.PlaceRight(30.0f); }},
+        {"water heard", Script::Wait(Frames(3))},
+        {"season turned",
+         [] {
+             QV::AudioLogic_& audio = QV::AudioLogic_::GetInstance();
+             audio.SetSeason(audio.GetSeason() + 1);
+             return true;
+         }},
+        {"turn heard", Script::Wait(Frames(10))},
+        {"water stopped", [] { return Stop({"Play_Water"}); }},
+        {"over the sea", hold(kOffTheShore, 3.0)},
+        {"across the shore", SlideFromTo(kOffTheShore, kOverTheIsland, Frames(4.0))},
+        {"over the island", hold(kOverTheIsland, 3.0)},
+    };
+    flight.sound = RunWholeGame(script, flight.summary);
+    platform::ResetPads();
+}
+
+class GameSoundFeatures : public qvtest::OnePlaySuite<ContentFlight, HearTheContent> {
+protected:
+    void SetUp() override { ASSERT_TRUE(RanCleanly(Played().script, Played().summary)); }
+
+    const CapturedSound& sound = Played().sound;
+    const size_t second = sound.rate;
+    size_t From(const std::string& step) const { return Played().script.at.at(step); }
+    // One channel's level of a band over [begin, end).
+    double Side(const std::vector<float>& channel, size_t begin, size_t end, const double (&band)[2]) const {
+        CapturedSound one;
+        one.rate = sound.rate;
+        one.left.assign(channel.begin() + begin, channel.begin() + end);
+        one.right = one.left;
+        return qvtest::BandLevel(one, 0, end - begin, band[0], band[1]);
+    }
+};
+
+// The flock twitters as it wheels over the meadow along its path, from one side of the view to
+// the other and back: in some stretches it is heard on the left, in others on the right.
+TEST_F(GameSoundFeatures, TheFlockMovesFromOneSideToTheOtherAlongItsPath) {
+    const size_t begin = From("music stopped") + second, end = From("flock passing");
+    std::vector<double> balance;  // right over left, in dB, every 3 s
+    double heard = 0.0;
+    for (size_t at = begin; at + 3 * second <= end; at += 3 * second) {
+        const double left = Side(sound.left, at, at + 3 * second, kFlockBand),
+                     right = Side(sound.right, at, at + 3 * second, kFlockBand);
+        heard = std::max(heard, left + right);
+        balance.push_back(Db(right / std::max(left, 1e-9)));
+    }
+    ASSERT_FALSE(balance.empty());
+    EXPECT_GT(heard, 1e-3) << "the flock is heard";
+    EXPECT_GT(*std::max_element(balance.begin(), balance.end()), 3.0) << ::testing::PrintToString(balance);
+    EXPECT_LT(*std::min_element(balance.begin(), balance.end()), -3.0) << ::testing::PrintToString(balance);
+}
+
+// The vehicle's engine is heard as it waits and goes with it when it moves on; and it is its
+// engine: stopping its event takes the throb away.
+TEST_F(GameSoundFeatures, TheVehiclesEngineIsHeardAsItWaitsAndGoesWithIt) {
+    const double running = sound.Level(kEngineHz, From("music stopped") + second, From("flock passing"));
+    const double movedOn = sound.Level(kEngineHz, From("flock passing") + 2 * second, From("vehicle moved on"));
+    EXPECT_NEAR(Db(movedOn / running), 0.0, 4.0) << "waiting " << running << ", moved on " << movedOn;
+    const double stopped = sound.Level(kEngineHz, From("vehicle's engine stopped") + second / 2, From("engine gone"));
+    EXPECT_GT(running, 1e-3) << "the vehicle's engine";
+    EXPECT_GT(Db(running / stopped), 6.0) << "running " << running << ", stopped " << stopped;
+}
+
+// A season's turn ducks the ambience (the water beside the vehicle plays on its bus): held down
+// under the turn's swell and the turning state, still lower while the season settles, back as
+// it was after.
+TEST_F(GameSoundFeatures, ASeasonsTurnDucksTheAmbience) {
+    const size_t turn = From("season turned");
+    const auto water = [&](double from, double to) {
+        return sound.Level(kWaterHz, turn + size_t(from * second), turn + size_t(to * second));
+    };
+    const double before = sound.Level(kWaterHz, From("water beside") + second, turn);
+    EXPECT_GT(before, 1e-3) << "the water is heard";
+    EXPECT_LT(Db(water(0.8, 1.9) / before), -8.0) << "under the swell";
+    EXPECT_NEAR(Db(water(4.5, 5.8) / before), -6.0, 3.0) << "while the season settles";
+    EXPECT_NEAR(Db(water(8.0, 9.8) / before), 0.0, 3.0) << "settled";
+}
+
+// The loop of what the vehicle flies over changes as it crosses from the sea onto the island:
+// the sea's wash goes and the rustle of grass comes.
+TEST_F(GameSoundFeatures, TheSurfaceLoopChangesFromTheSeaToTheIsland) {
+    const auto level = [&](double hz, const char* placed, const char* held) {
+        return sound.Level(hz, From(placed) + second, From(held));
+    };
+    const double seaOverSea = level(kSeaHz, "water stopped", "over the sea");
+    const double seaOverLand = level(kSeaHz, "across the shore", "over the island");
+    const double grassOverSea = level(kGrassHz, "water stopped", "over the sea");
+    const double grassOverLand = level(kGrassHz, "across the shore", "over the island");
+    EXPECT_GT(seaOverSea, 1e-3) << "the sea is heard";
+    EXPECT_GT(Db(seaOverSea / seaOverLand), 10.0) << "over the sea " << seaOverSea << ", the island " << seaOverLand;
+    EXPECT_GT(Db(grassOverLand / grassOverSea), 10.0)
+        << "over the island " << grassOverLand << ", the sea " << grassOverSea;
+}
+
+TEST_F(GameSoundFeatures, NothingReachesFullScale) { EXPECT_LT(sound.Peak(), 0.99f); }
 
 }  // namespace

@@ -32,7 +32,7 @@ protected:
         still.forwardSpeed = 0;
         Blueprints(VehicleBlueprint("Vehicle") + VehicleBlueprint("Stalled", still) +
                    Phantom("OnBeat", "Play_Chime", false, true) + Phantom("OnSync", "Play_Theme", true, false));
-        sound.Name({"Play_Player_Wind", "Play_Epic_Strings", "Play_Chime", "Play_Theme"});
+        sound.Name({"Play_Player_Wind", "Play_Surface", "Play_Epic_Strings", "Play_Flock", "Play_Chime", "Play_Theme"});
     }
     ~GameSoundLogicTest() override {
         logic.Term();
@@ -72,7 +72,8 @@ TEST_F(GameSoundLogicTest, StartingTheMusicPostsTheBedsAndSetsTheStartStates) {
     EXPECT_EQ(logic.GetTuning(), 0.01f);
     ASSERT_NE(logic.GetMusicObject(), nullptr);
     EXPECT_EQ(logic.GetMusicObject()->GetName(), "Interactive Music");
-    EXPECT_EQ(Posts(), (std::vector<std::string>{"Play_Player_Wind on global", "Play_Epic_Strings on global"}));
+    EXPECT_EQ(Posts(), (std::vector<std::string>{"Play_Player_Wind on global", "Play_Surface on global",
+                                                 "Play_Epic_Strings on global", "Play_Flock on global"}));
     EXPECT_EQ(StateChanges(), (std::vector<std::string>{"A1F25A7F 4CE3F731", "A284B748 BABF0E02"}));
 }
 

@@ -15,7 +15,8 @@ namespace {
 const std::map<std::string, Verb>& VerbsByName() {
     static const std::map<std::string, Verb> verbs = [] {
         std::map<std::string, Verb> all;
-        for (const auto& table : {MediaVerbs(), HierarchyVerbs(), EffectVerbs(), MusicVerbs(), SettingsVerbs()})
+        for (const auto& table :
+             {MediaVerbs(), HierarchyVerbs(), ActionVerbs(), EffectVerbs(), MusicVerbs(), SettingsVerbs()})
             for (const Verb& verb : table) all.emplace(verb.name, verb);
         return all;
     }();

@@ -34,9 +34,13 @@
 //                                                many bytes held in the bank (stream type 2); before
 //                                                the file is made, they stream it all (type 1)
 // Objects; node options: parent=<Node> bus=<Bus> db=<dB> pitch=<cents> max=<instances on an
-// object> lpf=<low-pass, 0 to 100> effect=<Effect> 3d=<Attenuation> state=<Group>:<State>:<dB> rtpc=<Parameter>:<volume|pitch|lpf>:<x>:<y>...
+// object> lpf=<low-pass, 0 to 100> effect=<Effect> 3d=<Attenuation> (heard at the game object's
+// positions) 3d-follow=<Attenuation> (the same, its object's front turning its cone)
+// state=<Group>:<State>:<dB> rtpc=<Parameter>:<volume|pitch|lpf>:<x>:<y>...
 // pan=<left-right %>[:<front-rear %>] (-100 to 100: a sound not positioned, placed between the
-// speakers), pitch-range=<cents>:<cents> db-range=<dB>:<dB> (drawn afresh for each play) and loop:
+// speakers), path=<x>:<y>:<z>:<ms>/... (with 3d=: heard moving along the vertices in the world,
+// the ms of each its way to the next, from the last back to the first again and again),
+// pitch-range=<cents>:<cents> db-range=<dB>:<dB> (drawn afresh for each play) and loop:
 //   sound <Name> <Media> [<Parent>] [options]    a sound playing its media from the bank
 //   mixer|random|sequence <Name> <Child>... [options]
 //       a random one's child may be written <Child>*<weight> (0.001 to 100, 50 unwritten): drawn
@@ -45,15 +49,19 @@
 //       one play goes through the children in a chain, each after the one before ends, each <ms>
 //       after the one before started (trigger), or a time drawn between the two after it ended
 //       (gap); loop: round and round until stopped
-//   switch <Name> <switch|state> <Group> <Default> <Value>:<Child>[+<Child>]... [follow] [options]
-//       the children of the group's value; follow: they change with the value while they play
+//   switch <Name> <switch|state> <Group> <Default> <Value>:<Child>[+<Child>]... [follow] [fade=<ms>]
+//       [options]   the children of the group's value; follow: they change with the value while
+//       they play; fade: those that go stop over that time and those that come fade in over it
+//       (else the ones that go finish their pass)
 //   bus <Name> [parent=<Bus>] [db=] [effect=<Effect>]... [duck=<Bus>:<dB>:<out ms>:<in ms>]...
 //       [state=] [rtpc=] [env]                 env: its sounds send to the environments (effect
 //                                              share sets) their game objects send to
 //   motion-bus <Name> [parent=<Bus>] [db=]       a bus of the pad's motion
 //   rumble <Name> <seconds> <left> <right> [bus=<Motion bus>] [options]   in a motion bank: the
 //       pad's motors held at the levels (0 to 1) for that long
-//   attenuation <Name> <distance>:<dB>...
+//   attenuation <Name> <distance>:<dB>... [cone=<inside deg>:<outside deg>:<outside dB>:<outside low-pass>]
+//       the cone: full level within the inside angle about the object's front, the outside
+//       volume and low-pass value (0 to 100) at and beyond the outside angle
 //   limiter <Name> <ceiling dB> <threshold dB> <release s>
 //   compressor|expander|peak-limiter <Name> <threshold dB> <ratio> <attack (look-ahead) s>
 //       <release s> <gain dB>
@@ -78,6 +86,11 @@
 //       two each time, for a sound to name as its media
 //   event <Name> <Target>[,<Target>...] [<Bank>]  a play action for each target
 //   stop-event <Name> <Target>                   stops the target on the posting object
+//   actions <Name> <Action>[@<delay ms>]...      an event of these actions: play:<Target>,
+//       set-state:<Group>:<State>, set-parameter:<Parameter>:<value>[:<fade ms>],
+//       reset-parameter:<Parameter>[:<fade ms>] (game parameters on the global object)
+//   dialogue <Name> <Group> <State>:<Node>...    a dialogue event: the node for the state of the
+//                                                group the game asks with
 //   pause-all <Name> | resume-all <Name>         every sound of every object
 // Music:
 //   music-track <Name> <Media> <at ms> <ms> [options]   one clip of the media (a streamed one

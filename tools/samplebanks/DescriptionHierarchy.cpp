@@ -104,6 +104,8 @@ bool ContainerVerb(Line& line, const std::string& verb) {
 }
 
 // switch <Name> <switch|state> <Group> <Default> <Value>:<Child>[+<Child>]... [follow]
+// [fade=<ms>]; fade: on a change the children that go stop over that time and those that come
+// fade in over it (else the ones that go finish their pass)
 bool SwitchVerb(Line& line) {
     std::string a, kind, group, fallback;
     if (!(line.args >> a >> kind >> group >> fallback) || (kind != "switch" && kind != "state")) return false;
@@ -128,6 +130,15 @@ bool SwitchVerb(Line& line) {
                 container.children.push_back(children.back());
         }
         container.switches.emplace_back(ID(word.substr(0, colon)), children);
+    }
+    std::string fade;
+    if (words.Take("fade", fade)) {
+        float ms;
+        if (!Number(fade, ms) || !(ms >= 0.0f && ms <= 60000.0f)) return false;
+        constexpr uint32_t kStopOnChange = 1;
+        for (uint32_t child : container.children)
+            container.childParams.push_back(
+                {child, false, false, kStopOnChange, static_cast<uint32_t>(ms), static_cast<uint32_t>(ms)});
     }
     bw::NodeBase node;
     if (container.switches.empty() || !ReadNode(a, words, line.File(), node)) return false;
@@ -202,14 +213,37 @@ bool RumbleVerb(Line& line) {
     return true;
 }
 
-// attenuation <Name> <distance>:<dB>...: the volume over distance, and the same curve for the
-// environment sends.
+// cone=<inside degrees>:<outside degrees>:<outside dB>:<outside low-pass>: full level within
+// the inside angle about the object's front, that volume and low-pass value at and beyond the
+// outside angle.
+bool ReadCone(const std::string& text, bw::Attenuation& attenuation) {
+    const std::vector<std::string> parts = Split(text, ':');
+    float values[4];
+    for (size_t i = 0; i < 4; ++i)
+        if (parts.size() != 4 || !Number(parts[i], values[i])) return false;
+    const auto [inside, outside, db, lpf] = values;
+    if (!(inside >= 0.0f && inside <= outside && outside <= 360.0f && Level(db) && lpf >= 0.0f && lpf <= 100.0f))
+        return false;
+    attenuation.coneEnabled = true;
+    attenuation.insideDegrees = inside;
+    attenuation.outsideDegrees = outside;
+    attenuation.coneValue1 = db;
+    attenuation.coneValue2 = lpf;
+    return true;
+}
+
+// attenuation <Name> <distance>:<dB>... [cone=]: the volume over distance, and the same curve
+// for the environment sends.
 bool AttenuationVerb(Line& line) {
     std::string a;
     if (!(line.args >> a)) return false;
     bw::Attenuation attenuation;
     bw::Attenuation::Curve curve;
     for (std::string point; line.args >> point;) {
+        if (point.rfind("cone=", 0) == 0) {
+            if (attenuation.coneEnabled || !ReadCone(point.substr(5), attenuation)) return false;
+            continue;
+        }
         float x, y;
         std::string text;
         if (!Pair(point, x, text) || !Number(text, y)) return false;

@@ -1,7 +1,8 @@
 #pragma once
 // The verbs of the sample banks' description, by what they write: media, the objects of the
-// hierarchy, effects and synthesised sources, music, and the global settings. Each table pairs
-// a verb with the function that applies its line.
+// hierarchy, events of several kinds of action and dialogue events, effects and synthesised
+// sources, music, and the global settings. Each table pairs a verb with the function that
+// applies its line.
 #include <vector>
 
 #include "tools/samplebanks/DescriptionWords.h"
@@ -10,6 +11,7 @@ namespace samplebanks {
 
 std::vector<Verb> MediaVerbs();
 std::vector<Verb> HierarchyVerbs();
+std::vector<Verb> ActionVerbs();
 std::vector<Verb> EffectVerbs();
 std::vector<Verb> MusicVerbs();
 std::vector<Verb> SettingsVerbs();

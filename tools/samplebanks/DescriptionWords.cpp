@@ -48,6 +48,29 @@ bool ReadRange(uint8_t property, const std::string& text, bw::NodeBase& node) {
     return true;
 }
 
+// path=<x>:<y>:<z>:<ms>/...: vertices in the world, the ms of each its way to the next; after
+// the last it starts again from the first, for as long as the sound plays.
+bool ReadPath(const std::string& text, bw::Positioning& positioning) {
+    if (!positioning.vertices.empty()) return false;
+    for (const std::string& vertex : Split(text, '/')) {
+        const std::vector<std::string> parts = Split(vertex, ':');
+        float values[4];
+        for (size_t i = 0; i < 4; ++i)
+            if (parts.size() != 4 || !Number(parts[i], values[i]) || !std::isfinite(values[i])) return false;
+        if (!(values[3] >= 0.0f && values[3] <= 600000.0f) || !(std::fabs(values[0]) <= 1e6f) ||
+            !(std::fabs(values[1]) <= 1e6f) || !(std::fabs(values[2]) <= 1e6f))
+            return false;
+        positioning.vertices.push_back({values[0], values[1], values[2], static_cast<uint32_t>(values[3])});
+    }
+    if (positioning.vertices.size() < 2) return false;
+    constexpr uint32_t kContinuous = 2;  // one item after the other without a new play
+    positioning.pathMode = kContinuous;
+    positioning.looping = true;
+    positioning.transitionMs = positioning.vertices.back().durationMs;
+    positioning.items = {{0, static_cast<uint32_t>(positioning.vertices.size())}};
+    return true;
+}
+
 }  // namespace
 
 uint32_t ID(const std::string& name) {
@@ -186,12 +209,16 @@ bool ReadNode(const std::string& owner, const Words& words, bw::BankFile& file, 
             node.effects.push_back({static_cast<uint8_t>(node.effects.size()), ID(value), 1});
         } else if (key == "pan") {
             if (!ReadPan(value, node)) return false;
-        } else if (key == "3d") {
+        } else if (key == "3d" || key == "3d-follow") {
             if (node.positioning.overrideParent) return false;
             node.positioning.overrideParent = true;
             node.positioning.is3D = true;
-            node.positioning.type = 1;
+            // 3d-follow: at the game object, read on every frame, its front turning the cone.
+            node.positioning.type = key == "3d" ? 1 : 3;
+            node.positioning.follow = key == "3d-follow";
             node.positioning.attenuationID = ID(value);
+        } else if (key == "path") {
+            if (!ReadPath(value, node.positioning)) return false;
         } else if (key == "state") {
             if (!ReadState(owner, value, node.stateGroups, file)) return false;
         } else if (key == "rtpc") {
@@ -201,6 +228,11 @@ bool ReadNode(const std::string& owner, const Words& words, bw::BankFile& file, 
         } else {
             return false;
         }
+    }
+    // A path is heard through an attenuation: 3d= names it.
+    if (!node.positioning.vertices.empty()) {
+        if (!node.positioning.is3D || node.positioning.follow) return false;
+        node.positioning.type = 2;
     }
     return true;
 }

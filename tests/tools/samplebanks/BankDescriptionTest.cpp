@@ -3,6 +3,7 @@
 // written whole, every record and medium in its bank.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -165,6 +166,25 @@ TEST(BankDescription, MalformedLinesAreRefusedByNumber) {
         "music-playlist P 0 [jumbled A B ]",                           // no such order
         "music-playlist P 0 [random*x A B ]",
         "music-playlist P 0 random*2 A B",  // the root's loops come before its order
+        "actions E",                        // no action
+        "actions E jump:A",                 // no such kind
+        "actions E play:A@-5",              // a delay before the post
+        "actions E play:A@1.5",             // a delay of part of a millisecond
+        "actions E set-state:G",            // no state
+        "actions E set-parameter:P:x",
+        "actions E set-parameter:P:1:100:7",  // more than a fade after the value
+        "dialogue D G",                       // no line
+        "dialogue D G A:X A:Y",               // a state twice
+        "dialogue D G :X",
+        "attenuation A 0:0 10:-6 cone=90:45:-6:50",    // the inside wider than the outside
+        "attenuation A 0:0 10:-6 cone=90:180:6:50",    // above full scale
+        "attenuation A 0:0 10:-6 cone=90:180:-6:150",  // a low-pass beyond 100
+        "attenuation A 0:0 10:-6 cone=90:180:-6",
+        "sound A M path=0:0:0:100/1:1:1:0",  // a path heard through no attenuation
+        "sound A M 3d=N path=0:0:0:100",     // one vertex
+        "sound A M 3d=N path=0:0:0:100/1:1:inf:0",
+        "sound A M 3d-follow=N path=0:0:0:100/1:1:1:0",  // a path does not follow an object
+        "switch S switch G A A:X follow fade=-1",
     };
     for (const char* line : kBad) {
         banks.clear();
@@ -376,6 +396,90 @@ TEST(BankDescription, APannedSoundOrMusicTrackIsWrittenWithItsPannerOnAndItsValu
         ASSERT_TRUE(Read(std::string("bank One\n") + c.line + "\n", banks, error)) << c.line << ": " << error;
         ASSERT_EQ(banks.at(0).file.records.size(), 1u) << c.line;
         EXPECT_EQ(banks[0].file.records[0], c.record) << c.line;
+    }
+}
+
+// Events of several kinds of action, a dialogue event, an attenuation's cone, a sound on a path,
+// one following its object and a switch whose children cross-fade: each record the one the bank
+// writer makes of the same values.
+TEST(BankDescription, ActionsDialoguesConesAndPathsAreWrittenAsTheirRecordsName) {
+    namespace bw = bankwriter;
+    const auto id = [](const std::string& name) { return SX::SoundEngine::GetIDFromString(name.c_str()); };
+    bw::Attenuation cone;
+    cone.coneEnabled = true;
+    cone.insideDegrees = 90.0f;
+    cone.outsideDegrees = 220.0f;
+    cone.coneValue1 = -12.0f;
+    cone.coneValue2 = 50.0f;
+    cone.curveUse[0] = cone.curveUse[1] = 0;
+    cone.curves = {{0, {{0.0f, 0.0f, 4}, {100.0f, -24.0f, 4}}}};
+    bw::NodeBase onPath;
+    onPath.positioning.overrideParent = true;
+    onPath.positioning.is3D = true;
+    onPath.positioning.type = 2;
+    onPath.positioning.attenuationID = id("Far");
+    onPath.positioning.pathMode = 2;
+    onPath.positioning.looping = true;
+    onPath.positioning.vertices = {{-10.0f, 5.0f, 20.0f, 3000}, {10.0f, 5.0f, 20.0f, 0}};
+    onPath.positioning.items = {{0, 2}};
+    bw::NodeBase following;
+    following.positioning.overrideParent = true;
+    following.positioning.is3D = true;
+    following.positioning.type = 3;
+    following.positioning.follow = true;
+    following.positioning.attenuationID = id("Front");
+    bw::Switch surface;
+    surface.groupID = id("Surface");
+    surface.defaultSwitch = id("Sea");
+    surface.continuousValidation = true;
+    surface.children = {id("Wash"), id("Rustle")};
+    surface.switches = {{id("Sea"), {id("Wash")}}, {id("Grass"), {id("Rustle")}}};
+    surface.childParams = {{id("Wash"), false, false, 1, 500, 500}, {id("Rustle"), false, false, 1, 500, 500}};
+    bw::Source source;
+    source.mediaID = id("M");
+    bw::Writer tree;
+    // The root, then its leaves sorted by their states' IDs.
+    const uint32_t first = std::min(id("Line_1"), id("Line_2")), second = std::max(id("Line_1"), id("Line_2"));
+    tree.U32(0).U32(2u << 16 | 1).U16(50).U16(100);
+    tree.U32(first).U32(first == id("Line_1") ? id("One") : id("Two")).U16(50).U16(100);
+    tree.U32(second).U32(second == id("Line_1") ? id("One") : id("Two")).U16(50).U16(100);
+    const struct {
+        const char* line;
+        std::vector<bw::Bytes> records;
+    } kCases[] = {
+        {"actions Turn play:Swell set-state:G:On set-state:G:Off@4000 set-parameter:P:1:300 "
+         "reset-parameter:P:2000@1500",
+         {bw::Record(SX::SxHirc_Action,
+                     bw::ActionBody(id("Turn.0"), 0x0403, id("Swell"), {}, {}, bw::PlayParams(4, id("One")))),
+          bw::Record(SX::SxHirc_Action,
+                     bw::ActionBody(id("Turn.1"), 0x1204, 0, {}, {}, bw::GroupValueParams(id("G"), id("On")))),
+          bw::Record(SX::SxHirc_Action, bw::ActionBody(id("Turn.2"), 0x1204, 0, {bw::PropI(SX::SxProp_DelayTime, 4000)},
+                                                       {}, bw::GroupValueParams(id("G"), id("Off")))),
+          bw::Record(SX::SxHirc_Action,
+                     bw::ActionBody(id("Turn.3"), 0x1302, id("P"), {bw::PropI(SX::SxProp_TransitionTime, 300)}, {},
+                                    bw::SetValueParams(4, 1, 1.0f, 0.0f, 0.0f, {}))),
+          bw::Record(SX::SxHirc_Action,
+                     bw::ActionBody(id("Turn.4"), 0x1402, id("P"),
+                                    {bw::PropI(SX::SxProp_DelayTime, 1500), bw::PropI(SX::SxProp_TransitionTime, 2000)},
+                                    {}, bw::SetValueParams(4, 0, 0.0f, 0.0f, 0.0f, {}))),
+          bw::Record(SX::SxHirc_Event, bw::EventBody(id("Turn"), {id("Turn.0"), id("Turn.1"), id("Turn.2"),
+                                                                  id("Turn.3"), id("Turn.4")}))}},
+        {"dialogue Say Line Line_2:Two Line_1:One",
+         {bw::Record(SX::SxHirc_Dialogue, bw::DialogueBody(id("Say"), {id("Line")}, 100, 0, tree.Data()))}},
+        {"attenuation Front 0:0 100:-24 cone=90:220:-12:50",
+         {bw::Record(SX::SxHirc_Attenuation, bw::AttenuationBody(id("Front"), cone))}},
+        {"sound Flock M 3d=Far path=-10:5:20:3000/10:5:20:0",
+         {bw::Record(SX::SxHirc_Sound, bw::SoundBody(id("Flock"), source, onPath))}},
+        {"sound Engine M 3d-follow=Front",
+         {bw::Record(SX::SxHirc_Sound, bw::SoundBody(id("Engine"), source, following))}},
+        {"switch Under switch Surface Sea Sea:Wash Grass:Rustle follow fade=500",
+         {bw::Record(SX::SxHirc_Switch, bw::SwitchBody(id("Under"), bw::NodeBase(), surface))}},
+    };
+    for (const auto& c : kCases) {
+        std::vector<samplebanks::NamedBank> banks;
+        std::string error;
+        ASSERT_TRUE(Read(std::string("bank One\n") + c.line + "\n", banks, error)) << c.line << ": " << error;
+        EXPECT_EQ(banks.at(0).file.records, c.records) << c.line;
     }
 }
 

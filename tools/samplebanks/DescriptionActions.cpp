@@ -1,0 +1,129 @@
+// The verbs that write events of several kinds of action and dialogue events: what a game
+// change posts beside its plays (states, game parameters, with delays and fades), and the
+// lines a dialogue event chooses by the value of a state group.
+#include <algorithm>
+#include <cmath>
+
+#include "sound/engine/hierarchy/SxHircReader.h"
+#include "sound/engine/hierarchy/SxPropBundle.h"
+#include "tools/samplebanks/DescriptionVerbs.h"
+
+namespace samplebanks {
+
+namespace {
+
+constexpr uint16_t kPlay = 0x0403;
+constexpr uint16_t kSetState = 0x1204;
+constexpr uint16_t kSetParameter = 0x1302;    // on the global object
+constexpr uint16_t kResetParameter = 0x1402;  // on the global object
+constexpr uint8_t kAbsolute = 1;              // the value set as it stands
+
+// A time in ms for an action's delay or fade: 0 to a minute, whole.
+bool Milliseconds(const std::string& text, int32_t& ms) {
+    float value;
+    if (!Number(text, value) || !(value >= 0.0f && value <= 60000.0f) || value != std::floor(value)) return false;
+    ms = static_cast<int32_t>(value);
+    return true;
+}
+
+// One action <kind>:<args>[@<delay ms>] of an event, written under its own ID.
+bool ReadAction(Line& line, const std::string& event, size_t index, const std::string& word, uint32_t& id) {
+    const size_t at = word.find('@');
+    std::vector<bw::Prop> props;
+    if (at != std::string::npos) {
+        int32_t delay;
+        if (!Milliseconds(word.substr(at + 1), delay)) return false;
+        props.push_back(bw::PropI(SX::SxProp_DelayTime, delay));
+    }
+    const std::vector<std::string> parts = Split(word.substr(0, at), ':');
+    const std::string& kind = parts[0];
+    uint16_t type;
+    uint32_t target = 0;
+    bw::Bytes params;
+    // The fade of a game parameter's change, the last part when there is one past the value.
+    const auto fade = [&](size_t part) {
+        int32_t ms = 0;
+        if (parts.size() > part + 1 || (parts.size() == part + 1 && !Milliseconds(parts[part], ms))) return false;
+        if (ms > 0) props.push_back(bw::PropI(SX::SxProp_TransitionTime, ms));
+        return true;
+    };
+    float value;
+    if (kind == "play" && parts.size() == 2 && !parts[1].empty()) {
+        type = kPlay;
+        target = ID(parts[1]);
+        params = bw::PlayParams(kLinear, line.File().id);
+    } else if (kind == "set-state" && parts.size() == 3 && !parts[1].empty() && !parts[2].empty()) {
+        type = kSetState;
+        params = bw::GroupValueParams(ID(parts[1]), ID(parts[2]));
+    } else if (kind == "set-parameter" && parts.size() >= 3 && Number(parts[2], value) && std::isfinite(value) &&
+               fade(3)) {
+        type = kSetParameter;
+        target = ID(parts[1]);
+        params = bw::SetValueParams(kLinear, kAbsolute, value, 0.0f, 0.0f, {});
+    } else if (kind == "reset-parameter" && parts.size() >= 2 && fade(2)) {
+        type = kResetParameter;
+        target = ID(parts[1]);
+        params = bw::SetValueParams(kLinear, 0, 0.0f, 0.0f, 0.0f, {});
+    } else {
+        return false;
+    }
+    id = ID(event + "." + std::to_string(index));
+    line.File().records.push_back(bw::Record(SX::SxHirc_Action, bw::ActionBody(id, type, target, props, {}, params)));
+    return true;
+}
+
+// actions <Event> <action>...: each action one of
+//   play:<Target>  set-state:<Group>:<State>  set-parameter:<Parameter>:<value>[:<fade ms>]
+//   reset-parameter:<Parameter>[:<fade ms>]
+// with @<ms> after it to delay it; the game parameters are set on the global object.
+bool ActionsVerb(Line& line) {
+    std::string event;
+    if (!(line.args >> event)) return false;
+    std::vector<uint32_t> actions;
+    for (std::string word; line.args >> word;) {
+        uint32_t id;
+        if (!ReadAction(line, event, actions.size(), word, id)) return false;
+        actions.push_back(id);
+    }
+    if (actions.empty()) return false;
+    line.File().records.push_back(bw::Record(SX::SxHirc_Event, bw::EventBody(ID(event), actions)));
+    return true;
+}
+
+// dialogue <Name> <Group> <State>:<Node>...: a dialogue event of one argument, the state group,
+// that finds the node of the state asked for (best match, always).
+bool DialogueVerb(Line& line) {
+    std::string name, group;
+    if (!(line.args >> name >> group)) return false;
+    std::vector<std::pair<uint32_t, uint32_t>> lines;  // {state, node}
+    for (std::string word; line.args >> word;) {
+        const size_t colon = word.find(':');
+        if (colon == std::string::npos || colon == 0 || colon + 1 == word.size()) return false;
+        lines.emplace_back(ID(word.substr(0, colon)), ID(word.substr(colon + 1)));
+    }
+    std::sort(lines.begin(), lines.end());
+    if (lines.empty() || lines.size() > 0xFFFF ||
+        std::adjacent_find(lines.begin(), lines.end(),
+                           [](const auto& a, const auto& b) { return a.first == b.first; }) != lines.end())
+        return false;
+    // The root's children are the states' leaves, sorted by key as the tree is searched.
+    constexpr uint16_t kWeight = 50, kCertain = 100;
+    bw::Writer tree;
+    tree.U32(0).U32(static_cast<uint32_t>(lines.size()) << 16 | 1).U16(kWeight).U16(kCertain);
+    for (const auto& [state, node] : lines) tree.U32(state).U32(node).U16(kWeight).U16(kCertain);
+    constexpr uint8_t kBestMatch = 0;
+    line.File().records.push_back(
+        bw::Record(SX::SxHirc_Dialogue, bw::DialogueBody(ID(name), {ID(group)}, kCertain, kBestMatch, tree.Take())));
+    return true;
+}
+
+}  // namespace
+
+std::vector<Verb> ActionVerbs() {
+    return {
+        {"actions", ActionsVerb},
+        {"dialogue", DialogueVerb},
+    };
+}
+
+}  // namespace samplebanks
