@@ -33,6 +33,14 @@ constexpr float kWingSwing = 0.5235988f;  // 30 degrees
 // A firefly drifts only in a wind stronger than this.
 constexpr float kWindFelt = 10.0f;
 
+// The glow colour at full brightness, its hue kept: a quarter of the kind's colour drawn on an
+// opaque body reads as olive, not as a light.
+SD::Vec4 BodyGlow(const SD::Vec4& glow) {
+    const float brightest = std::max({glow.x, glow.y, glow.z});
+    if (!(brightest > 0.0f)) return glow;
+    return SD::Vec4(glow.x / brightest, glow.y / brightest, glow.z / brightest, glow.w);
+}
+
 }  // namespace
 
 Firefly::Firefly() { SetID(SD::CID_Firefly); }
@@ -273,7 +281,7 @@ void Firefly::Glow() {
         transform_->SetScale(baseScale_ * (distanceScale_ * pulse));
         return;
     }
-    looks::SetGeometryColor(GetOwner(), glow_);
+    looks::SetGeometryColor(GetOwner(), BodyGlow(glow_));
     looks::SetLightColor(GetOwner(), glow_);
     transform_->SetScale(baseScale_);
 }

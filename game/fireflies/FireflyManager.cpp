@@ -1,5 +1,6 @@
 #include "game/fireflies/FireflyManager.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/Matrix.h"
@@ -49,6 +50,15 @@ SD::Vec4 KindColour(int kind) {
         default:
             return SD::Vec4();
     }
+}
+
+// A colour as the frame can show it: the kinds' colours run past 1 for the light and the trail,
+// but a body or wing drawn with them saturates to white in the 8-bit frame; held to a peak of 1
+// with its hue kept, a yellow firefly's body stays a warm yellow at any distance.
+SD::Vec4 ShownColour(const SD::Vec4& colour) {
+    const float brightest = std::max({colour.x, colour.y, colour.z});
+    if (!(brightest > 1.0f)) return colour;
+    return SD::Vec4(colour.x / brightest, colour.y / brightest, colour.z / brightest, colour.w);
 }
 
 }  // namespace
@@ -274,7 +284,7 @@ SD::GameObject* Firefly_Manager::CreateFireflyObject(int kind) {
         orientation.PreRotateX(0.8726646f);
         wing->GetTransform().SetOrient(orientation);
         if (firefly) firefly->SetWing(i, wing);
-        looks::SetGeometryColor(wing, wingColour);
+        looks::SetGeometryColor(wing, ShownColour(wingColour));
     }
     const bool known = kind >= 1 && kind <= 4;
     if (firefly && known) firefly->SetColourKind(kind);
@@ -282,7 +292,7 @@ SD::GameObject* Firefly_Manager::CreateFireflyObject(int kind) {
     auto* blink = static_cast<Aperture::Photon::FireflyBlink*>(object->GetComponent(SD::CID_FireflyBlink));
     if (blink && kind == 2) blink->SetParticleSlice(0, 4);
     const SD::Vec4 body = known ? wingColour : SD::Vec4();
-    looks::SetGeometryColor(object, body);
+    looks::SetGeometryColor(object, ShownColour(body));
     if (auto* trail = static_cast<Aperture::Photon::FireflyTrail*>(object->GetComponent(SD::CID_FireflyTrail)))
         trail->SetColor(body);
     looks::SetLightColor(object, body * 0.25f);

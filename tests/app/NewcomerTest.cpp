@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <optional>
 #include <set>
 #include <string>
@@ -135,6 +136,10 @@ TEST_P(Newcomer, FliesToTheGatheringsTheFrameShowsReachingTheFirstWithinAMinuteA
     };
     const auto [summary, log] = qvtest::RunWholeGame(options);
 
+    std::printf(
+        "[ measured ] %d frames a second: the first gathering after %.1f s of flight, the ending at %.1f s of "
+        "game time\n",
+        fps, firstGatheringAt, endingAt);
     EXPECT_TRUE(script.Finished()) << "stuck at: " << script.Where() << " after " << flownSeconds
                                    << " s of flight, stage " << stagesSeen << ", the vehicle at " << vehicle.x << ", "
                                    << vehicle.y << ", " << vehicle.z << ", heading for "

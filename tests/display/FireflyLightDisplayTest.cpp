@@ -3,7 +3,8 @@
 // fireflies around it. What their glows, trails, motes and the collection's sparkles cover is
 // measured in the frames read back: every few frames the game's clock is held for one frame that
 // is drawn again without those effects, and the pixels that differ are the ones they lit. Together
-// they cover little of the picture, and never the vehicle.
+// they cover little of the picture, and never the vehicle: of the vehicle's own pixels (its orange
+// about its middle, as wide as it shows, however near or far the camera) under half are drowned.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -45,9 +46,30 @@ protected:
     }
 };
 
+// The vehicle's body is about this wide each way from its middle.
+constexpr float kVehicleRadius = 1.0f;
+
+// Of the vehicle's own pixels in the box (its orange, in the frame drawn without the light), the
+// share the light drowns; none drowned when the vehicle shows no pixel there. `own` counts them.
+double DrownedVehicle(const Frame& with, const Frame& without, const Box& box, long* ownPixels) {
+    long& own = *ownPixels;
+    long drowned = 0;
+    own = 0;
+    for (int y = std::max(box.top, 0); y < std::min(box.bottom, without.height); ++y)
+        for (int x = std::max(box.left, 0); x < std::min(box.right, without.width); ++x) {
+            const size_t i = (static_cast<size_t>(y) * without.width + x) * 4;
+            const int r = without.rgba[i], g = without.rgba[i + 1], b = without.rgba[i + 2];
+            if (r < 150 || r - b < 80 || r - g < 30) continue;
+            ++own;
+            drowned += displaytest::AddedLight(with, without, x, y) > displaytest::kDrowned ? 1 : 0;
+        }
+    return own > 0 ? double(drowned) / double(own) : 0.0;
+}
+
 struct Sample {
     double share = 0.0;        // of the picture lit
-    double overVehicle = 0.0;  // of the few pixels about the vehicle's middle drowned in light
+    double overVehicle = 0.0;  // of the vehicle's own pixels drowned in light
+    bool vehicleSeen = false;  // some of the vehicle's pixels were on screen
     bool collected = false;    // after the gathering's fireflies joined the vehicle
 };
 
@@ -91,12 +113,18 @@ TEST_F(FireflyLight, NearTheFirstGatheringTheFirefliesLightLittleOfThePictureAnd
             const Box area = displaytest::RenderArea(with);
             sample.share = displaytest::LitShare(with, without, area);
             const Aperture::Camera* camera = Aperture::Graphics_::GetInstance()->GetActiveCamera();
-            const qvtest::OnScreen middle = qvtest::ProjectOnScreen(*camera, vehicle->GetTransform().GetPos());
-            if (middle.Shown()) {
+            const SD::Vec3 at = vehicle->GetTransform().GetPos();
+            const qvtest::OnScreen middle = qvtest::ProjectOnScreen(*camera, at);
+            // A point beside it across the view, for its width on screen.
+            const SD::Vec3 across = camera->GetViewDir().Cross(SD::Vec3(0.0f, 1.0f, 0.0f)).GetNormalized();
+            const qvtest::OnScreen side = qvtest::ProjectOnScreen(*camera, at + across * kVehicleRadius);
+            if (middle.Shown() && side.inFront) {
                 const int x = area.left + int((middle.x + 1.0f) / 2.0f * area.Width());
                 const int y = area.top + int((1.0f - middle.y) / 2.0f * area.Height());
-                sample.overVehicle =
-                    displaytest::LitShare(with, without, {x - 2, y - 2, x + 3, y + 3}, displaytest::kDrowned);
+                const int r = std::max(2, int(std::fabs(side.x - middle.x) / 2.0f * area.Width()));
+                long own = 0;
+                sample.overVehicle = DrownedVehicle(with, without, {x - r, y - r, x + r + 1, y + r + 1}, &own);
+                sample.vehicleSeen = own > 0;
             }
             sample.collected = !qvtest::FirefliesOut(*gathering);
             samples.push_back(sample);
@@ -126,16 +154,18 @@ TEST_F(FireflyLight, NearTheFirstGatheringTheFirefliesLightLittleOfThePictureAnd
     qvdisplay::KeepFrames({{"firefly-light-most", &worst}, {"firefly-light-most-without", &worstWithout}});
     ASSERT_TRUE(summary.clean) << summary.error;
     ASSERT_GE(samples.size(), 40u) << "the flight into the gathering was not reached";
-    int afterCollection = 0;
+    int afterCollection = 0, vehicleSeen = 0;
     double most = 0.0, mostOverVehicle = 0.0;
     for (const Sample& sample : samples) {
         afterCollection += sample.collected ? 1 : 0;
+        vehicleSeen += sample.vehicleSeen ? 1 : 0;
         most = std::max(most, sample.share);
         mostOverVehicle = std::max(mostOverVehicle, sample.overVehicle);
     }
-    std::printf("[ measured ] firefly light: at most %.2f %% of the picture, %.0f %% of the vehicle's middle\n",
-                most * 100.0, mostOverVehicle * 100.0);
+    std::printf("[ measured ] firefly light: at most %.2f %% of the picture, %.0f %% of the vehicle\n", most * 100.0,
+                mostOverVehicle * 100.0);
     EXPECT_GT(afterCollection, 10) << "the fireflies never joined the vehicle";
+    EXPECT_GT(vehicleSeen, int(samples.size()) / 2) << "the vehicle's own pixels were not found in the picture";
     EXPECT_LE(most, 0.05) << "the fireflies' light covered that much of the picture";
     EXPECT_LT(mostOverVehicle, 0.5) << "the fireflies' light hid the vehicle";
 }

@@ -936,6 +936,9 @@ TEST_F(WindowDisplay, AnIslandsGrassAndAFireflyReachTheScreen) {
         if (camera && firefly) {
             const float toPlayer = (player->GetTransform().GetPos() - camera->GetEye()).Length();
             qvtest::PlaceAt(firefly, camera->GetEye() + camera->GetViewDir() * (0.5f * toPlayer));
+            // Grown to cover enough of the vehicle behind it to count (the still drawing runs no
+            // firefly logic to set it back).
+            firefly->GetTransform().SetScale(SD::Vec3(0.35f, 0.35f, 0.35f));
             withFirefly = RedrawStill(*session_);
             qvtest::PlaceAt(firefly, camera->GetEye() - SD::Vec3(0.0f, 100000.0f, 0.0f));
             withoutFirefly = RedrawStill(*session_);
