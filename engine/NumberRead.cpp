@@ -98,4 +98,11 @@ void ReadValue(const SuperialValue& node, unsigned& value, const std::string& fi
     value = read < 0 ? static_cast<unsigned>(static_cast<int>(read)) : static_cast<unsigned>(read);
 }
 
+void ReadValue(const SuperialValue& node, bool& value, const std::string& field, const NumberRange*) {
+    double read = value ? 1.0 : 0.0;
+    const NumberRange flag = NumberRange::Between(0, 1, OutOfRange::kRefuse);
+    ReadNumber(node, read, field, &flag, NumberRange::Any());
+    value = read != 0.0;
+}
+
 }  // namespace SD

@@ -110,7 +110,7 @@ void Mesh::SerializeFields(SD::IStream& stream) {
         data = LoadPhysicsMesh(name);
         hasBounds = false;
     }
-    stream.Serialize(bufferThickness, "Buffer Thickness", "Float");
+    SD::SerializeWithin(stream, bufferThickness, "Buffer Thickness", "Float", SD::NumberRange::Shape());
 }
 
 }  // namespace Gedankenexperiment

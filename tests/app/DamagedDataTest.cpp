@@ -231,7 +231,7 @@ TEST(DamagedData, EveryDamagedNumberIsToldOnOneLineAndTheWorldKeepsEveryObject) 
                EditAfter(t, material, "use_texture", 0, "use_texture 0", "use_texture 99999999999999999999");
            },
            "material [flyer_light]: \"use_texture\" 1e+20 is above 1; 1 is used"}}},
-        {"vectors",
+        {"vectors and flags",
          {{"the vehicle pulled at 1e20",
            [&](const TempTree& t) {
                EditAfter(t, world, "name=\"World/Player\"", 0, "<Float value=\"50\"/>", "<Float value=\"1e20\"/>");
@@ -251,6 +251,12 @@ TEST(DamagedData, EveryDamagedNumberIsToldOnOneLineAndTheWorldKeepsEveryObject) 
                          "<Vector3 name=\"scale\"><Float value=\"1e30\"/>");
            },
            "(blueprint [World/FlyWingBackLeft]): \"Transform.scale[0]\" 1e30 is above 100000; 100000 is used"},
+          {"the vehicle's ghost flag 1e20",
+           [&](const TempTree& t) {
+               EditAfter(t, world, "name=\"World/Player\"", 0, "name=\"Ghost Collision\" value=\"0\"",
+                         "name=\"Ghost Collision\" value=\"1e20\"");
+           },
+           "(blueprint [World/Player]): \"Collider.Ghost Collision\" 1e20 is above 1; 0 is used"},
           {"the sun's red -1e30",
            [&](const TempTree& t) {
                EditAfter(t, world, "name=\"ObjectTemplates/Sun\"", 0, "<Vector4 name=\"color\"><Float value=\"1\"/>",
