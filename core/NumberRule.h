@@ -22,6 +22,14 @@ constexpr double kFastestSpeed = 1.0e3;
 // The largest a collision shape can be: twice the largest in the data (250); a shape far larger
 // touches a good part of the world's triggers at once and sets them all off.
 constexpr double kLargestShape = 5.0e2;
+// The fastest anything turns or speeds up its turning, in degrees a second (or a second
+// squared): the vehicle turns at some 400, and far faster it spins round many times a frame.
+constexpr double kFastestTurn = 1.0e4;
+// The strongest pull on a body, in units a second squared: the data pulls at 50 at most.
+constexpr double kStrongestPull = 1.0e4;
+// The brightest a colour's channel can be: lights glow up to a few times white, colours kept
+// as bytes run to 255.
+constexpr double kBrightestChannel = 255.0;
 
 // Where a number was read. `object` is an object's name and blueprint, or a section of a file.
 struct NumberPlace {
@@ -53,6 +61,22 @@ struct NumberRange {
     static NumberRange Shape() { return {0.0, kLargestShape}; }
     // A speed, either way.
     static NumberRange Speed() { return {-kFastestSpeed, kFastestSpeed}; }
+    // A place relative to something, a point of a shape, a zone's size or drift: a reach either way.
+    static NumberRange Offset() { return {-kLargestSize, kLargestSize}; }
+    // A point of the world.
+    static NumberRange Position() { return {-kWorldBound, kWorldBound}; }
+    // A transform's scale (a negative one mirrors).
+    static NumberRange Scale() { return {-kLargestSize, kLargestSize}; }
+    // An angle, in degrees, either way.
+    static NumberRange Angle() { return {-360.0, 360.0}; }
+    // A rate of turning, or of speeding up a turn, either way.
+    static NumberRange Turn() { return {-kFastestTurn, kFastestTurn}; }
+    // A pull on a body, either way.
+    static NumberRange Pull() { return {-kStrongestPull, kStrongestPull}; }
+    // A member of a direction or of a rotation: -1 to 1.
+    static NumberRange Unit() { return {-1.0, 1.0}; }
+    // A channel of a colour (or its alpha): 0 to the brightest.
+    static NumberRange Colour() { return {0.0, kBrightestChannel}; }
     // A share of something: 0 to 1.
     static NumberRange Fraction() { return {0.0, 1.0}; }
     // What a 32-bit integer field can hold.

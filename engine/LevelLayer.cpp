@@ -1,8 +1,12 @@
 #include "engine/LevelLayer.h"
 
+#include <limits>
+
 #include "core/ErrorReport.h"
 #include "core/Logger.h"
+#include "core/NumberRule.h"
 #include "core/SharedString.h"
+#include "engine/DataFileScope.h"
 #include "engine/Factory.h"
 #include "engine/GameObject.h"
 #include "engine/SuperialValue.h"
@@ -14,8 +18,30 @@ void LevelLayer::RegisterTweakables(TweakVariableTarget& target) {
     target.AddStringVariable(&name_, SharedString(name_ + "_Name"), " label='Name' ");
 }
 
+namespace {
+
+// The one layout of a layer there is: a layer of another version is read as this one, and told.
+constexpr int kLayerVersion = 0;
+
+void CheckLayerVersion(const SuperialValue& layer) {
+    for (const SuperialValue* attribute = layer.FirstAttribute(); attribute; attribute = attribute->Next()) {
+        if (attribute->Name() != "version") continue;
+        const bool text = attribute->Type() == kSuperialString || attribute->Type() == kSuperialText;
+        const std::string& written = text ? attribute->GetText() : attribute->WrittenText();
+        double version = text ? std::numeric_limits<double>::quiet_NaN() : attribute->GetFloat();
+        if (!written.empty() && !ParseNumberText(written, version)) version = std::numeric_limits<double>::quiet_NaN();
+        CheckNumber(version, written, kLayerVersion,
+                    NumberRange::Between(kLayerVersion, kLayerVersion, OutOfRange::kRefuse),
+                    {DataFileScope::Current(), "level layer [" + layer.Name() + "]", "version"});
+        return;
+    }
+}
+
+}  // namespace
+
 std::unique_ptr<LevelLayer> LevelLayer::createFromSuperialValue(SuperialValue* node) {
     auto layer = std::make_unique<LevelLayer>(node ? node->Name() : std::string());
+    if (node) CheckLayerVersion(*node);
     SuperialValue* objects = node ? SuperialValue::FindChildByTag(node, "GameObjects") : nullptr;
     if (objects) {
         layer->createAll(objects);

@@ -16,26 +16,28 @@ class SuperialValue;
 void SerializeFloats(IStream& stream, float* values, int count, const char* name, const char* typeName,
                      const NumberRange* range = nullptr);
 
-inline void SerializeVec2(IStream& stream, const char* name, Vec2& v) {
-    SerializeFloats(stream, &v.x, 2, name, "Vector2");
+// Each member of a vector, a colour or a matrix is held to `range`, what the field can mean.
+inline void SerializeVec2(IStream& stream, const char* name, Vec2& v, const NumberRange& range) {
+    SerializeFloats(stream, &v.x, 2, name, "Vector2", &range);
 }
-inline void SerializeVec3(IStream& stream, const char* name, Vec3& v) {
-    SerializeFloats(stream, &v.x, 3, name, "Vector3");
+inline void SerializeVec3(IStream& stream, const char* name, Vec3& v, const NumberRange& range) {
+    SerializeFloats(stream, &v.x, 3, name, "Vector3", &range);
 }
 // A point of the world: each coordinate within the world's bounds.
 inline void SerializePosition(IStream& stream, const char* name, Vec3& v) {
-    const NumberRange inWorld = NumberRange::Between(-kWorldBound, kWorldBound);
-    SerializeFloats(stream, &v.x, 3, name, "Vector3", &inWorld);
+    SerializeVec3(stream, name, v, NumberRange::Position());
 }
-inline void SerializeFloat4(IStream& stream, Vec4& v, const char* name, const char* typeName) {
-    SerializeFloats(stream, &v.x, 4, name, typeName);
+inline void SerializeFloat4(IStream& stream, Vec4& v, const char* name, const char* typeName,
+                            const NumberRange& range) {
+    SerializeFloats(stream, &v.x, 4, name, typeName, &range);
 }
-// Storage order w, x, y, z.
+// Storage order w, x, y, z; each member of a rotation is -1 to 1.
 inline void SerializeFloat4(IStream& stream, Quaternion& q, const char* name, const char* typeName) {
-    SerializeFloats(stream, &q.w, 4, name, typeName);
+    const NumberRange unit = NumberRange::Unit();
+    SerializeFloats(stream, &q.w, 4, name, typeName, &unit);
 }
-inline void SerializeMtx33(IStream& stream, const char* name, Mtx33& m) {
-    SerializeFloats(stream, m.m, 9, name, "Matrix3x3");
+inline void SerializeMtx33(IStream& stream, const char* name, Mtx33& m, const NumberRange& range) {
+    SerializeFloats(stream, m.m, 9, name, "Matrix3x3", &range);
 }
 
 // Gives node the name and appends one Float child per value (a Null node becomes an Array;

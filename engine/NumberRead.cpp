@@ -43,14 +43,15 @@ std::string DescribeObject(const GameObject* object) {
 
 namespace {
 
-// The number a node holds as its file wrote it: the written text when it reads as a number (it
-// may be beyond what the node's type holds), the text of a text node (no number reads as NaN), or
-// the node's own value.
+// The number a node holds as its file wrote it: the written text read in full (it may be beyond
+// what the node's type holds; a text cut short or empty, "1e" or "", is no number and reads as
+// NaN), the text of a text node (likewise), or, for a number set by code, the node's own value.
 double WrittenNumber(const SuperialValue& node) {
     double read = 0.0;
     if (node.Type() == kSuperialString || node.Type() == kSuperialText)
         return ParseNumberText(node.GetText(), read) ? read : std::numeric_limits<double>::quiet_NaN();
-    if (!node.WrittenText().empty() && ParseNumberText(node.WrittenText(), read)) return read;
+    if (!node.WrittenText().empty())
+        return ParseNumberText(node.WrittenText(), read) ? read : std::numeric_limits<double>::quiet_NaN();
     return node.Type() == kSuperialFloat ? static_cast<double>(node.GetFloat())
                                          : static_cast<double>(node.GetInteger());
 }
@@ -95,6 +96,13 @@ void ReadValue(const SuperialValue& node, unsigned& value, const std::string& fi
     double read = static_cast<double>(value);
     ReadNumber(node, read, field, bound, type);
     value = read < 0 ? static_cast<unsigned>(static_cast<int>(read)) : static_cast<unsigned>(read);
+}
+
+void ReadValue(const SuperialValue& node, bool& value, const std::string& field, const NumberRange*) {
+    double read = value ? 1.0 : 0.0;
+    const NumberRange flag = NumberRange::Between(0, 1, OutOfRange::kRefuse);
+    ReadNumber(node, read, field, &flag, NumberRange::Any());
+    value = read != 0.0;
 }
 
 }  // namespace SD

@@ -37,6 +37,8 @@ void ReadValue(const SuperialValue& node, double& value, const std::string& fiel
 void ReadValue(const SuperialValue& node, float& value, const std::string& field, const NumberRange* bound);
 void ReadValue(const SuperialValue& node, int& value, const std::string& field, const NumberRange* bound);
 void ReadValue(const SuperialValue& node, unsigned& value, const std::string& field, const NumberRange* bound);
+// A flag is 0 or 1: another number, or none, leaves it as it was.
+void ReadValue(const SuperialValue& node, bool& value, const std::string& field, const NumberRange* bound);
 template <class T>
 void ReadValue(const SuperialValue& node, T& value, const std::string&, const NumberRange*) {
     SuperialValue::CopyValue(node, value);

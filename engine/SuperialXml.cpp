@@ -26,6 +26,10 @@ uint32_t LeadingInteger(const char* text) {
     return static_cast<uint32_t>(n);
 }
 
+// A number's text as the node keeps it for a read to judge: an empty value is kept as `""`, so
+// that it is told (as no number) rather than taken silently for 0 like a value set by code.
+std::string WrittenNumberText(const char* value) { return *value ? std::string(value) : std::string("\"\""); }
+
 bool IsWholeInteger(const char* text, long long& out) {
     const char* p = text;
     if (*p == '+' || *p == '-') ++p;
@@ -97,11 +101,11 @@ void SuperialXml::FillFromElement(SuperialValue& node, const TiXmlElement& eleme
         case kSuperialBoolean:
         case kSuperialInteger:
             node.value_.u = LeadingInteger(value);
-            if (value) node.written_ = value;
+            if (value) node.written_ = WrittenNumberText(value);
             break;
         case kSuperialFloat:
             node.value_.f = value ? static_cast<float>(std::strtod(value, nullptr)) : 0.0f;
-            if (value) node.written_ = value;
+            if (value) node.written_ = WrittenNumberText(value);
             break;
         case kSuperialString: {
             const TiXmlNode* first = element.FirstChild();

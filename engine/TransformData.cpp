@@ -61,8 +61,8 @@ void Transform::VVisitFields(IFieldVisitor& visitor) {
 
 void Transform::VSerialize(IStream& stream, int) {
     SerializePosition(stream, "position", state_->position);
-    SerializeVec3(stream, "scale", state_->scale);
-    SerializeMtx33(stream, "orientation", state_->orientation);
+    SerializeVec3(stream, "scale", state_->scale, NumberRange::Scale());
+    SerializeMtx33(stream, "orientation", state_->orientation, NumberRange::Unit());
     state_->invalid = true;
 }
 

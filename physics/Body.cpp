@@ -50,7 +50,7 @@ void Body::VInitialize(bool) {
 }
 
 void Body::VSerialize(SD::IStream& stream, int) {
-    SD::SerializeVec3(stream, "Applied Gravity", appliedGravity_);
+    SD::SerializeVec3(stream, "Applied Gravity", appliedGravity_, SD::NumberRange::Pull());
     // A mass of 0 stands still whatever pushes it; one far heavier than the heaviest body of the
     // world takes every push to nothing as well, and a negative one pushes back.
     SD::SerializeWithin(stream, mass_, "Mass", "Float", SD::NumberRange::Between(0, kHeaviestMass));

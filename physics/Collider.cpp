@@ -39,7 +39,7 @@ void Collider::VInitialize(bool) {
 
 void Collider::VSerialize(SD::IStream& stream, int version) {
     const bool reading = stream.GetDirection() == SD::IStream::kRead;
-    if (version == 3) SD::SerializeVec3(stream, "Position Offset", positionOffset);
+    if (version == 3) SD::SerializeVec3(stream, "Position Offset", positionOffset, SD::NumberRange::Offset());
     if (version == 2 || version == 3) stream.Serialize(ghost, "Ghost Collision", "Boolean");
     if (version >= 1 && version <= 3) {
         std::string text;

@@ -54,9 +54,13 @@ void Sphere::SerializeFields(SD::IStream& stream) {
     SD::SerializeWithin(stream, radius, "Radius", "Float", SD::NumberRange::Shape());
 }
 
-void OrientedBox::SerializeFields(SD::IStream& stream) { SD::SerializeVec3(stream, "Extents", extents); }
+void OrientedBox::SerializeFields(SD::IStream& stream) {
+    SD::SerializeVec3(stream, "Extents", extents, SD::NumberRange::Size());
+}
 
-void AxisABox::SerializeFields(SD::IStream& stream) { SD::SerializeVec3(stream, "Extents", extents); }
+void AxisABox::SerializeFields(SD::IStream& stream) {
+    SD::SerializeVec3(stream, "Extents", extents, SD::NumberRange::Size());
+}
 
 void HeightMap::SerializeFields(SD::IStream& stream) {
     std::string name = filename;
@@ -93,8 +97,8 @@ void SphereFF::SerializeFields(SD::IStream& stream) {
 }
 
 void Cylinder::SerializeFields(SD::IStream& stream) {
-    SD::SerializeVec3(stream, "Point1", point1);
-    SD::SerializeVec3(stream, "Point2", point2);
+    SD::SerializeVec3(stream, "Point1", point1, SD::NumberRange::Offset());
+    SD::SerializeVec3(stream, "Point2", point2, SD::NumberRange::Offset());
     SD::SerializeWithin(stream, radius, "Radius", "Float", SD::NumberRange::Shape());
 }
 
@@ -106,7 +110,7 @@ void Mesh::SerializeFields(SD::IStream& stream) {
         data = LoadPhysicsMesh(name);
         hasBounds = false;
     }
-    stream.Serialize(bufferThickness, "Buffer Thickness", "Float");
+    SD::SerializeWithin(stream, bufferThickness, "Buffer Thickness", "Float", SD::NumberRange::Shape());
 }
 
 }  // namespace Gedankenexperiment

@@ -36,7 +36,7 @@ play() {
     file=$(printf '%s' "$line" | cut -f1)
     subst=$(printf '%s' "$line" | cut -f2)
     cp "$dir/$file" "$dir/undamaged"
-    perl -0pi -e "$subst" "$dir/$file"
+    perl -0777 -pi -e "$subst" "$dir/$file"
     if cmp -s "$dir/$file" "$dir/undamaged"; then
       echo "not applied" >"$dir/rc"
       return

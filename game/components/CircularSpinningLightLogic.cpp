@@ -80,7 +80,7 @@ void CircularSpinningLightLogic::VSerialize(SD::IStream& stream, int) {
     SD::SerializeWithin(stream, count_, "Number Of Lights", "Integer", SD::NumberRange::Count(kMostLights));
     SD::SerializeWithin(stream, radius_, "Radius That Lights Are On", "Float", SD::NumberRange::NotNegative());
     stream.Serialize(spinSpeed_, "Spin Speed Of Lights", "Float");
-    SD::SerializeFloat4(stream, colour_, "Color", "Vector4");
+    SD::SerializeFloat4(stream, colour_, "Color", "Vector4", SD::NumberRange::Colour());
     SD::SerializeWithin(stream, attenuationNear_, "Attenuation Near", "Float", SD::NumberRange::NotNegative());
     SD::SerializeWithin(stream, attenuationFar_, "Attenuation Far", "Float", SD::NumberRange::NotNegative());
 }

@@ -61,13 +61,13 @@ void FlowerCollection::VSerialize(SD::IStream& stream, int version) {
     SerializeRange(stream, "Rotation Speed", rotationSpeedMin, rotationSpeedMax);
     stream.Serialize(startingDirection, "Starting Direction", "Integer");
     stream.Serialize(randomDirection, "Random Direction On?", "Boolean");
-    SD::SerializeFloat4(stream, primary, "Primary", "Color");
-    SD::SerializeFloat4(stream, secondary, "Secondary", "Color");
+    SD::SerializeFloat4(stream, primary, "Primary", "Color", SD::NumberRange::Colour());
+    SD::SerializeFloat4(stream, secondary, "Secondary", "Color", SD::NumberRange::Colour());
     stream.Serialize(colorScale, "Color Scale", "Float");
     SerializeRange(stream, "Particle Size", particleSizeMin, particleSizeMax);
     stream.Serialize(appliedVelocity, "Applied Velocity", "Float");
     stream.Serialize(systemRotationSpeed, "System Rotation Speed", "Float");
-    SD::SerializeVec3(stream, "Peak Position", peakPosition);
+    SD::SerializeVec3(stream, "Peak Position", peakPosition, SD::NumberRange::Offset());
     stream.Serialize(gainFactor, "Gain Factor", "Float");
 }
 

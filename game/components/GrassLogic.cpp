@@ -13,10 +13,17 @@
 #include "platform/os/Random.h"
 
 namespace QV {
+namespace {
+
+// The most blades a patch makes: a ring of them, each an object of the pool.
+constexpr double kMostBlades = 360;
+
+}  // namespace
 
 void GrassPatchLogic::VSerialize(SD::IStream& stream, int) {
     stream.Serialize(blade_, "Name of Grass Object To Make", "String");
-    stream.Serialize(count_, "Number of Grass Objects To Make", "Integer");
+    SD::SerializeWithin(stream, count_, "Number of Grass Objects To Make", "Integer",
+                        SD::NumberRange::Count(kMostBlades));
 }
 
 void GrassPatchLogic::VInitialize(bool) {

@@ -7,10 +7,10 @@
 namespace QV {
 
 void SeasonalColorInterpLogic::VSerialize(SD::IStream& stream, int) {
-    SD::SerializeFloat4(stream, spring_, "Spring Color", "Vector4");
-    SD::SerializeFloat4(stream, summer_, "Summer Color", "Vector4");
-    SD::SerializeFloat4(stream, fall_, "Fall Color", "Vector4");
-    SD::SerializeFloat4(stream, winter_, "Winter Color", "Vector4");
+    SD::SerializeFloat4(stream, spring_, "Spring Color", "Vector4", SD::NumberRange::Colour());
+    SD::SerializeFloat4(stream, summer_, "Summer Color", "Vector4", SD::NumberRange::Colour());
+    SD::SerializeFloat4(stream, fall_, "Fall Color", "Vector4", SD::NumberRange::Colour());
+    SD::SerializeFloat4(stream, winter_, "Winter Color", "Vector4", SD::NumberRange::Colour());
 }
 
 void SeasonalColorInterpLogic::VUpdate(float) {

@@ -71,9 +71,9 @@ void Spawner::VInitialize(bool) {
 void Spawner::VSerialize(SD::IStream& stream, int version) {
     if (version < 0 || version > kDataVersion) return;
     if (version == 3) {
-        SD::SerializeVec3(stream, "Wait Zone Velocity", waitZoneVelocity_);
-        SD::SerializeVec3(stream, "Wait Zone Size", waitZoneSize_);
-        SD::SerializeVec3(stream, "Spawn Zone Size", spawnZoneSize_);
+        SD::SerializeVec3(stream, "Wait Zone Velocity", waitZoneVelocity_, SD::NumberRange::Offset());
+        SD::SerializeVec3(stream, "Wait Zone Size", waitZoneSize_, SD::NumberRange::Offset());
+        SD::SerializeVec3(stream, "Spawn Zone Size", spawnZoneSize_, SD::NumberRange::Offset());
     }
     if (version >= 2) stream.Serialize(splineName_, "Spline Name", "String");
     if (version >= 1) {

@@ -52,13 +52,12 @@ void Trigger::VSerialize(SD::IStream& stream, int version) {
         for (std::string& name : actionNames_) stream.Serialize(name, nullptr, "String");
         return;
     }
+    // A count beyond what a trigger holds gives it no actions: a file's reading stream refuses it
+    // and tells it, and a stream that does not judge numbers meets the same end here.
     int count = 0;
-    stream.Serialize(count, "Num Actions", "Integer");
-    if (count < 0 || count > kMaxActions) {
-        SD_WARNING(Debug::kLogError, "Trigger of object %s: \"Num Actions\" %d is outside 0..%d; it has no actions",
-                   SD::OwnerName(*this).c_str(), count, kMaxActions);
-        count = 0;
-    }
+    SD::SerializeWithin(stream, count, "Num Actions", "Integer",
+                        SD::NumberRange::Between(0, kMaxActions, SD::OutOfRange::kRefuse));
+    if (count < 0 || count > kMaxActions) count = 0;
     actionNames_.assign(static_cast<size_t>(count), std::string());
     for (std::string& name : actionNames_) stream.Serialize(name, "MyString", "String");
     // Reading again replaces the actions read before; the callbacks of other components stay.

@@ -80,7 +80,7 @@ void Wind::OnContact(Gedankenexperiment::Collider* other) {
 }
 
 void Wind::SerializeWind(SD::IStream& stream) {
-    SD::SerializeVec3(stream, "Direction", direction_);
+    SD::SerializeVec3(stream, "Direction", direction_, SD::NumberRange::Offset());
     stream.Serialize(power_, "Power", "Float");
     stream.Serialize(duration_, "Duration", "Float");
     stream.Serialize(immortal_, "Imortal", "Boolean");
@@ -126,8 +126,8 @@ void WindLogic::VUpdate(float dt) {
 
 void WindTubeLogic::VSerialize(SD::IStream& stream, int) {
     SerializeWind(stream);
-    SD::SerializeVec3(stream, "Point1", point1_);
-    SD::SerializeVec3(stream, "Point2", point2_);
+    SD::SerializeVec3(stream, "Point1", point1_, SD::NumberRange::Offset());
+    SD::SerializeVec3(stream, "Point2", point2_, SD::NumberRange::Offset());
 }
 
 const SD::Vec3& WindTubeLogic::GetDirection() const {

@@ -12,6 +12,7 @@
 #include "core/FilePath.h"
 #include "core/FileUtil.h"
 #include "core/Logger.h"
+#include "core/NumberRule.h"
 #include "engine/Factory.h"
 #include "engine/GameObject.h"
 #include "engine/LevelLayer.h"
@@ -72,11 +73,37 @@ struct LevelData {
     SD::Vec3 angles;
 };
 
-bool ParseLevelData(const std::vector<unsigned char>& bytes, LevelData* data) {
+// The next word of the level data as a number held to `range` under the number rule (told on one
+// line naming the file and the field; `value` keeps what it held when refused); false when the
+// word is missing or no number at all.
+bool ReadLevelNumber(std::istream& in, const std::string& file, const char* field, const SD::NumberRange& range,
+                     float& value) {
+    std::string word;
+    double read = 0.0;
+    if (!(in >> word) || !SD::ParseNumberText(word, read)) return false;
+    value = static_cast<float>(SD::CheckNumber(read, word, value, range, {file, "[spawn point]", field}).used);
+    return true;
+}
+
+bool ParseLevelData(const std::vector<unsigned char>& bytes, const std::string& file, LevelData* data) {
     std::istringstream in(std::string(bytes.begin(), bytes.end()));
-    if (!(in >> data->version >> data->position.x >> data->position.y >> data->position.z)) return false;
+    // A version this code does not write reads as the first, which has no angles.
+    float version = 1.0f;
+    if (!ReadLevelNumber(in, file, "version", SD::NumberRange::Between(1, kDataVersion, SD::OutOfRange::kRefuse),
+                         version))
+        return false;
+    data->version = static_cast<int>(version);
+    const char* position[] = {"position[0]", "position[1]", "position[2]"};
+    const char* angles[] = {"angles[0]", "angles[1]", "angles[2]"};
+    data->position = SD::Vec3();
     data->angles = SD::Vec3();
-    if (data->version == kDataVersion && !(in >> data->angles.x >> data->angles.y >> data->angles.z)) return false;
+    float* at[] = {&data->position.x, &data->position.y, &data->position.z};
+    float* turned[] = {&data->angles.x, &data->angles.y, &data->angles.z};
+    for (int i = 0; i < 3; ++i)
+        if (!ReadLevelNumber(in, file, position[i], SD::NumberRange::Position(), *at[i])) return false;
+    if (data->version != kDataVersion) return true;
+    for (int i = 0; i < 3; ++i)
+        if (!ReadLevelNumber(in, file, angles[i], SD::NumberRange::Angle(), *turned[i])) return false;
     return true;
 }
 
@@ -203,7 +230,7 @@ bool LevelEditor::LoadLevel(const char* name) {
         return false;
     }
     LevelData data;
-    if (!ParseLevelData(bytes, &data)) {
+    if (!ParseLevelData(bytes, folder + "LevelData.ld", &data)) {
         SD_WARNING(Debug::kLogData,
                    "Level data [%sLevelData.ld] is malformed: a version and three numbers (and for version 2 "
                    "three more) were expected.",

@@ -116,7 +116,7 @@ void Firefly::VInitialize(bool) {
 void Firefly::VSerialize(SD::IStream& stream, int version) {
     if (version != 1 && version != 2) return;
     if (version == 2) {
-        SD::SerializeVec3(stream, "Blink Color", blinkColor_);
+        SD::SerializeVec3(stream, "Blink Color", blinkColor_, SD::NumberRange::Colour());
         stream.Serialize(blinkFadeSpeed_, "Blink Fade Speed", "Float");
     }
     stream.Serialize(flySpeed_, "Fly Speed", "Float");

@@ -37,9 +37,10 @@ SD::GameObject* CreateNamedObject(const char* blueprint, const char* name) {
 }  // namespace
 
 void HudFade::VSerialize(SD::IStream& stream, int) {
-    stream.Serialize(fadeInTime, "Fade In Time", "Float");
-    stream.Serialize(fadeOutTime, "Fade Out Time", "Float");
-    stream.Serialize(sitDuration, "Sit Duration", "Float");
+    // Times in seconds: no time or more.
+    SD::SerializeWithin(stream, fadeInTime, "Fade In Time", "Float", SD::NumberRange::NotNegative());
+    SD::SerializeWithin(stream, fadeOutTime, "Fade Out Time", "Float", SD::NumberRange::NotNegative());
+    SD::SerializeWithin(stream, sitDuration, "Sit Duration", "Float", SD::NumberRange::NotNegative());
     stream.Serialize(beginOnCreation, "Begin On Creation", "Boolean");
 }
 

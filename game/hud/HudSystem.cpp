@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "core/Logger.h"
+#include "core/NumberRule.h"
 #include "core/MessageSystem.h"
 #include "engine/Factory.h"
 #include "engine/GameObject.h"
@@ -103,6 +104,23 @@ SD::GameObject* HudSystem::CreateHud(const std::string& name) {
     return root;
 }
 
+namespace {
+
+// The next word of a HUD file as a coordinate of `entry`, under the number rule: one that is no
+// finite number or lies beyond the world's bounds is held (told on one line naming the file and
+// the entry); false when the word is missing or no number at all.
+bool ReadCoordinate(std::istream& in, const std::string& path, const std::string& entry, const char* field,
+                    float& value) {
+    std::string word;
+    double read = 0.0;
+    if (!(in >> word) || !SD::ParseNumberText(word, read)) return false;
+    const SD::NumberPlace place{path, "entry [" + entry + "]", field};
+    value = static_cast<float>(SD::CheckNumber(read, word, 0.0, SD::NumberRange::Position(), place).used);
+    return true;
+}
+
+}  // namespace
+
 // An entry is used only once every token of it has been read; a blueprint that does not
 // exist is reported and its entry passed over, so one bad line costs only itself.
 SD::GameObject* HudSystem::ReadHudFile(const std::string& path) {
@@ -135,7 +153,8 @@ SD::GameObject* HudSystem::ReadHudFile(const std::string& path) {
             continue;
         }
         float x = 0.0f, y = 0.0f, z = 0.0f;
-        if (!(in >> x >> y >> z)) {
+        if (!ReadCoordinate(in, path, token, "x", x) || !ReadCoordinate(in, path, token, "y", y) ||
+            !ReadCoordinate(in, path, token, "z", z)) {
             SD_WARNING(Debug::kLogData, "HUD file [%s]: entry [%s] is cut short; the entries before it are kept.",
                        path.c_str(), token.c_str());
             return root;

@@ -42,7 +42,7 @@ void Slider::VSerialize(SD::IStream& stream, int) {
     stream.Serialize(boundaryOffset, "Boundary Offset", "Float");
     stream.Serialize(trackName, "Slider Object Name", "String");
     stream.Serialize(knobName, "Slider Bar Object Name", "String");
-    SD::SerializeVec3(stream, "Slider Object Offset", objectOffset);
+    SD::SerializeVec3(stream, "Slider Object Offset", objectOffset, SD::NumberRange::Offset());
     boundaryOffset /= kReferenceWidth;
 
     // Read again, it replaces its parts rather than leaving the old ones behind.

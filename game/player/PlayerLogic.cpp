@@ -79,10 +79,10 @@ PlayerLogic::~PlayerLogic() {
 void PlayerLogic::VSerialize(SD::IStream& stream, int version) {
     if (version != 3 && version != 4) return;
     if (version == 4) {
-        SD::SerializeVec3(stream, "Reset Position", resetPosition_);
-        SD::SerializeVec3(stream, "Reset Angles", resetAngles_);
+        SD::SerializeVec3(stream, "Reset Position", resetPosition_, SD::NumberRange::Position());
+        SD::SerializeVec3(stream, "Reset Angles", resetAngles_, SD::NumberRange::Angle());
     }
-    SD::SerializeVec3(stream, "Turn Acceleration", flight_.acceleration);
+    SD::SerializeVec3(stream, "Turn Acceleration", flight_.acceleration, SD::NumberRange::Turn());
     // A damping base above 1 makes a turn grow every step, and a negative one has no power of a
     // fractional step: the number rule refuses either.
     const SD::NumberRange dampingBase = SD::NumberRange::Between(0.0, 1.0, SD::OutOfRange::kRefuse);

@@ -15,7 +15,7 @@ namespace Aperture {
 
 void Geometry::VSerialize(SD::IStream& stream, int) {
     stream.Serialize(modelName, "Model Name", "String");
-    SD::SerializeFloat4(stream, color, "color", "Color");
+    SD::SerializeFloat4(stream, color, "color", "Color", SD::NumberRange::Colour());
 }
 
 void Geometry::VRegister() { Graphics_::GetInstance()->RegisterGeometry(this); }

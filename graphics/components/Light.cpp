@@ -40,7 +40,7 @@ void Light::VSerialize(SD::IStream& stream, int) {
                    SD::DescribeOwner(*this).c_str(), type, int(kNone), int(kDirectional));
         type = kNone;
     }
-    SD::SerializeFloat4(stream, info.color, "color", "Vector4");
+    SD::SerializeFloat4(stream, info.color, "color", "Vector4", SD::NumberRange::Colour());
     SD::SerializeWithin(stream, info.attenNear, "Near", "Float", SD::NumberRange::Size());
     SD::SerializeWithin(stream, info.attenFar, "Far", "Float", SD::NumberRange::Size());
     info.type = static_cast<float>(type);

@@ -22,9 +22,9 @@ void OrthoCamera::VInitialize(bool) {
 void OrthoCamera::VSerialize(SD::IStream& stream, int version) {
     if (version != 0 && version != 1) return;
     if (version == 1) SerializeFov(stream);
-    SD::SerializeVec3(stream, "Position", position);
-    SD::SerializeVec3(stream, "Direction", direction);
-    SD::SerializeVec3(stream, "Up", up);
+    SD::SerializeVec3(stream, "Position", position, SD::NumberRange::Position());
+    SD::SerializeVec3(stream, "Direction", direction, SD::NumberRange::Offset());
+    SD::SerializeVec3(stream, "Up", up, SD::NumberRange::Offset());
 }
 
 void OrthoCamera::VUpdate(float dt) {

@@ -64,8 +64,8 @@ void SphericalCamera::VSerialize(SD::IStream& stream, int version) {
     }
     if (version >= 2) SerializeFov(stream);
     stream.Serialize(targetName, "Target Name", "String");
-    SD::SerializeVec2(stream, "Mouse Rotation Speed", mouseRotationSpeed);
-    SD::SerializeVec2(stream, "Xbox Rotation Speed", padRotationSpeed);
+    SD::SerializeVec2(stream, "Mouse Rotation Speed", mouseRotationSpeed, SD::NumberRange::Turn());
+    SD::SerializeVec2(stream, "Xbox Rotation Speed", padRotationSpeed, SD::NumberRange::Turn());
     stream.Serialize(radius, "Radius", "Float");
     SetRadius(radius);
 }

@@ -47,7 +47,7 @@ void UISprite::VSerialize(SD::IStream& stream, int version) {
         case 0:
             stream.Serialize(texture, "Texture", "String");
             stream.Serialize(opacity, "Opacity", "Float");
-            SD::SerializeVec2(stream, "Anchor Point", anchor);
+            SD::SerializeVec2(stream, "Anchor Point", anchor, SD::NumberRange::Offset());
             break;
         default:
             break;

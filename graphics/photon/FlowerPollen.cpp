@@ -10,7 +10,7 @@
 namespace Aperture::Photon {
 
 void FlowerPollen::VSerialize(SD::IStream& stream, int) {
-    SD::SerializeFloat4(stream, pollenColor, "color", "Vector4");
+    SD::SerializeFloat4(stream, pollenColor, "color", "Vector4", SD::NumberRange::Colour());
     cullRadius = 100.0f;
 }
 

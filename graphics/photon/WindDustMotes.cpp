@@ -17,10 +17,10 @@ void WindDustMotes::VSerialize(SD::IStream& stream, int version) {
     cullRadius = kCullRadius;
     if (version != 0) return;
     stream.Serialize(active, "Activate", "Boolean");
-    SD::SerializeVec3(stream, "Wind Direction", windDirection);
-    SD::SerializeVec3(stream, "Wind Position", windPosition);
+    SD::SerializeVec3(stream, "Wind Direction", windDirection, SD::NumberRange::Offset());
+    SD::SerializeVec3(stream, "Wind Position", windPosition, SD::NumberRange::Position());
     stream.Serialize(spread, "Spread", "Float");
-    SD::SerializeVec3(stream, "Color", dustColor);
+    SD::SerializeVec3(stream, "Color", dustColor, SD::NumberRange::Colour());
 }
 
 void WindDustMotes::Start() {

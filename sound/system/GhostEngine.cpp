@@ -57,8 +57,11 @@ void GhostEngine_::ReadConfig(ConfigFile& config) {
     if (device != "Deferred" && device != "Blocking")
         SD_WARNING(Debug::kLogError, "[GhostEngine] StreamDevice=%s is neither Blocking nor Deferred: Blocking is used",
                    device.c_str());
-    settings_.bankReadThroughput = config.GetFloat("BankReadThroughput", settings_.bankReadThroughput);
-    settings_.bankReadPriority = config.GetInt("BankReadPriority", settings_.bankReadPriority);
+    // Bytes a millisecond, more than none (a read of none would never end), and a priority of 0 to 100.
+    settings_.bankReadThroughput = config.GetFloat("BankReadThroughput", settings_.bankReadThroughput,
+                                                   SD::NumberRange::Between(0.001, 1.0e9, SD::OutOfRange::kRefuse));
+    settings_.bankReadPriority = config.GetInt("BankReadPriority", settings_.bankReadPriority,
+                                               SD::NumberRange::Between(0, 100, SD::OutOfRange::kRefuse));
 }
 
 void GhostEngine_::Initialize() {

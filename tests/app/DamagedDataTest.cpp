@@ -80,16 +80,18 @@ TEST(DamagedData, EachDamagedFileIsToldOnceByNameAndTheWorldStillPlays) {
            },
            "(blueprint [ObjectTemplates/Sun]) in [../" + blueprints +
                "]: \"Light Type\" 2147483647 is not 0 to 3; the light is off"},
-          {"a grass island scaled past any number",
+          {"a grass island scaled past any scale",
            [&](const TempTree& t) {
                Scale(t, level, island, 0, "<Float value=\"1e20\"/><Float value=\"1\"/><Float value=\"1e20\"/>");
            },
-           "(blueprint [World/GrassIsland]) in [../" + level + "]: its placement or scale is not a finite number"},
+           "../" + level +
+               ": an object (blueprint [World/GrassIsland]): \"Transform.scale[0]\" 1e20 is above 100000; "
+               "100000 is used"},
           {"a grass island scaled 300 times over",
            [&](const TempTree& t) {
                Scale(t, level, island, 1, "<Float value=\"300\"/><Float value=\"1\"/><Float value=\"300\"/>");
            },
-           "(blueprint [World/GrassIsland]) in [../" + level + "]: its size asks for "},
+           "(blueprint [World/GrassIsland]) in [../" + level + "]: its size asks for 69120000 blades"},
           {"Splines.txt missing",
            [](const TempTree& t) { std::filesystem::remove(t.Path("Assets/Splines/Splines.txt")); },
            "../Assets/Splines/Splines.txt cannot be opened"},
@@ -229,6 +231,38 @@ TEST(DamagedData, EveryDamagedNumberIsToldOnOneLineAndTheWorldKeepsEveryObject) 
                EditAfter(t, material, "use_texture", 0, "use_texture 0", "use_texture 99999999999999999999");
            },
            "material [flyer_light]: \"use_texture\" 1e+20 is above 1; 1 is used"}}},
+        {"vectors and flags",
+         {{"the vehicle pulled at 1e20",
+           [&](const TempTree& t) {
+               EditAfter(t, world, "name=\"World/Player\"", 0, "<Float value=\"50\"/>", "<Float value=\"1e20\"/>");
+           },
+           "../" + world +
+               ": an object (blueprint [World/Player]): \"Body.Applied Gravity[1]\" 1e20 is above 10000; 10000 is "
+               "used"},
+          {"the vehicle turning at -inf",
+           [&](const TempTree& t) {
+               EditAfter(t, world, "name=\"Turn Acceleration\"", 0, "<Float value=\"400\"/>",
+                         "<Float value=\"-inf\"/>");
+           },
+           "(blueprint [World/Player]): \"PlayerLogic.Turn Acceleration[0]\" -inf is infinite; "},
+          {"a wing scaled to 1e30",
+           [&](const TempTree& t) {
+               EditAfter(t, world, "name=\"World/FlyWingBackLeft\"", 0, "<Vector3 name=\"scale\"><Float value=\"1\"/>",
+                         "<Vector3 name=\"scale\"><Float value=\"1e30\"/>");
+           },
+           "(blueprint [World/FlyWingBackLeft]): \"Transform.scale[0]\" 1e30 is above 100000; 100000 is used"},
+          {"the vehicle's ghost flag 1e20",
+           [&](const TempTree& t) {
+               EditAfter(t, world, "name=\"World/Player\"", 0, "name=\"Ghost Collision\" value=\"0\"",
+                         "name=\"Ghost Collision\" value=\"1e20\"");
+           },
+           "(blueprint [World/Player]): \"Collider.Ghost Collision\" 1e20 is above 1; 0 is used"},
+          {"the sun's red -1e30",
+           [&](const TempTree& t) {
+               EditAfter(t, world, "name=\"ObjectTemplates/Sun\"", 0, "<Vector4 name=\"color\"><Float value=\"1\"/>",
+                         "<Vector4 name=\"color\"><Float value=\"-1e30\"/>");
+           },
+           "(blueprint [ObjectTemplates/Sun]): \"Light.color[0]\" -1e30 is below 0; 0 is used"}}},
         {"configuration numbers",
          {{"a width of 99999999999",
            [&](const TempTree& t) { EditAfter(t, config, "[Window]", 0, "Width=1280", "Width=99999999999"); },

@@ -157,6 +157,40 @@ TEST_F(LevelLayerTest, AddingComponentsFromTheLevelFileFollowsTheConfiguration) 
     EXPECT_EQ(platform::TestProbe<SD::LevelLayerManager>::Files(manager).size(), std::size(cases));
 }
 
+// A layer's version is the one layout there is: another is told once, naming the file and the
+// layer, and the layer's objects are made all the same.
+TEST_F(LevelLayerTest, ALayerOfAnotherVersionIsToldAndStillMakesItsObjects) {
+    struct Case {
+        const char* version;
+        const char* said;  // after "<file>: level layer [L]: "; null: nothing is told
+    };
+    const Case cases[] = {
+        {"0", nullptr},
+        {"7", "\"version\" 7 is above 0; 0 is used"},
+        {"-1", "\"version\" -1 is below 0; 0 is used"},
+        {"99999999999", "\"version\" 99999999999 is above 0; 0 is used"},
+        {"nan", "\"version\" nan is not a number; 0 is used"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        const std::string path = "Assets/Levels/Layer" + std::to_string(n++) + "/objects.xml";
+        tree.Write(path, std::string("<LevelLayers><LevelLayer name=\"L\" version=\"") + c.version +
+                             "\"><GameObjects>" + Object("Sign", "") + "</GameObjects></LevelLayer></LevelLayers>");
+        qvtest::CapturedLog captured;
+        SD::LevelLayerFile* file = SD::LevelLayerManager::LoadLayerFile("../" + path);
+        ASSERT_NE(file, nullptr);
+        EXPECT_NE(ObjectOf(file, "L", 0), nullptr);
+        const std::string log = captured.Text();
+        if (!c.said) {
+            EXPECT_EQ(log, "");
+            continue;
+        }
+        EXPECT_EQ(qvtest::Occurrences(log, "../" + path + ": level layer [L]: " + c.said), 1u) << log;
+        EXPECT_EQ(qvtest::Occurrences(log, "\n"), 1u) << log;
+    }
+}
+
 TEST_F(LevelLayerTest, SavedFileReloadsToTheSameObjects) {
     SD::LevelLayerFile* file = SD::LevelLayerManager::LoadLayerFile("../Assets/Levels/Town/objects.xml");
     ASSERT_NE(file, nullptr);

@@ -18,11 +18,11 @@ struct Placement {
 
     void Serialize(SD::IStream& s) {
         s.BeginGroup(nullptr, "Placement", SD::kSuperialObject);
-        SD::SerializeVec2(s, "uv", uv);
-        SD::SerializeVec3(s, "position", position);
-        SD::SerializeFloat4(s, color, "color", "Vector4");
+        SD::SerializeVec2(s, "uv", uv, SD::NumberRange::Any());
+        SD::SerializeVec3(s, "position", position, SD::NumberRange::Any());
+        SD::SerializeFloat4(s, color, "color", "Vector4", SD::NumberRange::Any());
         SD::SerializeFloat4(s, rotation, "rotation", "Quaternion");
-        SD::SerializeMtx33(s, "orientation", orientation);
+        SD::SerializeMtx33(s, "orientation", orientation, SD::NumberRange::Any());
         s.EndGroup(nullptr, "Placement", SD::kSuperialObject);
     }
 };

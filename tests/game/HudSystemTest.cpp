@@ -64,6 +64,8 @@ TEST_F(HudFiles, MalformedEntriesAreReportedAndTheRestIsLoaded) {
         {"cut short", "T/R\nT/A 0 0 0\nT/B 1 2", {"T/A"}},
         {"number missing before the next entry", "T/R\nT/A 0 0 x\nT/B 0 0 0\n", {}},
         {"no numbers at all", "T/R\nT/A", {}},
+        {"a place beyond the world", "T/R\nT/A 1e20 0 0\nT/B 0 0 0\n", {"T/A", "T/B"}},
+        {"a place that is no number", "T/R\nT/A 0 nan 0\nT/B 0 0 0\n", {"T/A", "T/B"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

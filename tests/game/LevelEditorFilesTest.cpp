@@ -324,6 +324,43 @@ TEST_F(LevelFilesTest, VersionOneDataHasNoAnglesAndTheWriterAlwaysWritesVersionT
     EXPECT_EQ(editor->GetPlayerSpawnAngles().y, 45.5f);
 }
 
+// A damaged number of the spawn point is held to what it can mean on one line naming the file and
+// the field, and the level still loads.
+TEST_F(LevelFilesTest, DamagedSpawnNumbersAreHeldAndToldOnceByFile) {
+    struct Case {
+        const char* data;
+        SD::Vec3 position;
+        SD::Vec3 angles;
+        const char* said;  // after "<file>: [spawn point]: "
+    };
+    const Case cases[] = {
+        {"2\n1e20 2 3\n0 0 0\n", {1.0e6f, 2, 3}, {}, "\"position[0]\" 1e20 is above 1000000; 1000000 is used"},
+        {"2\n1 nan 3\n0 0 0\n", {1, 0, 3}, {}, "\"position[1]\" nan is not a number; 0 is used"},
+        {"2\n1 2 -inf\n0 0 0\n", {1, 2, 0}, {}, "\"position[2]\" -inf is infinite; 0 is used"},
+        {"2\n1 2 3\n0 720 0\n", {1, 2, 3}, {0, 360, 0}, "\"angles[1]\" 720 is above 360; 360 is used"},
+        {"2147483647\n1 2 3\n", {1, 2, 3}, {}, "\"version\" 2147483647 is above 2; 1 is used"},
+        {"-3\n1 2 3\n", {1, 2, 3}, {}, "\"version\" -3 is below 1; 1 is used"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string name = "Damaged" + std::to_string(n++);
+        SCOPED_TRACE(c.data);
+        tree.Write("Assets/Levels/" + name + "/LevelData.ld", c.data);
+        tree.Write("Assets/Levels/" + name + "/objects.xml", "<LevelLayers/>");
+        qvtest::StderrCapture capture;
+        ASSERT_TRUE(editor->LoadLevel(name.c_str()));
+        const SD::Vec3 at = editor->GetPlayerSpawnPos();
+        const SD::Vec3 turned = editor->GetPlayerSpawnAngles();
+        EXPECT_EQ(at.x, c.position.x);
+        EXPECT_EQ(at.y, c.position.y);
+        EXPECT_EQ(at.z, c.position.z);
+        EXPECT_EQ(turned.y, c.angles.y);
+        const std::string line = "Assets/Levels/" + name + "/LevelData.ld: [spawn point]: " + c.said;
+        EXPECT_EQ(qvtest::Occurrences(capture.Text(), line), 1u) << capture.Text();
+        EXPECT_EQ(qvtest::Occurrences(capture.Text(), "LevelData.ld"), 1u) << "one line:\n" << capture.Text();
+    }
+}
+
 class AutoSaveTest : public LevelFilesTest {
 protected:
     explicit AutoSaveTest(const std::string& config = kConfig) : LevelFilesTest(config) {}
