@@ -12,10 +12,11 @@ function(qv_library target)
     list(FILTER sources EXCLUDE REGEX "^${sub}/")
   endforeach()
   add_library(${target} STATIC ${sources})
-  # The ThreadSanitizer build, which only runs the tests that ran threads, compiles the library in
-  # batches of sources (cmake/QvBatches.cmake); every other build compiles each source alone, as
-  # the game ships.
-  if(QV_TSAN)
+  # The sanitizer builds, which only run the tests, compile the library in batches of sources
+  # (cmake/QvBatches.cmake), a third of the compile time of its sources one by one; both make the
+  # same batches. Every other build compiles each source alone, as the game ships, so a source
+  # that leans on what a neighbour in its batch included still fails there.
+  if(QV_SANITIZE OR QV_TSAN)
     qv_batches(${target} 12)
   endif()
   file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})

@@ -5,7 +5,6 @@
 
 #include "sound/engine/attenuations/SxEffectLookup.h"
 #include "sound/engine/lower/CSxLEngine.h"
-#include "sound/engine/lower/SxDecibels.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
 
 namespace SX {
@@ -25,8 +24,7 @@ SXRESULT CSxMixBusNode::Init(uint32_t channelMask, uint16_t maxFrames, BusHandle
     }
     m_bus = bus;
     m_passThrough = false;
-    m_volume = m_previousVolume = m_lfe = m_previousLfe = 1.0f;
-    m_volumeDb = m_lfeDb = 0.0f;
+    ResetLevels();
     for (CSxBusFxSlot& slot : m_slots) slot.Drop();
     std::fill(std::begin(m_gains), std::end(m_gains), 1.0f);
     m_state = kIdle;
@@ -50,23 +48,6 @@ void CSxMixBusNode::Term() {
     DropFx();
     if (m_buffer.data) MemoryMgr::Free(g_LEngineDefaultPoolId, m_buffer.data);
     m_buffer.Clear();
-}
-
-void CSxMixBusNode::SetVolumeDb(float db) {
-    m_volumeDb = db;
-    m_volume = SxMath::DbToLinear(db);
-}
-
-void CSxMixBusNode::SetLfeDb(float db) {
-    m_lfeDb = db;
-    m_lfe = SxMath::DbToLinear(db);
-}
-
-void CSxMixBusNode::SetLevels(float volumeDb, float lfeDb) {
-    SetVolumeDb(volumeDb);
-    SetLfeDb(lfeDb);
-    m_previousVolume = m_volume;
-    m_previousLfe = m_lfe;
 }
 
 void CSxMixBusNode::ReloadVolumes() {
@@ -166,8 +147,7 @@ void CSxMixBusNode::ProcessEffects() {
         }
     }
     std::copy(speakers, speakers + 6, m_previousSpeakers);
-    m_previousVolume = m_volume;
-    m_previousLfe = m_lfe;
+    EndLevelRamp();
 }
 
 void CSxMixBusNode::Clear() {

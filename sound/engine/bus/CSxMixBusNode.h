@@ -8,10 +8,12 @@
 #include "sound/engine/bus/CSxBusFxSlot.h"
 #include "sound/engine/lower/SxAudioBuffer.h"
 #include "sound/engine/lower/SxMixKernels.h"
+#include "sound/engine/lower/SxMixLevels.h"
 
 namespace SX {
 
-class CSxMixBusNode {
+// Its levels are its bus's.
+class CSxMixBusNode : public SxMixLevels {
 public:
     static constexpr uint32_t kEffectSlots = 4;
     enum State : uint32_t { kActive = 1, kDestroying = 2, kIdle = 4 };
@@ -57,18 +59,12 @@ public:
     }
     CSxBusFxSlot& FxSlot(uint32_t slot) { return m_slots[slot]; }
 
-    // Both levels at once, with no ramp from the former ones.
-    void SetLevels(float volumeDb, float lfeDb);
     // The master bus's own node: what plays on the master bus gathers here at unity and its
     // environmental sends leave from here; the master node applies the master bus's effects
     // and levels.
     void SetPassThrough() { m_passThrough = true; }
     bool IsPassThrough() const { return m_passThrough; }
-    float VolumeDb() const { return m_volumeDb; }
-    float LfeDb() const { return m_lfeDb; }
-    void SetVolumeDb(float db);
     void IncrVolumeDb(float db) { SetVolumeDb(m_volumeDb + db); }
-    void SetLfeDb(float db);
     void IncrLfeDb(float db) { SetLfeDb(m_lfeDb + db); }
     float Volume() const { return m_volume; }
     float Lfe() const { return m_lfe; }
@@ -85,9 +81,6 @@ private:
     void HoldData();
     void MixIntoSpeakers(const float* src, uint32_t frames, const SxSpeakerGains& gains);
 
-    float m_volume = 1.0f, m_previousVolume = 1.0f;
-    float m_previousLfe = 1.0f, m_lfe = 1.0f;
-    float m_volumeDb = 0.0f, m_lfeDb = 0.0f;
     SxAudioBuffer m_buffer;
     float m_gains[16] = {};  // previous frame's, then this frame's, per channel
     uint32_t m_dataBytes = 0;

@@ -143,7 +143,7 @@ SXRESULT CSxLEngine::MixIntoMaster(const SxAudioBuffer& busBuffer, const float* 
     // A master that was idle takes the master bus's levels and makes its effects afresh.
     if (busBuffer.validFrames && s_master.GetState() == MasterMixNode::kIdle && !s_master.HasData()) {
         if (const BusHandle master = MasterBusHandle()) {
-            s_master.ReloadVolumes(master.VolumeDb(), master.LfeDb());
+            s_master.SetLevels(master.VolumeDb(), master.LfeDb());
             for (uint32_t slot = 0; slot < MasterMixNode::kEffectSlots; ++slot) SetMasterBusFx(slot);
         }
     }

@@ -4,7 +4,6 @@
 #include <cstring>
 #include "sound/engine/memory/SxMemoryMgr.h"
 
-#include "sound/engine/lower/SxDecibels.h"
 #include "sound/engine/lower/SxMixKernels.h"
 
 namespace SX {
@@ -20,8 +19,7 @@ SXRESULT MasterMixNode::Init(uint32_t channelMask, SxMemPoolId pool) {
     m_buffer.channelMask = channelMask;
     m_buffer.maxFrames = SxFrameLength;
     m_buffer.validFrames = 0;
-    m_volume = m_previousVolume = m_lfe = m_previousLfe = 1.0f;
-    m_volumeDb = m_lfeDb = 0.0f;
+    ResetLevels();
     m_state = kIdle;
     m_result = SX_NoMoreData;
     return SX_Success;
@@ -71,23 +69,6 @@ SXRESULT MasterMixNode::MixBuffer(const SxAudioBuffer& busBuffer, const float* p
     return SX_Success;
 }
 
-void MasterMixNode::SetVolumeDb(float db) {
-    m_volumeDb = db;
-    m_volume = SxMath::DbToLinear(db);
-}
-
-void MasterMixNode::SetLfeDb(float db) {
-    m_lfeDb = db;
-    m_lfe = SxMath::DbToLinear(db);
-}
-
-void MasterMixNode::ReloadVolumes(float volumeDb, float lfeDb) {
-    SetVolumeDb(volumeDb);
-    SetLfeDb(lfeDb);
-    m_previousVolume = m_volume;
-    m_previousLfe = m_lfe;
-}
-
 void MasterMixNode::SetEffect(uint32_t slot, ISxMasterEffect* effect) {
     if (slot < kEffectSlots) m_slots[slot] = Slot{effect, 0};
 }
@@ -122,8 +103,7 @@ void MasterMixNode::ProcessFinalMix(SxAudioBuffer& out) {
         SxMixKernels::InterleaveFivePointOne(m_buffer.data, out.data, SxFrameLength, previous, volume, previousLfe,
                                              lfe);
     out.validFrames = SxFrameLength;
-    m_previousVolume = m_volume;
-    m_previousLfe = m_lfe;
+    EndLevelRamp();
 }
 
 }  // namespace SX

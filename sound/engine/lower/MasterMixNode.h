@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "sound/engine/lower/SxAudioBuffer.h"
+#include "sound/engine/lower/SxMixLevels.h"
 
 namespace SX {
 
@@ -16,7 +17,8 @@ public:
     virtual void Reset() = 0;
 };
 
-class MasterMixNode {
+// Its levels are the master bus's.
+class MasterMixNode : public SxMixLevels {
 public:
     static constexpr uint32_t kEffectSlots = 4;
     enum State : uint32_t { kActive = 1, kIdle = 2 };
@@ -30,13 +32,6 @@ public:
     // Adds a bus's planar output, channel c ramped from previous[c] to current[c]. A bus
     // with fewer channels than the output adds each of its channels to the same speaker.
     SXRESULT MixBuffer(const SxAudioBuffer& busBuffer, const float* previous, const float* current);
-    // Master bus volume and LFE level in dB.
-    void SetVolumeDb(float db);
-    void SetLfeDb(float db);
-    // The master bus's levels at the start of its mix: no ramp from the former ones.
-    void ReloadVolumes(float volumeDb, float lfeDb);
-    float VolumeDb() const { return m_volumeDb; }
-    float LfeDb() const { return m_lfeDb; }
     // Runs the effects and writes the mix, interleaved and ramped, into out.
     void ProcessFinalMix(SxAudioBuffer& out);
 
@@ -57,9 +52,6 @@ private:
         uint8_t bypass = 0;  // bit 0 now, bit 1 last frame
     };
 
-    float m_volume = 1.0f, m_previousVolume = 1.0f;
-    float m_lfe = 1.0f, m_previousLfe = 1.0f;
-    float m_volumeDb = 0.0f, m_lfeDb = 0.0f;
     SxAudioBuffer m_buffer;
     SxMemPoolId m_pool = SxInvalidPoolId;
     uint32_t m_result = SX_NoMoreData;

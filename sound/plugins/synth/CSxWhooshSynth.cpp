@@ -52,10 +52,7 @@ void CSxWhooshSynthParams::SetDefaults() {
     changeMask = kChangeAll;
 }
 
-CSxWhooshSynthParams::~CSxWhooshSynthParams() {
-    SxFxFreeArray(allocator, deflectors);
-    SxFxFreeArray(allocator, path);
-}
+CSxWhooshSynthParams::~CSxWhooshSynthParams() { SxFxFreeArray(allocator, path); }
 
 SXRESULT CSxWhooshSynthParams::SetLists(const uint8_t* list, uint32_t size) {
     SxBlockCursor c{list, size};
@@ -150,29 +147,24 @@ SXRESULT CSxWhooshSynthParams::Init(ISxPluginMemAlloc* alloc, const void* block,
     allocator = alloc;
     if (size != 0) return SetParamsBlock(block, size);
     SetDefaults();
-    SxFxFreeArray(allocator, deflectors);
+    ClearShared();
     SxFxFreeArray(allocator, path);
-    deflectorCount = pathCount = 0;
+    pathCount = 0;
     pathLength = 0.0f;
-    for (CSxConversionTable& curve : curves) curve.Unset();
     return SX_Success;
 }
 
 ISxPluginParam* CSxWhooshSynthParams::Clone(ISxPluginMemAlloc* alloc) {
     auto* copy = SxFxNew<CSxWhooshSynthParams>(alloc, alloc);
     if (!copy) return nullptr;
-    static_cast<SxSynthShape&>(*copy) = *this;
     copy->centreIndex = centreIndex;
     copy->noiseColour = noiseColour;
     copy->pathJitter = pathJitter;
     copy->speedJitter = speedJitter;
     copy->controlPoints = controlPoints;
-    std::memcpy(copy->values, values, sizeof values);
     copy->attenuationOn = attenuationOn;
     copy->pathLength = pathLength;
-    const bool ok = SxFxCopyArray(alloc, deflectors, deflectorCount, copy->deflectors, copy->deflectorCount) &&
-                    SxFxCopyArray(alloc, path, pathCount, copy->path, copy->pathCount);
-    if (!ok || !SxCopySynthCurves(curves, copy->curves, kValueCount)) {
+    if (!CopySharedInto(*copy) || !SxFxCopyArray(alloc, path, pathCount, copy->path, copy->pathCount)) {
         copy->Term(alloc);
         return nullptr;
     }

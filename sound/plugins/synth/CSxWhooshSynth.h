@@ -30,13 +30,14 @@ constexpr uint16_t kMaxWhooshPathPoints = 4096;
 // Control points per buffer are held to 1 .. this.
 constexpr uint16_t kMaxWhooshControlPoints = 256;
 
-class CSxWhooshSynthParams final : public ISxPluginParam, public SxSynthShape {
+class CSxWhooshSynthParams final : public SxSynthParamSet<SxWhooshDeflector, 4> {
 public:
-    enum Value { kSpeed, kPitch, kQ, kGain, kValueCount };
+    enum Value { kSpeed, kPitch, kQ, kGain };
+    static_assert(kGain + 1 == kValueCount);
     static constexpr uint32_t kChangeAll = 15;
     static constexpr uint32_t kFixedSize = 77;
 
-    explicit CSxWhooshSynthParams(ISxPluginMemAlloc* allocator) : allocator(allocator) { SetDefaults(); }
+    explicit CSxWhooshSynthParams(ISxPluginMemAlloc* allocator) : SxSynthParamSet(allocator) { SetDefaults(); }
     ~CSxWhooshSynthParams() override;
     SXRESULT SetParam(int16_t paramID, const void* value, uint32_t size) override;
     ISxPluginParam* Clone(ISxPluginMemAlloc* allocator) override;
@@ -46,18 +47,13 @@ public:
     // holds or exceeds the bounds.
     SXRESULT SetParamsBlock(const void* block, uint32_t size) override;
 
-    CSxConversionTable curves[kValueCount];
     int32_t centreIndex = -1;
     uint16_t noiseColour = 0;
     float pathJitter = 0.0f;
     float speedJitter = 0.0f;
     uint16_t controlPoints = 1;
-    SxSynthValue values[kValueCount];
     uint8_t attenuationOn = 1;
-    ISxPluginMemAlloc* allocator;
     uint32_t changeMask = kChangeAll;
-    SxWhooshDeflector* deflectors = nullptr;
-    uint16_t deflectorCount = 0;
     SxWhooshPathPoint* path = nullptr;
     uint16_t pathCount = 0;
     float pathLength = 0.0f;

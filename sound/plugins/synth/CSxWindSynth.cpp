@@ -34,8 +34,6 @@ void CSxWindSynthParams::SetDefaults() {
     changeMask = kChangeAll;
 }
 
-CSxWindSynthParams::~CSxWindSynthParams() { SxFxFreeArray(allocator, deflectors); }
-
 SXRESULT CSxWindSynthParams::SetDeflectorsAndCurves(const uint8_t* list, uint32_t size) {
     SxBlockCursor c{list, size};
     uint16_t count = 0;
@@ -110,20 +108,15 @@ SXRESULT CSxWindSynthParams::Init(ISxPluginMemAlloc* alloc, const void* block, u
     allocator = alloc;
     if (size != 0) return SetParamsBlock(block, size);
     SetDefaults();
-    SxFxFreeArray(allocator, deflectors);
-    deflectorCount = 0;
-    for (CSxConversionTable& curve : curves) curve.Unset();
+    ClearShared();
     return SX_Success;
 }
 
 ISxPluginParam* CSxWindSynthParams::Clone(ISxPluginMemAlloc* alloc) {
     auto* copy = SxFxNew<CSxWindSynthParams>(alloc, alloc);
     if (!copy) return nullptr;
-    static_cast<SxSynthShape&>(*copy) = *this;
     copy->maxDistance = maxDistance;
-    std::memcpy(copy->values, values, sizeof values);
-    const bool ok = SxFxCopyArray(alloc, deflectors, deflectorCount, copy->deflectors, copy->deflectorCount);
-    if (!ok || !SxCopySynthCurves(curves, copy->curves, kValueCount)) {
+    if (!CopySharedInto(*copy)) {
         copy->Term(alloc);
         return nullptr;
     }

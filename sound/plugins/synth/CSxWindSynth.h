@@ -9,7 +9,7 @@
 #include "sound/engine/plugin/ISxPlugin.h"
 #include "sound/plugins/synth/SxDeflectorBank.h"
 #include "sound/plugins/synth/SxSynthCurves.h"
-#include "sound/plugins/synth/SxSynthParams.h"
+#include "sound/plugins/synth/SxSynthParamSet.h"
 #include "sound/plugins/synth/SxSynthSource.h"
 
 namespace SX {
@@ -25,16 +25,16 @@ struct SxWindDeflector {
 // A block or replacement list may hold at most this many deflectors.
 constexpr uint16_t kMaxSynthDeflectors = 1024;
 
-class CSxWindSynthParams final : public ISxPluginParam, public SxSynthShape {
+class CSxWindSynthParams final : public SxSynthParamSet<SxWindDeflector, 7> {
 public:
-    enum Value { kSpeed, kDirection, kGustiness, kGustRate, kPitch, kQ, kGain, kValueCount };
+    enum Value { kSpeed, kDirection, kGustiness, kGustRate, kPitch, kQ, kGain };
+    static_assert(kGain + 1 == kValueCount);
     static constexpr uint32_t kChangeAll = 63;
     static constexpr uint32_t kChangeDirection = 0x10000;
     static constexpr uint32_t kChangeDeflectors = 0x10016;
     static constexpr uint32_t kFixedSize = 89;
 
-    explicit CSxWindSynthParams(ISxPluginMemAlloc* allocator) : allocator(allocator) { SetDefaults(); }
-    ~CSxWindSynthParams() override;
+    explicit CSxWindSynthParams(ISxPluginMemAlloc* allocator) : SxSynthParamSet(allocator) { SetDefaults(); }
     SXRESULT SetParam(int16_t paramID, const void* value, uint32_t size) override;
     ISxPluginParam* Clone(ISxPluginMemAlloc* allocator) override;
     SXRESULT Init(ISxPluginMemAlloc* allocator, const void* block, uint32_t size) override;
@@ -43,12 +43,7 @@ public:
     // it holds, exceeds the bounds above or has a maximum distance that is not above 0.
     SXRESULT SetParamsBlock(const void* block, uint32_t size) override;
 
-    CSxConversionTable curves[kValueCount];
     float maxDistance = 30.0f;
-    SxSynthValue values[kValueCount];
-    ISxPluginMemAlloc* allocator;
-    SxWindDeflector* deflectors = nullptr;
-    uint16_t deflectorCount = 0;
     uint32_t changeMask = kChangeAll;
 
 private:
