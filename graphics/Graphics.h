@@ -132,6 +132,8 @@ public:
     void SetSkyEnabled(bool on) { skyEnabled = on; }
     bool GetSkyEnabled() const { return skyEnabled; }
     SD::Vec2 GetRenderSize() const { return {static_cast<float>(renderWidth), static_cast<float>(renderHeight)}; }
+    // The share of the render area's width and height the 3D scene is drawn at (`scene_scale`).
+    float GetSceneScale() const { return sceneScale; }
     uint32_t GetWindowWidth() const { return windowWidth; }
     uint32_t GetWindowHeight() const { return windowHeight; }
 
@@ -467,6 +469,8 @@ private:
     bool renderShadows = true;
     bool generateMaps = false;
     int reflectionQuality = 3;
+    float sceneScale = 1.0f;
+    static constexpr float kSmallestSceneScale = 0.25f;
     bool skyEnabled = true;
     std::vector<DisplayMode> displayModes;
 

@@ -60,8 +60,9 @@ struct BlurKernel {
 
 }  // namespace
 
-void PostProcessChain::CreateTargets(Resource::ResourceManager& manager) {
-    dofWork = manager.CreateScaledRenderBuffer(1.0f, 1.0f);
+void PostProcessChain::CreateTargets(Resource::ResourceManager& manager, float sceneScale) {
+    const float s = sceneScale;
+    dofWork = manager.CreateScaledRenderBuffer(s, s);
     // The far field's blur is soft: half the size, filtered up by the mix, shows the same; its
     // share of the mix, by depth, is worked out there too, so the mix reads two textures a pixel
     // (at silhouettes the share is filtered up with the blur). It and the glow's levels are
@@ -69,11 +70,13 @@ void PostProcessChain::CreateTargets(Resource::ResourceManager& manager) {
     // they reach the 8-bit back buffer only through the mix, so their step of 1/255 is the shown
     // picture's; where the far field with the bloom passes white, so does the mixed picture.
     const uint32_t shown = platform::gfx::kFormatA8R8G8B8;
-    dofBlurred = manager.CreateScaledRenderBuffer(0.5f, 0.5f, shown);
-    for (Resource::RenderBuffer*& buffer : quarter) buffer = manager.CreateScaledRenderBuffer(0.25f, 0.25f, shown);
+    dofBlurred = manager.CreateScaledRenderBuffer(0.5f * s, 0.5f * s, shown);
+    for (Resource::RenderBuffer*& buffer : quarter)
+        buffer = manager.CreateScaledRenderBuffer(0.25f * s, 0.25f * s, shown);
     for (Resource::RenderBuffer*& buffer : sixteenth)
-        buffer = manager.CreateScaledRenderBuffer(0.0625f, 0.0625f, shown);
-    // The sprite's texture is 8-bit, and so is its filtering.
+        buffer = manager.CreateScaledRenderBuffer(0.0625f * s, 0.0625f * s, shown);
+    // The sprite's texture is 8-bit, and so is its filtering. It is blended in at the render
+    // area's own size, however small the scene is drawn.
     overlay = manager.CreateScaledRenderBuffer(1.0f, 1.0f, shown);
 }
 
@@ -194,9 +197,10 @@ bool PostProcessChain::RunDepthOfField(Graphics_& graphics, const Frame& frame, 
                                 area.bottom - area.top == static_cast<int32_t>(renderHeight);
     BlurFarField(graphics, frame);
     // The mix reads the scene and the far field, which carries the bloom: the scene is written
-    // once, finished.
-    mix->SetTechnique("LinearInterpolate");
-    mix->SetTexture("image1", frame.scene);
+    // once, finished. A scene drawn smaller than the area it lands in is filtered up.
+    const bool upscaled = areaHoldsScene && frame.scene->GetWidth() != renderWidth;
+    mix->SetTechnique(upscaled ? "UpscaledInterpolate" : "LinearInterpolate");
+    mix->SetTexture(upscaled ? "sceneFiltered" : "image1", frame.scene);
     mix->SetTexture("image2", dofBlurred);
     if (areaHoldsScene) {
         // Straight into the back buffer's render area: no copy follows. A first sprite over all
@@ -206,7 +210,7 @@ bool PostProcessChain::RunDepthOfField(Graphics_& graphics, const Frame& frame, 
         const Graphics_::ShownSprite* shown = graphics.FirstSpriteCoversArea(place);
         if (shown && CaptureOverlay(graphics, shown->texture, place)) {
             const SD::Vec3& tint = shown->sprite->GetTint();
-            mix->SetTechnique("LinearInterpolateOverlay");
+            mix->SetTechnique(upscaled ? "UpscaledInterpolateOverlay" : "LinearInterpolateOverlay");
             mix->SetTexture("overlayPixels", overlay);
             mix->SetVector4("overlayColor", tint.x, tint.y, tint.z, shown->sprite->GetOpacity());
             firstSprite = 1;
@@ -224,6 +228,8 @@ bool PostProcessChain::RunDepthOfField(Graphics_& graphics, const Frame& frame, 
         dofWork->Unbind();
         std::swap(frame.scene, dofWork);
     }
+    mix->SetTexture("image1", nullptr);
+    mix->SetTexture("sceneFiltered", nullptr);
     mix->SetTexture("image2", nullptr);
     return areaHoldsScene;
 }
@@ -284,6 +290,14 @@ void PostProcessChain::Run(Graphics_& graphics, const Frame& frame) {
             sceneInBackBuffer = RunDepthOfField(graphics, frame, firstSprite);
         else if (bloom)
             BlendAdditive(graphics, quarter[1], frame.scene);
+    }
+    // A scene drawn smaller than the render area reaches it first, the sprites over it at the
+    // area's own size.
+    const bool scaled = frame.scene && frame.scene->GetWidth() != renderWidth;
+    if (!sceneInBackBuffer && scaled) {
+        ClearBars(graphics, area);
+        back->CopyFrom(frame.scene, &area);
+        sceneInBackBuffer = true;
     }
     if (sceneInBackBuffer) {
         graphics.DrawSprites(back, area, firstSprite);

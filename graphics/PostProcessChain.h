@@ -56,8 +56,8 @@ public:
     bool BloomRuns() const { return bloom && !off; }
 
     // The targets, made through the manager (which brings them back after a reset), relative
-    // to the render size.
-    void CreateTargets(Resource::ResourceManager& manager);
+    // to the render size; those that work on the scene follow its share of it, `sceneScale`.
+    void CreateTargets(Resource::ResourceManager& manager, float sceneScale);
     // Takes the effect when the name is one the chain draws with ("blur", "copy", "blend",
     // "DepthOfField"); the graphics system hands over every effect it files.
     void BindEffect(const std::string& name, Resource::Effect* effect);
@@ -115,7 +115,7 @@ private:
     // The glow's levels and their blurs.
     Resource::RenderBuffer* quarter[2] = {nullptr, nullptr};
     Resource::RenderBuffer* sixteenth[2] = {nullptr, nullptr};
-    // The sprite over the whole area at the scene's size, and what it was drawn from: the
+    // The sprite over the whole area at the render area's size, and what it was drawn from: the
     // sprite's device texture, its place and the buffer's own device texture (a new one holds
     // nothing yet).
     Resource::RenderBuffer* overlay = nullptr;
