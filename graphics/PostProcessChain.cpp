@@ -196,31 +196,34 @@ bool PostProcessChain::RunDepthOfField(Graphics_& graphics, const Frame& frame, 
     const bool areaHoldsScene = area.right - area.left == static_cast<int32_t>(renderWidth) &&
                                 area.bottom - area.top == static_cast<int32_t>(renderHeight);
     BlurFarField(graphics, frame);
+    // A scene drawn smaller than the area is mixed at its own size and filtered up afterwards.
+    const bool intoBackBuffer = areaHoldsScene && frame.scene->GetWidth() == renderWidth;
     // The mix reads the scene and the far field, which carries the bloom: the scene is written
-    // once, finished. A scene drawn smaller than the area it lands in is filtered up.
-    const bool upscaled = areaHoldsScene && frame.scene->GetWidth() != renderWidth;
-    mix->SetTechnique(upscaled ? "UpscaledInterpolate" : "LinearInterpolate");
-    mix->SetTexture(upscaled ? "sceneFiltered" : "image1", frame.scene);
+    // once, finished.
+    mix->SetTechnique("LinearInterpolate");
+    mix->SetTexture("image1", frame.scene);
     mix->SetTexture("image2", dofBlurred);
     if (areaHoldsScene) {
-        // Straight into the back buffer's render area: no copy follows. A first sprite over all
-        // of it is blended in here rather than by a pass of its own over the whole back buffer
-        // (the bars it also covers are black, as is what it leaves of them).
+        // A first sprite over all of the area is blended in here rather than by a pass of its
+        // own over the whole back buffer (the bars it also covers are black, as is what it
+        // leaves of them).
         SD::Vec4 place;
         const Graphics_::ShownSprite* shown = graphics.FirstSpriteCoversArea(place);
         if (shown && CaptureOverlay(graphics, shown->texture, place)) {
             const SD::Vec3& tint = shown->sprite->GetTint();
-            mix->SetTechnique(upscaled ? "UpscaledInterpolateOverlay" : "LinearInterpolateOverlay");
+            mix->SetTechnique("LinearInterpolateOverlay");
             mix->SetTexture("overlayPixels", overlay);
             mix->SetVector4("overlayColor", tint.x, tint.y, tint.z, shown->sprite->GetOpacity());
             firstSprite = 1;
         }
+    }
+    if (intoBackBuffer) {
+        // Straight into the back buffer's render area: no copy follows.
         ClearBars(graphics, area);
         FrameBuffer* back = device.GetBackBufferTarget();
         graphics.BindTarget(back, mix);
         graphics.DrawFullScreenQuad(mix, graphics.GetAreaQuad());
         back->Unbind();
-        mix->SetTexture("overlayPixels", nullptr);
     } else {
         // Into a buffer that becomes the scene: the two trade places.
         graphics.BindTarget(dofWork, mix);
@@ -228,10 +231,10 @@ bool PostProcessChain::RunDepthOfField(Graphics_& graphics, const Frame& frame, 
         dofWork->Unbind();
         std::swap(frame.scene, dofWork);
     }
+    mix->SetTexture("overlayPixels", nullptr);
     mix->SetTexture("image1", nullptr);
-    mix->SetTexture("sceneFiltered", nullptr);
     mix->SetTexture("image2", nullptr);
-    return areaHoldsScene;
+    return intoBackBuffer;
 }
 
 bool PostProcessChain::CaptureOverlay(Graphics_& graphics, Resource::iTexture* texture, const SD::Vec4& place) {
@@ -248,6 +251,20 @@ bool PostProcessChain::CaptureOverlay(Graphics_& graphics, Resource::iTexture* t
     mix->SetTexture("overlay", nullptr);
     overlaySource = source;
     return true;
+}
+
+void PostProcessChain::FilterUp(Graphics_& graphics, Resource::RenderBuffer* scene, const platform::gfx::Rect& area) {
+    FrameBuffer* back = graphics.GetDeviceLayer().GetBackBufferTarget();
+    // Without the effect's technique the copy still fills the area, a texel a pixel.
+    if (!mix || !mix->SetTechnique("FilterUp")) {
+        back->CopyFrom(scene, &area);
+        return;
+    }
+    mix->SetTexture("sceneFiltered", scene);
+    graphics.BindTarget(back, mix);
+    graphics.DrawFullScreenQuad(mix, graphics.GetAreaQuad());
+    back->Unbind();
+    mix->SetTexture("sceneFiltered", nullptr);
 }
 
 void PostProcessChain::BlurFarField(Graphics_& graphics, const Frame& frame) {
@@ -296,7 +313,7 @@ void PostProcessChain::Run(Graphics_& graphics, const Frame& frame) {
     const bool scaled = frame.scene && frame.scene->GetWidth() != renderWidth;
     if (!sceneInBackBuffer && scaled) {
         ClearBars(graphics, area);
-        back->CopyFrom(frame.scene, &area);
+        FilterUp(graphics, frame.scene, area);
         sceneInBackBuffer = true;
     }
     if (sceneInBackBuffer) {

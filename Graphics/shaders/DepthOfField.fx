@@ -1,9 +1,9 @@
 # Mixes the sharp scene and its far field (the blur weighed by depth around the focal distance,
-# with the bloom added, see blur.fx); the "Overlay" techniques blend a UI sprite over the whole of
+# with the bloom added, see blur.fx); LinearInterpolateOverlay blends a UI sprite over the whole of
 # the finished scene in the same pass, from the sprite as CaptureOverlay drew it at the render
 # area's size.
-# The "Upscaled" techniques read a scene drawn smaller than the area they write ("sceneFiltered")
-# with filtering; at the area's own size a pixel reads its texel ("image1").
+# FilterUp draws a finished scene drawn smaller than the render area into it ("sceneFiltered",
+# filtered): one read a pixel of the area, the mix's reads at the scene's own size.
 param texture image1
 param texture sceneFiltered
 param texture image2
@@ -49,11 +49,8 @@ vec4 Mixed(vec4 scene) {
     return vec4(scene.rgb * (1.0 - far.a) + far.rgb, scene.a);
 }
 
-vec4 SceneAt() { return texture(image1, uv); }
-vec4 SceneFiltered() { return texture(sceneFiltered, uv); }
-
-void LinearInterpolatePS() { qv_target0 = Mixed(SceneAt()); }
-void UpscaledInterpolatePS() { qv_target0 = Mixed(SceneFiltered()); }
+void LinearInterpolatePS() { qv_target0 = Mixed(texture(image1, uv)); }
+void FilterUpPS() { qv_target0 = texture(sceneFiltered, uv); }
 
 // The sprite's texture ("overlay") filtered onto a target of the scene's size; overlayPlace maps
 // the scene's texture coordinates to the sprite's (scale in xy, offset in zw). The sprite seldom
@@ -69,8 +66,7 @@ vec4 Overlaid(vec4 mixed) {
     return sprite * sprite.a + scene * (1.0 - sprite.a);
 }
 
-void LinearInterpolateOverlayPS() { qv_target0 = Overlaid(Mixed(SceneAt())); }
-void UpscaledInterpolateOverlayPS() { qv_target0 = Overlaid(Mixed(SceneFiltered())); }
+void LinearInterpolateOverlayPS() { qv_target0 = Overlaid(Mixed(texture(image1, uv))); }
 #endif
 end
 
@@ -90,25 +86,17 @@ state ZWriteEnable off
 state AlphaBlendEnable off
 state CullMode none
 state ColorWriteEnable 15
-technique UpscaledInterpolateOverlay
-pass p0
-program ScreenVS UpscaledInterpolateOverlayPS
-state ZEnable off
-state ZWriteEnable off
-state AlphaBlendEnable off
-state CullMode none
-state ColorWriteEnable 15
-technique UpscaledInterpolate
-pass p0
-program ScreenVS UpscaledInterpolatePS
-state ZEnable off
-state ZWriteEnable off
-state AlphaBlendEnable off
-state CullMode none
-state ColorWriteEnable 15
 technique CaptureOverlay
 pass p0
 program ScreenVS CaptureOverlayPS
+state ZEnable off
+state ZWriteEnable off
+state AlphaBlendEnable off
+state CullMode none
+state ColorWriteEnable 15
+technique FilterUp
+pass p0
+program ScreenVS FilterUpPS
 state ZEnable off
 state ZWriteEnable off
 state AlphaBlendEnable off

@@ -539,10 +539,10 @@ TEST_F(LightAndPostEffects, AFlatPicturePassesThroughThePostProcessingSteps) {
     }
 }
 
-// A scene drawn at a share of the area: the upscaled mix filters its two texels (black, then
-// grey) across the area, where the mix at the area's own size reads the texel a pixel falls in.
-// Pixel 48 of 96 lies just past the middle: filtered, about half of the grey.
-TEST_F(LightAndPostEffects, TheUpscaledMixFiltersASmallerSceneUp) {
+// A scene drawn at a share of the area: FilterUp filters its two texels (black, then grey) across
+// the area, where the mix at the area's own size reads the texel a pixel falls in. Pixel 48 of
+// 96 lies just past the middle: filtered, about half of the grey.
+TEST_F(LightAndPostEffects, FilterUpFiltersASmallerSceneUp) {
     Effect* mix = Load("DepthOfField");
     ASSERT_NE(mix, nullptr);
     const struct Case {
@@ -550,7 +550,7 @@ TEST_F(LightAndPostEffects, TheUpscaledMixFiltersASmallerSceneUp) {
         const char* scene;
         Rgb left, middle, right;
     } cases[] = {
-        {"UpscaledInterpolate", "sceneFiltered", {0, 0, 0}, {0x81, 0x81, 0x81}, {0xFC, 0xFC, 0xFC}},
+        {"FilterUp", "sceneFiltered", {0, 0, 0}, {0x81, 0x81, 0x81}, {0xFC, 0xFC, 0xFC}},
         {"LinearInterpolate", "image1", {0, 0, 0}, {0xFC, 0xFC, 0xFC}, {0xFC, 0xFC, 0xFC}},
     };
     for (const Case& c : cases) {

@@ -133,8 +133,8 @@ TEST(GraphicsFrame, HeadlessFramesAreLetterboxedAndPresented) {
 }
 
 // The scene drawn at a share of the render area: its targets follow the share, and the finished
-// scene still fills the whole area, filtered up by the mix (or copied there without it) before
-// the sprites. A share outside a quarter to one, or no number, is refused by name.
+// scene (mixed with its far field at its own size, or bloomed alone) is filtered up into the
+// whole area before the sprites, with no copy. A share outside a quarter to one, or no number, is refused by name.
 TEST(GraphicsFrame, SceneScaleSizesTheSceneAndFillsTheArea) {
     struct Case {
         const char* config;
@@ -144,9 +144,9 @@ TEST(GraphicsFrame, SceneScaleSizesTheSceneAndFillsTheArea) {
         bool refused;
     };
     const Case cases[] = {
-        {"scene_scale=0.5\n", 640, 360, "UpscaledInterpolate", 0, false},
-        {"scene_scale=0.75\n", 960, 540, "UpscaledInterpolate", 0, false},
-        {"scene_scale=0.5\nrender_depth_of_field=false\n", 640, 360, "Additive", 1, false},
+        {"scene_scale=0.5\n", 640, 360, "FilterUp", 0, false},
+        {"scene_scale=0.75\n", 960, 540, "FilterUp", 0, false},
+        {"scene_scale=0.5\nrender_depth_of_field=false\n", 640, 360, "FilterUp", 0, false},
         {"scene_scale=0.1\n", 1280, 720, "LinearInterpolate", 0, true},
         {"scene_scale=nan\n", 1280, 720, "LinearInterpolate", 0, true},
         {"scene_scale=half\n", 1280, 720, "LinearInterpolate", 0, true},
