@@ -97,6 +97,10 @@ void Graphics_::ReadConfig(SD::ConfigFile& config) {
                    quality.c_str());
         reflectionQuality = 3;
     }
+    // The scene's targets, lights and post-processing at a share of the render area, the finished
+    // scene filtered up into it: the cost of a frame follows its pixels.
+    sceneScale = config.GetFloat("scene_scale", 1.0f,
+                                 SD::NumberRange::Between(kSmallestSceneScale, 1.0, SD::OutOfRange::kRefuse));
     reloadTarget = config.GetString("reload_target", "no_target");
     // The planes are distances in front of the camera: a near plane at or behind it leaves no depth.
     cameraNear = config.GetFloat("camera_near_distance", 1.0f,
@@ -239,13 +243,13 @@ float ViewBuffers::ReflectionScale(int quality) {
 
 void Graphics_::CreateRenderBuffers() {
     Resource::ResourceManager* manager = device.GetResourceManager();
-    mainColor = manager->CreateScaledRenderBuffer(1.0f, 1.0f);
-    geometryBuffer = manager->CreateScaledRenderBuffer(1.0f, 1.0f);
+    mainColor = manager->CreateScaledRenderBuffer(sceneScale, sceneScale);
+    geometryBuffer = manager->CreateScaledRenderBuffer(sceneScale, sceneScale);
     // The light buffer holds light in 0 to 1 (the sun's colour at most; the point lights added
     // over full sun are clipped at 1): 8 bits a channel keep it, and the renderer writes, blends
     // and reads them fastest.
-    lightBuffer = manager->CreateScaledRenderBuffer(1.0f, 1.0f, platform::gfx::kFormatA8R8G8B8);
-    const float scale = ReflectionScale(reflectionQuality);
+    lightBuffer = manager->CreateScaledRenderBuffer(sceneScale, sceneScale, platform::gfx::kFormatA8R8G8B8);
+    const float scale = ReflectionScale(reflectionQuality) * sceneScale;
     reflectionColor = manager->CreateScaledRenderBuffer(scale, scale);
     reflectionGeometry = manager->CreateScaledRenderBuffer(scale, scale);
     reflectionLight = manager->CreateScaledRenderBuffer(scale, scale, platform::gfx::kFormatA8R8G8B8);
@@ -306,7 +310,7 @@ void Graphics_::SetWaterQuality(int quality) {
     if (quality == reflectionQuality) return;
     reflectionQuality = quality;
     if (quality == 0) return;
-    const float scale = ReflectionScale(quality);
+    const float scale = ReflectionScale(quality) * sceneScale;
     for (Resource::RenderBuffer* buffer : {reflectionColor, reflectionGeometry, reflectionLight}) {
         if (!buffer) continue;
         buffer->Unload();
@@ -458,7 +462,7 @@ void Graphics_::ScenePass(Resource::RenderBuffer* color, Resource::RenderBuffer*
 
 void Graphics_::DrawParticles(ParticleStage stage, const std::vector<CulledParticles*>& systems) {
     if (!particleManager || systems.empty()) return;
-    const float width = static_cast<float>(renderWidth);
+    const float width = static_cast<float>(renderWidth) * sceneScale;
     switch (stage) {
         case ParticleStage::kDepth:
             // Without its own effect the depth step has nothing to draw with.

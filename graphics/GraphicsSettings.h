@@ -23,6 +23,8 @@ public:
     void SetRenderShadows(bool on) { renderShadows = on; }
     bool GetRenderShadows() const { return renderShadows; }
     void SetSkyEnabled(bool on) { skyEnabled = on; }
+    // The share of the render area's width and height the 3D scene is drawn at (`scene_scale`).
+    float GetSceneScale() const { return sceneScale; }
 
 protected:
     std::string reloadTarget = "no_target";
@@ -36,6 +38,8 @@ protected:
     bool renderShadows = true;
     bool generateMaps = false;
     int reflectionQuality = 3;
+    float sceneScale = 1.0f;
+    static constexpr float kSmallestSceneScale = 0.25f;
     bool skyEnabled = true;
     std::vector<DisplayMode> displayModes;
 };

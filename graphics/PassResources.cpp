@@ -30,8 +30,9 @@ void Graphics_::CreatePassResources() {
     // depth test whatever the back buffer's size.
     shadowAtlas =
         manager->CreateRenderBuffer(kCascadeCount * kShadowMapSize, kShadowMapSize, platform::gfx::kFormatR32F, true);
-    particleTarget = manager->CreateScaledRenderBuffer(0.25f, 0.25f, platform::gfx::kFormatA16B16G16R16F, true);
-    postProcess.CreateTargets(*manager);
+    const float quarter = 0.25f * sceneScale;
+    particleTarget = manager->CreateScaledRenderBuffer(quarter, quarter, platform::gfx::kFormatA16B16G16R16F, true);
+    postProcess.CreateTargets(*manager, sceneScale);
 }
 
 SD::Vec3 Graphics_::ViewTransform(const SD::Mtx44& view, const SD::Vec3& p, float w) {

@@ -38,7 +38,8 @@ void Graphics_::DrawPointSprites(Resource::RenderBuffer* color, Resource::Render
     if (!particleManager || systems.empty()) return;
     Resource::Effect* effect = particleManager->GetPointEffect();
     Resource::Effect* prepare = GetEffect("particle_target");
-    const float width = static_cast<float>(renderWidth);
+    // The scene's width in its own pixels: the sprites' sizes and bands are in those.
+    const float width = static_cast<float>(renderWidth) * sceneScale;
     if (mainView && !prepare) ReportMissingOnce("Effect", "particle_target");
     if (!mainView || !particleTarget || !prepare) {
         particleManager->DrawPointSprites(systems, effect, width);

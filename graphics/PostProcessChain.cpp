@@ -60,8 +60,9 @@ struct BlurKernel {
 
 }  // namespace
 
-void PostProcessChain::CreateTargets(Resource::ResourceManager& manager) {
-    dofWork = manager.CreateScaledRenderBuffer(1.0f, 1.0f);
+void PostProcessChain::CreateTargets(Resource::ResourceManager& manager, float sceneScale) {
+    const float s = sceneScale;
+    dofWork = manager.CreateScaledRenderBuffer(s, s);
     // The far field's blur is soft: half the size, filtered up by the mix, shows the same; its
     // share of the mix, by depth, is worked out there too, so the mix reads two textures a pixel
     // (at silhouettes the share is filtered up with the blur). It and the glow's levels are
@@ -69,11 +70,13 @@ void PostProcessChain::CreateTargets(Resource::ResourceManager& manager) {
     // they reach the 8-bit back buffer only through the mix, so their step of 1/255 is the shown
     // picture's; where the far field with the bloom passes white, so does the mixed picture.
     const uint32_t shown = platform::gfx::kFormatA8R8G8B8;
-    dofBlurred = manager.CreateScaledRenderBuffer(0.5f, 0.5f, shown);
-    for (Resource::RenderBuffer*& buffer : quarter) buffer = manager.CreateScaledRenderBuffer(0.25f, 0.25f, shown);
+    dofBlurred = manager.CreateScaledRenderBuffer(0.5f * s, 0.5f * s, shown);
+    for (Resource::RenderBuffer*& buffer : quarter)
+        buffer = manager.CreateScaledRenderBuffer(0.25f * s, 0.25f * s, shown);
     for (Resource::RenderBuffer*& buffer : sixteenth)
-        buffer = manager.CreateScaledRenderBuffer(0.0625f, 0.0625f, shown);
-    // The sprite's texture is 8-bit, and so is its filtering.
+        buffer = manager.CreateScaledRenderBuffer(0.0625f * s, 0.0625f * s, shown);
+    // The sprite's texture is 8-bit, and so is its filtering. It is blended in at the render
+    // area's own size, however small the scene is drawn.
     overlay = manager.CreateScaledRenderBuffer(1.0f, 1.0f, shown);
 }
 
@@ -193,15 +196,17 @@ bool PostProcessChain::RunDepthOfField(Graphics_& graphics, const Frame& frame, 
     const bool areaHoldsScene = area.right - area.left == static_cast<int32_t>(renderWidth) &&
                                 area.bottom - area.top == static_cast<int32_t>(renderHeight);
     BlurFarField(graphics, frame);
+    // A scene drawn smaller than the area is mixed at its own size and filtered up afterwards.
+    const bool intoBackBuffer = areaHoldsScene && frame.scene->GetWidth() == renderWidth;
     // The mix reads the scene and the far field, which carries the bloom: the scene is written
     // once, finished.
     mix->SetTechnique("LinearInterpolate");
     mix->SetTexture("image1", frame.scene);
     mix->SetTexture("image2", dofBlurred);
     if (areaHoldsScene) {
-        // Straight into the back buffer's render area: no copy follows. A first sprite over all
-        // of it is blended in here rather than by a pass of its own over the whole back buffer
-        // (the bars it also covers are black, as is what it leaves of them).
+        // A first sprite over all of the area is blended in here rather than by a pass of its
+        // own over the whole back buffer (the bars it also covers are black, as is what it
+        // leaves of them).
         SD::Vec4 place;
         const Graphics_::ShownSprite* shown = graphics.FirstSpriteCoversArea(place);
         if (shown && CaptureOverlay(graphics, shown->texture, place)) {
@@ -211,12 +216,14 @@ bool PostProcessChain::RunDepthOfField(Graphics_& graphics, const Frame& frame, 
             mix->SetVector4("overlayColor", tint.x, tint.y, tint.z, shown->sprite->GetOpacity());
             firstSprite = 1;
         }
+    }
+    if (intoBackBuffer) {
+        // Straight into the back buffer's render area: no copy follows.
         ClearBars(graphics, area);
         FrameBuffer* back = device.GetBackBufferTarget();
         graphics.BindTarget(back, mix);
         graphics.DrawFullScreenQuad(mix, graphics.GetAreaQuad());
         back->Unbind();
-        mix->SetTexture("overlayPixels", nullptr);
     } else {
         // Into a buffer that becomes the scene: the two trade places.
         graphics.BindTarget(dofWork, mix);
@@ -224,8 +231,10 @@ bool PostProcessChain::RunDepthOfField(Graphics_& graphics, const Frame& frame, 
         dofWork->Unbind();
         std::swap(frame.scene, dofWork);
     }
+    mix->SetTexture("overlayPixels", nullptr);
+    mix->SetTexture("image1", nullptr);
     mix->SetTexture("image2", nullptr);
-    return areaHoldsScene;
+    return intoBackBuffer;
 }
 
 bool PostProcessChain::CaptureOverlay(Graphics_& graphics, Resource::iTexture* texture, const SD::Vec4& place) {
@@ -242,6 +251,20 @@ bool PostProcessChain::CaptureOverlay(Graphics_& graphics, Resource::iTexture* t
     mix->SetTexture("overlay", nullptr);
     overlaySource = source;
     return true;
+}
+
+void PostProcessChain::FilterUp(Graphics_& graphics, Resource::RenderBuffer* scene, const platform::gfx::Rect& area) {
+    FrameBuffer* back = graphics.GetDeviceLayer().GetBackBufferTarget();
+    // Without the effect's technique the copy still fills the area, a texel a pixel.
+    if (!mix || !mix->SetTechnique("FilterUp")) {
+        back->CopyFrom(scene, &area);
+        return;
+    }
+    mix->SetTexture("sceneFiltered", scene);
+    graphics.BindTarget(back, mix);
+    graphics.DrawFullScreenQuad(mix, graphics.GetAreaQuad());
+    back->Unbind();
+    mix->SetTexture("sceneFiltered", nullptr);
 }
 
 void PostProcessChain::BlurFarField(Graphics_& graphics, const Frame& frame) {
@@ -284,6 +307,14 @@ void PostProcessChain::Run(Graphics_& graphics, const Frame& frame) {
             sceneInBackBuffer = RunDepthOfField(graphics, frame, firstSprite);
         else if (bloom)
             BlendAdditive(graphics, quarter[1], frame.scene);
+    }
+    // A scene drawn smaller than the render area reaches it first, the sprites over it at the
+    // area's own size.
+    const bool scaled = frame.scene && frame.scene->GetWidth() != renderWidth;
+    if (!sceneInBackBuffer && scaled) {
+        ClearBars(graphics, area);
+        FilterUp(graphics, frame.scene, area);
+        sceneInBackBuffer = true;
     }
     if (sceneInBackBuffer) {
         graphics.DrawSprites(back, area, firstSprite);

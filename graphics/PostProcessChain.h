@@ -56,8 +56,8 @@ public:
     bool BloomRuns() const { return bloom && !off; }
 
     // The targets, made through the manager (which brings them back after a reset), relative
-    // to the render size.
-    void CreateTargets(Resource::ResourceManager& manager);
+    // to the render size; those that work on the scene follow its share of it, `sceneScale`.
+    void CreateTargets(Resource::ResourceManager& manager, float sceneScale);
     // Takes the effect when the name is one the chain draws with ("blur", "copy", "blend",
     // "DepthOfField"); the graphics system hands over every effect it files.
     void BindEffect(const std::string& name, Resource::Effect* effect);
@@ -84,11 +84,15 @@ private:
     // level blurred, the quarter's blur adding the sixteenth's.
     void RunBloom(Graphics_& graphics, const Frame& frame);
     // The depth of field's blur and its mix with the bloom added, into the back buffer's render
-    // area when it holds the scene (true), else into the work buffer, which becomes the scene.
+    // area when it holds the scene at its own size (true), else into the work buffer, which
+    // becomes the scene.
     bool RunDepthOfField(Graphics_& graphics, const Frame& frame, size_t& firstSprite);
     // The blur of a technique of "blur" from the source into the destination, its kernel set.
     void DrawBlur(Graphics_& graphics, Resource::RenderBuffer* source, Resource::RenderBuffer* destination,
                   BlurKind kind, const char* technique);
+    // A finished scene drawn smaller than the render area, filtered up into the back buffer's
+    // render area.
+    void FilterUp(Graphics_& graphics, Resource::RenderBuffer* scene, const platform::gfx::Rect& area);
     // The depth of field's far field at half size: the scene's blur weighed by its share in the
     // mix by depth around the player's distance, with the bloom added; the share in alpha.
     void BlurFarField(Graphics_& graphics, const Frame& frame);
@@ -115,7 +119,7 @@ private:
     // The glow's levels and their blurs.
     Resource::RenderBuffer* quarter[2] = {nullptr, nullptr};
     Resource::RenderBuffer* sixteenth[2] = {nullptr, nullptr};
-    // The sprite over the whole area at the scene's size, and what it was drawn from: the
+    // The sprite over the whole area at the render area's size, and what it was drawn from: the
     // sprite's device texture, its place and the buffer's own device texture (a new one holds
     // nothing yet).
     Resource::RenderBuffer* overlay = nullptr;

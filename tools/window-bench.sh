@@ -4,6 +4,9 @@
 # through the intro with keys, CPU per frame and frames per second (BM_WorldFlight), and the
 # start view before the vehicle moves, on the recording device alone and in the window
 # (BM_WorldFrame640x400 and BM_WorldFrame1280x800).
+# The benchmark and its virtual display run on two cores (QV_BENCH_CORES, a taskset list; by
+# default the last two of the machine): the flight's figures are CPU a frame (process_cpu_ms)
+# and frames a second (fps) on those two cores, with `cores` and the machine's load beside them.
 # Not part of ./test: it needs Xvfb.
 #   tools/window-bench.sh [build folder, default build/bench] [benchmark options]
 set -euo pipefail
@@ -18,5 +21,7 @@ fi
 cmake --build "$build" -j4 --target game_bench
 export LIBGL_ALWAYS_SOFTWARE=1
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
-exec xvfb-run -a -s "-screen 0 1600x1200x24" "$build/bench/game_bench" \
+last=$(($(nproc) - 1))
+cores=${QV_BENCH_CORES:-$((last > 0 ? last - 1 : 0)),$last}
+exec taskset -c "$cores" xvfb-run -a -s "-screen 0 1600x1200x24" "$build/bench/game_bench" \
      --benchmark_filter='BM_WorldFlight|BM_WorldFrame(640x400|1280x800)|BM_WorldFrameWithTweakBars640x400' "$@"

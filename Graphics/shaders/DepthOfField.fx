@@ -1,7 +1,11 @@
 # Mixes the sharp scene and its far field (the blur weighed by depth around the focal distance,
-# with the bloom added, see blur.fx); the second technique blends a UI sprite over the whole of the
-# finished scene in the same pass, from the sprite as the third drew it at the scene's size.
+# with the bloom added, see blur.fx); LinearInterpolateOverlay blends a UI sprite over the whole of
+# the finished scene in the same pass, from the sprite as CaptureOverlay drew it at the render
+# area's size.
+# FilterUp draws a finished scene drawn smaller than the render area into it ("sceneFiltered",
+# filtered): one read a pixel of the area, the mix's reads at the scene's own size.
 param texture image1
+param texture sceneFiltered
 param texture image2
 param texture overlay
 param texture overlayPixels
@@ -10,12 +14,14 @@ param float4 overlayPlace
 param float4 half_texel_offset
 
 sampler image1 point clamp
+sampler sceneFiltered linear clamp
 sampler image2 linear clamp
 sampler overlay linear clamp
 sampler overlayPixels point clamp
 
 glsl
 uniform sampler2D image1;
+uniform sampler2D sceneFiltered;
 uniform sampler2D image2;
 uniform sampler2D overlay;
 uniform sampler2D overlayPixels;
@@ -36,15 +42,15 @@ void ScreenVS() {
 #ifdef QV_FRAGMENT
 in vec2 uv;
 
-// The scene ("image1") times 1 - t beside the far field ("image2", of half the size, filtered up:
+// The scene times 1 - t beside the far field ("image2", of half the scene's size, filtered up:
 // the blur times t with the bloom added, t in its alpha); two reads a pixel.
-vec4 Mixed() {
-    vec4 scene = texture(image1, uv);
+vec4 Mixed(vec4 scene) {
     vec4 far = texture(image2, uv);
     return vec4(scene.rgb * (1.0 - far.a) + far.rgb, scene.a);
 }
 
-void LinearInterpolatePS() { qv_target0 = Mixed(); }
+void LinearInterpolatePS() { qv_target0 = Mixed(texture(image1, uv)); }
+void FilterUpPS() { qv_target0 = texture(sceneFiltered, uv); }
 
 // The sprite's texture ("overlay") filtered onto a target of the scene's size; overlayPlace maps
 // the scene's texture coordinates to the sprite's (scale in xy, offset in zw). The sprite seldom
@@ -54,11 +60,13 @@ void CaptureOverlayPS() { qv_target0 = texture(overlay, uv * overlayPlace.xy + o
 // The sprite as captured ("overlayPixels", one texel a pixel) times its tint and opacity
 // (overlayColor), blended by its alpha over the scene as the sprite pass blends it over the 8-bit
 // target this pass writes: the scene clipped to the displayable range first.
-void LinearInterpolateOverlayPS() {
-    vec4 scene = clamp(Mixed(), 0.0, 1.0);
+vec4 Overlaid(vec4 mixed) {
+    vec4 scene = clamp(mixed, 0.0, 1.0);
     vec4 sprite = texture(overlayPixels, uv) * overlayColor;
-    qv_target0 = sprite * sprite.a + scene * (1.0 - sprite.a);
+    return sprite * sprite.a + scene * (1.0 - sprite.a);
 }
+
+void LinearInterpolateOverlayPS() { qv_target0 = Overlaid(Mixed(texture(image1, uv))); }
 #endif
 end
 
@@ -81,6 +89,14 @@ state ColorWriteEnable 15
 technique CaptureOverlay
 pass p0
 program ScreenVS CaptureOverlayPS
+state ZEnable off
+state ZWriteEnable off
+state AlphaBlendEnable off
+state CullMode none
+state ColorWriteEnable 15
+technique FilterUp
+pass p0
+program ScreenVS FilterUpPS
 state ZEnable off
 state ZWriteEnable off
 state AlphaBlendEnable off

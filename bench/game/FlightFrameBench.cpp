@@ -5,12 +5,18 @@
 // software renderer's raster threads among them; on a shared machine the steadier figure) and
 // the frames per second, with the cores the process may run on and the load beside them.
 // Skipped without a display; tools/window-bench.sh runs it on a virtual display.
+// With QV_FLIGHT_SHOTS=<folder> the flight runs on the manual clock instead (20 frames a second
+// of game time, so every build flies the same frames) and the display is saved at a few frames
+// of it into that folder (flight-<frame>.png, by the X server's `import`), to compare the
+// pictures of two builds; its figures are then no timing.
 #include <benchmark/benchmark.h>
 #include <sched.h>
 #include <stdlib.h>
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <set>
 #include <string>
@@ -28,7 +34,12 @@
 namespace {
 
 using Seconds = std::chrono::duration<double>;
-constexpr double kFlightSeconds = 30.0;
+// QV_FLIGHT_SECONDS stretches the flight (for a measure of its memory over a longer time).
+double FlightSeconds() {
+    const char* text = getenv("QV_FLIGHT_SECONDS");
+    const double seconds = text ? std::atof(text) : 0.0;
+    return seconds > 0.0 && seconds < 3600.0 ? seconds : 30.0;
+}
 
 // The keys a player holds `t` seconds into the flight: Space throughout; in each 8 s, 2 s
 // straight, 2 s to the left, 2 s straight, 2 s to the right.
@@ -40,6 +51,16 @@ std::set<uint32_t> FlightKeys(double t) {
     return keys;
 }
 
+// The flight's frames whose picture is saved with QV_FLIGHT_SHOTS: 5, 12.5, 20 and 27.5 s in.
+constexpr unsigned long kShotFrames[] = {100, 250, 400, 550};
+constexpr double kManualFrameSeconds = 0.05;
+
+void SaveDisplay(const std::string& folder, unsigned long frame) {
+    const std::string command =
+        "import -window root '" + folder + "/flight-" + std::to_string(frame) + ".png' 2>/dev/null";
+    if (std::system(command.c_str()) != 0) std::fprintf(stderr, "flight: the display at frame %lu not saved\n", frame);
+}
+
 int CoresAllowed() {
     cpu_set_t set;
     CPU_ZERO(&set);
@@ -48,7 +69,9 @@ int CoresAllowed() {
 
 void BM_WorldFlight(benchmark::State& state) {
     const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
-    bench::SampleInstall install(width, height, false);
+    const char* shots = getenv("QV_FLIGHT_SHOTS");
+    const double flightSeconds = FlightSeconds();
+    bench::SampleInstall install(width, height, shots != nullptr);
     if (!getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 1);
     std::string error;
     std::unique_ptr<platform::sdl::SdlSession> session = platform::sdl::SdlSession::Open(&error);
@@ -86,8 +109,11 @@ void BM_WorldFlight(benchmark::State& state) {
             flightStart = now;
             cpuStart = bench::ProcessCpuMicroseconds();
         }
-        const double t = Seconds(now - flightStart).count();
-        if (t >= kFlightSeconds || running != "World") {
+        const double t = shots ? static_cast<double>(frames) * kManualFrameSeconds : Seconds(now - flightStart).count();
+        if (shots)
+            for (unsigned long shot : kShotFrames)
+                if (frames == shot) SaveDisplay(shots, frames);
+        if (t >= flightSeconds || running != "World") {
             seconds = t;
             cpuMs = (bench::ProcessCpuMicroseconds() - cpuStart) / 1e3;
             SD::Core::GetInstance()->Quit();
@@ -102,7 +128,7 @@ void BM_WorldFlight(benchmark::State& state) {
     }
     platform::audio::control::StopCapture();
     bench::EndOfRun();
-    if (frames == 0 || seconds < kFlightSeconds) {
+    if (frames == 0 || seconds < flightSeconds) {
         state.SkipWithError("the flight never reached its end in the world");
         return;
     }
@@ -114,7 +140,7 @@ void BM_WorldFlight(benchmark::State& state) {
     state.counters["cores"] = CoresAllowed();
     state.counters["load"] = load[0];
 }
-// One flight per run: its 30 s are the iteration's time.
+// One flight per run: its 30 s (or QV_FLIGHT_SECONDS) are the iteration's time.
 BENCHMARK(BM_WorldFlight)
     ->Args({640, 400})
     ->Args({1280, 800})

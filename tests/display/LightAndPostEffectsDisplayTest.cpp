@@ -539,6 +539,33 @@ TEST_F(LightAndPostEffects, AFlatPicturePassesThroughThePostProcessingSteps) {
     }
 }
 
+// A scene drawn at a share of the area: FilterUp filters its two texels (black, then grey) across
+// the area, where the mix at the area's own size reads the texel a pixel falls in. Pixel 48 of
+// 96 lies just past the middle: filtered, about half of the grey.
+TEST_F(LightAndPostEffects, FilterUpFiltersASmallerSceneUp) {
+    Effect* mix = Load("DepthOfField");
+    ASSERT_NE(mix, nullptr);
+    const struct Case {
+        const char* technique;
+        const char* scene;
+        Rgb left, middle, right;
+    } cases[] = {
+        {"FilterUp", "sceneFiltered", {0, 0, 0}, {0x81, 0x81, 0x81}, {0xFC, 0xFC, 0xFC}},
+        {"LinearInterpolate", "image1", {0, 0, 0}, {0xFC, 0xFC, 0xFC}, {0xFC, 0xFC, 0xFC}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(mix->SetTechnique(c.technique), kOk);
+        ASSERT_EQ(mix->SetTexture(c.scene, Pattern(2, 1, 0xFF000000u, 0x00FCFCFCu)), kOk);
+        ASSERT_EQ(mix->SetTexture("image2", Flat(0u)), kOk);
+        BeginFrame(0xFF101010u);
+        DrawScreenQuad(mix);
+        ExpectNear(Pixel(1, kHeight / 2), c.left, std::string(c.technique) + " left");
+        ExpectNear(Pixel(kWidth / 2, kHeight / 2), c.middle, std::string(c.technique) + " middle");
+        ExpectNear(Pixel(kWidth - 2, kHeight / 2), c.right, std::string(c.technique) + " right");
+        ASSERT_EQ(mix->SetTexture(c.scene, nullptr), kOk);
+    }
+}
+
 // The depth of field's far field of a flat picture over the wall: the blur weighed by its share,
 // which grows from 0 at the focal distance to 1 at the fog's far distance from it, with the bloom
 // added when it runs; the mix then takes the picture by the rest of the share.

@@ -136,6 +136,44 @@ TEST(GraphicsFrame, HeadlessFramesAreLetterboxedAndPresented) {
     EXPECT_NEAR(GraphicsInspector(*f.graphics).Time(), 0.048f, 1e-6);
 }
 
+// The scene drawn at a share of the render area: its targets follow the share, and the finished
+// scene (mixed with its far field at its own size, or bloomed alone) is filtered up into the
+// whole area before the sprites, with no copy. A share outside a quarter to one, or no number, is refused by name.
+TEST(GraphicsFrame, SceneScaleSizesTheSceneAndFillsTheArea) {
+    struct Case {
+        const char* config;
+        uint32_t width, height;
+        const char* lastEffect;
+        size_t copies;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"scene_scale=0.5\n", 640, 360, "FilterUp", 0, false},
+        {"scene_scale=0.75\n", 960, 540, "FilterUp", 0, false},
+        {"scene_scale=0.5\nrender_depth_of_field=false\n", 640, 360, "FilterUp", 0, false},
+        {"scene_scale=0.1\n", 1280, 720, "LinearInterpolate", 0, true},
+        {"scene_scale=nan\n", 1280, 720, "LinearInterpolate", 0, true},
+        {"scene_scale=half\n", 1280, 720, "LinearInterpolate", 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.config);
+        GraphicsFixture f(c.config);
+        Aperture::Graphics_& g = *f.graphics;
+        for (Aperture::Resource::RenderBuffer* target : {g.GetMainColor(), g.GetGeometryBuffer(), g.GetLightBuffer()}) {
+            EXPECT_EQ(target->GetWidth(), c.width);
+            EXPECT_EQ(target->GetHeight(), c.height);
+        }
+        EXPECT_EQ(g.GetRenderSize().x, 1280.0f);
+        const bool named = std::string(f.logger.Buffer()).find("scene_scale") != std::string::npos;
+        EXPECT_EQ(named, c.refused);
+        g.Update(0.016f);
+        const auto& frame = f.Frame();
+        EXPECT_TRUE(EachEffectDrawsOnce(frame));
+        EXPECT_EQ(LastEffectBegun(frame), c.lastEffect);
+        EXPECT_EQ(CountOps(frame, Op::kStretchRect), c.copies);
+    }
+}
+
 TEST(GraphicsFrame, NoReflectionDrawsOnlyTheMainView) {
     GraphicsFixture f("reflection_quality=no\n");
     f.graphics->Update(0.016f);

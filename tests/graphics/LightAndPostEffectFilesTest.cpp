@@ -46,6 +46,7 @@ TEST(LightAndPostEffectFiles, EveryPassHasAProgramAndTheStatesItsStepNeeds) {
         {"blend", "Additive", Writes::kAdd},
         {"DepthOfField", "LinearInterpolate", Writes::kReplace},
         {"DepthOfField", "LinearInterpolateOverlay", Writes::kReplace},
+        {"DepthOfField", "FilterUp", Writes::kReplace},
         {"DepthOfField", "CaptureOverlay", Writes::kReplace},
         {"motion_blur", "Blur", Writes::kReplace},
     };
