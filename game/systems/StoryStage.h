@@ -6,10 +6,10 @@
 namespace QV {
 
 enum class StoryStage : int {
-    kSpring = 0,        // the opening: spring, nothing gathered yet
+    kSpring = 0,  // the opening: spring, nothing gathered yet
     kFirstGroup = 1,
     kSecondGroup = 2,
-    kSummer = 3,        // the ice melts and the summer comes in
+    kSummer = 3,  // the ice melts and the summer comes in
     kFourthGroup = 4,
     kFifthGroup = 5,
     kLateSummer = 6,    // the summer deepens under the fall's ambience

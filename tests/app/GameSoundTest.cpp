@@ -1124,8 +1124,7 @@ void HearTheContent(ContentFlight& flight) {
         {"water heard", Script::Wait(Frames(3))},
         {"season turned",
          [] {
-             QV::AudioLogic_& audio = QV::AudioLogic_::GetInstance();
-             audio.SetSeason(audio.GetSeason() + 1);
+             SD::WorldSeason::Get().StepSoundSeason();
              return true;
          }},
         {"turn heard", Script::Wait(Frames(10))},

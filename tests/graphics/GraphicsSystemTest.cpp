@@ -159,7 +159,9 @@ TEST(GraphicsFrame, SceneScaleSizesTheSceneAndFillsTheArea) {
         SCOPED_TRACE(c.config);
         GraphicsFixture f(c.config);
         Aperture::Graphics_& g = *f.graphics;
-        for (Aperture::Resource::RenderBuffer* target : {g.GetMainColor(), g.GetGeometryBuffer(), g.GetLightBuffer()}) {
+        const Aperture::GraphicsInspector inspect(g);
+        for (Aperture::Resource::RenderBuffer* target :
+             {inspect.MainColor(), inspect.GeometryBuffer(), inspect.LightBuffer()}) {
             EXPECT_EQ(target->GetWidth(), c.width);
             EXPECT_EQ(target->GetHeight(), c.height);
         }
