@@ -1,27 +1,18 @@
 // Feeds arbitrary bytes to the configuration reader as config.ini: every kind of read of a few
 // sections and keys, plain and held to a range (whatever the text, a ranged read is in its range),
 // then the check of the whole file that start-up makes once the reads are done.
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "fuzz/FuzzFile.h"
 #include "core/ConfigFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string path = [] {
-        char pattern[] = "/tmp/qv_fuzz_config_XXXXXX";
-        const int fd = mkstemp(pattern);
-        if (fd >= 0) close(fd);
-        return std::string(pattern);
-    }();
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return 0;
-    std::fwrite(data, 1, size, file);
-    std::fclose(file);
+    const std::string path = fuzzfile::Write("config", data, size);
+    if (path.empty()) return 0;
     SD::ConfigFile config(path);
     for (const char* section : {"Window", "Graphics", "", "]"}) {
         config.SetSection(section);

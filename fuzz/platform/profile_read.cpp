@@ -1,25 +1,16 @@
 // Arbitrary bytes read as a profile file: an int read is the leading digits held to an int (never
 // wrapped), a string read never longer than its buffer allows.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "fuzz/FuzzFile.h"
 #include "platform/os/Profile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string path = [] {
-        char pattern[] = "/tmp/qv_fuzz_profile_XXXXXX";
-        const int fd = mkstemp(pattern);
-        if (fd >= 0) close(fd);
-        return std::string(pattern);
-    }();
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return 0;
-    std::fwrite(data, 1, size, file);
-    std::fclose(file);
+    const std::string path = fuzzfile::Write("profile", data, size);
+    if (path.empty()) return 0;
     for (const char* section : {"Window", "Factory", "", "]"}) {
         for (const char* key : {"Width", "TotalObjects", "", "="}) {
             const platform::ProfileString text = platform::GetProfileString(section, key, "none", 16, path);

@@ -1,7 +1,5 @@
 // Arbitrary bytes read as the spline file: every spline it makes has finite points and timings
 // within their ranges, is sampled along its whole length to finite points, and is removed again.
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -9,22 +7,15 @@
 #include <memory>
 #include <string>
 
+#include "fuzz/FuzzFile.h"
 #include "core/EngineCore.h"
 #include "core/NumberRule.h"
 #include "runtime/SplineSystem.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string path = [] {
-        char pattern[] = "/tmp/qv_fuzz_splines_XXXXXX";
-        const int fd = mkstemp(pattern);
-        if (fd >= 0) close(fd);
-        return std::string(pattern);
-    }();
     static std::unique_ptr<SD::Core> core{SD::Core::CreateInstance()};
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return 0;
-    std::fwrite(data, 1, size, file);
-    std::fclose(file);
+    const std::string path = fuzzfile::Write("splines", data, size);
+    if (path.empty()) return 0;
     SD::Spline_System splines;
     splines.LoadSplines(path);
     // A fresh table's slots are all of the first generation.

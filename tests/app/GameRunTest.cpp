@@ -64,8 +64,9 @@ TEST(GameRun, RunsBoundedOnTheSampleDataAndSummarises) {
     // The splash is drawn without the sky: each frame clears the geometry and light buffers of
     // the main view (with nothing reflective in view there is no reflection to draw), and
     // post-processing draws 6 screen quads; the splash's first logo fading in, a sprite over the
-    // whole render area, is blended in by the depth of field's mix, one of them.
-    EXPECT_NE(r.output.find(", draw calls 6"), std::string::npos) << r.output;
+    // whole render area, is blended in by the depth of field's mix, one of them. The sample draws
+    // the scene at half the render area's size, so a seventh quad fills the area from it.
+    EXPECT_NE(r.output.find(", draw calls 7"), std::string::npos) << r.output;
     // The splash's objects are counted as the last frame left them, before shutdown destroys them.
     const std::string alive = "state SplashLevel, objects alive ";
     ASSERT_NE(r.output.find(alive), std::string::npos) << r.output;
@@ -88,14 +89,14 @@ TEST(GameRun, GoesFromTheSplashThroughLoadingToTheMainMenuOnItsOwn) {
     Result r = RunGame("--frames 300");
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_NE(r.output.find("quorvanta: clean: frames 300, state MainMenu,"), std::string::npos) << r.output;
-    // The menu draws the empty frame's 7, its logo, its four buttons and check box, the volume
+    // The menu draws the empty frame's 8, its logo, its four buttons and check box, the volume
     // slider's label, track and knob, the frame around the focused entry, and its level's lantern
     // seen by the level editor's camera, the only camera there (nothing reflective is in view: no
     // reflection), whose glow's point sprites take two draws more: the wide ones into the particle
     // target made ready for them, which reaches the scene through the bloom; since the menu holds
     // its world in spring every frame and the fireflies' lights are drawn held to a small size, two
     // draws more.
-    EXPECT_NE(r.output.find(", draw calls 22"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(", draw calls 23"), std::string::npos) << r.output;
     // Every file the splash, the loading screen and the manifests name is there and readable,
     // every material a model asks for was loaded before it, and nothing drawn lacks its texture
     // (the sky waits for the menu, by when the loading screen has loaded its textures).
