@@ -30,7 +30,9 @@
 #include "engine/Factory.h"
 #include "engine/GameObject.h"
 #include "engine/Level.h"
+#include "engine/PlayState.h"
 #include "engine/Transform.h"
+#include "game/cameras/WorldCameras.h"
 #include "game/GameRegistration.h"
 #include "game/components/IslandLogic.h"
 #include "game/components/SimpleTombstoneLogic.h"
@@ -1094,6 +1096,38 @@ std::function<bool()> SlideFromTo(const SD::Vec3& from, const SD::Vec3& to, int 
     };
 }
 
+// The view and the vehicle kept as they stand, their logic still (the view's following, the
+// vehicle's flight, which would turn it back the way it flew), or let go on again.
+bool KeepTheViewAndTheVehicle(bool still) {
+    SD::GameObject* camera = QV::cameras::ActiveCameraObject();
+    SD::GameObject* player = SD::Factory_::GetGameObjectByName("Player");
+    SD::Component* follow = camera ? camera->GetComponent(SD::CID_VernholmCameraLogic) : nullptr;
+    SD::Component* flight = player ? player->GetComponent(SD::CID_Player) : nullptr;
+    if (!follow || !flight) return false;
+    for (SD::Component* logic : {follow, flight}) {
+        for (uint32_t state : {SD::kPlayStatePlay, SD::kPlayStatePause, SD::kPlayStateDevPause})
+            logic->SetActiveIn(state, !still);
+        logic->ApplyPlayState(logic->GetPlayState());
+    }
+    return true;
+}
+
+// The vehicle held at a place for a number of frames, level, its nose turned to the view or
+// away from it.
+std::function<bool()> HoldFacingTheView(const SD::Vec3& at, bool noseToTheView, int frames) {
+    auto left = std::make_shared<int>(frames);
+    return [at, noseToTheView, left] {
+        SD::GameObject* player = SD::Factory_::GetGameObjectByName("Player");
+        SD::GameObject* view = QV::cameras::ActiveCameraObject();
+        if (!player || !view || !PlacePlayer(at)) return false;
+        SD::Vec3 toTheView = view->GetTransform().GetPos() - at;
+        toTheView.y = 0.0f;
+        player->GetTransform().SetOrient(
+            SD::Mtx33::LookAt(noseToTheView ? toTheView : -toTheView, SD::Vec3(0.0f, 1.0f, 0.0f)));
+        return --*left <= 0;
+    };
+}
+
 struct ContentFlight {
     Script script;
     SD::RunSummary summary;
@@ -1118,6 +1152,11 @@ void HearTheContent(ContentFlight& flight) {
          }},
         {"flock passing", Script::Wait(Frames(kFlockPathSeconds))},
         {"vehicle moved on", hold(kMovedOn, 4.0)},
+        // The view stays behind the vehicle while it turns its nose to the view and back.
+        {"view kept", [] { return KeepTheViewAndTheVehicle(true); }},
+        {"nose to the view", HoldFacingTheView(kMovedOn, true, Frames(3.0))},
+        {"tail to the view", HoldFacingTheView(kMovedOn, false, Frames(3.0))},
+        {"view follows", [] { return KeepTheViewAndTheVehicle(false); }},
         {"vehicle's engine stopped", [] { return Stop({"Play_Vehicle_Engine"}); }},
         {"engine gone", Script::Wait(Frames(2))},
         {"water beside", [&water] { return water.Start() && water.PlaceRight(30.0f); }},
@@ -1181,6 +1220,16 @@ TEST_F(GameSoundFeatures, TheVehiclesEngineIsHeardAsItWaitsAndGoesWithIt) {
     const double stopped = sound.Level(kEngineHz, From("vehicle's engine stopped") + second / 2, From("engine gone"));
     EXPECT_GT(running, 1e-3) << "the vehicle's engine";
     EXPECT_GT(Db(running / stopped), 6.0) << "running " << running << ", stopped " << stopped;
+}
+
+// The engine is loudest ahead of the vehicle: with the view kept still behind it, the throb is
+// louder while the vehicle turns its nose to the view than while it shows its tail.
+TEST_F(GameSoundFeatures, TheVehiclesEngineIsLouderAheadOfItThanBehind) {
+    // Over the last whole turn (2 s) of the throb's loop in each.
+    const double ahead = sound.Level(kEngineHz, From("nose to the view") - 2 * second, From("nose to the view"));
+    const double behind = sound.Level(kEngineHz, From("tail to the view") - 2 * second, From("tail to the view"));
+    EXPECT_GT(ahead, 1e-3) << "the vehicle's engine";
+    EXPECT_GT(Db(ahead / behind), 4.0) << "ahead " << ahead << ", behind " << behind;
 }
 
 // A season's turn ducks the ambience (the water beside the vehicle plays on its bus): held down

@@ -317,7 +317,7 @@ SXRESULT CSxParameterNodeBase::ReadRTPCCurves(SxReadCursor& cursor) {
             cursor.F32(point.y);
             cursor.U32(point.shape);
         }
-        m_rtpcBits |= 1u << (param % 32);
+        if (param < 64) m_rtpcBits |= uint64_t(1) << param;
         if (g_pRTPCMgr && pointCount) {
             // Buses take global values only, and their levels and bypass even while silent.
             const bool bus = NodeCategory() == SxNodeCategory_Bus || NodeCategory() == SxNodeCategory_FeedbackBus;

@@ -260,7 +260,7 @@ public:
     uint16_t MaxInstances() const { return m_maxInstances; }
     uint8_t VirtualQueueBehavior() const { return m_virtualQueueBehavior; }
     uint8_t BelowThresholdBehavior() const { return m_belowThresholdBehavior; }
-    bool IsRTPCSubscribed(uint32_t param) const { return (m_rtpcBits >> (param % 32)) & 1; }
+    bool IsRTPCSubscribed(uint32_t param) const { return param < 64 && (m_rtpcBits >> param) & 1; }
     uint8_t EffectBypassBits() const { return m_bypassBits; }
     SxUniqueID EffectID(uint32_t slot) const { return slot < 4 ? m_effects[slot].id : 0; }
     bool EffectIsShareSet(uint32_t slot) const { return slot < 4 && m_effects[slot].shareSet != 0; }
@@ -334,7 +334,9 @@ private:
     std::unique_ptr<CSxSIS> m_allObjectsSIS;
     std::vector<std::unique_ptr<CSxSIS>> m_objectSIS;
     Effect m_effects[4];
-    uint32_t m_rtpcBits = 0;
+    // Bit N: a curve binds node parameter N. The positioning parameters lie above 31, so that a
+    // curve on the pitch (2) must not stand for one on the follow flag (34).
+    uint64_t m_rtpcBits = 0;
     uint32_t m_playCount = 0;
     uint32_t m_activityCount = 0;
     // The limiter's counts of a global limit, and the per-object entries of a per-object one.

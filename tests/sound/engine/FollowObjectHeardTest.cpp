@@ -10,6 +10,9 @@ using namespace sxtest;
 namespace {
 
 constexpr SxUniqueID kFollowParameter = 0x51;
+// Drives some other value of the node, at its rest, so that it is heard unchanged.
+constexpr SxUniqueID kOtherParameter = 0x52;
+constexpr uint32_t kNoOtherCurve = ~0u;
 
 class FollowObjectHeard : public VoiceFixture {
 protected:
@@ -19,11 +22,13 @@ protected:
         LoadTone(96000);
     }
     // The sound at its game object; the game parameter, when it drives the follow flag, sets
-    // it for any value but 0.
-    void Load(bool follow, bool parameter) {
+    // it for any value but 0. A curve on another of the node's values (its pitch, its volume)
+    // leaves the flag as the bank gives it.
+    void Load(bool follow, bool parameter, uint32_t other) {
         bw::NodeBase node = Positioned3D(SxPositioning_GameObject);
         node.positioning.follow = follow;
         if (parameter) node.rtpcs = {{kFollowParameter, SxRTPC_FollowObject, 1, 0, {{0, 0, 4}, {1, 1, 4}}}};
+        if (other != kNoOtherCurve) node.rtpcs.push_back({kOtherParameter, other, 2, 0, {{0, 0, 4}, {1, 0, 4}}});
         LoadSoundNode(node, 1);
     }
 };
@@ -39,17 +44,21 @@ TEST_F(FollowObjectHeard, ItIsHeardAtItsMovingObjectOnlyWhileItsFollowFlagIsSet)
         float before, after;
         int changeFrame;
         Heard heard;
+        uint32_t other = kNoOtherCurve;
     } cases[] = {
         {"flag clear", false, false, 0, 0, -1, Heard::AtTheStart},
         {"flag set", true, false, 0, 0, -1, Heard::AtTheObject},
         {"flag clear, set by the game parameter on the way", false, true, 0, 1, 20, Heard::AtTheObject},
         {"flag set, cleared by the game parameter on the way", true, true, 1, 0, 30, Heard::WhereTheFlagCleared},
+        {"flag set, its pitch on a game parameter", true, false, 0, 0, -1, Heard::AtTheObject, SxRTPC_Pitch},
+        {"flag set, its volume on a game parameter", true, false, 0, 0, -1, Heard::AtTheObject, SxRTPC_Volume},
+        {"flag clear, its pitch on a game parameter", false, false, 0, 0, -1, Heard::AtTheStart, SxRTPC_Pitch},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TearDown();
         SetUp();
-        Load(c.follow, c.parameter);
+        Load(c.follow, c.parameter, c.other);
         if (c.parameter) SoundEngine::SetRTPCValue(kFollowParameter, c.before);
         // The object a unit in front of the listener, moved across it before each frame.
         PlaceInFront(kGameObject, -1.0f, 1);
