@@ -119,7 +119,8 @@ void GameSoundLogic::Update(float) {
     if (syncEntry_.exchange(false)) audio.PlaySyncEntry();
     audio.FollowSeason();
 
-    if (SD::GameObject* player = SD::Factory_::GetGameObjectByName("Player")) {
+    SD::GameObject* player = SD::Factory_::GetGameObjectByName("Player");
+    if (player) {
         const SD::Vec3& position = player->GetTransform().GetLocalPos();
         const float h = position.y * 0.0025f;
         rainLevel_ = 0.95f * rainLevel_ + 0.05f * audio.GetRainTarget();
@@ -140,8 +141,8 @@ void GameSoundLogic::Update(float) {
         AudioLogic_::SetParameter(kDistanceParameter, (position - kWorldCentre).Length(), AudioLogic_::kAllObjects);
         HearTheSurface(position);
     }
-    HearSeasonTurns(SD::Factory_::GetGameObjectByName("Player") != nullptr);
-    SendZones(SD::Factory_::GetGameObjectByName("Player"));
+    HearSeasonTurns(player != nullptr);
+    SendZones(player);
     HearFromTheView();
     if (SD::GhostEngine_* ghost = SD::GhostEngine_::Existing()) ghost->SetDistanceParameter(kEngineDistanceParameter);
 }
