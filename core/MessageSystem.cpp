@@ -76,6 +76,15 @@ void Message_System::SendMessageToObject(uint32_t objectIndex, IMessage& message
     Deliver(objectHandlers_[objectIndex][message.GetType()], message);
 }
 
+void Message_System::DeliverAppended(HandlerList& list, IMessage& message, uint32_t appended, size_t waiting) {
+    // During a delivery slots are only appended (a removal marks its slot), so the slots not yet
+    // called are the last `waiting + appended` ones; more may be appended as these are called.
+    for (size_t i = list.slots.size() - appended - waiting; i < list.slots.size(); ++i) {
+        const HandlerSlot& slot = list.slots[i];
+        slot.call(slot.target, &message);
+    }
+}
+
 void Message_System::DropRemoved(HandlerList& list) {
     list.slots.erase(
         std::remove_if(list.slots.begin(), list.slots.end(), [](const HandlerSlot& slot) { return slot.Removed(); }),

@@ -167,6 +167,9 @@ private:
     // once no delivery of the list is running.
     struct HandlerList {
         std::vector<HandlerSlot> slots;
+        // Counts the appends: a delivery holds the slots' address and number, and reads them
+        // again only when this has moved (an append may move the slots).
+        uint32_t appends = 0;
         int deliveries = 0;
         bool hasRemoved = false;
     };
@@ -202,6 +205,7 @@ private:
             slot.target = reinterpret_cast<char*>(object) + words.adjustment;
         }
         list.slots.push_back(std::move(slot));
+        ++list.appends;
     }
     HandlerList& ListFor(int type) {
         return static_cast<unsigned>(type) < static_cast<unsigned>(kDirectTypes) ? directHandlers_[type]
@@ -222,12 +226,22 @@ private:
                 if (--list.deliveries == 0 && list.hasRemoved) DropRemoved(list);
             }
         } scope(list);
-        // The length is read at every step: handlers appended meanwhile are called too.
-        for (size_t i = 0; i < list.slots.size(); ++i) {
-            const HandlerSlot& slot = list.slots[i];
-            slot.call(slot.target, &message);
+        // Handlers appended meanwhile are called too: after each call one count tells whether
+        // the slots may have moved or grown, and only then are they looked up again.
+        const HandlerSlot* slot = list.slots.data();
+        const HandlerSlot* const end = slot + list.slots.size();
+        const uint32_t appends = list.appends;
+        for (; slot != end; ++slot) {
+            slot->call(slot->target, &message);
+            if (list.appends != appends) {
+                DeliverAppended(list, message, list.appends - appends, static_cast<size_t>(end - slot - 1));
+                return;
+            }
         }
     }
+    // The rest of a delivery once handlers have been appended during it: the `waiting` slots
+    // it had still to call, then the `appended` ones; the slots are looked up at every step.
+    static void DeliverAppended(HandlerList& list, IMessage& message, uint32_t appended, size_t waiting);
     // Takes out the slots marked during deliveries, once none runs.
     static void DropRemoved(HandlerList& list);
     void RefreshClock();

@@ -17,6 +17,11 @@ void* Component::operator new(std::size_t size) { return ComponentStorage().Allo
 
 void Component::operator delete(void* block, std::size_t size) { ComponentStorage().Free(block, size); }
 
+void Component::SetOwner(GameObject* owner) {
+    owner_ = owner;
+    ownerState_ = owner ? owner->GetTransformState() : nullptr;
+}
+
 void Component::VReadData(Data::IDataStream&, int) {}
 void Component::VWriteData(Data::IDataStream&) {}
 void Component::VWriteSuperial(SuperialValue*, int) {}
@@ -69,6 +74,7 @@ void Component::Initialize(bool fromScript) {
     }
     for (Component* c = handle_->first; c; c = c->next_) {
         c->owner_ = owner_;
+        c->ownerState_ = ownerState_;
         c->VInitialize(fromScript);
     }
 }

@@ -17,6 +17,7 @@ class IDataStream;
 namespace SD {
 
 class GameObject;
+struct TransformState;
 class IStream;
 class SuperialValue;
 class IFieldVisitor;
@@ -86,7 +87,11 @@ public:
     void SerializeWithHeader(IStream& stream, const char* name);
 
     GameObject* GetOwner() const { return owner_; }
-    void SetOwner(GameObject* owner) { owner_ = owner; }
+    // Also takes the owner's transform record, which stays where it is for the owner's life.
+    void SetOwner(GameObject* owner);
+    // The owner's transform record (null without an owner): a component that moves or turns its
+    // object every frame reaches the record here, without reading the object on the way.
+    TransformState* GetOwnerState() const { return ownerState_; }
     ComponentID GetID() const { return id_; }
     void SetID(ComponentID id) { id_ = id; }
     uint32_t GetPlayState() const { return playState_; }
@@ -116,6 +121,9 @@ private:
     Activity activity_ = kNeverStarted;
     bool asleep_ = false;
     ComponentID id_ = kUnsetComponentID;
+    // Last, so that an update component's run (IUpdateComponent) follows it: the frame's walk
+    // reads both, and the two then share a cache line.
+    TransformState* ownerState_ = nullptr;
 };
 
 // The system's list of its registered components.

@@ -46,6 +46,8 @@ public:
     const std::vector<Component*>& GetComponents() const { return components_; }
 
     Transform& GetTransform() { return transform_; }
+    // The transform's record (see Component::GetOwnerState).
+    TransformState* GetTransformState() const { return transform_.state_; }
     GameObject* GetParent() const { return parent_; }
     // Appends the child to this object's children.
     void AttachChild(GameObject* child);

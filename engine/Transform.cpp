@@ -9,23 +9,6 @@
 
 namespace SD {
 
-namespace {
-// A turn about one of the object's own axes: applied after the orientation, and its angle
-// added to the frame's rotation about that axis as it now lies. One copy per axis, so that a
-// component turning its object every frame pays for no choice of axis and no further call.
-// The turn leaves its own axis where it was, so the axis is read before the new orientation
-// is written: read after, it would be loaded across two of the stores just made and wait
-// until both are done.
-// The rotation is made after the axis is read, so that the angle is not held across its call.
-template <int Axis, Mtx33 (*Rotation)(float)>
-void TurnLocal(TransformState& s, float angle) {
-    s.angularDelta += s.orientation.GetColumn(Axis) * angle;
-    s.orientation = s.orientation * Rotation(angle);
-    ++s.changeCount;
-    s.invalid = true;
-}
-}  // namespace
-
 Transform::Transform() : state_(TransformState::Acquire(this)) { SetID(CID_Transform); }
 
 Transform::~Transform() {
@@ -118,9 +101,9 @@ void Transform::RotateGlobal(const Mtx33& rotation, int axis, float angle, const
     s.invalid = true;
 }
 
-void Transform::RotateLocalXRad(float angle) { TurnLocal<0, &Mtx33::RotationX>(*state_, angle); }
-void Transform::RotateLocalYRad(float angle) { TurnLocal<1, &Mtx33::RotationY>(*state_, angle); }
-void Transform::RotateLocalZRad(float angle) { TurnLocal<2, &Mtx33::RotationZ>(*state_, angle); }
+void Transform::RotateLocalXRad(float angle) { state_->TurnLocalX(angle); }
+void Transform::RotateLocalYRad(float angle) { state_->TurnLocalY(angle); }
+void Transform::RotateLocalZRad(float angle) { state_->TurnLocalZ(angle); }
 void Transform::RotateGlobalXRad(float angle) { RotateGlobal(Mtx33::RotationX(angle), 0, angle, nullptr); }
 void Transform::RotateGlobalYRad(float angle) { RotateGlobal(Mtx33::RotationY(angle), 1, angle, nullptr); }
 void Transform::RotateGlobalZRad(float angle) { RotateGlobal(Mtx33::RotationZ(angle), 2, angle, nullptr); }

@@ -56,9 +56,29 @@ struct alignas(64) TransformState {
         previousPosition = position;
     }
 
+    // A turn about one of the object's own axes (x, y, z): applied after the orientation, and its
+    // angle added to the frame's rotation about that axis as it now lies. Inline, so that a
+    // component turning its object every frame makes no call of its own for it.
+    void TurnLocalX(float angle) { TurnLocal<0, &Mtx33::RotationX>(angle); }
+    void TurnLocalY(float angle) { TurnLocal<1, &Mtx33::RotationY>(angle); }
+    void TurnLocalZ(float angle) { TurnLocal<2, &Mtx33::RotationZ>(angle); }
+
     // A fresh record from the store for `transform`, and its return; safe from several threads.
     static TransformState* Acquire(Transform* transform);
     static void Release(TransformState* state);
+
+private:
+    // The turn leaves its own axis where it was, so the axis is read before the new orientation
+    // is written: read after, it would be loaded across two of the stores just made and wait
+    // until both are done. The rotation is made after the axis is read, so that the angle is not
+    // held across its call.
+    template <int Axis, Mtx33 (*Rotation)(float)>
+    void TurnLocal(float angle) {
+        angularDelta += orientation.GetColumn(Axis) * angle;
+        orientation = orientation * Rotation(angle);
+        ++changeCount;
+        invalid = true;
+    }
 };
 
 }  // namespace SD

@@ -42,10 +42,11 @@ private:
     template <class T>
     friend class ComponentCreator;
 
+    // First, beside the owner's record (Component::GetOwnerState) that the update reads.
+    UpdateRun updateRun_ = nullptr;
     // Where the component stands in the component manager's walks, while it is registered.
     uint32_t updateIndex_ = 0;
     uint32_t fixedIndex_ = 0;
-    UpdateRun updateRun_ = nullptr;
 };
 
 // The run of class T, for components whose class is exactly T (its creator makes them). Each

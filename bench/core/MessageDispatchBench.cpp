@@ -41,13 +41,14 @@ void BM_SendMessage(benchmark::State& state) {
 }
 BENCHMARK(BM_SendMessage)->Arg(1)->Arg(10)->Arg(100);
 
+// The anchor is the plain loop: one std::function per handler, each called with the message.
 void BM_SendAnchor_VectorOfFunctions(benchmark::State& state) {
     std::vector<Listener> listeners(static_cast<size_t>(state.range(0)));
-    std::vector<std::function<void(SD::IMessage*)>> handlers;
-    for (Listener& l : listeners) handlers.emplace_back([&l](SD::IMessage* m) { l.On(m); });
-    Message message;
+    std::vector<std::function<void(const Message&)>> handlers;
+    for (Listener& l : listeners) handlers.emplace_back([&l](const Message&) { ++l.calls; });
+    const Message message;
     for (auto _ : state) {
-        for (auto& handler : handlers) handler(&message);
+        for (const auto& handler : handlers) handler(message);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));

@@ -12,6 +12,7 @@
 #include "engine/Factory.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
+#include "engine/TransformState.h"
 #include "engine/Transformer.h"
 #include "engine/UpdateComponent.h"
 
@@ -21,7 +22,7 @@ class Spinner : public SD::IUpdateComponent {
 public:
     SD::ComponentID VGetID() const override { return SD::kSpinningLogicID; }
     int VGetVersion() const override { return 0; }
-    void VUpdate(float dt) override { GetOwner()->GetTransform().RotateLocalYRad(dt); }
+    void VUpdate(float dt) override { GetOwnerState()->TurnLocalY(dt); }
 };
 
 void Register(SD::Factory_& factory) {

@@ -29,7 +29,6 @@ void SpinningLogic::VSerialize(SD::IStream& stream, int) {
 
 void SpinningLogic::VUpdate(float dt) {
     if (!IsRunning() || !GetOwner()) return;
-    SD::Transform& transform = GetOwner()->GetTransform();
     if (!spinning_) {
         if (Near(GetOwner(), FindPlayer(), activationDistance_)) spinning_ = true;
         return;
@@ -38,15 +37,16 @@ void SpinningLogic::VUpdate(float dt) {
     float ramp = timeSinceStart_ / activationTime_;
     if (!(ramp < 1.0f)) ramp = 1.0f;
     const float angle = spinSpeed_ * ramp * dt;
+    SD::TransformState& state = *GetOwnerState();
     switch (spinAxis_) {
         case 0:
-            transform.RotateLocalXRad(angle);
+            state.TurnLocalX(angle);
             break;
         case 1:
-            transform.RotateLocalYRad(angle);
+            state.TurnLocalY(angle);
             break;
         case 2:
-            transform.RotateLocalZRad(angle);
+            state.TurnLocalZ(angle);
             break;
         default:
             break;

@@ -233,6 +233,45 @@ TEST_F(MessageSystemTest, HandlersMayChangeTheSystemDuringDelivery) {
          },
          {"a:1", "late:1"},
          {"a:2", "late:2"}},
+        {"adds handlers that move the slots, one removing another before its turn",
+         [&](Message_System* s, auto& hs) {
+             Handler& a = make(hs, "a");
+             Handler& x = make(hs, "x");
+             Handler& y = make(hs, "y");
+             std::vector<Handler*> more;
+             for (const char* name : {"m0", "m1", "m2", "m3", "m4", "m5", "m6", "m7", "m8"})
+                 more.push_back(&make(hs, name));
+             x.action = [s, &y](Handler&, IMessage*) { s->RemoveHandlerOf(kType, &y); };
+             a.action = [s, &x, &y, more](Handler& self, IMessage*) {
+                 self.action = nullptr;
+                 s->RegisterHandler(kType, &x, &Handler::On);
+                 s->RegisterHandler(kType, &y, &Handler::On);
+                 for (Handler* h : more) s->RegisterHandler(kType, h, &Handler::On);
+             };
+             s->RegisterHandler(kType, &a, &Handler::On);
+         },
+         {"a:1", "x:1", "m0:1", "m1:1", "m2:1", "m3:1", "m4:1", "m5:1", "m6:1", "m7:1", "m8:1"},
+         {"a:2", "x:2", "m0:2", "m1:2", "m2:2", "m3:2", "m4:2", "m5:2", "m6:2", "m7:2", "m8:2"}},
+        {"adds a handler in a nested delivery, which the outer one calls too",
+         [&](Message_System* s, auto& hs) {
+             Handler& a = make(hs, "a");
+             Handler& b = make(hs, "b");
+             Handler& late = make(hs, "late");
+             b.action = [s, &late](Handler&, IMessage* m) {
+                 const int value = static_cast<TestMessage*>(m)->value;
+                 if (value < 10) {
+                     TestMessage nested(value * 10);
+                     s->SendMessage(nested);
+                 } else if (!late.action) {
+                     late.action = [](Handler&, IMessage*) {};
+                     s->RegisterHandler(kType, &late, &Handler::On);
+                 }
+             };
+             s->RegisterHandler(kType, &a, &Handler::On);
+             s->RegisterHandler(kType, &b, &Handler::On);
+         },
+         {"a:1", "b:1", "a:10", "b:10", "late:10", "late:1"},
+         {"a:2", "b:2", "a:20", "b:20", "late:20", "late:2"}},
         {"sends messages of its own",
          [&](Message_System* s, auto& hs) {
              Handler& a = make(hs, "a");

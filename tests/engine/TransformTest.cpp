@@ -365,4 +365,51 @@ TEST_F(TransformTreeTest, EachRefreshKeepsTheMatrixItReplacedAsThePreviousOne) {
     EXPECT_FLOAT_EQ(RecordOf(t).previousGlobalMatrix.GetColumn3(3).x, 7.0f);
 }
 
+// A component that turns its object every frame reaches the object's transform through the
+// record it holds, not through the object; the record stays the object's own while the store
+// takes new chunks for other transforms and while the object moves from parent to parent.
+TEST_F(TransformTreeTest, AComponentTurnsItsOwnObjectThroughTheRecordItHolds) {
+    class Turner : public SD::IUpdateComponent {
+    public:
+        SD::ComponentID VGetID() const override { return SD::kSpinningLogicID; }
+        int VGetVersion() const override { return 0; }
+        void VUpdate(float dt) override { GetOwnerState()->TurnLocalZ(dt); }
+    };
+    factory.RegisterComponentCreator("Turner", SD::kSpinningLogicID, new SD::ComponentCreator<Turner>);
+    SD::GameObject* first = factory.NewGameObject();
+    SD::GameObject* second = factory.NewGameObject();
+    SD::GameObject* object = factory.NewGameObject();
+    object->GetTransform().SetPos(SD::Vec3(1, 0, 0));
+    // Two of one class share a chain: the second takes the owner through the first.
+    SD::Component* turners[] = {object->AddComponent(SD::kSpinningLogicID), object->AddComponent(SD::kSpinningLogicID)};
+    ASSERT_NE(turners[0], nullptr);
+    ASSERT_NE(turners[1], nullptr);
+    first->GetTransform().SetPos(SD::Vec3(10, 0, 0));
+    second->GetTransform().SetPos(SD::Vec3(100, 0, 0));
+    for (SD::GameObject* o : {first, second, object}) o->Initialize(false);
+    for (SD::Component* turner : turners) EXPECT_EQ(turner->GetOwnerState(), &RecordOf(object->GetTransform()));
+
+    // Enough transforms after it that the store grows by several chunks.
+    for (int i = 0; i < 1500; ++i) factory.NewGameObject()->Initialize(false);
+    const struct {
+        SD::GameObject* parent;
+        float worldX;
+    } frames[] = {{first, 11}, {second, 101}, {first, 11}};
+    float angle = 0.0f;
+    for (const auto& frame : frames) {
+        SCOPED_TRACE(frame.worldX);
+        frame.parent->AttachChild(object);
+        components.Update(0.125f);
+        transformer.Update(0.0f);
+        angle += 0.25f;
+        const SD::Transform& t = object->GetTransform();
+        for (int k = 0; k < 3; ++k)
+            ExpectNear(t.GetOrient().GetColumn(k), SD::Mtx33::RotationZ(angle).GetColumn(k), kTolerance);
+        ExpectNear(t.GetGlobalMatrix().GetColumn3(3), SD::Vec3(frame.worldX, 0, 0), kTolerance);
+        ExpectNear(t.GetGlobalMatrix().GetColumn3(0), SD::Vec3(std::cos(angle), std::sin(angle), 0), kTolerance);
+        for (SD::GameObject* parent : {first, second})
+            EXPECT_EQ(parent->GetTransform().GetOrient(), SD::Mtx33::Identity());
+    }
+}
+
 }  // namespace
