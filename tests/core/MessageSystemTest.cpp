@@ -242,8 +242,8 @@ TEST_F(MessageSystemTest, HandlersMayChangeTheSystemDuringDelivery) {
              for (const char* name : {"m0", "m1", "m2", "m3", "m4", "m5", "m6", "m7", "m8"})
                  more.push_back(&make(hs, name));
              x.action = [s, &y](Handler&, IMessage*) { s->RemoveHandlerOf(kType, &y); };
-             a.action = [s, &x, &y, more](Handler& self, IMessage*) {
-                 self.action = nullptr;
+             a.action = [s, &x, &y, more](Handler&, IMessage* m) {
+                 if (static_cast<TestMessage*>(m)->value != 1) return;
                  s->RegisterHandler(kType, &x, &Handler::On);
                  s->RegisterHandler(kType, &y, &Handler::On);
                  for (Handler* h : more) s->RegisterHandler(kType, h, &Handler::On);
