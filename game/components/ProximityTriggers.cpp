@@ -19,14 +19,9 @@
 namespace QV {
 namespace {
 
-struct NarrationLine {
-    const char* object;
-    const char* event;
-};
-constexpr NarrationLine kNarration[HudFadeTrigger::kNarrationSteps] = {
-    {"Narr_1", "Play_1_Long_ago"},         {"Narr_2", "Play_2_The_sun_was"},   {"Narr_3", "Play_3_Night_created"},
-    {"Narr_4", "Play_4_But_the_moon_was"}, {"Narr_5", "Play_5_The_night_and"}, {"Narr_6", "Play_6_In_rage_and"},
-    {"Narr_7", "Play_7_But_the_shards"},   {"Narr_8", "Play_8_Glittering"},    {"Narr_9", "Play_9_Until_they_became"},
+// The text object of each stage's line, which fades in as the line is spoken.
+constexpr const char* kNarrationText[HudFadeTrigger::kNarrationSteps] = {
+    "Narr_1", "Narr_2", "Narr_3", "Narr_4", "Narr_5", "Narr_6", "Narr_7", "Narr_8", "Narr_9",
 };
 
 }  // namespace
@@ -109,12 +104,11 @@ void HudFadeTrigger::VUpdate(float) {
 void HudFadeTrigger::PlayNarration(int step) {
     const int first = StageNumber(StoryStage::kFirstGroup);
     if (step < first || step >= first + kNarrationSteps) return;
-    const NarrationLine& line = kNarration[step - first];
     if (!narrated_[step - first]) {
-        AudioLogic_::PostEvent(line.event, nullptr);
+        AudioLogic_::GetInstance().Narrate(step);
         narrated_[step - first] = true;
     }
-    SD::GameObject* text = SD::Factory_::GetGameObjectByName(line.object);
+    SD::GameObject* text = SD::Factory_::GetGameObjectByName(kNarrationText[step - first]);
     if (auto* fade = text ? static_cast<HudFade*>(text->GetComponent(SD::CID_HudFade)) : nullptr) fade->Begin();
 }
 

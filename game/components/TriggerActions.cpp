@@ -28,6 +28,9 @@
 namespace QV {
 namespace {
 
+// Posted on a gathering as it is collected: its glints end once the one ringing has finished.
+constexpr const char* kGatheringCollected = "Break_Gathering";
+
 // The trigger's object, or null (logged): every action needs it.
 SD::GameObject* ObjectOf(Trigger* trigger) {
     SD::GameObject* object = trigger ? trigger->GetOwner() : nullptr;
@@ -106,8 +109,9 @@ void CollectFireflies(Trigger* trigger, bool orange) {
         narration->PlayNarration(counter);
     spawner->SetSpawn_state(false);
     spawner->ClearSpawnedObjects();
-    // The gathering's own sound goes with its fireflies.
-    if (auto* phantom = static_cast<SD::Phantom*>(object->GetComponent(SD::CID_Phantom))) phantom->Stop();
+    // The gathering's own sound goes with its fireflies: the glint ringing finishes, no other follows.
+    if (auto* phantom = static_cast<SD::Phantom*>(object->GetComponent(SD::CID_Phantom)))
+        phantom->Finish(kGatheringCollected);
 }
 
 void AttachFirefliesToPlayer(Trigger* trigger) { CollectFireflies(trigger, false); }

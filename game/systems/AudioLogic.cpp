@@ -6,7 +6,6 @@
 
 #include "game/components/QuorvPhantom.h"
 #include "platform/Seam.h"
-#include "sound/engine/SxSoundEngine.h"
 #include "sound/engine/states/CSxStateMgr.h"
 #include "sound/system/GhostEngine.h"
 #include "sound/system/SoundManager.h"
@@ -48,9 +47,7 @@ void AudioLogic_::PostEventID(uint32_t event, SD::GameObject* object) {
     SD::Manager* manager = ghost ? ghost->GetManager() : nullptr;
     if (manager) manager->PostEvent(event, object ? ghost->SoundObjectID(object) : SD::kDefaultSoundObject);
 }
-void AudioLogic_::PostTrigger(const char* trigger) {
-    if (trigger && SD::GhostEngine_::Existing()) SX::SoundEngine::PostTrigger(trigger, SX::SxAllGameObjects);
-}
+void AudioLogic_::PostMusicEvent(const char* event) const { PostEvent(event, musicObject_); }
 void AudioLogic_::SetParameter(uint32_t parameter, float value, uint32_t object) {
     if (ParameterSetter setter = g_parameterSetter.Installed()) setter(parameter, value, object);
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/Season.h"
+#include "game/systems/Narration.h"
 #include "platform/TestProbe.h"
 
 namespace SD {
@@ -90,9 +91,16 @@ public:
     // the engine's sound system; nothing while it has no sound engine running.
     static void PostEvent(const char* event, SD::GameObject* object);
     static void PostEventID(uint32_t event, SD::GameObject* object);
-    // Posts a music trigger to every sound object: the playing music answers it with its
-    // stinger.
-    static void PostTrigger(const char* trigger);
+    // The object the music plays on, which the game's sound part makes (null, the global object,
+    // while there is none); an event for the music (one that fires its stingers' triggers) is
+    // posted there.
+    void SetMusicObject(SD::GameObject* object) { musicObject_ = object; }
+    void PostMusicEvent(const char* event) const;
+    // The story's narration, which the game's sound part opens and closes with the sound: the
+    // line of the stage speaks after the lines asked for before it; false when it has no line or
+    // the narration is not open.
+    Narration& GetNarration() { return narration_; }
+    bool Narrate(int stage) { return narration_.Say(stage); }
     static void SetParameter(uint32_t parameter, float value, uint32_t object);
 
 private:
@@ -118,6 +126,8 @@ private:
     std::vector<QuorvPhantom*> syncQueue_;
     std::vector<QuorvPhantom*> beatQueue_;
     std::vector<std::pair<std::string, SD::GameObject*>> beatEvents_;
+    SD::GameObject* musicObject_ = nullptr;
+    Narration narration_;
 };
 
 }  // namespace QV

@@ -69,10 +69,18 @@ void GameSoundLogic::Init() {
                            kMusicCallbacks, &GameSoundLogic::OnMusicCallback, this);
         callbacksQueued_ = true;
     }
-    AudioLogic_::GetInstance().ApplyStartStates();
+    AudioLogic_& audio = AudioLogic_::GetInstance();
+    audio.SetMusicObject(music_);
+    // The narration speaks on the global object, where the player's sounds are.
+    audio.GetNarration().Open(SD::kDefaultSoundObject);
+    audio.ApplyStartStates();
 }
 
 void GameSoundLogic::Term() {
+    if (AudioLogic_* audio = AudioLogic_::Existing()) {
+        audio->GetNarration().Close();
+        audio->SetMusicObject(nullptr);
+    }
     // A callback still queued for this object must not arrive after it is gone.
     if (callbacksQueued_) SX::SoundEngine::CancelEventCallbackCookie(this);
     callbacksQueued_ = false;

@@ -396,7 +396,7 @@ void SowlarSystem_::EnterNextStage() {
     if (entered != StoryStage::kWinter) ActivateGroup(next, entered == StoryStage::kFall);
     if (stage_ != StoryStage::kSpring) DeactivateGroup(current);
     AdvanceMoon();
-    AudioLogic_::PostTrigger(kStoryTrigger);
+    audio.PostMusicEvent(kStoryEvent);
     switch (entered) {
         case StoryStage::kSummer:
             Start(weights_[0], kSeasonTuning.summerFirst);

@@ -31,8 +31,9 @@ struct SeasonSettings {
 
 class SowlarSystem_ : public SD::ISystem {
 public:
-    // The music trigger of every story step: the music rings its stinger on its next beat.
-    static constexpr const char* kStoryTrigger = "Story_Step";
+    // The event of every story step, posted on the music's object: it fires the music's trigger
+    // "Story_Step", and the music rings its stinger on its next beat.
+    static constexpr const char* kStoryEvent = "Play_Story_Step";
     static constexpr float kFarFogNear = 10000000.0f;
     static constexpr float kFarFogFar = 100000000.0f;
 

@@ -73,7 +73,9 @@ void GhostEngine_::Initialize() {
 }
 
 void GhostEngine_::Shutdown() {
-    for (IGhostSubsystem* subsystem : subsystems_) subsystem->Term();
+    // In the reverse order of Init: the game's part ends what it plays (its narration, its
+    // callbacks) while the Manager still holds the banks and objects, then the Manager lets them go.
+    for (auto subsystem = subsystems_.rbegin(); subsystem != subsystems_.rend(); ++subsystem) (*subsystem)->Term();
 }
 
 void GhostEngine_::Request() {

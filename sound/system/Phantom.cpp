@@ -67,6 +67,13 @@ void Phantom::Stop() {
     playing_ = false;
 }
 
+void Phantom::Finish(const char* event) {
+    GhostEngine_* ghost = GhostEngine_::Existing();
+    Manager* manager = ghost ? ghost->GetManager() : nullptr;
+    if (GetOwner() && manager && event) manager->PostEvent(event, SoundID());
+    playing_ = false;
+}
+
 void Phantom::VRegister() {
     GhostEngine_& ghost = GhostEngine_::GetInstance();
     ghost.AddPhantom(this);

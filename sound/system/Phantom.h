@@ -31,6 +31,9 @@ public:
     // Stops every sound playing on its object; it counts as not playing after, so Play starts
     // it again.
     void Stop();
+    // Posts an event that lets what plays on its object finish (a break of its sound) rather than
+    // cut it; it counts as not playing after, as with Stop.
+    void Finish(const char* event);
 
     bool Get3D() const { return is3D_; }
     void Set3D(bool value) { is3D_ = value; }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/audio/OutputCapture.h"
+#include "tests/platform/AudioDeviceControl.h"
 
 namespace qvtest {
 
@@ -19,10 +20,17 @@ struct CapturedSound {
     uint32_t rate = 48000;
     std::vector<float> left, right;
 
-    static CapturedSound Take() {
+    static CapturedSound Take() { return FromCapture(platform::audio::control::Captured()); }
+    // The last frames captured so far, read while the capture goes on.
+    static CapturedSound Recent(size_t frames) {
+        namespace control = platform::audio::control;
+        const uint32_t channels = std::max<uint32_t>(1, control::CapturedFormat().channels);
+        return FromCapture(control::CapturedTail(frames * channels * 2));
+    }
+    // Bytes of the capture's format.
+    static CapturedSound FromCapture(const std::vector<uint8_t>& bytes) {
         namespace control = platform::audio::control;
         CapturedSound sound;
-        const std::vector<uint8_t> bytes = control::Captured();
         const uint32_t channels = std::max<uint32_t>(1, control::CapturedFormat().channels);
         sound.rate = control::CapturedFormat().sampleRate ? control::CapturedFormat().sampleRate : 48000;
         const size_t frames = bytes.size() / 2 / channels;

@@ -39,6 +39,7 @@
 #include "game/player/PlayerLogic.h"
 #include "game/systems/AudioLogic.h"
 #include "game/systems/SowlarSystem.h"
+#include "game/systems/StoryStage.h"
 #include "physics/Body.h"
 #include "platform/os/Clock.h"
 #include "platform/pad/Pad.h"
@@ -489,6 +490,16 @@ std::function<bool()> Post(const char* event) {
         return true;
     };
 }
+// Asks the game's narration for the line of each stage in one frame, as the story does; done
+// once every line is queued.
+std::function<bool()> Narrate(std::initializer_list<int> stages) {
+    const std::vector<int> asked(stages);
+    return [asked] {
+        bool queued = true;
+        for (const int stage : asked) queued = QV::AudioLogic_::GetInstance().Narrate(stage) && queued;
+        return queued;
+    };
+}
 
 // The master bus's limiter holds the output at this ceiling.
 constexpr double kCeilingDb = -1.5;
@@ -511,9 +522,50 @@ std::function<bool()> SlidePast(const char* gathering, int frames) {
     };
 }
 
+// Waits for a glint to rise: the glints' band in the last two buffers captured well above it in
+// the two before them.
+std::function<bool()> GlintRising() {
+    return [] {
+        constexpr size_t kTwoBuffers = 2048;
+        const CapturedSound recent = CapturedSound::Recent(2 * kTwoBuffers);
+        if (recent.left.size() < 2 * kTwoBuffers) return false;
+        const auto band = [&recent](size_t from) {
+            const std::vector<double> level =
+                qvtest::BandEnvelope(recent, from, from + kTwoBuffers, kTwoBuffers, kGlintBand[0], kGlintBand[1]);
+            return level.empty() ? 0.0 : level[0];
+        };
+        return band(kTwoBuffers) > 1e-3 && band(kTwoBuffers) > 4.0 * band(0);
+    };
+}
+// A step that keeps every gathering but one silent while it runs: collecting a gathering brings
+// in the next group's, whose glints would sound among the first one's.
+std::function<bool()> OnlyGatheringHeard(const std::string& kept, std::function<bool()> step) {
+    return [kept, step] {
+        for (int stage = 0; stage <= QV::StageNumber(QV::kFinalStoryStage); ++stage) {
+            const std::string name = "Gathering_" + std::to_string(stage);
+            SD::GameObject* other = name == kept ? nullptr : SD::Factory_::GetGameObjectByName(name.c_str());
+            if (auto* phantom = other ? static_cast<SD::Phantom*>(other->GetComponent(SD::CID_Phantom)) : nullptr)
+                phantom->Stop();
+        }
+        return step();
+    };
+}
+// The vehicle set down in a gathering, which collects it in the frame after: done once the
+// gathering's sound has been told to finish.
+std::function<bool()> Collect(const char* gathering) {
+    return [gathering] {
+        SD::GameObject* target = SD::Factory_::GetGameObjectByName(gathering);
+        auto* phantom = target ? static_cast<SD::Phantom*>(target->GetComponent(SD::CID_Phantom)) : nullptr;
+        if (!phantom || !phantom->IsPlaying()) return phantom != nullptr;
+        PlacePlayer(target->GetTransform().GetPos());
+        return false;
+    };
+}
+
 // The mix as a player hears it: level flight at the vehicle's normal speed with everything the
 // game plays, then the same flight with the music stopped (what the music is heard over), then
-// the vehicle slid past the first gathering, the rest stopped so that its glints stand alone.
+// the vehicle slid past the first gathering, the rest stopped so that its glints stand alone,
+// and the gathering collected as a glint rises, the other gatherings kept silent.
 struct MixFlight {
     Script script;
     SD::RunSummary summary;
@@ -549,6 +601,9 @@ void FlyTheMix(MixFlight& flight) {
          }});
     script.steps.push_back({"vehicle at rest", HoldPlayerAt(OutsideTheZone, 40)});
     script.steps.push_back({"slid past the gathering", SlidePast("Gathering_0", 120)});
+    script.steps.push_back({"glint rising", OnlyGatheringHeard("Gathering_0", GlintRising())});
+    script.steps.push_back({"gathering collected", OnlyGatheringHeard("Gathering_0", Collect("Gathering_0"))});
+    script.steps.push_back({"glints over", OnlyGatheringHeard("Gathering_0", Script::Wait(60))});
     flight.sound = RunWholeGame(script, flight.summary);
     platform::ResetPads();
 }
@@ -608,6 +663,33 @@ TEST_F(GameSoundMix, AGatheringsGlintsPassFromOneSideToTheOther) {
     EXPECT_GT(leftFirst + rightFirst, 1e-3) << "the gathering glints";
     EXPECT_GT(Db(rightFirst / leftFirst), 3.0) << "on the right: left " << leftFirst << ", right " << rightFirst;
     EXPECT_GT(Db(leftLast / rightLast), 3.0) << "on the left: left " << leftLast << ", right " << rightLast;
+}
+
+// A gathering collected while a glint rings: the glint rings on to the end of its note (0.3 s,
+// within a semitone and a half) rather than stop, and no other follows. The collection reaches
+// the sound in the two buffers before the step is done.
+TEST_F(GameSoundMix, ACollectedGatheringsGlintsRingOutAndEnd) {
+    constexpr size_t kWindow = 1024, kHop = kWindow / 4;
+    const size_t broken = From("gathering collected") - 2 * kWindow;
+    const size_t from = broken - sound.rate / 2, to = broken + 3 * sound.rate / 2;
+    const std::vector<double> glints = qvtest::BandEnvelope(sound, from, to, kWindow, kGlintBand[0], kGlintBand[1]);
+    // The window that ends where the collection came, and the glint's level there.
+    const size_t at = (broken - from - kWindow) / kHop;
+    ASSERT_LT(at, glints.size());
+    const double ringing = glints[at];
+    EXPECT_GT(ringing, 1e-3) << "a glint rings as the gathering is collected";
+    // The glint's note: from the window where it rose to the one where it had fallen.
+    const auto quiet = [ringing](double v) { return v < ringing / 4; };
+    const size_t rose = glints.rend() - std::find_if(glints.rend() - at - 1, glints.rend(), quiet);
+    const size_t fell = std::find_if(glints.begin() + at, glints.end(), quiet) - glints.begin();
+    const auto seconds = [&](size_t windows) { return double(windows * kHop) / sound.rate; };
+    EXPECT_GT(seconds(fell) + double(kWindow) / sound.rate - double(broken - from) / sound.rate, 0.05)
+        << "the glint rings on after the collection";
+    EXPECT_NEAR(seconds(fell - rose), 0.3, 0.06) << "for the whole of its note";
+    const size_t half = (sound.rate / 2) / kHop;
+    ASSERT_LT(at + half, glints.size());
+    const double after = *std::max_element(glints.begin() + at + half, glints.end());
+    EXPECT_LT(Db(after / ringing), -20.0) << "no glint follows";
 }
 
 TEST(GameSound, AStoryStepRingsItsStingerOnTheBeatAndAZoneRingsInItsReverb) {
@@ -828,7 +910,7 @@ TEST(GameSound, TheMusicMovesInTheMenuAndInFlightEachSeasonInItsOwnKeyAndTheNarr
         {"menu", Script::In("MainMenu")},
         {"birds stopped", [] { return Stop({"Play_Spring_Ambient"}); }},
         {"menu music", Script::Wait(Frames(21))},
-        {"narration", Post("Play_1_Long_ago")},
+        {"narration", Narrate({1})},
         {"narration spoken", Script::Wait(Frames(2.25))},
         {"narration over", Script::Wait(Frames(3.5))},
         {"play pressed", script.Tap(SD::key_RETURN)},
@@ -922,7 +1004,7 @@ TEST(GameSound, OutsideTheMusicNoToneHoldsSteady) {
         // Posted again every frame, as the game does inside a season volume: the one chain of
         // calls goes on.
         {"menu ambience", [left = Frames(16)]() mutable { return Post("Play_Spring_Ambient")() && --left <= 0; }},
-        {"narration", Post("Play_1_Long_ago")},
+        {"narration", Narrate({1})},
         {"narration over", Script::Wait(Frames(3))},
         {"play pressed", script.Tap(SD::key_RETURN)},
         {"world", Script::In("World")},
@@ -1031,7 +1113,7 @@ TEST(GameSound, EachSeasonsCallsComeNowAndThenFromNearAndFar) {
 }
 
 // The narration's lines start from the heads of their files that the Game bank holds: each
-// line's sound is loaded as prefetched, its head held as media of the bank, and a line posted
+// line's sound is loaded as prefetched, its head held as media of the bank, and a line asked for
 // is heard from the frame after.
 TEST(GameSound, NarrationLinesStartFromTheHeadsTheirBankHolds) {
     Script script;
@@ -1054,7 +1136,7 @@ TEST(GameSound, NarrationLinesStartFromTheHeadsTheirBankHolds) {
              }
              return true;
          }},
-        {"narration", Post("Play_1_Long_ago")},
+        {"narration", Narrate({1})},
         {"first words", Script::Wait(Frames(1))},
     };
     SD::RunSummary summary;
@@ -1072,6 +1154,48 @@ TEST(GameSound, NarrationLinesStartFromTheHeadsTheirBankHolds) {
     EXPECT_LT(double(rise * kHop + kWindow / 2) / sound.rate, 4 * kBufferSeconds) << "its first syllable at once";
 }
 
+// Lines asked for together speak one after the other, each the line of its stage: the first
+// stage's (its voice at 180 Hz) at once, the ninth's (at 340 Hz) as the first ends, 2.25 s on,
+// and not while the first speaks.
+TEST(GameSound, LinesAskedForTogetherSpeakInTurnEachTheLineOfItsStage) {
+    Script script;
+    platform::ResetPads();
+    platform::ConnectPad(0);
+    script.steps = {
+        {"menu", Script::In("MainMenu")},          {"music stopped", StopTheMusicAndTheBirds},
+        {"quiet", Script::Wait(Frames(1))},        {"lines asked for", Narrate({1, 9})},
+        {"lines spoken", Script::Wait(Frames(6))},
+    };
+    SD::RunSummary summary;
+    const CapturedSound sound = RunWholeGame(script, summary);
+    ASSERT_TRUE(RanCleanly(script, summary));
+    constexpr double kNinthLineHz = 340.0, kFirstLineSeconds = 9 * 0.25;
+    // Windows long enough that the first line's second harmonic (360 Hz) stays out of the
+    // ninth's pitch.
+    constexpr size_t kWindow = 4096, kHop = kWindow / 4;
+    const size_t asked = script.at.at("lines asked for"), end = script.at.at("lines spoken");
+    // Where a voice first reaches half its height, in seconds from the lines asked for.
+    const auto onset = [&](double hz) {
+        const std::vector<double> voice = sound.Envelope(hz, asked, end, kWindow);
+        const double top = voice.empty() ? 0.0 : *std::max_element(voice.begin(), voice.end());
+        const size_t at =
+            std::find_if(voice.begin(), voice.end(), [top](double v) { return v > top / 2; }) - voice.begin();
+        return std::make_pair(double(at * kHop + kWindow / 2) / sound.rate, top);
+    };
+    const auto [first, firstTop] = onset(kFirstLineHz);
+    const auto [ninth, ninthTop] = onset(kNinthLineHz);
+    EXPECT_GT(firstTop, 0.005) << "the first stage's line is heard";
+    EXPECT_GT(ninthTop, 0.005) << "the ninth stage's line is heard";
+    EXPECT_LT(first, 0.2) << "the first line at once";
+    EXPECT_GE(ninth - first, kFirstLineSeconds - 0.05) << "the ninth line after the first";
+    EXPECT_LT(ninth - first, kFirstLineSeconds + 0.15) << "as soon as the first has ended";
+    const auto at = [&](double seconds) { return asked + static_cast<size_t>(seconds * sound.rate); };
+    const double ninthUnderFirst = sound.Level(kNinthLineHz, at(first + 0.25), at(first + 2.0));
+    const double ninthAlone = sound.Level(kNinthLineHz, at(ninth + 0.25), at(ninth + 2.5));
+    EXPECT_LT(Db(ninthUnderFirst / ninthAlone), -20.0) << "the ninth line waits while the first speaks";
+    EXPECT_LT(sound.Peak(), 0.99f);
+}
+
 // What the content of the game's sound plays from the engine's means, heard in one play: the
 // flock of birds on its path over the meadow, the vehicle's engine, a season's turn ducking the
 // ambience, and the loop of what the vehicle flies over (a switch the game sets) changing as it
@@ -1079,6 +1203,8 @@ TEST(GameSound, NarrationLinesStartFromTheHeadsTheirBankHolds) {
 constexpr double kFlockBand[] = {7000.0, 9500.0};
 constexpr double kEngineHz = 110.0;  // the engine's throb at rest
 constexpr double kSeaHz = 420.0, kGrassHz = 1300.0;
+// The bands of the sea's wash and the grass's rustle.
+constexpr double kSeaBand[] = {350.0, 500.0}, kGrassBand[] = {1100.0, 1500.0};
 constexpr double kFlockPathSeconds = 24.0;  // there and back across the meadow
 // Off the grass island's eastern shore over the water, and over the island's middle, high
 // enough to clear it.
@@ -1245,6 +1371,24 @@ TEST_F(GameSoundFeatures, ASeasonsTurnDucksTheAmbience) {
     EXPECT_LT(Db(water(0.8, 1.9) / before), -8.0) << "under the swell";
     EXPECT_NEAR(Db(water(4.5, 5.8) / before), -6.0, 3.0) << "while the season settles";
     EXPECT_NEAR(Db(water(8.0, 9.8) / before), 0.0, 3.0) << "settled";
+}
+
+// A season's turn hushes the loop of the ground under the vehicle (a mute of the loop, which the
+// turn lifts from 3 s on): still once the swell has passed, and back as it was after the turn.
+TEST_F(GameSoundFeatures, ASeasonsTurnMutesTheGroundUnderTheVehicleForAWhile) {
+    const size_t turn = From("season turned");
+    // Seconds from the turn, before it when below 0.
+    const auto at = [&](double seconds) { return static_cast<size_t>(double(turn) + seconds * double(second)); };
+    const auto level = [&](const double(&band)[2], double from, double to) {
+        return qvtest::BandLevel(sound, at(from), at(to), band[0], band[1]);
+    };
+    // The loop of the ground the vehicle waits over: the sea's or the grass's, whichever sounds.
+    const double waited = double(turn - From("water beside") - second) / second;
+    const double(&band)[2] = level(kSeaBand, -waited, 0.0) > level(kGrassBand, -waited, 0.0) ? kSeaBand : kGrassBand;
+    const double before = level(band, -waited, 0.0);
+    EXPECT_GT(before, 1e-3) << "the ground's loop is heard from " << band[0] << " Hz";
+    EXPECT_LT(Db(level(band, 2.1, 2.9) / before), -20.0) << "still after the swell";
+    EXPECT_NEAR(Db(level(band, 8.0, 9.8) / before), 0.0, 2.0) << "back after the turn";
 }
 
 // The loop of what the vehicle flies over changes as it crosses from the sea onto the island:

@@ -18,7 +18,7 @@
 #include "game/components/SimpleTombstoneLogic.h"
 #include "game/systems/AudioLogic.h"
 #include "game/systems/GameSoundLogic.h"
-#include "game/systems/SowlarSystem.h"
+#include "game/systems/Narration.h"
 #include "sound/engine/SxAudioThread.h"
 #include "sound/engine/SxSoundEngine.h"
 #include "sound/engine/attenuations/CSxFxBase.h"
@@ -43,7 +43,7 @@ using QV::GameSoundLogic;
 // The event names in the game's code and data: quoted names of posted events in the sources,
 // and the event names of the phantoms and emitters in the object and level files.
 std::set<std::string> EventNamesInTheGame() {
-    const std::regex quoted("\"((Play|Stop|Pause|Resume)_[A-Za-z0-9_]+)\"");
+    const std::regex quoted("\"((Play|Stop|Pause|Resume|Break)_[A-Za-z0-9_]+)\"");
     const std::regex field("<String name=\"(Event Name|Sound To Emit)\">([^<]+)</String>");
     std::set<std::string> names;
     const std::string root = qvtest::SourceDir();
@@ -136,7 +136,7 @@ TEST_F(GameSoundContent, EveryBankOfTheConfigurationLoads) {
 TEST_F(GameSoundContent, EveryEventTheGameNamesIsInTheBanks) {
     const std::set<std::string> names = EventNamesInTheGame();
     // The walk finds the game's posts, the phantoms' names and the pause menu's.
-    for (const char* known : {"Play_Spring", "Play_Thunder", "Play_9_Until_they_became", "Play_Chime",
+    for (const char* known : {"Play_Spring", "Play_Thunder", "Play_Story_Step", "Break_Gathering", "Play_Chime",
                               "Pause_Master_Audio_Bus", "Stop_Rain", "Play_Hatch"})
         EXPECT_EQ(names.count(known), 1u) << known;
     std::vector<uint32_t> ids = {QV::SimpleTombstoneLogic::kDefaultSound, QV::CrystalLogic::kChime};
@@ -200,15 +200,25 @@ TEST_F(GameSoundContent, EveryEffectAndSynthOfTheEngineIsUsedByTheBanksWithParam
         EXPECT_EQ(used.count(SX::SxPluginKey(plugin.type, plugin.company, plugin.id)), 1u) << plugin.what;
 }
 
+// Each stage of the story has its own line, found through the narration's dialogue event by the
+// stage's value; a stage the story does not have finds none.
+TEST_F(GameSoundContent, EachStagesLineIsFoundThroughTheNarrationsDialogueEvent) {
+    for (int stage = 1; stage <= 9; ++stage)
+        EXPECT_EQ(QV::Narration::LineOf(stage), Id("Narration_" + std::to_string(stage) + "_Sound")) << stage;
+    for (int stage : {0, 10}) EXPECT_EQ(QV::Narration::LineOf(stage), 0u) << stage;
+}
+
 TEST_F(GameSoundContent, TheStoryTriggerHasAStingerAndTheZonesReverbIsAnEnvironment) {
-    // The game's music answers the story's trigger with a stinger whose segment is loaded.
-    const uint32_t trigger = Id(QV::SowlarSystem_::kStoryTrigger);
+    // The game's music answers the trigger that the story step's event fires with a stinger
+    // whose segment is loaded.
+    constexpr const char* kStoryTrigger = "Story_Step";
+    const uint32_t trigger = Id(kStoryTrigger);
     std::vector<SX::SxStingerRecord> stingers;
     for (SX::CSxParameterNodeBase* node : LoadedNodes())
         if (auto* music = dynamic_cast<SX::CSxMusicNode*>(node))
             for (const SX::SxStingerRecord& stinger : music->GetStingers())
                 if (stinger.triggerID == trigger) stingers.push_back(stinger);
-    ASSERT_FALSE(stingers.empty()) << "no stinger for " << QV::SowlarSystem_::kStoryTrigger;
+    ASSERT_FALSE(stingers.empty()) << "no stinger for " << kStoryTrigger;
     for (const SX::SxStingerRecord& stinger : stingers) {
         SX::CSxIndexable* segment = SX::g_pObjectIndex->GetPtrAndAddRef(SX::SxIndex_Node, stinger.segmentID);
         EXPECT_NE(segment, nullptr);

@@ -1,7 +1,8 @@
 #pragma once
 // The engine's sound system started on the game's banks as the configuration names them, with
-// the audio thread held: what the game posts waits in the sound engine, where a test reads each
-// accepted event by name on the sound object it went to, and each music trigger.
+// the audio thread held, and the game's narration opened on it: what the game posts waits in the
+// sound engine, where a test reads each accepted event by name on the sound object it went to,
+// and each line the narration has queued.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -11,14 +12,16 @@
 
 #include "core/ConfigFile.h"
 #include "engine/GameObject.h"
+#include "game/systems/AudioLogic.h"
 #include "sound/engine/SxSoundEngine.h"
 #include "sound/engine/audio/CSxAudioMgr.h"
+#include "sound/engine/dialogue/CSxDynamicSequence.h"
+#include "sound/engine/index/CSxObjectIndex.h"
 #include "sound/engine/playing/CSxPlayingMgr.h"
 #include "sound/system/GhostEngine.h"
 #include "sound/system/SoundManager.h"
 #include "support/TempTree.h"
 #include "tests/platform/AudioDeviceControl.h"
-#include "tests/sound/engine/SxAudioMgrProbe.h"
 #include "tests/sound/engine/SxStateProbes.h"
 
 namespace gametest {
@@ -40,7 +43,11 @@ public:
         ghost_.Initialize();
         started_ = ghost_.GetManager() && ghost_.GetManager()->Started();
         EXPECT_TRUE(started_) << "the game's sound system did not start";
-        if (started_) SX::g_pAudioMgr->StopThread();
+        if (!started_) return;
+        SX::g_pAudioMgr->StopThread();
+        QV::AudioLogic_::GetInstance().GetNarration().Open(SD::kDefaultSoundObject);
+        // The narration's sequence holds a playing ID of its own, which is no post.
+        Forget();
     }
     // The banks unload through the audio thread: it runs again first. The sound instance goes,
     // so that the next one starts its own sound system.
@@ -52,6 +59,7 @@ public:
             audioThread.stackSize = 256 * 1024;
             EXPECT_EQ(SX::g_pAudioMgr->Start(audioThread), SX::SX_Success);
         }
+        if (QV::AudioLogic_* audio = QV::AudioLogic_::Existing()) audio->GetNarration().Close();
         ghost_.Shutdown();
         delete &ghost_;
         platform::audio::control::Reset();
@@ -81,24 +89,37 @@ public:
         for (const SX::SxPostInfo& post : Unread()) events.push_back(Read(events_, post.eventID));
         return events;
     }
-    // The music triggers posted since the last Forget, oldest first, named as the events are.
-    std::vector<std::string> Triggers() const {
-        std::vector<std::string> triggers;
-        if (!started_) return triggers;
-        const std::vector<SX::SxMsgTrigger> queued = qvtest::AudioMgrProbe::QueuedTriggers(*SX::g_pAudioMgr);
-        for (size_t i = forgottenTriggers_; i < queued.size(); ++i)
-            triggers.push_back(Read(events_, queued[i].trigger));
-        return triggers;
+    // The lines the narration has queued since the last Forget, oldest first, named as the
+    // events are: held, they wait in its sequence's playlist.
+    std::vector<std::string> Lines() const {
+        std::vector<std::string> lines;
+        const std::vector<uint32_t> queued = QueuedLines();
+        for (size_t i = forgottenLines_; i < queued.size(); ++i) lines.push_back(Read(events_, queued[i]));
+        return lines;
     }
-    // Posts and triggers so far are not read again.
+    // Posts and lines so far are not read again.
     void Forget() {
         if (!started_) return;
         for (const SX::SxPostInfo& post : qvtest::PlayingProbe::LivePosts(*SX::g_pPlayingMgr))
             forgotten_ = post.playingID;
-        forgottenTriggers_ = qvtest::AudioMgrProbe::QueuedTriggers(*SX::g_pAudioMgr).size();
+        forgottenLines_ = QueuedLines().size();
     }
 
 private:
+    // The nodes waiting in the playlists of the open dynamic sequences (the narration's alone).
+    std::vector<uint32_t> QueuedLines() const {
+        std::vector<uint32_t> lines;
+        if (!started_) return lines;
+        for (SX::CSxIndexable* item : SX::g_pObjectIndex->Table(SX::SxIndex_DynamicSequence).Items()) {
+            auto* sequence = static_cast<SX::CSxDynamicSequence*>(item);
+            SX::SxDynSeqPlaylist* playlist = sequence->LockPlaylist();
+            if (!playlist) continue;
+            for (uint32_t i = 0; i < playlist->Length(); ++i) lines.push_back(playlist->Item(i).audioNodeID);
+            bool waiting = false;
+            sequence->UnlockPlaylist(waiting);
+        }
+        return lines;
+    }
     std::vector<SX::SxPostInfo> Unread() const {
         std::vector<SX::SxPostInfo> posts;
         if (!started_) return posts;
@@ -126,7 +147,7 @@ private:
     std::map<uint32_t, std::string> objects_;
     std::vector<SX::SxGameObjectID> ignored_;
     uint32_t forgotten_ = 0;
-    size_t forgottenTriggers_ = 0;
+    size_t forgottenLines_ = 0;
 };
 
 }  // namespace gametest

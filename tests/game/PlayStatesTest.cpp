@@ -42,7 +42,7 @@ protected:
         states.RegisterLevel(new QV::Graphics_Test(), "Graphics_Test");
         states.RegisterLevel(new QV::Logic_Test(), "Logic_Test");
         states.Initialize();
-        sound.Name({"Play_1_Long_ago", "Play_3_Night_created"});
+        sound.Name({"Narration_1_Sound", "Narration_3_Sound"});
     }
     ~Play() override {
         states.Shutdown();
@@ -181,7 +181,7 @@ TEST_F(Play, TheNarrationQueueShowsItsFrontAndDropsLinesWhoseObjectIsGone) {
     StateFrame();
     StateFrame();
     EXPECT_EQ(LinesShown(), std::vector<std::string>{"Narr_1"});
-    EXPECT_EQ(sound.Events(), std::vector<std::string>{"Play_1_Long_ago"}) << "the front trigger alone narrates";
+    EXPECT_EQ(sound.Lines(), std::vector<std::string>{"Narration_1_Sound"}) << "the front trigger alone narrates";
     factory.DestroyGameObject(first);
     factory.Update(0.0f);
     story.SetStoryCounter(2);
@@ -254,7 +254,7 @@ TEST_F(Play, TheFrontTriggerPlaysTheLineOfTheStorysStepOnceAndStartsItsFade) {
     sound.Forget();
     StateFrame();
     StateFrame();
-    EXPECT_EQ(sound.Events(), std::vector<std::string>{"Play_3_Night_created"});
+    EXPECT_EQ(sound.Lines(), std::vector<std::string>{"Narration_3_Sound"});
     EXPECT_EQ(LinesShown(), std::vector<std::string>{"Narr_3"});
 }
 

@@ -110,11 +110,11 @@ TEST_F(ProximityTriggersTest, NarrationPlaysEachLineOnceButStartsItsFadeEveryTim
     trigger->PlayNarration(3);
     trigger->PlayNarration(0);
     trigger->PlayNarration(10);
-    EXPECT_EQ(sound.Sounds(), std::vector<std::string>{"sound Play_3_Night_created"});
+    EXPECT_EQ(sound.Lines(), std::vector<std::string>{"Narration_3_Sound"});
     Frames(1, 0.1f);
     EXPECT_NE(fade->GetPhase(), QV::HudFade::kWaiting);
     trigger->PlayNarration(9);  // no object for that line: the sound alone
-    EXPECT_EQ(sound.Sounds().back(), "sound Play_9_Until_they_became");
+    EXPECT_EQ(sound.Lines().back(), "Narration_9_Sound");
 }
 
 TEST_F(ProximityTriggersTest, ACollectorRunsItsActionsOnceEveryTriggerOfItsGroupHasFired) {

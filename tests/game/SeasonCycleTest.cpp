@@ -257,9 +257,9 @@ TEST_F(SeasonCycleTest, AWholeYearOfStoryStepsMovesTheSeasonsTheWorldAndTheMusic
         // summer sounds.
         {QV::StoryStage::kSummer, 30,
          [&] {
-             EXPECT_EQ(sound.Sounds(), (std::vector<std::string>{"sound Play_Ice_Melt", "sound Play_Water",
-                                                                 "sound Play_Summer_Ambient"}));
-             EXPECT_EQ(sound.Triggers(), std::vector<std::string>{"trigger Story_Step"}) << "the music's stinger";
+             // The story's step for the music's stinger, then the summer's sounds.
+             EXPECT_EQ(sound.Sounds(), (std::vector<std::string>{"sound Play_Story_Step", "sound Play_Ice_Melt",
+                                                                 "sound Play_Water", "sound Play_Summer_Ambient"}));
              EXPECT_EQ(musicSeason(), 1);
              EXPECT_EQ(QV::AudioLogic_::GetInstance().GetSeasonTarget(), 1.0f);
          },

@@ -149,14 +149,14 @@ private:
 };
 
 // The game's sound system held: the world's posts read back as "sound <event>", with
-// " on <object>" for a post to an object's own sound object (named with Name), and its music
-// triggers as "trigger <name>".
+// " on <object>" for a post to an object's own sound object (named with Name), and the lines its
+// narration queues as the narration sounds they name.
 class WorldSound : public gametest::HeldSoundSystem {
 public:
     WorldSound() {
         Name({"Play_Flower", "Play_Ice_Melt", "Play_Water", "Play_Summer_Ambient", "Play_Fall_Ambient", "Play_Thunder",
-              "Play_3_Night_created", "Play_9_Until_they_became", "Play_Pitcher", "Play_Lily_Pad", "Play_Reed",
-              "Play_Old_Crystals", "Play_Hatch", "Story_Step"});
+              "Narration_3_Sound", "Narration_9_Sound", "Play_Pitcher", "Play_Lily_Pad", "Play_Reed",
+              "Play_Old_Crystals", "Play_Hatch", "Play_Story_Step"});
     }
     // The posts read so, only those starting with the prefix.
     std::vector<std::string> Sounds(const std::string& prefix = "sound") const {
@@ -170,11 +170,6 @@ public:
             if (post.compare(0, prefix.size(), prefix) == 0) sounds.push_back(post);
         }
         return sounds;
-    }
-    std::vector<std::string> Triggers() const {
-        std::vector<std::string> triggers;
-        for (const std::string& trigger : HeldSoundSystem::Triggers()) triggers.push_back("trigger " + trigger);
-        return triggers;
     }
 };
 

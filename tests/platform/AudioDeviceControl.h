@@ -2,8 +2,10 @@
 // Tests' control of the output device: make it fail, choose what it reports, count its buffers
 // and opens, beside the capture of what the engine writes (OutputCapture.h). The settings are
 // process-wide; Reset restores the defaults and stops the capture.
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 #include "platform/audio/AudioControlState.h"
 #include "platform/audio/OutputCapture.h"
@@ -42,6 +44,14 @@ inline uint64_t CapturedBytes() {
     AudioControl& s = ControlState();
     std::lock_guard<std::mutex> lock(s.captureMutex);
     return s.captured.size();
+}
+
+// The last bytes captured (all of them when fewer), read while the capture goes on.
+inline std::vector<uint8_t> CapturedTail(size_t bytes) {
+    AudioControl& s = ControlState();
+    std::lock_guard<std::mutex> lock(s.captureMutex);
+    const size_t from = s.captured.size() > bytes ? s.captured.size() - bytes : 0;
+    return std::vector<uint8_t>(s.captured.begin() + static_cast<std::ptrdiff_t>(from), s.captured.end());
 }
 
 }  // namespace platform::audio::control

@@ -87,8 +87,11 @@
 //   event <Name> <Target>[,<Target>...] [<Bank>]  a play action for each target
 //   stop-event <Name> <Target>                   stops the target on the posting object
 //   actions <Name> <Action>[@<delay ms>]...      an event of these actions: play:<Target>,
-//       set-state:<Group>:<State>, set-parameter:<Parameter>:<value>[:<fade ms>],
-//       reset-parameter:<Parameter>[:<fade ms>] (game parameters on the global object)
+//       mute:<Target>[:<fade ms>], unmute:<Target>[:<fade ms>] (on every object),
+//       trigger:<Trigger> (the music's on the object posted on), break:<Target> (what plays of
+//       it on that object finishes its pass and ends), set-state:<Group>:<State>,
+//       set-parameter:<Parameter>:<value>[:<fade ms>], reset-parameter:<Parameter>[:<fade ms>]
+//       (game parameters on the global object)
 //   dialogue <Name> <Group> <State>:<Node>...    a dialogue event: the node for the state of the
 //                                                group the game asks with
 //   pause-all <Name> | resume-all <Name>         every sound of every object

@@ -1,6 +1,6 @@
 // The verbs that write events of several kinds of action and dialogue events: what a game
-// change posts beside its plays (states, game parameters, with delays and fades), and the
-// lines a dialogue event chooses by the value of a state group.
+// change posts beside its plays (mutes, triggers, breaks, states, game parameters, with delays
+// and fades), and the lines a dialogue event chooses by the value of a state group.
 #include <algorithm>
 #include <cmath>
 
@@ -13,6 +13,10 @@ namespace samplebanks {
 namespace {
 
 constexpr uint16_t kPlay = 0x0403;
+constexpr uint16_t kMute = 0x0602;     // on every object
+constexpr uint16_t kUnmute = 0x0702;   // on every object
+constexpr uint16_t kBreak = 0x1C03;    // what plays on the posting object
+constexpr uint16_t kTrigger = 0x1D03;  // for the posting object
 constexpr uint16_t kSetState = 0x1204;
 constexpr uint16_t kSetParameter = 0x1302;    // on the global object
 constexpr uint16_t kResetParameter = 0x1402;  // on the global object
@@ -52,6 +56,13 @@ bool ReadAction(Line& line, const std::string& event, size_t index, const std::s
         type = kPlay;
         target = ID(parts[1]);
         params = bw::PlayParams(kLinear, line.File().id);
+    } else if ((kind == "mute" || kind == "unmute") && parts.size() >= 2 && !parts[1].empty() && fade(2)) {
+        type = kind == "mute" ? kMute : kUnmute;
+        target = ID(parts[1]);
+        params = bw::MuteParams(kLinear, {});
+    } else if ((kind == "trigger" || kind == "break") && parts.size() == 2 && !parts[1].empty()) {
+        type = kind == "trigger" ? kTrigger : kBreak;
+        target = ID(parts[1]);
     } else if (kind == "set-state" && parts.size() == 3 && !parts[1].empty() && !parts[2].empty()) {
         type = kSetState;
         params = bw::GroupValueParams(ID(parts[1]), ID(parts[2]));
@@ -73,9 +84,11 @@ bool ReadAction(Line& line, const std::string& event, size_t index, const std::s
 }
 
 // actions <Event> <action>...: each action one of
-//   play:<Target>  set-state:<Group>:<State>  set-parameter:<Parameter>:<value>[:<fade ms>]
+//   play:<Target>  mute:<Target>[:<fade ms>]  unmute:<Target>[:<fade ms>]  trigger:<Trigger>
+//   break:<Target>  set-state:<Group>:<State>  set-parameter:<Parameter>:<value>[:<fade ms>]
 //   reset-parameter:<Parameter>[:<fade ms>]
-// with @<ms> after it to delay it; the game parameters are set on the global object.
+// with @<ms> after it to delay it; mutes and game parameters reach every object, a trigger and
+// a break the object the event is posted on.
 bool ActionsVerb(Line& line) {
     std::string event;
     if (!(line.args >> event)) return false;

@@ -16,7 +16,9 @@
 #include "core/ConfigFile.h"
 #include "engine/GameObject.h"
 #include "platform/os/Clock.h"
+#include "sound/engine/SxSoundEngine.h"
 #include "sound/engine/audio/CSxAudioMgr.h"
+#include "sound/engine/dialogue/CSxDynamicSequence.h"
 #include "sound/engine/voice/CSxVoiceMgr.h"
 #include "sound/system/GhostEngine.h"
 #include "sound/system/SoundManager.h"
@@ -52,12 +54,17 @@ public:
         water_.GetTransform().SetPos(SD::Vec3{20.0f, 0.0f, 5.0f});
         ghost_.RegisterSoundObject(&water_);
         manager.PostEvent("Play_Water", ghost_.SoundObjectID(&water_));
+        // The narration speaks as the game has it speak: in a dynamic sequence on the global object.
+        narration_ = SX::SoundEngine::DynamicSequence::Open(SD::kDefaultSoundObject);
+        SX::SoundEngine::DynamicSequence::Play(narration_);
         for (int i = 0; i < 5; ++i) AudioFrame();
     }
     ~WorldSound() {
         // The stops reach the voices in frames run here, as the stopped audio thread's clock does
         // not move; the banks unload at shutdown once no voice plays from them.
         if (Started()) {
+            SX::SoundEngine::DynamicSequence::Stop(narration_);
+            SX::SoundEngine::DynamicSequence::Close(narration_);
             SX::SoundEngine::StopAll();
             for (int i = 0; i < 5; ++i) AudioFrame();
             SX::SxThreadProperties thread;
@@ -73,14 +80,20 @@ public:
         clock_.Advance(kAudioFrameSeconds);
         SX::g_pAudioMgr->Perform();
     }
-    // The narration line that ducks the music and the ambience, once the last one ended.
-    void Speak() { ghost_.GetManager()->PostEvent("Play_1_Long_ago", SD::kDefaultSoundObject); }
+    // The narration's first line, which ducks the music and the ambience, once no line waits.
+    void Speak() {
+        SX::SxDynSeqPlaylist* lines = SX::SoundEngine::DynamicSequence::LockPlaylist(narration_);
+        if (!lines) return;
+        if (lines->Length() == 0) lines->Enqueue(SX::SoundEngine::GetIDFromString("Narration_1_Sound"));
+        SX::SoundEngine::DynamicSequence::UnlockPlaylist(narration_);
+    }
 
 private:
     platform::ManualClock clock_;
     platform::ScopedClock scoped_{clock_};
     SD::GhostEngine_ ghost_;
     SD::GameObject water_;
+    SX::SxPlayingID narration_ = 0;
 };
 
 void BM_WorldSoundFrame(benchmark::State& state) {

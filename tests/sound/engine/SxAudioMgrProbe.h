@@ -1,8 +1,7 @@
 #pragma once
-// What tests read of the audio manager's private state: the triggers still queued, the pending
-// and paused actions, and the audio frame counter.
+// What tests read of the audio manager's private state: the pending and paused actions, the
+// records still queued, and the audio frame counter.
 #include <cstdint>
-#include <vector>
 
 #include "platform/TestProbe.h"
 #include "sound/engine/SxAudioThread.h"
@@ -30,22 +29,6 @@ struct platform::TestProbe<SX::SxChunkRing> {
 template <>
 struct platform::TestProbe<SX::CSxAudioMgr> {
     using Mgr = SX::CSxAudioMgr;
-
-    // The triggers queued and not yet applied, oldest first: while the audio thread is
-    // stopped, every trigger posted since.
-    static std::vector<SX::SxMsgTrigger> QueuedTriggers(Mgr& mgr) {
-        std::vector<SX::SxMsgTrigger> triggers;
-        std::lock_guard<platform::CriticalSection> lock(mgr.m_queueLock);
-        TestProbe<SX::SxChunkRing>::VisitUnread(mgr.m_ring, [&](const uint8_t* block, uint32_t bytes) {
-            for (uint32_t at = 0; at < bytes;) {
-                const auto& header = *reinterpret_cast<const SX::SxQueuedMsgHeader*>(block + at);
-                if (header.size == 0) break;
-                if (header.type == SX::SxMsg_Trigger) triggers.push_back(SX::SxMsgAs<SX::SxMsgTrigger>(header));
-                at += header.size;
-            }
-        });
-        return triggers;
-    }
 
     // How many records of a type are queued and not yet applied.
     static uint32_t QueuedCount(Mgr& mgr, uint16_t type) {

@@ -24,7 +24,12 @@ class Recorder : public SD::IGhostSubsystem {
 public:
     const char* GetName() const override { return "Recorder"; }
     void Init() override { g_calls.push_back("init"); }
-    void Term() override { g_calls.push_back("term"); }
+    // The game side ends while the Manager still holds the banks.
+    void Term() override {
+        SD::Manager* manager = SD::GhostEngine_::GetInstance().GetManager();
+        g_calls.push_back(manager && !qvtest::SoundManagerProbe::LoadedBanks(*manager).empty() ? "term"
+                                                                                               : "term without banks");
+    }
     void Update(float) override { g_calls.push_back(SD::GhostEngine_::GetInstance().GetManager() ? "update" : "?"); }
 };
 
@@ -40,7 +45,7 @@ protected:
     qvtest::TempTree tree;
 };
 
-TEST_F(GhostEngineRun, RunsTheManagerThenTheGameSideAndReportsThePlayedSounds) {
+TEST_F(GhostEngineRun, RunsTheManagerThenTheGameSideEndsThemTheOtherWayAndReportsThePlayedSounds) {
     SD::GhostEngine_ ghost;
     ASSERT_EQ(SD::GhostEngine_::Existing(), &ghost);
     ghost.SetSettings(SD::Manager::Settings{tree.Path("Audio/"), "Game.bnk", ""});

@@ -173,6 +173,10 @@ TEST(BankDescription, MalformedLinesAreRefusedByNumber) {
         "actions E set-state:G",            // no state
         "actions E set-parameter:P:x",
         "actions E set-parameter:P:1:100:7",  // more than a fade after the value
+        "actions E mute:A:x",                 // a fade that is no time
+        "actions E mute:A:100:5",             // more than a fade after the target
+        "actions E trigger:",                 // no trigger
+        "actions E break:A:100",              // a break has no fade
         "dialogue D G",                       // no line
         "dialogue D G A:X A:Y",               // a state twice
         "dialogue D G :X",
@@ -464,6 +468,17 @@ TEST(BankDescription, ActionsDialoguesConesAndPathsAreWrittenAsTheirRecordsName)
                                     {}, bw::SetValueParams(4, 0, 0.0f, 0.0f, 0.0f, {}))),
           bw::Record(SX::SxHirc_Event, bw::EventBody(id("Turn"), {id("Turn.0"), id("Turn.1"), id("Turn.2"),
                                                                   id("Turn.3"), id("Turn.4")}))}},
+        {"actions Story trigger:Step break:Glints mute:Ground:300 unmute:Ground@2500",
+         {bw::Record(SX::SxHirc_Action, bw::ActionBody(id("Story.0"), 0x1D03, id("Step"), {}, {}, {})),
+          bw::Record(SX::SxHirc_Action, bw::ActionBody(id("Story.1"), 0x1C03, id("Glints"), {}, {}, {})),
+          bw::Record(SX::SxHirc_Action,
+                     bw::ActionBody(id("Story.2"), 0x0602, id("Ground"), {bw::PropI(SX::SxProp_TransitionTime, 300)},
+                                    {}, bw::MuteParams(4, {}))),
+          bw::Record(SX::SxHirc_Action,
+                     bw::ActionBody(id("Story.3"), 0x0702, id("Ground"), {bw::PropI(SX::SxProp_DelayTime, 2500)}, {},
+                                    bw::MuteParams(4, {}))),
+          bw::Record(SX::SxHirc_Event,
+                     bw::EventBody(id("Story"), {id("Story.0"), id("Story.1"), id("Story.2"), id("Story.3")}))}},
         {"dialogue Say Line Line_2:Two Line_1:One",
          {bw::Record(SX::SxHirc_Dialogue, bw::DialogueBody(id("Say"), {id("Line")}, 100, 0, tree.Data()))}},
         {"attenuation Front 0:0 100:-24 cone=90:220:-12:50",
