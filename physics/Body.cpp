@@ -1,5 +1,6 @@
 #include "physics/Body.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/GameObject.h"
@@ -8,6 +9,7 @@
 #include "engine/Transform.h"
 #include "physics/Collider.h"
 #include "physics/PhysicsSystem.h"
+#include "physics/WorldBox.h"
 
 namespace Gedankenexperiment {
 
@@ -33,14 +35,15 @@ Body::Body() { SetID(SD::CID_Body); }
 
 Body::~Body() {
     if (Physics_System* system = Physics_System::Peek()) system->RemoveBody(this);
-    if (collider_) collider_->DetachBody(this);
+    NameCollider(nullptr);
+    for (Collider* collider : namedBy_) collider->body_ = nullptr;
 }
 
 void Body::VInitialize(bool) {
     inverseMass_ = InverseOf(mass_);
     SD::GameObject* owner = GetOwner();
     transform_ = &owner->GetTransform();
-    collider_ = static_cast<Collider*>(owner->GetComponent(SD::CID_Collider));
+    NameCollider(static_cast<Collider*>(owner->GetComponent(SD::CID_Collider)));
     // The collider keeps copies of the mass: whichever of the two initialises last, they agree.
     if (collider_) {
         collider_->mass = mass_;
@@ -94,20 +97,26 @@ void Body::SetPosition(const SD::Vec3& p) {
     }
 }
 
-void Body::DetachCollider(const Collider* collider) {
-    if (collider_ == collider) collider_ = nullptr;
+void Body::NameCollider(Collider* collider) {
+    if (collider_ == collider) return;
+    if (collider_) {
+        std::vector<Body*>& namers = collider_->namedBy_;
+        namers.erase(std::find(namers.begin(), namers.end(), this));
+    }
+    collider_ = collider;
+    if (collider_) collider_->namedBy_.push_back(this);
 }
 
 void Body::Integrate(float h) { Integrate(h, std::pow(kDecayPerSecond, h)); }
 
 void Body::Integrate(float h, float decay) {
     std::lock_guard<std::mutex> guard(ForceLock());
-    Step(h, decay);
+    Step(h, decay, nullptr, 0);
 }
 
-void Body::IntegrateAll(const std::vector<Body*>& bodies, float h, float decay) {
+void Body::IntegrateAll(const std::vector<Body*>& bodies, float h, float decay, WorldBox* boxes, uint32_t substep) {
     std::lock_guard<std::mutex> guard(ForceLock());
-    for (Body* body : bodies) body->Step(h, decay);
+    for (Body* body : bodies) body->Step(h, decay, boxes, substep);
 }
 
 std::mutex& Body::ForceLock() {
@@ -115,7 +124,7 @@ std::mutex& Body::ForceLock() {
     return lock;
 }
 
-void Body::Step(float h, float decay) {
+void Body::Step(float h, float decay, WorldBox* boxes, uint32_t substep) {
     // Worked on in locals and stored once: the members and the collider's copies could alias as
     // far as the compiler knows, so each store would make the next read wait for it.
     SD::Vec3 position = position_, velocity = velocity_;
@@ -143,6 +152,13 @@ void Body::Step(float h, float decay) {
         Store(collider_->position, position);
         Store(collider_->acceleration, acceleration);
         Store(collider_->velocity, velocity);
+        // The box made while the position is at hand, not read back from the collider later.
+        const uint32_t slot = collider_->GetDynamicSlot();
+        if (boxes && slot != Collider::kNoSlot) {
+            WorldBox& box = boxes[slot];
+            ShapeWorldBox(collider_->GetShape(), position, box);
+            box.substep = substep;
+        }
     } else if (transform_) {
         transform_->SetPos(position);
     }

@@ -1,5 +1,6 @@
 #include "physics/Collider.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -17,12 +18,13 @@ Collider::Collider() { SetID(SD::CID_Collider); }
 
 Collider::~Collider() {
     if (Physics_System* system = Physics_System::Peek()) system->RemoveCollider(this);
-    if (body_) body_->DetachCollider(this);
+    NameBody(nullptr);
+    for (Body* body : namedBy_) body->collider_ = nullptr;
 }
 
 void Collider::VInitialize(bool) {
     SD::GameObject* owner = GetOwner();
-    body_ = static_cast<Body*>(owner->GetComponent(SD::CID_Body));
+    NameBody(static_cast<Body*>(owner->GetComponent(SD::CID_Body)));
     mass = body_ ? body_->GetMass() : 0.0f;
     inverseMass = body_ ? body_->GetInverseMass() : 0.0f;
     SD::Transform& transform = owner->GetTransform();
@@ -111,8 +113,14 @@ void Collider::SetShape(std::unique_ptr<Shape> shape) {
     if (shape_) shape_->SetCollider(this);
 }
 
-void Collider::DetachBody(const Body* body) {
-    if (body_ == body) body_ = nullptr;
+void Collider::NameBody(Body* body) {
+    if (body_ == body) return;
+    if (body_) {
+        std::vector<Collider*>& namers = body_->namedBy_;
+        namers.erase(std::find(namers.begin(), namers.end(), this));
+    }
+    body_ = body;
+    if (body_) body_->namedBy_.push_back(this);
 }
 
 SD::Transform* Collider::GetTransform() const { return GetOwner() ? &GetOwner()->GetTransform() : nullptr; }
