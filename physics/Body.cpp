@@ -107,24 +107,8 @@ void Body::NameCollider(Collider* collider) {
     if (collider_) collider_->namedBy_.push_back(this);
 }
 
-void Body::Integrate(float h) { Integrate(h, std::pow(kDecayPerSecond, h)); }
-
-void Body::Integrate(float h, float decay) {
-    std::lock_guard<std::mutex> guard(ForceLock());
-    Step(h, decay, nullptr, 0);
-}
-
-void Body::IntegrateAll(const std::vector<Body*>& bodies, float h, float decay, WorldBox* boxes, uint32_t substep) {
-    std::lock_guard<std::mutex> guard(ForceLock());
-    for (Body* body : bodies) body->Step(h, decay, boxes, substep);
-}
-
-std::mutex& Body::ForceLock() {
-    static std::mutex lock;
-    return lock;
-}
-
-void Body::Step(float h, float decay, WorldBox* boxes, uint32_t substep) {
+// Inline: the loop over every body in IntegrateAll runs it without a call each.
+inline void Body::Step(float h, float decay, WorldBox* boxes, uint32_t substep) {
     // Worked on in locals and stored once: the members and the collider's copies could alias as
     // far as the compiler knows, so each store would make the next read wait for it.
     SD::Vec3 position = position_, velocity = velocity_;
@@ -162,6 +146,23 @@ void Body::Step(float h, float decay, WorldBox* boxes, uint32_t substep) {
     } else if (transform_) {
         transform_->SetPos(position);
     }
+}
+
+void Body::Integrate(float h) { Integrate(h, std::pow(kDecayPerSecond, h)); }
+
+void Body::Integrate(float h, float decay) {
+    std::lock_guard<std::mutex> guard(ForceLock());
+    Step(h, decay, nullptr, 0);
+}
+
+void Body::IntegrateAll(const std::vector<Body*>& bodies, float h, float decay, WorldBox* boxes, uint32_t substep) {
+    std::lock_guard<std::mutex> guard(ForceLock());
+    for (Body* body : bodies) body->Step(h, decay, boxes, substep);
+}
+
+std::mutex& Body::ForceLock() {
+    static std::mutex lock;
+    return lock;
 }
 
 }  // namespace Gedankenexperiment

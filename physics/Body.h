@@ -74,7 +74,6 @@ private:
 
     SD::Transform* transform_ = nullptr;
     Collider* collider_ = nullptr;
-    std::vector<Collider*> namedBy_;  // the colliders whose Body this is
     float mass_ = 0.0f;
     float inverseMass_ = 0.0f;
     SD::Vec3 position_;
@@ -82,6 +81,7 @@ private:
     SD::Vec3 acceleration_;
     SD::Vec3 force_;
     SD::Vec3 appliedGravity_;
+    std::vector<Collider*> namedBy_;  // the colliders whose Body this is, kept apart from the motion
 
     // Guards every body's force_ alone, which game code adds to (AddForce) while the physics
     // system integrates it; the other fields are touched only by the physics system's update.

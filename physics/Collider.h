@@ -80,13 +80,14 @@ private:
     friend class Physics_System;
     enum class Listed { kNone, kDynamic, kStatic };
 
+    // Beside the motion above: every substep reads the slot and the shape after it.
     Listed listed_ = Listed::kNone;
     uint32_t slot_ = kNoSlot;
-    Body* body_ = nullptr;
-    std::vector<Body*> namedBy_;  // the bodies whose collider this is
     std::unique_ptr<Shape> shape_;
+    Body* body_ = nullptr;
     std::unique_ptr<MFCore::BoundFunction> callback_;
     bool noCallback_ = true;
+    std::vector<Body*> namedBy_;  // the bodies whose collider this is
 };
 
 }  // namespace Gedankenexperiment

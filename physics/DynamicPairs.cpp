@@ -142,16 +142,22 @@ void DynamicPairs::SweepLine(uint32_t count) {
         line_.resize(count);
         for (uint32_t i = 0; i < count; ++i) line_[i].index = i;
     }
-    // The marks take their boxes' new lowest x; boxes off the line go to its end.
+    // The marks take their boxes' new places; boxes off the line go to its end.
     const WorldBox* boxes = boxes_;
     Mark* line = line_.data();
     for (uint32_t s = 0; s < count; ++s) {
-        const WorldBox& box = boxes[line[s].index];
+        Mark& m = line[s];
+        const WorldBox& box = boxes[m.index];
         if (box.bounded && !box.empty) {
-            line[s].x = box.lo.x;
+            m.x = box.lo.x;
+            m.hx = box.hi.x;
+            m.ly = box.lo.y;
+            m.hy = box.hi.y;
+            m.lz = box.lo.z;
+            m.hz = box.hi.z;
         } else {
-            line[s].x = kOffTheLine;
-            if (!box.empty) unbounded_.push_back(line[s].index);
+            m.x = kOffTheLine;
+            if (!box.empty) unbounded_.push_back(m.index);
         }
     }
     // The boxes moved a little since the last substep, so the order kept from it needs only a
@@ -164,12 +170,11 @@ void DynamicPairs::SweepLine(uint32_t count) {
         line[t] = m;
     }
     for (uint32_t s = 0; s < count && line[s].x != kOffTheLine; ++s) {
-        const WorldBox& a = boxes[line[s].index];
-        const float highest = a.hi.x;
-        for (uint32_t t = s + 1; t < count && line[t].x <= highest; ++t) {
-            const WorldBox& b = boxes[line[t].index];
-            if (b.lo.y > a.hi.y || a.lo.y > b.hi.y || b.lo.z > a.hi.z || a.lo.z > b.hi.z) continue;
-            Pair(line[s].index, line[t].index);
+        const Mark& a = line[s];
+        for (uint32_t t = s + 1; t < count && line[t].x <= a.hx; ++t) {
+            const Mark& b = line[t];
+            if (b.ly > a.hy || a.ly > b.hy || b.lz > a.hz || a.lz > b.hz) continue;
+            Pair(a.index, b.index);
         }
     }
 }

@@ -46,9 +46,11 @@ private:
         int32_t y0 = 1, y1 = 0, z0 = 0, z1 = 0;
         bool operator==(const Columns& o) const { return y0 == o.y0 && y1 == o.y1 && z0 == o.z0 && z1 == o.z1; }
     };
-    // A box on the line: its lowest x, or kOffTheLine for a box that is empty or unbounded.
+    // A box on the line, copied beside the others so that the sweep reads them in order: its
+    // lowest x, or kOffTheLine for a box that is empty or unbounded, then its highest x and its
+    // range across y and z.
     struct Mark {
-        float x;
+        float x, hx, ly, hy, lz, hz;
         uint32_t index;
     };
 

@@ -3,6 +3,7 @@
 // substep lie in one array, in the order of the physics system's dynamic colliders, and a body
 // fills its collider's box as it integrates it, while the new position is at hand.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "core/Vector.h"
@@ -38,17 +39,9 @@ void Unbounded(WorldBox& box);
 // Zero for a finite value; not a number for an infinite one or one that is not a number.
 inline float Nought(float v) { return v - v; }
 
-// Stores the corners, padded so that rounding in the tests never reaches past them; it stays far
-// inside a millionth of the sizes and distances involved. The largest reach and the check that
-// every corner is finite are taken in pairs, not one value after another that each waits for,
-// and the check has no branch for each corner.
-inline void Finish(WorldBox& box, const SD::Vec3& lo, const SD::Vec3& hi) {
-    const float rx = std::max(std::max(hi.x, -lo.x), hi.x - lo.x);
-    const float ry = std::max(std::max(hi.y, -lo.y), hi.y - lo.y);
-    const float rz = std::max(std::max(hi.z, -lo.z), hi.z - lo.z);
-    const float pad = 1e-5f * std::max(rx, std::max(ry, rz)) + 1e-6f;
-    const float lx = lo.x - pad, ly = lo.y - pad, lz = lo.z - pad;
-    const float hx = hi.x + pad, hy = hi.y + pad, hz = hi.z + pad;
+// Stores the corners when every one is finite, else makes the box unbounded; the check has no
+// branch for each corner.
+inline void Corners(WorldBox& box, float lx, float ly, float lz, float hx, float hy, float hz) {
     const float nought = (Nought(lx) + Nought(hx)) + (Nought(ly) + Nought(hy)) + (Nought(lz) + Nought(hz));
     if (!(nought == 0.0f)) return Unbounded(box);
     box.lo.x = lx;
@@ -59,6 +52,21 @@ inline void Finish(WorldBox& box, const SD::Vec3& lo, const SD::Vec3& hi) {
     box.hi.z = hz;
 }
 
+// The padding of a box that reaches `reach` from the origin or across: rounding in the pair
+// tests never reaches past it, and it stays far inside a millionth of the sizes and distances
+// involved.
+inline float Pad(float reach) { return 1e-5f * reach + 1e-6f; }
+
+// Stores the corners, padded. The largest reach is taken in pairs, not one value after another
+// that each waits for.
+inline void Finish(WorldBox& box, const SD::Vec3& lo, const SD::Vec3& hi) {
+    const float rx = std::max(std::max(hi.x, -lo.x), hi.x - lo.x);
+    const float ry = std::max(std::max(hi.y, -lo.y), hi.y - lo.y);
+    const float rz = std::max(std::max(hi.z, -lo.z), hi.z - lo.z);
+    const float pad = Pad(std::max(rx, std::max(ry, rz)));
+    Corners(box, lo.x - pad, lo.y - pad, lo.z - pad, hi.x + pad, hi.y + pad, hi.z + pad);
+}
+
 }  // namespace worldbox
 
 inline void ShapeWorldBox(const Shape* shape, const SD::Vec3& p, WorldBox& box) {
@@ -66,11 +74,15 @@ inline void ShapeWorldBox(const Shape* shape, const SD::Vec3& p, WorldBox& box) 
     box.empty = !shape;
     if (!shape) return;
     if (shape->GetType() != kShapeSphere) return worldbox::OtherShapeBox(*shape, p, box);
-    // A place or radius that is not finite makes corners that are not, which Finish finds; a
+    // A place or radius that is not finite makes corners that are not, which Corners finds; a
     // negative radius (or not a number) has no box.
     const float r = static_cast<const Sphere*>(shape)->radius;
     if (!(r >= 0.0f)) return worldbox::Unbounded(box);
-    worldbox::Finish(box, p - SD::Vec3(r, r, r), p + SD::Vec3(r, r, r));
+    // The reach Finish takes, for a sphere: on each axis the larger of the distance from the
+    // origin, |p| + r, and the size across, 2r.
+    const float farthest = std::max(std::max(std::fabs(p.x), std::fabs(p.y)), std::max(std::fabs(p.z), r));
+    const float e = r + worldbox::Pad(farthest + r);
+    worldbox::Corners(box, p.x - e, p.y - e, p.z - e, p.x + e, p.y + e, p.z + e);
 }
 
 }  // namespace Gedankenexperiment
