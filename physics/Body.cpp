@@ -1,6 +1,5 @@
 #include "physics/Body.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "engine/GameObject.h"
@@ -8,6 +7,7 @@
 #include "engine/MathSerialize.h"
 #include "engine/Transform.h"
 #include "physics/Collider.h"
+#include "physics/MutualNames.h"
 #include "physics/PhysicsSystem.h"
 #include "physics/WorldBox.h"
 
@@ -97,15 +97,7 @@ void Body::SetPosition(const SD::Vec3& p) {
     }
 }
 
-void Body::NameCollider(Collider* collider) {
-    if (collider_ == collider) return;
-    if (collider_) {
-        std::vector<Body*>& namers = collider_->namedBy_;
-        namers.erase(std::find(namers.begin(), namers.end(), this));
-    }
-    collider_ = collider;
-    if (collider_) collider_->namedBy_.push_back(this);
-}
+void Body::NameCollider(Collider* collider) { NameOther(this, collider_, collider, &Collider::namedBy_); }
 
 // Inline: the loop over every body in IntegrateAll runs it without a call each.
 inline void Body::Step(float h, float decay, WorldBox* boxes, uint32_t substep) {

@@ -1,6 +1,5 @@
 #include "physics/Collider.h"
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -11,6 +10,7 @@
 #include "engine/MathSerialize.h"
 #include "engine/Transform.h"
 #include "physics/Body.h"
+#include "physics/MutualNames.h"
 #include "physics/PhysicsSystem.h"
 
 namespace Gedankenexperiment {
@@ -113,15 +113,7 @@ void Collider::SetShape(std::unique_ptr<Shape> shape) {
     if (shape_) shape_->SetCollider(this);
 }
 
-void Collider::NameBody(Body* body) {
-    if (body_ == body) return;
-    if (body_) {
-        std::vector<Collider*>& namers = body_->namedBy_;
-        namers.erase(std::find(namers.begin(), namers.end(), this));
-    }
-    body_ = body;
-    if (body_) body_->namedBy_.push_back(this);
-}
+void Collider::NameBody(Body* body) { NameOther(this, body_, body, &Body::namedBy_); }
 
 SD::Transform* Collider::GetTransform() const { return GetOwner() ? &GetOwner()->GetTransform() : nullptr; }
 

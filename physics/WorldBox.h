@@ -39,17 +39,21 @@ void Unbounded(WorldBox& box);
 // Zero for a finite value; not a number for an infinite one or one that is not a number.
 inline float Nought(float v) { return v - v; }
 
-// Stores the corners when every one is finite, else makes the box unbounded; the check has no
-// branch for each corner.
-inline void Corners(WorldBox& box, float lx, float ly, float lz, float hx, float hy, float hz) {
-    const float nought = (Nought(lx) + Nought(hx)) + (Nought(ly) + Nought(hy)) + (Nought(lz) + Nought(hz));
-    if (!(nought == 0.0f)) return Unbounded(box);
+inline void Store(WorldBox& box, float lx, float ly, float lz, float hx, float hy, float hz) {
     box.lo.x = lx;
     box.lo.y = ly;
     box.lo.z = lz;
     box.hi.x = hx;
     box.hi.y = hy;
     box.hi.z = hz;
+}
+
+// Stores the corners when every one is finite, else makes the box unbounded; the check has no
+// branch for each corner.
+inline void Corners(WorldBox& box, float lx, float ly, float lz, float hx, float hy, float hz) {
+    const float nought = (Nought(lx) + Nought(hx)) + (Nought(ly) + Nought(hy)) + (Nought(lz) + Nought(hz));
+    if (!(nought == 0.0f)) return Unbounded(box);
+    Store(box, lx, ly, lz, hx, hy, hz);
 }
 
 // The padding of a box that reaches `reach` from the origin or across: rounding in the pair
@@ -74,15 +78,20 @@ inline void ShapeWorldBox(const Shape* shape, const SD::Vec3& p, WorldBox& box) 
     box.empty = !shape;
     if (!shape) return;
     if (shape->GetType() != kShapeSphere) return worldbox::OtherShapeBox(*shape, p, box);
-    // A place or radius that is not finite makes corners that are not, which Corners finds; a
-    // negative radius (or not a number) has no box.
+    // A negative radius (or not a number) has no box.
     const float r = static_cast<const Sphere*>(shape)->radius;
     if (!(r >= 0.0f)) return worldbox::Unbounded(box);
     // The reach Finish takes, for a sphere: on each axis the larger of the distance from the
     // origin, |p| + r, and the size across, 2r.
     const float farthest = std::max(std::max(std::fabs(p.x), std::fabs(p.y)), std::max(std::fabs(p.z), r));
     const float e = r + worldbox::Pad(farthest + r);
-    worldbox::Corners(box, p.x - e, p.y - e, p.z - e, p.x + e, p.y + e, p.z + e);
+    // Every corner is finite when the place is and the corner farthest from the origin is, as
+    // rounding keeps the order of the values: one check on the place, apart from the long chain
+    // to the padding, and one on its end, where six checks of the corners would wait on it.
+    using worldbox::Nought;
+    const float nought = (Nought(p.x) + Nought(p.y)) + (Nought(p.z) + Nought(farthest + e));
+    if (!(nought == 0.0f)) return worldbox::Unbounded(box);
+    worldbox::Store(box, p.x - e, p.y - e, p.z - e, p.x + e, p.y + e, p.z + e);
 }
 
 }  // namespace Gedankenexperiment
