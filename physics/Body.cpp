@@ -7,7 +7,9 @@
 #include "engine/MathSerialize.h"
 #include "engine/Transform.h"
 #include "physics/Collider.h"
+#include "physics/MutualNames.h"
 #include "physics/PhysicsSystem.h"
+#include "physics/WorldBox.h"
 
 namespace Gedankenexperiment {
 
@@ -33,14 +35,15 @@ Body::Body() { SetID(SD::CID_Body); }
 
 Body::~Body() {
     if (Physics_System* system = Physics_System::Peek()) system->RemoveBody(this);
-    if (collider_) collider_->DetachBody(this);
+    NameCollider(nullptr);
+    for (Collider* collider : namedBy_) collider->body_ = nullptr;
 }
 
 void Body::VInitialize(bool) {
     inverseMass_ = InverseOf(mass_);
     SD::GameObject* owner = GetOwner();
     transform_ = &owner->GetTransform();
-    collider_ = static_cast<Collider*>(owner->GetComponent(SD::CID_Collider));
+    NameCollider(static_cast<Collider*>(owner->GetComponent(SD::CID_Collider)));
     // The collider keeps copies of the mass: whichever of the two initialises last, they agree.
     if (collider_) {
         collider_->mass = mass_;
@@ -94,28 +97,10 @@ void Body::SetPosition(const SD::Vec3& p) {
     }
 }
 
-void Body::DetachCollider(const Collider* collider) {
-    if (collider_ == collider) collider_ = nullptr;
-}
+void Body::NameCollider(Collider* collider) { NameOther(this, collider_, collider, &Collider::namedBy_); }
 
-void Body::Integrate(float h) { Integrate(h, std::pow(kDecayPerSecond, h)); }
-
-void Body::Integrate(float h, float decay) {
-    std::lock_guard<std::mutex> guard(ForceLock());
-    Step(h, decay);
-}
-
-void Body::IntegrateAll(const std::vector<Body*>& bodies, float h, float decay) {
-    std::lock_guard<std::mutex> guard(ForceLock());
-    for (Body* body : bodies) body->Step(h, decay);
-}
-
-std::mutex& Body::ForceLock() {
-    static std::mutex lock;
-    return lock;
-}
-
-void Body::Step(float h, float decay) {
+// Inline: the loop over every body in IntegrateAll runs it without a call each.
+inline void Body::Step(float h, float decay, WorldBox* boxes, uint32_t substep) {
     // Worked on in locals and stored once: the members and the collider's copies could alias as
     // far as the compiler knows, so each store would make the next read wait for it.
     SD::Vec3 position = position_, velocity = velocity_;
@@ -143,9 +128,33 @@ void Body::Step(float h, float decay) {
         Store(collider_->position, position);
         Store(collider_->acceleration, acceleration);
         Store(collider_->velocity, velocity);
+        // The box made while the position is at hand, not read back from the collider later.
+        const uint32_t slot = collider_->GetDynamicSlot();
+        if (boxes && slot != Collider::kNoSlot) {
+            WorldBox& box = boxes[slot];
+            ShapeWorldBox(collider_->GetShape(), position, box);
+            box.substep = substep;
+        }
     } else if (transform_) {
         transform_->SetPos(position);
     }
+}
+
+void Body::Integrate(float h) { Integrate(h, std::pow(kDecayPerSecond, h)); }
+
+void Body::Integrate(float h, float decay) {
+    std::lock_guard<std::mutex> guard(ForceLock());
+    Step(h, decay, nullptr, 0);
+}
+
+void Body::IntegrateAll(const std::vector<Body*>& bodies, float h, float decay, WorldBox* boxes, uint32_t substep) {
+    std::lock_guard<std::mutex> guard(ForceLock());
+    for (Body* body : bodies) body->Step(h, decay, boxes, substep);
+}
+
+std::mutex& Body::ForceLock() {
+    static std::mutex lock;
+    return lock;
 }
 
 }  // namespace Gedankenexperiment

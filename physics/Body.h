@@ -2,6 +2,7 @@
 // The component that gives a game object mass, velocity and forces. The physics system
 // integrates every registered Body once per substep; game logic and scripts add forces and read
 // the motion back.
+#include <cstdint>
 #include <mutex>
 #include <vector>
 
@@ -15,6 +16,7 @@ class Transform;
 namespace Gedankenexperiment {
 
 class Collider;
+struct WorldBox;
 
 class Body : public SD::Component {
 public:
@@ -51,8 +53,9 @@ public:
     // integrates many bodies computes once.
     void Integrate(float h);
     void Integrate(float h, float decay);
-    // Integrates each body of the list, the forces' lock taken once for them all.
-    static void IntegrateAll(const std::vector<Body*>& bodies, float h, float decay);
+    // Integrates each body of the list, the forces' lock taken once for them all, and makes the
+    // world box of each listed dynamic collider, in `boxes` at its slot, marked with `substep`.
+    static void IntegrateAll(const std::vector<Body*>& bodies, float h, float decay, WorldBox* boxes, uint32_t substep);
 
     float GetMass() const { return mass_; }
     float GetInverseMass() const { return inverseMass_; }
@@ -61,10 +64,14 @@ public:
     const SD::Vec3& GetAcceleration() const { return acceleration_; }
     SD::Vec3 GetForce();
     Collider* GetCollider() const { return collider_; }
-    // Called by a collider that goes away before its Body.
-    void DetachCollider(const Collider* collider);
+    // Makes the collider (or none) the one this body moves. The collider notes the body, so that
+    // whichever of the two goes first, the other forgets it: an object may hold a second Body
+    // or Collider, and each names the first of the other kind.
+    void NameCollider(Collider* collider);
 
 private:
+    friend class Collider;
+
     SD::Transform* transform_ = nullptr;
     Collider* collider_ = nullptr;
     float mass_ = 0.0f;
@@ -74,13 +81,14 @@ private:
     SD::Vec3 acceleration_;
     SD::Vec3 force_;
     SD::Vec3 appliedGravity_;
+    std::vector<Collider*> namedBy_;  // the colliders whose Body this is, kept apart from the motion
 
     // Guards every body's force_ alone, which game code adds to (AddForce) while the physics
     // system integrates it; the other fields are touched only by the physics system's update.
     // One lock for all: the system takes it once a substep instead of once a body.
     static std::mutex& ForceLock();
-    // One substep with the forces' lock held.
-    void Step(float h, float decay);
+    // One substep with the forces' lock held; the collider's box made as IntegrateAll tells.
+    void Step(float h, float decay, WorldBox* boxes, uint32_t substep);
 };
 
 }  // namespace Gedankenexperiment

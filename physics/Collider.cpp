@@ -10,6 +10,7 @@
 #include "engine/MathSerialize.h"
 #include "engine/Transform.h"
 #include "physics/Body.h"
+#include "physics/MutualNames.h"
 #include "physics/PhysicsSystem.h"
 
 namespace Gedankenexperiment {
@@ -17,12 +18,13 @@ Collider::Collider() { SetID(SD::CID_Collider); }
 
 Collider::~Collider() {
     if (Physics_System* system = Physics_System::Peek()) system->RemoveCollider(this);
-    if (body_) body_->DetachCollider(this);
+    NameBody(nullptr);
+    for (Body* body : namedBy_) body->collider_ = nullptr;
 }
 
 void Collider::VInitialize(bool) {
     SD::GameObject* owner = GetOwner();
-    body_ = static_cast<Body*>(owner->GetComponent(SD::CID_Body));
+    NameBody(static_cast<Body*>(owner->GetComponent(SD::CID_Body)));
     mass = body_ ? body_->GetMass() : 0.0f;
     inverseMass = body_ ? body_->GetInverseMass() : 0.0f;
     SD::Transform& transform = owner->GetTransform();
@@ -111,9 +113,7 @@ void Collider::SetShape(std::unique_ptr<Shape> shape) {
     if (shape_) shape_->SetCollider(this);
 }
 
-void Collider::DetachBody(const Body* body) {
-    if (body_ == body) body_ = nullptr;
-}
+void Collider::NameBody(Body* body) { NameOther(this, body_, body, &Body::namedBy_); }
 
 SD::Transform* Collider::GetTransform() const { return GetOwner() ? &GetOwner()->GetTransform() : nullptr; }
 

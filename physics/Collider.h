@@ -2,7 +2,9 @@
 // The component that gives a game object a collision shape. It keeps the physics-side copy of
 // the object's motion (its Body pulls and pushes it), is dynamic when the object has a Body and
 // static otherwise, and reports every contact to the callback a game component bound to it.
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "core/BoundFunction.h"
 #include "core/RTTI.h"
@@ -50,9 +52,14 @@ public:
     void SetShape(std::unique_ptr<Shape> shape);
     Shape* GetShape() const { return shape_.get(); }
     Body* GetBody() const { return body_; }
-    // Called by a Body that goes away before its collider.
-    void DetachBody(const Body* body);
+    // Makes the Body (or none) the one that moves this collider; the Body notes the collider, so
+    // that whichever of the two goes first, the other forgets it (Body::NameCollider).
+    void NameBody(Body* body);
     bool IsDynamic() const { return body_ != nullptr; }
+    // Its place in the physics system's array of dynamic colliders and of their world boxes;
+    // kNoSlot while it is not listed there.
+    static constexpr uint32_t kNoSlot = ~0u;
+    uint32_t GetDynamicSlot() const { return slot_; }
     // The owner's transform; null before initialisation.
     SD::Transform* GetTransform() const;
     // The owner's scale, (1, 1, 1) without an owner.
@@ -69,14 +76,18 @@ public:
     SD::Vec3 positionOffset;
 
 private:
+    friend class Body;
     friend class Physics_System;
     enum class Listed { kNone, kDynamic, kStatic };
 
+    // Beside the motion above: every substep reads the slot and the shape after it.
     Listed listed_ = Listed::kNone;
-    Body* body_ = nullptr;
+    uint32_t slot_ = kNoSlot;
     std::unique_ptr<Shape> shape_;
+    Body* body_ = nullptr;
     std::unique_ptr<MFCore::BoundFunction> callback_;
     bool noCallback_ = true;
+    std::vector<Body*> namedBy_;  // the bodies whose collider this is
 };
 
 }  // namespace Gedankenexperiment

@@ -6,131 +6,13 @@
 #include <limits>
 
 #include "physics/Collider.h"
-#include "physics/PairSupport.h"
-#include "physics/PairTests.h"
-#include "physics/Shapes.h"
 
 namespace Gedankenexperiment {
 
 namespace {
 
-constexpr float kInfinity = std::numeric_limits<float>::infinity();
-
-// Not negative; false for a value that is not a number. An infinite size makes corners that are
-// not finite, which Finish finds: finiteness is checked there alone, on the corners.
-bool Size(float v) { return v >= 0.0f; }
-bool Size(const SD::Vec3& v) { return Size(v.x) && Size(v.y) && Size(v.z); }
-
-// Zero for a finite value; not a number for an infinite one or one that is not a number.
-float Nought(float v) { return v - v; }
-
-// The lesser and the greater, keeping a value that is not a number from either side (std::min
-// and std::max drop one in their second argument), so that Finish finds it in the corners.
-float Least(float a, float b) { return std::min(a, b) + Nought(b); }
-float Most(float a, float b) { return std::max(a, b) + Nought(b); }
-SD::Vec3 Min(const SD::Vec3& a, const SD::Vec3& b) { return {Least(a.x, b.x), Least(a.y, b.y), Least(a.z, b.z)}; }
-SD::Vec3 Max(const SD::Vec3& a, const SD::Vec3& b) { return {Most(a.x, b.x), Most(a.y, b.y), Most(a.z, b.z)}; }
-
-void Unbounded(WorldBox& box) {
-    box.bounded = false;
-    box.lo = SD::Vec3(-kInfinity, -kInfinity, -kInfinity);
-    box.hi = SD::Vec3(kInfinity, kInfinity, kInfinity);
-}
-
-// Stores the corners, padded so that rounding in the tests never reaches past them; it stays far
-// inside a millionth of the sizes and distances involved. This runs for every body every
-// substep: the largest reach and the check that every corner is finite are taken in pairs, not
-// one value after another that each waits for, and the check has no branch for each corner.
-inline void Finish(WorldBox& box, const SD::Vec3& lo, const SD::Vec3& hi) {
-    const float rx = std::max(std::max(hi.x, -lo.x), hi.x - lo.x);
-    const float ry = std::max(std::max(hi.y, -lo.y), hi.y - lo.y);
-    const float rz = std::max(std::max(hi.z, -lo.z), hi.z - lo.z);
-    const float pad = 1e-5f * std::max(rx, std::max(ry, rz)) + 1e-6f;
-    const float lx = lo.x - pad, ly = lo.y - pad, lz = lo.z - pad;
-    const float hx = hi.x + pad, hy = hi.y + pad, hz = hi.z + pad;
-    const float nought = (Nought(lx) + Nought(hx)) + (Nought(ly) + Nought(hy)) + (Nought(lz) + Nought(hz));
-    if (!(nought == 0.0f)) return Unbounded(box);
-    box.lo.x = lx;
-    box.lo.y = ly;
-    box.lo.z = lz;
-    box.hi.x = hx;
-    box.hi.y = hy;
-    box.hi.z = hz;
-}
-
-// The box around two boxes, each a centre and half sizes.
-void FinishJoined(WorldBox& box, const SD::Vec3& c1, const SD::Vec3& h1, const SD::Vec3& c2, const SD::Vec3& h2) {
-    Finish(box, Min(c1 - h1, c2 - h2), Max(c1 + h1, c2 + h2));
-}
-
-// A place or radius that is not finite makes corners that are not, which Finish finds.
-inline void SphereBox(const SD::Vec3& p, float r, WorldBox& box) {
-    box.bounded = true;
-    box.empty = false;
-    if (!Size(r)) return Unbounded(box);
-    Finish(box, p - SD::Vec3(r, r, r), p + SD::Vec3(r, r, r));
-}
-
-// The shapes other than the sphere, which few bodies have: DynamicWorldBox takes the sphere's
-// short path first.
-void OtherShapeBox(const Shape& shape, const SD::Vec3& p, WorldBox& box) {
-    box.bounded = true;
-    box.empty = false;
-    switch (shape.GetType()) {
-        case kShapeSphereFF: {
-            // Its shell is centred above it; against a cylinder it stands at its position.
-            const auto& field = static_cast<const SphereFF&>(shape);
-            const float shell = field.radius + field.fieldThickness;
-            if (!Size(field.radius) || !Size(field.fieldThickness)) return Unbounded(box);
-            return FinishJoined(box, p, SD::Vec3(field.radius, field.radius, field.radius),
-                                p + SD::Vec3(0.0f, kFieldLift, 0.0f), SD::Vec3(shell, shell, shell));
-        }
-        case kShapeAAB: {
-            // Against a sphere the box stands at its offset, against another box at its position.
-            const SD::Vec3& e = static_cast<const AxisABox&>(shape).extents;
-            if (!Size(e)) return Unbounded(box);
-            return FinishJoined(box, p, e, p + ScaledOffset(shape), e);
-        }
-        case kShapeOBB: {
-            const SD::Vec3& e = static_cast<const OrientedBox&>(shape).extents;
-            const SD::Vec3 offset = ScaledOffset(shape);
-            const SD::Mtx33 m = Orientation(shape);
-            if (!Size(e)) return Unbounded(box);
-            SD::Vec3 half;
-            for (int i = 0; i < 3; ++i) {
-                const SD::Vec3 axis = m.GetColumn(i);
-                const float extent = i == 0 ? e.x : i == 1 ? e.y : e.z;
-                half += SD::Vec3(std::fabs(axis.x), std::fabs(axis.y), std::fabs(axis.z)) * extent;
-            }
-            return Finish(box, p + offset - half, p + offset + half);
-        }
-        case kShapeCylinder: {
-            const auto& cylinder = static_cast<const Cylinder&>(shape);
-            const float r = cylinder.radius;
-            if (!Size(r)) return Unbounded(box);
-            return FinishJoined(box, p + cylinder.point1, SD::Vec3(r, r, r), p + cylinder.point2, SD::Vec3(r, r, r));
-        }
-        default:
-            return Unbounded(box);
-    }
-}
-
-}  // namespace
-
-// The sphere, the shape of nearly every body, first: this runs for every body every substep.
-void DynamicWorldBox(const Collider& collider, WorldBox& box) {
-    const Shape* shape = collider.GetShape();
-    if (!shape) {
-        box.bounded = true;
-        box.empty = true;
-        return;
-    }
-    if (shape->GetType() == kShapeSphere)
-        return SphereBox(collider.position, static_cast<const Sphere*>(shape)->radius, box);
-    OtherShapeBox(*shape, collider.position, box);
-}
-
-namespace {
+// Past every lowest x of a box on the line.
+constexpr float kOffTheLine = std::numeric_limits<float>::infinity();
 
 // A box spread over more columns than this is paired by a scan of every box instead.
 constexpr double kMostColumns = 16;
@@ -230,15 +112,15 @@ void DynamicPairs::SortEntries() {
     }
 }
 
-void DynamicPairs::PlaceInColumns() {
+void DynamicPairs::PlaceInColumns(uint32_t count) {
     // A multiply by the inverse instead of a divide, and a floor by truncation once the range is
     // known: the columns stay a monotonic function of the coordinates, which is all the sweep
     // needs for a pair that overlaps to share a column.
     const double perCell = 1.0 / cell_;
     const double limit = 1e9;  // column numbers stay well inside 32 bits
-    for (uint32_t i : present_) {
+    for (uint32_t i = 0; i < count; ++i) {
         const WorldBox& box = boxes_[i];
-        if (!box.bounded) continue;
+        if (!box.bounded || box.empty) continue;
         const double y0 = box.lo.y * perCell, y1 = box.hi.y * perCell;
         const double z0 = box.lo.z * perCell, z1 = box.hi.z * perCell;
         if (!(std::fabs(y0) <= limit && std::fabs(y1) <= limit && std::fabs(z0) <= limit && std::fabs(z1) <= limit)) {
@@ -254,68 +136,87 @@ void DynamicPairs::PlaceInColumns() {
     }
 }
 
-const std::vector<std::pair<uint32_t, uint32_t>>& DynamicPairs::Find(const std::vector<Collider*>& colliders) {
-    const auto count = static_cast<uint32_t>(colliders.size());
-    // So few boxes are swept along x as one column: the grid would cost more than the tests it
-    // saves, and a sweep of this many meets at worst a few thousand pairs.
-    const bool oneColumn = count <= kOneColumnAtMost;
-    boxes_.resize(count);
-    // In one column the loop over the boxes writes every box's columns; in the grid only the
-    // boxes placed in it get any.
-    if (oneColumn)
-        columns_.resize(count);
-    else
-        columns_.assign(count, Columns());
-    sizes_.clear();
-    present_.clear();
-    unbounded_.clear();
+void DynamicPairs::SweepLine(uint32_t count) {
+    // A count that changed leaves no order worth keeping.
+    if (line_.size() != count) {
+        line_.resize(count);
+        for (uint32_t i = 0; i < count; ++i) line_[i].index = i;
+    }
+    // The marks take their boxes' new places; boxes off the line go to its end.
+    const WorldBox* boxes = boxes_;
+    Mark* line = line_.data();
+    for (uint32_t s = 0; s < count; ++s) {
+        Mark& m = line[s];
+        const WorldBox& box = boxes[m.index];
+        if (box.bounded && !box.empty) {
+            m.x = box.lo.x;
+            m.hx = box.hi.x;
+            m.ly = box.lo.y;
+            m.hy = box.hi.y;
+            m.lz = box.lo.z;
+            m.hz = box.hi.z;
+        } else {
+            m.x = kOffTheLine;
+            if (!box.empty) unbounded_.push_back(m.index);
+        }
+    }
+    // The boxes moved a little since the last substep, so the order kept from it needs only a
+    // few swaps.
+    for (uint32_t s = 1; s < count; ++s) {
+        if (!(line[s].x < line[s - 1].x)) continue;
+        const Mark m = line[s];
+        uint32_t t = s;
+        for (; t > 0 && m.x < line[t - 1].x; --t) line[t] = line[t - 1];
+        line[t] = m;
+    }
+    for (uint32_t s = 0; s < count && line[s].x != kOffTheLine; ++s) {
+        const Mark& a = line[s];
+        for (uint32_t t = s + 1; t < count && line[t].x <= a.hx; ++t) {
+            const Mark& b = line[t];
+            if (b.ly > a.hy || a.ly > b.hy || b.lz > a.hz || a.lz > b.hz) continue;
+            Pair(a.index, b.index);
+        }
+    }
+}
+
+void DynamicPairs::SweepGrid(uint32_t count) {
+    columns_.assign(count, Columns());
     moved_.clear();
-    // The last substep's entries can be kept only for as many boxes as it had: in one column
-    // always, in the grid while the columns' size stays near the one they were made with.
-    const bool sameCount = count == lastColumns_.size() && cell_ > 0.0;
-    // The arrays' places held aside: a push onto a list may reallocate, so the loop would read
-    // them from the members again after each one.
-    WorldBox* boxes = boxes_.data();
-    Columns* columns = columns_.data();
-    const Columns* lastColumns = lastColumns_.data();
+    sizes_.clear();
+    const WorldBox* boxes = boxes_;
     for (uint32_t i = 0; i < count; ++i) {
-        // Written in place: a box returned whole and copied in stalls on its own stores.
-        WorldBox& box = boxes[i];
-        DynamicWorldBox(*colliders[i], box);
-        // In one column a box's columns are known as soon as its box.
-        if (oneColumn) columns[i] = box.bounded && !box.empty ? Columns{0, 0, 0, 0} : Columns();
+        const WorldBox& box = boxes[i];
         if (box.empty) continue;
-        present_.push_back(i);
         if (!box.bounded)
             unbounded_.push_back(i);
-        else if (!oneColumn)
+        else
             sizes_.push_back(std::max(box.hi.y - box.lo.y, box.hi.z - box.lo.z));
     }
-    // Otherwise columns about twice the median size across: most boxes fall in one to four of
-    // them. The size in use is kept while it stays near that, so that the entries can be kept
-    // too; the size changes which boxes are compared, never the pairs found.
+    // Columns about twice the median size across: most boxes fall in one to four of them. The
+    // size in use is kept while it stays near that, so that the entries can be kept too; the size
+    // changes which boxes are compared, never the pairs found. The last substep's entries can be
+    // kept only for as many boxes as it had.
     double cell = 1.0;
-    if (!oneColumn && !sizes_.empty()) {
+    if (!sizes_.empty()) {
         std::nth_element(sizes_.begin(), sizes_.begin() + sizes_.size() / 2, sizes_.end());
         cell = std::max(2.0 * sizes_[sizes_.size() / 2], 1e-3);
     }
-    const bool keep = sameCount && (oneColumn || (cell >= cell_ * 0.75 && cell <= cell_ * 1.5));
+    const bool keep = count == lastColumns_.size() && cell_ > 0.0 && cell >= cell_ * 0.75 && cell <= cell_ * 1.5;
     if (!keep) cell_ = cell;
     wide_.clear();
-    if (!oneColumn) PlaceInColumns();
+    PlaceInColumns(count);
     if (keep) {
         for (uint32_t i = 0; i < count; ++i)
-            if (!(columns[i] == lastColumns[i])) moved_.push_back(i);
+            if (!(columns_[i] == lastColumns_[i])) moved_.push_back(i);
         UpdateEntries();
     } else {
         entries_.clear();
-        for (uint32_t i = 0; i < count; ++i) AddEntries(i, Ordered(boxes_[i].lo.x));
+        for (uint32_t i = 0; i < count; ++i) AddEntries(i, Ordered(boxes[i].lo.x));
         SortEntries();
     }
     lastColumns_.swap(columns_);
     // Within a column the keys order the boxes by their lowest x, so the sweep reads x from
     // them and reaches a box itself only for the y and z test of a pair whose x ranges meet.
-    keys_.clear();
     const Entry* sorted = sorted_.data();
     const size_t entries = sorted_.size();
     for (size_t s = 0; s < entries; ++s) {
@@ -333,11 +234,26 @@ const std::vector<std::pair<uint32_t, uint32_t>>& DynamicPairs::Find(const std::
         }
     }
     for (uint32_t w : wide_)
-        for (uint32_t i : present_)
-            if (i != w && boxes_[i].bounded && Overlap(boxes_[w], boxes_[i])) Pair(w, i);
+        for (uint32_t i = 0; i < count; ++i)
+            if (i != w && boxes[i].bounded && !boxes[i].empty && Overlap(boxes[w], boxes[i])) Pair(w, i);
+}
+
+const std::vector<std::pair<uint32_t, uint32_t>>& DynamicPairs::Find(const std::vector<WorldBox>& boxes) {
+    const auto count = static_cast<uint32_t>(boxes.size());
+    boxes_ = boxes.data();
+    keys_.clear();
+    unbounded_.clear();
+    // The two keep their orders only while they are in use.
+    if (count <= kLineAtMost) {
+        lastColumns_.clear();
+        SweepLine(count);
+    } else {
+        line_.clear();
+        SweepGrid(count);
+    }
     for (uint32_t u : unbounded_)
-        for (uint32_t i : present_)
-            if (i != u) Pair(u, i);
+        for (uint32_t i = 0; i < count; ++i)
+            if (i != u && !boxes[i].empty) Pair(u, i);
     // A pair that shares several columns, or meets a wide or unbounded box from both sides, is
     // found more than once.
     std::sort(keys_.begin(), keys_.end());
@@ -345,6 +261,12 @@ const std::vector<std::pair<uint32_t, uint32_t>>& DynamicPairs::Find(const std::
     pairs_.clear();
     for (uint64_t key : keys_) pairs_.emplace_back(static_cast<uint32_t>(key >> 32), static_cast<uint32_t>(key));
     return pairs_;
+}
+
+const std::vector<std::pair<uint32_t, uint32_t>>& DynamicPairs::Find(const std::vector<Collider*>& colliders) {
+    own_.resize(colliders.size());
+    for (size_t i = 0; i < colliders.size(); ++i) DynamicWorldBox(*colliders[i], own_[i]);
+    return Find(own_);
 }
 
 }  // namespace Gedankenexperiment

@@ -25,7 +25,10 @@ bool FillContact(ContactTable& contacts, Shape& first, Shape& second, const SD::
 
 SD::Vec3 ScaledOffset(const Shape& shape) {
     const Collider* c = shape.GetCollider();
-    return c ? Multiply(c->GetScale(), c->positionOffset) : SD::Vec3();
+    // Most colliders have no offset: the scale, behind the object and its transform, is then
+    // not fetched for every sphere-box test.
+    if (!c || c->positionOffset == SD::Vec3()) return SD::Vec3();
+    return Multiply(c->GetScale(), c->positionOffset);
 }
 
 SD::Mtx33 Orientation(const Shape& shape) {

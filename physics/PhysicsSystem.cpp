@@ -55,7 +55,10 @@ void Physics_System::DestroyInstance() { Instance::Destroy(); }
 
 Physics_System::~Physics_System() {
     for (SD::ComponentList* list : {&dynamic_, &static_})
-        for (SD::Component* c : *list) static_cast<Collider*>(c)->listed_ = Collider::Listed::kNone;
+        for (SD::Component* c : *list) {
+            static_cast<Collider*>(c)->listed_ = Collider::Listed::kNone;
+            static_cast<Collider*>(c)->slot_ = Collider::kNoSlot;
+        }
 }
 
 void Physics_System::AddBody(Body* body) {
@@ -83,6 +86,7 @@ void Physics_System::RemoveCollider(Collider* collider) {
     const bool wasStatic = collider->listed_ == Collider::Listed::kStatic;
     (wasStatic ? static_ : dynamic_).Remove(collider);
     collider->listed_ = Collider::Listed::kNone;
+    collider->slot_ = Collider::kNoSlot;
     dynamicChanged_ = dynamicChanged_ || !wasStatic;
     contacts_.Forget(collider);
     // The tree must not hand out a collider that is gone; an empty level needs no tree.
@@ -111,6 +115,7 @@ void Physics_System::Step(float time) {
 }
 
 void Physics_System::Substep(float h) {
+    NextSubstep();
     contacts_.Reset();
     Integrate(h);
     Detect();
@@ -121,6 +126,7 @@ void Physics_System::Substep(float h) {
 }
 
 bool Physics_System::CheckCollisionsNow() {
+    NextSubstep();
     contacts_.Reset();
     Detect();
     const bool found = contacts_.Count() > 0;
@@ -177,12 +183,23 @@ float Physics_System::ClearWay(const SD::Vec3& from, const SD::Vec3& to, float c
 const std::vector<Body*>& Physics_System::BodyArray() { return ArrayOf(bodies_, bodyArray_, bodiesChanged_); }
 
 const std::vector<Collider*>& Physics_System::DynamicArray() {
-    return ArrayOf(dynamic_, dynamicArray_, dynamicChanged_);
+    if (dynamicChanged_) {
+        ArrayOf(dynamic_, dynamicArray_, dynamicChanged_);
+        for (uint32_t i = 0; i < dynamicArray_.size(); ++i) dynamicArray_[i]->slot_ = i;
+        boxes_.resize(dynamicArray_.size());
+    }
+    return dynamicArray_;
+}
+
+void Physics_System::NextSubstep() {
+    // No box is marked 0 but one not made yet.
+    if (++substep_ == 0) ++substep_;
 }
 
 void Physics_System::Integrate(float h) {
+    DynamicArray();  // the colliders' slots and their boxes
     const float decay = std::pow(Body::kDecayPerSecond, h);
-    Body::IntegrateAll(BodyArray(), h, decay);
+    Body::IntegrateAll(BodyArray(), h, decay, boxes_.data(), substep_);
 }
 
 void Physics_System::Detect() {
@@ -190,7 +207,13 @@ void Physics_System::Detect() {
     if (SD::Factory_::GetInstance())
         player = SD::ComponentOf<Collider>(SD::Factory_::GetGameObjectByName(kPlayerName), SD::CID_Collider);
     const std::vector<Collider*>& dynamic = DynamicArray();
-    for (const auto& [i, j] : pairs_.Find(dynamic)) {
+    for (uint32_t i = 0; i < dynamic.size(); ++i) {
+        WorldBox& box = boxes_[i];
+        if (box.substep == substep_) continue;
+        DynamicWorldBox(*dynamic[i], box);
+        box.substep = substep_;
+    }
+    for (const auto& [i, j] : pairs_.Find(boxes_)) {
         Collider* a = dynamic[i];
         Collider* b = dynamic[j];
         // The player's vehicle flies through fireflies.

@@ -78,6 +78,8 @@ public:
     std::map<std::string, std::shared_ptr<const MeshData>>& GetMeshCache() { return meshCache_; }
 
 private:
+    // Marks the boxes made from here on as the new substep's.
+    void NextSubstep();
     void Integrate(float h);
     void Detect();
     void CorrectPositions();
@@ -101,6 +103,11 @@ private:
     bool bodiesChanged_ = true;
     bool dynamicChanged_ = true;
     DynamicPairs pairs_;
+    // The dynamic colliders' world boxes, in the array's order: filled as the bodies integrate,
+    // the rest (colliders whose body did not move) when the pairs are found. Each is marked with
+    // the substep it was made in.
+    std::vector<WorldBox> boxes_;
+    uint32_t substep_ = 0;
     std::map<std::string, std::shared_ptr<const MeshData>> meshCache_;
     ContactTable contacts_;
 };

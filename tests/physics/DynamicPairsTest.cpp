@@ -296,13 +296,13 @@ TEST_F(DynamicPairsTest, AShapeWithoutFiniteCornersIsPairedWithAll) {
 
 // The pairs kept from one call to the next, as bodies drift, jump across columns, lose and
 // regain their shapes and grow, are those of every two overlapping boxes at each call: among
-// many colliders in a grid of columns, and among few in one column.
+// many colliders in a grid of columns, and among fewer on one line.
 TEST_F(DynamicPairsTest, KeptPairsFollowMovingBoxes) {
     const struct {
         uint32_t seed;
         int count;
         float across;
-    } scenes[] = {{5, 300, 20.0f}, {7, 80, 12.0f}};
+    } scenes[] = {{5, 300, 20.0f}, {7, 80, 12.0f}, {8, 600, 24.0f}};
     for (const auto& scene : scenes) {
         SCOPED_TRACE(testing::Message() << "seed " << scene.seed);
         factory.DestroyAllGameObjects();

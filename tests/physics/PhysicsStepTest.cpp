@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "PhysicsTestSupport.h"
 
@@ -222,6 +225,92 @@ TEST_F(PhysicsStepTest, ACollisionCallbackMayDestroyTheOtherCollider) {
     EXPECT_EQ(remover.calls, 2);  // A:B, then A:C; the record of B and C is gone with B's collider
     EXPECT_EQ(Physics().GetDynamicColliders().size(), 2u);
     (void)c;
+}
+
+// A Body and a Collider name each other, and an object may hold a second of either: the second
+// Body moves the first Collider, a second Collider is moved by the first Body. Whichever of the
+// two goes first, whatever named it forgets it: the bodies that are left step on, and the
+// colliders that are left are destroyed with their object, without reaching the one gone.
+TEST_F(PhysicsStepTest, ABodyAndAColliderForgetEachOtherWhicheverGoesFirst) {
+    const struct {
+        const char* components;  // B a Body, C a Collider, in the order they are added
+        SD::ComponentID first;   // the kind whose first component is removed first
+    } cases[] = {{"BC", SD::CID_Body},  {"BC", SD::CID_Collider}, {"BBC", SD::CID_Collider},
+                 {"BCC", SD::CID_Body}, {"BBCC", SD::CID_Body},   {"BBCC", SD::CID_Collider}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.components << ", first "
+                                        << (c.first == SD::CID_Body ? "Body" : "Collider"));
+        SD::GameObject* object = factory.NewGameObject();
+        std::vector<Body*> bodies;
+        std::vector<Collider*> colliders;
+        for (const char* k = c.components; *k; ++k) {
+            if (*k == 'B') {
+                bodies.push_back(static_cast<Body*>(object->AddComponent(SD::CID_Body)));
+                bodies.back()->SetMass(1);
+            } else {
+                colliders.push_back(static_cast<Collider*>(object->AddComponent(SD::CID_Collider)));
+                colliders.back()->SetShape(std::make_unique<Gedankenexperiment::Sphere>());
+            }
+        }
+        object->Initialize(false);
+        Steps(1);
+        object->RemoveComponent(object->GetComponent(c.first));
+        if (c.first == SD::CID_Body) {
+            for (size_t i = 0; i < colliders.size(); ++i) EXPECT_EQ(colliders[i]->GetBody(), nullptr) << i;
+        } else {
+            for (size_t i = 0; i < bodies.size(); ++i) EXPECT_EQ(bodies[i]->GetCollider(), nullptr) << i;
+        }
+        Steps(2);
+        object->Destroy();
+        factory.Update(0);
+        Steps(1);
+        EXPECT_TRUE(Physics().GetBodies().empty());
+        EXPECT_TRUE(Physics().GetDynamicColliders().empty());
+    }
+}
+
+// The broad phase sweeps up to 384 bodies along one line and sorts more into a grid; both keep
+// their order from one substep to the next. On either side of that count, with bodies passing
+// each other along x from call to call, the contacts reported are those of a test of every pair,
+// in its order.
+TEST_F(PhysicsStepTest, TheBroadPhaseFindsEveryTouchingPairOnBothSidesOfItsLineAndAsBodiesCross) {
+    for (const int count : {60, 384, 385, 700}) {
+        SCOPED_TRACE(testing::Message() << count << " balls");
+        factory.DestroyAllGameObjects();
+        factory.Update(0);
+        std::mt19937 rng(static_cast<uint32_t>(count));
+        const float across = 3.0f * std::cbrt(float(count));
+        std::uniform_real_distribution<float> where(-across, across), speed(-1.5f, 1.5f);
+        ContactLog log;
+        std::vector<SD::Vec3> moves;
+        for (int i = 0; i < count; ++i) {
+            SD::GameObject* ball = Spawn("FloatingBall", "B" + std::to_string(i), {where(rng), where(rng), where(rng)});
+            log.Bind(ball);
+            // Each moves along x much farther than its size over the calls, past many others.
+            moves.push_back({speed(rng), 0.05f * speed(rng), 0.05f * speed(rng)});
+        }
+        const std::vector<Collider*> colliders = Physics().GetDynamicColliders();
+        ASSERT_EQ(colliders.size(), size_t(count));
+        size_t touching = 0;
+        for (int call = 0; call < 12; ++call) {
+            SCOPED_TRACE(testing::Message() << "call " << call);
+            for (int i = 0; i < count; ++i) colliders[i]->position += moves[i];
+            std::vector<std::string> expected;
+            for (int i = 0; i < count; ++i)
+                for (int j = i + 1; j < count; ++j)
+                    if ((colliders[i]->position - colliders[j]->position).LengthSq() < 4.0f) {
+                        const std::string a = colliders[i]->GetOwner()->GetName();
+                        const std::string b = colliders[j]->GetOwner()->GetName();
+                        expected.push_back(a + ":" + b);
+                        expected.push_back(b + ":" + a);
+                    }
+            log.calls.clear();
+            Physics().CheckCollisionsNow();
+            ASSERT_EQ(log.calls, expected);
+            touching += expected.size() / 2;
+        }
+        EXPECT_GT(touching, size_t(count) / 4);  // enough touching pairs to mean something
+    }
 }
 
 }  // namespace
