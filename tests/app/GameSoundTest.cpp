@@ -7,8 +7,9 @@
 // The capture is then measured as a listener would hear it: the music's notes moving in the menu
 // and in flight with its band reaching 10 kHz, each season's music in a key of its own, the
 // narration ducking the music, each season's calls now and then from near and far, no
-// steady tone outside the music, the flight wind and whoosh rising with speed, a positioned sound
-// louder near and on its side, the music turning with the season, the thunder rumbling the pad,
+// steady tone outside the music, the flight wind and whoosh rising with speed and the wind
+// rising as the season turns, a positioned sound louder near and on its side, the music turning
+// with the season, the thunder rumbling the pad,
 // a story step's stinger on the music's beat, the reverb of a zone, the wind chimes of a gust
 // ringing one after the other into the season's own, and nothing clipped; and the flight's mix:
 // not mono, the limiter on its peaks only, the music over the wind, its loudness and true peak,
