@@ -159,9 +159,10 @@ struct Script : qvtest::GameScript {
             static_cast<uint64_t>(std::llround((qvtest::GameSeconds() - heldAt) / kBufferSeconds * 1024.0));
         control::PlayPaced(due - framesPlayed);
         framesPlayed = due;
-        // The streams' thread runs on: what the sounds read ahead is waited for (in real time, a
-        // few seconds at most), so that none starts late or starves on a loaded machine.
-        for (int ms = 0; ms < 3000 && !SX::StreamMgr::AllDevicesSettled(); ++ms)
+        // The bank and stream threads run on: what the game asked of the banks and what the
+        // sounds read ahead are waited for (in real time, ten seconds at most, against a hang),
+        // so that nothing starts late or starves on a loaded machine.
+        for (int ms = 0; ms < 10000 && !(SX::g_pBankMgr->Idle() && SX::StreamMgr::AllDevicesSettled()); ++ms)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         soundRandom = platform::crt_swap_state(soundRandom);
         SX::g_pAudioMgr->Perform();
