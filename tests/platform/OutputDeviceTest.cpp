@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <thread>
 
 #include "platform/audio/OutputDevice.h"
@@ -23,13 +24,17 @@ protected:
     platform::ManualClock clock;
     platform::ScopedClock scoped{clock};
     PcmFormat stereo{48000, 2, 16, 3};
+    // A stereo buffer of 4096 frames from a device kept open beside it.
+    std::unique_ptr<OutputBuffer> FourThousandFrames() {
+        opened = OutputDevice::Open();
+        return opened ? opened->CreateBuffer(stereo, 4 * 4096) : nullptr;
+    }
+    std::unique_ptr<OutputDevice> opened;
 };
 
 TEST_F(OutputDeviceTest, CursorsFollowTheClockAndWrap) {
-    auto device = OutputDevice::Open();
-    ASSERT_TRUE(device);
-    const uint32_t size = 4 * 4096;  // 4096 frames
-    auto buffer = device->CreateBuffer(stereo, size);
+    const uint32_t size = 4 * 4096;
+    auto buffer = FourThousandFrames();
     ASSERT_TRUE(buffer);
     uint32_t play = 1, write = 1;
     clock.Advance(1.0);
@@ -63,10 +68,7 @@ TEST_F(OutputDeviceTest, CursorsFollowTheClockAndWrap) {
 // Paced, a buffer playing without a card moves by the frames the test plays and not with the
 // clock, from where it was; unpaced again, it follows the clock.
 TEST_F(OutputDeviceTest, PacedCursorsMoveOnlyByThePlayedFrames) {
-    auto device = OutputDevice::Open();
-    ASSERT_TRUE(device);
-    const uint32_t size = 4 * 4096;  // 4096 frames
-    auto buffer = device->CreateBuffer(stereo, size);
+    auto buffer = FourThousandFrames();
     ASSERT_TRUE(buffer);
     control::SetPaced(true);
     control::PlayPaced(100);  // before Play: not heard
