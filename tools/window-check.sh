@@ -5,7 +5,8 @@
 # then half a minute of flight toward the first gathering with keys held a quarter of a second at
 # least; it fails when the picture shows only ground, only sea or only sky for over a second, or
 # when the fireflies' light covers over a tenth of it (PlayingDisplayTest.cpp).
-#   tools/window-check.sh [build folder, default build/test] [test options, e.g. --gtest_filter=...]
+#   tools/window-check.sh [--wav FILE] [build folder, default build/test] [test options, e.g. --gtest_filter=...]
+# --wav keeps the sound of the played run (tools/window-play.sh) in FILE, to be listened to.
 # The screenshots the checks take (the menu, the start view, the flight along the way, each
 # season, the ending, the editor, ...) are kept as PNG images named by what they show, in
 # <build folder>/screenshots (or the folder QV_FRAMES names), for a person to look at.
@@ -15,6 +16,10 @@ cd "$(dirname "$0")/.."
 # the screenshots among them): the key sender and the screenshot tool. install-deps.sh names those
 # missing and installs them.
 ./tools/install-deps.sh xdotool imagemagick
+if [ $# -gt 1 ] && [ "$1" = --wav ]; then
+  export QV_PLAY_WAV=$(realpath -m "$2")
+  shift 2
+fi
 build=build/test
 if [ $# -gt 0 ] && [[ $1 != -* ]]; then build=$1; shift; fi
 if [ ! -f "$build/CMakeCache.txt" ]; then
@@ -43,4 +48,5 @@ for ppm in sorted(pathlib.Path(sys.argv[1]).glob("*.ppm")):
     ppm.unlink()
 PY
 echo "screenshots: $QV_FRAMES"
+[ -z "${QV_PLAY_WAV:-}" ] || echo "sound of the played run: $QV_PLAY_WAV"
 exit $status

@@ -8,7 +8,8 @@
 # must end in the world, and the executable without a fault (its log is shown when it has one).
 #   tools/window-play.sh <game executable> [<screenshot folder>]
 # QV_PLAY_PACE (default 1) stretches every wait and the run itself, for a slower build (under
-# ThreadSanitizer loading takes longer).
+# ThreadSanitizer loading takes longer). QV_PLAY_WAV names a WAV file where the run's sound is
+# saved, to be listened to or measured afterwards.
 set -euo pipefail
 game=$(realpath "$1")
 shots=${2:-}
@@ -20,7 +21,9 @@ cp -r Assets Graphics "$data/"
 mkdir "$data/bin"
 # A small window keeps the software renderer's frames quick.
 sed -i 's/^Width=.*/Width=320/; s/^Height=.*/Height=200/' "$data/Assets/Config/config.ini"
-(cd "$data/bin" && exec "$game" --window --seconds "$(paced 110)" >"$data/summary.txt" 2>"$data/log.txt") &
+wav=()
+[ -z "${QV_PLAY_WAV:-}" ] || wav=(--wav "$(realpath -m "$QV_PLAY_WAV")")
+(cd "$data/bin" && exec "$game" --window --seconds "$(paced 110)" "${wav[@]}" >"$data/summary.txt" 2>"$data/log.txt") &
 pid=$!
 until window=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -1) && [ -n "$window" ]; do
   kill -0 "$pid" 2>/dev/null || { echo "window-play: the game ended before its window showed" >&2; break; }

@@ -19,6 +19,10 @@ struct AudioControl {
     std::atomic<bool> positionFails{false};
     std::atomic<int> liveBuffers{0};
     std::atomic<int> openAttempts{0};
+    // While paced, buffers that play without a card take their frames from pacedFrames, which
+    // only a test moves, not from the clock.
+    std::atomic<bool> paced{false};
+    std::atomic<uint64_t> pacedFrames{0};
 
     // Guards the capture fields below, written by the output's thread and read by tests.
     std::mutex captureMutex;

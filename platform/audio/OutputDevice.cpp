@@ -45,12 +45,16 @@ void OutputBuffer::Pull(uint8_t* out, uint32_t bytes) {
     }
 }
 
+int64_t OutputBuffer::ElapsedFramesLocked() const {
+    if (ControlState().paced.load()) return static_cast<int64_t>(ControlState().pacedFrames.load() - startPaced_);
+    const __int128 elapsed = QueryCounter() - startCounter_;
+    return static_cast<int64_t>(elapsed * format_.sampleRate / CounterFrequency());
+}
+
 uint32_t OutputBuffer::PlayedBytesLocked() const {
     if (sink_) return cardCursor_;
     if (!playing_) return stoppedCursor_;
-    const __int128 elapsed = QueryCounter() - startCounter_;
-    const __int128 frames = elapsed * format_.sampleRate / CounterFrequency();
-    const __int128 bytes = frames * format_.BlockAlign() + startOffset_;
+    const __int128 bytes = static_cast<__int128>(ElapsedFramesLocked()) * format_.BlockAlign() + startOffset_;
     return static_cast<uint32_t>(bytes % size_);
 }
 
@@ -59,6 +63,7 @@ bool OutputBuffer::Play() {
     if (playing_) return true;
     startOffset_ = stoppedCursor_;
     startCounter_ = QueryCounter();
+    startPaced_ = ControlState().pacedFrames.load();
     cardMoved_ = false;
     playing_ = true;
     started_ = true;
@@ -85,8 +90,7 @@ bool OutputBuffer::GetCurrentPosition(uint32_t& playCursor, uint32_t& writeCurso
         return true;
     }
     playCursor = PlayedBytesLocked();
-    const bool moving =
-        playing_ && (sink_ ? cardMoved_ : QueryCounter() - startCounter_ >= CounterFrequency() / format_.sampleRate);
+    const bool moving = playing_ && (sink_ ? cardMoved_ : ElapsedFramesLocked() >= 1);
     writeCursor = moving ? (playCursor + WriteLeadBytes(format_)) % size_ : playCursor;
     return true;
 }

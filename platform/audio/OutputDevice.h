@@ -68,6 +68,8 @@ private:
     friend class OutputDevice;
     OutputBuffer(const PcmFormat& format, uint32_t size);
     uint32_t PlayedBytesLocked() const;
+    // Frames played since Play without a card: by the clock, or as a test paces them.
+    int64_t ElapsedFramesLocked() const;
 
     // Guards every field below: the engine's audio thread writes the buffer and moves its
     // cursors while the device's callback thread plays from it.
@@ -78,6 +80,7 @@ private:
     std::unique_ptr<uint8_t[]> lockedRegion_;  // the parts a lock hands out, in order
     bool playing_ = false;
     int64_t startCounter_ = 0;    // clock reading at Play
+    uint64_t startPaced_ = 0;     // paced frames at Play
     uint32_t startOffset_ = 0;    // play cursor at Play
     uint32_t stoppedCursor_ = 0;  // play cursor while stopped
     bool started_ = false;

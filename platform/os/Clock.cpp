@@ -47,15 +47,28 @@ void Sleep(uint32_t ms) { CurrentClock().Sleep(ms); }
 
 int64_t ManualClock::Counter() {
     std::lock_guard<std::mutex> lock(mutex_);
-    now_ += stepPerRead_;
+    if (stepThread_ == std::thread::id() || stepThread_ == std::this_thread::get_id()) now_ += stepPerRead_;
     return now_;
 }
 
 void ManualClock::Sleep(uint32_t ms) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    sleeps_.push_back(ms);
-    now_ += static_cast<int64_t>(ms) * (kFrequency / 1000);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        sleeps_.push_back(ms);
+        if (stepThread_ == std::thread::id() || stepThread_ == std::this_thread::get_id()) {
+            now_ += static_cast<int64_t>(ms) * (kFrequency / 1000);
+            return;
+        }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
+
+void ManualClock::StepOnlyOn(std::thread::id thread) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stepThread_ = thread;
+}
+
+void ManualClock::StepOnEveryThread() { StepOnlyOn(std::thread::id()); }
 
 void ManualClock::Advance(double seconds) {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -3,6 +3,7 @@
 // Tests install a ManualClock so that time only moves when they say so.
 #include <cstdint>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace platform {
@@ -27,7 +28,8 @@ uint32_t TickCount();
 void Sleep(uint32_t ms);
 
 // A clock that advances only when told to: by Advance, by Sleep (which also records the
-// request), and by a fixed step on every counter reading so that busy waits end.
+// request), and by a fixed step on every counter reading so that busy waits end; reads and
+// sleeps of every thread, or of one thread alone.
 class ManualClock : public Clock {
 public:
     static constexpr int64_t kFrequency = 1'000'000'000;  // nanosecond counts
@@ -37,6 +39,12 @@ public:
 
     void Advance(double seconds);
     void SetStepPerRead(double seconds);
+    // From now on only that thread's reads step the clock and its Sleep moves it; other threads
+    // read it as it stands and sleep for real. Time then follows one thread's work (the game's
+    // frames) whatever other threads (audio, streams, banks) read meanwhile.
+    void StepOnlyOn(std::thread::id thread);
+    // Every thread's reads and sleeps move it again (the default).
+    void StepOnEveryThread();
     std::vector<uint32_t> Sleeps() const;
     double Now() const;
 
@@ -44,6 +52,7 @@ private:
     mutable std::mutex mutex_;
     int64_t now_ = 0;
     int64_t stepPerRead_ = 0;
+    std::thread::id stepThread_;  // the one thread that moves the clock; none: every thread
     std::vector<uint32_t> sleeps_;
 };
 

@@ -1,13 +1,15 @@
 // The game's sound heard from outside: the whole game runs headless in this process, driven
 // through the menu into the world as a player would, while the output device captures what the
 // sound engine mixes. Time is the test's: the frame limiter holds each frame to two buffers of
-// the output device on a clock that moves only when read, and the end of each frame renders the
-// buffers due, the audio thread held still meanwhile, so the capture keeps step with the game.
+// the output device on a clock that moves only when the game's thread reads it, and the end of
+// each frame plays and renders what the frame's time gives, the audio thread held still
+// meanwhile, so the capture keeps step with the game's frames whatever other threads do.
 // The capture is then measured as a listener would hear it: the music's notes moving in the menu
 // and in flight with its band reaching 10 kHz, each season's music in a key of its own, the
 // narration ducking the music, each season's calls now and then from near and far, no
-// steady tone outside the music, the flight wind and whoosh rising with speed, a positioned sound
-// louder near and on its side, the music turning with the season, the thunder rumbling the pad,
+// steady tone outside the music, the flight wind and whoosh rising with speed and the wind
+// rising as the season turns, a positioned sound louder near and on its side, the music turning
+// with the season, the thunder rumbling the pad,
 // a story step's stinger on the music's beat, the reverb of a zone, the wind chimes of a gust
 // ringing one after the other into the season's own, and nothing clipped; and the flight's mix:
 // not mono, the limiter on its peaks only, the music over the wind, its loudness and true peak,
@@ -17,11 +19,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/GameStartup.h"
@@ -42,6 +46,7 @@
 #include "game/systems/StoryStage.h"
 #include "physics/Body.h"
 #include "platform/os/Clock.h"
+#include "platform/os/Random.h"
 #include "platform/pad/Pad.h"
 #include "runtime/GameStateManager.h"
 #include "runtime/InputCodes.h"
@@ -52,6 +57,7 @@
 #include "sound/engine/hierarchy/CSxSound.h"
 #include "sound/engine/index/CSxObjectIndex.h"
 #include "sound/engine/states/CSxStateMgr.h"
+#include "sound/stream/manager/SxStreamMgr.h"
 #include "sound/plugins/motion/SxRumbleController.h"
 #include "sound/system/Phantom.h"
 #include "sound/system/SoundSystemRegistration.h"
@@ -141,13 +147,37 @@ struct Script : qvtest::GameScript {
         return count ? sum / count : -1.0;
     }
 
+    // Seconds of game time from the hold to the end of the last frame rendered, and the
+    // output's frames played for them; the state of the sound frames' random draws.
+    double heldAt = 0.0;
+    uint64_t framesPlayed = 0;
+    uint32_t soundRandom = 1;
+
+    // The output plays the game time each frame took, and the sound's frame renders all of it
+    // here, after everything the game did in the frame, drawing from a sequence of its own.
+    void RenderTheFrame() {
+        const auto due =
+            static_cast<uint64_t>(std::llround((qvtest::GameSeconds() - heldAt) / kBufferSeconds * 1024.0));
+        control::PlayPaced(due - framesPlayed);
+        framesPlayed = due;
+        // The bank and stream threads run on: what the game asked of the banks and what the
+        // sounds read ahead are waited for (in real time, ten seconds at most, against a hang),
+        // so that nothing starts late or starves on a loaded machine.
+        for (int ms = 0; ms < 10000 && !(SX::g_pBankMgr->Idle() && SX::StreamMgr::AllDevicesSettled()); ++ms)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        soundRandom = platform::crt_swap_state(soundRandom);
+        SX::g_pAudioMgr->Perform();
+        soundRandom = platform::crt_swap_state(soundRandom);
+    }
+
     void Frame() {
         // The audio thread started with the sound system; from then on the frames render here.
         if (!audioHeld && !Finished() && stuck.empty() && SX::g_pAudioMgr) {
             SX::g_pAudioMgr->StopThread();
             audioHeld = true;
+            heldAt = qvtest::GameSeconds();
         }
-        if (audioHeld) SX::g_pAudioMgr->Perform();
+        if (audioHeld) RenderTheFrame();
         held.Reach();
         if (Finished() || !stuck.empty()) return;
         flightSpeed.emplace_back(CapturedSound::FrameAt(control::CapturedBytes()), FlightSpeed());
@@ -162,6 +192,11 @@ struct Script : qvtest::GameScript {
         if (Finished() || !stuck.empty()) {
             // The banks unload through the audio thread as the game ends.
             if (audioHeld) {
+                // The output follows the clock again, which every thread moves: the audio
+                // thread's reads let it render what shutting down waits for.
+                control::SetPaced(false);
+                if (auto* clock = dynamic_cast<platform::ManualClock*>(&platform::CurrentClock()))
+                    clock->StepOnEveryThread();
                 // With the stack the sound system gives it: the music's step needs more than the default.
                 SX::SxThreadProperties thread;
                 thread.stackSize = 256 * 1024;
@@ -227,10 +262,14 @@ CapturedSound RunWholeGame(Script& script, SD::RunSummary& summary) {
     SetConfig(tree, "Window", "Width", "64");
     SetConfig(tree, "Window", "Height", "40");
 
+    // Time moves with the game's thread alone, and the output plays only what the script's
+    // frames give it: what is rendered in each frame does not hang on what other threads do.
     platform::ManualClock clock;
     clock.SetStepPerRead(0.0005);
+    clock.StepOnlyOn(std::this_thread::get_id());
     platform::ScopedClock scoped(clock);
     control::Reset();
+    control::SetPaced(true);
     control::StartCapture();
     QV::SupplyWholeGame(SD::StartupRegistrations());
 
@@ -239,7 +278,7 @@ CapturedSound RunWholeGame(Script& script, SD::RunSummary& summary) {
     options.afterFrame = [&script](unsigned long) { script.Frame(); };
     summary = SD::RunProgram(options);
     CapturedSound sound = CapturedSound::Take();
-    control::StopCapture();
+    control::Reset();
     return sound;
 }
 
@@ -299,6 +338,17 @@ void FlyAndListen(Flight& flight) {
         {"flying", Script::WaitGameSeconds(4.0)},
         {"throttle released", Hold(script, {})},
         {"slowed down", Script::WaitGameSeconds(5.0)},
+        // Full throttle again, the season turning on the way.
+        {"throttle held again", Hold(script, {SD::key_SPACE})},
+        {"cruising", Script::WaitGameSeconds(2.5)},
+        {"season turned",
+         [] {
+             SD::WorldSeason::Get().StepSoundSeason();
+             return true;
+         }},
+        {"turn heard", Script::WaitGameSeconds(1.5)},
+        {"throttle released again", Hold(script, {})},
+        {"slowed down again", Script::WaitGameSeconds(5.0)},
         {"emitter started", [&emitter] { return emitter.Start() && emitter.PlaceRight(30.0f); }},
         {"emitter on the right", [&emitter] { return emitter.PlaceRight(30.0f); }},
         {"heard on the right", Script::Wait(40)},
@@ -440,6 +490,19 @@ TEST_F(GameSoundInFlight, TheThunderRumblesThePadThroughTheMotionBusAndLeavesItA
     EXPECT_NEAR(rumble->leftMotor, SX::SxRumbleControllerPad::LeftSpeed(0.9f), 40);
     EXPECT_NEAR(rumble->rightMotor, SX::SxRumbleControllerPad::RightSpeed(0.5f), 40);
     EXPECT_FALSE(moving(pad.back())) << "at rest after the thunder";
+}
+
+// A season's turn lifts the flight's wind (the game parameter Season_Turn brings it 6 dB up over
+// 300 ms and lets it down from 1.5 s on): at its pitch it is louder in the second after the turn
+// than in the second before.
+TEST_F(GameSoundInFlight, TheWindRisesAsTheSeasonTurns) {
+    const size_t turn = From("season turned");
+    const double hz = FlightWindHz(flight.script.MeanFlightSpeed(From("cruising") - second, turn));
+    const double before = sound.Level(hz, turn - second * 11 / 10, turn);
+    const double turning = sound.Level(hz, turn + second * 4 / 10, turn + second * 15 / 10);
+    RecordProperty("wind_rise_db", ::testing::PrintToString(Db(turning / before)));
+    EXPECT_GT(before, 1e-3) << "the wind is heard at " << hz << " Hz";
+    EXPECT_GT(Db(turning / before), 3.0) << "before " << before << ", turning " << turning;
 }
 
 TEST_F(GameSoundInFlight, NothingInTheFlightReachesFullScale) { EXPECT_LT(sound.Peak(), 0.99f); }
@@ -621,12 +684,18 @@ protected:
 
 // Music, strings and the sounds of the world are placed between the speakers: the flight is
 // not mono.
-TEST_F(GameSoundMix, TheFlightIsNotMono) { EXPECT_GT(qvtest::SideToMidDb(sound, FlightBegin(), FlightEnd()), -30.0); }
+TEST_F(GameSoundMix, TheFlightIsNotMono) {
+    const double sideToMid = qvtest::SideToMidDb(sound, FlightBegin(), FlightEnd());
+    RecordProperty("side_to_mid_db", ::testing::PrintToString(sideToMid));
+    EXPECT_GT(sideToMid, -30.0);
+}
 
 // The master limiter catches the peaks and leaves the rest: under 5 % of the 50 ms blocks of
 // the flight reach its ceiling.
 TEST_F(GameSoundMix, TheLimiterWorksOnThePeaksOnly) {
-    EXPECT_LT(qvtest::ShareOfBlocksAtTheCeiling(sound, FlightBegin(), FlightEnd(), kCeilingDb), 0.05);
+    const double share = qvtest::ShareOfBlocksAtTheCeiling(sound, FlightBegin(), FlightEnd(), kCeilingDb);
+    RecordProperty("limiter_share", ::testing::PrintToString(share));
+    EXPECT_LT(share, 0.05);
 }
 
 // The music is heard over the flight's wind and whoosh and the rest of the world: what the flight
@@ -637,14 +706,19 @@ TEST_F(GameSoundMix, TheMusicIsHeardOverTheWind) {
     const size_t without = From("flight without music throttle 0") + sound.rate;
     const double rest = qvtest::MeanWeightedPower(sound, without, From("ambience stopped"));
     ASSERT_GT(all, rest) << "the music adds to the flight";
+    RecordProperty("music_over_the_rest_db", ::testing::PrintToString(10.0 * std::log10((all - rest) / rest)));
     EXPECT_GE(10.0 * std::log10((all - rest) / rest), 6.0)
         << "the flight " << qvtest::Lufs(all) << " LUFS, without the music " << qvtest::Lufs(rest) << " LUFS";
 }
 
 // The flight sits at a steady loudness, as a mastered game does, with room under full scale.
 TEST_F(GameSoundMix, TheFlightIsAsLoudAsAMasteredGameWithRoomUnderFullScale) {
-    EXPECT_NEAR(qvtest::IntegratedLoudness(sound, FlightBegin(), FlightEnd()), -16.0, 3.0);
-    EXPECT_LE(qvtest::TruePeakDb(sound, FlightBegin(), FlightEnd()), -1.0);
+    const double lufs = qvtest::IntegratedLoudness(sound, FlightBegin(), FlightEnd());
+    const double truePeak = qvtest::TruePeakDb(sound, FlightBegin(), FlightEnd());
+    RecordProperty("integrated_lufs", ::testing::PrintToString(lufs));
+    RecordProperty("true_peak_db", ::testing::PrintToString(truePeak));
+    EXPECT_NEAR(lufs, -16.0, 3.0);
+    EXPECT_LE(truePeak, -1.0);
 }
 
 // A gathering is heard where it is seen: the view slid past it, its glints go from the right to
@@ -951,6 +1025,8 @@ TEST(GameSound, TheMusicMovesInTheMenuAndInFlightEachSeasonInItsOwnKeyAndTheNarr
     // The music keeps its highs: in the menu every third-octave band from its strongest up to
     // 10 kHz lies within 40 dB of it.
     const std::vector<qvtest::Band> bands = qvtest::ThirdOctaves(sound, from("menu") + second, from("menu music"));
+    RecordProperty("menu_music_band_reach_hz",
+                   ::testing::PrintToString(qvtest::HighestBandWithin(bands, kMusicBandRangeDb)));
     EXPECT_GE(qvtest::HighestBandWithin(bands, kMusicBandRangeDb), kMusicBandReachHz * 0.99)
         << ::testing::PrintToString(bands);
 
@@ -1084,7 +1160,8 @@ TEST(GameSound, EachSeasonsCallsComeNowAndThenFromNearAndFar) {
         const double floor = loudest / kCallFloor;
         const std::vector<qvtest::Call> calls = qvtest::Calls(sound, from, to, season.lowHz, season.highHz, floor);
         const double seconds = double(to - from) / sound.rate;
-        ASSERT_GE(calls.size(), 5u) << "it calls";
+        // A call and a rest take 2.1 s on average, some 19 in 40 s: at least 11 are heard.
+        ASSERT_GE(calls.size(), 11u) << "it calls";
         EXPECT_LE(calls.size() / seconds, 1.0) << calls.size() << " calls in " << seconds << " s";
         std::vector<double> gaps;
         std::set<int> pitches;  // each call's loudest pitch, in semitones
@@ -1100,6 +1177,11 @@ TEST(GameSound, EachSeasonsCallsComeNowAndThenFromNearAndFar) {
             pitches.insert(
                 static_cast<int>(std::lround(12.0 * std::log2(double(peak) * sound.rate / kCallWindow / 440.0))));
         }
+        const std::string name = std::string(season.event).substr(5);  // "Spring_Ambient"
+        RecordProperty(name + "_calls", ::testing::PrintToString(calls.size()));
+        RecordProperty(name + "_calls_per_second", ::testing::PrintToString(calls.size() / seconds));
+        RecordProperty(name + "_longest_gap_s", ::testing::PrintToString(*std::max_element(gaps.begin(), gaps.end())));
+        RecordProperty(name + "_near_over_far_db", ::testing::PrintToString(Db(loudestCall / quietest)));
         EXPECT_GE(*std::max_element(gaps.begin(), gaps.end()), 3.0)
             << "rests of seconds: " << ::testing::PrintToString(gaps);
         EXPECT_GT(*std::max_element(gaps.begin(), gaps.end()) - *std::min_element(gaps.begin(), gaps.end()), 1.0)

@@ -20,6 +20,8 @@ inline void Reset() {
     s.speakerReadable = true;
     s.positionFails = false;
     s.openAttempts = 0;
+    s.paced = false;
+    s.pacedFrames = 0;
     StopCapture();
 }
 
@@ -34,6 +36,11 @@ inline void SetSpeakerConfig(uint32_t config, bool readable = true) {
 }
 // GetCurrentPosition fails on every buffer while set (a device lost while running).
 inline void SetPositionFails(bool fails) { ControlState().positionFails = fails; }
+// While paced, buffers playing without a card move on only by the frames PlayPaced gives, the
+// same for every buffer, not with the clock: a test renders its audio in step with its frames,
+// whatever threads read the clock meanwhile.
+inline void SetPaced(bool paced) { ControlState().paced = paced; }
+inline void PlayPaced(uint64_t frames) { ControlState().pacedFrames += frames; }
 // Buffers alive now.
 inline int LiveBuffers() { return ControlState().liveBuffers.load(); }
 // Calls of Open since the last Reset.

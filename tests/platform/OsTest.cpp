@@ -24,6 +24,19 @@ TEST(CrtRandom, MatchesTheCRunTimeSequenceAndKeepsStatePerThread) {
     EXPECT_EQ(other, 41);
 }
 
+// A state swapped in draws its own sequence and leaves the thread's where it was.
+TEST(CrtRandom, ASwappedInStateDrawsItsOwnSequenceAndLeavesTheThreadsAlone) {
+    platform::crt_srand(7);
+    const int of7[] = {platform::crt_rand(), platform::crt_rand()};
+    platform::crt_srand(1);
+    uint32_t own = platform::crt_swap_state(7);
+    EXPECT_EQ(platform::crt_rand(), of7[0]);
+    own = platform::crt_swap_state(own);
+    EXPECT_EQ(platform::crt_rand(), 41) << "the thread's sequence as if nothing drew";
+    platform::crt_swap_state(own);
+    EXPECT_EQ(platform::crt_rand(), of7[1]) << "the swapped-in state goes on where it stopped";
+}
+
 TEST(ManualClock, MovesOnlyWhenTold) {
     platform::ManualClock clock;
     platform::ScopedClock scoped(clock);
@@ -34,6 +47,31 @@ TEST(ManualClock, MovesOnlyWhenTold) {
     platform::Sleep(6);
     EXPECT_EQ(clock.Sleeps(), std::vector<uint32_t>{6});
     EXPECT_EQ(platform::TickCount(), 256u);
+}
+
+// Held to one thread, the clock steps on that thread's reads and sleeps only: another thread
+// reads the time as it stands and sleeps for real, moving nothing; released, every thread moves it.
+TEST(ManualClock, HeldToOneThreadMovesOnlyForIt) {
+    platform::ManualClock clock;
+    platform::ScopedClock scoped(clock);
+    clock.SetStepPerRead(0.001);
+    clock.StepOnlyOn(std::this_thread::get_id());
+    const int64_t before = platform::QueryCounter();
+    int64_t seen[2] = {};
+    std::thread([&] {
+        seen[0] = platform::QueryCounter();
+        platform::Sleep(1);
+        seen[1] = platform::QueryCounter();
+    }).join();
+    EXPECT_EQ(seen[0], before);
+    EXPECT_EQ(seen[1], before);
+    EXPECT_EQ(platform::QueryCounter() - before, platform::ManualClock::kFrequency / 1000);
+    platform::Sleep(2);
+    EXPECT_DOUBLE_EQ(clock.Now(), 0.004);
+
+    clock.StepOnEveryThread();
+    std::thread([] { platform::Sleep(5); }).join();
+    EXPECT_DOUBLE_EQ(clock.Now(), 0.009);
 }
 
 TEST(Events, TellSignalledFromTimedOut) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <thread>
 
 #include "platform/audio/OutputDevice.h"
@@ -23,13 +24,17 @@ protected:
     platform::ManualClock clock;
     platform::ScopedClock scoped{clock};
     PcmFormat stereo{48000, 2, 16, 3};
+    // A stereo buffer of 4096 frames from a device kept open beside it.
+    std::unique_ptr<OutputBuffer> FourThousandFrames() {
+        opened = OutputDevice::Open();
+        return opened ? opened->CreateBuffer(stereo, 4 * 4096) : nullptr;
+    }
+    std::unique_ptr<OutputDevice> opened;
 };
 
 TEST_F(OutputDeviceTest, CursorsFollowTheClockAndWrap) {
-    auto device = OutputDevice::Open();
-    ASSERT_TRUE(device);
-    const uint32_t size = 4 * 4096;  // 4096 frames
-    auto buffer = device->CreateBuffer(stereo, size);
+    const uint32_t size = 4 * 4096;
+    auto buffer = FourThousandFrames();
     ASSERT_TRUE(buffer);
     uint32_t play = 1, write = 1;
     clock.Advance(1.0);
@@ -58,6 +63,38 @@ TEST_F(OutputDeviceTest, CursorsFollowTheClockAndWrap) {
     ASSERT_TRUE(buffer->GetCurrentPosition(play, write));
     EXPECT_EQ(play, (4200 % 4096) * 4u);
     EXPECT_EQ(write, play);
+}
+
+// Paced, a buffer playing without a card moves by the frames the test plays and not with the
+// clock, from where it was; unpaced again, it follows the clock.
+TEST_F(OutputDeviceTest, PacedCursorsMoveOnlyByThePlayedFrames) {
+    auto buffer = FourThousandFrames();
+    ASSERT_TRUE(buffer);
+    control::SetPaced(true);
+    control::PlayPaced(100);  // before Play: not heard
+    ASSERT_TRUE(buffer->Play());
+    uint32_t play = 1, write = 1;
+    clock.Advance(1.0);
+    ASSERT_TRUE(buffer->GetCurrentPosition(play, write));
+    EXPECT_EQ(play, 0u) << "the clock alone moves nothing";
+    EXPECT_EQ(write, 0u) << "nor leads the writer";
+    control::PlayPaced(1000);
+    ASSERT_TRUE(buffer->GetCurrentPosition(play, write));
+    EXPECT_EQ(play, 4000u);
+    EXPECT_EQ(write, 4000u + 480u * 4u) << "10 ms ahead once it moves";
+    control::PlayPaced(3596);
+    ASSERT_TRUE(buffer->GetCurrentPosition(play, write));
+    EXPECT_EQ(play, 500u * 4u) << "wrapped";
+    buffer->Stop();
+    control::PlayPaced(1000);
+    ASSERT_TRUE(buffer->GetCurrentPosition(play, write));
+    EXPECT_EQ(play, 500u * 4u) << "held while stopped";
+
+    control::SetPaced(false);
+    ASSERT_TRUE(buffer->Play());
+    clock.Advance(0.01);
+    ASSERT_TRUE(buffer->GetCurrentPosition(play, write));
+    EXPECT_EQ(play, (500u + 480u) * 4u) << "the clock again";
 }
 
 TEST_F(OutputDeviceTest, WrappingLockCapturesBothPartsInOrder) {

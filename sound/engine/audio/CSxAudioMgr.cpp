@@ -1,9 +1,9 @@
 #include "sound/engine/audio/CSxAudioMgr.h"
 
 #include <algorithm>
-#include <ctime>
 #include <mutex>
 
+#include "platform/os/Clock.h"
 #include "platform/os/Random.h"
 #include "sound/engine/SxBehavioralExtensions.h"
 #include "sound/engine/audio/SxExternalSources.h"
@@ -47,6 +47,7 @@ SXRESULT CSxAudioMgr::Init(const SxInitSettings& settings) {
 SXRESULT CSxAudioMgr::Start(const SxThreadProperties& properties) {
     m_spaceAvailable.Reset();
     m_stop = false;
+    m_seed = static_cast<unsigned>(platform::QueryCounter());
     m_threadRunning = true;
     SxThread::Create([](void* self) { static_cast<CSxAudioMgr*>(self)->ThreadMain(); }, this, properties, m_thread,
                      "SX::EventManager");
@@ -75,7 +76,7 @@ void CSxAudioMgr::StopThread() {
 
 void CSxAudioMgr::ThreadMain() {
     SetCurrentThreadIsAudioThread(true);
-    platform::crt_srand(static_cast<unsigned>(std::time(nullptr)));
+    platform::crt_srand(m_seed);
     CSxLEngine::StartOutput();
     while (!m_stop) {
         Perform();
@@ -352,6 +353,18 @@ void CSxAudioMgr::Drop(SxPendingAction* pending) {
     pending->action->Release();
     if (pending->externalSources.array) pending->externalSources.array->Release();
     SxDelete(g_DefaultPoolId, pending);
+}
+
+uint32_t CSxAudioMgr::WaitingChainsUnder(SxUniqueID elementID, SxGameObjectID gameObject) const {
+    uint32_t count = 0;
+    for (const Node* list : {m_pending, m_paused})
+        for (const Node* node = list; node; node = node->next) {
+            const SxPendingAction& pending = *node->action;
+            if (pending.action->ActionType() != SxActionType_PlayAndContinue) continue;
+            if (gameObject != SxAllGameObjects && pending.gameObject != gameObject) continue;
+            if (pending.action->ContinuesUnder(elementID)) ++count;
+        }
+    return count;
 }
 
 void CSxAudioMgr::ProcessPendingList() {

@@ -89,6 +89,9 @@ public:
 
     uint32_t ChunkCount();
     uint32_t LookAhead() const { return m_lookAhead; }
+    // Chains of plays waiting for their next item (pending or paused) on the game object (any
+    // object for SxAllGameObjects) that go through the element.
+    uint32_t WaitingChainsUnder(SxUniqueID elementID, SxGameObjectID gameObject) const;
 
 private:
     friend struct platform::TestProbe<CSxAudioMgr>;
@@ -135,6 +138,9 @@ private:
     // The audio thread: started and stopped by the thread that initialises the engine.
     SxThreadHandle m_thread;
     std::atomic<bool> m_stop{false};
+    // The audio thread's random seed, read from the clock in force by the thread that starts it:
+    // under a test's clock the draws of the sound's frames come out the same on every run.
+    unsigned m_seed = 1;
     std::atomic<bool> m_threadRunning{false};
 };
 

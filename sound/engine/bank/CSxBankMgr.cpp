@@ -98,6 +98,11 @@ SXRESULT CSxBankMgr::QueueBankCommand(SxBankCommand command) {
     return SX_Success;
 }
 
+bool CSxBankMgr::Idle() {
+    std::lock_guard<std::mutex> lock(m_queueLock);
+    return m_queue.empty() && !m_executing;
+}
+
 void CSxBankMgr::ThreadMain() {
     t_onBankThread = true;
     while (!m_stop) {
@@ -109,8 +114,11 @@ void CSxBankMgr::ThreadMain() {
                 if (m_queue.empty()) break;
                 command = std::move(m_queue.front());
                 m_queue.pop_front();
+                m_executing = true;
             }
             Execute(command);
+            std::lock_guard<std::mutex> lock(m_queueLock);
+            m_executing = false;
         }
     }
     t_onBankThread = false;

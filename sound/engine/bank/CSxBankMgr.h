@@ -78,6 +78,10 @@ public:
     void UnprepareMedia(SxUniqueID mediaID);
 
     bool BankThreadIsCurrent() const;
+    // No bank command waits or runs. One who renders the sound in step with frames of its own
+    // waits for it before each frame, so that what the game asked of the banks is done by then
+    // however slow the bank thread was.
+    bool Idle();
 
     // How bank files are read through the streams: the throughput (bytes per millisecond) that
     // sets each read's deadline, and the read priority. SX_InvalidParameter for a throughput
@@ -188,6 +192,7 @@ private:
     // The command queue: game threads push, the bank thread pops.
     std::mutex m_queueLock;
     std::deque<SxBankCommand> m_queue;  // guarded by m_queueLock
+    bool m_executing = false;           // a command taken from the queue runs; guarded by m_queueLock
     platform::Event m_wake{false, false};
     std::atomic<bool> m_stop{false};
     // Set by game threads, read by the bank thread when it opens a bank file.

@@ -62,9 +62,16 @@ SXRESULT CSxActionPlayAndContinue::Execute(SxPendingAction& pending) {
         return SX_IDNotFound;
     }
     SxPBIParams params;
+    params.gameObj = GameObjectOf(pending);
+    // Another chain of the same containers holds their limit: this one goes no further.
+    if (m_list->LimitTaken(params.gameObj)) {
+        if (params.gameObj) params.gameObj->Release();
+        node->Release();
+        DropList();
+        return SX_Refused;
+    }
     params.continuous = 1;
     params.instigator = m_instigator;
-    params.gameObj = GameObjectOf(pending);
     params.fade = m_fadeIn;
     params.history = m_history;
     params.continueList = m_list;

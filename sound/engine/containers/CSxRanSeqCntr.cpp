@@ -520,6 +520,12 @@ SXRESULT CSxRanSeqCntr::PlayContinuous(SxPBIParams& params) {
     item->loop.flags = static_cast<uint8_t>((m_loopCount != 1 ? 1 : 0) | (m_loopCount == 0 ? 2 : 0));
     // Passes beyond what the counter holds saturate.
     item->loop.counter = m_loopCount > 1 ? static_cast<int16_t>(std::min<uint32_t>(m_loopCount, INT16_MAX)) : 1;
+    // Another chain of the container holds its limit, playing or waiting for its next item:
+    // this one does not start.
+    if (list.LimitTaken(params.gameObj)) {
+        list.RemoveLast();
+        return SX_Refused;
+    }
     uint16_t position;
     SxUniqueID childID;
     CSxParameterNodeBase* child = SelectContinuousChild(params.gameObj, position, childID, *item);

@@ -1,9 +1,11 @@
 #include "sound/engine/containers/SxContinueList.h"
 
+#include "sound/engine/audio/CSxAudioMgr.h"
 #include "sound/engine/containers/CSxContinuousPBI.h"
 #include "sound/engine/containers/CSxMultiPlayNode.h"
 #include "sound/engine/containers/SxContainerInfo.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
+#include "sound/engine/registry/CSxRegisteredObj.h"
 
 namespace SX {
 
@@ -94,6 +96,21 @@ void SxContinueList::RemoveLast() {
         item.multiPlay->UnregisterContinuationList(item.outer);
         item.multiPlay->Release();
     }
+}
+
+bool SxContinueList::LimitTaken(CSxRegisteredObj* gameObj) const {
+    for (uint32_t i = 0; i < m_items.Length(); ++i) {
+        CSxRanSeqCntr* container = m_items[i].container;
+        if (!container) continue;
+        CSxParameterNodeBase* limiting = container->LimitingNode();
+        const bool global = limiting->FlagsA() & CSxParameterNodeBase::kGlobalLimit;
+        const uint16_t limit = limiting->InstanceLimit(global ? nullptr : gameObj);
+        if (limit == 0) continue;
+        const SxGameObjectID object = global || !gameObj ? SxAllGameObjects : gameObj->ID();
+        const uint32_t waiting = g_pAudioMgr ? g_pAudioMgr->WaitingChainsUnder(limiting->ID(), object) : 0;
+        if (limiting->InstancesPlaying(gameObj) + waiting >= limit) return true;
+    }
+    return false;
 }
 
 void SxContinueList::Clear() {

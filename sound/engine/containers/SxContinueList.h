@@ -63,6 +63,12 @@ public:
     const SxContinueListItem& Item(uint32_t i) const { return m_items[i]; }
     SxContinueListItem* Last() { return m_items.Length() ? &m_items[m_items.Length() - 1] : nullptr; }
 
+    // Whether the node that limits a container of the chain has its instances taken for the game
+    // object, by what plays below it and by other chains through it that wait for their next
+    // item: this chain is then not to go on (another of the same containers does), rather than
+    // wait for a gap in the other and play across it.
+    bool LimitTaken(CSxRegisteredObj* gameObj) const;
+
     // Instances made with the list so far: a play that made one left the chain to it.
     void NoteInstance() { ++m_instancesMade; }
     uint32_t InstancesMade() const { return m_instancesMade; }

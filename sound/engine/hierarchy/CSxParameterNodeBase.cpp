@@ -590,6 +590,13 @@ uint16_t CSxParameterNodeBase::InstanceLimit(CSxRegisteredObj* gameObj) const {
     return m_maxInstances;
 }
 
+uint32_t CSxParameterNodeBase::InstancesPlaying(CSxRegisteredObj* gameObj) const {
+    if (m_flagsA & kGlobalLimit) return m_limiterPlayCount;
+    const auto entry = std::find_if(m_objectCounts.begin(), m_objectCounts.end(),
+                                    [&](const ObjectCount& c) { return c.gameObj == gameObj; });
+    return entry != m_objectCounts.end() ? entry->playCount : 0;
+}
+
 SXRESULT CSxParameterNodeBase::ApplyInstanceLimit(SxPlayCountRecord& record) {
     const bool global = m_flagsA & kGlobalLimit;
     uint32_t count;

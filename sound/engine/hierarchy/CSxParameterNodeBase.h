@@ -244,6 +244,9 @@ public:
     CSxParameterNodeBase* LimitingNode();
     // Its most instances (0: no limit), from game parameter 9 when a curve drives it.
     uint16_t InstanceLimit(CSxRegisteredObj* gameObj) const;
+    // The instances counted against its limit: for the game object, or all of them for a
+    // global limit.
+    uint32_t InstancesPlaying(CSxRegisteredObj* gameObj) const;
     bool IsPlaying() const { return m_playCount != 0; }
     // What keeps the node and those above it active while nothing plays below it (a switch
     // container following its group between plays), and with them, as the flags ask, the

@@ -49,6 +49,11 @@ void CSxIOThread::IncrementInFlight() {
     if (++m_numInFlight >= m_maxConcurrentIO) m_evSlotFree.Reset();
 }
 
+bool CSxIOThread::Settled() {
+    platform::Lock lock(m_lockThread);
+    return m_numStdWaiting == 0 && (m_numAutoWaiting == 0 || m_memoryFull) && m_numInFlight == 0;
+}
+
 void CSxIOThread::DecrementInFlight() {
     platform::Lock lock(m_lockThread);
     if (m_numInFlight > 0 && m_numInFlight-- == m_maxConcurrentIO) m_evSlotFree.Set();

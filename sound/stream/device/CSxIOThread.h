@@ -23,6 +23,10 @@ public:
     bool MemoryFull();
     void IncrementInFlight();
     void DecrementInFlight();
+    // No stream waits for the device and no transfer is under way: every automatic stream holds
+    // what it buffers ahead (or has reached its end, or the IO memory is full until a client
+    // gives a buffer back), every read asked for is done.
+    bool Settled();
     // Wakes the stop sequence early when a stream is released.
     void NotifyTaskReleased() { m_evTaskReleased.Set(); }
 

@@ -90,6 +90,8 @@ void DeleteReleasedTasksOfAllDevices() {
     if (Manager()) Manager()->DeleteReleasedTasks();
 }
 
+bool AllDevicesSettled() { return !Manager() || Manager()->Settled(); }
+
 CSxStreamMgr::~CSxStreamMgr() {
     if (m_devices) MemoryMgr::Free(g_poolId, m_devices);
     if (m_abandoned) MemoryMgr::Free(g_poolId, m_abandoned);
@@ -178,6 +180,13 @@ void CSxStreamMgr::DeleteReleasedTasks() {
     std::lock_guard<std::mutex> lock(m_lockDevices);
     for (uint32_t id = 0; id < m_numDevices; ++id)
         if (m_devices[id]) m_devices[id]->DeleteReleasedTasks();
+}
+
+bool CSxStreamMgr::Settled() {
+    std::lock_guard<std::mutex> lock(m_lockDevices);
+    for (uint32_t id = 0; id < m_numDevices; ++id)
+        if (m_devices[id] && !m_devices[id]->Settled()) return false;
+    return true;
 }
 
 CSxDeviceBase* CSxStreamMgr::Device(uint32_t deviceID) {

@@ -31,6 +31,7 @@ public:
     void RemoveObserver(void* cookie);
     void NotifyObservers(const wchar_t* language);
     void DeleteReleasedTasks();
+    bool Settled();
 
 private:
     struct Observer {

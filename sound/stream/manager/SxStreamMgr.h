@@ -41,5 +41,10 @@ void RemoveLanguageChangeObserver(void* cookie);
 SxMemPoolId GetPoolID();
 // Every device deletes the streams their clients released (the manager's pool is short).
 void DeleteReleasedTasksOfAllDevices();
+// Every device is settled (CSxIOThread::Settled): what the streams read ahead is in their
+// buffers. One who renders the sound in step with frames of its own, not in real time, waits
+// for it before each frame, so that no sound starts late or starves because the device's
+// thread was slow. True without a manager.
+bool AllDevicesSettled();
 
 }  // namespace SX::StreamMgr

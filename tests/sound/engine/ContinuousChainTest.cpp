@@ -576,4 +576,25 @@ TEST_F(ContinuousChain, AnItemThatCannotPlayGivesWayToTheNext) {
     }
 }
 
+// An endless chain whose container allows one instance on the object, its event posted again on
+// every frame (as a game posts an ambience while the player stays in a place): the chain that
+// holds the instance goes on alone, item after item in order at the chain's own gaps; each
+// later post finds the limit taken and ends its chain at once, leaving nothing waiting.
+TEST_F(ContinuousChain, PostedEveryFrameUnderOneInstanceTheChainGoesOnAlone) {
+    bw::NodeBase limited;
+    limited.advanced.maxInstances = 1;
+    limited.advanced.killNewest = true;
+    limited.advanced.overrideLimit = true;
+    LoadNodes({bw::Record(SxHirc_RanSeq, bw::RanSeqBody(50, limited, Sequence({1, 2, 3}, 0)))});
+    for (int frame = 0; frame < 150; ++frame) {
+        SoundEngine::PostEvent(100, kObject);
+        Frames(1);
+        EXPECT_LE(qvtest::AudioMgrProbe::PendingCount(*g_pAudioMgr), 1u) << "one chain waits at most, frame " << frame;
+    }
+    ASSERT_GE(voices.voices.size(), 9u);
+    for (size_t i = 0; i < voices.voices.size(); ++i) EXPECT_EQ(voices.voices[i].node, i % 3 + 1) << i;
+    const uint32_t gap = FramesOf((g_pAudioMgr->LookAhead() + 10) * 1024);
+    for (int32_t between : Gaps()) EXPECT_EQ(between, static_cast<int32_t>(gap)) << "one item at a time";
+}
+
 }  // namespace
