@@ -112,7 +112,8 @@ bool Graphics_::FitShadowCascades() {
     const bool mapsHeld =
         mapsDrawnLastFrame && shadowAtlas && shadowAtlas->GetCreations() == mapsCreations && shadowView == mapsView;
     for (int c = 0; c < kCascadeCount; ++c) cascadeRedrawn[c] = !mapsHeld || c == 0 || c == nextFarCascade;
-    if (mapsHeld) nextFarCascade = nextFarCascade == 1 ? 2 : 1;
+    // After all three the turns start again from the middle band.
+    nextFarCascade = mapsHeld && nextFarCascade == 1 ? 2 : 1;
     for (int c = 0; c < kCascadeCount; ++c) {
         if (!cascadeRedrawn[c]) continue;
         const Box& b = boxes[c];

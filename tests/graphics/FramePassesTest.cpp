@@ -20,6 +20,7 @@
 #include "graphics/resources/Effect.h"
 #include "graphics/resources/Texture.h"
 #include "platform/gfx/ImageFile.h"
+#include "platform/window/MessageIds.h"
 #include "runtime/Registration.h"
 #include "tests/graphics/GrassFieldProbe.h"
 #include "graphics/GraphicsInspector.h"
