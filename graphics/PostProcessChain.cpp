@@ -78,6 +78,9 @@ void PostProcessChain::CreateTargets(Resource::ResourceManager& manager, float s
     // The sprite's texture is 8-bit, and so is its filtering. It is blended in at the render
     // area's own size, however small the scene is drawn.
     overlay = manager.CreateScaledRenderBuffer(1.0f, 1.0f, shown);
+    // A scene drawn smaller than the area is finished at 8 bits, as the back buffer shows it: the
+    // mix writes and the filter up reads it at a fraction of the float scene's cost.
+    finished = s < 1.0f ? manager.CreateScaledRenderBuffer(s, s, shown) : nullptr;
 }
 
 void PostProcessChain::BindEffect(const std::string& name, Resource::Effect* effect) {
@@ -186,7 +189,8 @@ void PostProcessChain::RunBloom(Graphics_& graphics, const Frame& frame) {
     Blur(graphics, quarter[0], quarter[1], BlurKind::kGlow, sixteenth[1], frame.particles);
 }
 
-bool PostProcessChain::RunDepthOfField(Graphics_& graphics, const Frame& frame, size_t& firstSprite) {
+Resource::RenderBuffer* PostProcessChain::RunDepthOfField(Graphics_& graphics, const Frame& frame,
+                                                          size_t& firstSprite) {
     DX9Abstract& device = graphics.GetDeviceLayer();
     const SD::Vec2 size = graphics.GetRenderSize();
     const auto renderWidth = static_cast<uint32_t>(size.x), renderHeight = static_cast<uint32_t>(size.y);
@@ -217,6 +221,7 @@ bool PostProcessChain::RunDepthOfField(Graphics_& graphics, const Frame& frame, 
             firstSprite = 1;
         }
     }
+    Resource::RenderBuffer* finishedScene = nullptr;
     if (intoBackBuffer) {
         // Straight into the back buffer's render area: no copy follows.
         ClearBars(graphics, area);
@@ -224,17 +229,24 @@ bool PostProcessChain::RunDepthOfField(Graphics_& graphics, const Frame& frame, 
         graphics.BindTarget(back, mix);
         graphics.DrawFullScreenQuad(mix, graphics.GetAreaQuad());
         back->Unbind();
+    } else if (finished && frame.scene->GetWidth() != renderWidth) {
+        // Filtered up afterwards, from 8 bits.
+        graphics.BindTarget(finished, mix);
+        graphics.DrawFullScreenQuad(mix);
+        finished->Unbind();
+        finishedScene = finished;
     } else {
         // Into a buffer that becomes the scene: the two trade places.
         graphics.BindTarget(dofWork, mix);
         graphics.DrawFullScreenQuad(mix);
         dofWork->Unbind();
         std::swap(frame.scene, dofWork);
+        finishedScene = frame.scene;
     }
     mix->SetTexture("overlayPixels", nullptr);
     mix->SetTexture("image1", nullptr);
     mix->SetTexture("image2", nullptr);
-    return intoBackBuffer;
+    return finishedScene;
 }
 
 bool PostProcessChain::CaptureOverlay(Graphics_& graphics, Resource::iTexture* texture, const SD::Vec4& place) {
@@ -296,6 +308,8 @@ void PostProcessChain::Run(Graphics_& graphics, const Frame& frame) {
     // Where the sprites go: the scene buffer, copied into the back buffer after them, unless the
     // depth of field's mix has written the finished scene into the back buffer itself.
     bool sceneInBackBuffer = false;
+    // The finished scene, before it reaches the back buffer.
+    Resource::RenderBuffer* finishedScene = frame.scene;
     // The sprites from this one on draw in the sprite pass; those before it are drawn already.
     size_t firstSprite = 0;
     // Under a sprite that hides the whole scene the chain would work on what never shows.
@@ -303,17 +317,19 @@ void PostProcessChain::Run(Graphics_& graphics, const Frame& frame) {
         device.GetDevice()->SetVertexDeclaration(graphics.GetScreenDeclaration());
         if (bloom) RunBloom(graphics, frame);
         if (depthOfField && !mix) graphics.ReportMissingOnce("Effect", "DepthOfField");
-        if (depthOfField && mix)
-            sceneInBackBuffer = RunDepthOfField(graphics, frame, firstSprite);
-        else if (bloom)
+        if (depthOfField && mix) {
+            finishedScene = RunDepthOfField(graphics, frame, firstSprite);
+            sceneInBackBuffer = !finishedScene;
+        } else if (bloom) {
             BlendAdditive(graphics, quarter[1], frame.scene);
+        }
     }
     // A scene drawn smaller than the render area reaches it first, the sprites over it at the
     // area's own size.
-    const bool scaled = frame.scene && frame.scene->GetWidth() != renderWidth;
+    const bool scaled = finishedScene && finishedScene->GetWidth() != renderWidth;
     if (!sceneInBackBuffer && scaled) {
         ClearBars(graphics, area);
-        FilterUp(graphics, frame.scene, area);
+        FilterUp(graphics, finishedScene, area);
         sceneInBackBuffer = true;
     }
     if (sceneInBackBuffer) {

@@ -84,9 +84,10 @@ private:
     // level blurred, the quarter's blur adding the sixteenth's.
     void RunBloom(Graphics_& graphics, const Frame& frame);
     // The depth of field's blur and its mix with the bloom added, into the back buffer's render
-    // area when it holds the scene at its own size (true), else into the work buffer, which
-    // becomes the scene.
-    bool RunDepthOfField(Graphics_& graphics, const Frame& frame, size_t& firstSprite);
+    // area when it holds the scene at its own size (null), into the 8-bit finished buffer when
+    // the scene is drawn smaller than the area (that buffer), else into the work buffer, which
+    // becomes the scene (the scene).
+    Resource::RenderBuffer* RunDepthOfField(Graphics_& graphics, const Frame& frame, size_t& firstSprite);
     // The blur of a technique of "blur" from the source into the destination, its kernel set.
     void DrawBlur(Graphics_& graphics, Resource::RenderBuffer* source, Resource::RenderBuffer* destination,
                   BlurKind kind, const char* technique);
@@ -116,6 +117,9 @@ private:
     // far field.
     Resource::RenderBuffer* dofWork = nullptr;
     Resource::RenderBuffer* dofBlurred = nullptr;
+    // The mixed scene of a scene drawn smaller than the render area, 8-bit, which the filter up
+    // reads (null at full size).
+    Resource::RenderBuffer* finished = nullptr;
     // The glow's levels and their blurs.
     Resource::RenderBuffer* quarter[2] = {nullptr, nullptr};
     Resource::RenderBuffer* sixteenth[2] = {nullptr, nullptr};

@@ -104,7 +104,8 @@ void Graphics_::SetCascadeMatrices(int cascade, const SD::Mtx44& view, const SD:
 void Graphics_::CollectShadowCasters() {
     for (Geometry* geometry : sceneLists.Geometries())
         for (int c = 0; c < kCascadeCount; ++c)
-            if (cascadesSet[c]) CollectGeometry(cascadeFrusta[c], *geometry, scenes[kCascadeScene1 + c]);
+            if (cascadesSet[c] && cascadeRedrawn[c])
+                CollectGeometry(cascadeFrusta[c], *geometry, scenes[kCascadeScene1 + c]);
     // Nearest the sun first in every cascade.
     for (int c = 0; c < kCascadeCount; ++c) {
         scenes[kCascadeScene1 + c].shadow.Build();
@@ -113,6 +114,9 @@ void Graphics_::CollectShadowCasters() {
 }
 
 void Graphics_::PrepareScene(float dt) {
+    // A frame that draws no maps (shadows off, nothing to fit) leaves the next to redraw all three.
+    mapsDrawnLastFrame = mapsDrawn;
+    mapsDrawn = false;
     for (Scene& scene : scenes) scene.Clear();
     for (Geometry* geometry : sceneLists.Geometries()) geometry->SetVisible(false);
     // Without a render area there is no projection to build the views from.

@@ -33,6 +33,17 @@ protected:
     SD::Mtx44 cascadeProjections[kCascadeCount] = {SD::Mtx44::Identity(), SD::Mtx44::Identity(), SD::Mtx44::Identity()};
     float cascadeNearFar[kCascadeCount][2] = {{0, 0}, {0, 0}, {0, 0}};
     bool cascadesFitted = false;
+    // The cascades this frame redraws: the nearest every frame; while the sun stands still and
+    // the atlas holds the maps of the frame before, the far two take turns (each at most one
+    // frame old, looked up with the projection it was drawn with), else all three.
+    bool cascadeRedrawn[kCascadeCount] = {true, true, true};
+    int nextFarCascade = 1;
+    // What the atlas holds: whether the frame before drew its maps, from which view of the sun
+    // and into which of the atlas's device textures.
+    bool mapsDrawnLastFrame = false;
+    bool mapsDrawn = false;
+    SD::Mtx44 mapsView = SD::Mtx44::Identity();
+    uint32_t mapsCreations = 0;
 };
 
 }  // namespace Aperture

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cstring>
+#include <iterator>
 
 #include "engine/Factory.h"
 #include "engine/GameObject.h"
@@ -106,7 +107,15 @@ bool Graphics_::FitShadowCascades() {
         }
     }
     const float nearPlane = 2.0f * boxes[2].min[2] - boxes[2].max[2];
+    // The far bands cover much ground at a coarse texel: a map of the frame before shows about
+    // the same there, so while the sun stands still they are redrawn in turns.
+    const bool mapsHeld =
+        mapsDrawnLastFrame && shadowAtlas && shadowAtlas->GetCreations() == mapsCreations && shadowView == mapsView;
+    for (int c = 0; c < kCascadeCount; ++c) cascadeRedrawn[c] = !mapsHeld || c == 0 || c == nextFarCascade;
+    // After all three the turns start again from the middle band.
+    nextFarCascade = mapsHeld && nextFarCascade == 1 ? 2 : 1;
     for (int c = 0; c < kCascadeCount; ++c) {
+        if (!cascadeRedrawn[c]) continue;
         const Box& b = boxes[c];
         cascadeProjections[c] = FromDevice(
             platform::gfx::MatrixOrthoOffCenterLH(b.min[0], b.max[0], b.min[1], b.max[1], nearPlane, b.max[2]));
@@ -119,14 +128,26 @@ bool Graphics_::FitShadowCascades() {
 }
 
 // Without a fit this frame (no sun, no caster object or no camera) the maps keep what they hold.
-// One clear empties all three squares; each cascade then draws in its own viewport.
+// One clear empties all three squares, or each redrawn square its own; each cascade then draws
+// in its own viewport.
 void Graphics_::RenderShadowCascades() {
     platform::gfx::Device* d = device.GetDevice();
     if (!cascadesFitted || !sharedEffect || !d || !shadowAtlas || !shadowAtlas->GetTexture()) return;
     sharedEffect->SetMatrix("shadow_view", shadowView);
     BindTarget(shadowAtlas, sharedEffect);
-    Clear(true, 1.0f, 1.0f, 1.0f, 1.0f);
+    if (std::all_of(std::begin(cascadeRedrawn), std::end(cascadeRedrawn), [](bool redrawn) { return redrawn; })) {
+        Clear(true, 1.0f, 1.0f, 1.0f, 1.0f);
+    } else {
+        for (int c = 0; c < kCascadeCount; ++c) {
+            if (!cascadeRedrawn[c]) continue;
+            const auto left = static_cast<int32_t>(static_cast<uint32_t>(c) * kShadowMapSize);
+            const platform::gfx::Rect square{left, 0, left + static_cast<int32_t>(kShadowMapSize),
+                                             static_cast<int32_t>(kShadowMapSize)};
+            d->Clear(platform::gfx::kClearTarget | platform::gfx::kClearZBuffer, 0xFFFFFFFFu, 1.0f, 0, &square);
+        }
+    }
     for (int c = 0; c < kCascadeCount; ++c) {
+        if (!cascadeRedrawn[c]) continue;
         sharedEffect->SetMatrix("projection", cascadeProjections[c]);
         sharedEffect->SetFloat("ortho_near", cascadeNearFar[c][0]);
         sharedEffect->SetFloat("ortho_far", cascadeNearFar[c][1]);
@@ -134,6 +155,9 @@ void Graphics_::RenderShadowCascades() {
         DrawBatches("Shadow", scenes[kCascadeScene1 + c].shadow);
     }
     shadowAtlas->Unbind();
+    mapsDrawn = true;
+    mapsView = shadowView;
+    mapsCreations = shadowAtlas->GetCreations();
 }
 
 }  // namespace Aperture

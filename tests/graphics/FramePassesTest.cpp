@@ -20,6 +20,7 @@
 #include "graphics/resources/Effect.h"
 #include "graphics/resources/Texture.h"
 #include "platform/gfx/ImageFile.h"
+#include "platform/window/MessageIds.h"
 #include "runtime/Registration.h"
 #include "tests/graphics/GrassFieldProbe.h"
 #include "graphics/GraphicsInspector.h"
@@ -318,6 +319,62 @@ TEST(FramePasses, ShadowCasterFollowsTheSunAndFacesItsTarget) {
     const std::vector<std::string> trace = Trace(dark.Frame());
     EXPECT_EQ(Count(trace, "target 1536x512"), 0u);
     EXPECT_EQ(Count(trace, "begin RenderLightBuffer"), 0u);  // no lights: no pre-pass at all
+}
+
+// The cascades the frame drew into the atlas, by their squares' order (0 the nearest band).
+std::vector<int> CascadesDrawn(const std::vector<std::string>& trace) {
+    std::vector<int> drawn;
+    bool inAtlas = false;
+    for (const std::string& line : trace) {
+        if (line.rfind("target ", 0) == 0) inAtlas = line == "target 1536x512";
+        for (int c = 0; c < 3 && inAtlas; ++c)
+            if (line == "viewport " + std::to_string(c * 512) + ",0 512x512") drawn.push_back(c);
+    }
+    return drawn;
+}
+
+// While the sun stands still the nearest cascade is drawn every frame and the far two in turns,
+// each looked up with the projection its map was drawn with; a sun that moves, a frame without
+// shadows and a device reset (the atlas made anew) have all three drawn again.
+TEST(FramePasses, FarCascadesTakeTurnsWhileTheSunStandsStill) {
+    FrameFixture f;
+    f.BuildSmallScene();
+    Light* sun = f.factoryLights.front();
+    float eyeX = 0.0f;
+    auto frame = [&] {
+        eyeX += 0.5f;  // the camera moves every frame: every fit differs from the last
+        f.LookFrom({eyeX, 0, -1});
+        f.graphics->Update(0.016f);
+        return CascadesDrawn(Trace(f.Frame()));
+    };
+    using Drawn = std::vector<int>;
+    EXPECT_EQ(frame(), (Drawn{0, 1, 2}));
+    const auto projectionsOf = [&](const char* name) { return ParameterValues(f.Frame(), name).back(); };
+    const std::vector<float> third = projectionsOf("shadow_projection3");
+    EXPECT_EQ(frame(), (Drawn{0, 1}));
+    // The third map is a frame old: it is read as it was drawn.
+    EXPECT_EQ(projectionsOf("shadow_projection3"), third);
+    const std::vector<float> second = projectionsOf("shadow_projection2");
+    EXPECT_EQ(frame(), (Drawn{0, 2}));
+    EXPECT_EQ(projectionsOf("shadow_projection2"), second);
+    EXPECT_NE(projectionsOf("shadow_projection3"), third);
+    EXPECT_EQ(frame(), (Drawn{0, 1}));
+
+    sun->GetOwner()->GetTransform().SetPos({10, 1000, 0});
+    EXPECT_EQ(frame(), (Drawn{0, 1, 2})) << "the sun moved";
+    EXPECT_EQ(frame(), (Drawn{0, 1}));
+
+    f.graphics->SetRenderShadows(false);
+    EXPECT_EQ(frame(), Drawn{});
+    f.graphics->SetRenderShadows(true);
+    EXPECT_EQ(frame(), (Drawn{0, 1, 2})) << "after a frame without shadows";
+    EXPECT_EQ(frame(), (Drawn{0, 1}));
+
+    f.window.Show(platform::show::kMinimize);
+    f.graphics->Update(0.016f);
+    f.window.Show(platform::show::kNormal);
+    f.graphics->Update(0.016f);  // reset and restored: the atlas is new
+    EXPECT_EQ(frame(), (Drawn{0, 1, 2})) << "after a reset";
 }
 
 // Each switch takes its step out of the frame and leaves the others.

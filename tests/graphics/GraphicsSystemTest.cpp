@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 
 #include "GraphicsTestSupport.h"
 #include "graphics/GraphicsMessages.h"
@@ -136,24 +137,36 @@ TEST(GraphicsFrame, HeadlessFramesAreLetterboxedAndPresented) {
     EXPECT_NEAR(GraphicsInspector(*f.graphics).Time(), 0.048f, 1e-6);
 }
 
+// The (width, height, format) of every texture the frame set as the parameter, in order.
+std::vector<std::array<uint32_t, 3>> TexturesSet(const std::vector<Command>& frame, const std::string& parameter) {
+    std::vector<std::array<uint32_t, 3>> textures;
+    for (const Command& c : frame)
+        if (c.op == Op::kSetParameter && c.name == parameter && c.a[1] != 0)
+            textures.push_back({c.a[1], c.a[2], c.a[3]});
+    return textures;
+}
+
 // The scene drawn at a share of the render area: its targets follow the share, and the finished
-// scene (mixed with its far field at its own size, or bloomed alone) is filtered up into the
-// whole area before the sprites, with no copy. A share outside a quarter to one, or no number, is refused by name.
+// scene (mixed with its far field at its own size into an 8-bit buffer, or bloomed alone in the
+// float scene) is filtered up into the whole area before the sprites, with no copy. A share
+// outside a quarter to one, or no number, is refused by name.
 TEST(GraphicsFrame, SceneScaleSizesTheSceneAndFillsTheArea) {
+    constexpr uint32_t kEightBit = platform::gfx::kFormatA8R8G8B8, kFloat = platform::gfx::kFormatA16B16G16R16F;
     struct Case {
         const char* config;
         uint32_t width, height;
         const char* lastEffect;
         size_t copies;
         bool refused;
+        uint32_t filteredFormat;  // of the texture FilterUp reads, at the scene's size; 0: none read
     };
     const Case cases[] = {
-        {"scene_scale=0.5\n", 640, 360, "FilterUp", 0, false},
-        {"scene_scale=0.75\n", 960, 540, "FilterUp", 0, false},
-        {"scene_scale=0.5\nrender_depth_of_field=false\n", 640, 360, "FilterUp", 0, false},
-        {"scene_scale=0.1\n", 1280, 720, "LinearInterpolate", 0, true},
-        {"scene_scale=nan\n", 1280, 720, "LinearInterpolate", 0, true},
-        {"scene_scale=half\n", 1280, 720, "LinearInterpolate", 0, true},
+        {"scene_scale=0.5\n", 640, 360, "FilterUp", 0, false, kEightBit},
+        {"scene_scale=0.75\n", 960, 540, "FilterUp", 0, false, kEightBit},
+        {"scene_scale=0.5\nrender_depth_of_field=false\n", 640, 360, "FilterUp", 0, false, kFloat},
+        {"scene_scale=0.1\n", 1280, 720, "LinearInterpolate", 0, true, 0},
+        {"scene_scale=nan\n", 1280, 720, "LinearInterpolate", 0, true, 0},
+        {"scene_scale=half\n", 1280, 720, "LinearInterpolate", 0, true, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.config);
@@ -173,6 +186,12 @@ TEST(GraphicsFrame, SceneScaleSizesTheSceneAndFillsTheArea) {
         EXPECT_TRUE(EachEffectDrawsOnce(frame));
         EXPECT_EQ(LastEffectBegun(frame), c.lastEffect);
         EXPECT_EQ(CountOps(frame, Op::kStretchRect), c.copies);
+        const auto filtered = TexturesSet(frame, "sceneFiltered");
+        if (c.filteredFormat == 0) {
+            EXPECT_TRUE(filtered.empty());
+        } else {
+            EXPECT_EQ(filtered, (std::vector<std::array<uint32_t, 3>>{{c.width, c.height, c.filteredFormat}}));
+        }
     }
 }
 
