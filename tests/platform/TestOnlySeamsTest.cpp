@@ -22,15 +22,15 @@ struct Row {
 };
 
 const Row kRule[] = {
-    {kInstall, kNone, false, kNone},      // null installs nothing, even in an empty seam
-    {kInstall, kFirst, true, kFirst},     // an empty seam takes the first
-    {kInstall, kSecond, false, kFirst},   // a second is refused, the first stays
-    {kInstall, kFirst, true, kFirst},     // the installed one again changes nothing
-    {kInstall, kNone, false, kFirst},     // null does not empty what another installed
-    {kRemove, kSecond, true, kFirst},     // one that is not installed removes nothing
-    {kRemove, kNone, true, kFirst},       // nor does null
-    {kRemove, kFirst, true, kNone},       // the owner leaving brings the default back
-    {kInstall, kSecond, true, kSecond},   // now another may come
+    {kInstall, kNone, false, kNone},     // null installs nothing, even in an empty seam
+    {kInstall, kFirst, true, kFirst},    // an empty seam takes the first
+    {kInstall, kSecond, false, kFirst},  // a second is refused, the first stays
+    {kInstall, kFirst, true, kFirst},    // the installed one again changes nothing
+    {kInstall, kNone, false, kFirst},    // null does not empty what another installed
+    {kRemove, kSecond, true, kFirst},    // one that is not installed removes nothing
+    {kRemove, kNone, true, kFirst},      // nor does null
+    {kRemove, kFirst, true, kNone},      // the owner leaving brings the default back
+    {kInstall, kSecond, true, kSecond},  // now another may come
     {kRemove, kSecond, true, kNone},
 };
 
@@ -71,8 +71,8 @@ TEST(TestOnlySeams, TheClockKeepsTheFirstInstalledUntilItLeaves) {
 TEST(TestOnlySeams, TheSensorKeepsTheFirstAttachedUntilItDetaches) {
     platform::sensor::ScriptedSensor first, second;
     WalkTheRule<platform::sensor::Runtime>("platform::sensor::Runtime", &platform::sensor::AttachRuntime,
-                                           &platform::sensor::DetachRuntime, &platform::sensor::CurrentRuntime,
-                                           first, second);
+                                           &platform::sensor::DetachRuntime, &platform::sensor::CurrentRuntime, first,
+                                           second);
 }
 
 // A clock scoped inside another's scope is refused and says so: code in it would otherwise read
