@@ -62,7 +62,7 @@ bool CrashHandler::Install(const std::string& path) {
     return platform::crash::InstallFaultFilter(&CrashHandler::WriteMiniDump);
 }
 
-void CrashHandler::Uninstall() { platform::crash::RemoveFaultFilter(); }
+void CrashHandler::Uninstall() { platform::crash::RemoveFaultFilter(&CrashHandler::WriteMiniDump); }
 
 void CrashHandler::WriteMiniDump(const platform::crash::FaultInfo& fault) {
     char error[256];

@@ -1,6 +1,7 @@
 #pragma once
-// The file a fuzz target hands its loader: one temporary file a target, made on the first call and
-// rewritten with each input, since those loaders read a path rather than bytes.
+// The files a fuzz target hands its loaders, since those loaders read a path rather than bytes:
+// a file at a path the target names, or one temporary file a target, made on the first call and
+// rewritten with each input.
 #include <unistd.h>
 
 #include <cstddef>
@@ -9,6 +10,15 @@
 #include <string>
 
 namespace fuzzfile {
+
+// Writes the bytes over the file at `path`; false when it cannot be opened.
+inline bool WriteAt(const std::string& path, const void* data, size_t size) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    std::fwrite(data, 1, size, file);
+    std::fclose(file);
+    return true;
+}
 
 // Writes the input over the target's file (named from `stem`) and returns its path, or an empty
 // path when the file cannot be written.
@@ -19,11 +29,7 @@ inline std::string Write(const char* stem, const uint8_t* data, size_t size) {
         if (fd >= 0) close(fd);
         return pattern;
     }();
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return {};
-    std::fwrite(data, 1, size, file);
-    std::fclose(file);
-    return path;
+    return WriteAt(path, data, size) ? path : std::string();
 }
 
 }  // namespace fuzzfile

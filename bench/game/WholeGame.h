@@ -54,10 +54,9 @@ struct SampleInstall {
         if (!manualClock) return;
         clock.SetStepPerRead(0.0002);
         platform::SetClock(&clock);
-        clockSet = true;
     }
     ~SampleInstall() {
-        if (clockSet) platform::SetClock(nullptr);
+        platform::RemoveClock(&clock);
         if (chdir(previous.c_str()) != 0) return;
         std::filesystem::remove_all(root);
     }
@@ -67,7 +66,6 @@ struct SampleInstall {
     std::string root;
     std::string previous;
     platform::ManualClock clock;
-    bool clockSet = false;
 };
 
 // The running state, empty while none runs or one is coming in.

@@ -3,13 +3,13 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include "engine/ComponentCreator.h"
 #include "engine/Factory.h"
 #include "engine/LevelLayerFile.h"
 #include "engine/Transform.h"
+#include "fuzz/FuzzFile.h"
 
 namespace {
 
@@ -19,13 +19,6 @@ std::string Folder() {
         return std::string(mkdtemp(pattern) ? pattern : "/tmp");
     }();
     return folder;
-}
-
-void WriteFile(const std::string& path, const void* data, size_t size) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return;
-    std::fwrite(data, 1, size, file);
-    std::fclose(file);
 }
 
 const char kBlueprints[] =
@@ -41,10 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SD::Factory_ factory(64);
     factory.RegisterComponentCreator("Transform", SD::CID_Transform, new SD::ComponentCreator<SD::Transform>);
     factory.SetObjectInFormat("xml");
-    WriteFile(folder + "/blueprints.xml", kBlueprints, sizeof kBlueprints - 1);
+    fuzzfile::WriteAt(folder + "/blueprints.xml", kBlueprints, sizeof kBlueprints - 1);
     factory.AddBlueprint((folder + "/blueprints.xml").c_str());
 
-    WriteFile(folder + "/level.xml", data, size);
+    fuzzfile::WriteAt(folder + "/level.xml", data, size);
     SD::LevelLayerFile file;
     if (file.LoadFromFile(folder + "/level.xml")) {
         file.SaveAs(folder + "/saved.xml");

@@ -9,6 +9,7 @@
 #include "engine/ComponentCreator.h"
 #include "engine/Factory.h"
 #include "engine/GameObject.h"
+#include "fuzz/FuzzFile.h"
 
 namespace {
 
@@ -20,13 +21,6 @@ std::string Folder() {
     return folder;
 }
 
-void WriteFile(const std::string& path, const uint8_t* data, size_t size) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return;
-    std::fwrite(data, 1, size, file);
-    std::fclose(file);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -36,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     factory.SetObjectPath(folder);
 
     // As a blueprint file: every blueprint it lists is created and destroyed.
-    WriteFile(folder + "/blueprints.xml", data, size);
+    fuzzfile::WriteAt(folder + "/blueprints.xml", data, size);
     factory.SetObjectInFormat("xml");
     factory.AddBlueprint((folder + "/blueprints.xml").c_str());
     for (const char* name : {"Fuzz", "Child", "A"}) {
@@ -46,10 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // As an object text file, then as a hierarchy file naming text objects.
     factory.SetObjectInFormat("txt");
-    WriteFile(folder + "/Fuzz.txt", data, size);
+    fuzzfile::WriteAt(folder + "/Fuzz.txt", data, size);
     if (SD::GameObject* object = factory.CreateObject("Fuzz", nullptr)) object->Initialize(false);
     std::remove((folder + "/Fuzz.txt").c_str());
-    WriteFile(folder + "/Tree.hie", data, size);
+    fuzzfile::WriteAt(folder + "/Tree.hie", data, size);
     if (SD::GameObject* object = factory.CreateObject("Tree", nullptr)) object->Initialize(false);
     factory.Shutdown();
     return 0;

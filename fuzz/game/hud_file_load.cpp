@@ -4,26 +4,19 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include "engine/ComponentCreator.h"
 #include "engine/Factory.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
+#include "fuzz/FuzzFile.h"
 #include "game/hud/Button.h"
 #include "game/hud/HudCollector.h"
 #include "game/hud/HudSystem.h"
 #include "game/hud/Slider.h"
 
 namespace {
-
-void WriteFile(const std::string& path, const void* data, size_t size) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return;
-    std::fwrite(data, 1, size, file);
-    std::fclose(file);
-}
 
 // A temporary install entered at its bin folder, with the blueprints the input may name.
 struct Hud {
@@ -50,7 +43,7 @@ struct Hud {
             "</String><String name=\"Slider Bar Object Name\">L</String></Slider></Components></GameObjectBlueprint>"
             "<GameObjectBlueprint name=\"Hud/Res_640x480\"><Components>" +
             transform + "</Components></GameObjectBlueprint></GameObjectBlueprints>";
-        WriteFile("../Assets/blueprints.xml", blueprints.data(), blueprints.size());
+        fuzzfile::WriteAt("../Assets/blueprints.xml", blueprints.data(), blueprints.size());
         factory.RegisterComponentCreator("Transform", SD::CID_Transform, new SD::ComponentCreator<SD::Transform>);
         factory.RegisterComponentCreator("HudCollector", SD::CID_HudCollector,
                                          new SD::ComponentCreator<QV::HudCollector>);
@@ -67,7 +60,7 @@ struct Hud {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Hud world;
-    WriteFile("../Assets/HudFiles/F.hud", data, size);
+    fuzzfile::WriteAt("../Assets/HudFiles/F.hud", data, size);
     if (SD::GameObject* root = world.hud.CreateHud("F")) {
         root->Initialize(false);
         world.hud.Update(0.016f);

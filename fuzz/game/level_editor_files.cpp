@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -17,16 +16,10 @@
 #include "engine/Factory.h"
 #include "engine/LevelLayerManager.h"
 #include "engine/Transform.h"
+#include "fuzz/FuzzFile.h"
 #include "game/editor/LevelEditor.h"
 
 namespace {
-
-void WriteFile(const std::string& path, const void* data, size_t size) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return;
-    std::fwrite(data, 1, size, file);
-    std::fclose(file);
-}
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -45,9 +38,9 @@ struct World {
             "<GameObjectBlueprints><GameObjectBlueprint name=\"A\"><Components>"
             "<Transform version=\"0\" Play=\"1\" Pause=\"1\" DevPause=\"1\"/></Components></GameObjectBlueprint>"
             "</GameObjectBlueprints>";
-        WriteFile("../Assets/blueprints.xml", kBlueprint, sizeof kBlueprint - 1);
+        fuzzfile::WriteAt("../Assets/blueprints.xml", kBlueprint, sizeof kBlueprint - 1);
         const char kTemplate[] = "<LevelLayers><LevelLayer name=\"T\"><GameObjects/></LevelLayer></LevelLayers>";
-        WriteFile("../Assets/Levels/template.xml", kTemplate, sizeof kTemplate - 1);
+        fuzzfile::WriteAt("../Assets/Levels/template.xml", kTemplate, sizeof kTemplate - 1);
         factory.RegisterComponentCreator("Transform", SD::CID_Transform, new SD::ComponentCreator<SD::Transform>);
         factory.SetObjectInFormat("xml");
         factory.AddBlueprint("../Assets/blueprints.xml");
@@ -63,9 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static World world;
     const void* zero = std::memchr(data, 0, size);
     const size_t split = zero ? static_cast<size_t>(static_cast<const uint8_t*>(zero) - data) : size / 2;
-    WriteFile("../Assets/Levels/F/LevelData.ld", data, split);
+    fuzzfile::WriteAt("../Assets/Levels/F/LevelData.ld", data, split);
     const size_t rest = split < size ? split + 1 : size;
-    WriteFile("../Assets/Levels/F/objects.xml", data + rest, size - rest);
+    fuzzfile::WriteAt("../Assets/Levels/F/objects.xml", data + rest, size - rest);
     QV::LevelEditor& editor = QV::LevelEditor::GetInstance();
     // A saved level, loaded and saved again, is the same file.
     if (editor.LoadLevel("F") && editor.SaveLevel("G") && editor.LoadLevel("G") && editor.SaveLevel("H") &&

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include "core/EngineCore.h"
@@ -18,6 +17,7 @@
 #include "engine/GameObject.h"
 #include "engine/Group.h"
 #include "engine/Transform.h"
+#include "fuzz/FuzzFile.h"
 #include "game/components/CircularSpinningLightLogic.h"
 #include "game/components/CloudLogic.h"
 #include "game/components/Collector.h"
@@ -64,13 +64,6 @@ std::string Folder() {
         return std::string(mkdtemp(pattern) ? pattern : "/tmp");
     }();
     return folder;
-}
-
-void WriteFile(const std::string& path, const std::string& text) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return;
-    std::fwrite(text.data(), 1, text.size(), file);
-    std::fclose(file);
 }
 
 template <class T>
@@ -139,9 +132,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     factory.SetObjectInFormat("xml");
 
     const std::string input(reinterpret_cast<const char*>(data), size);
-    WriteFile(folder + "/world.xml", "<GameObjectBlueprints>" + std::string(kPlayer) +
-                                         "<GameObjectBlueprint name=\"Fuzz\"><Components>" + input +
-                                         "</Components></GameObjectBlueprint></GameObjectBlueprints>");
+    const std::string world = "<GameObjectBlueprints>" + std::string(kPlayer) +
+                              "<GameObjectBlueprint name=\"Fuzz\"><Components>" + input +
+                              "</Components></GameObjectBlueprint></GameObjectBlueprints>";
+    fuzzfile::WriteAt(folder + "/world.xml", world.data(), world.size());
     factory.AddBlueprint((folder + "/world.xml").c_str());
     SD::GameObject* object = factory.CreateObject("Fuzz", nullptr);
     SD::GameObject* player = factory.CreateObject("Player", nullptr);

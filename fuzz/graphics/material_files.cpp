@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "fuzz/FuzzFile.h"
 #include "graphics/DX9Abstract.h"
 #include "graphics/resources/Effect.h"
 #include "graphics/resources/Material.h"
@@ -54,10 +55,7 @@ struct World {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static World world;
     const std::string path = world.root + "/m.mat";
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return 0;
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
+    if (!fuzzfile::WriteAt(path, data, size)) return 0;
     Aperture::Resource::Material* material = world.manager->CreateMaterial(SD::FilePath(path.c_str()));
     material->ApplyPass("Geometry");
     if (world.effect->GetEffect() && world.effect->GetEffect()->InParameterBlock()) std::abort();

@@ -5,10 +5,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "fuzz/FuzzFile.h"
 #include "graphics/photon/RenderStacks.h"
 
 namespace {
@@ -36,10 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(table, entered);
 
     const std::string path = FilePath();
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return 0;
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
+    if (!fuzzfile::WriteAt(path, data, size)) return 0;
     Aperture::Photon::RenderStackTable loaded;
     const size_t loadedCount = Aperture::Photon::LoadRenderStacks(path, loaded);
     Check(loaded, loadedCount);

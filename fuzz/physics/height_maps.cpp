@@ -3,11 +3,11 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
 
+#include "fuzz/FuzzFile.h"
 #include "physics/PairTests.h"
 
 namespace {
@@ -35,10 +35,7 @@ float FloatAt(const uint8_t* data, size_t size, size_t at) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace Gedankenexperiment;
     EnterTree();
-    FILE* file = std::fopen("../Assets/textures/HeightMaps/fuzz.bmp", "wb");
-    if (!file) return 0;
-    std::fwrite(data, 1, size, file);
-    std::fclose(file);
+    if (!fuzzfile::WriteAt("../Assets/textures/HeightMaps/fuzz.bmp", data, size)) return 0;
     HeightMap map;
     map.Load("fuzz");
     map.sizeX = FloatAt(data, size, 18);

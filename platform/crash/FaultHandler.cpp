@@ -6,8 +6,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
+
+#include "platform/Seam.h"
 
 namespace platform::crash {
 namespace {
@@ -16,9 +19,11 @@ constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr int kSignalCount = sizeof(kFatalSignals) / sizeof(kFatalSignals[0]);
 constexpr int kMaxFrames = 64;
 
-FaultFilter g_filter = nullptr;
+// The signal handler reads the filter, so reading it must not take a lock.
+static_assert(std::atomic<FaultFilter>::is_always_lock_free, "the fault filter is read in a signal handler");
+platform::Seam<void(const FaultInfo&)> g_filter{"platform::crash::FaultFilter"};
+// The handlers in place before the filter was installed; written on installing and removing.
 struct sigaction g_previous[kSignalCount];
-bool g_installed = false;
 volatile sig_atomic_t g_handling = 0;
 thread_local void* t_faultStack = nullptr;
 
@@ -62,13 +67,14 @@ private:
 
 void OnFatalSignal(int signal, siginfo_t* info, void*) {
     // A fault inside the filter goes straight to the default action.
-    if (!g_handling && g_filter) {
+    const FaultFilter filter = g_filter.Installed();
+    if (!g_handling && filter) {
         g_handling = 1;
         FaultInfo fault;
         fault.signal = signal;
         fault.code = info ? info->si_code : 0;
         fault.address = info ? info->si_addr : nullptr;
-        g_filter(fault);
+        filter(fault);
     }
     // The re-raised signal stays blocked until this handler returns, then kills the process.
     struct sigaction fallback {};
@@ -81,11 +87,12 @@ void OnFatalSignal(int signal, siginfo_t* info, void*) {
 }  // namespace
 
 bool InstallFaultFilter(FaultFilter filter) {
+    const bool again = filter && g_filter.Installed() == filter;
+    if (!g_filter.Install(filter)) return false;
+    if (again) return true;
     // The first backtrace loads the unwinder, which allocates: do it now, not in a handler.
     void* frames[1];
     backtrace(frames, 1);
-    if (g_installed) RemoveFaultFilter();
-    g_filter = filter;
     g_handling = 0;
     struct sigaction action {};
     action.sa_sigaction = &OnFatalSignal;
@@ -94,19 +101,17 @@ bool InstallFaultFilter(FaultFilter filter) {
     for (int i = 0; i < kSignalCount; ++i) {
         if (sigaction(kFatalSignals[i], &action, &g_previous[i]) != 0) {
             for (int j = 0; j < i; ++j) sigaction(kFatalSignals[j], &g_previous[j], nullptr);
-            g_filter = nullptr;
+            g_filter.Remove(filter);
             return false;
         }
     }
-    g_installed = true;
     return true;
 }
 
-void RemoveFaultFilter() {
-    if (!g_installed) return;
+void RemoveFaultFilter(FaultFilter filter) {
+    if (!filter || g_filter.Installed() != filter) return;
     for (int i = 0; i < kSignalCount; ++i) sigaction(kFatalSignals[i], &g_previous[i], nullptr);
-    g_installed = false;
-    g_filter = nullptr;
+    g_filter.Remove(filter);
 }
 
 bool ReserveFaultStack(size_t bytes) {

@@ -17,10 +17,14 @@ struct FaultInfo {
 // async-signal-safe calls.
 using FaultFilter = void (*)(const FaultInfo& fault);
 
-// Installs the filter for every fatal signal; false when a handler could not be installed.
+// Installs the filter for every fatal signal. A seam (docs/seams.md): the first filter installed
+// stays until it removes itself; another, or null, is refused (false, and a line on standard
+// error), and installing the one installed again changes nothing. False too when a handler
+// could not be installed.
 bool InstallFaultFilter(FaultFilter filter);
-// Restores the handlers that were in place before InstallFaultFilter.
-void RemoveFaultFilter();
+// Restores the handlers that were in place before InstallFaultFilter, when `filter` is the one
+// installed; otherwise changes nothing.
+void RemoveFaultFilter(FaultFilter filter);
 
 // Gives the calling thread a separate stack of at least this many bytes for the filter, so
 // that a stack overflow can still be reported.

@@ -1,8 +1,9 @@
 #include "platform/os/Clock.h"
 
-#include <atomic>
 #include <chrono>
 #include <thread>
+
+#include "platform/Seam.h"
 
 namespace platform {
 namespace {
@@ -24,16 +25,17 @@ SteadyClock& RealClock() {
     return clock;
 }
 
-std::atomic<Clock*> g_clock{nullptr};
+platform::Seam<Clock> g_clock{"platform::Clock"};
 
 }  // namespace
 
 Clock& CurrentClock() {
-    Clock* c = g_clock.load(std::memory_order_acquire);
+    Clock* c = g_clock.Installed();
     return c ? *c : RealClock();
 }
 
-void SetClock(Clock* clock) { g_clock.store(clock, std::memory_order_release); }
+bool SetClock(Clock* clock) { return g_clock.Install(clock); }
+void RemoveClock(Clock* clock) { g_clock.Remove(clock); }
 
 int64_t QueryCounter() { return CurrentClock().Counter(); }
 int64_t CounterFrequency() { return CurrentClock().Frequency(); }

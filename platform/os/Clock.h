@@ -3,6 +3,7 @@
 // Tests install a ManualClock so that time only moves when they say so.
 #include <cstdint>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -18,8 +19,11 @@ public:
 
 // The clock in force (the real one unless a test installed another).
 Clock& CurrentClock();
-// Installs a clock; nullptr restores the real one. The caller keeps ownership.
-void SetClock(Clock* clock);
+// A seam (docs/seams.md) that only tests and benchmarks install: the first clock installed
+// stays until it removes itself; another, or null, is refused (false, and a line on standard
+// error). The caller keeps ownership. Removing a clock that is not installed changes nothing.
+bool SetClock(Clock* clock);
+void RemoveClock(Clock* clock);
 
 int64_t QueryCounter();
 int64_t CounterFrequency();
@@ -56,13 +60,19 @@ private:
     std::vector<uint32_t> sleeps_;
 };
 
-// Installs a clock for the life of a scope.
+// Installs a clock for the life of a scope. A clock refused because another is in force
+// throws: the code in the scope would otherwise run on a clock it does not hold.
 class ScopedClock {
 public:
-    explicit ScopedClock(Clock& clock) { SetClock(&clock); }
-    ~ScopedClock() { SetClock(nullptr); }
+    explicit ScopedClock(Clock& clock) : clock_(clock) {
+        if (!SetClock(&clock_)) throw std::logic_error("another clock is installed");
+    }
+    ~ScopedClock() { RemoveClock(&clock_); }
     ScopedClock(const ScopedClock&) = delete;
     ScopedClock& operator=(const ScopedClock&) = delete;
+
+private:
+    Clock& clock_;
 };
 
 }  // namespace platform

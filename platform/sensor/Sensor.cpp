@@ -1,5 +1,7 @@
 #include "platform/sensor/Sensor.h"
 
+#include "platform/Seam.h"
+
 namespace platform::sensor {
 namespace {
 
@@ -17,11 +19,15 @@ public:
 };
 
 AbsentRuntime g_absent;
-Runtime* g_runtime = nullptr;
+platform::Seam<Runtime> g_runtime{"platform::sensor::Runtime"};
 
 }  // namespace
 
-Runtime& CurrentRuntime() { return g_runtime ? *g_runtime : g_absent; }
-void AttachRuntime(Runtime* runtime) { g_runtime = runtime; }
+Runtime& CurrentRuntime() {
+    Runtime* attached = g_runtime.Installed();
+    return attached ? *attached : g_absent;
+}
+bool AttachRuntime(Runtime* runtime) { return g_runtime.Install(runtime); }
+void DetachRuntime(Runtime* runtime) { g_runtime.Remove(runtime); }
 
 }  // namespace platform::sensor

@@ -54,7 +54,10 @@ public:
 
 // The runtime in force: the attached one, else one that has no sensor.
 Runtime& CurrentRuntime();
-// Attaches a runtime (the caller keeps it); nullptr goes back to no sensor.
-void AttachRuntime(Runtime* runtime);
+// A seam (docs/seams.md) that only tests attach to: the first runtime attached stays until it
+// detaches itself; another, or null, is refused (false, and a line on standard error). The
+// caller keeps the runtime. Detaching one that is not attached changes nothing.
+bool AttachRuntime(Runtime* runtime);
+void DetachRuntime(Runtime* runtime);
 
 }  // namespace platform::sensor

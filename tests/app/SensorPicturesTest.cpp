@@ -55,7 +55,7 @@ platform::sensor::SkeletonFrame Body(bool there, float reach = 0.3f) {
 class SensorPictures : public ::testing::Test {
 protected:
     void SetUp() override { qvtest::WithoutSplashPictures(game_.tree); }
-    void TearDown() override { platform::sensor::AttachRuntime(nullptr); }
+    void TearDown() override { platform::sensor::DetachRuntime(&sensor_); }
 
     // Runs the script; every sensor picture drawn in the menu and in the world is noted.
     void Play() {
@@ -80,6 +80,8 @@ protected:
     }
 
     qvtest::HeadlessGame game_{false};
+    // Attached only by the tests that have a sensor.
+    platform::sensor::ScriptedSensor sensor_;
     GameScript script_;
     std::set<std::string> inMenu_, inWorld_;
 };
@@ -96,9 +98,8 @@ TEST_F(SensorPictures, WithoutASensorNoneIsEverDrawn) {
 }
 
 TEST_F(SensorPictures, WithASensorTheMenuAndTheWorldDrawTheirGuidesForThePlayerSeen) {
-    platform::sensor::ScriptedSensor sensor;
-    platform::sensor::AttachRuntime(&sensor);
-    auto deliver = [&sensor](bool there) { return [&sensor, there] { return sensor.DeliverFrame(Body(there)); }; };
+    ASSERT_TRUE(platform::sensor::AttachRuntime(&sensor_));
+    auto deliver = [this](bool there) { return [this, there] { return sensor_.DeliverFrame(Body(there)); }; };
     script_.steps = {
         {"the menu", GameScript::In("MainMenu")},
         {"a player pushing, off to the side", deliver(true)},

@@ -29,7 +29,8 @@ TEST_F(TimerTest, StopwatchReadsOffsetsAndPauses) {
 }
 
 // The limiter sleeps for half the remaining milliseconds only when that is 3 to 13, then spins.
-TEST_F(TimerTest, LimiterSleepsOnlyInItsWindowAndAlwaysReachesTheTarget) {
+// Each case has a clock of its own, so this test installs no clock for the whole test.
+TEST(TimerLimiter, SleepsOnlyInItsWindowAndAlwaysReachesTheTarget) {
     struct Case {
         double fps;
         double frameWork;

@@ -72,13 +72,13 @@ protected:
         ASSERT_TRUE(session_) << error;
         SdlSessionProbe::KeepFrames(*session_, true);
         clock_.SetStepPerRead(0.0002);
-        platform::SetClock(&clock_);
+        ASSERT_TRUE(platform::SetClock(&clock_));
         platform::audio::control::Reset();
         platform::audio::control::StartCapture();
     }
     void TearDown() override {
         platform::audio::control::StopCapture();
-        platform::SetClock(nullptr);
+        platform::RemoveClock(&clock_);
         session_.reset();
     }
 

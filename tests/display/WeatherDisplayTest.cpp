@@ -100,10 +100,10 @@ protected:
         ASSERT_TRUE(session_) << error;
         SdlSessionProbe::KeepFrames(*session_, true);
         clock_.SetStepPerRead(0.0002);
-        platform::SetClock(&clock_);
+        ASSERT_TRUE(platform::SetClock(&clock_));
     }
     void TearDown() override {
-        platform::SetClock(nullptr);
+        platform::RemoveClock(&clock_);
         session_.reset();
     }
 

@@ -162,13 +162,13 @@ protected:
         // The software renderer is slow; a clock that the frame limiter's waits move on keeps
         // every frame a 62nd of a second of game time, whatever the drawing costs.
         clock_.SetStepPerRead(0.0002);
-        platform::SetClock(&clock_);
+        ASSERT_TRUE(platform::SetClock(&clock_));
         // Start-up seeds the game's generator from the run-time one, which earlier runs in this
         // process have moved on; each check starts it afresh, as a new process would.
         platform::crt_srand(1);
     }
     void TearDown() override {
-        platform::SetClock(nullptr);
+        platform::RemoveClock(&clock_);
         session_.reset();
     }
 

@@ -307,7 +307,7 @@ namespace {
 class FrontEndWithSensor : public FrontEnd {
 protected:
     void SetUp() override {
-        platform::sensor::AttachRuntime(&sensor);
+        ASSERT_TRUE(platform::sensor::AttachRuntime(&sensor));
         FrontEnd::SetUp();
         kinect = SD::Kinect_::GetInstance();
         kinect->Initialize();
@@ -315,7 +315,7 @@ protected:
     void TearDown() override {
         kinect->Shutdown();
         SD::Kinect_::DestroyInstance();
-        platform::sensor::AttachRuntime(nullptr);
+        platform::sensor::DetachRuntime(&sensor);
     }
     // Both hands `reach` metres in front of the body, the body 2 m from the sensor.
     void Stand(float reach) {

@@ -61,7 +61,7 @@ class KinectHud : public hudtest::HudFixture {
 protected:
     KinectHud() : core(SD::Core::CreateInstance()) { CopySampleAssets(); }
     void SetUp() override {
-        platform::sensor::AttachRuntime(&sensor);
+        ASSERT_TRUE(platform::sensor::AttachRuntime(&sensor));
         Start();
         const char* const pieces[][2] = {
             {"Hud/KinectImage", "KinectImage"},       {"Hud/KinectImage2", "KinectImage1_2"},
@@ -85,7 +85,7 @@ protected:
     void TearDown() override {
         kinect->Shutdown();
         SD::Kinect_::DestroyInstance();
-        platform::sensor::AttachRuntime(nullptr);
+        platform::sensor::DetachRuntime(&sensor);
     }
     // The body at (x, 0, z) from the sensor with the hands at the given offsets.
     void Stand(float x, float z, Vec3 left, Vec3 right) {

@@ -593,7 +593,7 @@ using namespace playtest;
 class PlayerKinectTest : public PlayFixture {
 protected:
     void SetUp() override {
-        platform::sensor::AttachRuntime(&sensor);
+        ASSERT_TRUE(platform::sensor::AttachRuntime(&sensor));
         kinect = SD::Kinect_::GetInstance();
         kinect->Initialize();
         Flight diving;
@@ -605,7 +605,7 @@ protected:
     void TearDown() override {
         kinect->Shutdown();
         SD::Kinect_::DestroyInstance();
-        platform::sensor::AttachRuntime(nullptr);
+        platform::sensor::DetachRuntime(&sensor);
     }
     void PlugIn() {
         sensor.Plug();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "WorldLogicTestSupport.h"
 #include "game/systems/SowlarSystem.h"
@@ -122,19 +123,23 @@ TEST_F(SampleWorldTest, TheWorldCarriesEveryKindAndTheyBehave) {
     EXPECT_FALSE(hatchery->IsArmed());
     QV::SowlarSystem_::GetInstance().ActivateGroup("Group_01", false);
     EXPECT_TRUE(hatchery->IsArmed());
-    const auto at = [this](const char* name) { return Named(name)->GetTransform().GetLocalPos(); };
-    Place(player, at("Hatchery"));
-    Frames(1, 0.1f);
-    EXPECT_TRUE(hatchery->IsDone());
-    EXPECT_EQ(QV::AudioLogic_::GetInstance().SyncQueueSize(), 1u);
-    Place(player, at("Lookout"));
-    Frames(1, 0.1f);
-    EXPECT_TRUE(Of<QV::CameraTransitionTrigger>("Lookout", SD::kCameraTransitionTriggerID)->IsFired());
-    const SD::Vec3 narrator = at("Narrator");
-    Place(player, narrator);
-    Frames(1, 0.1f);
-    EXPECT_TRUE(Of<QV::HudFadeTrigger>("Narrator", SD::CID_HudFadeTrigger)->IsQueued());
-    EXPECT_EQ(Named("Shadow")->GetTransform().GetLocalPos(), narrator);
+    // The vehicle visits each in turn, a frame at each: what the place did once it was reached.
+    const struct {
+        const char* place;
+        std::function<bool()> done;
+    } visits[] = {
+        {"Hatchery", [&] { return hatchery->IsDone() && QV::AudioLogic_::GetInstance().SyncQueueSize() == 1u; }},
+        {"Lookout",
+         [&] { return Of<QV::CameraTransitionTrigger>("Lookout", SD::kCameraTransitionTriggerID)->IsFired(); }},
+        {"Narrator", [&] { return Of<QV::HudFadeTrigger>("Narrator", SD::CID_HudFadeTrigger)->IsQueued(); }},
+    };
+    for (const auto& visit : visits) {
+        Place(player, Named(visit.place)->GetTransform().GetLocalPos());
+        Frames(1, 0.1f);
+        EXPECT_TRUE(visit.done()) << visit.place;
+    }
+    // The shadow keeps to the vehicle, at the last place visited.
+    EXPECT_EQ(Named("Shadow")->GetTransform().GetLocalPos(), Named("Narrator")->GetTransform().GetLocalPos());
 
     // Into the summer glade, three quarters across: the season and the bloom's colour follow.
     GiveGeometry(Named("Bloom"), SD::Vec4());

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "HudTestSupport.h"
+#include "SowlarSystemProbe.h"
 #include "core/EngineCore.h"
 #include "engine/Level.h"
 #include "platform/os/Clock.h"
@@ -27,6 +28,8 @@ public:
 class StatesFixture : public HudFixture {
 protected:
     StatesFixture() : scoped(clock), core(SD::Core::CreateInstance()) { CopySampleAssets(); }
+    // The menu and the world start the season cycle's story; the next test starts before it.
+    ~StatesFixture() override { qvtest::SowlarSystemProbe::Reset(); }
 
     void StateFrame(float dt = 0.016f) {
         input.Update(dt);

@@ -6,6 +6,9 @@
 
 #include <csignal>
 #include <cstdio>
+#include <string>
+
+#include "support/TempTree.h"
 
 namespace {
 
@@ -40,14 +43,63 @@ TEST(FaultHandlerDeathTest, FilterRunsThenTheSignalStillKills) {
     }
 }
 
-TEST(FaultHandler, RemoveRestoresThePreviousHandler) {
+// A filter that would end the process with a code of its own, so that a death test sees whether
+// it ran.
+void ExitThree(const platform::crash::FaultInfo&) { _exit(3); }
+
+// The filter is a seam: the first installed stays until it removes itself, which puts back the
+// handlers that were there before it; a second or null is refused with a line naming the seam.
+TEST(FaultHandler, TheFirstFilterStaysUntilItRemovesItself) {
+    using platform::crash::FaultFilter;
+    enum Step { kInstall, kRemove };
+    const struct {
+        Step step;
+        FaultFilter filter;
+        bool accepted;
+        const char* refusal;
+        bool handled;  // the filter's handler in place after the step
+    } steps[] = {
+        {kInstall, nullptr, false, "null refused", false},
+        {kInstall, &ReportToStderr, true, nullptr, true},
+        {kInstall, &ExitThree, false, "a second implementation refused", true},
+        {kInstall, &ReportToStderr, true, nullptr, true},  // again: no change
+        {kInstall, nullptr, false, "null refused", true},
+        {kRemove, &ExitThree, true, nullptr, true},  // not installed: removes nothing
+        {kRemove, nullptr, true, nullptr, true},
+        {kRemove, &ReportToStderr, true, nullptr, false},  // the previous handlers come back
+        {kInstall, &ExitThree, true, nullptr, true},
+        {kRemove, &ExitThree, true, nullptr, false},
+    };
     struct sigaction before {};
     sigaction(SIGSEGV, nullptr, &before);
-    ASSERT_TRUE(platform::crash::InstallFaultFilter(&ReportToStderr));
-    platform::crash::RemoveFaultFilter();
-    struct sigaction after {};
-    sigaction(SIGSEGV, nullptr, &after);
-    EXPECT_EQ(after.sa_sigaction, before.sa_sigaction);
+    int at = 0;
+    for (const auto& s : steps) {
+        SCOPED_TRACE("step " + std::to_string(at++));
+        if (s.step == kInstall) {
+            qvtest::StderrCapture err;
+            EXPECT_EQ(platform::crash::InstallFaultFilter(s.filter), s.accepted);
+            const std::string said = err.Text();
+            if (s.refusal)
+                EXPECT_EQ(said.rfind(std::string("seam \"platform::crash::FaultFilter\": ") + s.refusal, 0), 0u)
+                    << said;
+            else
+                EXPECT_EQ(said, "");
+        } else {
+            platform::crash::RemoveFaultFilter(s.filter);
+        }
+        struct sigaction now {};
+        sigaction(SIGSEGV, nullptr, &now);
+        EXPECT_EQ(now.sa_sigaction != before.sa_sigaction, s.handled);
+    }
+}
+
+// Neither a refused filter nor a removal by one that is not installed changes which filter a
+// fault reaches: the first one's report is written and the signal still kills.
+TEST(FaultHandlerDeathTest, AFaultReachesTheFirstFilterOnly) {
+    EXPECT_EXIT(
+        (platform::crash::InstallFaultFilter(&ReportToStderr), platform::crash::InstallFaultFilter(&ExitThree),
+         platform::crash::RemoveFaultFilter(&ExitThree), platform::crash::InstallFaultFilter(nullptr), raise(SIGABRT)),
+        testing::KilledBySignal(SIGABRT), "refused.*Fatal signal 6 \\(SIGABRT\\)");
 }
 
 }  // namespace

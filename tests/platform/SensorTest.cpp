@@ -19,9 +19,9 @@ TEST(Sensor, NoSensorIsPresentByDefault) {
     EXPECT_LT(runtime.SetElevationAngle(10), 0);
 
     ScriptedSensor sensor;
-    AttachRuntime(&sensor);
+    ASSERT_TRUE(AttachRuntime(&sensor));
     EXPECT_EQ(&CurrentRuntime(), &sensor);
-    AttachRuntime(nullptr);
+    DetachRuntime(&sensor);
     EXPECT_NE(&CurrentRuntime(), &sensor);
 }
 

@@ -42,14 +42,14 @@ SkeletonFrame Frame(std::initializer_list<int> tracked) {
 class KinectWithSensor : public testing::Test {
 protected:
     void SetUp() override {
-        platform::sensor::AttachRuntime(&sensor);
+        ASSERT_TRUE(platform::sensor::AttachRuntime(&sensor));
         SD::Message_System::GetInstance()->RegisterHandler(SD::MessageIds::KinectDeviceChange, &listener,
                                                            &DeviceChangeListener::OnMessage);
         kinect = std::make_unique<SD::Kinect_>();
     }
     void TearDown() override {
         kinect.reset();
-        platform::sensor::AttachRuntime(nullptr);
+        platform::sensor::DetachRuntime(&sensor);
         SD::Message_System::DestroyInstance();
     }
     // Hands the frame to the sensor and waits until the worker has taken it.

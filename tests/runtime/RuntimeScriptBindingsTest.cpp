@@ -241,7 +241,7 @@ TEST_F(InterpolatorScripts, StartedAndReadFromAScript) {
 TEST(KinectScripts, TiltIsRoundedAndHeldToItsRange) {
     RuntimeBindings bindings;
     platform::sensor::ScriptedSensor sensor;
-    platform::sensor::AttachRuntime(&sensor);
+    ASSERT_TRUE(platform::sensor::AttachRuntime(&sensor));
     ASSERT_TRUE(SD::Kinect_::GetInstance()->OpenSensor());
     {
         luatest::LuaHost lua;
@@ -258,7 +258,7 @@ TEST(KinectScripts, TiltIsRoundedAndHeldToItsRange) {
         }
     }
     SD::Kinect_::DestroyInstance();
-    platform::sensor::AttachRuntime(nullptr);
+    platform::sensor::DetachRuntime(&sensor);
     SD::Message_System::DestroyInstance();
 }
 

@@ -51,7 +51,7 @@ struct Recorder {
 class WindowTest : public qvtest::InputFixture {
 protected:
     void SetUp() override {
-        platform::SetClock(&clock);
+        ASSERT_TRUE(platform::SetClock(&clock));
         core.reset(SD::Core::CreateInstance());
         InputFixture::SetUp();
         auto* messages = SD::Message_System::GetInstance();
@@ -64,7 +64,7 @@ protected:
         SD::Message_System::DestroyInstance();
         InputFixture::TearDown();
         core.reset();
-        platform::SetClock(nullptr);
+        platform::RemoveClock(&clock);
         platform::ResetScreen();
     }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/FuzzFile.h"
 #include "fuzz/sound/engine/EngineFuzzSupport.h"
 #include "sound/engine/SxSoundEngine.h"
 #include "sound/engine/bank/CSxBankMgr.h"
@@ -76,10 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const SX::SxBankID bankID = SX::CSxBankMgr::GetBankIDFromInMemorySpace(data, static_cast<uint32_t>(size));
     if (bankID == 0) return 0;
     const std::string path = Folder() + "/" + std::to_string(bankID) + ".bnk";
-    if (FILE* file = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(data, 1, size, file);
-        std::fclose(file);
-    }
+    fuzzfile::WriteAt(path, data, size);
     if (SX::SoundEngine::PrepareBank(SX::SxPreparation_Load, bankID, SX::SxBankContent_StructureOnly) ==
         SX::SX_Success) {
         std::vector<SX::SxUniqueID> events;

@@ -3,12 +3,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "fuzz/FuzzFile.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
 #include "sound/stream/package/CSxFilePackageLowLevelIO.h"
 
@@ -43,10 +43,7 @@ uint32_t Word(const uint8_t* data, size_t size, size_t at) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Setup setup;
-    FILE* file = std::fopen((setup.folder + "fuzz.sxpk").c_str(), "wb");
-    if (!file) return 0;
-    std::fwrite(data, 1, size, file);
-    std::fclose(file);
+    if (!fuzzfile::WriteAt(setup.folder + "fuzz.sxpk", data, size)) return 0;
 
     uint32_t id = 0;
     const SX::SXRESULT result = setup.io.LoadPackage(L"fuzz.sxpk", id);

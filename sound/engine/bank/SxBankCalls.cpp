@@ -47,6 +47,21 @@ SXRESULT Send(SxBankCommand command, SxBankCallbackFunc callback, void* cookie) 
     return Queue(std::move(command));
 }
 
+// Where a call's command goes: each call comes as one that waits for the result and one that
+// sends the command on with the caller's callback and cookie (which may be null).
+struct Reply {
+    bool waits;
+    SxBankCallbackFunc callback;
+    void* cookie;
+};
+constexpr Reply kWait{true, nullptr, nullptr};
+Reply To(SxBankCallbackFunc callback, void* cookie) { return {false, callback, cookie}; }
+
+// Hands a command over as the reply says; `pool` takes the pool of a bank a waiting call unloads.
+SXRESULT HandOver(SxBankCommand command, Reply reply, SxMemPoolId* pool = nullptr) {
+    return reply.waits ? Wait(std::move(command), pool) : Send(std::move(command), reply.callback, reply.cookie);
+}
+
 SxBankCommand LoadCommand(uint32_t openMode, SxBankID bankID, SxMemPoolId pool) {
     SxBankCommand command;
     command.type = SxBankCmd_Load;
@@ -54,6 +69,10 @@ SxBankCommand LoadCommand(uint32_t openMode, SxBankID bankID, SxMemPoolId pool) 
     command.bankID = bankID;
     command.pool = pool;
     return command;
+}
+
+SXRESULT Load(uint32_t openMode, SxBankID bankID, SxMemPoolId pool, Reply reply) {
+    return HandOver(LoadCommand(openMode, bankID, pool), reply);
 }
 
 SxBankID IDFromName(const char* name) { return g_pBankMgr ? g_pBankMgr->BankIDFromName(name) : 0; }
@@ -64,35 +83,37 @@ std::string Narrow(const wchar_t* name) {
     return out;
 }
 
-SXRESULT MemoryCommand(const void* memory, uint32_t size, SxBankID& bankID, SxBankCommand& command) {
-    if (!memory || reinterpret_cast<uintptr_t>(memory) % 16 != 0 || size < 24) return SX_InvalidParameter;
-    bankID = CSxBankMgr::GetBankIDFromInMemorySpace(memory, size);
-    command = LoadCommand(SxBankOpen_Memory, bankID, SxInvalidPoolId);
-    command.memory = memory;
-    command.memorySize = size;
-    return SX_Success;
+SXRESULT LoadByName(const char* name, SxMemPoolId pool, SxBankID& bankID, Reply reply) {
+    bankID = IDFromName(name);
+    return Load(SxBankOpen_ByName, bankID, pool, reply);
 }
 
-SxBankCommand UnloadCommand(SxBankID bankID) {
+SXRESULT LoadFromMemory(const void* memory, uint32_t size, SxBankID& bankID, Reply reply) {
+    if (!memory || reinterpret_cast<uintptr_t>(memory) % 16 != 0 || size < 24) return SX_InvalidParameter;
+    bankID = CSxBankMgr::GetBankIDFromInMemorySpace(memory, size);
+    SxBankCommand command = LoadCommand(SxBankOpen_Memory, bankID, SxInvalidPoolId);
+    command.memory = memory;
+    command.memorySize = size;
+    return HandOver(std::move(command), reply);
+}
+
+SXRESULT Unload(SxBankID bankID, Reply reply, SxMemPoolId* pool = nullptr) {
     SxBankCommand command;
     command.type = SxBankCmd_Unload;
     command.bankID = bankID;
-    return command;
+    return HandOver(std::move(command), reply, pool);
 }
 
-SxBankCommand BankPrepCommand(SxPreparationType type, SxBankID bankID, SxBankContent content) {
+SXRESULT PrepareBankContent(SxPreparationType type, SxBankID bankID, SxBankContent content, Reply reply) {
     SxBankCommand command;
     command.type = type == SxPreparation_Load ? SxBankCmd_PrepareBank : SxBankCmd_UnprepareBank;
     command.bankID = bankID;
     command.content = content;
-    return command;
+    return HandOver(std::move(command), reply);
 }
 
-SXRESULT EventCommand(SxPreparationType type, std::vector<uint32_t> ids, SxBankCommand& command) {
-    if (ids.empty()) return SX_InvalidParameter;
-    command.type = type == SxPreparation_Load ? SxBankCmd_PrepareEvents : SxBankCmd_UnprepareEvents;
-    command.ids = std::move(ids);
-    return SX_Success;
+std::vector<uint32_t> Copied(const uint32_t* ids, uint32_t count) {
+    return ids ? std::vector<uint32_t>(ids, ids + count) : std::vector<uint32_t>();
 }
 
 template <typename Char>
@@ -102,156 +123,133 @@ std::vector<uint32_t> Hashed(const Char** names, uint32_t count) {
     return ids;
 }
 
-SXRESULT SyncsCommand(SxPreparationType type, uint32_t groupType, uint32_t groupID, std::vector<uint32_t> ids,
-                      SxBankCommand& command) {
+SXRESULT PrepareEvents(SxPreparationType type, std::vector<uint32_t> ids, Reply reply) {
     if (ids.empty()) return SX_InvalidParameter;
+    SxBankCommand command;
+    command.type = type == SxPreparation_Load ? SxBankCmd_PrepareEvents : SxBankCmd_UnprepareEvents;
+    command.ids = std::move(ids);
+    return HandOver(std::move(command), reply);
+}
+
+SXRESULT PrepareSyncs(SxPreparationType type, uint32_t groupType, uint32_t groupID, std::vector<uint32_t> ids,
+                      Reply reply) {
+    if (ids.empty()) return SX_InvalidParameter;
+    SxBankCommand command;
     command.type = SxBankCmd_PrepareGameSyncs;
     command.groupType = groupType;
     command.groupID = groupID;
     command.prepare = type == SxPreparation_Load;
     command.ids = std::move(ids);
-    return SX_Success;
+    return HandOver(std::move(command), reply);
 }
 
 }  // namespace
 
-SXRESULT LoadBank(SxBankID bankID, SxMemPoolId pool) { return Wait(LoadCommand(SxBankOpen_ByID, bankID, pool)); }
+SXRESULT LoadBank(SxBankID bankID, SxMemPoolId pool) { return Load(SxBankOpen_ByID, bankID, pool, kWait); }
 SXRESULT LoadBank(SxBankID bankID, SxBankCallbackFunc callback, void* cookie, SxMemPoolId pool) {
-    return Send(LoadCommand(SxBankOpen_ByID, bankID, pool), callback, cookie);
+    return Load(SxBankOpen_ByID, bankID, pool, To(callback, cookie));
 }
 SXRESULT LoadBank(const char* name, SxMemPoolId pool, SxBankID& bankID) {
-    bankID = IDFromName(name);
-    return Wait(LoadCommand(SxBankOpen_ByName, bankID, pool));
+    return LoadByName(name, pool, bankID, kWait);
 }
 SXRESULT LoadBank(const wchar_t* name, SxMemPoolId pool, SxBankID& bankID) {
-    return LoadBank(Narrow(name).c_str(), pool, bankID);
+    return LoadByName(Narrow(name).c_str(), pool, bankID, kWait);
 }
 SXRESULT LoadBank(const char* name, SxBankCallbackFunc callback, void* cookie, SxMemPoolId pool, SxBankID& bankID) {
-    bankID = IDFromName(name);
-    return Send(LoadCommand(SxBankOpen_ByName, bankID, pool), callback, cookie);
+    return LoadByName(name, pool, bankID, To(callback, cookie));
 }
 SXRESULT LoadBank(const wchar_t* name, SxBankCallbackFunc callback, void* cookie, SxMemPoolId pool, SxBankID& bankID) {
-    return LoadBank(Narrow(name).c_str(), callback, cookie, pool, bankID);
+    return LoadByName(Narrow(name).c_str(), pool, bankID, To(callback, cookie));
 }
 SXRESULT LoadBank(const void* memory, uint32_t size, SxBankID& bankID) {
-    SxBankCommand command;
-    const SXRESULT result = MemoryCommand(memory, size, bankID, command);
-    return result == SX_Success ? Wait(std::move(command)) : result;
+    return LoadFromMemory(memory, size, bankID, kWait);
 }
 SXRESULT LoadBank(const void* memory, uint32_t size, SxBankCallbackFunc callback, void* cookie, SxBankID& bankID) {
-    SxBankCommand command;
-    const SXRESULT result = MemoryCommand(memory, size, bankID, command);
-    return result == SX_Success ? Send(std::move(command), callback, cookie) : result;
+    return LoadFromMemory(memory, size, bankID, To(callback, cookie));
 }
 
-SXRESULT UnloadBank(SxBankID bankID, SxMemPoolId* pool) { return Wait(UnloadCommand(bankID), pool); }
+SXRESULT UnloadBank(SxBankID bankID, SxMemPoolId* pool) { return Unload(bankID, kWait, pool); }
 SXRESULT UnloadBank(SxBankID bankID, SxBankCallbackFunc callback, void* cookie) {
-    return Send(UnloadCommand(bankID), callback, cookie);
+    return Unload(bankID, To(callback, cookie));
 }
-SXRESULT UnloadBank(const char* name, SxMemPoolId* pool) { return UnloadBank(IDFromName(name), pool); }
+SXRESULT UnloadBank(const char* name, SxMemPoolId* pool) { return Unload(IDFromName(name), kWait, pool); }
 SXRESULT UnloadBank(const char* name, SxBankCallbackFunc callback, void* cookie) {
-    return UnloadBank(IDFromName(name), callback, cookie);
+    return Unload(IDFromName(name), To(callback, cookie));
 }
-SXRESULT UnloadBank(const wchar_t* name, SxMemPoolId* pool) { return UnloadBank(Narrow(name).c_str(), pool); }
+SXRESULT UnloadBank(const wchar_t* name, SxMemPoolId* pool) {
+    return Unload(IDFromName(Narrow(name).c_str()), kWait, pool);
+}
 SXRESULT UnloadBank(const wchar_t* name, SxBankCallbackFunc callback, void* cookie) {
-    return UnloadBank(Narrow(name).c_str(), callback, cookie);
+    return Unload(IDFromName(Narrow(name).c_str()), To(callback, cookie));
 }
 
 SXRESULT PrepareBank(SxPreparationType type, SxBankID bankID, SxBankContent content) {
-    return Wait(BankPrepCommand(type, bankID, content));
+    return PrepareBankContent(type, bankID, content, kWait);
 }
 SXRESULT PrepareBank(SxPreparationType type, SxBankID bankID, SxBankCallbackFunc callback, void* cookie,
                      SxBankContent content) {
-    return Send(BankPrepCommand(type, bankID, content), callback, cookie);
+    return PrepareBankContent(type, bankID, content, To(callback, cookie));
 }
 SXRESULT PrepareBank(SxPreparationType type, const char* name, SxBankContent content) {
-    return PrepareBank(type, IDFromName(name), content);
+    return PrepareBankContent(type, IDFromName(name), content, kWait);
 }
 SXRESULT PrepareBank(SxPreparationType type, const char* name, SxBankCallbackFunc callback, void* cookie,
                      SxBankContent content) {
-    return PrepareBank(type, IDFromName(name), callback, cookie, content);
+    return PrepareBankContent(type, IDFromName(name), content, To(callback, cookie));
 }
 SXRESULT PrepareBank(SxPreparationType type, const wchar_t* name, SxBankContent content) {
-    return PrepareBank(type, Narrow(name).c_str(), content);
+    return PrepareBankContent(type, IDFromName(Narrow(name).c_str()), content, kWait);
 }
 SXRESULT PrepareBank(SxPreparationType type, const wchar_t* name, SxBankCallbackFunc callback, void* cookie,
                      SxBankContent content) {
-    return PrepareBank(type, Narrow(name).c_str(), callback, cookie, content);
+    return PrepareBankContent(type, IDFromName(Narrow(name).c_str()), content, To(callback, cookie));
 }
 
 SXRESULT PrepareEvent(SxPreparationType type, const SxUniqueID* eventIDs, uint32_t count) {
-    SxBankCommand command;
-    const SXRESULT result = EventCommand(
-        type, eventIDs ? std::vector<uint32_t>(eventIDs, eventIDs + count) : std::vector<uint32_t>(), command);
-    return result == SX_Success ? Wait(std::move(command)) : result;
+    return PrepareEvents(type, Copied(eventIDs, count), kWait);
 }
 SXRESULT PrepareEvent(SxPreparationType type, const SxUniqueID* eventIDs, uint32_t count, SxBankCallbackFunc callback,
                       void* cookie) {
-    SxBankCommand command;
-    const SXRESULT result = EventCommand(
-        type, eventIDs ? std::vector<uint32_t>(eventIDs, eventIDs + count) : std::vector<uint32_t>(), command);
-    return result == SX_Success ? Send(std::move(command), callback, cookie) : result;
+    return PrepareEvents(type, Copied(eventIDs, count), To(callback, cookie));
 }
 SXRESULT PrepareEvent(SxPreparationType type, const char** names, uint32_t count) {
-    SxBankCommand command;
-    const SXRESULT result = EventCommand(type, Hashed(names, count), command);
-    return result == SX_Success ? Wait(std::move(command)) : result;
+    return PrepareEvents(type, Hashed(names, count), kWait);
 }
 SXRESULT PrepareEvent(SxPreparationType type, const char** names, uint32_t count, SxBankCallbackFunc callback,
                       void* cookie) {
-    SxBankCommand command;
-    const SXRESULT result = EventCommand(type, Hashed(names, count), command);
-    return result == SX_Success ? Send(std::move(command), callback, cookie) : result;
+    return PrepareEvents(type, Hashed(names, count), To(callback, cookie));
 }
 SXRESULT PrepareEvent(SxPreparationType type, const wchar_t** names, uint32_t count) {
-    SxBankCommand command;
-    const SXRESULT result = EventCommand(type, Hashed(names, count), command);
-    return result == SX_Success ? Wait(std::move(command)) : result;
+    return PrepareEvents(type, Hashed(names, count), kWait);
 }
 SXRESULT PrepareEvent(SxPreparationType type, const wchar_t** names, uint32_t count, SxBankCallbackFunc callback,
                       void* cookie) {
-    SxBankCommand command;
-    const SXRESULT result = EventCommand(type, Hashed(names, count), command);
-    return result == SX_Success ? Send(std::move(command), callback, cookie) : result;
+    return PrepareEvents(type, Hashed(names, count), To(callback, cookie));
 }
 
 SXRESULT PrepareGameSyncs(SxPreparationType type, uint32_t groupType, uint32_t groupID, const uint32_t* ids,
                           uint32_t count) {
-    SxBankCommand command;
-    const SXRESULT result = SyncsCommand(
-        type, groupType, groupID, ids ? std::vector<uint32_t>(ids, ids + count) : std::vector<uint32_t>(), command);
-    return result == SX_Success ? Wait(std::move(command)) : result;
+    return PrepareSyncs(type, groupType, groupID, Copied(ids, count), kWait);
 }
 SXRESULT PrepareGameSyncs(SxPreparationType type, uint32_t groupType, uint32_t groupID, const uint32_t* ids,
                           uint32_t count, SxBankCallbackFunc callback, void* cookie) {
-    SxBankCommand command;
-    const SXRESULT result = SyncsCommand(
-        type, groupType, groupID, ids ? std::vector<uint32_t>(ids, ids + count) : std::vector<uint32_t>(), command);
-    return result == SX_Success ? Send(std::move(command), callback, cookie) : result;
+    return PrepareSyncs(type, groupType, groupID, Copied(ids, count), To(callback, cookie));
 }
 SXRESULT PrepareGameSyncs(SxPreparationType type, uint32_t groupType, const char* groupName, const char** names,
                           uint32_t count) {
-    SxBankCommand command;
-    const SXRESULT result = SyncsCommand(type, groupType, GetIDFromString(groupName), Hashed(names, count), command);
-    return result == SX_Success ? Wait(std::move(command)) : result;
+    return PrepareSyncs(type, groupType, GetIDFromString(groupName), Hashed(names, count), kWait);
 }
 SXRESULT PrepareGameSyncs(SxPreparationType type, uint32_t groupType, const char* groupName, const char** names,
                           uint32_t count, SxBankCallbackFunc callback, void* cookie) {
-    SxBankCommand command;
-    const SXRESULT result = SyncsCommand(type, groupType, GetIDFromString(groupName), Hashed(names, count), command);
-    return result == SX_Success ? Send(std::move(command), callback, cookie) : result;
+    return PrepareSyncs(type, groupType, GetIDFromString(groupName), Hashed(names, count), To(callback, cookie));
 }
 SXRESULT PrepareGameSyncs(SxPreparationType type, uint32_t groupType, const wchar_t* groupName, const wchar_t** names,
                           uint32_t count) {
-    SxBankCommand command;
-    const SXRESULT result = SyncsCommand(type, groupType, GetIDFromString(groupName), Hashed(names, count), command);
-    return result == SX_Success ? Wait(std::move(command)) : result;
+    return PrepareSyncs(type, groupType, GetIDFromString(groupName), Hashed(names, count), kWait);
 }
 SXRESULT PrepareGameSyncs(SxPreparationType type, uint32_t groupType, const wchar_t* groupName, const wchar_t** names,
                           uint32_t count, SxBankCallbackFunc callback, void* cookie) {
-    SxBankCommand command;
-    const SXRESULT result = SyncsCommand(type, groupType, GetIDFromString(groupName), Hashed(names, count), command);
-    return result == SX_Success ? Send(std::move(command), callback, cookie) : result;
+    return PrepareSyncs(type, groupType, GetIDFromString(groupName), Hashed(names, count), To(callback, cookie));
 }
 
 SXRESULT ClearPreparedEvents() {

@@ -2,11 +2,10 @@
 
 #include <vector>
 
-#include "SxHierarchyFixture.h"
+#include "SxStopOnlyEngine.h"
 #include "SxStopOnlyVoices.h"
 #include "sound/engine/buses/CSxBus.h"
 #include "sound/engine/hierarchy/CSxSoundBase.h"
-#include "sound/engine/upper/CSxLEngineCmds.h"
 #include "sound/engine/upper/CSxURenderer.h"
 #include "tests/sound/engine/SxRenderProbes.h"
 
@@ -17,20 +16,8 @@ namespace {
 
 // Master bus 1; buses 2 and 4 duck bus 3. Sound 10 plays through bus 2, 11 through bus 3 and
 // 12 through bus 4; events 110, 111 and 112 play them, 120 and 122 stop 10 and 12.
-class BusDucking : public sxtest::HierarchyEngine {
+class BusDucking : public sxtest::StopOnlyEngine<sxtest::EndlessVoices> {
 protected:
-    void SetUp() override {
-        // Installed before the engine starts, the test's voices keep the engine's own out.
-        EXPECT_TRUE(CSxLEngineCmds::SetVoiceLayer(&voices));
-        HierarchyEngine::SetUp();
-        SoundEngine::RegisterGameObj(5);
-    }
-    void TearDown() override {
-        SoundEngine::StopAll();
-        RunFrame();
-        CSxLEngineCmds::RemoveVoiceLayer(&voices);
-        HierarchyEngine::TearDown();
-    }
     static bw::Bus Floor(float maxDuckVolume) {
         bw::Bus bus;
         bus.maxDuckVolume = maxDuckVolume;
@@ -79,7 +66,6 @@ protected:
         return bus;
     }
 
-    sxtest::EndlessVoices voices;
     CSxBus* ducked3 = nullptr;
 };
 

@@ -3,12 +3,11 @@
 #include <set>
 #include <vector>
 
-#include "SxHierarchyFixture.h"
+#include "SxStopOnlyEngine.h"
 #include "SxStopOnlyVoices.h"
 #include "sound/engine/containers/CSxLayer.h"
 #include "sound/engine/containers/CSxLayerCntr.h"
 #include "sound/engine/hierarchy/CSxSoundBase.h"
-#include "sound/engine/upper/CSxLEngineCmds.h"
 #include "sound/engine/upper/CSxURenderer.h"
 #include "tests/sound/engine/SxNodeProbes.h"
 
@@ -18,20 +17,8 @@ namespace bw = bankwriter;
 namespace {
 
 // Layer container 60 over the given children; event 100 plays it.
-class LayerContainer : public sxtest::HierarchyEngine {
+class LayerContainer : public sxtest::StopOnlyEngine<sxtest::EndlessVoices> {
 protected:
-    void SetUp() override {
-        // Installed before the engine starts, the test's voices keep the engine's own out.
-        EXPECT_TRUE(CSxLEngineCmds::SetVoiceLayer(&voices));
-        HierarchyEngine::SetUp();
-        SoundEngine::RegisterGameObj(5);
-    }
-    void TearDown() override {
-        SoundEngine::StopAll();
-        RunFrame();
-        CSxLEngineCmds::RemoveVoiceLayer(&voices);
-        HierarchyEngine::TearDown();
-    }
     SXRESULT LoadContainer(std::vector<bw::Bytes> children, const std::vector<uint32_t>& ids,
                            const std::vector<bw::Layer>& layers) {
         children.push_back(bw::Record(SxHirc_Layer, bw::LayerContainerBody(60, bw::NodeBase(), ids, layers)));
@@ -52,8 +39,6 @@ protected:
             if (i->Node()->ID() == node) return i;
         return nullptr;
     }
-
-    sxtest::EndlessVoices voices;
 };
 
 TEST_F(LayerContainer, PlaysEveryChildUntilOneFails) {

@@ -1,7 +1,7 @@
 #pragma once
-// The hierarchy engine over voices that play until stopped (a StopOnlyVoices layer), with game
-// objects 5 and 6 registered: a play either stays among the active instances or was refused,
-// and a test reads which by their playing IDs.
+// The hierarchy engine over the test's voices (a layer of SxStopOnlyVoices.h), installed before
+// the engine starts, with game objects 5 and 6 registered: a play either stays among the active
+// instances or was refused, and a test reads which by their playing IDs.
 #include <set>
 
 #include "SxHierarchyFixture.h"
@@ -28,7 +28,10 @@ protected:
         HierarchyEngine::SetUp();
         for (SX::SxGameObjectID object : {5u, 6u}) SX::SoundEngine::RegisterGameObj(object);
     }
+    // What still plays stops before the banks are unloaded.
     void TearDown() override {
+        SX::SoundEngine::StopAll();
+        RunFrame();
         SX::CSxLEngineCmds::RemoveVoiceLayer(&voices);
         HierarchyEngine::TearDown();
     }
