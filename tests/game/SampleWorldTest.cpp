@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "AudioLogicProbe.h"
 #include "WorldLogicTestSupport.h"
 #include "game/systems/SowlarSystem.h"
 #include "engine/LevelLayerManager.h"
@@ -126,7 +127,7 @@ TEST_F(SampleWorldTest, TheWorldCarriesEveryKindAndTheyBehave) {
     Place(player, at("Hatchery"));
     Frames(1, 0.1f);
     EXPECT_TRUE(hatchery->IsDone());
-    EXPECT_EQ(QV::AudioLogic_::GetInstance().SyncQueueSize(), 1u);
+    EXPECT_EQ(qvtest::AudioLogicProbe::SyncQueueSize(QV::AudioLogic_::GetInstance()), 1u);
     Place(player, at("Lookout"));
     Frames(1, 0.1f);
     EXPECT_TRUE(Of<QV::CameraTransitionTrigger>("Lookout", SD::kCameraTransitionTriggerID)->IsFired());
