@@ -76,19 +76,7 @@ void GhostEngine_::Shutdown() {
     for (IGhostSubsystem* subsystem : subsystems_) subsystem->Term();
 }
 
-void GhostEngine_::Request() {
-    std::lock_guard<std::recursive_mutex> lock(lock_);
-    requested_ = true;
-}
-
 void GhostEngine_::Update(float dt) {
-    if (acknowledged_) {
-        std::lock_guard<std::recursive_mutex> lock(lock_);
-        requested_ = false;
-        acknowledged_ = false;
-    } else if (requested_) {
-        acknowledged_ = true;
-    }
     for (IGhostSubsystem* subsystem : subsystems_) subsystem->Update(dt);
     UpdateEmitters();
 }

@@ -17,7 +17,6 @@ namespace SX {
 CSxBankMgr* g_pBankMgr = nullptr;
 
 namespace {
-thread_local bool t_onBankThread = false;
 constexpr uint32_t kReleaseBatch = 255;
 constexpr uint32_t kMinStack = 64 * 1024;
 
@@ -80,8 +79,6 @@ void CSxBankMgr::Term() {
     m_bankNames.clear();
 }
 
-bool CSxBankMgr::BankThreadIsCurrent() const { return t_onBankThread; }
-
 SXRESULT CSxBankMgr::QueueBankCommand(SxBankCommand command) {
     std::lock_guard<std::mutex> lock(m_queueLock);
     if (command.callback) {
@@ -99,7 +96,6 @@ SXRESULT CSxBankMgr::QueueBankCommand(SxBankCommand command) {
 }
 
 void CSxBankMgr::ThreadMain() {
-    t_onBankThread = true;
     while (!m_stop) {
         m_wake.Wait();
         while (!m_stop) {
@@ -113,7 +109,6 @@ void CSxBankMgr::ThreadMain() {
             Execute(command);
         }
     }
-    t_onBankThread = false;
 }
 
 void CSxBankMgr::Complete(const SxBankCommand& command, SxBankID bankID, SXRESULT result, SxMemPoolId pool) {

@@ -77,8 +77,6 @@ public:
     SXRESULT PrepareMedia(SxUniqueID mediaID);
     void UnprepareMedia(SxUniqueID mediaID);
 
-    bool BankThreadIsCurrent() const;
-
     // How bank files are read through the streams: the throughput (bytes per millisecond) that
     // sets each read's deadline, and the read priority. SX_InvalidParameter for a throughput
     // below 0 (or not a number) or a priority above 100; the settings then stay as they were.
