@@ -75,6 +75,7 @@ std::string SummaryLine(const SD::RunSummary& s) {
     line += ": frames " + std::to_string(s.frames);
     line += ", state " + (s.state.empty() ? std::string("none") : s.state);
     line += ", objects alive " + std::to_string(s.objectsAlive);
+    line += " (peak " + std::to_string(s.objectsPeak) + " of " + std::to_string(s.objectPool) + ")";
     line += ", draw calls " + std::to_string(s.drawCalls);
     if (!s.sound.empty()) line += ", " + s.sound;
     if (!s.clean) line += ", error: " + s.error;

@@ -25,7 +25,8 @@ constexpr const char* kDefaultWavFile = "quorvanta.wav";
 // anything else is an error.
 Command ParseCommand(const std::vector<std::string>& args);
 
-// "quorvanta: <clean|failed>: frames N, state S, objects alive N, draw calls N[, <sound>]"
+// "quorvanta: <clean|failed>: frames N, state S, objects alive N (peak N of N), draw calls N[,
+// <sound>]": the peak is the most objects alive at once, out of the pool's size.
 std::string SummaryLine(const SD::RunSummary& summary);
 
 }  // namespace QV

@@ -52,7 +52,6 @@ void BlockAllocator::Free(void* block) {
         if (!record.live) continue;
         record.live = false;
         Release(record);
-        ++freed_;
         return;
     }
     Stop("Freeing a block that is not live", block);

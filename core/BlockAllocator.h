@@ -41,7 +41,6 @@ public:
 
     uint32_t BlockSize() const { return blockSize_; }
     int32_t RecordCount() const { return int32_t(records_.size()); }
-    int32_t FreedCount() const { return freed_; }
     const std::vector<Record>& Records() const { return records_; }
 
 private:
@@ -50,7 +49,6 @@ private:
 
     Mode mode_;
     uint32_t blockSize_;
-    int32_t freed_ = 0;
     std::vector<Record> records_;  // never removed, so ids stay unique
 };
 

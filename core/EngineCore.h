@@ -66,7 +66,6 @@ public:
     // The state manager calls it on the frame that loads a state, whose seconds of loading no
     // one plays through.
     void DiscountFrameTime() { discountFrame_ = true; }
-    const FixedSteps& GetFixedSteps() const { return fixedSteps_; }
     unsigned long GetFrameCount() const { return frameCount_; }
     bool IsQuitting() const { return quit_; }
     void Quit() { quit_ = true; }

@@ -28,7 +28,6 @@ GlobalLogger::~GlobalLogger() {
     delete[] buffer_;
 }
 
-GlobalLogger* GetGlobalLogger() { return g_logger; }
 bool SetLineSink(ILineSink* sink) { return g_lineSink.Install(sink); }
 void RemoveLineSink(ILineSink* sink) { g_lineSink.Remove(sink); }
 

@@ -52,9 +52,6 @@ private:
     char* buffer_;
 };
 
-// The program-wide logger; null before one is created and after it is destroyed.
-GlobalLogger* GetGlobalLogger();
-
 // Receives every line the logger prints, as printed, on the thread that logged it; tests read a
 // run's log through it instead of standard error.
 class ILineSink {

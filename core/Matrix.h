@@ -21,8 +21,6 @@ struct Mtx33 {
 
     static const Mtx33& Identity();
     static const Mtx33& Zero();
-    void SetIdentity() { *this = Identity(); }
-    void SetZero() { *this = Zero(); }
 
     float& operator()(int r, int c) { return m[3 * r + c]; }
     float operator()(int r, int c) const { return m[3 * r + c]; }
@@ -44,18 +42,13 @@ struct Mtx33 {
     bool operator==(const Mtx33& o) const;
     bool operator!=(const Mtx33& o) const { return !(*this == o); }
 
-    // Row r multiplied by component r of the scale.
-    void ScaleRows(const Vec3& s);
     Mtx33 GetAbs() const;
-    void AbsThis() { *this = GetAbs(); }
     Mtx33 GetTransposed() const;
     float GetDeterminant() const;
     // The zero matrix when the determinant is exactly 0; no tolerance is applied.
     Mtx33 GetInverse() const;
     // Keeps the direction of column 2 and rebuilds a right-handed orthonormal basis around it.
     void Orthonormalize();
-    // Normalises each column on its own, without re-crossing.
-    void NormalizeColumns();
 
     static Mtx33 Diagonal(float x, float y, float z);
     static Mtx33 RotationX(float angle);
@@ -63,8 +56,6 @@ struct Mtx33 {
     static Mtx33 RotationZ(float angle);
     // The axis must have length 1.
     static Mtx33 RotationAxisAngle(float angle, const Vec3& axis);
-    // Angle = the vector's length, axis = its direction; a zero vector is no rotation.
-    static Mtx33 RotationVector(const Vec3& v);
     // The cross-product matrix: Skew(a) * b == a.Cross(b).
     static Mtx33 Skew(const Vec3& v);
     // Columns side, up, direction: local +Z along the direction, +Y as close to up as possible.
@@ -81,7 +72,6 @@ struct Mtx33 {
     void PostRotateZ(float angle) { *this = RotationZ(angle) * *this; }
     void SetRotationAxisAngle(float angle, const Vec3& axis) { *this = RotationAxisAngle(angle, axis) * *this; }
     void SetRotationAxisAngle(float angle, float x, float y, float z) { SetRotationAxisAngle(angle, Vec3(x, y, z)); }
-    void RotateByVector(const Vec3& v) { *this = RotationVector(v) * *this; }
 
     // Each element as "%8f " on standard output, a newline after every row.
     void Print() const;
@@ -100,8 +90,6 @@ struct Mtx44 {
 
     static const Mtx44& Identity();
     static const Mtx44& Zero();
-    void SetIdentity() { *this = Identity(); }
-    void SetZero() { *this = Zero(); }
 
     float& operator()(int r, int c) { return m[4 * r + c]; }
     float operator()(int r, int c) const { return m[4 * r + c]; }
@@ -133,17 +121,13 @@ struct Mtx44 {
     // The first three components as a point; the fourth is kept as it was.
     Vec4 TransformPoint(const Vec4& p) const;
 
-    // Row r (0 to 2) multiplied by component r of the scale.
-    void ScaleRows(const Vec3& s);
     Mtx44 GetTransposed() const;
-    void Transpose() { *this = GetTransposed(); }
     float GetDeterminant() const;
     // The zero matrix when the determinant is exactly 0; no tolerance is applied.
     Mtx44 GetInverse() const;
 
     static Mtx44 Diagonal(float x, float y, float z);
     static Mtx44 Translation(const Vec3& t);
-    static Mtx44 ScaleTranslation(const Vec3& scale, const Vec3& t);
     static Mtx44 RotationX(float angle) { return Mtx44(Mtx33::RotationX(angle)); }
     static Mtx44 RotationY(float angle) { return Mtx44(Mtx33::RotationY(angle)); }
     static Mtx44 RotationZ(float angle) { return Mtx44(Mtx33::RotationZ(angle)); }
@@ -156,8 +140,6 @@ struct Mtx44 {
         return View(Vec3(ex, ey, ez), Vec3(tx, ty, tz), Vec3(ux, uy, uz));
     }
 
-    // M = T * M.
-    void Translate(const Vec3& t) { *this = Translation(t) * *this; }
     // M = M * R.
     void PreRotateX(float angle) { *this = *this * RotationX(angle); }
     void PreRotateY(float angle) { *this = *this * RotationY(angle); }
@@ -194,7 +176,6 @@ struct Mtx33d {
     Vec3d operator*(const Vec3d& v) const;
 
     void Orthonormalize();
-    void NormalizeColumns();
     static Mtx33d AxisAngle(double angle, const Vec3d& axis);
     static Mtx33d LookAt(const Vec3d& direction, const Vec3d& up);
 };

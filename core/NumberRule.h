@@ -81,7 +81,6 @@ struct NumberRange {
     static NumberRange Fraction() { return {0.0, 1.0}; }
     // What a 32-bit integer field can hold.
     static NumberRange OfInt() { return {INT32_MIN, INT32_MAX, OutOfRange::kRefuse}; }
-    static NumberRange OfUnsigned() { return {0.0, UINT32_MAX, OutOfRange::kRefuse}; }
 };
 
 // What a number read becomes: `used`, and whether that differs from what was written.

@@ -96,11 +96,8 @@ public:
     GameObject* ReadObjectHierarchy(Data::IDataStream& stream, GameObject* parent);
     void WriteObjectText(GameObject* object, Data::IDataStream& stream);
 
-    const std::string& GetObjectOutFormat() const { return objectOutFormat_; }
-    const std::string& GetObjectManifest() const { return objectManifest_; }
     void SetObjectPath(const std::string& path) { objectPath_ = path; }
     void SetObjectInFormat(const std::string& format) { objectInFormat_ = format; }
-    void SetObjectManifest(const std::string& path) { objectManifest_ = path; }
 
     // A note about the data (a kind not registered, a version not read) is logged once for the
     // factory's life, however many objects a blueprint makes: true the first time it is asked

@@ -75,7 +75,6 @@ public:
     // Whether level data may add components an object lacks (on by default; the level-layer
     // manager sets it from its configuration).
     static void SetSupportAddingComponentsFromLevelFile(bool support);
-    static bool GetSupportAddingComponentsFromLevelFile();
     // Reloads the blueprint files of this object and its children.
     void UpdateBlueprints();
 

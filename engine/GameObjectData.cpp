@@ -26,8 +26,6 @@ void ReportUnregistered(Factory_& factory, const std::string& kind) {
 
 void GameObject::SetSupportAddingComponentsFromLevelFile(bool support) { g_addComponentsFromLevel = support; }
 
-bool GameObject::GetSupportAddingComponentsFromLevelFile() { return g_addComponentsFromLevel; }
-
 void GameObject::SerializeIn(SuperialValue* node, GameObject* object, bool fromLevel) {
     if (!node || !object || !node->IsContainer()) return;
     ReadingObjectScope reading(*object);

@@ -67,12 +67,9 @@ void LevelLayer::createAll(SuperialValue* gameObjectsNode) {
         }
         GameObject* object = factory->CreateObject(blueprint.c_str(), nullptr);
         if (!object) {
-            // A full pool is no fault of the blueprint: the pool has said so already.
+            // A full pool is no fault of the blueprint: the pool has said so, once for all.
             const ObjectPool& pool = factory->GetPool();
-            if (pool.GetLiveCount() >= pool.GetCapacity())
-                SD_WARNING(Debug::kLogData, "Failed to create [%s] found in LevelLayer [%s]: the object pool is full.",
-                           blueprint.c_str(), name_.c_str());
-            else
+            if (pool.GetLiveCount() < pool.GetCapacity())
                 SD_WARNING(Debug::kLogData, "Failed to create [%s] found in LevelLayer.  Is its blueprint not loaded?",
                            blueprint.c_str());
             continue;

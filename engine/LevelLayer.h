@@ -45,8 +45,6 @@ public:
     LevelLayerFile* GetOwner() const { return owner_; }
     void SetOwner(LevelLayerFile* owner) { owner_ = owner; }
     const std::vector<GameObjectHandle>& GetObjects() const { return objects_; }
-    bool GetKeepEmptyComponents() const { return keepEmptyComponents_; }
-    void SetKeepEmptyComponents(bool keep) { keepEmptyComponents_ = keep; }
 
 private:
     LevelLayerFile* owner_ = nullptr;

@@ -22,8 +22,7 @@ LevelLayerManager* LevelLayerManager::GetInstance() { return g_instance; }
 
 void LevelLayerManager::ReadConfig(ConfigFile& config) {
     config.SetSection("LevelData");
-    supportAddingComponents_ = config.GetBool("SupportAddingComponentsFromLevelFile", true);
-    GameObject::SetSupportAddingComponentsFromLevelFile(supportAddingComponents_);
+    GameObject::SetSupportAddingComponentsFromLevelFile(config.GetBool("SupportAddingComponentsFromLevelFile", true));
 }
 
 void LevelLayerManager::Initialize() { g_instance = this; }

@@ -30,12 +30,9 @@ public:
     // there is no manager.
     static LevelLayerFile* LoadLayerFile(const std::string& path);
 
-    bool GetSupportAddingComponentsFromLevelFile() const { return supportAddingComponents_; }
-
 private:
     friend struct platform::TestProbe<LevelLayerManager>;
 
-    bool supportAddingComponents_ = true;
     std::vector<std::unique_ptr<LevelLayerFile>> files_;
 };
 

@@ -11,14 +11,6 @@
 #include "engine/SuperialValue.h"
 
 namespace SD {
-namespace {
-
-double g_scriptTime = 0.0;
-
-}  // namespace
-
-double LuaLogic::GetScriptTime() { return g_scriptTime; }
-
 LuaLogic::~LuaLogic() {
     if (listLink_.IsLinked()) VUnregister();
 }
@@ -70,7 +62,6 @@ void LuaLogic::VInitialize(bool) {
 }
 
 void LuaLogic::VUpdate(float dt) {
-    g_scriptTime += dt;
     LuaState* host = GetLuaState();
     if (!host) return;
     lua_State* L = host->L;

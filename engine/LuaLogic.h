@@ -40,9 +40,6 @@ public:
     int GetReference() const { return reference_; }
     void SetReference(int reference) { reference_ = reference; }
 
-    // Frame time handed to the update functions of Lua logics so far.
-    static double GetScriptTime();
-
 private:
     GameObjectHandle handle_;
     std::string initializeFunction_;

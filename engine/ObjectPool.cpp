@@ -16,11 +16,17 @@ GameObjectHandle ObjectPool::Acquire(GameObject* object) {
         if (!slot.object) {
             slot.object = object;
             ++liveCount_;
+            if (liveCount_ > peakCount_) peakCount_ = liveCount_;
             return GameObjectHandle(cursor_, slot.generation, this);
         }
         cursor_ = cursor_ % capacity_ + 1;
     }
-    SD_WARNING(Debug::kLogData, "The object pool is full (%u objects); no object was created.", capacity_);
+    if (!refused_)
+        SD_WARNING(Debug::kLogData,
+                   "The object pool is full (%u objects, config.ini [Factory] \"TotalObjects\"): no object is "
+                   "created while it stays full.",
+                   capacity_);
+    refused_ = true;
     return GameObjectHandle();
 }
 

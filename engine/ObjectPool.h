@@ -22,7 +22,8 @@ public:
     ObjectPool& operator=(const ObjectPool&) = delete;
 
     // Stores the object in the next free slot from the search cursor and returns its handle;
-    // an empty handle (logged) when every slot is taken.
+    // an empty handle when every slot is taken. The first refusal is logged, naming the setting
+    // that sizes the pool; the later ones are not, so a level that overflows it logs one line.
     GameObjectHandle Acquire(GameObject* object);
     // Frees the slot when it still holds the object under that handle's generation.
     void Release(GameObject* object, const GameObjectHandle& handle);
@@ -30,12 +31,16 @@ public:
     GameObject* Resolve(uint32_t index, uint32_t generation) const;
     uint32_t GetCapacity() const { return capacity_; }
     uint32_t GetLiveCount() const { return liveCount_; }
+    // The most objects the pool has held at once, for sizing it from what a run uses.
+    uint32_t GetPeakCount() const { return peakCount_; }
     const std::vector<Slot>& GetSlots() const { return slots_; }
 
 private:
     std::vector<Slot> slots_;
     uint32_t capacity_;
     uint32_t liveCount_ = 0;
+    uint32_t peakCount_ = 0;
+    bool refused_ = false;
     uint32_t cursor_ = 1;
 };
 

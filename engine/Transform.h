@@ -108,7 +108,6 @@ public:
     // Motion.
     void TranslateLocal(const Vec3& v);
     void SetPrevPos(const Vec3& p);
-    const Vec3& GetPrevPos() const { return state_->previousPosition; }
     // (position - previous position) / the core's frame time; zero for a frame time near 0.
     Vec3 GetFakeVel() const;
     // The world position: the parent object's world position plus its orientation times the

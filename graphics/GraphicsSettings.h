@@ -23,8 +23,6 @@ public:
     void SetRenderShadows(bool on) { renderShadows = on; }
     bool GetRenderShadows() const { return renderShadows; }
     void SetSkyEnabled(bool on) { skyEnabled = on; }
-    // The share of the render area's width and height the 3D scene is drawn at (`scene_scale`).
-    float GetSceneScale() const { return sceneScale; }
 
 protected:
     std::string reloadTarget = "no_target";

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/Timer.h"
+#include "platform/TestProbe.h"
 
 namespace SD {
 
@@ -19,10 +20,9 @@ public:
     // The value at the stopwatch's elapsed seconds; 0 before any envelope is set.
     double Sample();
 
-    const std::vector<double>& GetDurations() const { return durations_; }
-    double GetTotalDuration() const { return totalDuration_; }
-
 private:
+    friend struct platform::TestProbe<Curve>;
+
     void Begin(std::vector<double> durations);
 
     std::vector<double> coefficients_;

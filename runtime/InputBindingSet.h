@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/TestProbe.h"
+
 namespace SD {
 
 class InputBindingSet {
@@ -19,10 +21,9 @@ public:
     // Removes every recorded binding from the input system; the names stay recorded.
     void UnbindAll();
 
-    const std::vector<std::string>& AnalogNames() const { return analogNames_; }
-    const std::vector<std::string>& DigitalNames() const { return digitalNames_; }
-
 private:
+    friend struct platform::TestProbe<InputBindingSet>;
+
     std::vector<std::string> analogNames_;
     std::vector<std::string> digitalNames_;
 };

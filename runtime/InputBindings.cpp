@@ -42,16 +42,6 @@ void InputBindings::Clear() {
     analog_.clear();
 }
 
-size_t InputBindings::DigitalEntryCount(const std::string& name) const {
-    auto it = digital_.find(name);
-    return it == digital_.end() ? 0 : it->second.codes.size();
-}
-
-size_t InputBindings::AnalogEntryCount(const std::string& name) const {
-    auto it = analog_.find(name);
-    return it == analog_.end() ? 0 : it->second.entries.size();
-}
-
 void InputBindings::Evaluate(const uint8_t* current, const uint8_t* previous) {
     for (auto& [name, binding] : digital_) {
         binding.held = binding.triggered = binding.released = false;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/TestProbe.h"
+
 namespace SD {
 
 class InputBindings {
@@ -27,15 +29,12 @@ public:
     bool GetDigitalReleased(const std::string& name) { return digital_[name].released; }
     float GetAnalog(const std::string& name) { return analog_[name].value; }
 
-    size_t DigitalEntryCount(const std::string& name) const;
-    size_t AnalogEntryCount(const std::string& name) const;
-    bool HasDigital(const std::string& name) const { return digital_.count(name) != 0; }
-    bool HasAnalog(const std::string& name) const { return analog_.count(name) != 0; }
-
     // Recomputes every binding from the code-indexed current and previous states.
     void Evaluate(const uint8_t* current, const uint8_t* previous);
 
 private:
+    friend struct platform::TestProbe<InputBindings>;
+
     struct DigitalBinding {
         bool held = false;
         bool triggered = false;

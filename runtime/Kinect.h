@@ -20,8 +20,6 @@ public:
     // The three points whose motion is followed.
     enum TrackedPoint { LeftHand = 0, RightHand = 1, Torso = 2 };
 
-    static constexpr unsigned kImageWidth = 640;
-    static constexpr unsigned kImageHeight = 480;
     static constexpr int kJointCount = platform::sensor::kJointCount;
     static constexpr int kHipCentre = 0;
     static constexpr int kShoulderCentre = 2;

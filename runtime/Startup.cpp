@@ -139,8 +139,13 @@ public:
             (options_.maxSeconds > 0.0 && Core::GetTime() - start_ >= options_.maxSeconds))
             core.Quit();
     }
-    // Shutdown destroys every object, so the count is taken before it.
-    void BeforeShutdown(Core&) override { summary_.objectsAlive = factory_.GetPool().GetLiveCount(); }
+    // Shutdown destroys every object, so the counts are taken before it.
+    void BeforeShutdown(Core&) override {
+        const ObjectPool& pool = factory_.GetPool();
+        summary_.objectsAlive = pool.GetLiveCount();
+        summary_.objectsPeak = pool.GetPeakCount();
+        summary_.objectPool = pool.GetCapacity();
+    }
 
 private:
     RunOptions options_;

@@ -36,9 +36,11 @@ struct RunSummary {
     unsigned long frames = 0;
     std::string state;  // the game state running when the loop ended
     unsigned long objectsAlive = 0;
-    unsigned long drawCalls = 0;  // recorded by the last frame drawn
-    std::string sound;            // the sound system's report, empty without one
-    bool clean = false;           // false when the loop ended with an exception
+    unsigned long objectsPeak = 0;  // the most objects alive at once
+    unsigned long objectPool = 0;   // the pool's size (config.ini [Factory] "TotalObjects")
+    unsigned long drawCalls = 0;    // recorded by the last frame drawn
+    std::string sound;              // the sound system's report, empty without one
+    bool clean = false;             // false when the loop ended with an exception
     std::string error;
 };
 

@@ -7,7 +7,7 @@ Definitions come from Universal Ctags (apt package universal-ctags) over the tra
 a use is any other occurrence of the name as a whole word in a tracked source, build, script or
 data file (docs/ and binary content excepted). A name whose every occurrence in the product is one
 of its own definitions or declarations is unreferenced; with --tests-only, the names that besides
-those occur only in tests/, bench/ or fuzz/ are listed instead. Enum types whose values are used
+those occur only in tests/, bench/ or fuzz/ are listed instead. A static_assert counts as a use. Enum types whose values are used
 and unnamed scopes are left out. A word match is generous: a name shared by two things counts as
 used when either is, so the lists hold what is surely unused, not all of it.
 """
@@ -35,6 +35,9 @@ def definitions(files):
     for line in out.split("\n"):
         parts = line.split(None, 4)
         if len(parts) < 4 or not parts[2].isdigit() or parts[1] not in KINDS:
+            continue
+        # Ctags reads `static_assert(Check(), ...)` as a declaration of Check: it is a use.
+        if parts[1] == "prototype" and len(parts) > 4 and parts[4].lstrip().startswith("static_assert("):
             continue
         name = parts[0]
         if re.fullmatch(r"[A-Za-z_]\w*", name) and not name.startswith("__anon") and name != "main":

@@ -22,7 +22,6 @@ public:
     void Update(float dt) override;
     void InitParticle(uint32_t i, const SD::Vec3& origin);
     void OnTriggered();
-    bool IsTriggered() const { return triggered; }
 
 private:
     bool triggered = false;

@@ -13,6 +13,7 @@
 #include "core/System.h"
 #include "core/Vector.h"
 #include "engine/GameObjectHandle.h"
+#include "platform/TestProbe.h"
 #include "runtime/InputBindingSet.h"
 
 namespace platform::tweak {
@@ -90,8 +91,6 @@ public:
 
     // The cursor's body reports what it touches this frame.
     void OnCursorContact(SD::GameObject* other);
-    // What the cursor touched last, or null.
-    SD::GameObject* GetTouched() const { return touched_.get(); }
     void OnFileDrop(SD::IMessage* message);
 
     // Level files (see LevelEditorFiles.cpp). Names are refused when they would leave the
@@ -129,25 +128,16 @@ public:
     uint32_t GetCameraSlotIndex() const { return cameraSlotIndex_; }
     bool IsSetupDone() const { return setupDone_; }
     bool AreMenusVisible() const { return menusVisible_; }
-    const std::string& GetLevelName() const { return levelName_; }
-    const std::vector<std::string>& GetTemplates() const { return templates_; }
-    uint32_t GetTemplateIndex() const { return templateIndex_; }
     const LevelObjectRecords& GetMainRecords() const { return mainRecords_; }
-    const std::vector<std::pair<std::string, LevelObjectRecords>>& GetGroups() const { return groups_; }
-    const std::vector<SD::GameObjectHandle>& GetObjectHandles() const { return objectHandles_; }
     SD::GameObject* GetSelectedObject() const { return selected_.get(); }
     const SD::Vec3& GetPlayerSpawnPos() const { return spawnPosition_; }
     const SD::Vec3& GetPlayerSpawnAngles() const { return spawnAngles_; }
-    float GetAutoSaveDuration() const { return autoSaveDuration_; }
-    float GetAutoSaveCountdown() const { return autoSaveCountdown_; }
-    const std::vector<SD::Vec3>& GetSplinePoints() const { return splinePoints_; }
-    const std::vector<double>& GetSplineTimes() const { return splineTimes_; }
     // The bar of the group or spline mode; null when none is open.
     platform::tweak::Bar* GetModeBar() const;
-    // What the editor drew as debug text in the last update.
-    const std::vector<DebugText>& GetDebugText() const { return debugText_; }
 
 private:
+    friend struct platform::TestProbe<LevelEditor>;
+
     struct CameraSlot {
         SD::Component* camera = nullptr;
         SD::GameObjectHandle owner;

@@ -53,7 +53,6 @@ public:
 
     void RegisterFirefly(Firefly* firefly);
     void UnregisterFirefly(Firefly* firefly);
-    size_t FireflyCount() const { return fireflies_.Size(); }
 
     FireflyGroup* CreateGroup(const SD::Vec3& centre) { return groups_.CreateGroup(centre); }
     // A new group at the centre that the firefly joins with the action; false when the group

@@ -15,6 +15,7 @@
 #include "engine/UpdateComponent.h"
 #include "game/player/FlightModel.h"
 #include "game/player/KinectControl.h"
+#include "platform/TestProbe.h"
 #include "runtime/InputBindingSet.h"
 #include "sound/system/GhostEngine.h"
 
@@ -85,7 +86,6 @@ public:
     bool IsReturning() const { return returning_; }
     bool IsCinematic() const { return cinematic_; }
     void SetCinematic(bool on) { cinematic_ = on; }
-    SD::GameObject* GetFreeCamera() const { return freeCamera_.get(); }
 
     // The colours the HUD fade leaves the vehicle with: a dimmed model and light, grey wings,
     // and the player camera's distance set back to kHudFadeRadius.
@@ -100,14 +100,8 @@ public:
     float GetMaxRoll() const { return flight_.maxRoll; }
     const FlightState& GetFlight() const { return flight_; }
     float GetForwardSpeed() const { return forwardSpeed_; }
-    float GetBoostTime() const { return boostTime_; }
-    void SetBoostTime(float seconds) { boostTime_ = seconds; }
     // Raised by the crystals the player sets off, held to 0..1.
-    float GetCrystalCharge() const { return crystalCharge_; }
     void RaiseCrystalCharge(float amount) { crystalCharge_ = std::min(crystalCharge_ + amount, 1.0f); }
-    unsigned GetModeIndex() const { return modeIndex_; }
-    size_t GetModeCount() const { return modes_.size(); }
-    const SD::Vec3& GetFacing() const { return facing_; }
     const SD::Vec3& GetResetPosition() const { return resetPosition_; }
     const SD::Vec3& GetResetAngles() const { return resetAngles_; }
     void SetReset(const SD::Vec3& position, const SD::Vec3& angles) {
@@ -116,6 +110,8 @@ public:
     }
 
 private:
+    friend struct platform::TestProbe<PlayerLogic>;
+
     Gedankenexperiment::Body* GetBody() const;
     // The body's velocity, or the transform's estimate for a vehicle without a body.
     SD::Vec3 Velocity() const;

@@ -9,6 +9,7 @@
 #include "engine/GameObjectHandle.h"
 #include "engine/Level.h"
 #include "game/states/ScreenFade.h"
+#include "platform/TestProbe.h"
 #include "runtime/InputBindingSet.h"
 
 namespace SD {
@@ -55,16 +56,10 @@ public:
     // each listed once.
     void AddYellowFirefly(const SD::GameObjectHandle& firefly);
     void AddSwayingScenery(const SD::GameObjectHandle& scenery);
-    const std::vector<SD::GameObjectHandle>& GetYellowFireflies() const { return yellowFireflies_; }
-    const std::vector<SD::GameObjectHandle>& GetSwayingScenery() const { return swayingScenery_; }
-
-    int GetSlidePhase() const { return slidePhase_; }
-    bool IsReleaseActive() const { return releaseActive_; }
-    size_t GetReleaseCount() const { return release_.size(); }
-    const std::vector<SD::GameObjectHandle>& GetReleaseSpawners() const { return release_; }
-    size_t GetNarrationCount() const { return narrationCount_; }
 
 private:
+    friend struct platform::TestProbe<World>;
+
     struct Slide {
         SD::GameObjectHandle object;
         float seconds;

@@ -49,7 +49,6 @@ public:
     void SetSeasonTarget(float target) { seasonTarget_ = target; }
     float GetSeasonTarget() const { return seasonTarget_; }
     void SetWindLevel(float level) { windLevel_ = level; }
-    float GetWindLevel() const { return windLevel_; }
 
     // The player's option to fly with the vertical axis inverted.
     void SetInvertY(bool invert) { invertY_ = invert; }
@@ -66,14 +65,11 @@ public:
     void QueueForBeat(QuorvPhantom* phantom) { beatQueue_.push_back(phantom); }
     // A phantom that goes away leaves both queues.
     void Unqueue(QuorvPhantom* phantom);
-    size_t SyncQueueSize() const { return syncQueue_.size(); }
-    size_t BeatQueueSize() const { return beatQueue_.size(); }
     // An event that goes out on an object on the next beat (the vehicle's piano notes): one of
     // a name waits on an object at a time, so notes asked for between two beats sound once.
     void QueueEventForBeat(const char* event, SD::GameObject* object);
     // An object that goes away takes its waiting events with it.
     void UnqueueEvents(SD::GameObject* object);
-    size_t BeatEventCount() const { return beatEvents_.size(); }
     void PlaySyncEntry();
     void PlayBeat();
 

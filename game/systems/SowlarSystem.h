@@ -75,17 +75,13 @@ public:
     const SeasonSettings& GetSettings(SD::Season season) const { return settings_[static_cast<int>(season)]; }
     StoryStage GetStage() const { return stage_; }
     int GetStoryCounter() const { return storyCounter_; }
-    void SetStoryCounter(int counter) { storyCounter_ = counter; }
     void AdvanceStory() { ++storyCounter_; }
     bool IsFogEnabled() const { return fogEnabled_; }
     void SetFogEnabled(bool enabled) { fogEnabled_ = enabled; }
-    bool IsLightningActive() const { return lightningActive_; }
     void SetRainContact(bool contact) { rainContact_ = contact; }
-    float GetStormDarkness() const { return stormDarkness_; }
     void SetStormDarkness(float darkness) { stormDarkness_ = darkness; }
     bool IsEndOfGame() const { return endOfGame_; }
     void SetEndOfGame(bool end) { endOfGame_ = end; }
-    const SD::Vec4& GetCurrentFog() const { return currentFog_; }
 
 private:
     friend struct platform::TestProbe<SowlarSystem_>;

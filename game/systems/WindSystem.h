@@ -63,10 +63,6 @@ public:
         areaMin_ = minimum;
         areaMax_ = maximum;
     }
-    const SD::Vec2& GetAreaMin() const { return areaMin_; }
-    const SD::Vec2& GetAreaMax() const { return areaMax_; }
-    const WindField* GetField() const { return field_.get(); }
-    double GetAccumulator() const { return accumulator_; }
 
 private:
     friend struct platform::TestProbe<WindSystem_>;

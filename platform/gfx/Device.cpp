@@ -85,8 +85,6 @@ void Device::ResetState() {
         {kRsBlendOp, kBlendOpAdd}, {kRsCullMode, kCullCcw},  {kRsColorWriteEnable, 15},
     };
     for (const auto& [state, value] : defaults) renderStates_[state] = value;
-    for (auto& stage : samplerStates_) stage.fill(0);
-    otherSamplerStates_.clear();
     clipPlanes_ = {};
     inScene_ = false;
 }
@@ -314,21 +312,11 @@ uint32_t Device::GetRenderState(uint32_t state) const {
 
 Result Device::SetSamplerState(uint32_t sampler, uint32_t type, uint32_t value) {
     if (sampler >= kMaxTextureStages) return kInvalidCall;
-    if (type < kTableSamplerStates)
-        samplerStates_[sampler][type] = value;
-    else
-        otherSamplerStates_[{sampler, type}] = value;
     Command& c = Append(Op::kSetSamplerState);
     c.a[0] = sampler;
     c.a[1] = type;
     c.a[2] = value;
     return kOk;
-}
-
-uint32_t Device::GetSamplerState(uint32_t sampler, uint32_t type) const {
-    if (sampler < kMaxTextureStages && type < kTableSamplerStates) return samplerStates_[sampler][type];
-    auto it = otherSamplerStates_.find({sampler, type});
-    return it == otherSamplerStates_.end() ? 0 : it->second;
 }
 
 Result Device::SetTexture(uint32_t stage, BaseTexture* texture) {

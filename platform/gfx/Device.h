@@ -85,7 +85,6 @@ public:
     void EndEffectPass(const Effect* effect);
     const ActivePass& ActiveEffectPass() const { return activePass_; }
     Result SetSamplerState(uint32_t sampler, uint32_t type, uint32_t value);
-    uint32_t GetSamplerState(uint32_t sampler, uint32_t type) const;
     Result SetTexture(uint32_t stage, BaseTexture* texture);
     Result SetStreamSource(uint32_t stream, VertexBuffer* buffer, uint32_t offset, uint32_t stride);
     // Instanced drawing: a stream's frequency setting (1 by default and after a reset).
@@ -131,7 +130,6 @@ public:
     // The bound depth surface, or null.
     Surface* DepthStencil() const { return depth_; }
     Surface* BoundRenderTarget(uint32_t index) const { return index < kMaxRenderTargets ? targets_[index] : nullptr; }
-    BaseTexture* BoundTexture(uint32_t stage) const { return stage < kMaxTextureStages ? textures_[stage] : nullptr; }
     // What an executor reads to draw: streams (buffer, byte offset, stride), indices, planes.
     VertexBuffer* StreamBuffer(uint32_t stream) const {
         return stream < kMaxStreams ? streams_[stream].buffer : nullptr;
@@ -186,13 +184,10 @@ private:
     // States by number in flat tables (a draw sets several, every frame); numbers beyond the
     // tables, which no state of the engine has, in maps.
     static constexpr uint32_t kTableRenderStates = 256;
-    static constexpr uint32_t kTableSamplerStates = 16;
     uint32_t& RenderStateSlot(uint32_t state);
     std::array<uint32_t, kTableRenderStates> renderStates_{};
     std::map<uint32_t, uint32_t> otherRenderStates_;
     ActivePass activePass_;
-    std::array<std::array<uint32_t, kTableSamplerStates>, kMaxTextureStages> samplerStates_{};
-    std::map<std::pair<uint32_t, uint32_t>, uint32_t> otherSamplerStates_;
     std::array<BaseTexture*, kMaxTextureStages> textures_{};
     struct Stream {
         VertexBuffer* buffer = nullptr;

@@ -101,11 +101,6 @@ Result Effect::SetInt(const std::string& name, int value) {
     return Set(name, ParamType::kInt, &f, 1);
 }
 
-Result Effect::SetBool(const std::string& name, bool value) {
-    float f = value ? 1.0f : 0.0f;
-    return Set(name, ParamType::kBool, &f, 1);
-}
-
 Result Effect::SetVector(const std::string& name, const Float4& value) {
     const float f[4] = {value.x, value.y, value.z, value.w};
     return Set(name, ParamType::kFloat4, f, 1);

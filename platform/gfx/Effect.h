@@ -66,7 +66,6 @@ public:
     // A name the effect does not offer, or a value of the wrong shape, fails with kInvalidCall.
     Result SetFloat(const std::string& name, float value);
     Result SetInt(const std::string& name, int value);
-    Result SetBool(const std::string& name, bool value);
     Result SetVector(const std::string& name, const Float4& value);
     Result SetMatrix(const std::string& name, const Matrix& value);
     Result SetFloatArray(const std::string& name, const float* values, uint32_t count);
@@ -83,10 +82,8 @@ public:
     uint32_t EndParameterBlock();
     Result ApplyParameterBlock(uint32_t handle);
     bool InParameterBlock() const { return recording_ != nullptr; }
-    size_t ParameterBlockCount() const { return blocks_.size(); }
 
     Result SetTechnique(const std::string& name);
-    const std::string& CurrentTechnique() const { return technique_->name; }
     // Begin inside Begin, a pass out of range or inside a pass, and End inside a pass fail.
     Result Begin(uint32_t* passes);
     Result BeginPass(uint32_t pass);

@@ -68,7 +68,6 @@ public:
     const uint8_t* Bits() const;
     Result LockRect(LockedRect& out);
     Result UnlockRect();
-    bool IsLocked() const { return locked_; }
     // Fills every pixel, or those of `area` (within the surface), with the colour (0xAARRGGBB;
     // converted for float formats) or, for a depth format, with the depth and stencil. A fill of
     // the whole is kept pending and written into the memory only when something reads or writes
@@ -190,7 +189,6 @@ public:
     // size 0 locks from offset to the end; a range past the end is refused.
     Result Lock(uint32_t offset, uint32_t size, void** data);
     Result Unlock();
-    bool IsLocked() const { return locked_; }
     const uint8_t* Bytes() const { return bytes_.data(); }
     // The bytes the last unlock wrote: a copy one version behind needs only those.
     uint32_t LastWriteOffset() const { return writeOffset_; }

@@ -12,7 +12,6 @@ namespace platform::gfx {
 // The codes the engine branches on; negative means failure.
 enum Result : int32_t {
     kOk = 0,
-    kFail = static_cast<int32_t>(0x80004005),
     kOutOfMemory = static_cast<int32_t>(0x8007000E),
     kDeviceLost = static_cast<int32_t>(0x88760868),
     kDeviceNotReset = static_cast<int32_t>(0x88760869),
@@ -108,14 +107,12 @@ struct PresentParameters {
     uint32_t backBufferFormat = kFormatUnknown;
     uint32_t backBufferCount = 0;
     uint32_t multiSampleType = 0;
-    uint32_t multiSampleQuality = 0;
     uint32_t swapEffect = 0;
     Window* deviceWindow = nullptr;
     bool windowed = true;
     bool enableAutoDepthStencil = false;
     uint32_t autoDepthStencilFormat = kFormatUnknown;
     uint32_t flags = 0;
-    uint32_t fullScreenRefreshRate = 0;
     uint32_t presentationInterval = 0;
 };
 

@@ -4,7 +4,6 @@
 
 namespace platform {
 
-constexpr int kCrtRandMax = 32767;
 void crt_srand(unsigned seed);
 int crt_rand();
 // Puts `state` in the calling thread's place and returns the state that was there: code that

@@ -48,14 +48,6 @@ bool DecommitMemory(void* address, size_t size) {
     return p != MAP_FAILED;
 }
 
-bool ProtectNoAccess(void* address, size_t size) {
-    if (!address || size == 0) return false;
-    void* start;
-    size_t length;
-    PageSpan(address, size, &start, &length);
-    return mprotect(start, length, PROT_NONE) == 0;
-}
-
 bool ReleaseMemory(void* address, size_t size) {
     if (!address || size == 0) return false;
     return munmap(address, size) == 0;

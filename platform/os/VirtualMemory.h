@@ -11,8 +11,6 @@ void* ReserveMemory(size_t size);
 bool CommitMemory(void* address, size_t size);
 // Returns the pages to the system and makes them inaccessible again.
 bool DecommitMemory(void* address, size_t size);
-// Makes committed pages inaccessible without returning them (guard pages).
-bool ProtectNoAccess(void* address, size_t size);
 bool ReleaseMemory(void* address, size_t size);
 // A hint that [address, address + size) is used densely and should be backed by large pages
 // where the system offers them (fewer address-translation misses); the memory and its content

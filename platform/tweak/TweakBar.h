@@ -11,7 +11,6 @@ namespace platform::tweak {
 // Variable type codes. Struct types made by DefineStruct are numbered from kFirstStructType
 // upwards, above every basic code and far above the small ids the core hands out to other types.
 enum Type : uint32_t {
-    kTypeUndefined = 0,
     kTypeBool = 1,  // a one-byte bool
     kTypeInt8 = 6,
     kTypeUInt8 = 7,

@@ -46,7 +46,6 @@ constexpr uint32_t kExEdges = 0x00000300u;  // window edge and client edge
 
 // Show commands.
 namespace show {
-constexpr int kHide = 0;
 constexpr int kNormal = 1;
 constexpr int kMinimize = 6;
 }  // namespace show

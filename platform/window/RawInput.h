@@ -11,7 +11,6 @@ enum class RawInputType : uint32_t { Mouse = 0, Keyboard = 1, Hid = 2 };
 namespace rawmouse {
 constexpr uint16_t kMoveRelative = 0x0000;  // flags of a record with relative motion
 constexpr uint16_t kMoveAbsolute = 0x0001;
-constexpr uint16_t kVirtualDesktop = 0x0002;
 constexpr uint16_t kWheel = 0x0400;   // button flag: buttonData holds the wheel delta
 constexpr uint16_t kHWheel = 0x0800;  // button flag: horizontal wheel
 }  // namespace rawmouse

@@ -61,8 +61,6 @@ public:
     uint32_t SelectSubTrack();
 
     const std::vector<SxTrackClip>& Clips() const { return m_clips; }
-    uint32_t SubTrackCount() const { return m_subTrackCount; }
-    uint32_t TrackType() const { return m_trackType; }
     int32_t LookAhead() const { return m_lookAhead; }
     // Null for a source the track does not hold.
     CSxMusicSource* Source(uint32_t sourceID) const;

@@ -60,7 +60,6 @@ public:
                                                    const CSxParameterNodeBase* destination, uint32_t& lookups,
                                                    bool& toSequence) const;
     static const SxMusicTransitionRule& FallbackRule();
-    const std::vector<SxMusicTransitionRule>& Rules() const { return m_rules; }
 
 protected:
     // u32 count and the rules; they replace the previous ones.

@@ -71,7 +71,6 @@ class CSxRSSub : public CSxRSNode {
 public:
     bool IsSegment() const override { return false; }
     bool IsStep() const { return mode == SxRSType_StepSequence || mode == SxRSType_StepRandom; }
-    bool IsRandom() const { return mode == SxRSType_ContinuousRandom || mode == SxRSType_StepRandom; }
 
     std::vector<std::unique_ptr<CSxRSNode>> children;
     uint32_t mode = SxRSType_ContinuousSequence;

@@ -51,7 +51,6 @@ struct CSxSegmentBucket {
     }
     // Heard by now (its context may have begun earlier for its look-ahead).
     bool Started(int64_t now) const { return playTime <= now; }
-    int64_t StopPosition() const { return stopTime == kNever ? kNever : stopTime - entryTime; }
 
     CSxMusicSegment* segment;  // one reference held
     uint32_t itemID;

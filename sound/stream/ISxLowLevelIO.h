@@ -23,7 +23,6 @@ public:
     virtual ~ISxLowLevelIOHook() = default;
     virtual SXRESULT Close(SxFileDesc& desc) = 0;
     virtual uint32_t BlockSize(SxFileDesc& desc) = 0;
-    virtual void GetDeviceDesc(SxDeviceDesc& desc) = 0;
     virtual uint32_t GetDeviceData() = 0;
 };
 

@@ -78,19 +78,7 @@ void GhostEngine_::Shutdown() {
     for (auto subsystem = subsystems_.rbegin(); subsystem != subsystems_.rend(); ++subsystem) (*subsystem)->Term();
 }
 
-void GhostEngine_::Request() {
-    std::lock_guard<std::recursive_mutex> lock(lock_);
-    requested_ = true;
-}
-
 void GhostEngine_::Update(float dt) {
-    if (acknowledged_) {
-        std::lock_guard<std::recursive_mutex> lock(lock_);
-        requested_ = false;
-        acknowledged_ = false;
-    } else if (requested_) {
-        acknowledged_ = true;
-    }
     for (IGhostSubsystem* subsystem : subsystems_) subsystem->Update(dt);
     UpdateEmitters();
 }

@@ -88,10 +88,6 @@ public:
     // Null for a handle that is not valid.
     const SoundObject* FindSoundObject(SoundObjectHandle handle) const;
 
-    // The request flag and its acknowledgement, for the game side.
-    void Request();
-    bool Acknowledged() const { return acknowledged_; }
-
     // For the run's summary: the sounds played and what failed at start-up.
     std::string Summary() const;
 
@@ -115,9 +111,7 @@ private:
     std::vector<uint32_t> freeSlots_;
     std::unordered_map<const GameObject*, SX::SxGameObjectID> ids_;
     SX::SxGameObjectID nextID_ = 1;
-    bool requested_ = false;
-    bool acknowledged_ = false;
-    mutable std::recursive_mutex lock_;
+    mutable std::recursive_mutex lock_;  // guards slots_, freeSlots_, ids_ and nextID_
 };
 
 }  // namespace SD

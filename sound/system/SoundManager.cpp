@@ -292,10 +292,6 @@ void Manager::SetParameter(SX::SxUniqueID parameter, float value, SX::SxGameObje
     SX::SoundEngine::SetRTPCValue(parameter, value, ObjectOrDefault(object), 0, SX::SxCurve_Linear);
 }
 
-void Manager::SetParameterOnAll(SX::SxUniqueID parameter, float value) {
-    SX::SoundEngine::SetRTPCValue(parameter, value, SX::SxAllGameObjects, 0, SX::SxCurve_Linear);
-}
-
 void Manager::SetGlobalVolume(float value) {
     SX::SoundEngine::SetRTPCValue("GlobalVolume", value, SX::SxAllGameObjects, 0, SX::SxCurve_Linear);
 }

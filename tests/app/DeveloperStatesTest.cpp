@@ -12,6 +12,7 @@
 #include "game/states/TestStates.h"
 #include "runtime/InputCodes.h"
 #include "tests/app/GameScript.h"
+#include "tests/game/LevelEditorProbe.h"
 
 namespace {
 
@@ -44,7 +45,8 @@ std::string Complaints(const std::string& log) {
 
 bool EditorHolds(const char* level) {
     const QV::LevelEditor* editor = QV::LevelEditor::Peek();
-    return editor && editor->GetLevelName() == level && !editor->GetObjectHandles().empty();
+    return editor && qvtest::LevelEditorProbe::LevelName(*editor) == level &&
+           !qvtest::LevelEditorProbe::ObjectHandles(*editor).empty();
 }
 
 struct DeveloperState {

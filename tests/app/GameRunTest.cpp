@@ -120,6 +120,31 @@ TEST(GameRun, IntoTheWorldPassesTheSplashAndTheMenu) {
     Result r = RunGame("--into-world --frames 400");
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_NE(r.output.find("quorvanta: clean: frames 400, state World,"), std::string::npos) << r.output;
+    // The sample's object pool is sized from the world it loads, with room to spare.
+    const std::string peak = " (peak ";
+    ASSERT_NE(r.output.find(peak), std::string::npos) << r.output;
+    const unsigned long most = std::stoul(r.output.substr(r.output.find(peak) + peak.size()));
+    EXPECT_GT(most, 400ul) << r.output;
+    EXPECT_LT(most, 1024ul * 3 / 4) << r.output;
+    EXPECT_NE(r.output.find(" of 1024), "), std::string::npos) << r.output;
+}
+
+// A pool too small for the world loses the objects beyond it, and the run says so on one line
+// that names the setting to raise; the summary shows the pool filled.
+TEST(GameRun, APoolTooSmallForTheWorldIsToldOnceByItsSetting) {
+    qvtest::TempTree tree;
+    CopySampleData(tree);
+    std::string config = tree.Read("Assets/Config/config.ini");
+    const std::string setting = "TotalObjects=1024";
+    ASSERT_NE(config.find(setting), std::string::npos);
+    tree.Write("Assets/Config/config.ini", config.replace(config.find(setting), setting.size(), "TotalObjects=300"));
+    Result r = RunGame("--into-world --frames 400");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(qvtest::Occurrences(r.output, "object pool is full"), 1u) << r.output;
+    EXPECT_NE(r.output.find("The object pool is full (300 objects, config.ini [Factory] \"TotalObjects\")"),
+              std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("(peak 300 of 300)"), std::string::npos) << r.output;
 }
 
 // A damaged copy of the sample data runs to its bound, and each damage is told once, on a line
@@ -309,10 +334,15 @@ TEST(GameRun, CommandParsing) {
     s.frames = 3;
     s.clean = true;
     s.drawCalls = 7;
-    EXPECT_EQ(QV::SummaryLine(s), "quorvanta: clean: frames 3, state none, objects alive 0, draw calls 7");
+    s.objectsAlive = 5;
+    s.objectsPeak = 9;
+    s.objectPool = 16;
+    EXPECT_EQ(QV::SummaryLine(s),
+              "quorvanta: clean: frames 3, state none, objects alive 5 (peak 9 of 16), draw calls 7");
     s.sound = "sounds played 2";
     EXPECT_EQ(QV::SummaryLine(s),
-              "quorvanta: clean: frames 3, state none, objects alive 0, draw calls 7, sounds played 2");
+              "quorvanta: clean: frames 3, state none, objects alive 5 (peak 9 of 16), draw calls 7, "
+              "sounds played 2");
     // --wav takes a file name, or saves beside the game when the next argument is an option or
     // there is none.
     const struct {

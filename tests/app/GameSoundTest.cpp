@@ -67,6 +67,7 @@
 #include "tests/app/CapturedSound.h"
 #include "tests/app/ListeningMeasures.h"
 #include "tests/app/MixMeasures.h"
+#include "tests/game/SowlarSystemProbe.h"
 #include "tests/platform/AudioDeviceControl.h"
 #include "tests/sound/engine/SxBankProbe.h"
 
@@ -533,7 +534,7 @@ std::function<bool()> HoldPlayerAt(std::function<SD::Vec3()> at, int frames) {
 SD::Vec3 OutsideTheZone() { return ZoneCentre() + SD::Vec3(-400.0f, 0.0f, 0.0f); }
 std::function<bool()> StoryStep(int counter) {
     return [counter] {
-        QV::SowlarSystem_::GetInstance().SetStoryCounter(counter);
+        qvtest::SowlarSystemProbe::SetStoryCounter(QV::SowlarSystem_::GetInstance(), counter);
         return true;
     };
 }

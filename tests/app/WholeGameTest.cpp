@@ -53,6 +53,7 @@
 #include "support/HeldKeys.h"
 #include "support/StepScript.h"
 #include "GameScript.h"
+#include "tests/game/WorldProbe.h"
 
 namespace {
 
@@ -180,7 +181,7 @@ struct Release {
     }
     static QV::World* World() { return QV::World::Current(); }
     bool Start() {
-        listedBefore = World()->GetReleaseCount();
+        listedBefore = qvtest::WorldProbe::ReleaseSpawners(*World()).size();
         spawner = SD::Factory_::GetInstance()->CreateObject("ObjectTemplates/FireflySpawner", nullptr);
         if (!spawner) return false;
         spawner->GetTransform().SetPos(SD::Vec3(600.0f, 400.0f, 600.0f));
@@ -199,10 +200,13 @@ struct Release {
         return true;
     }
     void Begin() {
-        EXPECT_EQ(World()->GetReleaseCount(), listedBefore + 1) << "the spawning spawner is on the release list";
+        EXPECT_EQ(qvtest::WorldProbe::ReleaseSpawners(*World()).size(), listedBefore + 1)
+            << "the spawning spawner is on the release list";
         World()->BeginSummerEvent();
     }
-    bool Released() const { return !World()->IsReleaseActive() && Logic()->GetSpawnedObjects().empty(); }
+    bool Released() const {
+        return !qvtest::WorldProbe::IsReleaseActive(*World()) && Logic()->GetSpawnedObjects().empty();
+    }
     bool AllFollowThePath() const {
         for (const SD::GameObjectHandle& handle : fireflies) {
             EXPECT_NE(handle.get(), nullptr) << "a released firefly lives on";

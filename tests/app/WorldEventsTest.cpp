@@ -32,6 +32,8 @@
 #include "runtime/InputCodes.h"
 #include "support/HeldKeys.h"
 #include "support/PlaceObject.h"
+#include "tests/game/SowlarSystemProbe.h"
+#include "tests/game/WorldProbe.h"
 
 namespace {
 
@@ -65,7 +67,7 @@ TEST(WorldEvents, TriggerActionsSafeZoneShaderWindAndHudCollidersActInTheGame) {
             QV::Trigger::FindAction("StartPulsingLight")(trigger);
             seen.pulseStarted = pulse->GetPulseStart();
             QV::Trigger::FindAction("StartSummerEvent")(trigger);
-            seen.summerEvent = QV::World::Current() && QV::World::Current()->IsReleaseActive();
+            seen.summerEvent = QV::World::Current() && qvtest::WorldProbe::IsReleaseActive(*QV::World::Current());
 
             SD::GameObject* zone = qvtest::FirstOf("World/FireflySafeZone");
             if (!zone) return false;
@@ -188,7 +190,8 @@ TEST(WorldEvents, FlownThroughTheirTriggersSummerFirefliesTakeToTheirPathsTheLam
             SD::GameObject* summerSpawner = SD::Factory_::GetGameObjectByName("SummerSpawner");
             if (SD::GameObject* summer = SD::Factory_::GetGameObjectByName("SummerTrigger"))
                 summerAt = summer->GetTransform().GetPos();
-            summerBegun = summerBegun || (QV::World::Current() && QV::World::Current()->IsReleaseActive());
+            summerBegun =
+                summerBegun || (QV::World::Current() && qvtest::WorldProbe::IsReleaseActive(*QV::World::Current()));
             // The summer spawner's fireflies where the frame draws them, waiting before the event and
             // on their paths after it.
             if (auto* spawner =
@@ -251,11 +254,11 @@ TEST(WorldEvents, TheNarratorReachedJoinsTheWorldsLinesAndLeavesOnceItsLineHasBe
             narrator ? static_cast<QV::HudFadeTrigger*>(narrator->GetComponent(SD::CID_HudFadeTrigger)) : nullptr;
         if (!world || !player || !trigger) return false;
         if (frame == 1) {
-            queuedAtStart = world->GetNarrationCount();
-            QV::SowlarSystem_::GetInstance().SetStoryCounter(1);
+            queuedAtStart = qvtest::WorldProbe::NarrationCount(*world);
+            qvtest::SowlarSystemProbe::SetStoryCounter(QV::SowlarSystem_::GetInstance(), 1);
         }
         qvtest::PlaceAt(player, narrator->GetTransform().GetPos());
-        mostQueued = std::max(mostQueued, world->GetNarrationCount());
+        mostQueued = std::max(mostQueued, qvtest::WorldProbe::NarrationCount(*world));
         if (!queuedFrame && trigger->IsQueued()) queuedFrame = frame;
         SD::GameObject* line = SD::Factory_::GetGameObjectByName("Narr_1");
         auto* fade = line ? static_cast<QV::HudFade*>(line->GetComponent(SD::CID_HudFade)) : nullptr;
@@ -263,7 +266,7 @@ TEST(WorldEvents, TheNarratorReachedJoinsTheWorldsLinesAndLeavesOnceItsLineHasBe
         if (!doneFrame && trigger->IsDone()) {
             doneFrame = frame;
             lineGone = line == nullptr;
-            EXPECT_EQ(world->GetNarrationCount(), 0u) << "the narrator left the queue";
+            EXPECT_EQ(qvtest::WorldProbe::NarrationCount(*world), 0u) << "the narrator left the queue";
         }
         return !doneFrame && frame < 1500;
     });

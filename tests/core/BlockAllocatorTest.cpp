@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/os/VirtualMemory.h"
+#include "support/FreedBlocks.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ TEST_P(BlockAllocatorModes, RecordsEveryBlockWithItsIdAndTag) {
     allocator.Free(nullptr);
 
     ASSERT_EQ(allocator.RecordCount(), 3);
-    EXPECT_EQ(allocator.FreedCount(), 1);
+    EXPECT_EQ(qvtest::FreedBlocks(allocator), 1);
     const auto& records = allocator.Records();
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(records[i].id, i + 1);
@@ -42,13 +43,13 @@ TEST_P(BlockAllocatorModes, RecordsEveryBlockWithItsIdAndTag) {
     EXPECT_EQ(records[2].tag, 0x3333u);
     allocator.Free(second);
     allocator.Free(third);
-    EXPECT_EQ(allocator.FreedCount(), 3);
+    EXPECT_EQ(qvtest::FreedBlocks(allocator), 3);
 }
 
 TEST_P(BlockAllocatorModes, AnAddressHandedOutAgainCanBeFreedAgain) {
     SD::BlockAllocator allocator(GetParam());
     for (int i = 0; i < 20; ++i) allocator.Free(allocator.Allocate(0));
-    EXPECT_EQ(allocator.FreedCount(), 20);
+    EXPECT_EQ(qvtest::FreedBlocks(allocator), 20);
 }
 
 TEST_P(BlockAllocatorModes, FreeingABlockTwiceOrAStrangerStopsTheProgram) {

@@ -57,12 +57,6 @@ TEST(Matrix, ElementWiseOperations) {
     EXPECT_EQ(a.GetAbs(), Mtx33(1, 2, 3, 4, 5, 6, 7, 8, 9));
     EXPECT_EQ(a + a, a * 2.0f);
     EXPECT_EQ(a - a, Mtx33::Zero());
-    Mtx33 rows = Mtx33(1, 1, 1, 1, 1, 1, 1, 1, 1);
-    rows.ScaleRows({2, 3, 4});
-    EXPECT_EQ(rows, Mtx33(2, 2, 2, 3, 3, 3, 4, 4, 4));
-    Mtx44 t = Mtx44::Identity();
-    t.ScaleRows({2, 3, 4});
-    EXPECT_EQ(t, Mtx44::Diagonal(2, 3, 4));
     EXPECT_EQ((Mtx33d(1, 2, 3, 4, 5, 6, 7, 8, 9) * 2.0 - Mtx33d()).m[4], 9.0);
 }
 
@@ -77,12 +71,6 @@ TEST(Matrix, ProductAppliesTheRightFactorFirst) {
     EXPECT_EQ(p.w, 7.0f);
     Vec4 full = r * Vec4(1, 0, 0, 0);
     ExpectNear(full.XYZ(), {0, 1, 0}, kTolerance);
-
-    Mtx44 moved = Mtx44::RotationZ(kHalfPi);
-    moved.Translate({0, 0, 5});
-    ExpectNear(moved.TransformPoint(Vec3(1, 0, 0)), {0, 1, 5}, kTolerance);
-    Mtx44 st = Mtx44::ScaleTranslation({2, 3, 4}, {1, 1, 1});
-    EXPECT_EQ(st.TransformPoint(Vec3(1, 1, 1)), Vec3(3, 4, 5));
 }
 
 TEST(Matrix, RotationsAboutEachAxisAreRightHanded) {
@@ -100,8 +88,6 @@ TEST(Matrix, RotationsAboutEachAxisAreRightHanded) {
          Mtx33::RotationAxisAngle(2.0943951f, Vec3(1, 1, 1).GetNormalized()),
          {1, 0, 0},
          {0, 1, 0}},
-        {"rotation vector", Mtx33::RotationVector({0, kHalfPi, 0}), {0, 0, 1}, {1, 0, 0}},
-        {"zero rotation vector", Mtx33::RotationVector({0, 0, 0}), {1, 2, 3}, {1, 2, 3}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -175,14 +161,6 @@ TEST(Matrix, OrthonormalizeKeepsTheThirdColumnsDirection) {
     for (int i = 0; i < 9; ++i) skewedD.m[i] = skewed.m[i];
     skewedD.Orthonormalize();
     for (int i = 0; i < 9; ++i) EXPECT_NEAR(skewedD.m[i], fixed.m[i], 1e-6);
-
-    Mtx33 columns = Mtx33::FromColumns({3, 0, 4}, {0, 2, 0}, {1, 1, 0});
-    columns.NormalizeColumns();
-    ExpectNear(columns, Mtx33::FromColumns({0.6f, 0, 0.8f}, {0, 1, 0}, Vec3(1, 1, 0).GetNormalized()),
-               kMatrixTolerance);
-    Mtx33d columnsD(0, 0, 0, 0, 2, 0, 5, 0, 0);
-    columnsD.NormalizeColumns();
-    EXPECT_EQ(columnsD.m[6], 1.0);
 }
 
 TEST(Matrix, LookAtPointsLocalZAlongTheDirection) {

@@ -49,20 +49,6 @@ TEST(Vec3, IsZeroBelowOneTenThousandthPerComponent) {
     }
 }
 
-TEST(Vec3, AngleBetweenClampsAtTheEnds) {
-    struct Case {
-        Vec3 a, b;
-        float angle;
-    } cases[] = {
-        {{1, 0, 0}, {-1, 0, 0}, 3.1415927f},
-        {{2, 3, 4}, {2, 3, 4}, 0.0f},
-        {{1, 0, 0}, {0, 5, 0}, static_cast<float>(std::acos(0.0))},
-        {{1, 1, 0}, {1, 0, 0}, std::acos(1.0f / std::sqrt(2.0f))},
-    };
-    for (const Case& c : cases) EXPECT_FLOAT_EQ(Vec3::AngleBetween(c.a, c.b), c.angle);
-    EXPECT_EQ(Vec3::AngleBetween({1, 0, 0}, {-3, 0, 0}), 3.1415927f);
-}
-
 TEST(Vectors, TypeNamesAndZero) {
     EXPECT_STREQ(Vec2::TypeName(), "Vec2");
     EXPECT_STREQ(Vec3::TypeName(), "Vec3");

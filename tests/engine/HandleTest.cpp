@@ -3,7 +3,7 @@
 
 #include "EngineTestSupport.h"
 #include "core/Logger.h"
-#include "support/TempTree.h"
+#include "support/CapturedLog.h"
 
 namespace {
 
@@ -60,12 +60,28 @@ TEST_F(HandleTest, DestroyingAParentDestroysItsChildren) {
     EXPECT_EQ(factory.GetPool().GetLiveCount(), 0u);
 }
 
-TEST_F(HandleTest, AFullPoolRefusesWithALogLine) {
+// The pool counts the most objects it held at once; when full it refuses, and says so once,
+// naming the setting that sizes it, however many objects it refuses after.
+TEST_F(HandleTest, AFullPoolRefusesOnceNamingItsSetting) {
     Debug::GlobalLogger logger;
-    for (int i = 0; i < 3; ++i) ASSERT_NE(factory.NewGameObject(), nullptr);
-    qvtest::StderrCapture capture;
+    qvtest::CapturedLog log;
+    SD::GameObject* first = factory.NewGameObject();
+    for (int i = 0; i < 2; ++i) ASSERT_NE(factory.NewGameObject(), nullptr);
+    EXPECT_EQ(factory.GetPool().GetPeakCount(), 3u);
+    EXPECT_EQ(log.Text(), "");
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(factory.NewGameObject(), nullptr);
+    EXPECT_EQ(
+        qvtest::Occurrences(log.Text(), "The object pool is full (3 objects, config.ini [Factory] \"TotalObjects\")"),
+        1u)
+        << log.Text();
+    EXPECT_EQ(qvtest::Occurrences(log.Text(), "\n"), 1u) << log.Text();
+    first->Destroy();
+    factory.Update(0.0f);
+    EXPECT_EQ(factory.GetPool().GetLiveCount(), 2u);
+    EXPECT_EQ(factory.GetPool().GetPeakCount(), 3u) << "the peak stays when objects go";
+    EXPECT_NE(factory.NewGameObject(), nullptr);
     EXPECT_EQ(factory.NewGameObject(), nullptr);
-    EXPECT_NE(capture.Text().find("object pool is full"), std::string::npos);
+    EXPECT_EQ(qvtest::Occurrences(log.Text(), "\n"), 1u) << log.Text();
 }
 
 TEST(ObjectPool, ASizeBelowOneHoldsOneObject) {

@@ -7,6 +7,7 @@
 #include "core/Logger.h"
 #include "engine/SuperialDataMap.h"
 #include "engine/SuperialValue.h"
+#include "support/FreedBlocks.h"
 #include "support/TempTree.h"
 
 namespace {
@@ -123,10 +124,11 @@ TEST(SuperialXml, NodesComeFromAnInstalledBlockAllocatorAndGoBackToIt) {
         EXPECT_EQ(SuperialDataMap::WriteToString(*map), kGolden);
         // Each node of the document, and the map's first empty top node that parsing replaced.
         EXPECT_GE(blocks.RecordCount(), nodes);
-        EXPECT_EQ(blocks.RecordCount() - blocks.FreedCount(), nodes) << "every node of the tree is a live block";
+        EXPECT_EQ(blocks.RecordCount() - qvtest::FreedBlocks(blocks), nodes)
+            << "every node of the tree is a live block";
         SuperialValue::Remove(SuperialValue::FindChildByName(before->Top(), "Speed"));  // a heap node
         map.reset();
-        EXPECT_EQ(blocks.FreedCount(), blocks.RecordCount()) << "every block went back";
+        EXPECT_EQ(qvtest::FreedBlocks(blocks), blocks.RecordCount()) << "every block went back";
         SD::GlobalBlockAllocator().Remove(&blocks);
         const int records = blocks.RecordCount();
         SuperialDataMap::parseXmlFromBuffer(kGolden);

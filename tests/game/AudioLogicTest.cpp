@@ -6,6 +6,7 @@
 #include <functional>
 #include <iterator>
 
+#include "AudioLogicProbe.h"
 #include "SowlarSystemProbe.h"
 #include "WorldLogicTestSupport.h"
 
@@ -80,7 +81,7 @@ TEST_F(QuorvPhantomTest, ThePhantomPlaysOnTheBeatWaitsForTheMusicOrPlaysAtOnce) 
 
     auto* sync = PhantomOf(Spawn("OnSync", "Theme", {}));
     sync->PlaySound();
-    EXPECT_EQ(QV::AudioLogic_::GetInstance().SyncQueueSize(), 1u);
+    EXPECT_EQ(qvtest::AudioLogicProbe::SyncQueueSize(QV::AudioLogic_::GetInstance()), 1u);
     EXPECT_TRUE(sync->SoundPlayed());
     EXPECT_FALSE(sync->PlaysOnSyncEntry());
     EXPECT_FALSE(sync->IsPlaying());
@@ -88,7 +89,7 @@ TEST_F(QuorvPhantomTest, ThePhantomPlaysOnTheBeatWaitsForTheMusicOrPlaysAtOnce) 
     auto* silent = PhantomOf(Spawn("Silent", "Silent", {}));
     silent->PlaySound();
     EXPECT_TRUE(silent->SoundPlayed());
-    EXPECT_EQ(QV::AudioLogic_::GetInstance().SyncQueueSize(), 1u);
+    EXPECT_EQ(qvtest::AudioLogicProbe::SyncQueueSize(QV::AudioLogic_::GetInstance()), 1u);
 
     auto* plain = PhantomOf(Spawn("Plain", "Plain", {}));
     plain->PlaySound();
@@ -106,13 +107,13 @@ TEST_F(QuorvPhantomTest, EventsWaitForTheBeatOncePerObjectAndLeaveWithTheirObjec
     for (int i = 0; i < 3; ++i) audio.QueueEventForBeat("Play_Piano", vehicle);
     audio.QueueEventForBeat("Play_Chime", vehicle);
     audio.QueueEventForBeat("Play_Piano", other);
-    EXPECT_EQ(audio.BeatEventCount(), 3u);
+    EXPECT_EQ(qvtest::AudioLogicProbe::BeatEventCount(audio), 3u);
     audio.UnqueueEvents(other);
-    EXPECT_EQ(audio.BeatEventCount(), 2u);
+    EXPECT_EQ(qvtest::AudioLogicProbe::BeatEventCount(audio), 2u);
     audio.PlayBeat();
-    EXPECT_EQ(audio.BeatEventCount(), 0u);
+    EXPECT_EQ(qvtest::AudioLogicProbe::BeatEventCount(audio), 0u);
     audio.QueueEventForBeat("Play_Piano", vehicle);
-    EXPECT_EQ(audio.BeatEventCount(), 1u) << "asked for again after the beat";
+    EXPECT_EQ(qvtest::AudioLogicProbe::BeatEventCount(audio), 1u) << "asked for again after the beat";
     audio.UnqueueEvents(vehicle);
 }
 

@@ -60,7 +60,7 @@ TEST_F(EditorPhysicsTest, TheCursorSelectsByTouchAndCollidersMoveWithIt) {
     Gedankenexperiment::Physics_System::GetInstance()->BuildTree();
 
     scene::CheckCollisionsNow();
-    EXPECT_EQ(editor->GetTouched(), nullptr);
+    EXPECT_EQ(qvtest::LevelEditorProbe::Touched(*editor), nullptr);
     scene::SetColliderPosition(pointer, {2.5f, 0, 0});
     SD::Vec3 read;
     ASSERT_TRUE(scene::ColliderPosition(pointer, &read));
@@ -68,7 +68,7 @@ TEST_F(EditorPhysicsTest, TheCursorSelectsByTouchAndCollidersMoveWithIt) {
     EXPECT_FALSE(scene::ColliderPosition(bare, &read));
     scene::SetColliderPosition(bare, {1, 1, 1});
     scene::CheckCollisionsNow();
-    EXPECT_EQ(editor->GetTouched(), crate);
+    EXPECT_EQ(qvtest::LevelEditorProbe::Touched(*editor), crate);
     EXPECT_EQ(collider->position, SD::Vec3(2.5f, 0, 0)) << "a ghost is not pushed out";
 }
 

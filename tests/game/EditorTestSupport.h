@@ -11,6 +11,7 @@
 
 #include "EditorSampleLevel.h"
 #include "GameTestSupport.h"
+#include "LevelEditorProbe.h"
 #include "SowlarSystemProbe.h"
 #include "core/ConfigFile.h"
 #include "core/Logger.h"

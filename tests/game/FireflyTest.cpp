@@ -73,7 +73,7 @@ TEST_F(FireflyTest, ARecruitedFireflyJoinsTheEscortBlinksOnceAndKeepsItsDistance
     EXPECT_EQ(firefly->GetGroup()->flags, 1);
     EXPECT_EQ(Lane(firefly, QV::Firefly::kLaneIdle), "Still");
     EXPECT_EQ(object->GetChildren().Size(), 4u);
-    EXPECT_EQ(manager().FireflyCount(), 1u);
+    EXPECT_EQ(qvtest::FireflyManagerProbe::FireflyCount(manager()), 1u);
 
     // Too far away, nothing; near enough, it joins an escort group and blinks.
     Send(RecruitMessage({100, 0, 0}));
@@ -151,7 +151,7 @@ TEST_F(FireflyTest, ShutdownReleasesEveryGroupAndLeavesNoFireflyPointingAtOne) {
     manager().DestroyAllFireflies();
     Frame(0.0f);
     factory.Update(0.0f);
-    EXPECT_EQ(manager().FireflyCount(), 0u);
+    EXPECT_EQ(qvtest::FireflyManagerProbe::FireflyCount(manager()), 0u);
 }
 
 // A wind stronger than 10 pushes the firefly it names by 15 times its vector, whichever list

@@ -7,6 +7,7 @@
 #include <map>
 #include <thread>
 
+#include "AudioLogicProbe.h"
 #include "HeldSoundSystem.h"
 #include "PlayTestSupport.h"
 #include "game/systems/AudioLogic.h"
@@ -118,13 +119,13 @@ TEST_F(GameSoundLogicTest, BeatsAndSyncEntriesFromTheMusicThreadPlayOnTheMainThr
     EXPECT_TRUE(logic.BeatPending());
     EXPECT_TRUE(logic.SyncEntryPending());
     EXPECT_TRUE(Posts().empty());
-    EXPECT_EQ(QV::AudioLogic_::GetInstance().SyncQueueSize(), 2u);
+    EXPECT_EQ(qvtest::AudioLogicProbe::SyncQueueSize(QV::AudioLogic_::GetInstance()), 2u);
 
     logic.Update(0.1f);
     EXPECT_FALSE(logic.BeatPending());
     EXPECT_EQ(Posts(), std::vector<std::string>{"Play_Chime on Bell"});
     EXPECT_EQ(SD::GhostEngine_::GetInstance().FindSoundObject(beat->GetBeatObject())->name, "");
-    EXPECT_EQ(QV::AudioLogic_::GetInstance().SyncQueueSize(), 0u);
+    EXPECT_EQ(qvtest::AudioLogicProbe::SyncQueueSize(QV::AudioLogic_::GetInstance()), 0u);
     EXPECT_TRUE(sync->IsPlaying());
     // The next beat finds nothing waiting.
     Deliver(QV::GameSoundLogic::kBeat);
@@ -140,8 +141,8 @@ TEST_F(GameSoundLogicTest, APhantomDestroyedWhileWaitingLeavesTheQueues) {
     factory.DestroyGameObject(bell);
     factory.DestroyGameObject(theme);
     factory.Update(0);
-    EXPECT_EQ(QV::AudioLogic_::GetInstance().SyncQueueSize(), 0u);
-    EXPECT_EQ(QV::AudioLogic_::GetInstance().BeatQueueSize(), 0u);
+    EXPECT_EQ(qvtest::AudioLogicProbe::SyncQueueSize(QV::AudioLogic_::GetInstance()), 0u);
+    EXPECT_EQ(qvtest::AudioLogicProbe::BeatQueueSize(QV::AudioLogic_::GetInstance()), 0u);
     Deliver(QV::GameSoundLogic::kBeat);
     Deliver(QV::GameSoundLogic::kSyncEntry);
     logic.Update(0.1f);

@@ -75,12 +75,12 @@ TEST_F(LevelFilesTest, TheSampleLevelSurvivesEditingSavingAndLoadingAgain) {
     for (const std::string& layer : Layers(file)) entries += Entries(file, layer).size();
     const size_t before = Alive();
     ASSERT_TRUE(editor->LoadLevel("Meadow"));
-    EXPECT_EQ(editor->GetLevelName(), "Meadow");
+    EXPECT_EQ(qvtest::LevelEditorProbe::LevelName(*editor), "Meadow");
     EXPECT_EQ(Alive(), before + entries);
     ASSERT_EQ(editor->GetMainRecords().size(), Entries(file, "Main").size());
-    ASSERT_EQ(editor->GetGroups().size(), 1u) << "the template's layer is no group";
-    EXPECT_EQ(editor->GetGroups()[0].first, "Lanterns");
-    EXPECT_EQ(editor->GetObjectHandles().size(), entries);
+    ASSERT_EQ(qvtest::LevelEditorProbe::Groups(*editor).size(), 1u) << "the template's layer is no group";
+    EXPECT_EQ(qvtest::LevelEditorProbe::Groups(*editor)[0].first, "Lanterns");
+    EXPECT_EQ(qvtest::LevelEditorProbe::ObjectHandles(*editor).size(), entries);
     EXPECT_EQ(editor->GetPlayerSpawnPos().z, -10.0f);
     EXPECT_EQ(editor->GetPlayerSpawnAngles().y, 90.0f);
 
@@ -112,7 +112,7 @@ TEST_F(LevelFilesTest, TheSampleLevelSurvivesEditingSavingAndLoadingAgain) {
     ASSERT_NE(moved, nullptr);
     EXPECT_EQ(moved->GetTransform().GetScaleY(), 3.0f);
     EXPECT_NE(MainObjectAt(-3.0f), nullptr);
-    EXPECT_EQ(editor->GetGroups().size(), 1u);
+    EXPECT_EQ(qvtest::LevelEditorProbe::Groups(*editor).size(), 1u);
     EXPECT_EQ(editor->GetPlayerSpawnPos().y, 1.5f);
     EXPECT_EQ(editor->GetPlayerSpawnAngles().y, 90.0f) << "without a player the stored spawn point is written";
     ASSERT_TRUE(editor->SaveLevel("Meadow"));
@@ -195,7 +195,8 @@ TEST_F(LevelFilesTest, EntriesThatMakeNoObjectAreKeptByEverySave) {
     qvtest::CapturedLog log;
     ASSERT_TRUE(editor->LoadLevel("Odd"));
     EXPECT_EQ(editor->GetMainRecords().size(), 3u);
-    EXPECT_EQ(editor->GetObjectHandles().size(), 3u) << "two rocks and the template layer's lantern";
+    EXPECT_EQ(qvtest::LevelEditorProbe::ObjectHandles(*editor).size(), 3u)
+        << "two rocks and the template layer's lantern";
     EXPECT_NE(log.Text().find("Odd/objects.xml]: 1 objects of layer [Main]"), std::string::npos) << log.Text();
     EXPECT_NE(log.Text().find("Odd/objects.xml]: 1 objects of layer [Sky]"), std::string::npos) << log.Text();
 
@@ -250,7 +251,7 @@ TEST_F(LevelFilesTest, HostileLevelNamesAreRefusedAndTouchNothing) {
     }
     EXPECT_FALSE(editor->SaveLevel(nullptr));
     EXPECT_FALSE(editor->LoadLevel(nullptr));
-    EXPECT_EQ(editor->GetLevelName(), "Meadow");
+    EXPECT_EQ(qvtest::LevelEditorProbe::LevelName(*editor), "Meadow");
     EXPECT_EQ(Alive(), alive);
     EXPECT_FALSE(fs::exists(tree.Path("Assets/Evil")));
     EXPECT_FALSE(fs::exists(tree.Path("Evil")));
@@ -287,7 +288,7 @@ TEST_F(LevelFilesTest, MalformedLevelFilesAreReportedAndTheCurrentLevelStays) {
         qvtest::StderrCapture capture;
         EXPECT_FALSE(editor->LoadLevel(name.c_str()));
         EXPECT_FALSE(capture.Text().empty()) << "the failure is logged";
-        EXPECT_EQ(editor->GetLevelName(), "Meadow");
+        EXPECT_EQ(qvtest::LevelEditorProbe::LevelName(*editor), "Meadow");
         EXPECT_EQ(Alive(), alive) << "nothing of the current level was cleared";
         EXPECT_EQ(editor->GetMainRecords().size(), 2u);
     }
@@ -295,11 +296,11 @@ TEST_F(LevelFilesTest, MalformedLevelFilesAreReportedAndTheCurrentLevelStays) {
 
 TEST_F(LevelFilesTest, AMissingLevelBecomesTheCurrentNameAndTheNextSaveMakesIt) {
     EXPECT_FALSE(editor->LoadLevel("Fresh"));
-    EXPECT_EQ(editor->GetLevelName(), "Fresh");
+    EXPECT_EQ(qvtest::LevelEditorProbe::LevelName(*editor), "Fresh");
     EXPECT_TRUE(fs::is_directory(tree.Path("Assets/Levels/Fresh")));
     EXPECT_FALSE(fs::exists(tree.Path("bin/Fresh"))) << "the folder is made under the levels folder";
     const size_t alive = Alive();
-    ASSERT_TRUE(editor->SaveLevel(editor->GetLevelName().c_str()));
+    ASSERT_TRUE(editor->SaveLevel(qvtest::LevelEditorProbe::LevelName(*editor).c_str()));
     EXPECT_EQ(Alive(), alive);
     EXPECT_EQ(Layers("Assets/Levels/Fresh/objects.xml"), (std::vector<std::string>{"Sky", "Main"}));
     EXPECT_EQ(tree.Read("Assets/Levels/Fresh/LevelData.ld"), "2\n0 0 0\n0 0 0\n");
@@ -386,7 +387,7 @@ TEST_F(AutoSaveTest, AutosavesGoIntoTimeStampedFoldersOfTheLevel) {
     ASSERT_EQ(saves.size(), 1u);
     EXPECT_EQ(saves[0].size(), std::string("save_12-09-26_23-11-00").size());
     EXPECT_TRUE(tree.Exists("Assets/Levels/Meadow/" + saves[0] + "/objects.xml"));
-    EXPECT_EQ(editor->GetAutoSaveCountdown(), 300.0f);
+    EXPECT_EQ(qvtest::LevelEditorProbe::AutoSaveCountdown(*editor), 300.0f);
 }
 
 class DisabledAutoSaveTest : public AutoSaveTest {
@@ -399,7 +400,7 @@ protected:
 
 TEST_F(DisabledAutoSaveTest, ANegativeDurationSwitchesAutosavingOff) {
     ASSERT_TRUE(editor->LoadLevel("Meadow"));
-    EXPECT_EQ(editor->GetAutoSaveDuration(), -5.0f);
+    EXPECT_EQ(qvtest::LevelEditorProbe::AutoSaveDuration(*editor), -5.0f);
     for (int i = 0; i < 5; ++i) editor->AutoSave(100.0f);
     EXPECT_TRUE(Saves("Meadow").empty());
 }

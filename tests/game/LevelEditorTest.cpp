@@ -25,7 +25,7 @@ using gametest::EditorFixture;
 class LevelEditorTest : public EditorFixture {
 protected:
     bool Drew(const std::string& text) {
-        for (const QV::DebugText& line : editor->GetDebugText())
+        for (const QV::DebugText& line : qvtest::LevelEditorProbe::DebugText(*editor))
             if (line.text == text) return true;
         return false;
     }
@@ -42,7 +42,8 @@ TEST_F(LevelEditorTest, SetupMakesTheCursorCamerasBarsAndTemplateButtons) {
     ASSERT_NE(Named("LE_CursorCamera"), nullptr);
     EXPECT_EQ(Named("LE_3DCursorCamera"), nullptr) << "no such blueprint here";
     EXPECT_EQ(editor->GetCameraSlot(0), MainCamera());
-    EXPECT_EQ(editor->GetTemplates(), (std::vector<std::string>{"ObjectTemplates/Rock", "ObjectTemplates/Lantern"}));
+    EXPECT_EQ(qvtest::LevelEditorProbe::Templates(*editor),
+              (std::vector<std::string>{"ObjectTemplates/Rock", "ObjectTemplates/Lantern"}));
     EXPECT_EQ(ItemNames("Object Templates"), (std::vector<std::string>{"Rock", "Lantern"}));
     const auto templates = tw::BarParams(tw::FindBar("Object Templates"));
     EXPECT_EQ(templates.at("position"), "1070 10");
@@ -85,11 +86,11 @@ TEST_F(LevelEditorTest, CreatedObjectsAreEditedThroughTheirBarAndListed) {
     Cursor()->GetTransform().SetPos(SD::Vec3(5.0f, 1.0f, -2.0f));
     EXPECT_TRUE(Drew("ObjectTemplates/Rock"));
     Tap({SD::key_RIGHT});
-    EXPECT_EQ(editor->GetTemplateIndex(), 1u);
+    EXPECT_EQ(qvtest::LevelEditorProbe::TemplateIndex(*editor), 1u);
     Tap({SD::key_RIGHT});
-    EXPECT_EQ(editor->GetTemplateIndex(), 0u) << "the choice wraps";
+    EXPECT_EQ(qvtest::LevelEditorProbe::TemplateIndex(*editor), 0u) << "the choice wraps";
     Tap({SD::key_LEFT});
-    EXPECT_EQ(editor->GetTemplateIndex(), 1u);
+    EXPECT_EQ(qvtest::LevelEditorProbe::TemplateIndex(*editor), 1u);
     Tap({SD::key_LEFT});
 
     Tap({SD::key_SPACE});
@@ -127,7 +128,7 @@ TEST_F(LevelEditorTest, CreatedObjectsAreEditedThroughTheirBarAndListed) {
     const size_t alive = factory.GetPool().GetLiveCount();
     ASSERT_TRUE(tw::PressButton(tw::FindBar("Object Templates"), "Lantern"));
     Frame();
-    EXPECT_EQ(editor->GetTemplateIndex(), 1u);
+    EXPECT_EQ(qvtest::LevelEditorProbe::TemplateIndex(*editor), 1u);
     EXPECT_EQ(factory.GetPool().GetLiveCount(), alive) << "the click placed an object";
     EXPECT_EQ(editor->GetMode(), QV::kModeMain);
     EXPECT_TRUE(Drew("ObjectTemplates/Lantern"));
@@ -234,7 +235,7 @@ TEST_F(LevelEditorTest, GroupModePlacesNamedGroupMembers) {
     EXPECT_EQ(action, "ScaleIn");
     EXPECT_TRUE(Drew("Waiting until a group name is given..."));
     Tap({SD::key_SPACE});
-    EXPECT_TRUE(editor->GetGroups().empty()) << "nothing is placed without a name";
+    EXPECT_TRUE(qvtest::LevelEditorProbe::Groups(*editor).empty()) << "nothing is placed without a name";
 
     ASSERT_TRUE(tw::WriteValue(bar, "Group's Name:", "Sto'nes\n"));
     Tap({SD::key_SPACE});
@@ -244,8 +245,8 @@ TEST_F(LevelEditorTest, GroupModePlacesNamedGroupMembers) {
     ASSERT_NE(group, nullptr);
     EXPECT_STREQ(group->GetGroupName(), "Stones") << "control characters and quotes are dropped";
     EXPECT_EQ(member->GetComponent(SD::CID_SpawnLogic), nullptr) << "no spawn logic unless asked";
-    ASSERT_EQ(editor->GetGroups().size(), 1u);
-    EXPECT_EQ(editor->GetGroups()[0].first, "Stones");
+    ASSERT_EQ(qvtest::LevelEditorProbe::Groups(*editor).size(), 1u);
+    EXPECT_EQ(qvtest::LevelEditorProbe::Groups(*editor)[0].first, "Stones");
     tw::ItemInfo button;
     ASSERT_TRUE(tw::FindItem(tw::FindBar("Level Objects"), QV::ObjectLabel(member), &button));
     EXPECT_EQ(button.params.at("group"), "Stones");
@@ -320,7 +321,7 @@ TEST_F(SplineModeTest, PointsAreRecordedUndoneRedoneAndCommitted) {
     ASSERT_NE(tw::FindBar("Spline Bar"), nullptr);
     EXPECT_TRUE(Drew("Waiting until a spline name is given..."));
     PointAt(1, 1);
-    EXPECT_TRUE(editor->GetSplinePoints().empty());
+    EXPECT_TRUE(qvtest::LevelEditorProbe::SplinePoints(*editor).empty());
 
     ASSERT_TRUE(tw::WriteValue(tw::FindBar("Spline Bar"), "Spline's Name:", "River\nRun"));
     ASSERT_TRUE(tw::WriteValue(tw::FindBar("Spline Bar"), "Interval Time:", "2.5"));
@@ -328,7 +329,7 @@ TEST_F(SplineModeTest, PointsAreRecordedUndoneRedoneAndCommitted) {
     PointAt(2, 4);
     PointAt(3, 9);
     PointAt(4, 16);
-    ASSERT_EQ(editor->GetSplinePoints().size(), 4u);
+    ASSERT_EQ(qvtest::LevelEditorProbe::SplinePoints(*editor).size(), 4u);
 
     // Ctrl + Z held takes one point a frame; Ctrl + Y gives them back one a press.
     keys.insert(SD::key_CONTROL);
@@ -338,10 +339,10 @@ TEST_F(SplineModeTest, PointsAreRecordedUndoneRedoneAndCommitted) {
     keys.erase(SD::key_Z);
     Frame();
     keys.erase(SD::key_CONTROL);
-    EXPECT_EQ(editor->GetSplinePoints().size(), 2u);
+    EXPECT_EQ(qvtest::LevelEditorProbe::SplinePoints(*editor).size(), 2u);
     WithCtrl(SD::key_Y);
-    ASSERT_EQ(editor->GetSplinePoints().size(), 3u);
-    EXPECT_EQ(editor->GetSplinePoints().back().z, 9.0f);
+    ASSERT_EQ(qvtest::LevelEditorProbe::SplinePoints(*editor).size(), 3u);
+    EXPECT_EQ(qvtest::LevelEditorProbe::SplinePoints(*editor).back().z, 9.0f);
 
     WithCtrl(SD::key_RETURN);
     EXPECT_EQ(editor->GetMode(), QV::kModeMain);
@@ -368,18 +369,19 @@ TEST_F(SplineModeTest, ASplineOfFewerThanTwoPointsIsNotWritten) {
     WithCtrl(SD::key_Z);
     PointAt(6, 6);
     WithCtrl(SD::key_Y);
-    EXPECT_EQ(editor->GetSplinePoints().size(), 2u) << "a new point drops what could be redone";
+    EXPECT_EQ(qvtest::LevelEditorProbe::SplinePoints(*editor).size(), 2u) << "a new point drops what could be redone";
     Tap({SD::key_ESCAPE});
     EXPECT_EQ(editor->GetMode(), QV::kModeMain);
-    EXPECT_EQ(editor->GetSplinePoints().size(), 2u) << "the points stay until the next spline starts";
+    EXPECT_EQ(qvtest::LevelEditorProbe::SplinePoints(*editor).size(), 2u)
+        << "the points stay until the next spline starts";
 }
 
 TEST_F(SplineModeTest, ASplineHoldsABoundedNumberOfPoints) {
     EnterSplineMode();
     ASSERT_TRUE(tw::WriteValue(tw::FindBar("Spline Bar"), "Spline's Name:", "Long"));
     for (size_t i = 0; i <= QV::LevelEditor::kMaxSplinePoints; ++i) Tap({SD::key_SPACE});
-    EXPECT_EQ(editor->GetSplinePoints().size(), QV::LevelEditor::kMaxSplinePoints);
-    EXPECT_EQ(editor->GetSplineTimes().size(), QV::LevelEditor::kMaxSplinePoints);
+    EXPECT_EQ(qvtest::LevelEditorProbe::SplinePoints(*editor).size(), QV::LevelEditor::kMaxSplinePoints);
+    EXPECT_EQ(qvtest::LevelEditorProbe::SplineTimes(*editor).size(), QV::LevelEditor::kMaxSplinePoints);
 }
 
 TEST_F(LevelEditorTest, ShortTemplateNamesMakeButtonsOfTheWholeName) {
@@ -394,7 +396,7 @@ TEST_F(LevelEditorTest, ShortTemplateNamesMakeButtonsOfTheWholeName) {
     SD::ConfigFile settings("../Assets/Config/config.ini");
     editor->ReadConfig(settings);
     editor->Setup();
-    EXPECT_EQ(editor->GetTemplates(), (std::vector<std::string>{"Tiny", "ObjectTemplates/"}));
+    EXPECT_EQ(qvtest::LevelEditorProbe::Templates(*editor), (std::vector<std::string>{"Tiny", "ObjectTemplates/"}));
     EXPECT_EQ(ItemNames("Object Templates"), (std::vector<std::string>{"Tiny", "ObjectTemplates/"}));
     SwitchOn();
     ASSERT_TRUE(tw::PressButton(tw::FindBar("Object Templates"), "Tiny"));
@@ -417,7 +419,7 @@ TEST_F(LevelEditorTest, CtrlTWritesEveryTemplateBackWholeAndLeavesNoObjectBehind
     SD::ConfigFile settings("../Assets/Config/config.ini");
     editor->ReadConfig(settings);
     editor->Setup();
-    ASSERT_EQ(editor->GetTemplates(), (std::vector<std::string>{"ObjectTemplates/Stone"}));
+    ASSERT_EQ(qvtest::LevelEditorProbe::Templates(*editor), (std::vector<std::string>{"ObjectTemplates/Stone"}));
     SwitchOn();
     const std::string original = tree.Read("Assets/Objects/Stones.xml");
     const size_t alive = factory.GetPool().GetLiveCount();

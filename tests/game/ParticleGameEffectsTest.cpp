@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "PlayerLogicProbe.h"
 #include "core/EngineCore.h"
 #include "core/MessageSystem.h"
 #include "engine/ComponentCreator.h"
@@ -173,7 +174,7 @@ TEST(CrystalMist, WaitsForItsTriggerAndEachBurstRaisesThePlayersCharge) {
     const float expected[] = {0.25f, 0.5f, 0.75f, 1.0f, 1.0f};
     for (float charge : expected) {
         mist->OnTriggered();
-        EXPECT_FLOAT_EQ(logic->GetCrystalCharge(), charge);
+        EXPECT_FLOAT_EQ(qvtest::PlayerLogicProbe::CrystalCharge(*logic), charge);
     }
     EXPECT_TRUE(mist->IsActive());
     for (uint32_t i = 0; i < QV::CrystalMist::kPuffs; ++i)

@@ -8,6 +8,7 @@
 #include "AudioLogicProbe.h"
 #include "SowlarSystemProbe.h"
 #include "StatesTestSupport.h"
+#include "WorldProbe.h"
 #include "game/components/ProximityTriggers.h"
 #include "game/components/Spawner.h"
 #include "game/fireflies/FireflyManager.h"
@@ -87,7 +88,7 @@ TEST_F(Play, TheIntroShowsItsSlidesForAboutThirtyOneSecondsThenHandsOverTheVehic
     audio.SetRainTarget(0.7f);
     graphics->SetSkyEnabled(false);
     QV::SowlarSystem_& seasons = QV::SowlarSystem_::GetInstance();
-    seasons.SetStoryCounter(5);
+    qvtest::SowlarSystemProbe::SetStoryCounter(seasons, 5);
     seasons.SetEndOfGame(true);
 
     states.ChangeLevelTo("World");
@@ -112,7 +113,7 @@ TEST_F(Play, TheIntroShowsItsSlidesForAboutThirtyOneSecondsThenHandsOverTheVehic
     const float seconds = SecondsUntilIn("World");
     EXPECT_GE(seconds, 31.2f);
     EXPECT_LE(seconds, 31.2f + 13 * 0.05f);
-    EXPECT_EQ(TheWorld().GetSlidePhase(), QV::World::kSlidesDone);
+    EXPECT_EQ(qvtest::WorldProbe::SlidePhase(TheWorld()), QV::World::kSlidesDone);
     EXPECT_EQ(factory.GetPool().GetLiveCount(), withSlides - QV::World::kSlideCount) << "every slide is gone";
     EXPECT_TRUE(ControlsEnabled()) << "the vehicle is handed over";
     EXPECT_TRUE(spawnerLogic->GetSpawn_state()) << "the initial group's spawner starts";
@@ -177,23 +178,23 @@ TEST_F(Play, TheNarrationQueueShowsItsFrontAndDropsLinesWhoseObjectIsGone) {
     world.PushNarration(second->GetHandle());
     sound.Forget();
     // A line's fade moves on the frame after the one that shows it.
-    story.SetStoryCounter(1);
+    qvtest::SowlarSystemProbe::SetStoryCounter(story, 1);
     StateFrame();
     StateFrame();
     EXPECT_EQ(LinesShown(), std::vector<std::string>{"Narr_1"});
     EXPECT_EQ(sound.Lines(), std::vector<std::string>{"Narration_1_Sound"}) << "the front trigger alone narrates";
     factory.DestroyGameObject(first);
     factory.Update(0.0f);
-    story.SetStoryCounter(2);
+    qvtest::SowlarSystemProbe::SetStoryCounter(story, 2);
     StateFrame();
     StateFrame();
     EXPECT_EQ(LinesShown(), (std::vector<std::string>{"Narr_1", "Narr_2"}));
-    EXPECT_EQ(world.GetNarrationCount(), 1u);
+    EXPECT_EQ(qvtest::WorldProbe::NarrationCount(world), 1u);
     world.PopNarration();
     world.PopNarration();
-    EXPECT_EQ(world.GetNarrationCount(), 0u);
+    EXPECT_EQ(qvtest::WorldProbe::NarrationCount(world), 0u);
     for (size_t i = 0; i < QV::World::kNarrationCapacity + 3; ++i) world.PushNarration(second->GetHandle());
-    EXPECT_EQ(world.GetNarrationCount(), QV::World::kNarrationCapacity);
+    EXPECT_EQ(qvtest::WorldProbe::NarrationCount(world), QV::World::kNarrationCapacity);
 }
 
 // A HUD fade trigger the vehicle comes near joins the world's queue of lines behind those
@@ -222,17 +223,17 @@ TEST_F(Play, AHudFadeTriggerQueuesOnTheWorldAndTakesOutOnlyItsOwnLine) {
     StateFrame();
     ASSERT_TRUE(trigger->IsQueued());
     world.PushNarration(after);
-    EXPECT_EQ(world.GetNarrationCount(), 3u);
+    EXPECT_EQ(qvtest::WorldProbe::NarrationCount(world), 3u);
     // Its HUD is the story's first line.
     factory.DestroyGameObject(Named("Narr_1"));
     StateFrame();
     StateFrame();
     EXPECT_TRUE(trigger->IsDone());
-    EXPECT_EQ(world.GetNarrationCount(), 2u);
+    EXPECT_EQ(qvtest::WorldProbe::NarrationCount(world), 2u);
     EXPECT_FALSE(world.RemoveNarration(narrator->GetHandle()));
     EXPECT_TRUE(world.RemoveNarration(after));
     EXPECT_TRUE(world.RemoveNarration(before));
-    EXPECT_EQ(world.GetNarrationCount(), 0u);
+    EXPECT_EQ(qvtest::WorldProbe::NarrationCount(world), 0u);
 
     world.PushNarration(before);
     SD::GameObject* late = factory.CreateObject("WorldLogic/Narrator", nullptr);
@@ -241,7 +242,7 @@ TEST_F(Play, AHudFadeTriggerQueuesOnTheWorldAndTakesOutOnlyItsOwnLine) {
     late->Initialize(false);
     StateFrame();
     EXPECT_TRUE(static_cast<QV::HudFadeTrigger*>(late->GetComponent(SD::CID_HudFadeTrigger))->IsDone());
-    EXPECT_EQ(world.GetNarrationCount(), 1u) << "the line already queued stays";
+    EXPECT_EQ(qvtest::WorldProbe::NarrationCount(world), 1u) << "the line already queued stays";
 }
 
 TEST_F(Play, TheFrontTriggerPlaysTheLineOfTheStorysStepOnceAndStartsItsFade) {
@@ -250,7 +251,7 @@ TEST_F(Play, TheFrontTriggerPlaysTheLineOfTheStorysStepOnceAndStartsItsFade) {
     SD::GameObject* narrator = Named("NarrHudFadeTrigger");
     ASSERT_NE(narrator, nullptr);
     TheWorld().PushNarration(narrator->GetHandle());
-    QV::SowlarSystem_::GetInstance().SetStoryCounter(3);
+    qvtest::SowlarSystemProbe::SetStoryCounter(QV::SowlarSystem_::GetInstance(), 3);
     sound.Forget();
     StateFrame();
     StateFrame();
@@ -266,13 +267,13 @@ TEST_F(Play, ReleaseTakesFirefliesOffTheListedSpawnersUntilNoneHoldAny) {
     QV::World& world = TheWorld();
     world.AddReleaseSpawner(spawner->GetHandle());
     world.AddReleaseSpawner(spawner->GetHandle());
-    EXPECT_EQ(world.GetReleaseCount(), 1u);
+    EXPECT_EQ(qvtest::WorldProbe::ReleaseSpawners(world).size(), 1u);
     world.BeginSummerEvent();
-    EXPECT_TRUE(world.IsReleaseActive());
+    EXPECT_TRUE(qvtest::WorldProbe::IsReleaseActive(world));
     StateFrame(0.25f);  // the empty spawner leaves the list
-    EXPECT_EQ(world.GetReleaseCount(), 0u);
+    EXPECT_EQ(qvtest::WorldProbe::ReleaseSpawners(world).size(), 0u);
     StateFrame(0.25f);
-    EXPECT_FALSE(world.IsReleaseActive());
+    EXPECT_FALSE(qvtest::WorldProbe::IsReleaseActive(world));
 }
 
 TEST_F(Play, TheEscortMissionPausesOnEscapeAndBackOnlyResumes) {

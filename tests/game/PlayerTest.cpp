@@ -10,6 +10,7 @@
 #include <string>
 
 #include "PlayTestSupport.h"
+#include "PlayerLogicProbe.h"
 #include "core/Matrix.h"
 #include "game/editor/EditorScene.h"
 #include "graphics/Graphics.h"
@@ -130,7 +131,7 @@ TEST_F(PlayerTest, AScriptedKeySequenceGivesTheWorkedAnglesHeadingAndThrust) {
     ExpectNear(logic->GetFlight().angles, expected.angles, 1e-3f, "with the throttle");
     const SD::Vec3 facing = expected.Facing();
     ExpectNear(player->GetTransform().GetDir().GetNormalized(), facing, 1e-4f, "heading");
-    ExpectNear(logic->GetFacing(), facing, 1e-4f, "facing");
+    ExpectNear(qvtest::PlayerLogicProbe::Facing(*logic), facing, 1e-4f, "facing");
 
     const SD::Vec3 before = BodyOf(player)->GetForce();
     Play(1, kStep);
@@ -202,14 +203,14 @@ TEST_F(PlayerTest, ABoostAddsTwoAndAQuarterTimesTheThrustWhileItLasts) {
     Play(1, kStep);
     const float plain = (BodyOf(player)->GetForce() - before).z;
     EXPECT_FLOAT_EQ(plain, 500.0f);
-    logic->SetBoostTime(1.5f * kStep);
+    qvtest::PlayerLogicProbe::SetBoostTime(*logic, 1.5f * kStep);
     before = BodyOf(player)->GetForce();
     Play(1, kStep);
     EXPECT_NEAR((BodyOf(player)->GetForce() - before).z, 2.25f * plain, 0.01f);
     before = BodyOf(player)->GetForce();
     Play(1, kStep);
     EXPECT_NEAR((BodyOf(player)->GetForce() - before).z, 2.25f * plain, 0.01f);
-    EXPECT_LE(logic->GetBoostTime(), 0.0f);
+    EXPECT_LE(qvtest::PlayerLogicProbe::BoostTime(*logic), 0.0f);
     before = BodyOf(player)->GetForce();
     Play(1, kStep);
     EXPECT_NEAR((BodyOf(player)->GetForce() - before).z, plain, 0.01f);
@@ -489,7 +490,7 @@ TEST_F(ReturnTest, AVehicleBeyondThePlayableAreaIsTurnedHomeAndFreedOnceBack) {
     Play(1, 0.1f);
     EXPECT_TRUE(logic->IsReturning());
     EXPECT_TRUE(logic->IsCinematic());
-    ASSERT_NE(logic->GetFreeCamera(), nullptr);
+    ASSERT_NE(qvtest::PlayerLogicProbe::FreeCamera(*logic), nullptr);
     // The player's own input is held back: the turn is towards the centre (yaw up to 180).
     keys = {SD::key_A};
     const SD::Vec3 home(0, 0, -1);
@@ -498,7 +499,7 @@ TEST_F(ReturnTest, AVehicleBeyondThePlayableAreaIsTurnedHomeAndFreedOnceBack) {
     EXPECT_GT(logic->GetFlight().angles.y, 90.0f);
     EXPECT_GT(player->GetTransform().GetDir().Dot(home), before + 0.1f);
     EXPECT_TRUE(Finite(player->GetTransform().GetOrient()));
-    EXPECT_TRUE(Finite(logic->GetFreeCamera()->GetTransform().GetOrient()));
+    EXPECT_TRUE(Finite(qvtest::PlayerLogicProbe::FreeCamera(*logic)->GetTransform().GetOrient()));
 
     // Back within 15800 units the return ends and the controls are the player's again.
     keys.clear();
@@ -511,11 +512,11 @@ TEST_F(ReturnTest, AVehicleBeyondThePlayableAreaIsTurnedHomeAndFreedOnceBack) {
     Play(3, 0.1f);
     EXPECT_LT(logic->GetFlight().angularVelocity.y, yawRate - 20.0f);
     // A later return reuses the free camera.
-    SD::GameObject* camera = logic->GetFreeCamera();
+    SD::GameObject* camera = qvtest::PlayerLogicProbe::FreeCamera(*logic);
     Place(player, SD::Vec3(63, 0, kCentreZ - 16500));
     Play(1, 0.1f);
     EXPECT_TRUE(logic->IsReturning());
-    EXPECT_EQ(logic->GetFreeCamera(), camera);
+    EXPECT_EQ(qvtest::PlayerLogicProbe::FreeCamera(*logic), camera);
 }
 
 }  // namespace
@@ -574,9 +575,9 @@ TEST_F(PlayerViewTest, AReturnShowsTheFreeCameraUntilTheVehicleIsBack) {
     Play(2, 0.1f);
     QV::PlayerLogic* logic = PlayerOf(player);
     ASSERT_TRUE(logic->IsReturning());
-    EXPECT_EQ(graphics.GetActiveCamera(), Lens(logic->GetFreeCamera()));
+    EXPECT_EQ(graphics.GetActiveCamera(), Lens(qvtest::PlayerLogicProbe::FreeCamera(*logic)));
     // The free camera starts where the player camera was and looks at the vehicle.
-    EXPECT_TRUE(Finite(logic->GetFreeCamera()->GetTransform().GetOrient()));
+    EXPECT_TRUE(Finite(qvtest::PlayerLogicProbe::FreeCamera(*logic)->GetTransform().GetOrient()));
     Place(player, SD::Vec3(63, 0, -8846.74f + 15000));
     Play(1, 0.1f);
     EXPECT_EQ(graphics.GetActiveCamera(), Lens(camera));
@@ -639,12 +640,12 @@ protected:
 
 TEST_F(PlayerKinectTest, WithASensorTheVehicleStartsFlownByTheHandsAndTogglesToThePad) {
     SD::GameObject* pad = Spawn("Vehicle", "PadVehicle");
-    EXPECT_EQ(PlayerOf(pad)->GetModeCount(), 1u) << "no sensor: the pad alone";
+    EXPECT_EQ(qvtest::PlayerLogicProbe::ModeCount(*PlayerOf(pad)), 1u) << "no sensor: the pad alone";
     PlugIn();
     SD::GameObject* player = Spawn("Vehicle", "Player");
     QV::PlayerLogic* logic = PlayerOf(player);
-    EXPECT_EQ(logic->GetModeCount(), 2u);
-    EXPECT_EQ(logic->GetModeIndex(), 1u);
+    EXPECT_EQ(qvtest::PlayerLogicProbe::ModeCount(*logic), 2u);
+    EXPECT_EQ(qvtest::PlayerLogicProbe::ModeIndex(*logic), 1u);
     StandPushing();
     Play(1, kDt);  // the HUD finds the player centred
     // Level flight: no nose term, the thrust is F T.
@@ -656,7 +657,7 @@ TEST_F(PlayerKinectTest, WithASensorTheVehicleStartsFlownByTheHandsAndTogglesToT
     EXPECT_EQ(logic->GetFlight().angles, SD::Vec3());
     keys = {SD::key_C};
     Play(1, kDt);
-    EXPECT_EQ(logic->GetModeIndex(), 0u);
+    EXPECT_EQ(qvtest::PlayerLogicProbe::ModeIndex(*logic), 0u);
     keys = {SD::key_D};
     Play(3, kDt);
     EXPECT_GT(logic->GetFlight().angles.y, 0.0f) << "the pad turns the vehicle now";
@@ -674,10 +675,10 @@ TEST_F(PlayerKinectTest, TheHandsThrustWeighsTheNoseByTheThrottleAndABoostRaises
     const float c = f.y > 0.0f ? -0.333f * f.y * f.y : 0.45f * f.y * f.y;
     ExpectNear(ForceOfAStep(player), f * (speed * t + speed * t * c * t), 0.05f, "tilted nose");
 
-    logic->SetBoostTime(1.5f * kStep);
+    qvtest::PlayerLogicProbe::SetBoostTime(*logic, 1.5f * kStep);
     ExpectNear(ForceOfAStep(player), f * ((speed + 1000.0f) * t + speed * t * c * t), 0.05f, "boosted");
     ExpectNear(ForceOfAStep(player), f * ((speed + 1000.0f) * t + speed * t * c * t), 0.05f, "still boosted");
-    EXPECT_LE(logic->GetBoostTime(), 0.0f);
+    EXPECT_LE(qvtest::PlayerLogicProbe::BoostTime(*logic), 0.0f);
     ExpectNear(ForceOfAStep(player), f * (speed * t + speed * t * c * t), 0.05f, "boost over");
 
     // With controls off the gesture is still read but nothing flies.

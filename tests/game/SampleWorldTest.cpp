@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "AudioLogicProbe.h"
 #include "WorldLogicTestSupport.h"
 #include "game/systems/SowlarSystem.h"
 #include "engine/LevelLayerManager.h"
@@ -128,7 +129,7 @@ TEST_F(SampleWorldTest, TheWorldCarriesEveryKindAndTheyBehave) {
         const char* place;
         std::function<bool()> done;
     } visits[] = {
-        {"Hatchery", [&] { return hatchery->IsDone() && QV::AudioLogic_::GetInstance().SyncQueueSize() == 1u; }},
+        {"Hatchery", [&] { return hatchery->IsDone() && qvtest::AudioLogicProbe::SyncQueueSize(QV::AudioLogic_::GetInstance()) == 1u; }},
         {"Lookout",
          [&] { return Of<QV::CameraTransitionTrigger>("Lookout", SD::kCameraTransitionTriggerID)->IsFired(); }},
         {"Narrator", [&] { return Of<QV::HudFadeTrigger>("Narrator", SD::CID_HudFadeTrigger)->IsQueued(); }},

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "WorldLogicTestSupport.h"
+#include "WorldProbe.h"
 #include "core/Random.h"
 #include "graphics/components/Camera.h"
 
@@ -84,7 +85,7 @@ TEST_F(SceneryTest, ALilyPadSwaysSidewaysAboutItsRest) {
         EXPECT_NEAR(std::fabs(moved.Dot(right)), moved.Length(), 1e-4f);
         EXPECT_LE(moved.Length(), 3.0f + 1e-4f);
     }
-    EXPECT_EQ(ListedNames(state.GetSwayingScenery()), std::vector<std::string>{"Pad"});
+    EXPECT_EQ(ListedNames(qvtest::WorldProbe::SwayingScenery(state)), std::vector<std::string>{"Pad"});
 }
 
 TEST_F(SceneryTest, GrassPatchesMakeTheirBladesRoundTheCircleAndJitterThem) {

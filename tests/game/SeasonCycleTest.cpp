@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "PlayTestSupport.h"
+#include "SowlarSystemProbe.h"
 #include "core/ConfigFile.h"
 #include "core/Season.h"
 #include "game/systems/SeasonTuning.h"
@@ -416,7 +417,7 @@ TEST_F(SeasonCycleTest, WithoutAPlayerTheStoryWaitsAndASkippedStepCatchesUpOneSt
     Spawn("Vehicle", "Player");
     Year(1);
     EXPECT_EQ(seasons.GetStage(), QV::StoryStage::kFirstGroup);
-    seasons.SetStoryCounter(5);
+    qvtest::SowlarSystemProbe::SetStoryCounter(seasons, 5);
     Year(1);
     EXPECT_EQ(seasons.GetStage(), QV::StoryStage::kSecondGroup);
     Year(2);
@@ -437,13 +438,13 @@ TEST_F(LightningTest, HoldingTheLightningKeyFlashesTheSkyUntilItIsLetGo) {
     Configure("");
     Spawn("Vehicle", "Player");
     seasons.StartLightning();
-    EXPECT_TRUE(seasons.IsLightningActive());
+    EXPECT_TRUE(qvtest::SowlarSystemProbe::IsLightningActive(seasons));
     input.SetDevKeysEnabled(true);
     keys = {SD::key_N};
     bool flashed = false;
     for (int i = 0; i < 100; ++i) {
         Year(1, 0.05f);
-        flashed |= seasons.GetCurrentFog().x < 0.5f;
+        flashed |= qvtest::SowlarSystemProbe::CurrentFog(seasons).x < 0.5f;
     }
     EXPECT_TRUE(flashed);
     SD::GameObject* flash = factory.GetGameObject(std::string("Lightning"));
@@ -454,7 +455,7 @@ TEST_F(LightningTest, HoldingTheLightningKeyFlashesTheSkyUntilItIsLetGo) {
     // Let go, the flash runs out within 0.75 s and its object goes.
     keys.clear();
     Year(20, 0.05f);
-    EXPECT_FALSE(seasons.IsLightningActive());
+    EXPECT_FALSE(qvtest::SowlarSystemProbe::IsLightningActive(seasons));
     factory.Update(0);
     EXPECT_EQ(factory.GetGameObject(std::string("Lightning")), nullptr);
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <set>
 
+#include "SowlarSystemProbe.h"
 #include "WorldLogicTestSupport.h"
 #include "support/CapturedLog.h"
 #include "game/systems/SoundZones.h"
@@ -211,7 +212,7 @@ TEST_F(SeasonLogicTest, TheRainStormRunsItsCycleOnlyWhileEnabled) {
     seasons.SetStormDarkness(0.5f);
     streaks->SetActive(true);
     rain->Enable(true);
-    EXPECT_EQ(seasons.GetStormDarkness(), 0.0f);
+    EXPECT_EQ(qvtest::SowlarSystemProbe::StormDarkness(seasons), 0.0f);
     EXPECT_FALSE(streaks->IsRaining());
     Frames(19, 1.0f);
     EXPECT_FALSE(rain->IsRaining());
@@ -226,14 +227,14 @@ TEST_F(SeasonLogicTest, TheRainStormRunsItsCycleOnlyWhileEnabled) {
         Frames(1, 1.0f);
         particles += rain->ParticlesOn() ? 'r' : '.';
         streaking += streaks->IsRaining() ? 'r' : '.';
-        if (seasons.IsLightningActive()) ++strikes;
+        if (qvtest::SowlarSystemProbe::IsLightningActive(seasons)) ++strikes;
         seasons.Update(1.0f);
-        EXPECT_FALSE(seasons.IsLightningActive()) << second;
+        EXPECT_FALSE(qvtest::SowlarSystemProbe::IsLightningActive(seasons)) << second;
         if (second == 12) {
             EXPECT_EQ(strikes, 1u);
         }
         if (second == 25) {
-            EXPECT_FLOAT_EQ(seasons.GetStormDarkness(), 1.0f);
+            EXPECT_FLOAT_EQ(qvtest::SowlarSystemProbe::StormDarkness(seasons), 1.0f);
         }
     }
     EXPECT_EQ(particles, std::string(6, '.') + std::string(31, 'r') + std::string(5, '.'));
@@ -242,7 +243,7 @@ TEST_F(SeasonLogicTest, TheRainStormRunsItsCycleOnlyWhileEnabled) {
     EXPECT_GE(strikes, 3u);
     EXPECT_EQ(sound.Sounds("sound Play_Thunder").size(), strikes);
     EXPECT_EQ(QV::AudioLogic_::GetInstance().GetRainTarget(), 0.0f);
-    EXPECT_NEAR(seasons.GetStormDarkness(), 0.0f, 1e-5f);
+    EXPECT_NEAR(qvtest::SowlarSystemProbe::StormDarkness(seasons), 0.0f, 1e-5f);
     // Disabled between storms, the countdown holds where it was.
     Frames(5, 1.0f);
     rain->Enable(false);

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "WorldProbe.h"
 #include "WorldTestSupport.h"
 #include "core/Random.h"
 #include "game/fireflies/FireflyGroup.h"
@@ -74,8 +75,9 @@ TEST_F(SpawnerTest, OneObjectPerIntervalUpToTheNumberToKeep) {
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->GetTransform().GetLocalPos(), SD::Vec3(3, 4, 5));
     EXPECT_EQ(FireflyCount(), 3u) << "the firefly manager made them";
-    EXPECT_EQ(Spawned(*spawner), Objects(state.GetYellowFireflies())) << "yellow ones are listed with the world";
-    EXPECT_EQ(ListedNames(state.GetReleaseSpawners()), std::vector<std::string>{"Hive"})
+    EXPECT_EQ(Spawned(*spawner), Objects(qvtest::WorldProbe::YellowFireflies(state)))
+        << "yellow ones are listed with the world";
+    EXPECT_EQ(ListedNames(qvtest::WorldProbe::ReleaseSpawners(state)), std::vector<std::string>{"Hive"})
         << "a spawner holding fireflies is put on the world's release list";
     // Each is yellow, in a group about the spawner, waits for the player on its idle lane, and
     // takes the spawner's wait zone as its path (the force as replaced on initialisation).

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "WorldProbe.h"
 #include "WorldTestSupport.h"
 #include "core/Delegate.h"
 #include "support/CapturedLog.h"
@@ -231,7 +232,7 @@ TEST_F(TriggerTest, ActionsWithoutWhatTheyNeedLogAndReturn) {
                              "ActivateStonedGroup", "StartSummerEvent"})
         QV::Trigger::FindAction(name)(trigger);
     EXPECT_TRUE(SparkleBursts().empty());
-    EXPECT_TRUE(state.IsReleaseActive()) << "the summer event needs nothing of the trigger";
+    EXPECT_TRUE(qvtest::WorldProbe::IsReleaseActive(state)) << "the summer event needs nothing of the trigger";
     EXPECT_EQ(QV::SowlarSystem_::GetInstance().GetStoryCounter(), 0);
     QV::Trigger::FindAction("BoostPlayerEvent")(nullptr);
     QV::Trigger orphan;
@@ -265,7 +266,7 @@ TEST_F(TriggerTest, ReadingAgainReplacesTheNamedActionsButKeepsAddedCallbacks) {
     Physics().BuildTree();
     Touch(player);
     EXPECT_EQ(fired.count, 1);
-    EXPECT_TRUE(state.IsReleaseActive()) << "the summer event began";
+    EXPECT_TRUE(qvtest::WorldProbe::IsReleaseActive(state)) << "the summer event began";
 }
 
 TEST_F(TriggerTest, MalformedActionCountsLeaveNoActions) {

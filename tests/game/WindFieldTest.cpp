@@ -50,7 +50,7 @@ TEST(WindField, NeighboursAreTheSurroundingCellsInIndexOrder) {
 TEST(WindSystem, TheSeededRowsFillOneColumnASecond) {
     QV::WindSystem_ wind;
     wind.Initialize();
-    const Field& field = *wind.GetField();
+    const Field& field = *qvtest::WindSystemProbe::Field(wind);
     EXPECT_EQ(Picture(field)[0], "x.........");
     EXPECT_EQ(Picture(field)[4], "..........");
     // Within the first second nothing spreads.
@@ -58,13 +58,13 @@ TEST(WindSystem, TheSeededRowsFillOneColumnASecond) {
     EXPECT_EQ(Picture(field)[1], "x.........");
     wind.Advance(0.2);
     EXPECT_EQ(Picture(field)[1], "xx........");
-    EXPECT_LT(wind.GetAccumulator(), 1.0);
+    EXPECT_LT(qvtest::WindSystemProbe::Accumulator(wind), 1.0);
     for (int second = 0; second < 12; ++second) wind.Advance(1.0);
     const std::vector<std::string> rows = Picture(field);
     for (int r = 0; r < 4; ++r) EXPECT_EQ(rows[r], "xxxxxxxxxx") << r;
     for (int r = 4; r < Field::kSide; ++r) EXPECT_EQ(rows[r], "..........") << r;
     wind.Shutdown();
-    EXPECT_EQ(wind.GetField(), nullptr);
+    EXPECT_EQ(qvtest::WindSystemProbe::Field(wind), nullptr);
 }
 
 TEST(WindField, SeedsOutsideTheGridAreIgnoredAndDiagonalStepsSpreadOnlyWhereTheyLead) {
@@ -96,14 +96,14 @@ TEST(WindSystem, TheRenderersFirstGrassPassGivesTheArea) {
         graphics.AddTexture("grass", graphics.GetDeviceLayer().GetResourceManager()->CreateRenderBuffer());
         QV::WindSystem_& wind = QV::WindSystem_::GetInstance();
         wind.Initialize();
-        EXPECT_EQ(wind.GetAreaMax().x, 0.0f);
+        EXPECT_EQ(qvtest::WindSystemProbe::AreaMax(wind).x, 0.0f);
         graphics.DrawGrass("InstancedGrass", blades);
-        EXPECT_EQ(wind.GetAreaMin().x, -20.0f);
-        EXPECT_EQ(wind.GetAreaMin().y, -20.0f);
-        EXPECT_EQ(wind.GetAreaMax().x, 20.0f);
-        EXPECT_EQ(wind.GetAreaMax().y, 20.0f);
+        EXPECT_EQ(qvtest::WindSystemProbe::AreaMin(wind).x, -20.0f);
+        EXPECT_EQ(qvtest::WindSystemProbe::AreaMin(wind).y, -20.0f);
+        EXPECT_EQ(qvtest::WindSystemProbe::AreaMax(wind).x, 20.0f);
+        EXPECT_EQ(qvtest::WindSystemProbe::AreaMax(wind).y, 20.0f);
         wind.Shutdown();
-        EXPECT_EQ(wind.GetField(), nullptr);
+        EXPECT_EQ(qvtest::WindSystemProbe::Field(wind), nullptr);
         graphics.Shutdown();
     }
     qvtest::WindSystemProbe::Reset();
@@ -116,7 +116,7 @@ TEST(WindSystem, TheRenderersFirstGrassPassGivesTheArea) {
         QV::WindSystem_::GetInstance().Initialize();
         QV::WindSystem_::GetInstance().Shutdown();
         graphics.DrawGrass("InstancedGrass", blades);
-        EXPECT_EQ(QV::WindSystem_::GetInstance().GetAreaMax().x, 0.0f);
+        EXPECT_EQ(qvtest::WindSystemProbe::AreaMax(QV::WindSystem_::GetInstance()).x, 0.0f);
         graphics.Shutdown();
     }
     qvtest::WindSystemProbe::Reset();

@@ -3,7 +3,9 @@
 // blows a gust along the player's facing and is ready again once the gust is gone.
 #include <gtest/gtest.h>
 
+#include "AudioLogicProbe.h"
 #include "WorldLogicTestSupport.h"
+#include "WorldProbe.h"
 #include "core/MessageSystem.h"
 #include "physics/Shapes.h"
 
@@ -59,7 +61,7 @@ TEST_F(WindTest, AWindVolumeLaysOutItsStreamsPushesWhatItTouchesAndRunsOut) {
     SD::GameObject* other = Spawn("Bulb", "Other", {-100, 0, 0});
     auto* logic = Get<QV::FloatingBulbLogic>(bulb, SD::CID_FloatingBulbLogic);
     auto* otherLogic = Get<QV::FloatingBulbLogic>(other, SD::CID_FloatingBulbLogic);
-    EXPECT_EQ(ListedNames(state.GetSwayingScenery()), (std::vector<std::string>{"Bulb", "Other"}));
+    EXPECT_EQ(ListedNames(qvtest::WorldProbe::SwayingScenery(state)), (std::vector<std::string>{"Bulb", "Other"}));
 
     // A touch reaches the bulb touched, once, and turns it by the wind's vector (0, 0, 100).
     wind->OnContact(ColliderOf(bulb));
@@ -83,10 +85,10 @@ TEST_F(WindTest, AWindVolumeLaysOutItsStreamsPushesWhatItTouchesAndRunsOut) {
     // While the level is edited the wind is still: the audio logic hears no wind.
     PlayState() = SD::kPlayStateDevPause;
     Frames(1, 0.1f);
-    EXPECT_EQ(QV::AudioLogic_::GetInstance().GetWindLevel(), 0.0f);
+    EXPECT_EQ(qvtest::AudioLogicProbe::WindLevel(QV::AudioLogic_::GetInstance()), 0.0f);
     PlayState() = SD::kPlayStatePlay;
     Frames(1, 0.1f);
-    EXPECT_EQ(QV::AudioLogic_::GetInstance().GetWindLevel(), 1.0f);
+    EXPECT_EQ(qvtest::AudioLogicProbe::WindLevel(QV::AudioLogic_::GetInstance()), 1.0f);
     EXPECT_NE(factory.GetGameObject(std::string("Breeze")), nullptr);
     const SD::GameObjectHandle firstStream = wind->GetStream(0);
     Frames(4, 0.1f);
@@ -102,7 +104,7 @@ TEST_F(WindTest, AWindVolumeLaysOutItsStreamsPushesWhatItTouchesAndRunsOut) {
     factory.DestroyGameObject(gale);
     Spawn("Calm", "Calm", {});
     Frames(2, 0.1f);
-    EXPECT_EQ(QV::AudioLogic_::GetInstance().GetWindLevel(), 0.0f);
+    EXPECT_EQ(qvtest::AudioLogicProbe::WindLevel(QV::AudioLogic_::GetInstance()), 0.0f);
 }
 
 TEST_F(WindTest, AWindTubeMakesItsColliderATubeBetweenItsPoints) {

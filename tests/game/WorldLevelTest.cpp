@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "WorldProbe.h"
 #include "WorldTestSupport.h"
 #include "engine/LevelLayerFile.h"
 #include "engine/LevelLayerManager.h"
@@ -111,7 +112,7 @@ TEST_F(WorldLevelTest, TheTriggerStoneSpawnsCollectsAndRaisesTheBridge) {
         EXPECT_EQ(FireflyOf(firefly.get())->GetColourKind(), 1) << "pink";
     }
     EXPECT_EQ(burstsAt[15], 0u) << "only the three spawns so far";
-    EXPECT_EQ(ListedNames(state.GetReleaseSpawners()), std::vector<std::string>{"Stone"})
+    EXPECT_EQ(ListedNames(qvtest::WorldProbe::ReleaseSpawners(state)), std::vector<std::string>{"Stone"})
         << "the spawns put the stone on the release list";
     EXPECT_FALSE(seen[15].fired);
     // Frame 16: the player touches the stone; the fireflies are collected and the spawner stops.

@@ -284,7 +284,7 @@ protected:
     // How many fireflies the firefly manager holds.
     static size_t FireflyCount() {
         const QV::Firefly_Manager* manager = QV::Firefly_Manager::Existing();
-        return manager ? manager->FireflyCount() : 0;
+        return manager ? qvtest::FireflyManagerProbe::FireflyCount(*manager) : 0;
     }
     // Where the collection sparkles the renderer draws have burst.
     static std::vector<SD::Vec3> SparkleBursts() {

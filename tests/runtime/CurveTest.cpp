@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "RuntimeProbes.h"
 #include "platform/os/Clock.h"
 #include "runtime/Curve.h"
 
@@ -26,7 +27,7 @@ TEST_F(CurveTest, EachSetterFitsItsValuesAgainstTheSecondsSinceItWasSet) {
         if (c.count == 3) curve.Set(v[0], v[1], 0.5, v[2], 0.25);
         if (c.count == 4) curve.Set(v[0], v[1], 0.5, v[2], 0.25, v[3], 1.0);
         if (c.count == 5) curve.Set(v[0], v[1], 0.5, v[2], 0.25, v[3], 1.0, v[4], 2.0);
-        EXPECT_EQ(curve.GetDurations().size(), static_cast<size_t>(c.count - 1));
+        EXPECT_EQ(platform::TestProbe<SD::Curve>::Durations(curve).size(), static_cast<size_t>(c.count - 1));
         for (int i = 0; i < c.count; ++i) {
             EXPECT_NEAR(curve.Sample(), v[i], 1e-9) << c.count << " values, sample " << i;
             clock.Advance(1.0);
@@ -34,7 +35,7 @@ TEST_F(CurveTest, EachSetterFitsItsValuesAgainstTheSecondsSinceItWasSet) {
         clock.Advance(30.0);
         EXPECT_NEAR(curve.Sample(), v.back(), 1e-9) << c.count;
     }
-    EXPECT_DOUBLE_EQ(curve.GetTotalDuration(), 3.75);
+    EXPECT_DOUBLE_EQ(platform::TestProbe<SD::Curve>::TotalDuration(curve), 3.75);
 }
 
 TEST_F(CurveTest, NoEnvelopeSamplesAsZero) { EXPECT_EQ(curve.Sample(), 0.0); }

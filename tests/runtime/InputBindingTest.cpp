@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "InputFixture.h"
+#include "RuntimeProbes.h"
 #include "runtime/InputBindingSet.h"
 
 namespace {
 
 using Bindings = qvtest::InputFixture;
+using BindingsProbe = platform::TestProbe<SD::InputBindings>;
+using SetProbe = platform::TestProbe<SD::InputBindingSet>;
 
 TEST_F(Bindings, DigitalBindingOverTwoCodes) {
     input->BindDigital("Fire", SD::key_A);
@@ -95,9 +98,9 @@ TEST_F(Bindings, AnalogSourcesFollowTheNegativeCode) {
 
 TEST_F(Bindings, NamesCodesAndClearing) {
     EXPECT_FALSE(input->GetDigital("Never"));
-    EXPECT_TRUE(input->Bindings().HasDigital("Never"));  // reading made it
+    EXPECT_TRUE(BindingsProbe::HasDigital(input->Bindings(), "Never"));  // reading made it
     input->BindDigital("Never", SD::key_Q);
-    EXPECT_EQ(input->Bindings().DigitalEntryCount("Never"), 1u);
+    EXPECT_EQ(BindingsProbe::DigitalEntries(input->Bindings(), "Never"), 1u);
 
     input->BindDigital("A", SD::key_Q);
     input->BindDigital("A", SD::key_Q);
@@ -107,26 +110,26 @@ TEST_F(Bindings, NamesCodesAndClearing) {
     input->BindAnalog("M", SD::key_Q, SD::key_E, 1.0f);
     input->BindAnalog("M", SD::key_E, SD::key_Q, 1.0f);
     input->BindAnalog("M", SD::key_R, 100000, 1.0f);
-    EXPECT_EQ(input->Bindings().DigitalEntryCount("A"), 3u);
-    EXPECT_EQ(input->Bindings().AnalogEntryCount("M"), 2u);
+    EXPECT_EQ(BindingsProbe::DigitalEntries(input->Bindings(), "A"), 3u);
+    EXPECT_EQ(BindingsProbe::AnalogEntries(input->Bindings(), "M"), 2u);
     Key(SD::key_Q, true);
     Frame();
     EXPECT_TRUE(input->GetDigital("A"));
 
     input->ClearDigitalKey(SD::key_Q);
-    EXPECT_TRUE(input->Bindings().HasDigital("Never"));
-    EXPECT_EQ(input->Bindings().DigitalEntryCount("Never"), 0u);
-    EXPECT_EQ(input->Bindings().DigitalEntryCount("A"), 1u);
+    EXPECT_TRUE(BindingsProbe::HasDigital(input->Bindings(), "Never"));
+    EXPECT_EQ(BindingsProbe::DigitalEntries(input->Bindings(), "Never"), 0u);
+    EXPECT_EQ(BindingsProbe::DigitalEntries(input->Bindings(), "A"), 1u);
     Frame();
     EXPECT_FALSE(input->GetDigital("A"));
 
     input->ClearAnalogKey(SD::key_E);
-    EXPECT_EQ(input->Bindings().AnalogEntryCount("M"), 0u);
+    EXPECT_EQ(BindingsProbe::AnalogEntries(input->Bindings(), "M"), 0u);
     input->ClearDigital("A");
     input->ClearAnalog("M");
     input->ClearDigital("absent");
-    EXPECT_FALSE(input->Bindings().HasDigital("A"));
-    EXPECT_FALSE(input->Bindings().HasAnalog("M"));
+    EXPECT_FALSE(BindingsProbe::HasDigital(input->Bindings(), "A"));
+    EXPECT_FALSE(BindingsProbe::HasAnalog(input->Bindings(), "M"));
 }
 
 TEST_F(Bindings, BindingSetRemovesItsBindingsAsAUnit) {
@@ -136,16 +139,16 @@ TEST_F(Bindings, BindingSetRemovesItsBindingsAsAUnit) {
         set.BindDigital("Jump", SD::key_SPACE);
         set.BindDigital("Jump", SD::xpad1_A);
         set.BindAnalog("Walk", SD::key_S, SD::key_W);
-        EXPECT_EQ(input->Bindings().DigitalEntryCount("Jump"), 2u);
-        EXPECT_EQ(set.DigitalNames(), (std::vector<std::string>{"Jump", "Jump"}));
+        EXPECT_EQ(BindingsProbe::DigitalEntries(input->Bindings(), "Jump"), 2u);
+        EXPECT_EQ(SetProbe::DigitalNames(set), (std::vector<std::string>{"Jump", "Jump"}));
         set.UnbindAll();
-        EXPECT_FALSE(input->Bindings().HasDigital("Jump"));
-        EXPECT_FALSE(input->Bindings().HasAnalog("Walk"));
-        EXPECT_EQ(set.AnalogNames().size(), 1u);
+        EXPECT_FALSE(BindingsProbe::HasDigital(input->Bindings(), "Jump"));
+        EXPECT_FALSE(BindingsProbe::HasAnalog(input->Bindings(), "Walk"));
+        EXPECT_EQ(SetProbe::AnalogNames(set).size(), 1u);
         input->BindDigital("Jump", SD::key_J);
     }
-    EXPECT_FALSE(input->Bindings().HasDigital("Jump"));  // the destructor unbinds by name
-    EXPECT_TRUE(input->Bindings().HasDigital("Other"));
+    EXPECT_FALSE(BindingsProbe::HasDigital(input->Bindings(), "Jump"));  // the destructor unbinds by name
+    EXPECT_TRUE(BindingsProbe::HasDigital(input->Bindings(), "Other"));
 
     auto late = std::make_unique<SD::InputBindingSet>();
     late->BindDigital("Late", SD::key_L);
@@ -153,7 +156,7 @@ TEST_F(Bindings, BindingSetRemovesItsBindingsAsAUnit) {
     late.reset();  // the input system is gone: nothing to remove, nothing touched
     SD::InputBindingSet orphan;
     orphan.BindDigital("Nowhere", SD::key_N);
-    EXPECT_EQ(orphan.DigitalNames().size(), 1u);
+    EXPECT_EQ(SetProbe::DigitalNames(orphan).size(), 1u);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/ConfigFile.h"
@@ -49,8 +50,8 @@ public:
         for (const char* event : kWorldEvents) manager.PostEvent(event, SD::kDefaultSoundObject);
         manager.SetGlobalVolume(1.0f);
         // Flying at the vehicle's speed, in a light rain.
-        manager.SetParameterOnAll(0x26341EDE, 150.0f);
-        manager.SetParameterOnAll(0x79CBDEDF, 0.3f);
+        for (const auto& [parameter, value] : {std::pair{0x26341EDEu, 150.0f}, std::pair{0x79CBDEDFu, 0.3f}})
+            SX::SoundEngine::SetRTPCValue(parameter, value, SX::SxAllGameObjects, 0, SX::SxCurve_Linear);
         water_.GetTransform().SetPos(SD::Vec3{20.0f, 0.0f, 5.0f});
         ghost_.RegisterSoundObject(&water_);
         manager.PostEvent("Play_Water", ghost_.SoundObjectID(&water_));

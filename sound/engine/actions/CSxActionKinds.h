@@ -73,7 +73,6 @@ protected:
 class CSxActionSetAkProp final : public CSxActionSetValue {
 public:
     CSxActionSetAkProp(uint16_t actionType, SxUniqueID id);
-    uint32_t PropertyID() const { return m_propertyID; }
 
 protected:
     // u8 value meaning, f32 value, f32 random minimum, f32 random maximum.

@@ -17,7 +17,6 @@ namespace SX {
 CSxBankMgr* g_pBankMgr = nullptr;
 
 namespace {
-thread_local bool t_onBankThread = false;
 constexpr uint32_t kReleaseBatch = 255;
 constexpr uint32_t kMinStack = 64 * 1024;
 
@@ -80,8 +79,6 @@ void CSxBankMgr::Term() {
     m_bankNames.clear();
 }
 
-bool CSxBankMgr::BankThreadIsCurrent() const { return t_onBankThread; }
-
 SXRESULT CSxBankMgr::QueueBankCommand(SxBankCommand command) {
     std::lock_guard<std::mutex> lock(m_queueLock);
     if (command.callback) {
@@ -104,7 +101,6 @@ bool CSxBankMgr::Idle() {
 }
 
 void CSxBankMgr::ThreadMain() {
-    t_onBankThread = true;
     while (!m_stop) {
         m_wake.Wait();
         while (!m_stop) {
@@ -121,7 +117,6 @@ void CSxBankMgr::ThreadMain() {
             m_executing = false;
         }
     }
-    t_onBankThread = false;
 }
 
 void CSxBankMgr::Complete(const SxBankCommand& command, SxBankID bankID, SXRESULT result, SxMemPoolId pool) {

@@ -77,7 +77,6 @@ public:
     SXRESULT PrepareMedia(SxUniqueID mediaID);
     void UnprepareMedia(SxUniqueID mediaID);
 
-    bool BankThreadIsCurrent() const;
     // No bank command waits or runs. One who renders the sound in step with frames of its own
     // waits for it before each frame, so that what the game asked of the banks is done by then
     // however slow the bank thread was.

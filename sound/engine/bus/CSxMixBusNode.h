@@ -67,13 +67,11 @@ public:
     void IncrVolumeDb(float db) { SetVolumeDb(m_volumeDb + db); }
     void IncrLfeDb(float db) { SetLfeDb(m_lfeDb + db); }
     float Volume() const { return m_volume; }
-    float Lfe() const { return m_lfe; }
 
     State GetState() const { return m_state; }
     void SetState(State state) { m_state = state; }
     uint32_t RefCount() const { return m_refCount; }
     BusHandle Bus() const { return m_bus; }
-    SxUniqueID EnvironmentID() const { return m_environmentID; }
     uint32_t ChannelMask() const { return m_buffer.channelMask; }
 
 private:

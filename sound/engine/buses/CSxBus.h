@@ -88,7 +88,6 @@ public:
     // Values of the bus changed: its node takes its new levels, what plays through it
     // recomputes, and the buses below follow.
     void RecalcNotification() override;
-    uint32_t BusPlayCount() const { return m_playCount; }
     // Active while anything plays through it or a mix node of the lower engine mixes on it or
     // on a bus below it (counted as activity).
     bool IsActiveForRTPC() const override { return m_playCount != 0 || ActivityCount() != 0; }

@@ -44,7 +44,6 @@ public:
     bool ContinuesUnder(SxUniqueID elementID) const override;
 
     SxContinueList* List() const { return m_list; }
-    const SxPlayHistory& History() const { return m_history; }
 
 private:
     void DropList();

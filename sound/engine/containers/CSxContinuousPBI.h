@@ -48,10 +48,7 @@ public:
     // left goes. Once per instance; early (before the end), a switch or layer container on the
     // way may leave it to the end.
     void PrepareNextItem(bool early);
-    SxUniqueID NextItem() const { return m_nextItem; }
     TransitionType Transition() const { return m_transition; }
-    float TransitionDuration() const { return m_transitionMs; }
-    bool HoldsChain() const { return m_list != nullptr; }
 
 private:
     bool MaySeek() const;

@@ -60,8 +60,6 @@ const CSxLayer::Association* CSxLayer::Find(SxUniqueID childID) const {
     return nullptr;
 }
 
-bool CSxLayer::IsAssociated(SxUniqueID childID) const { return Find(childID) != nullptr; }
-
 SXRESULT CSxLayer::SetChildAssoc(SxUniqueID childID, const SxCurvePoint* points, uint32_t count) {
     CSxIndexable* found = g_pObjectIndex ? g_pObjectIndex->GetPtrAndAddRef(SxIndex_Node, childID) : nullptr;
     auto* child = static_cast<CSxParameterNodeBase*>(found);

@@ -30,8 +30,6 @@ public:
     SXRESULT SetChildAssoc(SxUniqueID childID, const SxCurvePoint* points, uint32_t count);
     // 16 when the child has no association.
     SXRESULT RemoveChildAssoc(SxUniqueID childID);
-    bool IsAssociated(SxUniqueID childID) const;
-    uint32_t CrossfadeGameParameter() const { return m_crossfade; }
 
     // What the layer gives an instance of a child (or of a node below it): its bound values
     // add to the sums, and the crossfade ratio ((dB + 96.3) / 96.3 of the child's curve at the

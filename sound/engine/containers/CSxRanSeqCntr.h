@@ -87,8 +87,6 @@ public:
     uint8_t TransitionMode() const { return m_transitionMode; }
     uint16_t LoopCount() const { return m_loopCount; }
     float TransitionTime() const { return m_transitionTime; }
-    float TransitionModifierMin() const { return m_transitionMin; }
-    float TransitionModifierMax() const { return m_transitionMax; }
 
 protected:
     SXRESULT CanAddChild(CSxParameterNodeBase* child) override;

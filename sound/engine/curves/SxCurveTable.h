@@ -21,7 +21,6 @@ struct SxCurveTable {
     // memory fails or count is below 2.
     SXRESULT Build(Function f, float lo, float hi, uint32_t n);
     void Free();
-    bool IsBuilt() const { return samples != nullptr; }
 
     // Outside the range the end segments extend; a non-finite x gives the first sample.
     // An unbuilt table evaluates its function.

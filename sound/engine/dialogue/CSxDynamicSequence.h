@@ -93,7 +93,6 @@ public:
     bool IsClosed() const { return m_closed.load(); }
     // Game side, before the close message is queued: no later call reaches the sequence.
     void MarkClosed() { m_closed = true; }
-    const SxDynSeqItem& CurrentItem() const { return m_current; }
     uint32_t Type() const { return m_type; }
 
 private:

@@ -13,10 +13,6 @@ float SxPropDefault(uint32_t id) { return id < SxProp_Count ? kDefaults[id] : 0.
 
 int32_t SxPropDefaultInt(uint32_t id) { return id == SxProp_LoopCount ? 1 : 0; }
 
-bool SxPropIsInt(uint32_t id) {
-    return id == SxProp_LoopCount || id == SxProp_DelayTime || id == SxProp_TransitionTime;
-}
-
 SXRESULT SxPropBundle::Read(SxReadCursor& cursor) {
     uint8_t count;
     if (!cursor.U8(count) || !cursor.HasRoomFor(count, 5)) return SX_Fail;

@@ -38,8 +38,6 @@ union SxPropValue {
 // The default of a property (float form; the integer ones read it through DefaultInt).
 float SxPropDefault(uint32_t id);
 int32_t SxPropDefaultInt(uint32_t id);
-// Whether the property holds an integer.
-bool SxPropIsInt(uint32_t id);
 
 class SxPropBundle {
 public:

@@ -94,10 +94,6 @@ SXRESULT CSxLEngine::SetListenerScalingFactor(uint32_t index, float factor) {
     return SX_Success;
 }
 
-float CSxLEngine::GetListenerScalingFactor(uint32_t index) {
-    return index < SxMaxListeners ? g_listeners[index].scalingFactor : 1.0f;
-}
-
 SXRESULT CSxLEngine::SetListenerPipeline(uint32_t index, bool audio, bool motion) {
     if (index >= SxMaxListeners) return SX_InvalidParameter;
     const uint32_t bit = 1u << index;

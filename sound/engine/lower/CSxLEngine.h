@@ -111,7 +111,6 @@ public:
     // volumes (6 dB values) may be null: the listener keeps its own.
     static SXRESULT SetListenerSpatialization(uint32_t listener, bool spatialized, const float* volumes);
     static SXRESULT SetListenerScalingFactor(uint32_t listener, float factor);
-    static float GetListenerScalingFactor(uint32_t listener);
     static SXRESULT SetListenerPipeline(uint32_t listener, bool audio, bool motion);
     static const SxListener& GetListener(uint32_t listener);
     static uint32_t AudioListenerMask();

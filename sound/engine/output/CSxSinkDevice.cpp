@@ -12,7 +12,8 @@ uint32_t MaskFromSpeakerConfig(const platform::audio::OutputDevice& device) {
     uint32_t config = 0;
     if (!device.GetSpeakerConfig(config)) return SxChannelMaskStereo;
     const uint32_t layout = config & 0xFF;
-    return layout == platform::audio::kSpeakerQuad || (layout >= platform::audio::kSpeakerSurround && layout <= 9)
+    return layout == platform::audio::kSpeakerQuad ||
+                   (layout >= platform::audio::kSpeakerSurround && layout <= platform::audio::kSpeaker5Point1Surround)
                ? SxChannelMask51
                : SxChannelMaskStereo;
 }

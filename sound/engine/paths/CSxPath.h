@@ -74,7 +74,6 @@ public:
     uint32_t Mode() const { return m_mode; }
     void SetIsLooping(bool looping) { m_looping = looping; }
     uint16_t PathIndex() const { return m_index; }
-    const uint8_t* PlayedFlags() const { return m_played; }
     SxVector Position() const { return m_position; }
 
     // Sounds using the path; held in 8 bits, so it saturates instead of wrapping.

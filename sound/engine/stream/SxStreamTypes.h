@@ -59,7 +59,6 @@ enum SxStmStatus : uint32_t {
 struct SxFileSystemFlags {
     uint32_t companyID = 0;
     uint32_t codecID = 0;
-    uint32_t customParamSize = 0;
     void* customParam = nullptr;
     bool isLanguageSpecific = false;
     bool isAutomaticStream = false;  // set by the stream manager
@@ -113,13 +112,6 @@ struct SxIOTransferInfo {
     uint64_t filePosition = 0;
     uint32_t bufferSize = 0;
     uint32_t requestedSize = 0;
-};
-
-struct SxDeviceDesc {
-    uint32_t deviceID = 0;
-    bool canRead = false;
-    bool canWrite = false;
-    wchar_t deviceName[64] = {};
 };
 
 constexpr uint32_t SX_INVALID_DEVICE_ID = 0xFFFFFFFFu;

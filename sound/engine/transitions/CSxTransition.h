@@ -49,7 +49,6 @@ public:
     State GetState() const { return m_state; }
     SxCurveInterpolation Shape() const { return m_shape; }
     int32_t TargetID() const { return m_targetID; }
-    float Progress() const { return m_progress; }
     uint32_t UserCount() const { return m_userCount; }
     // The value last handed out (decibels for a dB ramp).
     float CurrentValue() const;

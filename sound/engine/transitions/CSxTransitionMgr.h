@@ -34,7 +34,6 @@ public:
     void ProcessTransitionsList(uint32_t now);
 
     uint32_t Count(List list) const { return m_lists[list].Length(); }
-    uint32_t MaxPerList() const { return m_max; }
 
 private:
     CSxTransition* TakeOverMostAdvanced(SxArray<CSxTransition*>& list);

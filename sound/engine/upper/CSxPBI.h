@@ -127,7 +127,6 @@ public:
     bool IsMotion() const { return m_motion; }
     CSxRegisteredObj* GameObj() const { return m_gameObj; }
     SxPlayingID PlayingID() const { return m_playingID; }
-    const uint32_t* CustomData() const { return m_customData; }
     uint32_t SequenceNumber() const { return m_sequence; }
     // Instances of one continuous sequence share a non-zero ID: the lower engine plays each
     // next one as its voice's next source, joined to the end of the one before.
@@ -238,7 +237,6 @@ private:
     CSxSource* m_source;
     CSxRegisteredObj* m_gameObj;
     SxPlayingID m_playingID;
-    uint32_t m_customData[3];
     SxExternalSourceArray* m_externalSources;
     SxPlayHistory m_history;
     SxPriorityParams m_priority;

@@ -28,9 +28,6 @@ public:
     SXRESULT StopLooping() override;
 
     uint32_t TotalFrames() const { return m_total; }
-    uint32_t LoopStart() const { return m_loopStart; }
-    uint32_t LoopEnd() const { return m_loopEnd; }
-    const std::vector<SxSourceMarker>& Markers() const { return m_media.markers; }
 
 protected:
     // The media handed in, else the instance's own, else the media lookup's (held until the

@@ -30,7 +30,6 @@ public:
     void SetInstance(CSxPBI* instance) { m_fx.SetInstance(instance); }
     void SetBypass(bool bypass) { m_bypass = bypass; }
     bool IsBypassed() const { return m_bypass; }
-    bool IsEnded() const { return m_ended; }
     bool Holds(const ISxEffectObject* effect) const { return m_fx.Holds(effect); }
     bool HasEffect() const { return m_fx.HasPlugin(); }
     ISxInPlaceEffectPlugin* Plugin() const { return m_fx.Plugin(); }

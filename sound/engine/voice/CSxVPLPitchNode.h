@@ -43,7 +43,6 @@ public:
     SXRESULT TimeSkip(uint32_t& frames);
 
     const VoiceResampler& Resampler() const { return m_resampler; }
-    bool Ended() const { return m_ended; }
 
 private:
     CSxVPLSrcNode* m_source = nullptr;

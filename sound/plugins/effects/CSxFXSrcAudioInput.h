@@ -53,8 +53,6 @@ public:
     SXRESULT TimeSkip(uint32_t&) override { return static_cast<SXRESULT>(0); }
     void Execute(SxAudioBuffer* buffer) override;
 
-    float CurrentGain() const { return m_current; }
-
 private:
     float VoiceGain() const;
     uint32_t VoiceID() const;

@@ -95,8 +95,6 @@ public:
     void Execute(SxAudioBuffer* buffer) override;
     SXRESULT TimeSkip(uint32_t) override { return SX_DataReady; }
 
-    uint32_t EarlyTapCount(uint32_t side) const { return m_er.count[side]; }
-
 private:
     friend struct platform::TestProbe<CSxRoomReverbFX>;
 

@@ -60,8 +60,6 @@ public:
     SXRESULT TimeSkip(uint32_t&) override { return static_cast<SXRESULT>(0); }  // the host skips
     void Execute(SxAudioBuffer* buffer) override;
 
-    float EnvelopeGain() const { return m_envelopeGain; }
-
 private:
     friend struct platform::TestProbe<CSxMotionGenerator>;
 

@@ -60,8 +60,6 @@ public:
                   SxAudioFormat& format) override;
     void Execute(SxAudioBuffer* buffer) override;
 
-    float CycleDuration() const { return m_cycleDuration; }
-
 private:
     friend struct platform::TestProbe<CSxWindSynth>;
 

@@ -95,8 +95,6 @@ SXRESULT CSxDefaultIOHookBlocking::Close(SxFileDesc& desc) {
 
 uint32_t CSxDefaultIOHookBlocking::BlockSize(SxFileDesc&) { return 1; }
 
-void CSxDefaultIOHookBlocking::GetDeviceDesc(SxDeviceDesc&) {}
-
 uint32_t CSxDefaultIOHookBlocking::GetDeviceData() { return m_deferredOpen ? 1 : 0; }
 
 SXRESULT CSxDefaultIOHookBlocking::Read(SxFileDesc& desc, const SxIoHeuristics&, void* buffer, SxIOTransferInfo& info) {

@@ -33,7 +33,6 @@ public:
     // ISxIOHookBlocking
     SXRESULT Close(SxFileDesc& desc) override;
     uint32_t BlockSize(SxFileDesc& desc) override;
-    void GetDeviceDesc(SxDeviceDesc& desc) override;
     uint32_t GetDeviceData() override;
     SXRESULT Read(SxFileDesc& desc, const SxIoHeuristics& heuristics, void* buffer, SxIOTransferInfo& info) override;
     SXRESULT Write(SxFileDesc& desc, const SxIoHeuristics& heuristics, void* buffer, SxIOTransferInfo& info) override;

@@ -36,7 +36,6 @@ public:
     // ISxLowLevelIOHook, as the files' hook answers.
     SXRESULT Close(SxFileDesc& desc) override { return m_files.Close(desc); }
     uint32_t BlockSize(SxFileDesc& desc) override { return m_files.BlockSize(desc); }
-    void GetDeviceDesc(SxDeviceDesc& desc) override { m_files.GetDeviceDesc(desc); }
     uint32_t GetDeviceData() override { return m_files.GetDeviceData(); }
 
 private:

@@ -1,0 +1,24 @@
+#pragma once
+// What tests read of the player's vehicle and set on it: the free camera that watches a return
+// to the world, the boost left, the crystals' charge, the control modes and the facing axis.
+#include <cstddef>
+
+#include "core/Vector.h"
+#include "engine/GameObject.h"
+#include "game/player/PlayerLogic.h"
+#include "platform/TestProbe.h"
+
+template <>
+struct platform::TestProbe<QV::PlayerLogic> {
+    static SD::GameObject* FreeCamera(const QV::PlayerLogic& p) { return p.freeCamera_.get(); }
+    static float BoostTime(const QV::PlayerLogic& p) { return p.boostTime_; }
+    static void SetBoostTime(QV::PlayerLogic& p, float seconds) { p.boostTime_ = seconds; }
+    static float CrystalCharge(const QV::PlayerLogic& p) { return p.crystalCharge_; }
+    static unsigned ModeIndex(const QV::PlayerLogic& p) { return p.modeIndex_; }
+    static size_t ModeCount(const QV::PlayerLogic& p) { return p.modes_.size(); }
+    static const SD::Vec3& Facing(const QV::PlayerLogic& p) { return p.facing_; }
+};
+
+namespace qvtest {
+using PlayerLogicProbe = platform::TestProbe<QV::PlayerLogic>;
+}  // namespace qvtest
