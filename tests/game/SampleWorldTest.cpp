@@ -129,7 +129,10 @@ TEST_F(SampleWorldTest, TheWorldCarriesEveryKindAndTheyBehave) {
         const char* place;
         std::function<bool()> done;
     } visits[] = {
-        {"Hatchery", [&] { return hatchery->IsDone() && qvtest::AudioLogicProbe::SyncQueueSize(QV::AudioLogic_::GetInstance()) == 1u; }},
+        {"Hatchery",
+         [&] {
+             return hatchery->IsDone() && qvtest::AudioLogicProbe::SyncQueueSize(QV::AudioLogic_::GetInstance()) == 1u;
+         }},
         {"Lookout",
          [&] { return Of<QV::CameraTransitionTrigger>("Lookout", SD::kCameraTransitionTriggerID)->IsFired(); }},
         {"Narrator", [&] { return Of<QV::HudFadeTrigger>("Narrator", SD::CID_HudFadeTrigger)->IsQueued(); }},
