@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <iterator>
 #include <sstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -56,14 +58,21 @@ bool Raining() {
     return false;
 }
 
-// The cascades the last frame drew: each sets its own orthographic near plane.
-int CascadesDrawn() {
+// The cascades the last frame drew, by their squares of the shadow atlas: each sets its
+// orthographic near plane, then the viewport of its square (the square's left edge names it).
+std::set<uint32_t> CascadesDrawn() {
+    std::set<uint32_t> squares;
     Aperture::Graphics_* graphics = Aperture::Graphics_::Peek();
-    if (!graphics) return 0;
-    int cascades = 0;
-    for (const platform::gfx::Command& c : graphics->GetDeviceLayer().GetDevice()->LastFrame())
-        if (c.op == platform::gfx::Op::kSetParameter && c.name == "ortho_near") ++cascades;
-    return cascades;
+    if (!graphics) return squares;
+    bool cascade = false;
+    for (const platform::gfx::Command& c : graphics->GetDeviceLayer().GetDevice()->LastFrame()) {
+        if (c.op == platform::gfx::Op::kSetParameter && c.name == "ortho_near") cascade = true;
+        if (c.op == platform::gfx::Op::kSetViewport && cascade) {
+            squares.insert(c.a[0]);
+            cascade = false;
+        }
+    }
+    return squares;
 }
 
 // The screen sprites shown with a texture of that name.
@@ -136,9 +145,9 @@ struct Seen {
     size_t step = 0;  // the script's step asked at the end of the frame
     int stage = 0;
     bool snowing = false, raining = false, lightning = false, sunAndMoon = false, vehicleThere = false;
-    int cascades = 0;
-    float ambient = -1.0f;   // the renderer's ambient light (red; every season's is white here)
-    std::string frontSlide;  // the intro's slide in front while the world is loaded
+    std::set<uint32_t> cascades;  // by their squares in the shadow atlas
+    float ambient = -1.0f;        // the renderer's ambient light (red; every season's is white here)
+    std::string frontSlide;       // the intro's slide in front while the world is loaded
     SD::Vec3 moon, star, vehicle;
 };
 
@@ -214,7 +223,14 @@ void PlayTheStory(Story& story) {
         {"menu cool-down", Script::Wait(90)},
         {"play pressed", script.Tap(SD::key_RETURN)},
         {kIntro, [] { return qvtest::Running() == "World"; }},
-        {kStart, [&] { return now().cascades == 3; }},
+        // While the sun stands still the far two cascades take turns: three across two frames.
+        {kStart,
+         [&] {
+             if (story.frames.size() < 2) return false;
+             std::set<uint32_t> both = now().cascades;
+             both.insert(story.frames.end()[-2].cascades.begin(), story.frames.end()[-2].cascades.end());
+             return both.size() == 3;
+         }},
         {kToGathering[0], fly(0)},
         {kToGathering[1], fly(1)},
         {kStillSnowing, [&] { return now().snowing; }},
