@@ -763,8 +763,10 @@ TEST_F(GameSoundMix, ACollectedGatheringsGlintsRingOutAndEnd) {
     EXPECT_NEAR(seconds(fell - rose), 0.3, 0.06) << "for the whole of its note";
     const size_t half = (sound.rate / 2) / kHop;
     ASSERT_LT(at + half, glints.size());
+    // Against the note at its loudest: the collection may come early in its rise.
+    const double note = *std::max_element(glints.begin() + rose, glints.begin() + fell);
     const double after = *std::max_element(glints.begin() + at + half, glints.end());
-    EXPECT_LT(Db(after / ringing), -20.0) << "no glint follows";
+    EXPECT_LT(Db(after / note), -20.0) << "no glint follows";
 }
 
 TEST(GameSound, AStoryStepRingsItsStingerOnTheBeatAndAZoneRingsInItsReverb) {
@@ -1366,8 +1368,21 @@ void HearTheContent(ContentFlight& flight) {
         {"nose to the view", HoldFacingTheView(kMovedOn, true, Frames(3.0))},
         {"tail to the view", HoldFacingTheView(kMovedOn, false, Frames(3.0))},
         {"view follows", [] { return KeepTheViewAndTheVehicle(false); }},
+        // The engine's throb is noise about its pitch, as the wind's and the ground's loops are
+        // noise across it: those two rest while the engine is heard alone and then stopped.
+        {"wind and ground rest",
+         [] {
+             return Stop({"Play_Player_Wind", "Play_Surface"});
+         }},
+        {"engine alone", Script::Wait(Frames(3))},
         {"vehicle's engine stopped", [] { return Stop({"Play_Vehicle_Engine"}); }},
         {"engine gone", Script::Wait(Frames(2))},
+        {"wind and ground back",
+         [] {
+             QV::AudioLogic_::PostEvent("Play_Player_Wind", nullptr);
+             QV::AudioLogic_::PostEvent("Play_Surface", nullptr);
+             return true;
+         }},
         {"water beside", [&water] { return water.Start() && water.PlaceRight(30.0f); }},
         {"water heard", Script::Wait(Frames(3))},
         {"season turned",
@@ -1426,9 +1441,10 @@ TEST_F(GameSoundFeatures, TheVehiclesEngineIsHeardAsItWaitsAndGoesWithIt) {
     const double running = sound.Level(kEngineHz, From("music stopped") + second, From("flock passing"));
     const double movedOn = sound.Level(kEngineHz, From("flock passing") + 2 * second, From("vehicle moved on"));
     EXPECT_NEAR(Db(movedOn / running), 0.0, 4.0) << "waiting " << running << ", moved on " << movedOn;
-    const double stopped = sound.Level(kEngineHz, From("vehicle's engine stopped") + second / 2, From("engine gone"));
     EXPECT_GT(running, 1e-3) << "the vehicle's engine";
-    EXPECT_GT(Db(running / stopped), 6.0) << "running " << running << ", stopped " << stopped;
+    const double alone = sound.Level(kEngineHz, From("wind and ground rest") + second / 2, From("engine alone"));
+    const double stopped = sound.Level(kEngineHz, From("vehicle's engine stopped") + second / 2, From("engine gone"));
+    EXPECT_GT(Db(alone / stopped), 6.0) << "running " << alone << ", stopped " << stopped;
 }
 
 // The engine is loudest ahead of the vehicle: with the view kept still behind it, the throb is
