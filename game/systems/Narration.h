@@ -9,9 +9,8 @@ namespace QV {
 
 class Narration {
 public:
-    // The dialogue event, its argument and the values of its stages ("Stage_<number>").
+    // The dialogue event; its argument "Story_Stage" takes a stage's value ("Stage_<number>").
     static constexpr const char* kEvent = "Narration";
-    static constexpr const char* kArgument = "Story_Stage";
 
     // The line found for the stage; 0 when the banks hold none.
     static SX::SxUniqueID LineOf(int stage);

@@ -49,7 +49,7 @@ void Sleep(uint32_t ms) { CurrentClock().Sleep(ms); }
 
 int64_t ManualClock::Counter() {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (stepThread_ == std::thread::id() || stepThread_ == std::this_thread::get_id()) now_ += stepPerRead_;
+    if (StepsHere()) now_ += stepPerRead_;
     return now_;
 }
 
@@ -57,12 +57,16 @@ void ManualClock::Sleep(uint32_t ms) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         sleeps_.push_back(ms);
-        if (stepThread_ == std::thread::id() || stepThread_ == std::this_thread::get_id()) {
+        if (StepsHere()) {
             now_ += static_cast<int64_t>(ms) * (kFrequency / 1000);
             return;
         }
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+bool ManualClock::StepsHere() const {
+    return stepThread_ == std::thread::id() || stepThread_ == std::this_thread::get_id();
 }
 
 void ManualClock::StepOnlyOn(std::thread::id thread) {

@@ -56,6 +56,9 @@ private:
     mutable std::mutex mutex_;
     int64_t now_ = 0;
     int64_t stepPerRead_ = 0;
+    // Whether the calling thread moves the clock; called with the mutex held.
+    bool StepsHere() const;
+
     std::thread::id stepThread_;  // the one thread that moves the clock; none: every thread
     std::vector<uint32_t> sleeps_;
 };
