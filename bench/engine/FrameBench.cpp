@@ -63,6 +63,8 @@ struct PlainTransform {
     SD::Mtx33 orientation;
     SD::Mtx44 global, previousGlobal;
     uint32_t changeCount = 0;
+    // Set by the turn and cleared by the refresh, as the transform's own flag is.
+    bool invalid = true;
 };
 
 void BM_FrameAnchor_ContiguousArray(benchmark::State& state) {
@@ -75,6 +77,7 @@ void BM_FrameAnchor_ContiguousArray(benchmark::State& state) {
             t.angularDelta += t.orientation.GetColumn(1) * dt;
             t.orientation = t.orientation * SD::Mtx33::RotationY(dt);
             ++t.changeCount;
+            t.invalid = true;
         }
         for (PlainTransform& t : objects) {
             t.positionDelta = t.position - t.previousPosition;
@@ -97,6 +100,7 @@ void BM_FrameAnchor_ContiguousArray(benchmark::State& state) {
             g[11] = t.position.z;
             g[12] = g[13] = g[14] = 0.0f;
             g[15] = 1.0f;
+            t.invalid = false;
             t.previousAngularDelta = t.angularDelta;
             t.angularDelta = SD::Vec3();
         }

@@ -47,6 +47,35 @@ TEST(Transform, FreshTransformAndRotationBookkeeping) {
     EXPECT_NEAR(t.GetUp().Length(), 1.0f, 1e-6f);
 }
 
+TEST(Transform, PreviousMatrixIsTheWholeMatrixReplacedLastRowIncluded) {
+    // Rebuilt on a transform-level parent never built (all zero), the world matrix is all zero,
+    // last row too; on a built one it is whole again. The previous matrix is each time the one
+    // replaced, element for element.
+    SD::Transform parent;
+    SD::Transform t;
+    t.SetPos(SD::Vec3(1, 2, 3));
+    t.SetScale(SD::Vec3(2, 2, 2));
+    t.RotateLocalZRad(0.5f);
+    const auto rebuild = [&] {
+        const SD::Mtx44 replaced = t.GetGlobalMatrix();
+        t.UpdateGlobalMatrix();
+        EXPECT_EQ(RecordOf(t).previousGlobalMatrix, replaced);
+    };
+    rebuild();
+    EXPECT_FLOAT_EQ(t.GetGlobalMatrix().m[15], 1.0f);
+    rebuild();
+    t.SetParent(&parent);
+    rebuild();
+    EXPECT_EQ(t.GetGlobalMatrix(), SD::Mtx44::Zero());
+    rebuild();
+    parent.SetPos(SD::Vec3(10, 0, 0));
+    parent.UpdateGlobalMatrix();
+    rebuild();
+    ExpectNear(t.GetGlobalMatrix().GetColumn3(3), SD::Vec3(11, 2, 3), kTolerance);
+    EXPECT_FLOAT_EQ(t.GetGlobalMatrix().m[15], 1.0f);
+    rebuild();
+}
+
 TEST(Transform, RotationsAboutAPivotAndTheAccumulatedRotation) {
     SD::Transform t;
     t.SetPos(SD::Vec3(2, 0, 0));
