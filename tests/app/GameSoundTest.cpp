@@ -1602,8 +1602,8 @@ TEST(GameSound, TheSmallSpeakerIsBypassedInTheWorldAPausedLineStartsAgainAndTheE
              return Stop({"Play_Gathering", "Play_Water", "Play_Summer_Ambient", "Play_Fall_Ambient"});
          }},
         {"winter strings heard", HoldPlayerAt(outside, Frames(1.0))},
-        // The ending; 3 s on the year turns to spring, whose strings come in while winter's play
-        // out their 8 s pass.
+        // The ending; 3 s on the year turns to spring, whose strings fade in over a second as
+        // winter's fade out.
         {"ending", StoryStep(QV::StageNumber(QV::StoryStage::kWinter))},
         {"ending entered", HoldPlayerAt(outside, Frames(0.3))},
         {"howl let go", [] { return Stop({"Play_Winter_Ambient"}); }},
@@ -1637,47 +1637,33 @@ TEST(GameSound, TheSmallSpeakerIsBypassedInTheWorldAPausedLineStartsAgainAndTheE
             return sum;
         };
     };
-    // Each is heard in the one stretch against the other within so many dB.
+    const auto line = pitches(kFirstLineSyllablesHz);
+    const auto strings = pitches(kStringsHz);
+    // Each is heard in the one stretch against the other within so many dB, its figure the
+    // difference in dB in the test's report.
     const struct {
-        const char* what;
-        const char* figure;  // the difference in dB in the test's report
+        const char* figure;
         std::function<double(size_t, size_t)> level;
         Stretch heard, against;
         double lowDb, highDb;
     } kCases[] = {
-        {"the pause menu's blip keeps the top that the main menu's small speaker cuts",
-         "blip_top_bypassed_db",
-         blipTop,
-         {"blip in the pause", 0.0, 0.5},
-         {"blip in the menu", 0.0, 0.5},
-         15.0,
-         100.0},
-        // Spoken on from where it was cut, the line would be over 0.75 s after the pause and
-        // nothing of it heard here; spoken again, it is as loud as it was at first.
-        {"the line speaks again from its beginning after the pause",
-         "line_after_the_pause_db",
-         pitches(kFirstLineSyllablesHz),
-         {"resumed", 1.2, 2.1},
-         {"line asked for", 0.2, 1.1},
-         -4.0,
-         4.0},
-        // Following the seasons, they would be at spring's level all along.
-        {"the ending's strings are heard full as the year turns",
-         "ending_strings_over_spring_db",
-         pitches(kStringsHz),
-         {"year turned", 0.0, 1.0},
-         {"strings follow the seasons", 0.2, 1.4},
-         6.0,
-         100.0},
+        // The pause menu's blip keeps the top that the main menu's small speaker cuts.
+        {"blip_top_bypassed_db", blipTop, {"blip in the pause", 0.0, 0.5}, {"blip in the menu", 0.0, 0.5}, 15, 100},
+        // The line speaks again from its beginning after the pause, as loud as it was at first;
+        // spoken on from where it was cut, it would be over 0.75 s after the pause.
+        {"line_after_the_pause_db", line, {"resumed", 1.2, 2.1}, {"line asked for", 0.2, 1.1}, -4, 4},
+        // The ending's strings are heard full as the year turns; following the seasons, they
+        // would be at spring's level all along.
+        {"ending_strings_db", strings, {"year turned", 0.0, 1.0}, {"strings follow the seasons", 0.2, 1.4}, 6, 100},
     };
     for (const auto& c : kCases) {
         const auto [heardFrom, heardTo] = frames(c.heard);
         const auto [againstFrom, againstTo] = frames(c.against);
         const double heard = c.level(heardFrom, heardTo), against = c.level(againstFrom, againstTo);
         const double db = Db(heard / std::max(against, 1e-9));
-        EXPECT_GT(heard, 1e-4) << c.what << " is heard";
-        EXPECT_GT(db, c.lowDb) << c.what << ": " << heard << " against " << against;
-        EXPECT_LT(db, c.highDb) << c.what << ": " << heard << " against " << against;
+        EXPECT_GT(heard, 1e-4) << c.figure << ": heard";
+        EXPECT_GT(db, c.lowDb) << c.figure << ": " << heard << " against " << against;
+        EXPECT_LT(db, c.highDb) << c.figure << ": " << heard << " against " << against;
         RecordProperty(c.figure, ::testing::PrintToString(db));
     }
     EXPECT_LT(sound.Peak(), 0.99f);
