@@ -15,7 +15,9 @@
 // not mono, the limiter on its peaks only, the music over the wind, its loudness and true peak,
 // a gathering heard on its side of the view; and what the content takes from the engine: the
 // flock moving along its path, the vehicle's engine, a season's turn ducking the ambience and
-// the loop of what the vehicle flies over changing with the ground.
+// the loop of what the vehicle flies over changing with the ground, snow in winter; and what the
+// game asks beyond its plays: the main menu's small speaker bypassed in the world, a line the
+// pause cut into spoken again, the ending's strings leaving the seasons' levels.
 #include <gtest/gtest.h>
 
 #include <algorithm>
