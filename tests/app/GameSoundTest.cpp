@@ -69,6 +69,7 @@
 #include "tests/app/CapturedSound.h"
 #include "tests/app/ListeningMeasures.h"
 #include "tests/app/MixMeasures.h"
+#include "tests/game/AudioLogicProbe.h"
 #include "tests/game/SowlarSystemProbe.h"
 #include "tests/platform/AudioDeviceControl.h"
 #include "tests/sound/engine/SxBankProbe.h"
@@ -271,6 +272,11 @@ CapturedSound RunWholeGame(Script& script, SD::RunSummary& summary) {
     clock.SetStepPerRead(0.0005);
     clock.StepOnlyOn(std::this_thread::get_id());
     platform::ScopedClock scoped(clock);
+    // The game's audio logic and season system (with the world's season) start afresh, as in a
+    // new process: left as an earlier run in the process ended, they changed what a later run
+    // heard (the narration's ducking of the music read 8.7 dB, not 12, after another run).
+    qvtest::AudioLogicProbe::Reset();
+    qvtest::SowlarSystemProbe::Reset();
     control::Reset();
     control::SetPaced(true);
     control::StartCapture();
