@@ -49,6 +49,8 @@ void MainMenu::Load() {
         physics->BuildTree();
     AudioLogic_::PostEvent("Play_Spring_Ambient", nullptr);
     AudioLogic_::PostEvent("Resume_Master_Audio_Bus", nullptr);
+    // The menu's blips come out of its small speaker (the world bypasses it).
+    AudioLogic_::PostEvent("Reset_Small_Speaker", nullptr);
     startCoolDown_ = kStartCoolDown;
     pushTimer_ = 0.0f;
 }

@@ -143,6 +143,8 @@ void World::Load() {
 
     release_.clear();
     AudioLogic_::PostEvent("Resume_Master_Audio_Bus", nullptr);
+    // The pause menu's blips are heard whole, not through the main menu's small speaker.
+    AudioLogic_::PostEvent("Bypass_Small_Speaker", nullptr);
     // The world is drawn under its sky.
     if (Aperture::Graphics_* graphics = Aperture::Graphics_::Peek()) graphics->SetSkyEnabled(true);
     if (Gedankenexperiment::Physics_System* physics = Gedankenexperiment::Physics_System::Peek()) physics->BuildTree();
@@ -176,6 +178,8 @@ void World::OnPlayStateChanged(SD::IMessage* message) {
     } else {
         if (player) looks::SetGeometryColor(player, savedPlayerColor_);
         AudioLogic_::PostEvent("Resume_Master_Audio_Bus", nullptr);
+        // The line the pause cut into is heard again from its beginning.
+        AudioLogic_::PostEvent("Narration_From_The_Start", nullptr);
     }
 }
 

@@ -157,6 +157,8 @@ void SowlarSystem_::ResetCycle() {
     SD::WorldSeason::Get().Reset();
     SD::WorldSeason::Get().SetSoundSeason(SD::SoundSeason::kSummer);
     PushSpring();
+    // The strings follow the seasons' levels again, whatever an ending left them at.
+    Post("Strings_Follow_Seasons");
     // The world opens at the end of a winter: it snows until the ice melts.
     LetSnow(true);
     for (SD::InterpolatorF& weight : weights_) weight.Start(0.0f, 1.0f, weight.GetDuration());
@@ -427,6 +429,8 @@ void SowlarSystem_::EnterNextStage() {
             break;
         case StoryStage::kWinter:
             Post("Play_Winter_Ambient");
+            // The strings leave the seasons' levels and swell to full through the turn of the year.
+            Post("Play_Ending_Strings");
             LetSnow(true);
             endingTime_ = 0.0f;
             whiteSquareSpawned_ = false;

@@ -15,7 +15,9 @@
 // not mono, the limiter on its peaks only, the music over the wind, its loudness and true peak,
 // a gathering heard on its side of the view; and what the content takes from the engine: the
 // flock moving along its path, the vehicle's engine, a season's turn ducking the ambience and
-// the loop of what the vehicle flies over changing with the ground.
+// the loop of what the vehicle flies over changing with the ground, snow in winter; and what the
+// game asks beyond its plays: the main menu's small speaker bypassed in the world, a line the
+// pause cut into spoken again, the ending's strings leaving the seasons' levels.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -67,6 +69,7 @@
 #include "tests/app/CapturedSound.h"
 #include "tests/app/ListeningMeasures.h"
 #include "tests/app/MixMeasures.h"
+#include "tests/game/AudioLogicProbe.h"
 #include "tests/game/SowlarSystemProbe.h"
 #include "tests/platform/AudioDeviceControl.h"
 #include "tests/sound/engine/SxBankProbe.h"
@@ -269,6 +272,11 @@ CapturedSound RunWholeGame(Script& script, SD::RunSummary& summary) {
     clock.SetStepPerRead(0.0005);
     clock.StepOnlyOn(std::this_thread::get_id());
     platform::ScopedClock scoped(clock);
+    // The game's audio logic and season system (with the world's season) start afresh, as in a
+    // new process: left as an earlier run in the process ended, they changed what a later run
+    // heard (the narration's ducking of the music read 8.7 dB, not 12, after another run).
+    qvtest::AudioLogicProbe::Reset();
+    qvtest::SowlarSystemProbe::Reset();
     control::Reset();
     control::SetPaced(true);
     control::StartCapture();
@@ -1284,10 +1292,10 @@ TEST(GameSound, LinesAskedForTogetherSpeakInTurnEachTheLineOfItsStage) {
 // What the content of the game's sound plays from the engine's means, heard in one play: the
 // flock of birds on its path over the meadow, the vehicle's engine, a season's turn ducking the
 // ambience, and the loop of what the vehicle flies over (a switch the game sets) changing as it
-// crosses from the sea onto an island.
+// crosses from the sea onto an island and as the island turns to winter.
 constexpr double kFlockBand[] = {7000.0, 9500.0};
 constexpr double kEngineHz = 110.0;  // the engine's throb at rest
-constexpr double kSeaHz = 420.0, kGrassHz = 1300.0;
+constexpr double kSeaHz = 420.0, kGrassHz = 1300.0, kSnowHz = 5200.0;
 // The bands of the sea's wash and the grass's rustle.
 constexpr double kSeaBand[] = {350.0, 500.0}, kGrassBand[] = {1100.0, 1500.0};
 constexpr double kFlockPathSeconds = 24.0;  // there and back across the meadow
@@ -1395,6 +1403,17 @@ void HearTheContent(ContentFlight& flight) {
         {"over the sea", hold(kOffTheShore, 3.0)},
         {"across the shore", SlideFromTo(kOffTheShore, kOverTheIsland, Frames(4.0))},
         {"over the island", hold(kOverTheIsland, 3.0)},
+        // The world turns to winter as the game turns it, through the season system: a season
+        // volume's winter, taken once the story has left its opening, which holds the spring. The
+        // season's turn hushes the ground's loop for some 4 s.
+        {"story moved on", StoryStep(QV::StageNumber(QV::StoryStage::kFirstGroup))},
+        {"winter",
+         [] {
+             QV::SowlarSystem_::GetInstance().SetVolumeSeason(SD::Season::kWinter, 1.0f);
+             return SD::WorldSeason::Get().GetSeason() == SD::Season::kWinter;
+         }},
+        {"turn passed", hold(kOverTheIsland, 5.0)},
+        {"over the island in winter", hold(kOverTheIsland, 3.0)},
     };
     flight.sound = RunWholeGame(script, flight.summary);
     platform::ResetPads();
@@ -1490,22 +1509,172 @@ TEST_F(GameSoundFeatures, ASeasonsTurnMutesTheGroundUnderTheVehicleForAWhile) {
     EXPECT_NEAR(Db(level(band, 8.0, 9.8) / before), 0.0, 2.0) << "back after the turn";
 }
 
-// The loop of what the vehicle flies over changes as it crosses from the sea onto the island:
-// the sea's wash goes and the rustle of grass comes.
-TEST_F(GameSoundFeatures, TheSurfaceLoopChangesFromTheSeaToTheIsland) {
-    const auto level = [&](double hz, const char* placed, const char* held) {
-        return sound.Level(hz, From(placed) + second, From(held));
+// The loop of what the vehicle flies over follows the ground: the sea's wash over the sea, the
+// rustle of grass over the island, the hiss of snow over the island in winter; each is heard
+// where its ground is and not over the ground it gives way to.
+TEST_F(GameSoundFeatures, TheSurfaceLoopIsTheGroundsUnderTheVehicle) {
+    // A stretch from a second after one step to the end of the next.
+    struct Stretch {
+        const char* placed;
+        const char* held;
     };
-    const double seaOverSea = level(kSeaHz, "water stopped", "over the sea");
-    const double seaOverLand = level(kSeaHz, "across the shore", "over the island");
-    const double grassOverSea = level(kGrassHz, "water stopped", "over the sea");
-    const double grassOverLand = level(kGrassHz, "across the shore", "over the island");
-    EXPECT_GT(seaOverSea, 1e-3) << "the sea is heard";
-    EXPECT_GT(Db(seaOverSea / seaOverLand), 10.0) << "over the sea " << seaOverSea << ", the island " << seaOverLand;
-    EXPECT_GT(Db(grassOverLand / grassOverSea), 10.0)
-        << "over the island " << grassOverLand << ", the sea " << grassOverSea;
+    const Stretch overTheSea{"water stopped", "over the sea"}, overTheIsland{"across the shore", "over the island"},
+        inWinter{"turn passed", "over the island in winter"};
+    // The snow's hiss, highest and softest, spreads its noise widest: less of it falls at its pitch.
+    const struct {
+        const char* loop;
+        const char* figure;  // its rise in dB in the test's report
+        double hz;
+        Stretch heard, gone;
+        double heardAbove;
+    } kGrounds[] = {
+        {"the sea's wash", "sea_over_the_island_db", kSeaHz, overTheSea, overTheIsland, 1e-3},
+        {"the rustle of grass", "grass_over_the_sea_db", kGrassHz, overTheIsland, overTheSea, 1e-3},
+        {"the hiss of snow", "snow_over_the_spring_island_db", kSnowHz, inWinter, overTheIsland, 3e-4},
+    };
+    const auto level = [&](double hz, const Stretch& stretch) {
+        return sound.Level(hz, From(stretch.placed) + second, From(stretch.held));
+    };
+    for (const auto& ground : kGrounds) {
+        const double heard = level(ground.hz, ground.heard), gone = level(ground.hz, ground.gone);
+        EXPECT_GT(heard, ground.heardAbove) << ground.loop << " is heard";
+        EXPECT_GT(Db(heard / gone), 10.0) << ground.loop << ": " << heard << " on its ground, " << gone << " off it";
+        RecordProperty(ground.figure, ::testing::PrintToString(Db(heard / gone)));
+    }
 }
 
 TEST_F(GameSoundFeatures, NothingReachesFullScale) { EXPECT_LT(sound.Peak(), 0.99f); }
+
+// What the game asks of the content beyond its plays, heard: the main menu's blip comes out of a
+// small speaker, which the world bypasses, so the pause menu's blip has the top the speaker cuts;
+// a line the pause cut into is spoken again from its beginning once the game resumes (a seek);
+// at the story's ending the strings no longer follow the seasons' levels (a node's states left
+// out), so that as the year turns to spring they are heard full, not at spring's 12 dB down;
+// a new world brings them back to the seasons.
+// The blip's overtones over 10 kHz, which the small speaker cuts.
+constexpr double kBlipTopBand[] = {10000.0, 16000.0};
+// The first line's syllables, at its pitch and a step up.
+constexpr double kFirstLineSyllablesHz[] = {180.0, 202.5};
+// The strings' partials: the first four of the root and fifth in winter (Eb2, Bb2) and in spring
+// (C3, G3). Each note is two voices a few cents apart, which beat slowly; the partials beat at
+// rates of their own, so their sum holds steady over a second.
+const std::vector<double> kStringsHz = [] {
+    std::vector<double> hz;
+    for (const double note : {77.78, 116.54, 130.81, 196.0})
+        for (int partial = 1; partial <= 4; ++partial) hz.push_back(note * partial);
+    return hz;
+}();
+
+// The events the game's sound starts with that would cover what is listened for: all but the
+// strings.
+bool Hush() {
+    return Stop({"Play_Spring", "Play_Spring_Ambient", "Play_Gathering", "Play_Flock", "Play_Chime",
+                 "Play_Player_Wind"}) &&
+           StopTheVehicle();
+}
+
+TEST(GameSound, TheSmallSpeakerIsBypassedInTheWorldAPausedLineStartsAgainAndTheEndingsStringsLeaveTheSeasons) {
+    Script script;
+    platform::ResetPads();
+    platform::ConnectPad(0);
+    const auto outside = OutsideTheZone;
+    script.steps = {
+        {"menu", Script::In("MainMenu")},
+        {"menu hushed", [] { return Hush() && Stop({"Play_Epic_Strings"}); }},
+        {"menu quiet", Script::Wait(Frames(1.0))},
+        {"blip in the menu", Post("Play_FireflyMainMenu")},
+        {"menu blip heard", Script::Wait(Frames(1.0))},
+        {"play pressed", script.Tap(SD::key_RETURN)},
+        {"world", Script::In("World")},
+        {"world hushed", [] { return Hush() && Stop({"Play_Epic_Strings"}); }},
+        {"settled", HoldPlayerAt(outside, Frames(1.0))},
+        // The first line is cut into at its seventh syllable, 1.5 s in.
+        {"line asked for", Narrate({1})},
+        {"line speaking", HoldPlayerAt(outside, Frames(1.45))},
+        {"pause pressed", script.Tap(SD::key_ESCAPE)},
+        {"paused", [] { return qvtest::PlayState() == SD::GameStateManager_::kPause; }},
+        {"pause held", Script::Wait(Frames(0.5))},
+        {"blip in the pause", Post("Play_FireflyMainMenu")},
+        {"pause blip heard", Script::Wait(Frames(1.0))},
+        {"resume chosen", script.Tap(SD::key_RETURN)},
+        {"resumed", [] { return qvtest::PlayState() == SD::GameStateManager_::kPlay; }},
+        {"line over", HoldPlayerAt(outside, Frames(5.0))},
+        // The story up to its fall: the sound in winter, the gatherings' and the seasons' sounds
+        // the stages bring in let go, and the strings started again as the game's sound starts
+        // them, in winter.
+        {"fall", StoryStep(QV::StageNumber(QV::StoryStage::kFall))},
+        {"turns passed", HoldPlayerAt(outside, Frames(3.0))},
+        {"winter strings",
+         [] {
+             QV::AudioLogic_::PostEvent("Play_Epic_Strings", nullptr);
+             return Stop({"Play_Gathering", "Play_Water", "Play_Summer_Ambient", "Play_Fall_Ambient"});
+         }},
+        {"winter strings heard", HoldPlayerAt(outside, Frames(1.0))},
+        // The ending; 3 s on the year turns to spring, whose strings fade in over a second as
+        // winter's fade out.
+        {"ending", StoryStep(QV::StageNumber(QV::StoryStage::kWinter))},
+        {"ending entered", HoldPlayerAt(outside, Frames(0.3))},
+        {"howl let go", [] { return Stop({"Play_Winter_Ambient"}); }},
+        {"year turned", HoldPlayerAt(outside, Frames(3.7))},
+        {"strings full in spring", HoldPlayerAt(outside, Frames(1.1))},
+        {"strings follow the seasons", Post("Strings_Follow_Seasons")},
+        {"strings at spring's level", HoldPlayerAt(outside, Frames(1.5))},
+    };
+    SD::RunSummary summary;
+    const CapturedSound sound = RunWholeGame(script, summary);
+    platform::ResetPads();
+    ASSERT_TRUE(RanCleanly(script, summary));
+    const size_t second = sound.rate;
+    // A stretch of seconds from the end of a step.
+    struct Stretch {
+        const char* after;
+        double from, to;
+    };
+    const auto frames = [&](const Stretch& s) {
+        const size_t at = script.at.at(s.after);
+        return std::make_pair(at + static_cast<size_t>(s.from * second), at + static_cast<size_t>(s.to * second));
+    };
+    const auto blipTop = [&](size_t from, size_t to) {
+        return qvtest::BandLevel(sound, from, to, kBlipTopBand[0], kBlipTopBand[1]);
+    };
+    // The summed levels of the pitches.
+    const auto pitches = [&sound](const auto& hz) {
+        return [&sound, hz](size_t from, size_t to) {
+            double sum = 0.0;
+            for (const double f : hz) sum += sound.Level(f, from, to);
+            return sum;
+        };
+    };
+    const auto line = pitches(kFirstLineSyllablesHz);
+    const auto strings = pitches(kStringsHz);
+    // Each is heard in the one stretch against the other within so many dB, its figure the
+    // difference in dB in the test's report.
+    const struct {
+        const char* figure;
+        std::function<double(size_t, size_t)> level;
+        Stretch heard, against;
+        double lowDb, highDb;
+    } kCases[] = {
+        // The pause menu's blip keeps the top that the main menu's small speaker cuts.
+        {"blip_top_bypassed_db", blipTop, {"blip in the pause", 0.0, 0.5}, {"blip in the menu", 0.0, 0.5}, 15, 100},
+        // The line speaks again from its beginning after the pause, as loud as it was at first;
+        // spoken on from where it was cut, it would be over 0.75 s after the pause.
+        {"line_after_the_pause_db", line, {"resumed", 1.2, 2.1}, {"line asked for", 0.2, 1.1}, -4, 4},
+        // The ending's strings are heard full as the year turns; following the seasons, they
+        // would be at spring's level all along.
+        {"ending_strings_db", strings, {"year turned", 0.0, 1.0}, {"strings follow the seasons", 0.2, 1.4}, 6, 100},
+    };
+    for (const auto& c : kCases) {
+        const auto [heardFrom, heardTo] = frames(c.heard);
+        const auto [againstFrom, againstTo] = frames(c.against);
+        const double heard = c.level(heardFrom, heardTo), against = c.level(againstFrom, againstTo);
+        const double db = Db(heard / std::max(against, 1e-9));
+        EXPECT_GT(heard, 1e-4) << c.figure << ": heard";
+        EXPECT_GT(db, c.lowDb) << c.figure << ": " << heard << " against " << against;
+        EXPECT_LT(db, c.highDb) << c.figure << ": " << heard << " against " << against;
+        RecordProperty(c.figure, ::testing::PrintToString(db));
+    }
+    EXPECT_LT(sound.Peak(), 0.99f);
+}
 
 }  // namespace

@@ -43,7 +43,7 @@ protected:
         states.RegisterLevel(new QV::Graphics_Test(), "Graphics_Test");
         states.RegisterLevel(new QV::Logic_Test(), "Logic_Test");
         states.Initialize();
-        sound.Name({"Narration_1_Sound", "Narration_3_Sound"});
+        sound.Name({"Narration_1_Sound", "Narration_3_Sound", "Narration_From_The_Start"});
     }
     ~Play() override {
         states.Shutdown();
@@ -141,7 +141,9 @@ TEST_F(Play, PauseGreysTheVehicleAndTheQuitPromptClosesFirst) {
     TapState(SD::xpad1_B);
     EXPECT_EQ(states.GetPlayState(), 0);
     EXPECT_EQ(geometry->GetColor(), SD::Vec4(0.2f, 0.4f, 0.6f, 1.0f));
-    EXPECT_EQ(sound.Events(), (std::vector<std::string>{"Pause_Master_Audio_Bus", "Resume_Master_Audio_Bus"}));
+    // Resumed, the narration's line starts again from its beginning.
+    EXPECT_EQ(sound.Events(), (std::vector<std::string>{"Pause_Master_Audio_Bus", "Resume_Master_Audio_Bus",
+                                                        "Narration_From_The_Start"}));
 
     TapState(SD::key_TILDA);
     EXPECT_EQ(states.GetPendingLevel(), states.FindLevel("MainMenu"));

@@ -288,10 +288,13 @@ TEST_F(SeasonCycleTest, AWholeYearOfStoryStepsMovesTheSeasonsTheWorldAndTheMusic
              EXPECT_EQ(GrassFieldProbe::Growth(renderer->GetGrassField()), 0.0f);
          },
          [&] { EXPECT_NEAR(W(1), tuning.fall.to, 1e-4f); }},
-        // Winter comes a while into the last stage and takes its blend's time.
-        {QV::StoryStage::kWinter,
-         30,
-         {},
+        // Winter comes a while into the last stage and takes its blend's time; the strings leave
+        // the seasons' levels.
+        {QV::StoryStage::kWinter, 30,
+         [&] {
+             EXPECT_EQ(sound.Sounds(), (std::vector<std::string>{"sound Play_Story_Step", "sound Play_Winter_Ambient",
+                                                                 "sound Play_Ending_Strings"}));
+         },
          [&] {
              EXPECT_EQ(W(2), 0.0f);
              Year(5);
@@ -316,8 +319,10 @@ TEST_F(SeasonCycleTest, AWholeYearOfStoryStepsMovesTheSeasonsTheWorldAndTheMusic
         if (row.settled) row.settled();
     }
 
-    // A new run starts from spring again.
+    // A new run starts from spring again, the strings following the seasons.
+    sound.Forget();
     seasons.ResetCycle();
+    EXPECT_EQ(sound.Sounds(), std::vector<std::string>{"sound Strings_Follow_Seasons"});
     EXPECT_EQ(seasons.GetStage(), QV::StoryStage::kSpring);
     EXPECT_EQ(seasons.GetStoryCounter(), 0);
     EXPECT_EQ(W(1), 0.0f);

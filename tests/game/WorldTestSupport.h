@@ -156,7 +156,8 @@ public:
     WorldSound() {
         Name({"Play_Flower", "Play_Ice_Melt", "Play_Water", "Play_Summer_Ambient", "Play_Fall_Ambient", "Play_Thunder",
               "Narration_3_Sound", "Narration_9_Sound", "Play_Pitcher", "Play_Lily_Pad", "Play_Reed",
-              "Play_Old_Crystals", "Play_Hatch", "Play_Story_Step"});
+              "Play_Old_Crystals", "Play_Hatch", "Play_Story_Step", "Play_Winter_Ambient", "Play_Ending_Strings",
+              "Strings_Follow_Seasons"});
     }
     // The posts read so, only those starting with the prefix.
     std::vector<std::string> Sounds(const std::string& prefix = "sound") const {

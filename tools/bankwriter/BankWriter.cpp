@@ -183,6 +183,10 @@ Bytes SeekParams(bool percentage, float value, float min, float max, bool snap,
     return Writer().U8(percentage).F32(value).F32(min).F32(max).U8(snap).Raw(Children(exceptions)).Take();
 }
 
+Bytes BypassParams(bool bypass, uint8_t mask, const std::vector<uint32_t>& exceptions) {
+    return Writer().U8(bypass).U8(mask).Raw(Children(exceptions)).Take();
+}
+
 Bytes AttenuationBody(uint32_t id, const Attenuation& a) {
     Writer w;
     w.U32(id).U8(a.coneEnabled);

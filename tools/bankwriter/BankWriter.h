@@ -160,6 +160,8 @@ Bytes SetValueParams(uint8_t curve, uint8_t meaning, float value, float min, flo
 Bytes GroupValueParams(uint32_t groupID, uint32_t valueID);
 Bytes SeekParams(bool percentage, float value, float min, float max, bool snap,
                  const std::vector<uint32_t>& exceptions);
+// Bypass and reset bypass of effects: the bypass flag and the effect slots (bits 0-3, bit 4 all).
+Bytes BypassParams(bool bypass, uint8_t mask, const std::vector<uint32_t>& exceptions);
 
 struct Attenuation {
     bool coneEnabled = false;

@@ -91,7 +91,11 @@
 //       trigger:<Trigger> (the music's on the object posted on), break:<Target> (what plays of
 //       it on that object finishes its pass and ends), set-state:<Group>:<State>,
 //       set-parameter:<Parameter>:<value>[:<fade ms>], reset-parameter:<Parameter>[:<fade ms>]
-//       (game parameters on the global object)
+//       (game parameters on the global object), bypass:<Target>:<slot 0-3> and
+//       reset-bypass:<Target>:<slot 0-3> (the target's effect in that slot bypassed, or as its
+//       bank writes it, on every object), seek:<Target>:<ms> (what plays of it on the object
+//       posted on goes on from that time), use-state:<Target> and unuse-state:<Target> (its
+//       state=<...> values follow the state groups, or are left out)
 //   dialogue <Name> <Group> <State>:<Node>...    a dialogue event: the node for the state of the
 //                                                group the game asks with
 //   pause-all <Name> | resume-all <Name>         every sound of every object

@@ -1,6 +1,7 @@
 // The verbs that write events of several kinds of action and dialogue events: what a game
-// change posts beside its plays (mutes, triggers, breaks, states, game parameters, with delays
-// and fades), and the lines a dialogue event chooses by the value of a state group.
+// change posts beside its plays (mutes, triggers, breaks, states, game parameters, effect
+// bypasses, seeks and whether a node follows its states, with delays and fades), and the lines a
+// dialogue event chooses by the value of a state group.
 #include <algorithm>
 #include <cmath>
 
@@ -20,7 +21,13 @@ constexpr uint16_t kTrigger = 0x1D03;  // for the posting object
 constexpr uint16_t kSetState = 0x1204;
 constexpr uint16_t kSetParameter = 0x1302;    // on the global object
 constexpr uint16_t kResetParameter = 0x1402;  // on the global object
-constexpr uint8_t kAbsolute = 1;              // the value set as it stands
+constexpr uint16_t kBypass = 0x1A02;          // on every object
+constexpr uint16_t kResetBypass = 0x1B02;     // on every object
+constexpr uint16_t kSeek = 0x1E03;            // what plays on the posting object
+constexpr uint16_t kUseState = 0x1002;
+constexpr uint16_t kUnuseState = 0x1102;
+constexpr uint8_t kAbsolute = 1;  // the value set as it stands
+constexpr int kEffectSlots = 4;
 
 // A time in ms for an action's delay or fade: 0 to a minute, whole.
 bool Milliseconds(const std::string& text, int32_t& ms) {
@@ -52,6 +59,7 @@ bool ReadAction(Line& line, const std::string& event, size_t index, const std::s
         return true;
     };
     float value;
+    int32_t ms;
     if (kind == "play" && parts.size() == 2 && !parts[1].empty()) {
         type = kPlay;
         target = ID(parts[1]);
@@ -75,6 +83,18 @@ bool ReadAction(Line& line, const std::string& event, size_t index, const std::s
         type = kResetParameter;
         target = ID(parts[1]);
         params = bw::SetValueParams(kLinear, 0, 0.0f, 0.0f, 0.0f, {});
+    } else if ((kind == "bypass" || kind == "reset-bypass") && parts.size() == 3 && !parts[1].empty() &&
+               Number(parts[2], value) && value >= 0.0f && value < kEffectSlots && value == std::floor(value)) {
+        type = kind == "bypass" ? kBypass : kResetBypass;
+        target = ID(parts[1]);
+        params = bw::BypassParams(kind == "bypass", static_cast<uint8_t>(1u << static_cast<int>(value)), {});
+    } else if (kind == "seek" && parts.size() == 3 && !parts[1].empty() && Milliseconds(parts[2], ms)) {
+        type = kSeek;
+        target = ID(parts[1]);
+        params = bw::SeekParams(false, static_cast<float>(ms), 0.0f, 0.0f, false, {});
+    } else if ((kind == "use-state" || kind == "unuse-state") && parts.size() == 2 && !parts[1].empty()) {
+        type = kind == "use-state" ? kUseState : kUnuseState;
+        target = ID(parts[1]);
     } else {
         return false;
     }
@@ -86,9 +106,12 @@ bool ReadAction(Line& line, const std::string& event, size_t index, const std::s
 // actions <Event> <action>...: each action one of
 //   play:<Target>  mute:<Target>[:<fade ms>]  unmute:<Target>[:<fade ms>]  trigger:<Trigger>
 //   break:<Target>  set-state:<Group>:<State>  set-parameter:<Parameter>:<value>[:<fade ms>]
-//   reset-parameter:<Parameter>[:<fade ms>]
-// with @<ms> after it to delay it; mutes and game parameters reach every object, a trigger and
-// a break the object the event is posted on.
+//   reset-parameter:<Parameter>[:<fade ms>]  bypass:<Target>:<slot 0-3>
+//   reset-bypass:<Target>:<slot 0-3>  seek:<Target>:<ms>  use-state:<Target>
+//   unuse-state:<Target>
+// with @<ms> after it to delay it; mutes, bypasses and game parameters reach every object, a
+// trigger, a break and a seek the object the event is posted on, and whether a node follows its
+// states holds for the node.
 bool ActionsVerb(Line& line) {
     std::string event;
     if (!(line.args >> event)) return false;

@@ -177,8 +177,16 @@ TEST(BankDescription, MalformedLinesAreRefusedByNumber) {
         "actions E mute:A:100:5",             // more than a fade after the target
         "actions E trigger:",                 // no trigger
         "actions E break:A:100",              // a break has no fade
-        "dialogue D G",                       // no line
-        "dialogue D G A:X A:Y",               // a state twice
+        "actions E bypass:A",                 // no effect slot
+        "actions E bypass:A:4",               // a node has four slots, 0 to 3
+        "actions E reset-bypass:A:0.5",
+        "actions E seek:A",      // no time
+        "actions E seek:A:-10",  // before the start
+        "actions E seek:A:nan",
+        "actions E use-state:A:1",  // whether a node follows its states has no value
+        "actions E unuse-state:",   // no node
+        "dialogue D G",             // no line
+        "dialogue D G A:X A:Y",     // a state twice
         "dialogue D G :X",
         "attenuation A 0:0 10:-6 cone=90:45:-6:50",    // the inside wider than the outside
         "attenuation A 0:0 10:-6 cone=90:180:6:50",    // above full scale
@@ -479,6 +487,19 @@ TEST(BankDescription, ActionsDialoguesConesAndPathsAreWrittenAsTheirRecordsName)
                                     bw::MuteParams(4, {}))),
           bw::Record(SX::SxHirc_Event,
                      bw::EventBody(id("Story"), {id("Story.0"), id("Story.1"), id("Story.2"), id("Story.3")}))}},
+        {"actions Room bypass:Voice:1 reset-bypass:Voice:0@500 seek:Line:1500 unuse-state:Pad use-state:Pad@2000",
+         {bw::Record(SX::SxHirc_Action,
+                     bw::ActionBody(id("Room.0"), 0x1A02, id("Voice"), {}, {}, bw::BypassParams(true, 0x02, {}))),
+          bw::Record(SX::SxHirc_Action,
+                     bw::ActionBody(id("Room.1"), 0x1B02, id("Voice"), {bw::PropI(SX::SxProp_DelayTime, 500)}, {},
+                                    bw::BypassParams(false, 0x01, {}))),
+          bw::Record(SX::SxHirc_Action, bw::ActionBody(id("Room.2"), 0x1E03, id("Line"), {}, {},
+                                                       bw::SeekParams(false, 1500.0f, 0.0f, 0.0f, false, {}))),
+          bw::Record(SX::SxHirc_Action, bw::ActionBody(id("Room.3"), 0x1102, id("Pad"), {}, {}, {})),
+          bw::Record(SX::SxHirc_Action,
+                     bw::ActionBody(id("Room.4"), 0x1002, id("Pad"), {bw::PropI(SX::SxProp_DelayTime, 2000)}, {}, {})),
+          bw::Record(SX::SxHirc_Event, bw::EventBody(id("Room"), {id("Room.0"), id("Room.1"), id("Room.2"),
+                                                                  id("Room.3"), id("Room.4")}))}},
         {"dialogue Say Line Line_2:Two Line_1:One",
          {bw::Record(SX::SxHirc_Dialogue, bw::DialogueBody(id("Say"), {id("Line")}, 100, 0, tree.Data()))}},
         {"attenuation Front 0:0 100:-24 cone=90:220:-12:50",
