@@ -187,7 +187,7 @@ void SupplyGameClasses(SD::Registrations& registrations) {
     SD::SupplyGameSoundPart(&gameSoundLogic);
     SupplyHudClasses(registrations);
     SupplyGameStates(registrations);
-    InstallGraphicsArtLoaders();
+    GraphicsArtLoaders::Install();
     static SpawnRestingPosition restingPosition;
     Gedankenexperiment::SetRestingPositionQuery(&restingPosition);
     static bool scriptsAdded = false;

@@ -18,6 +18,7 @@
 #include "runtime/InterpolatorSystem.h"
 #include "runtime/SplineSystem.h"
 #include "tests/game/FireflyManagerProbe.h"
+#include "tests/game/FireflyProbe.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ void Frame(benchmark::State& state, bool everyBehaviour) {
         player->NameObject("Player");
         player->Initialize(false);
 
-        const std::vector<SD::SharedString>& names = QV::Firefly::BehaviourNames();
+        const std::vector<SD::SharedString> names = qvtest::FireflyProbe::BehaviourNames();
         for (int i = 0; i < kFireflies; ++i) {
             SD::GameObject* object = factory.NewGameObject();
             object->AddComponent(SD::CID_Body);

@@ -8,6 +8,7 @@
 #include "engine/GameObjectHandle.h"
 #include "engine/UpdateComponent.h"
 #include "graphics/components/Camera.h"
+#include "platform/TestProbe.h"
 
 namespace QV {
 
@@ -45,11 +46,12 @@ public:
     void VFixedUpdate(float step) override;
 
     SD::GameObject* GetTarget() const { return target_.get(); }
-    const SD::Vec3& GetSpringPoint() const { return spring_; }
     // The distance behind the target for a speed along its facing: 7.8 up to 15.
     static float Distance(float forwardSpeed);
 
 private:
+    friend struct platform::TestProbe<ObscuraCameraLogic>;
+
     // The vehicle ("Player") once it exists: a level makes its cameras before the play state
     // makes the vehicle, and a new visit makes a new one. The spring starts on it.
     SD::GameObject* FindTarget();
@@ -74,9 +76,10 @@ public:
 
     // The shown fraction of the maximum; 0 for a bar with no maximum.
     float GetFraction() const { return maxValue_ != 0.0f ? workingValue_ / maxValue_ : 0.0f; }
-    float GetInitialScaleX() const { return initialScaleX_; }
 
 private:
+    friend struct platform::TestProbe<DataBarController>;
+
     float maxValue_ = 0.0f;
     float workingValue_ = 0.0f;
     float initialScaleX_ = 0.0f;

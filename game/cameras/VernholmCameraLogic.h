@@ -14,6 +14,7 @@
 #include "engine/GameObjectHandle.h"
 #include "engine/UpdateComponent.h"
 #include "game/cameras/GroundLift.h"
+#include "platform/TestProbe.h"
 
 namespace SD {
 class GameObject;
@@ -54,7 +55,6 @@ public:
 
     unsigned GetState() const { return state_; }
     SD::GameObject* GetTarget() const { return target_.get(); }
-    double GetMaxRadius() const { return maxRadius_; }
     void SetMaxRadius(double radius) { maxRadius_ = radius; }
     // The chase radius times `factor`, held within kMostRadiusGrowth of the filed one.
     void GrowMaxRadius(double factor);
@@ -62,6 +62,8 @@ public:
     const SD::Vec3d& GetUp() const { return up_; }
 
 private:
+    friend struct platform::TestProbe<VernholmCameraLogic>;
+
     struct Frame {
         SD::Vec3d position;
         SD::Vec3d facing;  // normalised

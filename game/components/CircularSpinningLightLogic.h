@@ -9,6 +9,7 @@
 #include "engine/GameObjectHandle.h"
 #include "engine/UpdateComponent.h"
 #include "game/components/ReflectedLogic.h"
+#include "platform/TestProbe.h"
 
 namespace QV {
 
@@ -26,9 +27,6 @@ public:
     void VOnSleep() override {}
     void VOnAwake() override {}
     void RegisterFunctions() override;
-
-    const std::vector<SD::GameObjectHandle>& GetLights() const { return lights_; }
-    const std::vector<float>& GetAngles() const { return angles_; }
 
     float GetSpinningLightRadius() const { return radius_; }
     void SetSpinningLightRadius(float radius) { radius_ = radius; }
@@ -48,6 +46,8 @@ public:
     void SetSpinningLightsAttenFar(float v) { attenuationFar_ = v; }
 
 private:
+    friend struct platform::TestProbe<CircularSpinningLightLogic>;
+
     // Places the lights evenly round the object from the start angle, making them when asked.
     void Layout(bool create);
 

@@ -10,6 +10,7 @@
 #include "core/SharedString.h"
 #include "engine/Component.h"
 #include "engine/Group.h"
+#include "platform/TestProbe.h"
 
 namespace QV {
 
@@ -27,10 +28,6 @@ public:
     void VRegister() override {}
     void VUnregister() override {}
 
-    int GetTargetCount() const { return targetCount_; }
-    int GetCollected() const { return collected_; }
-    const std::vector<std::string>& GetActionNames() const { return actionNames_; }
-
     // The action of exactly that name, null when there is none.
     static std::shared_ptr<MFCore::BoundFunction> FindAction(const std::string& name);
 
@@ -40,6 +37,8 @@ public:
     void OnTriggered();
 
 private:
+    friend struct platform::TestProbe<Collector>;
+
     std::vector<std::string> actionNames_;
     std::vector<std::shared_ptr<MFCore::BoundFunction>> actions_;
     SD::SharedString groupName_;

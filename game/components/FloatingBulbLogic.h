@@ -6,6 +6,7 @@
 #include "core/Message.h"
 #include "engine/UpdateComponent.h"
 #include "game/components/RestPose.h"
+#include "platform/TestProbe.h"
 
 namespace QV {
 
@@ -22,10 +23,11 @@ public:
     void VSerialize(SD::IStream& stream, int version) override;
     void VUpdate(float dt) override;
 
-    float GetPitch() const { return pitch_; }
     float GetRoll() const { return roll_; }
 
 private:
+    friend struct platform::TestProbe<FloatingBulbLogic>;
+
     void OnWind(SD::IMessage* message);
 
     float rotationScale_ = 0.0f;

@@ -8,6 +8,7 @@
 #include "core/GuardedFunction.h"
 #include "core/Vector.h"
 #include "graphics/photon/ParticleSystem.h"
+#include "platform/TestProbe.h"
 
 namespace QV {
 
@@ -38,7 +39,6 @@ public:
     void Collect();
 
     bool IsEnabled() const { return enabled; }
-    const Mote& GetMote(uint32_t i) const { return motes[i]; }
     // The funnel radius at height h above the flower (peak height y): curve ^ (scale (y - h) / y).
     float FunnelRadius(float h, float peakY) const;
 
@@ -60,6 +60,8 @@ public:
     float gainFactor = 0.0f;
 
 private:
+    friend struct platform::TestProbe<FlowerCollection>;
+
     void Respawn(uint32_t i, const SD::Vec3& peak, const SD::Vec3& origin);
     SD::Vec3 Peak() const;
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/UpdateComponent.h"
+#include "platform/TestProbe.h"
 
 namespace QV {
 
@@ -31,10 +32,9 @@ public:
     void VInitialize(bool fromScript) override;
     void VUpdate(float dt) override;
 
-    unsigned GetCounter() const { return counter_; }
-    void SetCounter(unsigned counter) { counter_ = counter; }
-
 private:
+    friend struct platform::TestProbe<NaiveGrassBillboardLogic>;
+
     unsigned counter_ = 0;
 };
 

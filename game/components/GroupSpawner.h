@@ -10,6 +10,7 @@
 #include "core/SharedString.h"
 #include "engine/UpdateComponent.h"
 #include "game/components/ReflectedLogic.h"
+#include "platform/TestProbe.h"
 
 namespace QV {
 
@@ -30,7 +31,6 @@ public:
     void SetAction(const char* name);
     void SetAction(const SD::SharedString& name);
     float GetDelay() const { return delay_; }
-    unsigned GetWokenCount() const { return woken_; }
 
     // Called by the trigger when it fires: switches the component on in every play state.
     void OnTriggerFired();
@@ -38,6 +38,8 @@ public:
     void SpawnWithDelay(float dt);
 
 private:
+    friend struct platform::TestProbe<GroupSpawner>;
+
     std::string groupName_;
     float delay_ = 0.0f;
     float countdown_ = 0.0f;

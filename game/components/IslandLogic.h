@@ -9,6 +9,7 @@
 #include "engine/Group.h"
 #include "engine/UpdateComponent.h"
 #include "game/components/ProximityGlow.h"
+#include "platform/TestProbe.h"
 
 namespace QV {
 
@@ -24,10 +25,10 @@ public:
     void VUpdate(float) override { glow_.Update(GetOwner(), minDistance_, maxDistance_, {25.0f, 2.0f}); }
 
     const ProximityGlow& GetGlow() const { return glow_; }
-    float GetMinDistance() const { return minDistance_; }
-    float GetMaxDistance() const { return maxDistance_; }
 
 private:
+    friend struct platform::TestProbe<FloatingIslandGlowLogic>;
+
     ProximityGlow glow_;
     float minDistance_ = 10000000.0f;
     float maxDistance_ = 20000000.0f;
@@ -47,9 +48,10 @@ public:
     void VUpdate(float dt) override;
 
     float GetGlow() const { return glow_; }
-    float GetCountdown() const { return countdown_; }
 
 private:
+    friend struct platform::TestProbe<CrystalLogic>;
+
     float glow_ = 1.0f;
     float minDistance_ = 0.0f;
     float maxDistance_ = 0.0f;
@@ -66,13 +68,12 @@ public:
     void VSerialize(SD::IStream& stream, int version) override;
     void VUpdate(float dt) override;
 
-    const SD::Vec3& GetSplitDirection() const { return direction_; }
-    void SetMoving(bool moving) { moving_ = moving; }
-
     // A piece joined the mountain's group: drift away from the others.
     void OnMountainGroup(SD::Group* member);
 
 private:
+    friend struct platform::TestProbe<MountainSplitLogic>;
+
     bool moving_ = true;
     SD::Vec3 direction_;
     float speed_ = 0.0f;

@@ -5,6 +5,7 @@
 #include "engine/GameObjectHandle.h"
 #include "engine/UpdateComponent.h"
 #include "game/components/ReflectedLogic.h"
+#include "platform/TestProbe.h"
 
 namespace QV {
 
@@ -22,9 +23,6 @@ public:
 
     // One 20-degree step more, after a fresh delay.
     void Step();
-    SD::GameObject* GetMoon() const { return moon_.get(); }
-    float GetCurrentTurn() const { return currentTurn_; }
-    float GetTargetTurn() const { return targetTurn_; }
 
     float GetRadius() const { return radius_; }
     void SetRadius(float radius) { radius_ = radius; }
@@ -34,6 +32,8 @@ public:
     void SetMoonScale(float scale) { moonScale_ = scale; }
 
 private:
+    friend struct platform::TestProbe<MoonLogic>;
+
     void Layout(bool create);
 
     float radius_ = 0.0f;

@@ -3,6 +3,8 @@
 // shared by the simple tombstone and the floating island. Distances are squared distances.
 #include <string>
 
+#include "platform/TestProbe.h"
+
 namespace SD {
 class GameObject;
 class IStream;
@@ -23,10 +25,11 @@ public:
     bool Update(SD::GameObject* owner, float minDistance, float maxDistance, const Scheme& scheme);
 
     bool IsDone() const { return done_; }
-    bool WasApproached() const { return approached_; }
     float GetGlow() const { return glow_; }
 
 private:
+    friend struct platform::TestProbe<ProximityGlow>;
+
     bool done_ = false;
     float smoothedBell_ = 0.0f;
     float glow_ = 0.0f;

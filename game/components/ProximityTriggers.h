@@ -7,6 +7,7 @@
 #include "engine/UpdateComponent.h"
 #include "game/components/ReflectedLogic.h"
 #include "game/systems/StoryStage.h"
+#include "platform/TestProbe.h"
 
 namespace QV {
 
@@ -20,12 +21,13 @@ public:
 
     // Set by the season's group activation in place of waking the object at once.
     void Arm() { armed_ = 1; }
-    bool IsArmed() const { return armed_ == 1; }
     bool IsDone() const { return done_; }
     float GetProximity() const { return radius_; }
     void SetProximity(float radius) { radius_ = radius; }
 
 private:
+    friend struct platform::TestProbe<HackProximitySpawn>;
+
     float radius_ = 0.0f;
     int armed_ = 0;
     bool done_ = false;
@@ -39,11 +41,12 @@ public:
     void VUpdate(float dt) override;
     void RegisterFunctions() override;
 
-    bool IsFired() const { return fired_; }
     float GetTransRadius() const { return radius_; }
     void SetTransRadius(float radius) { radius_ = radius; }
 
 private:
+    friend struct platform::TestProbe<CameraTransitionTrigger>;
+
     bool fired_ = false;
     float radius_ = 0.0f;
 };
@@ -64,9 +67,10 @@ public:
     // its text.
     void PlayNarration(int step);
     bool IsDone() const { return done_; }
-    bool IsQueued() const { return queued_; }
 
 private:
+    friend struct platform::TestProbe<HudFadeTrigger>;
+
     float distance_ = 0.0f;
     SD::SharedString hudName_;
     bool narrated_[kNarrationSteps] = {};

@@ -1,6 +1,7 @@
 #pragma once
 // A sound emitter whose sound can wait for the music: played on the beat through a sound
 // object of the engine's sound system, or queued for the audio logic's next music sync entry.
+#include "platform/TestProbe.h"
 #include "sound/system/GhostEngine.h"
 #include "sound/system/Phantom.h"
 
@@ -18,14 +19,14 @@ public:
     // On the music's beat: the sound waiting in the beat object goes out on the owner.
     void PostPendingBeat();
     bool SoundPlayed() const { return soundPlayed_; }
-    bool PlaysOnSyncEntry() const { return playOnSyncEntry_; }
-    const SD::SoundObjectHandle& GetBeatObject() const { return beatObject_; }
 
 protected:
     void VAfterInitialize() override;
     void VSerializeExtra(SD::IStream& stream, int version) override;
 
 private:
+    friend struct platform::TestProbe<QuorvPhantom>;
+
     bool playOnSyncEntry_ = false;
     bool playOnBeat_ = false;
     bool soundPlayed_ = false;

@@ -2,6 +2,7 @@
 // The recurring rain storm: a pause, then a storm that darkens the season system's sky, lets
 // its rain fall, strikes lightning with thunder, and clears again.
 #include "engine/UpdateComponent.h"
+#include "platform/TestProbe.h"
 #include "runtime/InterpolatorSystem.h"
 
 namespace QV {
@@ -20,10 +21,10 @@ public:
     // Storms run only while enabled; the sky clears and the rain stops at once either way.
     void Enable(bool enabled);
     bool IsRaining() const { return raining_; }
-    bool ParticlesOn() const { return particlesOn_; }
-    float GetCountdown() const { return countdown_; }
 
 private:
+    friend struct platform::TestProbe<RainLogic>;
+
     void SetParticles(bool on);
 
     float countdown_ = kPause;

@@ -9,6 +9,7 @@
 #include "core/Vector.h"
 #include "engine/UpdateComponent.h"
 #include "game/systems/SoundZones.h"
+#include "platform/TestProbe.h"
 
 namespace QV {
 
@@ -26,10 +27,11 @@ public:
     void VUpdate(float dt) override;
     bool Touches(const SD::Vec3& at, float radius) const override;
 
-    int GetVolumeType() const { return volumeType_; }
     const SD::SharedString& GetSeason() const { return season_; }
 
 private:
+    friend struct platform::TestProbe<SeasonTransitionLogic>;
+
     // Where the player stands across the volume (0 to 1); false when outside.
     bool Blend(SD::GameObject* player, float* blend) const;
 

@@ -7,6 +7,7 @@
 
 #include "engine/UpdateComponent.h"
 #include "game/components/ProximityGlow.h"
+#include "platform/TestProbe.h"
 
 namespace QV {
 
@@ -25,13 +26,11 @@ public:
     void VUpdate(float dt) override;
 
     bool IsDone() const { return glow_.IsDone(); }
-    bool SoundEmitted() const { return glow_.WasApproached(); }
     float GetGlow() const { return glow_.GetGlow(); }
-    float GetMinDistance() const { return minDistance_; }
-    float GetMaxDistance() const { return maxDistance_; }
-    const std::string& GetSoundToEmit() const { return sound_; }
 
 private:
+    friend struct platform::TestProbe<SimpleTombstoneLogic>;
+
     ProximityGlow glow_;
     float minDistance_ = 1000000.0f;
     float maxDistance_ = 1500000.0f;

@@ -15,6 +15,7 @@
 #include "core/Vector.h"
 #include "engine/UpdateComponent.h"
 #include "game/components/ReflectedLogic.h"
+#include "platform/TestProbe.h"
 #include "runtime/InterpolatorSystem.h"
 
 namespace SD {
@@ -60,7 +61,6 @@ public:
     // Plays the entrance again: the object hides as it did when it came to life and the action
     // runs anew after the initial delay.
     void Restart();
-    size_t GetQueuedCount() const { return queue_.Size(); }
 
     void OnPlayStateChange(SD::IMessage* message);
 
@@ -76,6 +76,8 @@ public:
     void FadeOut();
 
 private:
+    friend struct platform::TestProbe<SpawnLogic>;
+
     // Counts the initial delay down; true while it lasts.
     bool Waiting();
     // Starts the behaviour's interpolation over its duration once the delay has run out (first

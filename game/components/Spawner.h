@@ -13,6 +13,7 @@
 #include "engine/GameObjectHandle.h"
 #include "engine/UpdateComponent.h"
 #include "game/components/ReflectedLogic.h"
+#include "platform/TestProbe.h"
 
 namespace QV {
 
@@ -44,8 +45,6 @@ public:
     void SetSpawn_state(bool spawning) { spawning_ = spawning; }
     const SD::Vec3& GetWaitZoneVelocity() const { return waitZoneVelocity_; }
     const SD::Vec3& GetWaitZoneSize() const { return waitZoneSize_; }
-    const SD::Vec3& GetSpawnZoneSize() const { return spawnZoneSize_; }
-    const SD::SharedString& GetSplineName() const { return splineName_; }
     void SetFollowPath(bool follow) { followPath_ = follow; }
     // The idle behaviour a firefly of this spawner takes when spawned: the path while the
     // follow-path flag is set, else waiting for the player.
@@ -65,6 +64,8 @@ public:
     static SD::Vec3 GeneratePos_AtSpawner(const SD::Vec3& position, Spawner* spawner);
 
 private:
+    friend struct platform::TestProbe<Spawner>;
+
     void SpawnOne();
 
     std::string positionFunction_;

@@ -3,6 +3,7 @@
 // season at the player, and the summer and spring trees.
 #include "core/Vector.h"
 #include "engine/UpdateComponent.h"
+#include "platform/TestProbe.h"
 
 namespace QV {
 
@@ -15,8 +16,6 @@ public:
     int VGetVersion() const override { return 0; }
     void VInitialize(bool fromScript) override;
     void VUpdate(float dt) override;
-
-    const SD::Vec3& GetRest(int i) const { return rest_[i]; }
 
 protected:
     struct Shape {
@@ -34,6 +33,8 @@ protected:
     virtual const Shape& GetShape() const = 0;
 
 private:
+    friend struct platform::TestProbe<StarfallLeaves>;
+
     SD::Vec3 rest_[kLeaves];
 };
 

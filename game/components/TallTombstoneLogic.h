@@ -10,6 +10,7 @@
 #include "core/Vector.h"
 #include "engine/GameObjectHandle.h"
 #include "engine/UpdateComponent.h"
+#include "platform/TestProbe.h"
 
 namespace QV {
 
@@ -27,9 +28,9 @@ public:
     void VSerialize(SD::IStream& stream, int version) override;
     void VUpdate(float dt) override;
 
-    int GetStage() const { return stage_; }
-
 private:
+    friend struct platform::TestProbe<TallTombstoneLogic>;
+
     void GatherPieces();
     void Record();
 

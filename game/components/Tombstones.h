@@ -7,6 +7,7 @@
 #include "core/Vector.h"
 #include "engine/UpdateComponent.h"
 #include "game/components/ReflectedLogic.h"
+#include "platform/TestProbe.h"
 #include "runtime/InterpolatorSystem.h"
 
 namespace QV {
@@ -21,10 +22,11 @@ public:
 
     bool IsActive() const { return active_; }
     void SetActive(bool active) { active_ = active; }
-    float GetProgress() const { return progress_; }
     void SetProgress(float progress) { progress_ = progress; }
 
 private:
+    friend struct platform::TestProbe<ShortTombstone>;
+
     bool active_ = false;
     float progress_ = 0.0f;
     SD::Vec3 start_;
@@ -43,12 +45,13 @@ public:
 
     // Raises the short stones of the group; once only.
     void Activate();
-    bool IsActivated() const { return activated_; }
 
     const char* GetGroupName() const { return groupName_.c_str(); }
     void SetGroupName(const char* name) { groupName_ = SD::SharedString(name ? name : ""); }
 
 private:
+    friend struct platform::TestProbe<MainTombstone>;
+
     SD::SharedString groupName_;
     bool activated_ = false;
     SD::InterpolatorF rise_{0.0f, 1.0f};

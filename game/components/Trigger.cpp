@@ -93,11 +93,6 @@ void Trigger::DropExpiredCallbacks() {
                      callbacks_.end());
 }
 
-size_t Trigger::GetCallbackCount() {
-    DropExpiredCallbacks();
-    return callbacks_.size();
-}
-
 bool Trigger::AddCallback(const std::string& actionName) {
     Action action = FindAction(actionName);
     if (!action) {

@@ -11,6 +11,7 @@
 #include "core/GuardedFunction.h"
 #include "core/SharedString.h"
 #include "engine/Component.h"
+#include "platform/TestProbe.h"
 
 namespace SD {
 class IMessage;
@@ -50,12 +51,7 @@ public:
     // Appends the named action; false (logged) for a name the action table does not hold.
     bool AddCallback(const std::string& actionName);
 
-    bool IsFired() const { return fired_; }
     void SetFired(bool fired) { fired_ = fired; }
-    const std::vector<std::string>& GetActionNames() const { return actionNames_; }
-    // Callbacks whose owners have gone are not counted.
-    size_t GetCallbackCount();
-    const SD::SharedString& GetLuaFunction() const { return luaFunction_; }
 
     // Called by the collider with the other collider of a contact.
     void OnContact(Gedankenexperiment::Collider* other);
@@ -68,6 +64,8 @@ public:
     static Action FindAction(const std::string& name);
 
 private:
+    friend struct platform::TestProbe<Trigger>;
+
     struct Callback {
         std::shared_ptr<MFCore::BoundFunction> function;
         bool fromData;  // appended for a name read from data; replaced when the data is read again

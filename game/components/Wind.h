@@ -9,6 +9,7 @@
 #include "core/Vector.h"
 #include "engine/GameObjectHandle.h"
 #include "engine/UpdateComponent.h"
+#include "platform/TestProbe.h"
 #include "runtime/Curve.h"
 
 namespace Gedankenexperiment {
@@ -26,7 +27,6 @@ public:
     SD::Vec3 GetVector() const { return GetDirection() * GetStrength(); }
 
     void SetDirection(const SD::Vec3& direction) { direction_ = direction; }
-    float GetPower() const { return power_; }
     // A steady wind of that power.
     virtual void SetPower(float power) {
         curveMode_ = false;
@@ -39,7 +39,6 @@ public:
     void SetStrengthCurve3(float a0, float a1, float d1, float a2, float d2);
     void SetStrengthCurve4(float a0, float a1, float d1, float a2, float d2, float a3, float d3);
     void SetStrengthCurve5(float a0, float a1, float d1, float a2, float d2, float a3, float d3, float a4, float d4);
-    bool IsCurveDriven() const { return curveMode_; }
     float GetDuration() const { return duration_; }
     void SetDuration(float seconds) { duration_ = seconds; }
 
@@ -58,6 +57,9 @@ protected:
     float power_ = 0.0f;
     bool curveMode_ = false;
     mutable SD::Curve curve_;
+
+private:
+    friend struct platform::TestProbe<Wind>;
 };
 
 // Sent to the object a wind touches, naming that object.
@@ -85,9 +87,9 @@ public:
     void VSerialize(SD::IStream& stream, int) override { SerializeWind(stream); }
     void VUpdate(float dt) override;
 
-    const SD::GameObjectHandle& GetStream(int i) const { return streams_[i]; }
-
 private:
+    friend struct platform::TestProbe<WindLogic>;
+
     SD::GameObjectHandle streams_[kStreamCount];
 };
 
@@ -129,13 +131,14 @@ public:
     void VSerialize(SD::IStream& stream, int version) override;
     void VUpdate(float dt) override;
 
-    bool IsGusting() const { return windAlive_; }
     SD::GameObject* GetGust() const { return windObject_.get(); }
 
     // Its object's trigger fired: a gust along the player's facing.
     void OnTriggered();
 
 private:
+    friend struct platform::TestProbe<WindTrigger>;
+
     bool windAlive_ = false;
     SD::GameObjectHandle windObject_;
     // Silences the callback the trigger keeps should this component go first.

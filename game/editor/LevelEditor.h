@@ -127,9 +127,6 @@ public:
     EditMode GetMode() const { return mode_; }
     uint32_t GetCameraSlotIndex() const { return cameraSlotIndex_; }
     bool IsSetupDone() const { return setupDone_; }
-    bool AreMenusVisible() const { return menusVisible_; }
-    const LevelObjectRecords& GetMainRecords() const { return mainRecords_; }
-    SD::GameObject* GetSelectedObject() const { return selected_.get(); }
     const SD::Vec3& GetPlayerSpawnPos() const { return spawnPosition_; }
     const SD::Vec3& GetPlayerSpawnAngles() const { return spawnAngles_; }
     // The bar of the group or spline mode; null when none is open.

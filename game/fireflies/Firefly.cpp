@@ -80,15 +80,6 @@ const std::vector<std::pair<SD::SharedString, Firefly::Behaviour>>& Firefly::Tab
     return table;
 }
 
-const std::vector<SD::SharedString>& Firefly::BehaviourNames() {
-    static const std::vector<SD::SharedString> names = [] {
-        std::vector<SD::SharedString> all;
-        for (const auto& entry : Table()) all.push_back(entry.first);
-        return all;
-    }();
-    return names;
-}
-
 void Firefly::VInitialize(bool) {
     SD::GameObject* owner = GetOwner();
     if (!owner) return;
@@ -194,13 +185,6 @@ void Firefly::DoAction(ActionMode mode, const SD::SharedString& name) {
             PutOnLane(kLaneQueued, name);
             break;
     }
-}
-
-const SD::SharedString* Firefly::BehaviourOn(int lane) const {
-    for (const Action& action : actions_) {
-        if (action.lane == lane) return &action.name;
-    }
-    return nullptr;
 }
 
 void Firefly::Step(float dt) {

@@ -12,6 +12,7 @@
 #include "core/Vector.h"
 #include "engine/Component.h"
 #include "engine/GameObjectHandle.h"
+#include "platform/TestProbe.h"
 #include "runtime/InterpolatorSystem.h"
 #include "sound/system/GhostEngine.h"
 
@@ -76,22 +77,13 @@ public:
     void DoAction(ActionMode mode, const SD::SharedString& name);
     // Puts the named behaviour on the lane; false (nothing changed) for an unknown name.
     bool PutOnLane(int lane, const SD::SharedString& name);
-    // The name of the behaviour on a lane, or null.
-    const SD::SharedString* BehaviourOn(int lane) const;
-    // Every behaviour name the firefly knows.
-    static const std::vector<SD::SharedString>& BehaviourNames();
 
-    FireflyGroup* GetGroup() const { return group_; }
     // Leaves the current group (if any) and joins this one (null: none).
     void SetGroup(FireflyGroup* group);
 
     void SetPathScale(const SD::Vec3& scale) { pathScale_ = scale; }
     void SetPathForce(const SD::Vec3& force) { pathForce_ = force; }
-    const SD::Vec3& GetPathScale() const { return pathScale_; }
-    const SD::Vec3& GetPathForce() const { return pathForce_; }
     void SetArrivalRadius(float radius) { arrivalRadius_ = radius; }
-    float GetArrivalRadius() const { return arrivalRadius_; }
-    int GetColourKind() const { return colourKind_; }
     void SetColourKind(int kind) { colourKind_ = kind; }
     void SetGlowColour(const SD::Vec4& colour) { glow_ = colour; }
     void SetWing(int slot, SD::GameObject* wing);
@@ -103,13 +95,13 @@ public:
     void SetTwitchPower(float power) { twitchPower_ = power; }
     float GetBlinkFadeSpeed() const { return blinkFadeSpeed_; }
     void SetBlinkFadeSpeed(float seconds) { blinkFadeSpeed_ = seconds; }
-    const SD::Vec3& GetBlinkColor() const { return blinkColor_; }
-    const SD::SharedString& GetDefaultIdleAction() const { return defaultIdle_; }
 
     // Whether the player holds the throttle (the "Trigger_Right" analog binding).
     static bool ThrottlePressed();
 
 private:
+    friend struct platform::TestProbe<Firefly>;
+
     struct Action {
         Behaviour behaviour;
         SD::SharedString name;

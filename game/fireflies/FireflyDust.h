@@ -6,6 +6,7 @@
 #include "core/Message.h"
 #include "core/Vector.h"
 #include "graphics/photon/ParticleSystem.h"
+#include "platform/TestProbe.h"
 
 namespace QV {
 
@@ -22,9 +23,10 @@ public:
     void OnBlink(SD::IMessage* message);
     // Drawn as faint motes: see graphics/photon/LightSprites.h.
     uint32_t WriteVertices(Aperture::Photon::ParticleVertexRecord* destination, uint32_t limit) const override;
-    float GetBlinkLevel() const { return blinkLevel; }
 
 private:
+    friend struct platform::TestProbe<FireflyDust>;
+
     SD::Vec3 orbitDirections[kMotes];
     SD::Vec3 orbitAxes[kMotes];
     SD::Vec4 baseColor[kMotes];

@@ -9,6 +9,7 @@
 #include "core/Vector.h"
 #include "game/fireflies/FireflyGroup.h"
 #include "game/fireflies/FireflyGroupTable.h"
+#include "platform/TestProbe.h"
 
 namespace QV {
 
@@ -40,10 +41,11 @@ public:
     void MoveEscortSet(int set, const SD::Vec3& head);
 
     const std::vector<FireflyGroup*>& EscortSet(int set) const { return escort_[set]; }
-    const std::vector<FireflyGroupHandle>& RequestGroups() const { return requestGroups_; }
     FireflyGroupTable& Table() { return table_; }
 
 private:
+    friend struct platform::TestProbe<FireflyGroups>;
+
     FireflyGroup* MakeEscortGroup();
     void CollectEmptyRequestGroups();
 

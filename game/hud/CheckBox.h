@@ -4,6 +4,7 @@
 #include <string>
 
 #include "game/hud/Widget.h"
+#include "platform/TestProbe.h"
 
 namespace QV {
 
@@ -17,7 +18,6 @@ public:
 
     void Step(bool focused, float dt);
     void Toggle(float dt);
-    bool IsChecked() const { return checked_; }
 
     std::string queryState;
     std::string onCheck;
@@ -26,6 +26,8 @@ public:
     std::string uncheckedTexture;
 
 private:
+    friend struct platform::TestProbe<CheckBox>;
+
     bool previous_ = false;
     bool checked_ = false;
 };

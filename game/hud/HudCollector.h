@@ -8,6 +8,7 @@
 
 #include "engine/Component.h"
 #include "engine/GameObjectHandle.h"
+#include "platform/TestProbe.h"
 #include "runtime/InterpolatorSystem.h"
 
 namespace QV {
@@ -34,7 +35,6 @@ public:
     void Update(float dt);
 
     const std::vector<SD::Component*>& Items() const { return items_; }
-    int CurrentIndex() const { return current_; }
     // The frame around the focused widget; null before the first update or without its blueprint.
     SD::GameObject* FocusFrame() const { return frame_.get(); }
 
@@ -45,6 +45,8 @@ public:
     bool resCollector = false;
 
 private:
+    friend struct platform::TestProbe<HudCollector>;
+
     void RestartPulse();
     // Restarts the pulse the other way once it has finished; returns its current value.
     float AdvancePulse();

@@ -12,6 +12,7 @@
 
 #include "core/System.h"
 #include "engine/GameObjectHandle.h"
+#include "platform/TestProbe.h"
 #include "runtime/InputBindingSet.h"
 
 namespace SD {
@@ -62,7 +63,6 @@ public:
     // The 2D colliders of the HUD's objects, the latest registered first.
     void RegisterCollider2D(Collider2D* collider);
     void UnregisterCollider2D(Collider2D* collider);
-    const std::vector<Collider2D*>& Colliders2D() const { return colliders2D_; }
     // True while the front collector has a focused widget: the menu keys are its to act on. The
     // level editor, while on, has the keys instead, and no collector is updated.
     bool HasFocusedWidget() const;
@@ -71,6 +71,8 @@ public:
     static bool ParseResolution(const std::string& blueprintName, uint32_t* width, uint32_t* height);
 
 private:
+    friend struct platform::TestProbe<HudSystem>;
+
     // How long after a select acts the next waits, in seconds.
     static constexpr float kSelectCoolDown = 0.3f;
 

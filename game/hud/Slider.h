@@ -7,6 +7,7 @@
 #include "core/Vector.h"
 #include "engine/GameObjectHandle.h"
 #include "game/hud/Widget.h"
+#include "platform/TestProbe.h"
 
 namespace QV {
 
@@ -27,7 +28,6 @@ public:
     float GetValue() const { return value_; }
     void SetValue(float value) { value_ = value; }
     SD::GameObject* Track() const { return track_.get(); }
-    SD::GameObject* Knob() const { return knob_.get(); }
 
     float triggerTime = 0.0f;
     float minRange = 0.0f;
@@ -39,6 +39,8 @@ public:
     SD::Vec3 objectOffset;
 
 private:
+    friend struct platform::TestProbe<Slider>;
+
     void DestroyParts();
     // The value's place in the range, 0 to 1 (0 for an empty range).
     float Fraction() const;

@@ -8,6 +8,7 @@
 
 #include "core/Vector.h"
 #include "engine/GameObjectHandle.h"
+#include "platform/TestProbe.h"
 
 namespace QV {
 
@@ -40,15 +41,12 @@ public:
     // False when a HUD piece is missing, which ends the step.
     bool StepHud(float dt, bool controlsEnabled);
 
-    bool IsCentred() const { return centred_ != 0.0f; }
-    float GetIdleTime() const { return idle_; }
-    int GetNextRing() const { return nextRing_; }
-    SD::GameObject* GetRing(int index) const { return rings_[index].object.get(); }
-
     // Queues the piano note of a hand for the next beat on the vehicle's sound.
     std::function<void()> playNote;
 
 private:
+    friend struct platform::TestProbe<KinectControl>;
+
     void UpdateHandCursor(int hand, const SD::Vec2& cursor, float dt, bool tracked);
     void SpawnNotePulse(const SD::Vec2& offset, bool left);
 

@@ -83,8 +83,6 @@ public:
     // Takes control while the vehicle is beyond the playable area and steers it back towards the
     // world's centre, watched by a free camera; true while the control mode is held back.
     bool ReturnToWorld(float dt);
-    bool IsReturning() const { return returning_; }
-    bool IsCinematic() const { return cinematic_; }
     void SetCinematic(bool on) { cinematic_ = on; }
 
     // The colours the HUD fade leaves the vehicle with: a dimmed model and light, grey wings,
@@ -94,7 +92,6 @@ public:
     void OnWindMessage(SD::IMessage* message);
     void OnCollision(Gedankenexperiment::Collider* other);
 
-    bool GetControlsEnabled() const { return controlsEnabled_; }
     void SetControlsEnabled(bool enabled) { controlsEnabled_ = enabled; }
     float GetRoll() const { return flight_.angles.z; }
     float GetMaxRoll() const { return flight_.maxRoll; }

@@ -39,8 +39,8 @@ GraphicsArtLoader graphicsArtLoader;
 
 }  // namespace
 
-void InstallGraphicsArtLoaders() { SetArtLoader(&graphicsArtLoader); }
+void GraphicsArtLoaders::Install() { SetArtLoader(Loader()); }
 
-void RemoveGraphicsArtLoaders() { RemoveArtLoader(&graphicsArtLoader); }
+IArtLoader* GraphicsArtLoaders::Loader() { return &graphicsArtLoader; }
 
 }  // namespace QV

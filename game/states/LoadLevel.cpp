@@ -25,8 +25,6 @@ std::string FileNameOf(const std::string& path) {
 
 }  // namespace
 
-int LoadLevel::DotCount() { return g_dotCount; }
-
 void LoadLevel::Load() {
     texture_ = model_ = material_ = 0;
     step_ = kTextures;

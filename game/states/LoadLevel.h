@@ -7,6 +7,7 @@
 #include "game/states/ArtLoading.h"
 #include "graphics/ArtManifests.h"
 #include "game/states/FadingLevel.h"
+#include "platform/TestProbe.h"
 
 namespace QV {
 
@@ -22,11 +23,10 @@ public:
     void Update(float dt) override;
 
     void SetNextLevel(const std::string& name) { next_ = name; }
-    const std::string& GetNextLevel() const { return next_; }
-    // How many of the three dots are lit.
-    static int DotCount();
 
 private:
+    friend struct platform::TestProbe<LoadLevel>;
+
     // False once the list is exhausted; a lost device keeps the index for another try.
     static bool LoadNext(const std::vector<std::string>& list, size_t& index, ArtLoad load);
     void StepDots(float dt);

@@ -2,6 +2,7 @@
 // The menu: the menu scene with its HUD, "Go" into the world (or the sensor's push gesture
 // while a sensor is connected), the sensor's tilt keys, and the quit prompt on "Quit".
 #include "game/states/FadingLevel.h"
+#include "platform/TestProbe.h"
 #include "runtime/InputBindingSet.h"
 
 namespace SD {
@@ -21,9 +22,9 @@ public:
     void Unload() override;
     void Update(float dt) override;
 
-    float GetPushTimer() const { return pushTimer_; }
-
 private:
+    friend struct platform::TestProbe<MainMenu>;
+
     void StartWorld();
     // "Go", the sensor's tilt keys and "Quit".
     void ReadKeys(SD::Input_& input);

@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "core/Season.h"
+#include "platform/TestProbe.h"
 #include "sound/engine/SxTypes.h"
 #include "sound/engine/playing/SxCallbackTypes.h"
 #include "game/systems/SurfaceBelow.h"
@@ -50,12 +51,10 @@ public:
 
     // The music's callback (sound engine thread): marks beats and sync entries only.
     static void OnMusicCallback(SX::SxCallbackType type, SX::SxCallbackInfo* info);
-    bool BeatPending() const { return beat_.load(); }
-    bool SyncEntryPending() const { return syncEntry_.load(); }
-    float GetTuning() const { return tuning_; }
-    SD::GameObject* GetMusicObject() const { return music_; }
 
 private:
+    friend struct platform::TestProbe<GameSoundLogic>;
+
     // The player's sounds (on the global object) and every emitter send to the zones' reverb
     // while inside a zone; a send is set when it changes.
     void SendZones(SD::GameObject* player);

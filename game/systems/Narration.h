@@ -26,7 +26,6 @@ public:
     void Open(SX::SxGameObjectID object);
     // The line speaking stops and the sequence closes; the next Open makes a new one.
     void Close();
-    bool IsOpen() const { return sequence_ != 0; }
     // Queues the stage's line after those asked for before; false when the stage has none or the
     // sequence is not open.
     bool Say(int stage);

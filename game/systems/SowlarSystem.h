@@ -73,7 +73,6 @@ public:
     Wind* SpawnBreezeSphere(const SD::Vec3& position, const SD::Vec3& direction);
 
     const SeasonSettings& GetSettings(SD::Season season) const { return settings_[static_cast<int>(season)]; }
-    StoryStage GetStage() const { return stage_; }
     int GetStoryCounter() const { return storyCounter_; }
     void AdvanceStory() { ++storyCounter_; }
     bool IsFogEnabled() const { return fogEnabled_; }

@@ -12,6 +12,7 @@
 #include "core/RTTI.h"
 #include "core/System.h"
 #include "engine/GameObjectHandle.h"
+#include "platform/TestProbe.h"
 
 namespace platform::tweak {
 class Bar;
@@ -48,7 +49,6 @@ public:
     // Removes every bar of the object.
     void HideObject(SD::GameObject* object);
     bool IsShown(const SD::GameObject* object) const;
-    size_t BarCount() const { return records_.size(); }
     uint32_t GetVec3Type() const { return vec3Type_; }
 
     // The tweak bars' copy function: (re)allocates *destination with malloc to hold source.
@@ -67,6 +67,8 @@ public:
     };
 
 private:
+    friend struct platform::TestProbe<TweakableSystem>;
+
     struct DeleteRecord {
         TweakableSystem* system;
         SD::GameObjectHandle object;

@@ -33,11 +33,12 @@ public:
     // One pass over every cell; steps spread only when `spread` is set.
     void Step(bool spread);
     const WindCell& At(int row, int col) const { return cells_[current_][row * kSide + col]; }
-    const Neighbours& NeighboursOf(int row, int col) const { return lists_[current_][row * kSide + col]; }
 
     static WindCell SpreadRule(const WindCell& cell, const Neighbours& neighbours, bool spread);
 
 private:
+    friend struct platform::TestProbe<WindField>;
+
     std::vector<WindCell> cells_[2];
     std::vector<Neighbours> lists_[2];
     int current_ = 0;

@@ -20,6 +20,7 @@
 #include "runtime/InputCodes.h"
 #include "tests/app/HeldFlight.h"
 #include "tests/app/Newcomer.h"
+#include "tests/game/VernholmCameraProbe.h"
 
 namespace {
 
@@ -47,10 +48,10 @@ ChaseView ThrottleAloneAfterAPlaythrough(double frame) {
                 : nullptr;
         if (!follow) return;
         if (!grown) {
-            view.filedRadius = follow->GetMaxRadius();
+            view.filedRadius = qvtest::VernholmCameraProbe::MaxRadius(*follow);
             QV::cameras::ScaleFollowDistance(cameraObject, 1.02);
             for (int gathering = 0; gathering < 9; ++gathering) QV::cameras::ScaleFollowDistance(cameraObject, 1.08);
-            view.radius = follow->GetMaxRadius();
+            view.radius = qvtest::VernholmCameraProbe::MaxRadius(*follow);
             grown = true;
         }
         const Aperture::Camera* camera = Aperture::Graphics_::GetInstance()->GetActiveCamera();

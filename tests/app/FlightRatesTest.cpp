@@ -24,6 +24,8 @@
 #include "tests/app/GameDriving.h"
 #include "tests/app/HeldFlight.h"
 #include "tests/app/Newcomer.h"
+#include "tests/game/SowlarSystemProbe.h"
+#include "tests/game/VernholmCameraProbe.h"
 
 namespace {
 
@@ -92,14 +94,16 @@ Flight Fly(double frame, double seconds, const qvtest::HeldPilot& pilot) {
             const auto* follow = active->GetOwner() ? static_cast<const QV::VernholmCameraLogic*>(
                                                           active->GetOwner()->GetComponent(SD::CID_VernholmCameraLogic))
                                                     : nullptr;
-            if (follow && follow->GetMaxRadius() > 0.0)
-                flight.chaseStretch = std::max(
-                    flight.chaseStretch, (active->GetEye() - at).Length() / static_cast<float>(follow->GetMaxRadius()));
+            if (follow && qvtest::VernholmCameraProbe::MaxRadius(*follow) > 0.0)
+                flight.chaseStretch = std::max(flight.chaseStretch,
+                                               (active->GetEye() - at).Length() /
+                                                   static_cast<float>(qvtest::VernholmCameraProbe::MaxRadius(*follow)));
         }
     };
     const auto everyLook = [&flight](double flown, SD::GameObject& vehicle) {
         const SD::Vec3 at = vehicle.GetTransform().GetLocalPos();
-        flight.samples.push_back({flown, at, QV::StageNumber(QV::SowlarSystem_::GetInstance().GetStage())});
+        flight.samples.push_back(
+            {flown, at, QV::StageNumber(qvtest::SowlarSystemProbe::Stage(QV::SowlarSystem_::GetInstance()))});
         Gedankenexperiment::Physics_System* physics = Gedankenexperiment::Physics_System::Peek();
         if (physics && !SolidBelow(*physics, at)) ++flight.overNothing;
     };
@@ -127,7 +131,8 @@ void HeldPhases(double seconds, SD::GameObject&, std::set<uint32_t>& keys) {
 void ToTheGatherings(double, SD::GameObject& vehicle, std::set<uint32_t>& keys) {
     keys = {SD::key_SPACE};
     SD::GameObject* goal =
-        Find("Gathering_" + std::to_string(QV::StageNumber(QV::SowlarSystem_::GetInstance().GetStage())));
+        Find("Gathering_" +
+             std::to_string(QV::StageNumber(qvtest::SowlarSystemProbe::Stage(QV::SowlarSystem_::GetInstance()))));
     if (!goal) return;
     qvtest::TurnToward(vehicle.GetTransform(), goal->GetTransform().GetLocalPos(), keys);
     const SD::Vec3 facing = vehicle.GetTransform().GetDir();

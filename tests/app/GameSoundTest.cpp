@@ -70,6 +70,7 @@
 #include "tests/app/ListeningMeasures.h"
 #include "tests/app/MixMeasures.h"
 #include "tests/game/AudioLogicProbe.h"
+#include "tests/game/PlayerLogicProbe.h"
 #include "tests/game/SowlarSystemProbe.h"
 #include "tests/platform/AudioDeviceControl.h"
 #include "tests/sound/engine/SxBankProbe.h"
@@ -889,7 +890,7 @@ std::function<bool()> TurnedBack() {
     return [] {
         SD::GameObject* player = SD::Factory_::GetGameObjectByName("Player");
         auto* logic = player ? static_cast<QV::PlayerLogic*>(player->GetComponent(SD::CID_Player)) : nullptr;
-        return logic && logic->IsReturning();
+        return logic && qvtest::PlayerLogicProbe::IsReturning(*logic);
     };
 }
 

@@ -17,6 +17,7 @@
 #include "game/player/PlayerLogic.h"
 #include "runtime/InputCodes.h"
 #include "tests/app/HeldFlight.h"
+#include "tests/game/PlayerLogicProbe.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ Nose NoseOf(double seconds, SD::GameObject& vehicle, const Nose* before) {
     if (before) nose.heading = before->heading + std::remainder(nose.heading - before->heading, 360.0);
     nose.height = vehicle.GetTransform().GetLocalPos().y;
     auto* logic = static_cast<QV::PlayerLogic*>(vehicle.GetComponent(SD::CID_Player));
-    nose.controls = logic && logic->GetControlsEnabled();
+    nose.controls = logic && qvtest::PlayerLogicProbe::ControlsEnabled(*logic);
     return nose;
 }
 

@@ -25,18 +25,21 @@
 #include "game/systems/SowlarSystem.h"
 #include "graphics/components/Sprite.h"
 #include "runtime/InputCodes.h"
+#include "tests/game/PlayerLogicProbe.h"
+#include "tests/game/SowlarSystemProbe.h"
+#include "tests/game/VernholmCameraProbe.h"
 
 namespace {
 
 using Script = qvtest::GameScript;
 
-int Stage() { return QV::StageNumber(QV::SowlarSystem_::GetInstance().GetStage()); }
+int Stage() { return QV::StageNumber(qvtest::SowlarSystemProbe::Stage(QV::SowlarSystem_::GetInstance())); }
 
 // The vehicle takes the player's keys: the intro is over.
 bool Flying() {
     SD::GameObject* vehicle = SD::Factory_::GetGameObjectByName("Player");
     auto* logic = vehicle ? static_cast<QV::PlayerLogic*>(vehicle->GetComponent(SD::CID_Player)) : nullptr;
-    return qvtest::Running() == "World" && logic && logic->GetControlsEnabled();
+    return qvtest::Running() == "World" && logic && qvtest::PlayerLogicProbe::ControlsEnabled(*logic);
 }
 
 bool FinalPoemShown() {
@@ -129,8 +132,8 @@ TEST_P(Newcomer, FliesToTheGatheringsTheFrameShowsReachingTheFirstWithinAMinuteA
         if (const auto* follow =
                 camera ? static_cast<const QV::VernholmCameraLogic*>(camera->GetComponent(SD::CID_VernholmCameraLogic))
                        : nullptr) {
-            if (filedRadius == 0.0) filedRadius = follow->GetMaxRadius();
-            farthestRadius = std::max(farthestRadius, follow->GetMaxRadius());
+            if (filedRadius == 0.0) filedRadius = qvtest::VernholmCameraProbe::MaxRadius(*follow);
+            farthestRadius = std::max(farthestRadius, qvtest::VernholmCameraProbe::MaxRadius(*follow));
         }
         if (script.Finished()) SD::Core::GetInstance()->Quit();
     };

@@ -28,6 +28,7 @@
 #include "platform/gfx/Device.h"
 #include "platform/os/Clock.h"
 #include "runtime/InputCodes.h"
+#include "tests/game/SowlarSystemProbe.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ using Script = qvtest::GameScript;
 
 SD::GameObject* Find(const char* name) { return SD::Factory_::GetGameObjectByName(name); }
 
-int Stage() { return QV::StageNumber(QV::SowlarSystem_::GetInstance().GetStage()); }
+int Stage() { return QV::StageNumber(qvtest::SowlarSystemProbe::Stage(QV::SowlarSystem_::GetInstance())); }
 
 template <class T>
 T* ComponentOf(const char* object, SD::ComponentID id) {

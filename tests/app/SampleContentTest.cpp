@@ -23,6 +23,9 @@
 #include "physics/Body.h"
 #include "support/PlaceObject.h"
 #include "support/StepScript.h"
+#include "tests/game/PlayerLogicProbe.h"
+#include "tests/game/SowlarSystemProbe.h"
+#include "tests/game/TombstonesProbe.h"
 
 namespace {
 
@@ -31,7 +34,7 @@ SD::GameObject* Named(const std::string& name) { return SD::Factory_::GetGameObj
 bool ControlsEnabled() {
     SD::GameObject* vehicle = Named("Player");
     auto* logic = vehicle ? static_cast<QV::PlayerLogic*>(vehicle->GetComponent(SD::CID_Player)) : nullptr;
-    return logic && logic->GetControlsEnabled();
+    return logic && qvtest::PlayerLogicProbe::ControlsEnabled(*logic);
 }
 
 // The vehicle held at a place for some frames, as if it flew through it.
@@ -102,8 +105,8 @@ TEST(SampleContent, TriggersLuaStonesTombstonesAndTheHillsMeshActWhereThePlayerM
              auto* main = static_cast<QV::MainTombstone*>(Named("MainTombstone")->GetComponent(SD::CID_MainTombstone));
              auto* stone =
                  static_cast<QV::ShortTombstone*>(Named("ShortTombstone")->GetComponent(SD::CID_ShortTombstone));
-             tombstoneActivated = main->IsActivated();
-             tombstoneProgress = stone->GetProgress();
+             tombstoneActivated = qvtest::MainTombstoneProbe::IsActivated(*main);
+             tombstoneProgress = qvtest::ShortTombstoneProbe::Progress(*stone);
              return tombstoneProgress > 0.5f;
          }},
         {"dropped onto the hill",
@@ -146,7 +149,7 @@ TEST(SampleContent, TriggersLuaStonesTombstonesAndTheHillsMeshActWhereThePlayerM
     EXPECT_EQ(cloudLeft, 0u) << "the cloud's fireflies did not leave it for the vehicle";
     EXPECT_FALSE(cloudSpawning) << "the gathered cloud goes on making fireflies";
     EXPECT_GE(bursts, cloudHeld) << "no sparkles where the cloud's fireflies were gathered";
-    EXPECT_EQ(QV::SowlarSystem_::GetInstance().GetStage(), QV::StoryStage::kSpring)
+    EXPECT_EQ(qvtest::SowlarSystemProbe::Stage(QV::SowlarSystem_::GetInstance()), QV::StoryStage::kSpring)
         << "the cloud is no gathering of the story";
 
     EXPECT_TRUE(stones.allAsleepAtFirst) << "the stones sleep until they are called";

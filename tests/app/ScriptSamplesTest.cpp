@@ -20,6 +20,7 @@
 #include "support/CapturedLog.h"
 #include "support/PlaceObject.h"
 #include "support/StepScript.h"
+#include "tests/game/TriggerProbe.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ SD::Vec4 LampColour() {
 bool LampTriggerFired() {
     SD::GameObject* lamp = Named("ScriptLamp");
     auto* trigger = lamp ? static_cast<QV::Trigger*>(lamp->GetComponent(SD::CID_Trigger)) : nullptr;
-    return trigger && trigger->IsFired();
+    return trigger && qvtest::TriggerProbe::IsFired(*trigger);
 }
 
 std::vector<SD::Vec3> MotePositions() {

@@ -53,6 +53,9 @@
 #include "support/HeldKeys.h"
 #include "support/StepScript.h"
 #include "GameScript.h"
+#include "tests/game/FireflyProbe.h"
+#include "tests/game/HudProbe.h"
+#include "tests/game/LevelEditorProbe.h"
 #include "tests/game/WorldProbe.h"
 
 namespace {
@@ -108,7 +111,7 @@ std::string FocusedWidget() {
     QV::HudSystem* hud = QV::HudSystem::GetInstance();
     if (!hud || !hud->HasFocusedWidget()) return "";
     const QV::HudCollector* front = hud->FrontCollector();
-    const SD::GameObject* owner = front->Items()[front->CurrentIndex()]->GetOwner();
+    const SD::GameObject* owner = front->Items()[qvtest::HudCollectorProbe::CurrentIndex(*front)]->GetOwner();
     return owner ? owner->GetBlueprintName() : "";
 }
 
@@ -117,7 +120,7 @@ std::string FocusedTexture() {
     QV::HudSystem* hud = QV::HudSystem::GetInstance();
     if (!hud || !hud->HasFocusedWidget()) return "";
     const QV::HudCollector* front = hud->FrontCollector();
-    SD::GameObject* owner = front->Items()[front->CurrentIndex()]->GetOwner();
+    SD::GameObject* owner = front->Items()[qvtest::HudCollectorProbe::CurrentIndex(*front)]->GetOwner();
     const Aperture::Sprite* sprite = owner ? QV::SpriteOf(*owner) : nullptr;
     return sprite ? sprite->GetTexture() : "";
 }
@@ -176,7 +179,8 @@ struct Release {
     QV::Spawner* Logic() const { return static_cast<QV::Spawner*>(spawner->GetComponent(SD::CID_Spawner)); }
     static const char* IdleBehaviour(SD::GameObject* object) {
         auto* firefly = object ? static_cast<QV::Firefly*>(object->GetComponent(SD::CID_Firefly)) : nullptr;
-        const SD::SharedString* idle = firefly ? firefly->BehaviourOn(QV::Firefly::kLaneIdle) : nullptr;
+        const SD::SharedString* idle =
+            firefly ? qvtest::FireflyProbe::BehaviourOn(*firefly, QV::Firefly::kLaneIdle) : nullptr;
         return idle ? idle->c_str() : "";
     }
     static QV::World* World() { return QV::World::Current(); }
@@ -429,7 +433,7 @@ TEST(WholeGame, TheEditorPlacesMovesAndSavesAnObject) {
                             {"space", tap(SD::key_SPACE)},
                             {"placed",
                              [&] {
-                                 placed = editor()->GetSelectedObject();
+                                 placed = qvtest::LevelEditorProbe::SelectedObject(*editor());
                                  if (!placed) return false;
                                  placedAt = placed->GetTransform().GetPos();
                                  player.keys.insert(SD::key_W);

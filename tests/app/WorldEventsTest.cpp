@@ -32,6 +32,9 @@
 #include "runtime/InputCodes.h"
 #include "support/HeldKeys.h"
 #include "support/PlaceObject.h"
+#include "tests/game/FireflyProbe.h"
+#include "tests/game/HudProbe.h"
+#include "tests/game/ProximityTriggersProbe.h"
 #include "tests/game/SowlarSystemProbe.h"
 #include "tests/game/WorldProbe.h"
 
@@ -79,15 +82,17 @@ TEST(WorldEvents, TriggerActionsSafeZoneShaderWindAndHudCollidersActInTheGame) {
         if (worldFrames < 200) return true;
         if (SD::GameObject* object = firefly.get()) {
             auto* logic = static_cast<QV::Firefly*>(object->GetComponent(SD::CID_Firefly));
-            seen.fireflyInZone = logic->GetArrivalRadius() == QV::SafeZone::kArrivalRadius && logic->GetGroup() &&
-                                 (logic->GetGroup()->centre - zoneAt).Length() < 0.01f;
+            seen.fireflyInZone = qvtest::FireflyProbe::ArrivalRadius(*logic) == QV::SafeZone::kArrivalRadius &&
+                                 qvtest::FireflyProbe::Group(*logic) &&
+                                 (qvtest::FireflyProbe::Group(*logic)->centre - zoneAt).Length() < 0.01f;
         }
         if (SD::GameObject* reed = qvtest::FirstOf("World/WindBentReed")) {
             auto* geometry = static_cast<Aperture::Geometry*>(reed->GetComponent(SD::CID_Geometry));
             seen.reedWind = geometry->GetWindStrength();
             seen.reedBent = !(geometry->GetRenderWorld() == reed->GetTransform().GetGlobalMatrix());
         }
-        if (QV::HudSystem* hud = QV::HudSystem::GetInstance()) seen.hudColliders = hud->Colliders2D().size();
+        if (QV::HudSystem* hud = QV::HudSystem::GetInstance())
+            seen.hudColliders = qvtest::HudSystemProbe::Colliders2D(*hud).size();
         return false;
     });
     EXPECT_TRUE(summary.clean) << summary.error;
@@ -259,7 +264,7 @@ TEST(WorldEvents, TheNarratorReachedJoinsTheWorldsLinesAndLeavesOnceItsLineHasBe
         }
         qvtest::PlaceAt(player, narrator->GetTransform().GetPos());
         mostQueued = std::max(mostQueued, qvtest::WorldProbe::NarrationCount(*world));
-        if (!queuedFrame && trigger->IsQueued()) queuedFrame = frame;
+        if (!queuedFrame && qvtest::HudFadeTriggerProbe::IsQueued(*trigger)) queuedFrame = frame;
         SD::GameObject* line = SD::Factory_::GetGameObjectByName("Narr_1");
         auto* fade = line ? static_cast<QV::HudFade*>(line->GetComponent(SD::CID_HudFade)) : nullptr;
         if (!shownFrame && fade && fade->GetPhase() != QV::HudFade::kWaiting) shownFrame = frame;

@@ -28,6 +28,7 @@
 #include "graphics/photon/FireflyEffects.h"
 #include "runtime/InputCodes.h"
 #include "support/HeldKeys.h"
+#include "tests/game/FireflyProbe.h"
 
 namespace {
 
@@ -99,7 +100,7 @@ TEST(WorldFireflies, ASpawnersFirefliesWaitByItUntilItsTriggerBurstsThemIntoSpar
                 for (const SD::GameObjectHandle& handle : fireflies) {
                     SD::GameObject* object = handle.get();
                     auto* logic = SD::ComponentOf<QV::Firefly>(object, SD::CID_Firefly);
-                    made = made && logic && logic->GetColourKind() == 4;
+                    made = made && logic && qvtest::FireflyProbe::ColourKind(*logic) == 4;
                     for (SD::ComponentID id :
                          {SD::CID_Body, SD::CID_Geometry, SD::CID_Light, SD::CID_FireflyTrail, SD::CID_FireflyBlink})
                         EXPECT_NE(object->GetComponent(id), nullptr) << "component " << id;
@@ -122,7 +123,8 @@ TEST(WorldFireflies, ASpawnersFirefliesWaitByItUntilItsTriggerBurstsThemIntoSpar
                 joined = true;
                 for (const SD::GameObjectHandle& handle : fireflies) {
                     auto* logic = SD::ComponentOf<QV::Firefly>(handle.get(), SD::CID_Firefly);
-                    const SD::SharedString* fly = logic ? logic->BehaviourOn(QV::Firefly::kLaneFly) : nullptr;
+                    const SD::SharedString* fly =
+                        logic ? qvtest::FireflyProbe::BehaviourOn(*logic, QV::Firefly::kLaneFly) : nullptr;
                     joined = joined && fly && std::string(fly->c_str()) == "JoinPlayer";
                 }
                 stopped = !spawner->GetSpawn_state() && spawner->GetSpawnedObjects().empty();

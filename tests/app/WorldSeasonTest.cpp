@@ -23,6 +23,7 @@
 #include "runtime/GameStateManager.h"
 #include "support/TempTree.h"
 #include "tests/app/GameDriving.h"
+#include "tests/game/SowlarSystemProbe.h"
 
 namespace {
 
@@ -75,7 +76,8 @@ TEST(WorldSeason, TheStoryMovesTheOneSeasonAndTheRendererTheStarsAndTheSoundFoll
     const auto everyWorldFrame = [&](int frame) {
         QV::SowlarSystem_& story = QV::SowlarSystem_::GetInstance();
         const SD::WorldSeason& world = SD::WorldSeason::Get();
-        if (frame % kFramesPerStep == 0 && story.GetStage() != QV::kFinalStoryStage) story.AdvanceStory();
+        if (frame % kFramesPerStep == 0 && qvtest::SowlarSystemProbe::Stage(story) != QV::kFinalStoryStage)
+            story.AdvanceStory();
 
         if (seasons.empty() || seasons.back() != world.GetSeason()) seasons.push_back(world.GetSeason());
         const int sound = static_cast<int>(world.GetSoundSeason());
@@ -142,7 +144,7 @@ TEST(WorldSeason, AfterTheStorysWinterTheMenuHoldsTheWorldInSpringEveryFrame) {
         SD::WorldSeason& world = SD::WorldSeason::Get();
         if (running == "MainMenu" && visits++ == 0) SD::GameStateManager_::ChangeLevel("World");
         if (running == "World" && ++worldFrames % kFramesPerStep == 0) {
-            if (story.GetStage() != QV::kFinalStoryStage) story.AdvanceStory();
+            if (qvtest::SowlarSystemProbe::Stage(story) != QV::kFinalStoryStage) story.AdvanceStory();
             // The story's winter in full: back to the menu, as the end of the credits goes.
             winterReached = world.GetTransition(SD::SeasonTransition::kFallToWinter) >= 1.0f;
             if (winterReached) SD::GameStateManager_::ChangeLevel("MainMenu");

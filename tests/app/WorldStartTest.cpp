@@ -23,6 +23,7 @@
 #include "runtime/InputCodes.h"
 #include "runtime/SplineSystem.h"
 #include "support/HeldKeys.h"
+#include "tests/game/PlayerLogicProbe.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ SD::GameObject* Find(const char* name) { return SD::Factory_::GetGameObjectByNam
 bool ControlsEnabled() {
     SD::GameObject* player = Find("Player");
     auto* logic = player ? static_cast<QV::PlayerLogic*>(player->GetComponent(SD::CID_Player)) : nullptr;
-    return logic && logic->GetControlsEnabled();
+    return logic && qvtest::PlayerLogicProbe::ControlsEnabled(*logic);
 }
 
 // Whether the snow of that object falls around the vehicle.

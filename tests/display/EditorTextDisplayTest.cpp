@@ -25,6 +25,7 @@
 #include "game/editor/LevelEditor.h"
 #include "support/StepScript.h"
 #include "tests/display/SdlSessionProbe.h"
+#include "tests/game/LevelEditorProbe.h"
 
 namespace {
 
@@ -143,7 +144,7 @@ TEST_F(EditorDisplay, F2ShowsTheEditorsWordsClearOfItsBarsThenAnObjectIsPlacedMo
                              })},
                             {"placed",
                              [&] {
-                                 placed = editor()->GetSelectedObject();
+                                 placed = qvtest::LevelEditorProbe::SelectedObject(*editor());
                                  if (!placed) return false;
                                  placedAt = placed->GetTransform().GetPos();
                                  PressKey(SDL_SCANCODE_W, true);
@@ -203,11 +204,13 @@ TEST_F(EditorDisplay, AClickChoosesATemplateAndAValueTypedIntoTheObjectsBarAppli
     qvtest::StepScript script;
     script.limit = 3000;
     script.steps = IntoTheEditor(&flying);
-    script.steps.push_back({"before the click", Do([&] { recordsBefore = editor()->GetMainRecords().size(); })});
+    script.steps.push_back(
+        {"before the click", Do([&] { recordsBefore = qvtest::LevelEditorProbe::MainRecords(*editor()).size(); })});
     for (auto& step : ClickAt("to Lantern", templates.x + 36, RowCentre(templates, 1))) script.steps.push_back(step);
     script.steps.push_back({"the choice seen", Do([&] { chosen = Shown(); })});
     script.steps.push_back({"Space", Tap(SDL_SCANCODE_SPACE)});
-    script.steps.push_back({"placed", [&] { return (placed = editor()->GetSelectedObject()) != nullptr; }});
+    script.steps.push_back(
+        {"placed", [&] { return (placed = qvtest::LevelEditorProbe::SelectedObject(*editor())) != nullptr; }});
     script.steps.push_back({"its bar", Wait(3)});
     for (auto& step : ClickAt("to PosY", objectBar.x + 40, RowCentre(objectBar, 1, 1), 2)) script.steps.push_back(step);
     script.steps.push_back({"7 and Return", Do([] {
@@ -223,11 +226,11 @@ TEST_F(EditorDisplay, AClickChoosesATemplateAndAValueTypedIntoTheObjectsBarAppli
                                 edited = Shown();
                                 placedFrom = placed->GetBlueprintName();
                                 placedHeight = placed->GetTransform().GetPosY();
-                                recordsAfter = editor()->GetMainRecords().size();
+                                recordsAfter = qvtest::LevelEditorProbe::MainRecords(*editor()).size();
                             })});
     script.steps.push_back({"editing done", Tap(SDL_SCANCODE_ESCAPE)});
     script.steps.push_back({"Tab", Tap(SDL_SCANCODE_TAB)});
-    script.steps.push_back({"the lists hidden", [&] { return !editor()->AreMenusVisible(); }});
+    script.steps.push_back({"the lists hidden", [&] { return !qvtest::LevelEditorProbe::AreMenusVisible(*editor()); }});
     script.steps.push_back({"a frame without them", Wait(2)});
     script.steps.push_back({"the hint seen", Do([&] {
                                 hidden = Shown();

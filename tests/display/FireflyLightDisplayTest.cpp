@@ -27,6 +27,7 @@
 #include "tests/app/Newcomer.h"
 #include "tests/display/FireflyLight.h"
 #include "tests/display/SdlSessionProbe.h"
+#include "tests/game/PlayerLogicProbe.h"
 
 namespace {
 
@@ -94,7 +95,9 @@ TEST_F(FireflyLight, NearTheFirstGatheringTheFirefliesLightLittleOfThePictureAnd
         SD::GameObject* gathering = SD::Factory_::GetGameObjectByName("Gathering_0");
         auto* logic = vehicle ? static_cast<QV::PlayerLogic*>(vehicle->GetComponent(SD::CID_Player)) : nullptr;
         if (showing == "MainMenu" && entered) SD::GameStateManager_::ChangeLevel("World");
-        if (phase == kIntro && showing == "World" && entered && logic && logic->GetControlsEnabled()) phase = kWaiting;
+        if (phase == kIntro && showing == "World" && entered && logic &&
+            qvtest::PlayerLogicProbe::ControlsEnabled(*logic))
+            phase = kWaiting;
         if (phase == kWaiting && gathering && vehicle && qvtest::FirefliesOut(*gathering)) {
             // Set down before the gathering, facing it and flying in with the throttle held.
             const SD::Vec3 facing = vehicle->GetTransform().GetDir().GetNormalized();

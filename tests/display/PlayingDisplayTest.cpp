@@ -37,6 +37,8 @@
 #include "tests/app/Newcomer.h"
 #include "tests/display/FireflyLight.h"
 #include "tests/display/SdlSessionProbe.h"
+#include "tests/game/PlayerLogicProbe.h"
+#include "tests/game/SowlarSystemProbe.h"
 
 namespace {
 
@@ -66,7 +68,7 @@ bool Flying() {
     SD::GameObject* vehicle = SD::Factory_::GetGameObjectByName("Player");
     auto* logic = vehicle ? static_cast<QV::PlayerLogic*>(vehicle->GetComponent(SD::CID_Player)) : nullptr;
     bool entered = false;
-    return Showing(&entered) == "World" && entered && logic && logic->GetControlsEnabled();
+    return Showing(&entered) == "World" && entered && logic && qvtest::PlayerLogicProbe::ControlsEnabled(*logic);
 }
 
 // What the camera's picture holds of the world's ground plane: its horizon on screen, or only
@@ -246,7 +248,9 @@ TEST_F(PlayingDisplay, EachSeasonAndTheEndingReachTheScreen) {
     qvtest::StepScript script;
     script.limit = 4000;
     script.steps = IntoTheWorld();
-    const auto stage = [] { return QV::StageNumber(QV::SowlarSystem_::GetInstance().GetStage()); };
+    const auto stage = [] {
+        return QV::StageNumber(qvtest::SowlarSystemProbe::Stage(QV::SowlarSystem_::GetInstance()));
+    };
     // The season each stage opens, kept once its look has come in.
     const std::pair<QV::StoryStage, const char*> seasons[] = {{QV::StoryStage::kSpring, "season-spring"},
                                                               {QV::StoryStage::kSummer, "season-summer"},

@@ -27,6 +27,7 @@
 #include "tests/display/FireflyLight.h"
 #include "tests/display/SdlSessionProbe.h"
 #include "tests/display/StillRedraw.h"
+#include "tests/game/PlayerLogicProbe.h"
 
 namespace {
 
@@ -103,7 +104,7 @@ TEST_F(StartView, NothingWhiteStandsOnTheSeaOrInTheSkyAndFarFirefliesGlowWarm) {
         SD::GameObject* vehicle = SD::Factory_::GetGameObjectByName("Player");
         auto* logic = vehicle ? static_cast<QV::PlayerLogic*>(vehicle->GetComponent(SD::CID_Player)) : nullptr;
         if (showing == "MainMenu" && entered) SD::GameStateManager_::ChangeLevel("World");
-        if (showing == "World" && entered && logic && logic->GetControlsEnabled()) ++flying;
+        if (showing == "World" && entered && logic && qvtest::PlayerLogicProbe::ControlsEnabled(*logic)) ++flying;
         if (flying == kSettleFrames) {
             // The effects but the fireflies' own light, then none at all.
             const std::vector<Aperture::Photon::ParticleSystem*> off = displaytest::SwitchOffFireflyLight();

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "AudioLogicProbe.h"
+#include "QuorvPhantomProbe.h"
 #include "SowlarSystemProbe.h"
 #include "WorldLogicTestSupport.h"
 
@@ -72,7 +73,8 @@ protected:
 TEST_F(QuorvPhantomTest, ThePhantomPlaysOnTheBeatWaitsForTheMusicOrPlaysAtOnce) {
     auto* beat = PhantomOf(Spawn("OnBeat", "Bell", {1, 2, 3}));
     ASSERT_NE(beat, nullptr);
-    const SD::SoundObject* object = SD::GhostEngine_::GetInstance().FindSoundObject(beat->GetBeatObject());
+    const SD::SoundObject* object =
+        SD::GhostEngine_::GetInstance().FindSoundObject(qvtest::QuorvPhantomProbe::BeatObject(*beat));
     ASSERT_NE(object, nullptr);
     beat->PlaySound();
     EXPECT_TRUE(beat->SoundPlayed());
@@ -83,7 +85,7 @@ TEST_F(QuorvPhantomTest, ThePhantomPlaysOnTheBeatWaitsForTheMusicOrPlaysAtOnce) 
     sync->PlaySound();
     EXPECT_EQ(qvtest::AudioLogicProbe::SyncQueueSize(QV::AudioLogic_::GetInstance()), 1u);
     EXPECT_TRUE(sync->SoundPlayed());
-    EXPECT_FALSE(sync->PlaysOnSyncEntry());
+    EXPECT_FALSE(qvtest::QuorvPhantomProbe::PlaysOnSyncEntry(*sync));
     EXPECT_FALSE(sync->IsPlaying());
 
     auto* silent = PhantomOf(Spawn("Silent", "Silent", {}));

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "CircularSpinningLightProbe.h"
 #include "WorldTestSupport.h"
 #include "game/components/CircularSpinningLightLogic.h"
 
@@ -41,41 +42,42 @@ protected:
 TEST_F(CircularSpinningLightTest, FourLightsStandAQuarterTurnApartCircleWhileActiveAndGoWithTheRing) {
     SD::GameObject* object = Spawn("Ring", "Ring", {100, 5, 0});
     QV::CircularSpinningLightLogic* ring = RingOf(object);
-    ASSERT_EQ(ring->GetLights().size(), 4u);
+    ASSERT_EQ(qvtest::CircularSpinningLightProbe::Lights(*ring).size(), 4u);
     for (int i = 0; i < 4; ++i) {
-        const SD::Vec3 p = ring->GetLights()[i].get()->GetTransform().GetLocalPos();
+        const SD::Vec3 p = qvtest::CircularSpinningLightProbe::Lights(*ring)[i].get()->GetTransform().GetLocalPos();
         EXPECT_NEAR(p.x, 100.0f + std::cos(i * 1.5707963f) * 10.0f, 1e-3f) << i;
         EXPECT_NEAR(p.z, std::sin(i * 1.5707963f) * 10.0f, 1e-3f) << i;
         EXPECT_EQ(p.y, 5.0f);
     }
-    SD::GameObject* first = ring->GetLights()[0].get();
+    SD::GameObject* first = qvtest::CircularSpinningLightProbe::Lights(*ring)[0].get();
     GiveLight(first, SD::Vec4());
     Get<SD::Group>(object, SD::CID_Group)->SetActive(true);
     Frame(0.5f);
-    EXPECT_NEAR(ring->GetAngles()[0], 0.5f, 1e-5f);
+    EXPECT_NEAR(qvtest::CircularSpinningLightProbe::Angles(*ring)[0], 0.5f, 1e-5f);
     EXPECT_NEAR(first->GetTransform().GetLocalPos().x, 100.0f + std::cos(0.5f) * 10.0f, 1e-3f);
     EXPECT_EQ(LightColour(first).y, 0.5f);
 
     Get<SD::Group>(object, SD::CID_Group)->SetActive(false);
     Frame(0.5f);
-    EXPECT_NEAR(ring->GetAngles()[0], 0.5f, 1e-5f);
+    EXPECT_NEAR(qvtest::CircularSpinningLightProbe::Angles(*ring)[0], 0.5f, 1e-5f);
     EXPECT_EQ(LightColour(first).x, 0.0f);
 
-    const SD::GameObjectHandle handle = ring->GetLights()[2];
+    const SD::GameObjectHandle handle = qvtest::CircularSpinningLightProbe::Lights(*ring)[2];
     object->RemoveComponent(ring);
     factory.Update(0.0f);
     EXPECT_EQ(handle.get(), nullptr);
 }
 
 TEST_F(CircularSpinningLightTest, RingsOfNoOrANegativeNumberOfLightsMakeNothingAndHugeOnesAreCut) {
-    EXPECT_TRUE(RingOf(Spawn("Empty", "Empty"))->GetLights().empty());
+    EXPECT_TRUE(qvtest::CircularSpinningLightProbe::Lights(*RingOf(Spawn("Empty", "Empty"))).empty());
     QV::CircularSpinningLightLogic* negative = RingOf(Spawn("Negative", "Negative"));
-    EXPECT_TRUE(negative->GetLights().empty());
+    EXPECT_TRUE(qvtest::CircularSpinningLightProbe::Lights(*negative).empty());
     // A count beyond what a ring can mean is cut to the most a ring has, and never beyond what
     // the factory can hold: the ring ends.
     QV::CircularSpinningLightLogic* huge = RingOf(Spawn("Huge", "Huge"));
-    EXPECT_LE(huge->GetLights().size(), static_cast<size_t>(factory.GetPool().GetCapacity()));
-    EXPECT_LE(huge->GetLights().size(), 360u);
+    EXPECT_LE(qvtest::CircularSpinningLightProbe::Lights(*huge).size(),
+              static_cast<size_t>(factory.GetPool().GetCapacity()));
+    EXPECT_LE(qvtest::CircularSpinningLightProbe::Lights(*huge).size(), 360u);
     Frame(0.1f);
     ValueWriter writer;
     negative->VSerialize(writer, 0);

@@ -5,6 +5,7 @@
 #include <set>
 #include <vector>
 
+#include "FireflyProbe.h"
 #include "core/Random.h"
 #include "game/fireflies/FireflyGroups.h"
 #include "runtime/SplineSystem.h"
@@ -85,7 +86,7 @@ TEST_F(FireflyGroupsTest, RequestGroupsAreCollectedWhenTheTableRunsFullAndTheRes
     EXPECT_EQ(kept.Get(), made[0]);
     const size_t withMembers = (made.size() + 1) / 2;
     EXPECT_EQ(groups.Table().LiveCount(), 15u + withMembers + 1);
-    EXPECT_EQ(groups.RequestGroups().size(), withMembers + 1);
+    EXPECT_EQ(qvtest::FireflyGroupsProbe::RequestGroups(groups).size(), withMembers + 1);
     next->AddMember(FakeFirefly(2));
 
     // Filled with groups that all have members, the table refuses rather than loop.
@@ -102,7 +103,7 @@ TEST_F(FireflyGroupsTest, RequestGroupsAreCollectedWhenTheTableRunsFullAndTheRes
     groups.Shutdown();
     EXPECT_EQ(groups.Table().LiveCount(), 0u);
     EXPECT_EQ(kept.Get(), nullptr);
-    EXPECT_TRUE(groups.RequestGroups().empty());
+    EXPECT_TRUE(qvtest::FireflyGroupsProbe::RequestGroups(groups).empty());
     EXPECT_TRUE(groups.EscortSet(0).empty());
 }
 

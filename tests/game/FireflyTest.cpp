@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "FireflyManagerProbe.h"
+#include "FireflyProbe.h"
 #include "WorldTestSupport.h"
 #include "core/MessageIds.h"
 #include "core/Random.h"
@@ -69,18 +70,18 @@ TEST_F(FireflyTest, ARecruitedFireflyJoinsTheEscortBlinksOnceAndKeepsItsDistance
     QV::Firefly* firefly = FireflyOf(object);
     ASSERT_NE(firefly, nullptr);
     GiveGeometry(object, SD::Vec4(0.2f, 0.2f, 0.2f, 1.0f));
-    ASSERT_NE(firefly->GetGroup(), nullptr);
-    EXPECT_EQ(firefly->GetGroup()->flags, 1);
+    ASSERT_NE(qvtest::FireflyProbe::Group(*firefly), nullptr);
+    EXPECT_EQ(qvtest::FireflyProbe::Group(*firefly)->flags, 1);
     EXPECT_EQ(Lane(firefly, QV::Firefly::kLaneIdle), "Still");
     EXPECT_EQ(object->GetChildren().Size(), 4u);
     EXPECT_EQ(qvtest::FireflyManagerProbe::FireflyCount(manager()), 1u);
 
     // Too far away, nothing; near enough, it joins an escort group and blinks.
     Send(RecruitMessage({100, 0, 0}));
-    EXPECT_EQ(firefly->GetGroup()->flags, 1);
+    EXPECT_EQ(qvtest::FireflyProbe::Group(*firefly)->flags, 1);
     Send(RecruitMessage({0, 0, 0}));
-    ASSERT_EQ(firefly->GetGroup()->flags, 0);
-    EXPECT_EQ(firefly->GetGroup(), manager().Groups().EscortSet(1)[0]);
+    ASSERT_EQ(qvtest::FireflyProbe::Group(*firefly)->flags, 0);
+    EXPECT_EQ(qvtest::FireflyProbe::Group(*firefly), manager().Groups().EscortSet(1)[0]);
     EXPECT_EQ(Lane(firefly, QV::Firefly::kLaneFly), "Fly");
     EXPECT_EQ(Lane(firefly, QV::Firefly::kLaneBlink), "Blink");
 
@@ -130,13 +131,13 @@ TEST_F(FireflyTest, JoinPlayerRetriesUntilASetIsDrawnAndAnUnknownBehaviourIsRefu
     EXPECT_FALSE(firefly->PutOnLane(QV::Firefly::kLaneFly, SD::SharedString("Hover")));
     EXPECT_TRUE(Lane(firefly, QV::Firefly::kLaneFly).empty());
     firefly->DoAction(QV::Firefly::ActionMode::kFly, SD::SharedString("JoinPlayer"));
-    for (int i = 0; i < 20 && firefly->GetGroup()->flags != 0; ++i) FlyFrame(0.02f);
-    EXPECT_EQ(firefly->GetGroup()->flags, 0);
+    for (int i = 0; i < 20 && qvtest::FireflyProbe::Group(*firefly)->flags != 0; ++i) FlyFrame(0.02f);
+    EXPECT_EQ(qvtest::FireflyProbe::Group(*firefly)->flags, 0);
     EXPECT_EQ(Lane(firefly, QV::Firefly::kLaneFly), "Fly");
     // A bad set is refused and changes nothing.
-    QV::FireflyGroup* group = firefly->GetGroup();
+    QV::FireflyGroup* group = qvtest::FireflyProbe::Group(*firefly);
     EXPECT_FALSE(manager().AttachToEscort(firefly, 3, SD::SharedString()));
-    EXPECT_EQ(firefly->GetGroup(), group);
+    EXPECT_EQ(qvtest::FireflyProbe::Group(*firefly), group);
 }
 
 TEST_F(FireflyTest, ShutdownReleasesEveryGroupAndLeavesNoFireflyPointingAtOne) {
@@ -146,7 +147,7 @@ TEST_F(FireflyTest, ShutdownReleasesEveryGroupAndLeavesNoFireflyPointingAtOne) {
     EXPECT_EQ(manager().Groups().Table().LiveCount(), 15u + 4u);
     manager().Shutdown();
     EXPECT_EQ(manager().Groups().Table().LiveCount(), 0u);
-    for (QV::Firefly* firefly : fireflies) EXPECT_EQ(firefly->GetGroup(), nullptr);
+    for (QV::Firefly* firefly : fireflies) EXPECT_EQ(qvtest::FireflyProbe::Group(*firefly), nullptr);
     // Destroying a firefly afterwards touches no group.
     manager().DestroyAllFireflies();
     Frame(0.0f);
@@ -199,13 +200,13 @@ TEST_F(FireflyTest, TheDataOfEachVersionIsReadAndVersionTwoIsWritten) {
     ASSERT_TRUE(current && old && future);
     EXPECT_EQ(current->VGetVersion(), 2);
     EXPECT_FLOAT_EQ(current->GetBlinkFadeSpeed(), 0.5f);
-    EXPECT_FLOAT_EQ(current->GetBlinkColor().z, 1.0f);
+    EXPECT_FLOAT_EQ(qvtest::FireflyProbe::BlinkColor(*current).z, 1.0f);
     EXPECT_FLOAT_EQ(current->GetFlySpeed(), 300.0f);
-    EXPECT_STREQ(current->GetDefaultIdleAction().c_str(), "Still");
+    EXPECT_STREQ(qvtest::FireflyProbe::DefaultIdleAction(*current).c_str(), "Still");
     // Version 1 has no blink fields: those keep their defaults.
     EXPECT_FLOAT_EQ(old->GetBlinkFadeSpeed(), 1.0f);
     EXPECT_FLOAT_EQ(old->GetFlySpeed(), 300.0f);
-    EXPECT_STREQ(old->GetDefaultIdleAction().c_str(), "Still");
+    EXPECT_STREQ(qvtest::FireflyProbe::DefaultIdleAction(*old).c_str(), "Still");
     // Missing fields keep their defaults; the firefly still runs its default behaviours.
     QV::Firefly* bare = FireflyOf(Spawn("BareFirefly", "Bare"));
     ASSERT_NE(bare, nullptr);
@@ -216,7 +217,7 @@ TEST_F(FireflyTest, TheDataOfEachVersionIsReadAndVersionTwoIsWritten) {
     FlyFrame(0.02f);
     // An unknown version reads nothing.
     EXPECT_FLOAT_EQ(future->GetFlySpeed(), 800.0f);
-    EXPECT_STREQ(future->GetDefaultIdleAction().c_str(), "Twitch");
+    EXPECT_STREQ(qvtest::FireflyProbe::DefaultIdleAction(*future).c_str(), "Twitch");
 
     ValueWriter writer;
     current->VSerialize(writer, 2);

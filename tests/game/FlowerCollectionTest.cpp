@@ -7,6 +7,7 @@
 #include <memory>
 #include <thread>
 
+#include "FlowerCollectionProbe.h"
 #include "WorldTestSupport.h"
 #include "core/MessageIds.h"
 #include "game/components/FlowerCollection.h"
@@ -93,7 +94,7 @@ TEST_F(FlowerCollectionTest, TheTriggerStartsItWithCameraSoundAndMessage) {
     EXPECT_EQ(FollowTarget(camera), object);
     EXPECT_EQ(sound.Sounds(), (std::vector<std::string>{"sound Play_Flower"}));
     ASSERT_EQ(flower->GetParticleCount(), QV::FlowerCollection::kMotes);
-    EXPECT_FLOAT_EQ(flower->GetMote(100).delay, 5.0f) << "mote 100 waits 100 x 0.05 s";
+    EXPECT_FLOAT_EQ(qvtest::FlowerCollectionProbe::Mote(*flower, 100).delay, 5.0f) << "mote 100 waits 100 x 0.05 s";
     EXPECT_EQ(flower->GetParticle(100).color.w, 0.0f);
 
     // Mote 100 shows once its delay has run out, and every mote turns the same way.
@@ -101,7 +102,8 @@ TEST_F(FlowerCollectionTest, TheTriggerStartsItWithCameraSoundAndMessage) {
     EXPECT_EQ(flower->GetParticle(100).color.w, 0.0f);
     Particles(0.02f);
     EXPECT_GT(flower->GetParticle(100).color.w, 0.0f);
-    for (uint32_t i = 0; i < QV::FlowerCollection::kMotes; ++i) ASSERT_EQ(flower->GetMote(i).direction, 1);
+    for (uint32_t i = 0; i < QV::FlowerCollection::kMotes; ++i)
+        ASSERT_EQ(qvtest::FlowerCollectionProbe::Mote(*flower, i).direction, 1);
 }
 
 TEST_F(FlowerCollectionTest, MotesFollowTheFunnelAndStartAgainAboveThePeak) {
@@ -166,7 +168,8 @@ TEST_F(FlowerCollectionTest, TheDeveloperResetRestartsOnTheMainThread) {
     Particles(0.01f);
     EXPECT_EQ(flowerMessages, 16) << "every flower restarted once";
     EXPECT_EQ(messagesOffTheMainThread, 0);
-    for (QV::FlowerCollection* flower : all) EXPECT_FLOAT_EQ(flower->GetMote(100).delay, 5.0f) << "started afresh";
+    for (QV::FlowerCollection* flower : all)
+        EXPECT_FLOAT_EQ(qvtest::FlowerCollectionProbe::Mote(*flower, 100).delay, 5.0f) << "started afresh";
     Aperture::GraphicsInspector(graphics).SetWorkerPool(nullptr);
 }
 

@@ -7,7 +7,9 @@
 
 #include <cmath>
 
+#include "ChaseCamerasProbe.h"
 #include "PlayTestSupport.h"
+#include "PlayerLogicProbe.h"
 #include "core/Matrix.h"
 
 namespace {
@@ -112,7 +114,7 @@ TEST_F(FollowCameraTest, AVisitGlidesAwayCirclesTheTargetOnceAndReturns) {
     follow->SetTarget(flower);
     EXPECT_EQ(follow->GetState(), QV::VernholmCameraLogic::kLeave);
     Play(1, kDt);
-    EXPECT_FALSE(PlayerOf(player)->GetControlsEnabled());
+    EXPECT_FALSE(qvtest::PlayerLogicProbe::ControlsEnabled(*PlayerOf(player)));
     EXPECT_EQ(follow->GetState(), QV::VernholmCameraLogic::kApproach);
     Play(59, kDt);
     EXPECT_EQ(follow->GetState(), QV::VernholmCameraLogic::kOrbit);
@@ -124,10 +126,10 @@ TEST_F(FollowCameraTest, AVisitGlidesAwayCirclesTheTargetOnceAndReturns) {
     EXPECT_EQ(follow->GetState(), QV::VernholmCameraLogic::kReturn);
     Play(119, kDt);
     EXPECT_EQ(follow->GetState(), QV::VernholmCameraLogic::kGlide);
-    EXPECT_FALSE(PlayerOf(player)->GetControlsEnabled());
+    EXPECT_FALSE(qvtest::PlayerLogicProbe::ControlsEnabled(*PlayerOf(player)));
     Play(1, kDt);
     EXPECT_EQ(follow->GetState(), QV::VernholmCameraLogic::kFollow);
-    EXPECT_TRUE(PlayerOf(player)->GetControlsEnabled());
+    EXPECT_TRUE(qvtest::PlayerLogicProbe::ControlsEnabled(*PlayerOf(player)));
     ExpectSane(camera, "after the visit");
 
     // Renaming the target from a script changes only the target.
@@ -164,7 +166,7 @@ TEST_F(FollowCameraTest, TheChaseCameraKeepsItsSpeedDependentDistance) {
     Play(1, kDt);
     SD::GameObject* chase = Spawn("Chase", "ChaseCam", {0, 1000, -50});
     auto* logic = Get<QV::ObscuraCameraLogic>(chase, SD::CID_ObscuraCamera);
-    EXPECT_EQ(logic->GetSpringPoint(), SD::Vec3(0, 1000, 0));
+    EXPECT_EQ(qvtest::ChaseCameraProbe::SpringPoint(*logic), SD::Vec3(0, 1000, 0));
     Play(1, kDt);
     EXPECT_NEAR((player->GetTransform().GetLocalPos() - chase->GetTransform().GetLocalPos()).Length(), 7.8f, 1e-4f);
     // The camera straight behind and level with its spring point sees it with no roll.
@@ -187,7 +189,7 @@ TEST_F(FollowCameraTest, TheChaseCameraFindsTheVehicleMadeAfterItAndEachNewOne) 
         Place(player, at);
         Play(1, kDt);
         EXPECT_EQ(logic->GetTarget(), player);
-        EXPECT_EQ(logic->GetSpringPoint(), at);
+        EXPECT_EQ(qvtest::ChaseCameraProbe::SpringPoint(*logic), at);
         EXPECT_NEAR((chase->GetTransform().GetLocalPos() - at).Length(), 7.8f, 1e-3f);
         factory.DestroyGameObject(player);
         factory.Update(0);
@@ -203,7 +205,7 @@ TEST_F(FollowCameraTest, TheDataBarShowsItsValueOfTheInitialWidthOnce) {
     SD::GameObject* bar = Spawn("Bar", "Bar");
     auto* data = Get<QV::DataBarController>(bar, SD::CID_DataBarController);
     EXPECT_EQ(bar->GetTransform().GetScale(), SD::Vec3(2, 2, 1));
-    EXPECT_EQ(data->GetInitialScaleX(), 4.0f);
+    EXPECT_EQ(qvtest::DataBarProbe::InitialScaleX(*data), 4.0f);
     // A bar with no maximum shows no fraction rather than dividing by zero.
     EXPECT_EQ(data->GetFraction(), 0.0f);
     // A data version it does not know reads nothing: a bar of no width.

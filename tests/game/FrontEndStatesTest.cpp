@@ -6,12 +6,15 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <set>
+#include <string>
 
+#include "FrontEndStatesProbe.h"
+#include "HudProbe.h"
 #include "StatesTestSupport.h"
 #include "engine/ScriptBindings.h"
 #include "game/states/ArtLoading.h"
 #include "game/states/Credits.h"
-#include "game/states/GraphicsArtLoaders.h"
 #include "game/states/LoadLevel.h"
 #include "game/states/MainMenu.h"
 #include "game/states/SplashLevel.h"
@@ -50,7 +53,7 @@ protected:
                                      "Assets/Materials/MaterialManifest.man"})
             tree.Write(manifest, ReadSource(manifest));
         // A test before may have supplied the game, whose loader stays installed until taken out.
-        QV::RemoveGraphicsArtLoaders();
+        qvtest::GraphicsArtLoadersProbe::Remove();
         ASSERT_TRUE(QV::SetArtLoader(&recorder));
         auto* loading = new QV::LoadLevel();
         loading->SetNextLevel("MainMenu");
@@ -188,13 +191,20 @@ TEST_F(FrontEnd, LoadingDotsCountUpEverySoOften) {
     states.ChangeLevelTo("LoadLevel");
     StateFrame();
     StateFrame();
-    std::set<int> counts;
+    // The lit dots as shown: '1' for a dot at full opacity, '0' for one hidden.
+    std::set<std::string> shown;
     // Loading ends after a few frames; the dots step on while the state leaves.
     for (int i = 0; i < 60 && Current() == "LoadLevel"; ++i) {
         Level("LoadLevel").Update(0.1f);
-        counts.insert(QV::LoadLevel::DotCount());
+        std::string lit;
+        for (const char* dot : {"LoadingDot_1", "LoadingDot_2", "LoadingDot_3"}) {
+            SD::GameObject* object = Named(dot);
+            ASSERT_NE(object, nullptr) << dot;
+            lit += QV::GetSpriteOpacity(object) == 1.0f ? '1' : '0';
+        }
+        shown.insert(lit);
     }
-    EXPECT_EQ(counts, (std::set<int>{0, 1, 2, 3}));
+    EXPECT_EQ(shown, (std::set<std::string>{"000", "100", "110", "111"}));
 }
 
 TEST_F(FrontEnd, QuitInTheMenuOpensAndClosesThePromptUnlessDevPaused) {
@@ -218,12 +228,12 @@ TEST_F(FrontEnd, TheMenuLeavesTheKeysToTheLevelEditorWhileItIsOn) {
     for (int i = 0; i < 70; ++i) StateFrame();
     states.SetPlayState(SD::GameStateManager_::kDevPause);
     TapState(SD::key_DOWN);
-    EXPECT_EQ(hud.FrontCollector()->CurrentIndex(), 0);
+    EXPECT_EQ(qvtest::HudCollectorProbe::CurrentIndex(*hud.FrontCollector()), 0);
     for (uint32_t select : {SD::key_SPACE, SD::key_RETURN}) TapState(select);
     EXPECT_EQ(states.GetPendingLevel(), states.FindLevel("MainMenu"));
     states.SetPlayState(SD::GameStateManager_::kPlay);
     TapState(SD::key_DOWN);
-    EXPECT_EQ(hud.FrontCollector()->CurrentIndex(), 1) << "the menu has the keys again";
+    EXPECT_EQ(qvtest::HudCollectorProbe::CurrentIndex(*hud.FrontCollector()), 1) << "the menu has the keys again";
 }
 
 // Without a menu widget to take the select keys, "Go" starts the world once the cool-down is over.
@@ -248,7 +258,7 @@ TEST_F(FrontEnd, TheFocusedMenuWidgetTakesTheSelectKeysAlone) {
     for (int i = 0; i < 70; ++i) StateFrame();  // past the start cool-down
     TapState(SD::key_DOWN);
     TapState(SD::key_DOWN);
-    ASSERT_EQ(hud.FrontCollector()->CurrentIndex(), 2) << "the full-screen check box";
+    ASSERT_EQ(qvtest::HudCollectorProbe::CurrentIndex(*hud.FrontCollector()), 2) << "the full-screen check box";
     for (uint32_t select : {SD::key_RETURN, SD::key_SPACE}) {
         TapState(select);
         EXPECT_EQ(states.GetPendingLevel(), states.FindLevel("MainMenu")) << select;
@@ -261,7 +271,7 @@ TEST_F(FrontEnd, TheFocusedMenuWidgetTakesTheSelectKeysAlone) {
     TapState(SD::key_UP);
     TapState(SD::key_UP);
     TapState(SD::key_UP);
-    ASSERT_EQ(hud.FrontCollector()->CurrentIndex(), 0);
+    ASSERT_EQ(qvtest::HudCollectorProbe::CurrentIndex(*hud.FrontCollector()), 0);
     for (int i = 0; i < 30; ++i) StateFrame();  // past the buttons' own cool-down
     TapState(SD::key_RETURN);
     EXPECT_EQ(states.GetPendingLevel(), states.FindLevel("World")) << "the play button";
@@ -348,7 +358,7 @@ TEST_F(FrontEndWithSensor, APushHeldForTwoSecondsStartsTheWorldAndGoDoesNot) {
     Stand(0.1f);  // hands at the body: no push
     for (int i = 0; i < 10; ++i) StateFrame(0.25f);
     auto& menu = static_cast<QV::MainMenu&>(Level("MainMenu"));
-    EXPECT_EQ(menu.GetPushTimer(), 0.0f);
+    EXPECT_EQ(qvtest::MainMenuProbe::PushTimer(menu), 0.0f);
     const float resting = QV::GetSpriteOpacity(Named("KinectImage"));
     Stand(0.4f);
     for (int i = 0; i < 8; ++i) StateFrame(0.25f);  // 2.0 s: not yet past

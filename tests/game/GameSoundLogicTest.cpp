@@ -8,8 +8,10 @@
 #include <thread>
 
 #include "AudioLogicProbe.h"
+#include "GameSoundLogicProbe.h"
 #include "HeldSoundSystem.h"
 #include "PlayTestSupport.h"
+#include "QuorvPhantomProbe.h"
 #include "game/systems/AudioLogic.h"
 #include "game/systems/GameSoundLogic.h"
 #include "support/TempTree.h"
@@ -60,7 +62,7 @@ protected:
 
     // The sounds the world posted; the music's own event on its object is left out.
     std::vector<std::string> Posts() {
-        if (SD::GameObject* music = logic.GetMusicObject()) sound.Ignore(music);
+        if (SD::GameObject* music = qvtest::GameSoundLogicProbe::MusicObject(logic)) sound.Ignore(music);
         return sound.Posts();
     }
 
@@ -70,9 +72,9 @@ protected:
 
 TEST_F(GameSoundLogicTest, StartingTheMusicPostsTheBedsAndSetsTheStartStates) {
     logic.Init();
-    EXPECT_EQ(logic.GetTuning(), 0.01f);
-    ASSERT_NE(logic.GetMusicObject(), nullptr);
-    EXPECT_EQ(logic.GetMusicObject()->GetName(), "Interactive Music");
+    EXPECT_EQ(qvtest::GameSoundLogicProbe::Tuning(logic), 0.01f);
+    ASSERT_NE(qvtest::GameSoundLogicProbe::MusicObject(logic), nullptr);
+    EXPECT_EQ(qvtest::GameSoundLogicProbe::MusicObject(logic)->GetName(), "Interactive Music");
     EXPECT_EQ(Posts(), (std::vector<std::string>{"Play_Player_Wind on global", "Play_Surface on global",
                                                  "Play_Epic_Strings on global", "Play_Flock on global"}));
     EXPECT_EQ(StateChanges(), (std::vector<std::string>{"A1F25A7F 4CE3F731", "A284B748 BABF0E02"}));
@@ -116,15 +118,15 @@ TEST_F(GameSoundLogicTest, BeatsAndSyncEntriesFromTheMusicThreadPlayOnTheMainThr
     Deliver(QV::GameSoundLogic::kSyncEntry);
     Deliver(0x0200);  // a bar changes nothing
     // Nothing is played on the music's thread.
-    EXPECT_TRUE(logic.BeatPending());
-    EXPECT_TRUE(logic.SyncEntryPending());
+    EXPECT_TRUE(qvtest::GameSoundLogicProbe::BeatPending(logic));
+    EXPECT_TRUE(qvtest::GameSoundLogicProbe::SyncEntryPending(logic));
     EXPECT_TRUE(Posts().empty());
     EXPECT_EQ(qvtest::AudioLogicProbe::SyncQueueSize(QV::AudioLogic_::GetInstance()), 2u);
 
     logic.Update(0.1f);
-    EXPECT_FALSE(logic.BeatPending());
+    EXPECT_FALSE(qvtest::GameSoundLogicProbe::BeatPending(logic));
     EXPECT_EQ(Posts(), std::vector<std::string>{"Play_Chime on Bell"});
-    EXPECT_EQ(SD::GhostEngine_::GetInstance().FindSoundObject(beat->GetBeatObject())->name, "");
+    EXPECT_EQ(SD::GhostEngine_::GetInstance().FindSoundObject(qvtest::QuorvPhantomProbe::BeatObject(*beat))->name, "");
     EXPECT_EQ(qvtest::AudioLogicProbe::SyncQueueSize(QV::AudioLogic_::GetInstance()), 0u);
     EXPECT_TRUE(sync->IsPlaying());
     // The next beat finds nothing waiting.

@@ -5,6 +5,7 @@
 
 #include "FireflyManagerProbe.h"
 #include "HudTestSupport.h"
+#include "PlayerLogicProbe.h"
 #include "SowlarSystemProbe.h"
 #include "core/EngineCore.h"
 #include "game/GameRegistration.h"
@@ -92,7 +93,7 @@ protected:
         note(!Named("Firefly"), "final sequence");
         note(QV::SowlarSystem_::GetInstance().IsEndOfGame(), "end of game");
     }
-    bool Cinematic() const { return player->IsCinematic(); }
+    bool Cinematic() const { return qvtest::PlayerLogicProbe::IsCinematic(*player); }
 
     platform::ManualClock clock;
     platform::ScopedClock scoped;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "FrontEndStatesProbe.h"
 #include "HudTestSupport.h"
 #include "game/GameRegistration.h"
 #include "game/states/LoadLevel.h"
@@ -67,7 +68,7 @@ TEST(GameRegistration, SuppliesTheHudAndTheFrontEndStatesAndSendsLoadingOnToTheC
         registrations.ChooseFirstState(states);
         auto* loading = dynamic_cast<QV::LoadLevel*>(states.FindLevel("LoadLevel"));
         ASSERT_NE(loading, nullptr);
-        EXPECT_EQ(loading->GetNextLevel(), c.next);
+        EXPECT_EQ(qvtest::LoadLevelProbe::NextLevel(*loading), c.next);
         EXPECT_EQ(states.GetPendingLevel(), states.FindLevel("SplashLevel"));
     }
 }

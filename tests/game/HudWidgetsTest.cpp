@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "HudProbe.h"
 #include "HudTestSupport.h"
 #include "engine/SuperialDataMap.h"
 #include "engine/SuperialOutStream.h"
@@ -99,12 +100,12 @@ protected:
 TEST_F(Widgets, FocusClampsAtTheEndsAndStillAnswersTheMove) {
     ASSERT_NE(Menu("W/Plain", {"W/B0", "W/B1", "W/B2"}), nullptr);
     Tap({SD::key_UP});
-    EXPECT_EQ(Front().CurrentIndex(), 0);
+    EXPECT_EQ(qvtest::HudCollectorProbe::CurrentIndex(Front()), 0);
     EXPECT_EQ(sound.Events(), std::vector<std::string>{"Play_FireflyMainMenu"});
     Tap({SD::key_DOWN});
     Tap({SD::key_S});
     Tap({SD::key_DOWN});
-    EXPECT_EQ(Front().CurrentIndex(), 2);
+    EXPECT_EQ(qvtest::HudCollectorProbe::CurrentIndex(Front()), 2);
     EXPECT_EQ(Texture("W/B2"), "over");
     EXPECT_EQ(Texture("W/B1"), "up");
 }
@@ -112,15 +113,15 @@ TEST_F(Widgets, FocusClampsAtTheEndsAndStillAnswersTheMove) {
 TEST_F(Widgets, FocusWrapsAroundInAWrappingCollector) {
     ASSERT_NE(Menu("W/Wrap", {"W/B0", "W/B1", "W/B2"}), nullptr);
     Tap({SD::key_UP});
-    EXPECT_EQ(Front().CurrentIndex(), 2);
+    EXPECT_EQ(qvtest::HudCollectorProbe::CurrentIndex(Front()), 2);
     Tap({SD::key_DOWN});
-    EXPECT_EQ(Front().CurrentIndex(), 0);
+    EXPECT_EQ(qvtest::HudCollectorProbe::CurrentIndex(Front()), 0);
 }
 
 TEST_F(Widgets, AStartingIndexFarBelowZeroWrapsAtOnce) {
     ASSERT_NE(Menu("W/FarWrap", {"W/B0", "W/B1", "W/B2"}), nullptr);
     // -2,000,000,000 is 1 more than a multiple of 3.
-    EXPECT_EQ(Front().CurrentIndex(), 1);
+    EXPECT_EQ(qvtest::HudCollectorProbe::CurrentIndex(Front()), 1);
 }
 
 TEST_F(Widgets, AButtonClickCallsItsScriptAtMostOncePerCoolDown) {
@@ -168,14 +169,14 @@ TEST_F(Widgets, AScriptThatClosesItsOwnMenuEndsTheWalkSafely) {
 TEST_F(Widgets, ACheckBoxStartsFromItsQueryAndTogglesOnSelect) {
     ASSERT_NE(Menu("W/Plain", {"W/Box"}), nullptr);
     auto* box = static_cast<QV::CheckBox*>(Children(Named("Menu"))[0]->GetComponent(SD::CID_CheckBox));
-    EXPECT_TRUE(box->IsChecked());
+    EXPECT_TRUE(qvtest::CheckBoxProbe::IsChecked(*box));
     EXPECT_EQ(Texture("W/Box"), "on");
     Tap({SD::key_RETURN});
-    EXPECT_FALSE(box->IsChecked());
+    EXPECT_FALSE(qvtest::CheckBoxProbe::IsChecked(*box));
     EXPECT_EQ(Texture("W/Box"), "off");
     EXPECT_EQ(lua.Number("unchecks"), 1);
     Tap({SD::key_RETURN});  // check boxes have no cool-down
-    EXPECT_TRUE(box->IsChecked());
+    EXPECT_TRUE(qvtest::CheckBoxProbe::IsChecked(*box));
     EXPECT_EQ(lua.Number("checks"), 1);
 }
 
@@ -185,7 +186,7 @@ TEST_F(Widgets, ASliderStepsStopsAtItsEndsAndSetsTheVolume) {
     SD::GameObject* menu = Menu("W/Plain", {"W/Vol"});
     ASSERT_NE(menu, nullptr);
     QV::Slider& slider = SliderOf(menu);
-    ASSERT_NE(slider.Knob(), nullptr);
+    ASSERT_NE(qvtest::SliderProbe::Knob(slider), nullptr);
     EXPECT_FLOAT_EQ(slider.GetValue(), 1.0f);  // from the master volume
     Tap({SD::key_LEFT});
     Tap({SD::key_LEFT});
@@ -195,12 +196,12 @@ TEST_F(Widgets, ASliderStepsStopsAtItsEndsAndSetsTheVolume) {
     for (int i = 0; i < 12; ++i) Tap({SD::key_RIGHT});
     EXPECT_FLOAT_EQ(slider.GetValue(), 1.0f);
     EXPECT_FLOAT_EQ(QV::AudioLogic_::GetInstance().GetGlobalVolume(), 1.0f);
-    EXPECT_FLOAT_EQ(slider.Knob()->GetTransform().GetPosX(), 2.0f + 0.25f);
-    EXPECT_FLOAT_EQ(slider.Knob()->GetTransform().GetPosZ(), 1.0f);
+    EXPECT_FLOAT_EQ(qvtest::SliderProbe::Knob(slider)->GetTransform().GetPosX(), 2.0f + 0.25f);
+    EXPECT_FLOAT_EQ(qvtest::SliderProbe::Knob(slider)->GetTransform().GetPosZ(), 1.0f);
     for (int i = 0; i < 15; ++i) Tap({SD::key_LEFT});
     EXPECT_FLOAT_EQ(slider.GetValue(), 0.0f);
     EXPECT_FLOAT_EQ(QV::AudioLogic_::GetInstance().GetGlobalVolume(), 0.0f);
-    EXPECT_FLOAT_EQ(slider.Knob()->GetTransform().GetPosX(), 2.0f - 0.25f);
+    EXPECT_FLOAT_EQ(qvtest::SliderProbe::Knob(slider)->GetTransform().GetPosX(), 2.0f - 0.25f);
 }
 
 TEST_F(Widgets, ASliderValueOutOfRangeIsHeldToTheRangeFromItsMinimum) {
@@ -211,7 +212,7 @@ TEST_F(Widgets, ASliderValueOutOfRangeIsHeldToTheRangeFromItsMinimum) {
     Tap({SD::key_LEFT});
     EXPECT_FLOAT_EQ(slider.GetValue(), 3.0f);
     EXPECT_FLOAT_EQ(QV::AudioLogic_::GetInstance().GetGlobalVolume(), 0.5f);
-    EXPECT_FLOAT_EQ(slider.Knob()->GetTransform().GetPosX(), 2.0f);
+    EXPECT_FLOAT_EQ(qvtest::SliderProbe::Knob(slider)->GetTransform().GetPosX(), 2.0f);
     for (float outside : {-7.0f, 1.0f, 9.0f}) {
         slider.SetValue(outside);
         slider.SetSliderPosition();
@@ -227,7 +228,7 @@ TEST_F(Widgets, ASliderWithAnEmptyRangeOrNoStepsHolds) {
     Tap({SD::key_LEFT});
     EXPECT_FLOAT_EQ(slider.GetValue(), 1.0f);
     EXPECT_FALSE(std::isnan(QV::AudioLogic_::GetInstance().GetGlobalVolume()));
-    EXPECT_FALSE(std::isnan(slider.Knob()->GetTransform().GetPosX()));
+    EXPECT_FALSE(std::isnan(qvtest::SliderProbe::Knob(slider)->GetTransform().GetPosX()));
 }
 
 TEST_F(Widgets, ASliderTakesItsTrackAndKnobWithIt) {
@@ -254,21 +255,21 @@ TEST_F(Widgets, WritingASliderIsRefusedWithoutThrowing) {
     EXPECT_NO_THROW(slider.VSerialize(out, 0));
     EXPECT_NE(errors.Text().find("Slider Serialization not yet implemented."), std::string::npos);
     EXPECT_EQ(SD::SuperialDataMap::WriteToString(map).find("Min Range"), std::string::npos);
-    EXPECT_NE(slider.Knob(), nullptr);
+    EXPECT_NE(qvtest::SliderProbe::Knob(slider), nullptr);
 }
 
 TEST_F(Widgets, LeftAndRightMoveTheFocusExceptOnASlider) {
     SD::GameObject* menu = Menu("W/Sides", {"W/B0", "W/Vol", "W/B1"});
     ASSERT_NE(menu, nullptr);
     Tap({SD::key_RIGHT});
-    EXPECT_EQ(Front().CurrentIndex(), 1);
+    EXPECT_EQ(qvtest::HudCollectorProbe::CurrentIndex(Front()), 1);
     auto* slider = static_cast<QV::Slider*>(Children(menu)[1]->GetComponent(SD::CID_Slider));
     Tap({SD::key_LEFT});
-    EXPECT_EQ(Front().CurrentIndex(), 1);
+    EXPECT_EQ(qvtest::HudCollectorProbe::CurrentIndex(Front()), 1);
     EXPECT_NEAR(slider->GetValue(), 0.9f, 1e-5);
     Tap({SD::key_DOWN});
     Tap({SD::key_LEFT});
-    EXPECT_EQ(Front().CurrentIndex(), 1);
+    EXPECT_EQ(qvtest::HudCollectorProbe::CurrentIndex(Front()), 1);
 }
 
 TEST_F(Widgets, AResolutionMenuDropsTheModesTheDisplayDoesNotOffer) {
@@ -279,7 +280,7 @@ TEST_F(Widgets, AResolutionMenuDropsTheModesTheDisplayDoesNotOffer) {
     EXPECT_EQ(left, (std::vector<std::string>{"W/B0", "Hud/Res_1280x800"}));
     Tap({SD::key_DOWN});
     Tap({SD::key_DOWN});
-    EXPECT_EQ(Front().CurrentIndex(), 1);
+    EXPECT_EQ(qvtest::HudCollectorProbe::CurrentIndex(Front()), 1);
 }
 
 TEST_F(Widgets, OnlyTheLatestCollectorTakesInputUntilItGoes) {
@@ -291,13 +292,13 @@ TEST_F(Widgets, OnlyTheLatestCollectorTakesInputUntilItGoes) {
     ASSERT_NE(over, nullptr);
     Frame();
     Tap({SD::key_DOWN});
-    EXPECT_EQ(under->CurrentIndex(), 0);
-    EXPECT_EQ(hud.FrontCollector()->CurrentIndex(), 1);
+    EXPECT_EQ(qvtest::HudCollectorProbe::CurrentIndex(*under), 0);
+    EXPECT_EQ(qvtest::HudCollectorProbe::CurrentIndex(*hud.FrontCollector()), 1);
     factory.DestroyGameObject(over);
     Frame();
     Tap({SD::key_DOWN});
     EXPECT_EQ(hud.FrontCollector(), under);
-    EXPECT_EQ(under->CurrentIndex(), 1);
+    EXPECT_EQ(qvtest::HudCollectorProbe::CurrentIndex(*under), 1);
 }
 
 // The frame lies about the focused widget, a little larger and drawn over it, whatever kind of

@@ -5,6 +5,9 @@
 
 #include <cmath>
 
+#include "IslandLogicProbe.h"
+#include "ProximityGlowProbe.h"
+#include "TallTombstoneProbe.h"
 #include "WorldLogicTestSupport.h"
 #include "core/Random.h"
 
@@ -58,7 +61,7 @@ TEST_F(IslandLogicTest, TheIslandGlowsAsThePlayerComesAndSettlesAtTwoWithoutASou
     EXPECT_EQ(GeometryColour(island).w, 0.0f);  // beyond its reach
     Place(player, {50, 0, 0});
     Frames(3, 0.1f);
-    EXPECT_TRUE(glow->GetGlow().WasApproached());
+    EXPECT_TRUE(qvtest::ProximityGlowProbe::WasApproached(glow->GetGlow()));
     EXPECT_GT(GeometryColour(island).w, 0.0f);
     Place(player, {5, 0, 0});
     Frames(200, 0.1f);
@@ -71,8 +74,8 @@ TEST_F(IslandLogicTest, TheIslandGlowsAsThePlayerComesAndSettlesAtTwoWithoutASou
     EXPECT_TRUE(Written(*glow, 0).empty());
     // Data of version 0 holds nothing: the defaults stay.
     auto* old = Get<QV::FloatingIslandGlowLogic>(Spawn("OldIsland", "Old", {}), SD::kFloatingIslandGlowLogicID);
-    EXPECT_EQ(old->GetMinDistance(), 10000000.0f);
-    EXPECT_EQ(old->GetMaxDistance(), 20000000.0f);
+    EXPECT_EQ(qvtest::IslandGlowProbe::MinDistance(*old), 10000000.0f);
+    EXPECT_EQ(qvtest::IslandGlowProbe::MaxDistance(*old), 20000000.0f);
 }
 
 TEST_F(IslandLogicTest, ATombstoneWithoutASoundNamePlaysItsDefaultSoundOnItsObject) {
@@ -89,8 +92,8 @@ TEST_F(IslandLogicTest, ACrystalChimesAndFlashesWhileThePlayerIsNear) {
     sound.Name(crystal);
     sound.Name(small);
     auto* logic = Get<QV::CrystalLogic>(crystal, SD::kCrystalLogicID);
-    EXPECT_GE(logic->GetCountdown(), 0.75f);
-    EXPECT_LT(logic->GetCountdown(), 4.5f);
+    EXPECT_GE(qvtest::CrystalProbe::Countdown(*logic), 0.75f);
+    EXPECT_LT(qvtest::CrystalProbe::Countdown(*logic), 4.5f);
     SD::GameObject* player = Spawn("Player", "Player", {30, 0, 0});
     Frames(100, 0.1f);
     EXPECT_TRUE(sound.Sounds().empty());  // 900 is beyond 400
@@ -115,9 +118,13 @@ TEST_F(IslandLogicTest, TheMountainsPiecesDriftApartAndTrembleAndALonePieceOnlyT
     SD::GameObject* west = Spawn("Peak", "West", {-10, 0, 0});
     SD::GameObject* lonely = Spawn("Lonely", "Lonely", {0, 0, 50});
     auto* eastLogic = Get<QV::MountainSplitLogic>(east, SD::CID_MountainSplitLogic);
-    EXPECT_EQ(eastLogic->GetSplitDirection(), SD::Vec3(1, 0, 0));
-    EXPECT_EQ(Get<QV::MountainSplitLogic>(west, SD::CID_MountainSplitLogic)->GetSplitDirection(), SD::Vec3(-1, 0, 0));
-    EXPECT_EQ(Get<QV::MountainSplitLogic>(lonely, SD::CID_MountainSplitLogic)->GetSplitDirection(), SD::Vec3());
+    EXPECT_EQ(qvtest::MountainSplitProbe::SplitDirection(*eastLogic), SD::Vec3(1, 0, 0));
+    EXPECT_EQ(
+        qvtest::MountainSplitProbe::SplitDirection(*Get<QV::MountainSplitLogic>(west, SD::CID_MountainSplitLogic)),
+        SD::Vec3(-1, 0, 0));
+    EXPECT_EQ(
+        qvtest::MountainSplitProbe::SplitDirection(*Get<QV::MountainSplitLogic>(lonely, SD::CID_MountainSplitLogic)),
+        SD::Vec3());
     Frames(50, 0.1f);
     // Five seconds at 10 units a second, less the wobble's share (at most 2 %).
     EXPECT_GT(east->GetTransform().GetLocalPos().x, 10.0f + 45.0f);
@@ -129,7 +136,7 @@ TEST_F(IslandLogicTest, TheMountainsPiecesDriftApartAndTrembleAndALonePieceOnlyT
     const SD::Vec3 right = east->GetTransform().GetRight();
     EXPECT_NE(right, SD::Vec3(1, 0, 0));
     EXPECT_NEAR(right.x, 1.0f, 1e-4f);
-    eastLogic->SetMoving(false);
+    qvtest::MountainSplitProbe::SetMoving(*eastLogic, false);
     const SD::Vec3 stopped = east->GetTransform().GetLocalPos();
     Frames(5, 0.1f);
     EXPECT_EQ(east->GetTransform().GetLocalPos(), stopped);
@@ -144,7 +151,9 @@ TEST_F(IslandLogicTest, APieceGoneHearsNoMoreOfItsGroup) {
     factory.Update(0.0f);
     ASSERT_EQ(east->GetComponent(SD::CID_MountainSplitLogic), nullptr);
     SD::GameObject* west = Spawn("Peak", "West", {-10, 0, 0});
-    EXPECT_EQ(Get<QV::MountainSplitLogic>(west, SD::CID_MountainSplitLogic)->GetSplitDirection(), SD::Vec3(-1, 0, 0));
+    EXPECT_EQ(
+        qvtest::MountainSplitProbe::SplitDirection(*Get<QV::MountainSplitLogic>(west, SD::CID_MountainSplitLogic)),
+        SD::Vec3(-1, 0, 0));
 
     factory.DestroyGameObject(Spawn("Hermit", "Hermit", {}));
     factory.Update(0.0f);
@@ -165,23 +174,23 @@ TEST_F(IslandLogicTest, TheTallTombstoneShakesNearThePlayerAndSetsItsPiecesInARo
         pieces.back()->Initialize(false);
     }
     Frames(2, 0.1f);
-    EXPECT_EQ(logic->GetStage(), 0);
+    EXPECT_EQ(qvtest::TallTombstoneProbe::Stage(*logic), 0);
     pieces.push_back(factory.CreateObject("Piece", tall));
     pieces.back()->GetTransform().SetPos(SD::Vec3(0, 15, 0));
     pieces.back()->GetTransform().RotateLocalZRad(0.5f);
     pieces.back()->Initialize(false);
     Frames(2, 0.1f);
-    EXPECT_EQ(logic->GetStage(), 1);
+    EXPECT_EQ(qvtest::TallTombstoneProbe::Stage(*logic), 1);
     Place(player, {500, 0, 0});  // 400 away: 160000 is inside the shaking distance
     Frames(1, 0.1f);
-    EXPECT_EQ(logic->GetStage(), 2);
+    EXPECT_EQ(qvtest::TallTombstoneProbe::Stage(*logic), 2);
     Frames(20, 0.1f);
     EXPECT_EQ(pieces[0]->GetTransform().GetLocalPos(), SD::Vec3());  // shaken, not moved
     Place(player, {300, 0, 0});
     Frames(1, 0.1f);
-    EXPECT_EQ(logic->GetStage(), 3);
+    EXPECT_EQ(qvtest::TallTombstoneProbe::Stage(*logic), 3);
     Frames(60, 0.1f);
-    EXPECT_EQ(logic->GetStage(), 4);
+    EXPECT_EQ(qvtest::TallTombstoneProbe::Stage(*logic), 4);
     // In a row along the stone's X axis, a third of its x scale apart, upright.
     const float expected[] = {-6.0f, -3.0f, 3.0f, 6.0f};
     for (int i = 0; i < 4; ++i) {

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "HudTestSupport.h"
+#include "KinectControlProbe.h"
 #include "core/EngineCore.h"
 #include "engine/Level.h"
 #include "game/player/KinectControl.h"
@@ -138,13 +139,13 @@ TEST_F(KinectHud, APlayerOutOfPlaceIsNotCentredAndGetsNoGesture) {
     PlugIn();
     Stand(0.5f, 2.0f, Vec3(-0.3f, 0.2f, -0.4f), Vec3(0.3f, 0.2f, -0.4f));  // too far right
     Step();
-    EXPECT_FALSE(control.IsCentred());
+    EXPECT_FALSE(qvtest::KinectControlProbe::IsCentred(control));
     EXPECT_EQ(Tint("KinectTriangle"), Vec3(0.65f, 0.0f, 0.0f));
     EXPECT_EQ(control.StepInput(0.016f).throttle, 0.0f);
 
     Stand(0.0f, 2.0f, Vec3(-0.3f, 0.2f, -0.4f), Vec3(0.3f, 0.2f, -0.4f));
     Step();
-    EXPECT_TRUE(control.IsCentred());
+    EXPECT_TRUE(qvtest::KinectControlProbe::IsCentred(control));
     EXPECT_EQ(Tint("KinectTriangle"), Vec3(0.0f, 7.5f, 0.0f));
     EXPECT_NEAR(control.StepInput(0.016f).throttle, 1.2f, 1e-5f);
     // The circle shows where the player stands: (0.8 + 0.05, 0.1 + 0.025).
@@ -159,14 +160,14 @@ TEST_F(KinectHud, AMovingHandPlaysOneNoteAndStartsTheNextRing) {
     Step();  // centred from now on
     Step();
     const int before = notes;
-    const int ring = control.GetNextRing();
+    const int ring = qvtest::KinectControlProbe::NextRing(control);
     for (int i = 0; i < 5; ++i) Step();
     EXPECT_EQ(notes, before) << "still hands play nothing";
     Stand(0.0f, 2.0f, Vec3(-0.1f, 0.0f, 0.0f), Vec3(0.4f, 0.2f, 0.0f));
     Step();
     EXPECT_EQ(notes, before + 1);
-    EXPECT_EQ(control.GetNextRing(), (ring + 1) % QV::KinectControl::kRingCount);
-    SD::GameObject* pulse = control.GetRing(ring);
+    EXPECT_EQ(qvtest::KinectControlProbe::NextRing(control), (ring + 1) % QV::KinectControl::kRingCount);
+    SD::GameObject* pulse = qvtest::KinectControlProbe::Ring(control, ring);
     ASSERT_NE(pulse, nullptr);
     EXPECT_NEAR(QV::GetSpriteOpacity(pulse), 1.0f, 1e-5f);
     Step();
@@ -177,11 +178,11 @@ TEST_F(KinectHud, AMovingHandPlaysOneNoteAndStartsTheNextRing) {
 TEST_F(KinectHud, TwentySecondsWithoutAPlayerLeadBackToTheMenuOnlyWithASensor) {
     for (int i = 0; i < 1300; ++i) Step();  // no sensor: nobody waits for a player
     EXPECT_EQ(states.GetPendingLevel(), nullptr);
-    EXPECT_GT(control.GetIdleTime(), QV::KinectControl::kIdleSecondsToMenu);
+    EXPECT_GT(qvtest::KinectControlProbe::IdleTime(control), QV::KinectControl::kIdleSecondsToMenu);
     PlugIn();
     for (int i = 0; i < 1240 && !states.GetPendingLevel(); ++i) Step();
     EXPECT_EQ(states.GetPendingLevel(), states.FindLevel("MainMenu"));
-    EXPECT_EQ(control.GetIdleTime(), 0.0f);
+    EXPECT_EQ(qvtest::KinectControlProbe::IdleTime(control), 0.0f);
 }
 
 }  // namespace

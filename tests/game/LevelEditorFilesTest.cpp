@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "EditorTestSupport.h"
+#include "LevelEditorProbe.h"
 #include "engine/SuperialDataMap.h"
 #include "engine/SuperialValue.h"
 #include "game/editor/ObjectLabel.h"
@@ -60,7 +61,7 @@ protected:
     }
     // The main record's object whose X position is `x`.
     SD::GameObject* MainObjectAt(float x) {
-        for (const QV::LevelObjectRecord& record : editor->GetMainRecords())
+        for (const QV::LevelObjectRecord& record : qvtest::LevelEditorProbe::MainRecords(*editor))
             if (SD::GameObject* object = record.handle.get(); object && object->GetTransform().GetPosX() == x)
                 return object;
         return nullptr;
@@ -77,7 +78,7 @@ TEST_F(LevelFilesTest, TheSampleLevelSurvivesEditingSavingAndLoadingAgain) {
     ASSERT_TRUE(editor->LoadLevel("Meadow"));
     EXPECT_EQ(qvtest::LevelEditorProbe::LevelName(*editor), "Meadow");
     EXPECT_EQ(Alive(), before + entries);
-    ASSERT_EQ(editor->GetMainRecords().size(), Entries(file, "Main").size());
+    ASSERT_EQ(qvtest::LevelEditorProbe::MainRecords(*editor).size(), Entries(file, "Main").size());
     ASSERT_EQ(qvtest::LevelEditorProbe::Groups(*editor).size(), 1u) << "the template's layer is no group";
     EXPECT_EQ(qvtest::LevelEditorProbe::Groups(*editor)[0].first, "Lanterns");
     EXPECT_EQ(qvtest::LevelEditorProbe::ObjectHandles(*editor).size(), entries);
@@ -93,7 +94,7 @@ TEST_F(LevelFilesTest, TheSampleLevelSurvivesEditingSavingAndLoadingAgain) {
     EXPECT_EQ(button.params.at("group"), "Main");
     ASSERT_TRUE(tw::PressButton(tw::FindBar("Level Objects"), QV::ObjectLabel(rock)));
     EXPECT_EQ(editor->GetMode(), QV::kModeObjectEdit);
-    EXPECT_EQ(editor->GetSelectedObject(), rock);
+    EXPECT_EQ(qvtest::LevelEditorProbe::SelectedObject(*editor), rock);
     tw::Bar* bar = tw::FindBar(QV::ObjectLabel(rock));
     ASSERT_NE(bar, nullptr);
     EXPECT_TRUE(tw::WriteValue(bar, "PosX", "12.5"));
@@ -135,7 +136,7 @@ TEST_F(LevelFilesTest, ASavedLevelLoadedAndSavedAgainIsTheSameFile) {
     SwitchOn();
     Cursor()->GetTransform().SetPos(SD::Vec3(9.0f, 0.0f, 9.0f));
     Tap({SD::key_SPACE});
-    ASSERT_NE(editor->GetSelectedObject(), nullptr);
+    ASSERT_NE(qvtest::LevelEditorProbe::SelectedObject(*editor), nullptr);
     Tap({SD::key_ESCAPE});
     // Selected and left as it was, and moved by the world without the editor.
     SD::GameObject* looked = MainObjectAt(4.0f);
@@ -194,7 +195,7 @@ TEST_F(LevelFilesTest, EntriesThatMakeNoObjectAreKeptByEverySave) {
                    entry("ObjectTemplates/Lantern", 5) + "</GameObjects></LevelLayer></LevelLayers>");
     qvtest::CapturedLog log;
     ASSERT_TRUE(editor->LoadLevel("Odd"));
-    EXPECT_EQ(editor->GetMainRecords().size(), 3u);
+    EXPECT_EQ(qvtest::LevelEditorProbe::MainRecords(*editor).size(), 3u);
     EXPECT_EQ(qvtest::LevelEditorProbe::ObjectHandles(*editor).size(), 3u)
         << "two rocks and the template layer's lantern";
     EXPECT_NE(log.Text().find("Odd/objects.xml]: 1 objects of layer [Main]"), std::string::npos) << log.Text();
@@ -290,7 +291,7 @@ TEST_F(LevelFilesTest, MalformedLevelFilesAreReportedAndTheCurrentLevelStays) {
         EXPECT_FALSE(capture.Text().empty()) << "the failure is logged";
         EXPECT_EQ(qvtest::LevelEditorProbe::LevelName(*editor), "Meadow");
         EXPECT_EQ(Alive(), alive) << "nothing of the current level was cleared";
-        EXPECT_EQ(editor->GetMainRecords().size(), 2u);
+        EXPECT_EQ(qvtest::LevelEditorProbe::MainRecords(*editor).size(), 2u);
     }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// What tests read of the level editor: what the cursor touched last, the level's name, the
-// templates and the one chosen, the groups and objects placed, the autosave's timing, the spline
-// being drawn and the debug text of the last update.
+// What tests read of the level editor: whether its lists show, the object selected and what the
+// cursor touched last, the level's name, the templates and the one chosen, the records of the
+// main list, the groups and objects placed, the autosave's timing, the spline being drawn and the
+// debug text of the last update.
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -14,10 +15,13 @@
 
 template <>
 struct platform::TestProbe<QV::LevelEditor> {
+    static bool AreMenusVisible(const QV::LevelEditor& e) { return e.menusVisible_; }
+    static SD::GameObject* SelectedObject(const QV::LevelEditor& e) { return e.selected_.get(); }
     static SD::GameObject* Touched(const QV::LevelEditor& e) { return e.touched_.get(); }
     static const std::string& LevelName(const QV::LevelEditor& e) { return e.levelName_; }
     static const std::vector<std::string>& Templates(const QV::LevelEditor& e) { return e.templates_; }
     static uint32_t TemplateIndex(const QV::LevelEditor& e) { return e.templateIndex_; }
+    static const QV::LevelObjectRecords& MainRecords(const QV::LevelEditor& e) { return e.mainRecords_; }
     static const std::vector<std::pair<std::string, QV::LevelObjectRecords>>& Groups(const QV::LevelEditor& e) {
         return e.groups_;
     }

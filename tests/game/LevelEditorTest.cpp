@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "EditorTestSupport.h"
+#include "LevelEditorProbe.h"
 #include "engine/Group.h"
 #include "engine/SuperialDataMap.h"
 #include "engine/SuperialValue.h"
@@ -57,7 +58,7 @@ TEST_F(LevelEditorTest, SetupMakesTheCursorCamerasBarsAndTemplateButtons) {
 TEST_F(LevelEditorTest, SwitchingOnPausesAndRestyles_SwitchingOffRestores) {
     const SD::Vec3 ambient = graphics.GetSeasonLook().GetAmbientColor();
     SwitchOn();
-    EXPECT_TRUE(editor->AreMenusVisible());
+    EXPECT_TRUE(qvtest::LevelEditorProbe::AreMenusVisible(*editor));
     EXPECT_EQ(tw::BarParams(tw::FindBar("Level Objects")).at("visible"), "true");
     EXPECT_EQ(states.GetPlayState(), SD::GameStateManager_::kDevPause);
     EXPECT_FALSE(QV::SowlarSystem_::GetInstance().IsFogEnabled());
@@ -70,7 +71,7 @@ TEST_F(LevelEditorTest, SwitchingOnPausesAndRestyles_SwitchingOffRestores) {
     ActivateOtherCamera();
     Tap({SD::key_ESCAPE});
     EXPECT_FALSE(editor->IsActive());
-    EXPECT_FALSE(editor->AreMenusVisible());
+    EXPECT_FALSE(qvtest::LevelEditorProbe::AreMenusVisible(*editor));
     EXPECT_EQ(states.GetPlayState(), SD::GameStateManager_::kPlay);
     EXPECT_TRUE(QV::SowlarSystem_::GetInstance().IsFogEnabled());
     EXPECT_EQ(graphics.GetSeasonLook().GetAmbientColor().y, ambient.y);
@@ -94,7 +95,7 @@ TEST_F(LevelEditorTest, CreatedObjectsAreEditedThroughTheirBarAndListed) {
     Tap({SD::key_LEFT});
 
     Tap({SD::key_SPACE});
-    SD::GameObject* rock = editor->GetSelectedObject();
+    SD::GameObject* rock = qvtest::LevelEditorProbe::SelectedObject(*editor);
     ASSERT_NE(rock, nullptr);
     EXPECT_EQ(rock->GetBlueprintName(), "ObjectTemplates/Rock");
     EXPECT_EQ(rock->GetTransform().GetPosX(), 5.0f);
@@ -118,7 +119,7 @@ TEST_F(LevelEditorTest, CreatedObjectsAreEditedThroughTheirBarAndListed) {
     Tap({SD::key_ESCAPE});
     EXPECT_EQ(editor->GetMode(), QV::kModeMain);
     EXPECT_EQ(tw::FindBar(QV::ObjectLabel(rock)), nullptr);
-    ASSERT_EQ(editor->GetMainRecords().size(), 1u);
+    ASSERT_EQ(qvtest::LevelEditorProbe::MainRecords(*editor).size(), 1u);
     tw::ItemInfo button;
     ASSERT_TRUE(tw::FindItem(tw::FindBar("Level Objects"), QV::ObjectLabel(rock), &button));
     EXPECT_EQ(button.params.at("group"), "Main");
@@ -133,17 +134,18 @@ TEST_F(LevelEditorTest, CreatedObjectsAreEditedThroughTheirBarAndListed) {
     EXPECT_EQ(editor->GetMode(), QV::kModeMain);
     EXPECT_TRUE(Drew("ObjectTemplates/Lantern"));
     Tap({SD::key_SPACE});
-    ASSERT_NE(editor->GetSelectedObject(), nullptr);
-    EXPECT_EQ(editor->GetSelectedObject()->GetBlueprintName(), "ObjectTemplates/Lantern");
-    EXPECT_EQ(editor->GetSelectedObject()->GetTransform().GetPos(), Cursor()->GetTransform().GetPos());
-    EXPECT_EQ(editor->GetMainRecords().size(), 2u);
+    ASSERT_NE(qvtest::LevelEditorProbe::SelectedObject(*editor), nullptr);
+    EXPECT_EQ(qvtest::LevelEditorProbe::SelectedObject(*editor)->GetBlueprintName(), "ObjectTemplates/Lantern");
+    EXPECT_EQ(qvtest::LevelEditorProbe::SelectedObject(*editor)->GetTransform().GetPos(),
+              Cursor()->GetTransform().GetPos());
+    EXPECT_EQ(qvtest::LevelEditorProbe::MainRecords(*editor).size(), 2u);
 }
 
 TEST_F(LevelEditorTest, DeletingAComponentFromItsOwnBarAndTheObjectWithItsKey) {
     SwitchOn();
     ASSERT_TRUE(tw::PressButton(tw::FindBar("Object Templates"), "Lantern"));
     Tap({SD::key_SPACE});
-    SD::GameObject* lantern = editor->GetSelectedObject();
+    SD::GameObject* lantern = qvtest::LevelEditorProbe::SelectedObject(*editor);
     ASSERT_NE(lantern, nullptr);
     const std::string label = QV::ObjectLabel(lantern);
     ASSERT_TRUE(tw::PressButton(tw::FindBar(label), "Delete Group"));
@@ -156,7 +158,7 @@ TEST_F(LevelEditorTest, DeletingAComponentFromItsOwnBarAndTheObjectWithItsKey) {
     EXPECT_EQ(editor->GetMode(), QV::kModeMain);
     EXPECT_EQ(tw::FindBar(label), nullptr);
     EXPECT_FALSE(tw::FindItem(tw::FindBar("Level Objects"), label, nullptr)) << "its button went with it";
-    EXPECT_TRUE(editor->GetMainRecords()[0].removed);
+    EXPECT_TRUE(qvtest::LevelEditorProbe::MainRecords(*editor)[0].removed);
     Frame();
     EXPECT_EQ(std::count(tw::Errors().begin(), tw::Errors().end(), "bar \"Level Objects\" has no \"" + label + "\""), 0)
         << "the button is not removed twice";
@@ -173,7 +175,7 @@ TEST_F(LevelEditorTest, SelectingTheTouchedObjectAndCyclingCameras) {
     keys.erase(SD::key_RETURN);
     EXPECT_EQ(GeometryColor(Cursor()).x, 1.0f);
     EXPECT_EQ(GeometryColor(Cursor()).y, 0.0f) << "red while touching";
-    EXPECT_EQ(editor->GetSelectedObject(), rock);
+    EXPECT_EQ(qvtest::LevelEditorProbe::SelectedObject(*editor), rock);
     EXPECT_EQ(editor->GetMode(), QV::kModeObjectEdit);
     EXPECT_EQ(Cursor()->GetTransform().GetPosX(), 3.0f);
     Tap({SD::key_ESCAPE});
@@ -208,14 +210,14 @@ TEST_F(LevelEditorTest, DroppedFilesCreateTheirTemplateUnlessSomethingIsSelected
     SwitchOn();
     SD::FileDrop unknown("C:\\art\\Tree.xml", 1);
     SD::Message_System::GetInstance()->SendMessage(unknown);
-    EXPECT_EQ(editor->GetSelectedObject(), nullptr);
+    EXPECT_EQ(qvtest::LevelEditorProbe::SelectedObject(*editor), nullptr);
     SD::FileDrop drop("/home/art/Rock.png", 7);
     SD::Message_System::GetInstance()->SendMessage(drop);
-    ASSERT_NE(editor->GetSelectedObject(), nullptr);
-    EXPECT_EQ(editor->GetSelectedObject()->GetBlueprintName(), "ObjectTemplates/Rock");
+    ASSERT_NE(qvtest::LevelEditorProbe::SelectedObject(*editor), nullptr);
+    EXPECT_EQ(qvtest::LevelEditorProbe::SelectedObject(*editor)->GetBlueprintName(), "ObjectTemplates/Rock");
     SD::FileDrop again("/home/art/Lantern.xml", 1);
     SD::Message_System::GetInstance()->SendMessage(again);
-    EXPECT_EQ(editor->GetMainRecords().size(), 1u) << "ignored while an object is selected";
+    EXPECT_EQ(qvtest::LevelEditorProbe::MainRecords(*editor).size(), 1u) << "ignored while an object is selected";
 }
 
 TEST_F(LevelEditorTest, GroupModePlacesNamedGroupMembers) {
@@ -239,7 +241,7 @@ TEST_F(LevelEditorTest, GroupModePlacesNamedGroupMembers) {
 
     ASSERT_TRUE(tw::WriteValue(bar, "Group's Name:", "Sto'nes\n"));
     Tap({SD::key_SPACE});
-    SD::GameObject* member = editor->GetSelectedObject();
+    SD::GameObject* member = qvtest::LevelEditorProbe::SelectedObject(*editor);
     ASSERT_NE(member, nullptr);
     auto* group = static_cast<SD::Group*>(member->GetComponent(SD::CID_Group));
     ASSERT_NE(group, nullptr);
@@ -278,7 +280,7 @@ TEST_F(LevelEditorTest, GroupModeGivesItsSpawnLogicTheBarsDelayDurationAndAction
     ASSERT_TRUE(tw::WriteValue(bar, "Action Name:", "RiseUp"));
     ASSERT_TRUE(tw::WriteValue(bar, "Adds Spawn Logic:", "1"));
     Tap({SD::key_SPACE});
-    SD::GameObject* member = editor->GetSelectedObject();
+    SD::GameObject* member = qvtest::LevelEditorProbe::SelectedObject(*editor);
     ASSERT_NE(member, nullptr);
     auto* spawn = static_cast<QV::SpawnLogic*>(member->GetComponent(SD::CID_SpawnLogic));
     ASSERT_NE(spawn, nullptr);
@@ -317,7 +319,7 @@ protected:
 
 TEST_F(SplineModeTest, PointsAreRecordedUndoneRedoneAndCommitted) {
     EnterSplineMode();
-    EXPECT_FALSE(editor->AreMenusVisible());
+    EXPECT_FALSE(qvtest::LevelEditorProbe::AreMenusVisible(*editor));
     ASSERT_NE(tw::FindBar("Spline Bar"), nullptr);
     EXPECT_TRUE(Drew("Waiting until a spline name is given..."));
     PointAt(1, 1);
@@ -347,7 +349,7 @@ TEST_F(SplineModeTest, PointsAreRecordedUndoneRedoneAndCommitted) {
     WithCtrl(SD::key_RETURN);
     EXPECT_EQ(editor->GetMode(), QV::kModeMain);
     EXPECT_EQ(tw::FindBar("Spline Bar"), nullptr);
-    EXPECT_TRUE(editor->AreMenusVisible());
+    EXPECT_TRUE(qvtest::LevelEditorProbe::AreMenusVisible(*editor));
     const std::vector<std::string> lines = SplineLines();
     ASSERT_EQ(lines.size(), 1u + 1u + 9u + 2u);
     EXPECT_EQ(lines[0], "RiverRun") << "a newline in the name would split the record";
@@ -401,8 +403,8 @@ TEST_F(LevelEditorTest, ShortTemplateNamesMakeButtonsOfTheWholeName) {
     SwitchOn();
     ASSERT_TRUE(tw::PressButton(tw::FindBar("Object Templates"), "Tiny"));
     Tap({SD::key_SPACE});
-    ASSERT_NE(editor->GetSelectedObject(), nullptr);
-    EXPECT_EQ(editor->GetSelectedObject()->GetBlueprintName(), "Tiny");
+    ASSERT_NE(qvtest::LevelEditorProbe::SelectedObject(*editor), nullptr);
+    EXPECT_EQ(qvtest::LevelEditorProbe::SelectedObject(*editor)->GetBlueprintName(), "Tiny");
 }
 
 TEST_F(LevelEditorTest, CtrlTWritesEveryTemplateBackWholeAndLeavesNoObjectBehind) {
@@ -440,7 +442,7 @@ TEST_F(LevelEditorTest, CtrlTWritesEveryTemplateBackWholeAndLeavesNoObjectBehind
     Tap({SD::key_CONTROL, SD::key_T});
     Frame();
     EXPECT_EQ(factory.GetPool().GetLiveCount(), alive) << "the objects made to be written are gone";
-    EXPECT_TRUE(editor->GetMainRecords().empty());
+    EXPECT_TRUE(qvtest::LevelEditorProbe::MainRecords(*editor).empty());
 
     auto written = SD::SuperialDataMap::createFromFile("../Assets/Objects/Stones.xml");
     ASSERT_TRUE(written) << tree.Read("Assets/Objects/Stones.xml");
@@ -459,7 +461,7 @@ TEST_F(LevelEditorTest, CtrlTWritesEveryTemplateBackWholeAndLeavesNoObjectBehind
 
     // What the editor places from now on comes from the written template, as before.
     Tap({SD::key_SPACE});
-    SD::GameObject* placed = editor->GetSelectedObject();
+    SD::GameObject* placed = qvtest::LevelEditorProbe::SelectedObject(*editor);
     ASSERT_NE(placed, nullptr);
     EXPECT_EQ(placed->GetBlueprintName(), "ObjectTemplates/Stone");
     auto* geometry = static_cast<Aperture::Geometry*>(placed->GetComponent(SD::CID_Geometry));

@@ -6,7 +6,9 @@
 #include <memory>
 #include <string>
 
+#include "FireflyProbe.h"
 #include "PlayerLogicProbe.h"
+#include "TriggerProbe.h"
 #include "core/EngineCore.h"
 #include "core/MessageSystem.h"
 #include "engine/ComponentCreator.h"
@@ -75,20 +77,20 @@ TEST(FireflyDust, ItsOwnBlinkFlaresTheCloudWhichFadesBackInASecond) {
     EXPECT_LT(dust->GetParticle(0).color.x, 1.6f) << "white jittered by at most 0.25";
     QV::BlinkEvent elsewhere(other->GetHandle());
     SD::Message_System::GetInstance()->SendMessage(elsewhere);
-    EXPECT_EQ(dust->GetBlinkLevel(), 0.0f) << "another firefly's blink";
+    EXPECT_EQ(qvtest::FireflyDustProbe::BlinkLevel(*dust), 0.0f) << "another firefly's blink";
     QV::BlinkEvent own(firefly->GetHandle());
     SD::Message_System::GetInstance()->SendMessage(own);
-    EXPECT_EQ(dust->GetBlinkLevel(), 1.0f);
+    EXPECT_EQ(qvtest::FireflyDustProbe::BlinkLevel(*dust), 1.0f);
     dust->Update(0.25f);
     for (uint32_t i = 0; i < QV::FireflyDust::kMotes; ++i) {
         ASSERT_FLOAT_EQ(dust->GetParticle(i).color.x, 5.1f) << "full glow, 5 x white + 0.1";
         ASSERT_NEAR(dust->GetParticle(i).position.Length(), 0.525f, 1e-4f) << "on the orbit sphere";
     }
     dust->Update(0.5f);
-    EXPECT_NEAR(dust->GetBlinkLevel(), 0.25f, 1e-6f);
+    EXPECT_NEAR(qvtest::FireflyDustProbe::BlinkLevel(*dust), 0.25f, 1e-6f);
     dust->Update(0.5f);
     dust->Update(0.1f);
-    EXPECT_EQ(dust->GetBlinkLevel(), 0.0f);
+    EXPECT_EQ(qvtest::FireflyDustProbe::BlinkLevel(*dust), 0.0f);
     EXPECT_LT(dust->GetParticle(0).color.x, 1.6f) << "back to the base colour";
 }
 
@@ -163,7 +165,7 @@ TEST(CrystalMist, WaitsForItsTriggerAndEachBurstRaisesThePlayersCharge) {
     SD::GameObject* crystal = world.Object("Crystal", SD::Vec3(100.0f, 0.0f, 0.0f));
     auto* trigger = world.Attach<QV::Trigger>(crystal, SD::CID_Trigger);
     auto* mist = world.Attach<QV::CrystalMist>(crystal, 45);
-    EXPECT_EQ(trigger->GetCallbackCount(), 1u) << "listens to its object's trigger";
+    EXPECT_EQ(qvtest::TriggerProbe::CallbackCount(*trigger), 1u) << "listens to its object's trigger";
     SD::GameObject* bare = world.Object("Bare", SD::Vec3(0.0f, 0.0f, 0.0f));
     auto* idle = world.Attach<QV::CrystalMist>(bare, 45);
     idle->Start();

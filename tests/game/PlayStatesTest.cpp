@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "AudioLogicProbe.h"
+#include "PlayerLogicProbe.h"
+#include "ProximityTriggersProbe.h"
 #include "SowlarSystemProbe.h"
 #include "StatesTestSupport.h"
 #include "WorldProbe.h"
@@ -61,7 +63,7 @@ protected:
     QV::World& TheWorld() { return static_cast<QV::World&>(*states.FindLevel("World")); }
     bool ControlsEnabled() {
         auto* logic = Named("Player") ? Named("Player")->GetComponent(SD::CID_Player) : nullptr;
-        return logic && static_cast<QV::PlayerLogic*>(logic)->GetControlsEnabled();
+        return logic && qvtest::PlayerLogicProbe::ControlsEnabled(*static_cast<QV::PlayerLogic*>(logic));
     }
     // The story's lines whose fade has begun, in story order.
     std::vector<std::string> LinesShown() {
@@ -220,10 +222,10 @@ TEST_F(Play, AHudFadeTriggerQueuesOnTheWorldAndTakesOutOnlyItsOwnLine) {
     narrator->Initialize(false);
     auto* trigger = static_cast<QV::HudFadeTrigger*>(narrator->GetComponent(SD::CID_HudFadeTrigger));
     StateFrame();
-    EXPECT_FALSE(trigger->IsQueued()) << "far from the vehicle";
+    EXPECT_FALSE(qvtest::HudFadeTriggerProbe::IsQueued(*trigger)) << "far from the vehicle";
     narrator->GetTransform().SetPos(Named("Player")->GetTransform().GetPos());
     StateFrame();
-    ASSERT_TRUE(trigger->IsQueued());
+    ASSERT_TRUE(qvtest::HudFadeTriggerProbe::IsQueued(*trigger));
     world.PushNarration(after);
     EXPECT_EQ(qvtest::WorldProbe::NarrationCount(world), 3u);
     // Its HUD is the story's first line.

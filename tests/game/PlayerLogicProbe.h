@@ -1,6 +1,7 @@
 #pragma once
-// What tests read of the player's vehicle and set on it: the free camera that watches a return
-// to the world, the boost left, the crystals' charge, the control modes and the facing axis.
+// What tests read of the player's vehicle and set on it: whether it is steered back to the world
+// or held by a cinematic, whether its controls are on, the free camera that watches a return to
+// the world, the boost left, the crystals' charge, the control modes and the facing axis.
 #include <cstddef>
 
 #include "core/Vector.h"
@@ -10,6 +11,9 @@
 
 template <>
 struct platform::TestProbe<QV::PlayerLogic> {
+    static bool IsReturning(const QV::PlayerLogic& p) { return p.returning_; }
+    static bool IsCinematic(const QV::PlayerLogic& p) { return p.cinematic_; }
+    static bool ControlsEnabled(const QV::PlayerLogic& p) { return p.controlsEnabled_; }
     static SD::GameObject* FreeCamera(const QV::PlayerLogic& p) { return p.freeCamera_.get(); }
     static float BoostTime(const QV::PlayerLogic& p) { return p.boostTime_; }
     static void SetBoostTime(QV::PlayerLogic& p, float seconds) { p.boostTime_ = seconds; }

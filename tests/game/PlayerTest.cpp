@@ -11,6 +11,8 @@
 
 #include "PlayTestSupport.h"
 #include "PlayerLogicProbe.h"
+#include "VernholmCameraProbe.h"
+#include "WindProbe.h"
 #include "core/Matrix.h"
 #include "game/editor/EditorScene.h"
 #include "graphics/Graphics.h"
@@ -239,7 +241,7 @@ TEST_F(PlayerTest, WindSpheresFromTheSeasonSystemPushThePlayerThroughContacts) {
     QV::SowlarSystem_& seasons = QV::SowlarSystem_::GetInstance();
     QV::Wind* breeze = seasons.SpawnBreezeSphere({0, 1000, 0}, {1, 0, 0});
     ASSERT_NE(breeze, nullptr);
-    EXPECT_EQ(breeze->GetPower(), 200.0f);
+    EXPECT_EQ(qvtest::WindProbe::Power(*breeze), 200.0f);
     EXPECT_EQ(breeze->GetDuration(), 3.0f);
     Play(3, kDt);
     EXPECT_GT(BodyOf(player)->GetVelocity().x, 100.0f);
@@ -250,7 +252,7 @@ TEST_F(PlayerTest, WindSpheresFromTheSeasonSystemPushThePlayerThroughContacts) {
     other->NameObject("Bystander");
     QV::Wind* gust = seasons.SpawnGustSphere({0, -5000, 0}, {0, 0, 1});
     ASSERT_NE(gust, nullptr);
-    EXPECT_EQ(gust->GetPower(), 900.0f);
+    EXPECT_EQ(qvtest::WindProbe::Power(*gust), 900.0f);
     EXPECT_NEAR(gust->GetStrength(), 0.0f, 1e-3f);
     clock.Advance(1.0);
     EXPECT_NEAR(gust->GetStrength(), 900.0f, 1e-2f);
@@ -448,7 +450,7 @@ TEST_F(PlayerScreenTest, TheLetterboxLeavesWhileFollowingAndComesBackForAVisit) 
     Play(40, 0.1f);
     EXPECT_FLOAT_EQ(top->GetTransform().GetPosY(), 0.0592593f);
     EXPECT_FLOAT_EQ(bottom->GetTransform().GetPosY(), 0.9407408f);
-    EXPECT_FALSE(PlayerOf(player)->GetControlsEnabled());
+    EXPECT_FALSE(qvtest::PlayerLogicProbe::ControlsEnabled(*PlayerOf(player)));
 }
 
 TEST_F(PlayerScreenTest, TheHudFadeDimsTheVehicleGreysTheWingsAndRestoresTheCameraDistance) {
@@ -464,7 +466,7 @@ TEST_F(PlayerScreenTest, TheHudFadeDimsTheVehicleGreysTheWingsAndRestoresTheCame
     EXPECT_EQ(GeometryColour(player), SD::Vec4(0.9f, 0.45f, 0.45f, 0.9f));
     EXPECT_EQ(LightColour(player), SD::Vec4(0.1f, 0.1f, 0.1f, 0.1f));
     EXPECT_EQ(GeometryColour(wing), SD::Vec4(0.4f, 0.4f, 0.4f, 0.4f));
-    EXPECT_EQ(follow->GetMaxRadius(), 20.0);
+    EXPECT_EQ(qvtest::VernholmCameraProbe::MaxRadius(*follow), 20.0);
 }
 
 }  // namespace
@@ -488,8 +490,8 @@ TEST_F(ReturnTest, AVehicleBeyondThePlayableAreaIsTurnedHomeAndFreedOnceBack) {
     SD::GameObject* player = Spawn("Vehicle", "Player");
     QV::PlayerLogic* logic = PlayerOf(player);
     Play(1, 0.1f);
-    EXPECT_TRUE(logic->IsReturning());
-    EXPECT_TRUE(logic->IsCinematic());
+    EXPECT_TRUE(qvtest::PlayerLogicProbe::IsReturning(*logic));
+    EXPECT_TRUE(qvtest::PlayerLogicProbe::IsCinematic(*logic));
     ASSERT_NE(qvtest::PlayerLogicProbe::FreeCamera(*logic), nullptr);
     // The player's own input is held back: the turn is towards the centre (yaw up to 180).
     keys = {SD::key_A};
@@ -505,8 +507,8 @@ TEST_F(ReturnTest, AVehicleBeyondThePlayableAreaIsTurnedHomeAndFreedOnceBack) {
     keys.clear();
     Place(player, SD::Vec3(63, 0, kCentreZ + 15000));
     Play(1, 0.1f);
-    EXPECT_FALSE(logic->IsReturning());
-    EXPECT_FALSE(logic->IsCinematic());
+    EXPECT_FALSE(qvtest::PlayerLogicProbe::IsReturning(*logic));
+    EXPECT_FALSE(qvtest::PlayerLogicProbe::IsCinematic(*logic));
     const float yawRate = logic->GetFlight().angularVelocity.y;
     keys = {SD::key_A};
     Play(3, 0.1f);
@@ -515,7 +517,7 @@ TEST_F(ReturnTest, AVehicleBeyondThePlayableAreaIsTurnedHomeAndFreedOnceBack) {
     SD::GameObject* camera = qvtest::PlayerLogicProbe::FreeCamera(*logic);
     Place(player, SD::Vec3(63, 0, kCentreZ - 16500));
     Play(1, 0.1f);
-    EXPECT_TRUE(logic->IsReturning());
+    EXPECT_TRUE(qvtest::PlayerLogicProbe::IsReturning(*logic));
     EXPECT_EQ(qvtest::PlayerLogicProbe::FreeCamera(*logic), camera);
 }
 
@@ -574,7 +576,7 @@ TEST_F(PlayerViewTest, AReturnShowsTheFreeCameraUntilTheVehicleIsBack) {
     SD::GameObject* player = Spawn("Far", "Player");
     Play(2, 0.1f);
     QV::PlayerLogic* logic = PlayerOf(player);
-    ASSERT_TRUE(logic->IsReturning());
+    ASSERT_TRUE(qvtest::PlayerLogicProbe::IsReturning(*logic));
     EXPECT_EQ(graphics.GetActiveCamera(), Lens(qvtest::PlayerLogicProbe::FreeCamera(*logic)));
     // The free camera starts where the player camera was and looks at the vehicle.
     EXPECT_TRUE(Finite(qvtest::PlayerLogicProbe::FreeCamera(*logic)->GetTransform().GetOrient()));

@@ -4,6 +4,9 @@
 // triggers; the music-aware phantom plays on the beat, waits for the music or plays at once.
 #include <gtest/gtest.h>
 
+#include "CollectorProbe.h"
+#include "ProximityTriggersProbe.h"
+#include "TriggerProbe.h"
 #include "WorldLogicTestSupport.h"
 
 namespace {
@@ -90,13 +93,13 @@ TEST_F(ProximityTriggersTest, TheCameraTurnsToALookoutOnceItsGroupIsActiveAndThe
     Spawn("Player", "Player", {3, 0, 0});
     auto* trigger = Get<QV::CameraTransitionTrigger>(lookout, SD::kCameraTransitionTriggerID);
     Frames(1, 0.1f);
-    EXPECT_FALSE(trigger->IsFired());  // its group is not active
+    EXPECT_FALSE(qvtest::CameraTransitionProbe::IsFired(*trigger));  // its group is not active
     Get<SD::Group>(lookout, SD::CID_Group)->SetActive(true);
     Frames(1, 0.1f);
-    EXPECT_FALSE(trigger->IsFired());  // no camera yet
+    EXPECT_FALSE(qvtest::CameraTransitionProbe::IsFired(*trigger));  // no camera yet
     SD::GameObject* camera = Spawn("PlayerCam", "PlayerCam", {});
     Frames(3, 0.1f);
-    EXPECT_TRUE(trigger->IsFired());
+    EXPECT_TRUE(qvtest::CameraTransitionProbe::IsFired(*trigger));
     EXPECT_EQ(FollowTarget(camera), lookout);
 }
 
@@ -127,23 +130,23 @@ TEST_F(ProximityTriggersTest, ACollectorRunsItsActionsOnceEveryTriggerOfItsGroup
     SD::GameObject* player = Spawn("Player", "Player", {});
     auto* collector = Get<QV::Collector>(gardener, SD::CID_Collector);
     // The weed has no trigger: it is not counted; the unknown action is not kept.
-    EXPECT_EQ(collector->GetTargetCount(), 2);
-    EXPECT_EQ(collector->GetActionNames(), std::vector<std::string>{"CreateFlower"});
+    EXPECT_EQ(qvtest::CollectorProbe::TargetCount(*collector), 2);
+    EXPECT_EQ(qvtest::CollectorProbe::ActionNames(*collector), std::vector<std::string>{"CreateFlower"});
     EXPECT_EQ(Written(*collector, 1),
               (std::vector<std::string>{"Group Name=Flowers", "Action Count=1", "Action Name=CreateFlower"}));
     EXPECT_EQ(Written(*collector, 0), std::vector<std::string>{"Group Name=Flowers"});
 
     auto* first = Get<QV::Trigger>(a, SD::CID_Trigger);
     first->OnContact(ColliderOf(player));
-    EXPECT_EQ(collector->GetCollected(), 1);
+    EXPECT_EQ(qvtest::CollectorProbe::Collected(*collector), 1);
     EXPECT_TRUE(Spawned().empty());
     Get<QV::Trigger>(b, SD::CID_Trigger)->OnContact(ColliderOf(player));
-    EXPECT_EQ(collector->GetCollected(), 2);
+    EXPECT_EQ(qvtest::CollectorProbe::Collected(*collector), 2);
     EXPECT_EQ(Spawned(), (std::vector<SD::Vec3>{{1, 2, 3}, {4, 5, 6}}));
     // Fired again, a trigger counts on but runs nothing more.
     first->SetFired(false);
     first->OnContact(ColliderOf(player));
-    EXPECT_EQ(collector->GetCollected(), 3);
+    EXPECT_EQ(qvtest::CollectorProbe::Collected(*collector), 3);
     EXPECT_EQ(Spawned().size(), 2u);
 }
 
@@ -152,13 +155,13 @@ TEST_F(ProximityTriggersTest, ATriggerFiredAfterItsCollectorHasGoneCallsNothing)
     SD::GameObject* gardener = Spawn("Gardener", "Gardener", {});
     SD::GameObject* player = Spawn("Player", "Player", {});
     Spawn("Magic", "Magic1", {1, 2, 3});
-    ASSERT_EQ(Get<QV::Collector>(gardener, SD::CID_Collector)->GetTargetCount(), 1);
+    ASSERT_EQ(qvtest::CollectorProbe::TargetCount(*Get<QV::Collector>(gardener, SD::CID_Collector)), 1);
     factory.DestroyGameObject(gardener);
     factory.Update(0.0f);
     ASSERT_EQ(factory.GetGameObject(std::string("Gardener")), nullptr);
     auto* trigger = Get<QV::Trigger>(a, SD::CID_Trigger);
     trigger->OnContact(ColliderOf(player));
-    EXPECT_TRUE(trigger->IsFired());
+    EXPECT_TRUE(qvtest::TriggerProbe::IsFired(*trigger));
     EXPECT_TRUE(Spawned().empty());
 }
 

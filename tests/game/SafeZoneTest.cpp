@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "FireflyManagerProbe.h"
+#include "FireflyProbe.h"
 #include "WorldLogicTestSupport.h"
 #include "game/components/SafeZone.h"
 #include "game/fireflies/Firefly.h"
@@ -37,19 +38,19 @@ TEST_F(SafeZoneTest, AFireflyThatTouchesTheZoneGathersThereAndOthersAreLeftAlone
     SD::GameObject* rock = Spawn("Rock", "Rock", {9, 5, -3});
     auto* safe = Get<QV::SafeZone>(zone, SD::kSafeZoneID);
     auto* firefly = Get<QV::Firefly>(fly, SD::CID_Firefly);
-    ASSERT_EQ(firefly->GetGroup(), nullptr);
+    ASSERT_EQ(qvtest::FireflyProbe::Group(*firefly), nullptr);
 
     safe->OnContact(Get<Gedankenexperiment::Collider>(rock, SD::CID_Collider));
     safe->OnContact(nullptr);
-    EXPECT_EQ(firefly->GetArrivalRadius(), 10.0f);
+    EXPECT_EQ(qvtest::FireflyProbe::ArrivalRadius(*firefly), 10.0f);
 
     // Through the collider's contact callback, as the physics step reports it.
     Get<Gedankenexperiment::Collider>(zone, SD::CID_Collider)
         ->NotifyContact(Get<Gedankenexperiment::Collider>(fly, SD::CID_Collider));
-    EXPECT_EQ(firefly->GetArrivalRadius(), QV::SafeZone::kArrivalRadius);
-    ASSERT_NE(firefly->GetGroup(), nullptr);
-    EXPECT_EQ(firefly->GetGroup()->centre, SD::Vec3(10, 5, -3));
-    const SD::SharedString* blink = firefly->BehaviourOn(QV::Firefly::kLaneBlink);
+    EXPECT_EQ(qvtest::FireflyProbe::ArrivalRadius(*firefly), QV::SafeZone::kArrivalRadius);
+    ASSERT_NE(qvtest::FireflyProbe::Group(*firefly), nullptr);
+    EXPECT_EQ(qvtest::FireflyProbe::Group(*firefly)->centre, SD::Vec3(10, 5, -3));
+    const SD::SharedString* blink = qvtest::FireflyProbe::BehaviourOn(*firefly, QV::Firefly::kLaneBlink);
     ASSERT_NE(blink, nullptr);
     EXPECT_STREQ(blink->c_str(), "Blink");
 

@@ -9,6 +9,9 @@
 #include <functional>
 
 #include "AudioLogicProbe.h"
+#include "CollectorProbe.h"
+#include "MoonProbe.h"
+#include "ProximityTriggersProbe.h"
 #include "WorldLogicTestSupport.h"
 #include "game/systems/SowlarSystem.h"
 #include "engine/LevelLayerManager.h"
@@ -108,22 +111,22 @@ TEST_F(SampleWorldTest, TheWorldCarriesEveryKindAndTheyBehave) {
 
     // The collector counts its two flowers and then makes a firefly spawner at its one magic place.
     auto* collector = Of<QV::Collector>("Gardener", SD::CID_Collector);
-    EXPECT_EQ(collector->GetTargetCount(), 2);
+    EXPECT_EQ(qvtest::CollectorProbe::TargetCount(*collector), 2);
     auto* playerCollider = Get<Gedankenexperiment::Collider>(player, SD::CID_Collider);
     const int spawnersBefore = Members("InitialGroup");
     Of<QV::Trigger>("FlowerA", SD::CID_Trigger)->OnContact(playerCollider);
     EXPECT_EQ(Members("InitialGroup"), spawnersBefore);
     Of<QV::Trigger>("FlowerB", SD::CID_Trigger)->OnContact(playerCollider);
-    EXPECT_EQ(collector->GetCollected(), 2);
+    EXPECT_EQ(qvtest::CollectorProbe::Collected(*collector), 2);
     EXPECT_EQ(Members("InitialGroup"), spawnersBefore + 1);
 
     // Proximity: the armed hatchery asks the music for its sound, the lookout turns the camera,
     // the narrator queues its fade.
     auto* hatchery = Of<QV::HackProximitySpawn>("Hatchery", SD::kHackProximitySpawnID);
     // The first stage's group arms it.
-    EXPECT_FALSE(hatchery->IsArmed());
+    EXPECT_FALSE(qvtest::ProximitySpawnProbe::IsArmed(*hatchery));
     QV::SowlarSystem_::GetInstance().ActivateGroup("Group_01", false);
-    EXPECT_TRUE(hatchery->IsArmed());
+    EXPECT_TRUE(qvtest::ProximitySpawnProbe::IsArmed(*hatchery));
     // The vehicle visits each in turn, a frame at each: what the place did once it was reached.
     const struct {
         const char* place;
@@ -134,8 +137,14 @@ TEST_F(SampleWorldTest, TheWorldCarriesEveryKindAndTheyBehave) {
              return hatchery->IsDone() && qvtest::AudioLogicProbe::SyncQueueSize(QV::AudioLogic_::GetInstance()) == 1u;
          }},
         {"Lookout",
-         [&] { return Of<QV::CameraTransitionTrigger>("Lookout", SD::kCameraTransitionTriggerID)->IsFired(); }},
-        {"Narrator", [&] { return Of<QV::HudFadeTrigger>("Narrator", SD::CID_HudFadeTrigger)->IsQueued(); }},
+         [&] {
+             return qvtest::CameraTransitionProbe::IsFired(
+                 *Of<QV::CameraTransitionTrigger>("Lookout", SD::kCameraTransitionTriggerID));
+         }},
+        {"Narrator",
+         [&] {
+             return qvtest::HudFadeTriggerProbe::IsQueued(*Of<QV::HudFadeTrigger>("Narrator", SD::CID_HudFadeTrigger));
+         }},
     };
     for (const auto& visit : visits) {
         Place(player, Named(visit.place)->GetTransform().GetLocalPos());
@@ -164,11 +173,11 @@ TEST_F(SampleWorldTest, TheWorldCarriesEveryKindAndTheyBehave) {
     for (QV::Spawner* spawner : spawners) spawner->SetSpawn_state(true);
     // The moon steps the sky round.
     auto* moon = Of<QV::MoonLogic>("MoonLogic", SD::kMoonLogicID);
-    ASSERT_NE(moon->GetMoon(), nullptr);
+    ASSERT_NE(qvtest::MoonProbe::Moon(*moon), nullptr);
     const SD::Vec3 skyBefore = Named("MoonLogic")->GetTransform().GetRight();
     moon->Step();
     Frames(100, 0.1f);
-    EXPECT_LT(moon->GetCurrentTurn(), 0.0f);
+    EXPECT_LT(qvtest::MoonProbe::CurrentTurn(*moon), 0.0f);
     EXPECT_NE(Named("MoonLogic")->GetTransform().GetRight(), skyBefore);
     for (QV::Spawner* spawner : spawners) {
         ASSERT_FALSE(spawner->GetSpawnedObjects().empty());

@@ -7,6 +7,9 @@
 
 #include <cmath>
 
+#include "FloatingBulbProbe.h"
+#include "GrassProbe.h"
+#include "StarfallLeavesProbe.h"
 #include "WorldLogicTestSupport.h"
 #include "WorldProbe.h"
 #include "core/Random.h"
@@ -58,17 +61,19 @@ TEST_F(SceneryTest, ABulbSwaysWithinItsTiltAndTakesAnEditAsItsRestWhileStill) {
     float largest = 0.0f;
     for (int i = 0; i < 400; ++i) {
         Frames(1, 0.05f);
-        largest = std::max({largest, std::fabs(logic->GetPitch()), std::fabs(logic->GetRoll())});
-        ASSERT_LE(std::fabs(logic->GetPitch()), QV::FloatingBulbLogic::kTiltLimit) << i;
+        largest = std::max({largest, std::fabs(qvtest::FloatingBulbProbe::Pitch(*logic)), std::fabs(logic->GetRoll())});
+        ASSERT_LE(std::fabs(qvtest::FloatingBulbProbe::Pitch(*logic)), QV::FloatingBulbLogic::kTiltLimit) << i;
         ASSERT_LE(std::fabs(logic->GetRoll()), QV::FloatingBulbLogic::kTiltLimit) << i;
-        ASSERT_NEAR(bulb->GetTransform().GetLocalPos().y, -5.0f + 2.0f * logic->GetPitch(), 1e-4f) << i;
+        ASSERT_NEAR(bulb->GetTransform().GetLocalPos().y, -5.0f + 2.0f * qvtest::FloatingBulbProbe::Pitch(*logic),
+                    1e-4f)
+            << i;
     }
     EXPECT_GT(largest, 0.5f);
     // Frames without time: an edit becomes the rest.
     bulb->GetTransform().SetPos({3, 20, 4});
     Frames(1, 0.0f);
     Frames(1, 0.05f);
-    EXPECT_NEAR(bulb->GetTransform().GetLocalPos().y, 20.0f + 2.0f * logic->GetPitch(), 1e-4f);
+    EXPECT_NEAR(bulb->GetTransform().GetLocalPos().y, 20.0f + 2.0f * qvtest::FloatingBulbProbe::Pitch(*logic), 1e-4f);
 }
 
 TEST_F(SceneryTest, ALilyPadSwaysSidewaysAboutItsRest) {
@@ -105,16 +110,16 @@ TEST_F(SceneryTest, GrassPatchesMakeTheirBladesRoundTheCircleAndJitterThem) {
 TEST_F(SceneryTest, ABillboardFacesTheCamerasSide) {
     SD::GameObject* board = Spawn("Billboard", "Board", {5, 0, 0});
     auto* logic = Get<QV::NaiveGrassBillboardLogic>(board, SD::CID_NaiveGrassBillboardLogic);
-    EXPECT_LE(logic->GetCounter(), 50u);
+    EXPECT_LE(qvtest::GrassBillboardProbe::Counter(*logic), 50u);
     const std::pair<float, float> cases[] = {{5.0f, 1.0f}, {4.0f, 1.0f}, {6.0f, -1.0f}};
     SD::GameObject* lens = Spawn("Lens", "Lens");
     for (const auto& [cameraX, rightY] : cases) {
         lens->GetTransform().SetPos(SD::Vec3(cameraX, 0, 0));
-        logic->SetCounter(50);
+        qvtest::GrassBillboardProbe::SetCounter(*logic, 50);
         Frames(1, 0.1f);
         EXPECT_NEAR(board->GetTransform().GetRight().y, rightY, 1e-5f) << cameraX;
         EXPECT_NEAR(board->GetTransform().GetDir().z, -1.0f, 1e-5f) << cameraX;  // flipped about X
-        EXPECT_LE(logic->GetCounter(), 50u);
+        EXPECT_LE(qvtest::GrassBillboardProbe::Counter(*logic), 50u);
     }
 }
 
@@ -132,14 +137,15 @@ TEST_F(SceneryTest, TheStarfallTreeSpillsItsLeavesAndBobsThemOnlyAboutTheirRest)
     EXPECT_EQ(springLeaves[0]->GetBlueprintName(), "World/SpringLeaves");
     auto* logic = Get<QV::StarfallTreeLeafLogic>(tree, SD::CID_StarfallTreeLeafLogic);
     EXPECT_EQ(leaves[0]->GetTransform().GetScale(), SD::Vec3(47.5f, 47.5f, 47.5f));
-    EXPECT_EQ(logic->GetRest(0), SD::Vec3(0, 53, 0));  // the first ring stands at the top
+    EXPECT_EQ(qvtest::StarfallLeavesProbe::Rest(*logic, 0), SD::Vec3(0, 53, 0));  // the first ring stands at the top
     // A child added later has no rest place and is left where it is.
     SD::GameObject* extra = factory.CreateObject("Blade", tree);
     extra->GetTransform().SetPos({1, 2, 3});
     extra->Initialize(false);
     Frames(3, 0.5f);
     const float bob = 0.8f * std::sin(0.4f * static_cast<float>(SD::Core::GetTime()));
-    EXPECT_NEAR(leaves[63]->GetTransform().GetLocalPos().x, logic->GetRest(63).x + bob, 1e-4f);
+    EXPECT_NEAR(leaves[63]->GetTransform().GetLocalPos().x, qvtest::StarfallLeavesProbe::Rest(*logic, 63).x + bob,
+                1e-4f);
     EXPECT_EQ(extra->GetTransform().GetLocalPos(), SD::Vec3(1, 2, 3));
 
     SD::GameObject* spring = Lit("SpringTree", "Spring", {4, 5, 6});

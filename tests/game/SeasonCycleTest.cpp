@@ -8,7 +8,9 @@
 #include <functional>
 #include <memory>
 
+#include "MoonProbe.h"
 #include "PlayTestSupport.h"
+#include "ProximityTriggersProbe.h"
 #include "SowlarSystemProbe.h"
 #include "core/ConfigFile.h"
 #include "core/Season.h"
@@ -231,12 +233,12 @@ TEST_F(SeasonCycleTest, AWholeYearOfStoryStepsMovesTheSeasonsTheWorldAndTheMusic
     const auto musicSeason = [] { return static_cast<int>(SD::WorldSeason::Get().GetSoundSeason()) - 1; };
 
     Year(3);
-    EXPECT_EQ(seasons.GetStage(), QV::StoryStage::kSpring);
+    EXPECT_EQ(qvtest::SowlarSystemProbe::Stage(seasons), QV::StoryStage::kSpring);
     EXPECT_FLOAT_EQ(W(0), 0.0f);  // a fresh system snaps its weight to 1: all spring
     EXPECT_FLOAT_EQ(WaterAlpha(), tuning.springWaterAlpha);
 
     auto* moonLogic = Get<QV::MoonLogic>(moon, SD::kMoonLogicID);
-    const float turn = moonLogic->GetTargetTurn();
+    const float turn = qvtest::MoonProbe::TargetTurn(*moonLogic);
     // One step of the story counter per row: one frame later the world is in the row's stage
     // and shows `entered`; after `settleFrames` more it shows `settled`.
     struct Stage {
@@ -248,11 +250,14 @@ TEST_F(SeasonCycleTest, AWholeYearOfStoryStepsMovesTheSeasonsTheWorldAndTheMusic
     const Stage year[] = {
         {QV::StoryStage::kFirstGroup,
          0,
-         [&] { EXPECT_NEAR(moonLogic->GetTargetTurn(), turn - 0.34906584f, 1e-6f); },
+         [&] { EXPECT_NEAR(qvtest::MoonProbe::TargetTurn(*moonLogic), turn - 0.34906584f, 1e-6f); },
          {}},
         {QV::StoryStage::kSecondGroup,
          0,
-         [&] { EXPECT_TRUE(Get<QV::HackProximitySpawn>(second, SD::kHackProximitySpawnID)->IsArmed()); },
+         [&] {
+             EXPECT_TRUE(
+                 qvtest::ProximitySpawnProbe::IsArmed(*Get<QV::HackProximitySpawn>(second, SD::kHackProximitySpawnID)));
+         },
          {}},
         // Into summer: a third of the way over the first blend, the music one state on, the
         // summer sounds.
@@ -312,10 +317,10 @@ TEST_F(SeasonCycleTest, AWholeYearOfStoryStepsMovesTheSeasonsTheWorldAndTheMusic
         sound.Forget();
         seasons.AdvanceStory();
         Year(1);
-        EXPECT_EQ(seasons.GetStage(), row.stage);
+        EXPECT_EQ(qvtest::SowlarSystemProbe::Stage(seasons), row.stage);
         if (row.entered) row.entered();
         Year(row.settleFrames);
-        EXPECT_EQ(seasons.GetStage(), row.stage);
+        EXPECT_EQ(qvtest::SowlarSystemProbe::Stage(seasons), row.stage);
         if (row.settled) row.settled();
     }
 
@@ -323,7 +328,7 @@ TEST_F(SeasonCycleTest, AWholeYearOfStoryStepsMovesTheSeasonsTheWorldAndTheMusic
     sound.Forget();
     seasons.ResetCycle();
     EXPECT_EQ(sound.Sounds(), std::vector<std::string>{"sound Strings_Follow_Seasons"});
-    EXPECT_EQ(seasons.GetStage(), QV::StoryStage::kSpring);
+    EXPECT_EQ(qvtest::SowlarSystemProbe::Stage(seasons), QV::StoryStage::kSpring);
     EXPECT_EQ(seasons.GetStoryCounter(), 0);
     EXPECT_EQ(W(1), 0.0f);
     EXPECT_EQ(W(2), 0.0f);
@@ -362,7 +367,7 @@ TEST_F(SeasonCycleTest, TheStoryWakesTheDustLetsItSnowInWinterAndReplaysEntrance
     EXPECT_TRUE(snow->IsActive());
     seasons.AdvanceStory();
     Year(1);
-    ASSERT_EQ(seasons.GetStage(), QV::StoryStage::kSummer);
+    ASSERT_EQ(qvtest::SowlarSystemProbe::Stage(seasons), QV::StoryStage::kSummer);
     EXPECT_FALSE(snows[0]->IsActive() || snows[1]->IsActive()) << "the ice melts";
     EXPECT_EQ(snow->starts, 0);
     // Brought in again, the grower starts over from nothing and grows back.
@@ -370,14 +375,15 @@ TEST_F(SeasonCycleTest, TheStoryWakesTheDustLetsItSnowInWinterAndReplaysEntrance
     Year(20);
     EXPECT_FLOAT_EQ(grower->GetTransform().GetScale().x, 2.0f);
 
-    while (seasons.GetStage() != QV::StoryStage::kFall) {
+    while (qvtest::SowlarSystemProbe::Stage(seasons) != QV::StoryStage::kFall) {
         seasons.AdvanceStory();
         Year(1);
-        EXPECT_FALSE(snows[0]->IsActive() || snows[1]->IsActive()) << "stage " << QV::StageNumber(seasons.GetStage());
+        EXPECT_FALSE(snows[0]->IsActive() || snows[1]->IsActive())
+            << "stage " << QV::StageNumber(qvtest::SowlarSystemProbe::Stage(seasons));
     }
     seasons.AdvanceStory();
     Year(1);
-    ASSERT_EQ(seasons.GetStage(), QV::StoryStage::kWinter);
+    ASSERT_EQ(qvtest::SowlarSystemProbe::Stage(seasons), QV::StoryStage::kWinter);
     EXPECT_TRUE(snows[0]->IsActive() && snows[1]->IsActive()) << "winter";
 }
 
@@ -418,17 +424,17 @@ TEST_F(SeasonCycleTest, WithoutAPlayerTheStoryWaitsAndASkippedStepCatchesUpOneSt
     seasons.ResetCycle();
     seasons.AdvanceStory();
     Year(3);
-    EXPECT_EQ(seasons.GetStage(), QV::StoryStage::kSpring);
+    EXPECT_EQ(qvtest::SowlarSystemProbe::Stage(seasons), QV::StoryStage::kSpring);
     Spawn("Vehicle", "Player");
     Year(1);
-    EXPECT_EQ(seasons.GetStage(), QV::StoryStage::kFirstGroup);
+    EXPECT_EQ(qvtest::SowlarSystemProbe::Stage(seasons), QV::StoryStage::kFirstGroup);
     qvtest::SowlarSystemProbe::SetStoryCounter(seasons, 5);
     Year(1);
-    EXPECT_EQ(seasons.GetStage(), QV::StoryStage::kSecondGroup);
+    EXPECT_EQ(qvtest::SowlarSystemProbe::Stage(seasons), QV::StoryStage::kSecondGroup);
     Year(2);
-    EXPECT_EQ(seasons.GetStage(), QV::StoryStage::kFourthGroup);
+    EXPECT_EQ(qvtest::SowlarSystemProbe::Stage(seasons), QV::StoryStage::kFourthGroup);
     Year(10);
-    EXPECT_EQ(seasons.GetStage(), QV::StoryStage::kFifthGroup);
+    EXPECT_EQ(qvtest::SowlarSystemProbe::Stage(seasons), QV::StoryStage::kFifthGroup);
 }
 
 }  // namespace

@@ -10,6 +10,9 @@
 #include <memory>
 #include <set>
 
+#include "MoonProbe.h"
+#include "RainProbe.h"
+#include "SeasonTransitionProbe.h"
 #include "SowlarSystemProbe.h"
 #include "WorldLogicTestSupport.h"
 #include "support/CapturedLog.h"
@@ -106,7 +109,7 @@ TEST_F(SeasonLogicTest, TheStoryHoldsTheSeasonInItsMovingStagesAndAVolumeSetsItB
     }
     story.AdvanceStory();
     story.Update(0.1f);
-    ASSERT_EQ(story.GetStage(), QV::StoryStage::kFirstGroup);
+    ASSERT_EQ(qvtest::SowlarSystemProbe::Stage(story), QV::StoryStage::kFirstGroup);
     Frames(1, 0.1f);
     EXPECT_EQ(world.GetSeason(), SD::Season::kSummer);
     EXPECT_NEAR(SeasonBlend(), 0.25f, 1e-5f);
@@ -153,7 +156,8 @@ TEST_F(SeasonLogicTest, SeasonVolumesAreTheWorldsSoundZonesWhileTheyExist) {
 TEST_F(SeasonLogicTest, DataVersionsOfTheSeasonVolume) {
     SD::GameObject* old = Spawn("OldBox", "OldBox", {});
     auto* logic = Get<QV::SeasonTransitionLogic>(old, SD::CID_SeasonTransitionLogic);
-    EXPECT_EQ(logic->GetVolumeType(), QV::SeasonTransitionLogic::kBox);  // version 0 keeps the box
+    EXPECT_EQ(qvtest::SeasonTransitionProbe::VolumeType(*logic),
+              QV::SeasonTransitionLogic::kBox);  // version 0 keeps the box
     EXPECT_EQ(logic->GetSeason(), "Winter");
     EXPECT_EQ(Written(*logic, 1), (std::vector<std::string>{"Volume Type=1", "Transition Season=Winter"}));
     EXPECT_EQ(Written(*logic, 0), (std::vector<std::string>{"Transition Season=Winter"}));
@@ -207,7 +211,7 @@ TEST_F(SeasonLogicTest, TheRainStormRunsItsCycleOnlyWhileEnabled) {
     ASSERT_NE(streaks, nullptr);
     QV::SowlarSystem_& seasons = QV::SowlarSystem_::GetInstance();
     Frames(30, 1.0f);
-    EXPECT_FLOAT_EQ(rain->GetCountdown(), 20.0f);  // disabled: no count
+    EXPECT_FLOAT_EQ(qvtest::RainProbe::Countdown(*rain), 20.0f);  // disabled: no count
     // Enabling clears the sky and stops the rain at once.
     seasons.SetStormDarkness(0.5f);
     streaks->SetActive(true);
@@ -225,7 +229,7 @@ TEST_F(SeasonLogicTest, TheRainStormRunsItsCycleOnlyWhileEnabled) {
     size_t strikes = 0;
     for (int second = 1; second <= 42; ++second) {
         Frames(1, 1.0f);
-        particles += rain->ParticlesOn() ? 'r' : '.';
+        particles += qvtest::RainProbe::ParticlesOn(*rain) ? 'r' : '.';
         streaking += streaks->IsRaining() ? 'r' : '.';
         if (qvtest::SowlarSystemProbe::IsLightningActive(seasons)) ++strikes;
         seasons.Update(1.0f);
@@ -247,9 +251,9 @@ TEST_F(SeasonLogicTest, TheRainStormRunsItsCycleOnlyWhileEnabled) {
     // Disabled between storms, the countdown holds where it was.
     Frames(5, 1.0f);
     rain->Enable(false);
-    const float held = rain->GetCountdown();
+    const float held = qvtest::RainProbe::Countdown(*rain);
     Frames(5, 1.0f);
-    EXPECT_EQ(rain->GetCountdown(), held);
+    EXPECT_EQ(qvtest::RainProbe::Countdown(*rain), held);
 }
 
 TEST_F(SeasonLogicTest, TheMoonStandsOutAtItsRadiusAndStepsTheSky) {
@@ -261,7 +265,7 @@ TEST_F(SeasonLogicTest, TheMoonStandsOutAtItsRadiusAndStepsTheSky) {
         starsBefore.push_back(twinkling->GetParticle(i).position);
     SD::GameObject* sky = Spawn("Sky", "Sky", {});
     auto* moon = Get<QV::MoonLogic>(sky, SD::kMoonLogicID);
-    SD::GameObject* body = moon->GetMoon();
+    SD::GameObject* body = qvtest::MoonProbe::Moon(*moon);
     ASSERT_NE(body, nullptr);
     EXPECT_EQ(body->GetParent(), sky);
     EXPECT_EQ(body->GetTransform().GetLocalPos(), SD::Vec3(-100, 0, 0));
@@ -270,11 +274,11 @@ TEST_F(SeasonLogicTest, TheMoonStandsOutAtItsRadiusAndStepsTheSky) {
 
     moon->Step();
     moon->Step();
-    EXPECT_NEAR(moon->GetTargetTurn(), -0.6981317f, 1e-6f);
+    EXPECT_NEAR(qvtest::MoonProbe::TargetTurn(*moon), -0.6981317f, 1e-6f);
     Frames(8, 1.0f);
-    EXPECT_EQ(moon->GetCurrentTurn(), 0.0f);  // the 9 s wait
+    EXPECT_EQ(qvtest::MoonProbe::CurrentTurn(*moon), 0.0f);  // the 9 s wait
     Frames(2, 1.0f);
-    EXPECT_NEAR(moon->GetCurrentTurn(), -0.0175f, 1e-6f);
+    EXPECT_NEAR(qvtest::MoonProbe::CurrentTurn(*moon), -0.0175f, 1e-6f);
     // The stars turned with the sky about Z, those high above the horizon kept on their side.
     ASSERT_EQ(twinkling->GetParticleCount(), starsBefore.size());
     size_t high = 0, turned = 0;
@@ -288,14 +292,14 @@ TEST_F(SeasonLogicTest, TheMoonStandsOutAtItsRadiusAndStepsTheSky) {
     EXPECT_EQ(turned, high);
     EXPECT_GT(high, 100u);
     Frames(40, 1.0f);
-    EXPECT_NEAR(moon->GetCurrentTurn(), -0.7f, 1e-4f);  // passed the target, and stops
+    EXPECT_NEAR(qvtest::MoonProbe::CurrentTurn(*moon), -0.7f, 1e-4f);  // passed the target, and stops
     Frames(5, 1.0f);
-    EXPECT_NEAR(moon->GetCurrentTurn(), -0.7f, 1e-4f);
+    EXPECT_NEAR(qvtest::MoonProbe::CurrentTurn(*moon), -0.7f, 1e-4f);
 
     // While the level is edited the layout is taken again: the turn is forgotten.
     PlayState() = SD::kPlayStateDevPause;
     Frames(1, 1.0f);
-    EXPECT_EQ(moon->GetCurrentTurn(), 0.0f);
+    EXPECT_EQ(qvtest::MoonProbe::CurrentTurn(*moon), 0.0f);
     EXPECT_NEAR(sky->GetTransform().GetRight().y, 1.0f, 1e-6f);
     EXPECT_EQ(Written(*moon, 0),
               (std::vector<std::string>{"Radius=100", "Starting Z Rotation In Degrees=90", "Moon Scale=3"}));
@@ -319,19 +323,19 @@ TEST_F(SeasonLogicTest, TwoPressesOfTheMoonKeyStepTheSkyFortyDegreesAfterAFreshD
     // Without developer keys the key does nothing.
     frame(true);
     frame(false);
-    EXPECT_EQ(moon->GetTargetTurn(), 0.0f);
+    EXPECT_EQ(qvtest::MoonProbe::TargetTurn(*moon), 0.0f);
     input.SetDevKeysEnabled(true);
     frame(true);
     frame(true);  // held: one step only
-    EXPECT_NEAR(moon->GetTargetTurn(), -0.34906584f, 1e-6f);
+    EXPECT_NEAR(qvtest::MoonProbe::TargetTurn(*moon), -0.34906584f, 1e-6f);
     for (int i = 0; i < 7; ++i) frame(false);
     frame(true);  // the second press restarts the wait
-    EXPECT_NEAR(moon->GetTargetTurn(), -0.6981317f, 1e-6f);
+    EXPECT_NEAR(qvtest::MoonProbe::TargetTurn(*moon), -0.6981317f, 1e-6f);
     // Nine seconds from the press, its own frame counted.
     for (int i = 0; i < 8; ++i) frame(false);
-    EXPECT_EQ(moon->GetCurrentTurn(), 0.0f);
+    EXPECT_EQ(qvtest::MoonProbe::CurrentTurn(*moon), 0.0f);
     frame(false);
-    EXPECT_NEAR(moon->GetCurrentTurn(), -0.0175f, 1e-6f);
+    EXPECT_NEAR(qvtest::MoonProbe::CurrentTurn(*moon), -0.0175f, 1e-6f);
 }
 
 TEST_F(SeasonLogicTest, AFollowerCopiesItsTargetsPlaceAndStaysWithoutOne) {

@@ -3,6 +3,7 @@
 // data of the version it reports written back.
 #include <gtest/gtest.h>
 
+#include "SimpleTombstoneProbe.h"
 #include "WorldTestSupport.h"
 #include "game/components/SimpleTombstoneLogic.h"
 
@@ -73,7 +74,7 @@ TEST_F(SimpleTombstoneTest, ReachingTheInnerDistanceInOneJumpSkipsTheSound) {
     Spawn("Player", "Player", {1, 0, 0});
     Frame(0.1f);
     EXPECT_TRUE(Logic(tomb)->IsDone());
-    EXPECT_FALSE(Logic(tomb)->SoundEmitted());
+    EXPECT_FALSE(qvtest::SimpleTombstoneProbe::SoundEmitted(*Logic(tomb)));
     EXPECT_TRUE(sound.Sounds().empty());
 }
 
@@ -81,11 +82,11 @@ TEST_F(SimpleTombstoneTest, DataOfVersionsOneAndTwoIsReadAndTheReportedVersionWr
     QV::SimpleTombstoneLogic* current = Logic(Tomb("Tomb"));
     QV::SimpleTombstoneLogic* old = Logic(Tomb("OldTomb"));
     QV::SimpleTombstoneLogic* future = Logic(Tomb("FutureTomb"));
-    EXPECT_EQ(current->GetSoundToEmit(), "Play_Tomb");
-    EXPECT_EQ(old->GetMinDistance(), 100.0f);
-    EXPECT_EQ(old->GetSoundToEmit(), "");
-    EXPECT_EQ(future->GetMinDistance(), 1000000.0f);
-    EXPECT_EQ(future->GetMaxDistance(), 1500000.0f);
+    EXPECT_EQ(qvtest::SimpleTombstoneProbe::SoundToEmit(*current), "Play_Tomb");
+    EXPECT_EQ(qvtest::SimpleTombstoneProbe::MinDistance(*old), 100.0f);
+    EXPECT_EQ(qvtest::SimpleTombstoneProbe::SoundToEmit(*old), "");
+    EXPECT_EQ(qvtest::SimpleTombstoneProbe::MinDistance(*future), 1000000.0f);
+    EXPECT_EQ(qvtest::SimpleTombstoneProbe::MaxDistance(*future), 1500000.0f);
     // Saving at the reported version keeps what was loaded.
     ValueWriter writer;
     current->VSerialize(writer, current->VGetVersion());

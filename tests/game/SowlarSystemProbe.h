@@ -1,7 +1,8 @@
 #pragma once
 // What tests do to the season cycle that the game never does: end its instance, and with it the
 // world's season that it alone writes, so that the next test starts from the first season; move
-// the story on to a stage; and read the storm: its lightning, darkness and fog.
+// the story on to a stage; and read the story's stage and the storm: its lightning, darkness and
+// fog.
 #include "core/Season.h"
 #include "game/systems/SowlarSystem.h"
 #include "platform/TestProbe.h"
@@ -13,6 +14,7 @@ struct platform::TestProbe<QV::SowlarSystem_> {
         QV::SowlarSystem_::Instance().reset();
         SD::WorldSeason::Get().Reset();
     }
+    static QV::StoryStage Stage(const QV::SowlarSystem_& seasons) { return seasons.stage_; }
     static void SetStoryCounter(QV::SowlarSystem_& seasons, int counter) { seasons.storyCounter_ = counter; }
     static bool IsLightningActive(const QV::SowlarSystem_& seasons) { return seasons.lightningActive_; }
     static float StormDarkness(const QV::SowlarSystem_& seasons) { return seasons.stormDarkness_; }

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "SpawnLogicProbe.h"
 #include "WorldTestSupport.h"
 #include "engine/ChangeActiveState.h"
 #include "core/Random.h"
@@ -65,7 +66,7 @@ TEST_F(SpawnLogicTest, ScaleInWaitsItsDelayThenGrowsLinearlyAndBrightensDown) {
         scales.push_back(flower->GetTransform().GetScale().x);
     }
     EXPECT_EQ(scales, (std::vector<float>{0.0f, 0.5f, 1.0f, 1.5f, 2.0f, 2.0f}));
-    EXPECT_EQ(LogicOf(flower)->GetQueuedCount(), 0u) << "finished and dropped";
+    EXPECT_EQ(qvtest::SpawnLogicProbe::QueuedCount(*LogicOf(flower)), 0u) << "finished and dropped";
     // At t = 0.75 the colour is its own; earlier it was brighter.
     EXPECT_FLOAT_EQ(GeometryColour(flower).x, 0.5f);
     EXPECT_FLOAT_EQ(GeometryColour(flower).w, 1.0f);
@@ -97,7 +98,7 @@ TEST_F(SpawnLogicTest, ARestartPlaysTheEntranceAgainFromItsBeginning) {
     }
     EXPECT_EQ(scales, (std::vector<float>{0.0f, 0.5f, 1.0f, 1.5f, 2.0f, 2.0f}));
     EXPECT_NEAR(rock->GetTransform().GetLocalPos().y, 20.0f, 1e-4f);
-    EXPECT_EQ(LogicOf(rock)->GetQueuedCount(), 0u);
+    EXPECT_EQ(qvtest::SpawnLogicProbe::QueuedCount(*LogicOf(rock)), 0u);
 }
 
 TEST_F(SpawnLogicTest, ANegativeDurationIsStoredAsZeroAndTheEntranceKeepsItsSecond) {
@@ -168,7 +169,7 @@ TEST_F(SpawnLogicTest, ABannerFadesInHoldsFifteenSecondsFromItsStartAndFadesOut)
     EXPECT_EQ(frame, 63);
     for (int i = 0; i < 5; ++i) Frame(0.25f);
     EXPECT_FLOAT_EQ(QV::GetSpriteOpacity(banner), 0.0f);
-    EXPECT_EQ(LogicOf(banner)->GetQueuedCount(), 0u);
+    EXPECT_EQ(qvtest::SpawnLogicProbe::QueuedCount(*LogicOf(banner)), 0u);
     EXPECT_FALSE(LogicOf(banner)->HasStarted());
 }
 
@@ -182,7 +183,7 @@ TEST_F(SpawnLogicTest, ATwirlPushesTheBodyAndEndsWithinSixSeconds) {
         EXPECT_LE(std::fabs(f), 5.0f);
     }
     int frames = 1;
-    while (LogicOf(leaf)->GetQueuedCount() > 0 && frames < 100) {
+    while (qvtest::SpawnLogicProbe::QueuedCount(*LogicOf(leaf)) > 0 && frames < 100) {
         Frame(0.25f);
         ++frames;
     }
@@ -197,7 +198,7 @@ TEST_F(SpawnLogicTest, AnEmptyOrUnknownActionKeepsTheObjectHiddenAndAnOldVersion
     for (int frame = 0; frame < 8; ++frame) Frame(0.25f);
     EXPECT_EQ(idle->GetTransform().GetScale(), SD::Vec3(0, 0, 0));
     EXPECT_EQ(odd->GetTransform().GetScale(), SD::Vec3(0, 0, 0));
-    EXPECT_EQ(LogicOf(odd)->GetQueuedCount(), 0u);
+    EXPECT_EQ(qvtest::SpawnLogicProbe::QueuedCount(*LogicOf(odd)), 0u);
     EXPECT_FLOAT_EQ(LogicOf(old)->GetDuration(), 1.0f);
     EXPECT_FLOAT_EQ(LogicOf(old)->GetDelay(), 0.0f);
     EXPECT_STREQ(LogicOf(old)->GetActionName(), "");

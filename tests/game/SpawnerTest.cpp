@@ -5,6 +5,10 @@
 
 #include <cmath>
 
+#include "FireflyProbe.h"
+#include "GroupSpawnerProbe.h"
+#include "SpawnerProbe.h"
+#include "TriggerProbe.h"
 #include "WorldProbe.h"
 #include "WorldTestSupport.h"
 #include "core/Random.h"
@@ -62,7 +66,7 @@ TEST_F(SpawnerTest, OneObjectPerIntervalUpToTheNumberToKeep) {
     ASSERT_NE(spawner, nullptr);
     EXPECT_EQ(spawner->GetWaitZoneVelocity(), SD::Vec3(2000, 2000, 2000)) << "replaced on initialisation";
     EXPECT_EQ(spawner->GetWaitZoneSize(), SD::Vec3(4, 5, 6));
-    EXPECT_STREQ(spawner->GetSplineName().c_str(), "Loop");
+    EXPECT_STREQ(qvtest::SpawnerProbe::SplineName(*spawner).c_str(), "Loop");
     std::vector<size_t> counts;
     for (int frame = 1; frame <= 20; ++frame) {
         Frame(0.25f);
@@ -84,12 +88,12 @@ TEST_F(SpawnerTest, OneObjectPerIntervalUpToTheNumberToKeep) {
     for (SD::GameObject* object : Spawned(*spawner)) {
         QV::Firefly* firefly = FireflyOf(object);
         ASSERT_NE(firefly, nullptr);
-        EXPECT_EQ(firefly->GetColourKind(), 4);
-        ASSERT_NE(firefly->GetGroup(), nullptr);
-        EXPECT_EQ(firefly->GetGroup()->centre, SD::Vec3(3, 4, 5));
+        EXPECT_EQ(qvtest::FireflyProbe::ColourKind(*firefly), 4);
+        ASSERT_NE(qvtest::FireflyProbe::Group(*firefly), nullptr);
+        EXPECT_EQ(qvtest::FireflyProbe::Group(*firefly)->centre, SD::Vec3(3, 4, 5));
         EXPECT_EQ(Lane(firefly, QV::Firefly::kLaneIdle), "WatchForPlayer");
-        EXPECT_EQ(firefly->GetPathScale(), SD::Vec3(4, 5, 6));
-        EXPECT_EQ(firefly->GetPathForce(), SD::Vec3(2000, 2000, 2000));
+        EXPECT_EQ(qvtest::FireflyProbe::PathScale(*firefly), SD::Vec3(4, 5, 6));
+        EXPECT_EQ(qvtest::FireflyProbe::PathForce(*firefly), SD::Vec3(2000, 2000, 2000));
     }
 
     // A destroyed object is dropped on the next update and replaced once the interval passed:
@@ -103,7 +107,7 @@ TEST_F(SpawnerTest, OneObjectPerIntervalUpToTheNumberToKeep) {
     EXPECT_EQ(FireflyCount(), 3u) << "the destroyed one left the manager, a new one joined";
     const std::vector<SD::GameObject*> now = Spawned(*spawner);
     EXPECT_EQ(std::vector<SD::GameObject*>(now.begin(), now.begin() + 2), survivors) << "the new one comes last";
-    EXPECT_EQ(FireflyOf(spawner->GetSpawnedObjects().back().get())->GetColourKind(), 4);
+    EXPECT_EQ(qvtest::FireflyProbe::ColourKind(*FireflyOf(spawner->GetSpawnedObjects().back().get())), 4);
     factory.DestroyGameObject(spawner->GetSpawnedObjects().front().get());
     factory.Update(0.0f);
     std::vector<size_t> refill;
@@ -146,7 +150,7 @@ TEST_F(SpawnerTest, RandomPlacesStayInTheZoneAndAZeroSizeKeepsTheSpawnersCoordin
     // Blue; made with "Still" on its idle lane, which the spawner's own idle behaviour replaces.
     QV::Firefly* firefly = FireflyOf(spawner->GetSpawnedObjects().front().get());
     ASSERT_NE(firefly, nullptr);
-    EXPECT_EQ(firefly->GetColourKind(), 3);
+    EXPECT_EQ(qvtest::FireflyProbe::ColourKind(*firefly), 3);
     EXPECT_EQ(Lane(firefly, QV::Firefly::kLaneIdle), "WatchForPlayer");
 }
 
@@ -155,7 +159,7 @@ TEST_F(SpawnerTest, MissingNegativeUnknownAndFutureDataSpawnNothingAndCrashNothi
     EXPECT_EQ(defaults->GetNum_active_objects(), 10);
     EXPECT_FLOAT_EQ(defaults->GetSpawn_rate(), 30.0f);
     EXPECT_FALSE(defaults->GetSpawn_state());
-    EXPECT_EQ(defaults->GetSpawnZoneSize(), SD::Vec3(1050, 150, 1050));
+    EXPECT_EQ(qvtest::SpawnerProbe::SpawnZoneSize(*defaults), SD::Vec3(1050, 150, 1050));
     QV::Spawner* negative = SpawnerOf(Spawn("Negative", "Negative"));
     EXPECT_EQ(negative->GetNum_active_objects(), 0) << "clamped";
     QV::Spawner* huge = SpawnerOf(Spawn("Huge", "Huge"));
@@ -239,7 +243,7 @@ TEST_F(GroupSpawnerTest, MembersWakeOneDelayApartAfterTheTriggerFires) {
     const std::vector<std::string> expected = {"...", "...", "...", "...", "o..", "o..", "o..", "o..",
                                                "o..", "oo.", "oo.", "oo.", "oo.", "oo.", "ooo", "ooo"};
     EXPECT_EQ(seen, expected);
-    EXPECT_EQ(Get<QV::GroupSpawner>(gate, SD::CID_GroupSpawner)->GetWokenCount(), 3u);
+    EXPECT_EQ(qvtest::GroupSpawnerProbe::WokenCount(*Get<QV::GroupSpawner>(gate, SD::CID_GroupSpawner)), 3u);
 }
 
 TEST_F(GroupSpawnerTest, NoDelayWakesOnePerFrameAndAnEmptyGroupWakesNothing) {
@@ -254,7 +258,7 @@ TEST_F(GroupSpawnerTest, NoDelayWakesOnePerFrameAndAnEmptyGroupWakesNothing) {
         seen.push_back(Awake());
     }
     EXPECT_EQ(seen, (std::vector<std::string>{"o..", "oo.", "ooo", "ooo"}));
-    EXPECT_EQ(Get<QV::GroupSpawner>(empty, SD::CID_GroupSpawner)->GetWokenCount(), 0u);
+    EXPECT_EQ(qvtest::GroupSpawnerProbe::WokenCount(*Get<QV::GroupSpawner>(empty, SD::CID_GroupSpawner)), 0u);
 }
 
 TEST_F(GroupSpawnerTest, AnUnknownActionShowsInvalidActionAndDoesNothing) {
@@ -283,12 +287,12 @@ TEST_F(GroupSpawnerTest, ASpawnerOrTriggerRemovedFirstLeavesNothingBehindToCall)
     SD::GameObject* player = Spawn("Player", "Player", {100, 0, 0});
     Physics().BuildTree();
     auto* trigger = Get<QV::Trigger>(gate, SD::CID_Trigger);
-    ASSERT_EQ(trigger->GetCallbackCount(), 1u);
+    ASSERT_EQ(qvtest::TriggerProbe::CallbackCount(*trigger), 1u);
     gate->RemoveComponent(gate->GetComponent(SD::CID_GroupSpawner));
-    EXPECT_EQ(trigger->GetCallbackCount(), 0u) << "the spawner's callback went with it";
+    EXPECT_EQ(qvtest::TriggerProbe::CallbackCount(*trigger), 0u) << "the spawner's callback went with it";
     Place(player, {0, 0, 0});
     Frame(0.5f);
-    EXPECT_TRUE(trigger->IsFired());
+    EXPECT_TRUE(qvtest::TriggerProbe::IsFired(*trigger));
     EXPECT_EQ(Awake(), ".");
 
     gate->RemoveComponent(trigger);

@@ -3,6 +3,7 @@
 // stop shaking once risen.
 #include <gtest/gtest.h>
 
+#include "TombstonesProbe.h"
 #include "WorldTestSupport.h"
 #include "game/components/Tombstones.h"
 #include "sound/system/Phantom.h"
@@ -54,11 +55,11 @@ TEST_F(TombstonesTest, ActivationRaisesTheStonesGlowsThemAtTheEndAndFadesTheWate
     EXPECT_EQ(a->GetTransform().GetLocalPos().y, 0.0f);  // nothing before activation
 
     // The trigger action finds it by its name and activates it.
-    EXPECT_FALSE(tomb->IsActivated());
+    EXPECT_FALSE(qvtest::MainTombstoneProbe::IsActivated(*tomb));
     sound.Name(main);
     EXPECT_TRUE(sound.Posts().empty());
     QV::Trigger::FindAction("ActivateStonedGroup")(nullptr);
-    EXPECT_TRUE(tomb->IsActivated());
+    EXPECT_TRUE(qvtest::MainTombstoneProbe::IsActivated(*tomb));
     EXPECT_TRUE(Get<SD::Phantom>(main, SD::CID_Phantom)->IsPlaying());
     EXPECT_EQ(sound.Posts(), std::vector<std::string>{"Play_Hatch on MainTombstone"})
         << "the waking sounds from the stone's own emitter";

@@ -4,6 +4,7 @@
 
 #include <lua.hpp>
 
+#include "TriggerProbe.h"
 #include "WorldTestSupport.h"
 #include "engine/LuaTestSupport.h"
 #include "engine/ObjectBindings.h"
@@ -48,7 +49,7 @@ TEST_F(TriggerScriptTest, TheScriptFunctionGetsTheTriggersObjectBeforeTheActions
     SD::PushComponent(lua->host.L, Get<QV::Trigger>(shrine, SD::CID_Trigger));
     lua_setglobal(lua->host.L, "trigger");
     ASSERT_TRUE(lua->Run("trigger:ResetTrigger()"));
-    EXPECT_FALSE(Get<QV::Trigger>(shrine, SD::CID_Trigger)->IsFired());
+    EXPECT_FALSE(qvtest::TriggerProbe::IsFired(*Get<QV::Trigger>(shrine, SD::CID_Trigger)));
     Touch(player);
     EXPECT_EQ(lua->Number("calls"), 2.0);
 
@@ -66,7 +67,7 @@ TEST_F(TriggerScriptTest, AFailingScriptFunctionIsPrintedAndTheActionsStillRun) 
     SD::GameObject* player = Spawn("Player", "Player", {100, 0, 0});
     Physics().BuildTree();
     Touch(player);
-    EXPECT_TRUE(Get<QV::Trigger>(broken, SD::CID_Trigger)->IsFired());
+    EXPECT_TRUE(qvtest::TriggerProbe::IsFired(*Get<QV::Trigger>(broken, SD::CID_Trigger)));
     EXPECT_EQ(sound.Sounds(), std::vector<std::string>{"sound Play_Flower"});
 }
 

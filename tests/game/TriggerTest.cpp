@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "TriggerProbe.h"
+#include "VernholmCameraProbe.h"
 #include "WorldProbe.h"
 #include "WorldTestSupport.h"
 #include "core/Delegate.h"
@@ -57,12 +59,12 @@ TEST_F(TriggerTest, ThePlayerFiresItOnceUntilAResetForItsObjectArrives) {
     Physics().BuildTree();
     auto* trigger = Get<QV::Trigger>(stone, SD::CID_Trigger);
     ASSERT_NE(trigger, nullptr);
-    EXPECT_EQ(trigger->GetActionNames().size(), 3u);
-    EXPECT_EQ(trigger->GetCallbackCount(), 2u) << "the unknown name adds no callback";
+    EXPECT_EQ(qvtest::TriggerProbe::ActionNames(*trigger).size(), 3u);
+    EXPECT_EQ(qvtest::TriggerProbe::CallbackCount(*trigger), 2u) << "the unknown name adds no callback";
 
     Place(player, {0, 0, 0});
     Frame(kStep);  // two substeps in contact: fired once
-    EXPECT_TRUE(trigger->IsFired());
+    EXPECT_TRUE(qvtest::TriggerProbe::IsFired(*trigger));
     EXPECT_EQ(sound.Sounds(), (std::vector<std::string>{"sound Play_Flower", "sound Play_Flower"}));
     EXPECT_EQ(Gusts(), std::vector<SD::Vec3>{SD::Vec3(0, 0, 0)}) << "a friendly wind where the player is";
     Frame(kStep);
@@ -73,18 +75,18 @@ TEST_F(TriggerTest, ThePlayerFiresItOnceUntilAResetForItsObjectArrives) {
 
     // SpawnFriendlyWind re-arms after 3.0 s, BoostPlayerEvent after 4.0 s: the first re-arms.
     for (int i = 0; i < 11; ++i) Frame(0.25f);
-    EXPECT_TRUE(trigger->IsFired());
+    EXPECT_TRUE(qvtest::TriggerProbe::IsFired(*trigger));
     Frame(0.25f);
-    EXPECT_FALSE(trigger->IsFired());
+    EXPECT_FALSE(qvtest::TriggerProbe::IsFired(*trigger));
 
     // A reset for another object leaves a fired trigger fired; its own re-arms at once.
     Touch(player);
-    ASSERT_TRUE(trigger->IsFired());
+    ASSERT_TRUE(qvtest::TriggerProbe::IsFired(*trigger));
     QV::TriggerReset other(player->GetHandle());
     SD::Message_System::GetInstance()->SendMessage(other);
-    EXPECT_TRUE(trigger->IsFired());
+    EXPECT_TRUE(qvtest::TriggerProbe::IsFired(*trigger));
     QV::Trigger::ScheduleReset(trigger, 0.0f);
-    EXPECT_FALSE(trigger->IsFired()) << "delay 0 re-arms before returning";
+    EXPECT_FALSE(qvtest::TriggerProbe::IsFired(*trigger)) << "delay 0 re-arms before returning";
 }
 
 TEST_F(TriggerTest, OnlyTheObjectNamedPlayerFiresIt) {
@@ -93,10 +95,10 @@ TEST_F(TriggerTest, OnlyTheObjectNamedPlayerFiresIt) {
     Physics().BuildTree();
     auto* trigger = Get<QV::Trigger>(stone, SD::CID_Trigger);
     Touch(lower);
-    EXPECT_FALSE(trigger->IsFired());
+    EXPECT_FALSE(qvtest::TriggerProbe::IsFired(*trigger));
     SD::GameObject* player = Spawn("Player", "Player", {100, 0, 0});
     Touch(player);
-    EXPECT_TRUE(trigger->IsFired()) << "no actions and no script, yet fired";
+    EXPECT_TRUE(qvtest::TriggerProbe::IsFired(*trigger)) << "no actions and no script, yet fired";
 }
 
 TEST_F(TriggerTest, AResetNamingAReusedSlotDoesNotReArmTheNewObjectsTrigger) {
@@ -109,12 +111,12 @@ TEST_F(TriggerTest, AResetNamingAReusedSlotDoesNotReArmTheNewObjectsTrigger) {
     trigger->SetFired(true);
     QV::TriggerReset stale(old);
     SD::Message_System::GetInstance()->SendMessage(stale);
-    EXPECT_TRUE(trigger->IsFired());
+    EXPECT_TRUE(qvtest::TriggerProbe::IsFired(*trigger));
     QV::TriggerReset late(second->GetHandle());
     SD::Message_System::GetInstance()->PostMessage(late, -1.0f);
-    EXPECT_TRUE(trigger->IsFired());
+    EXPECT_TRUE(qvtest::TriggerProbe::IsFired(*trigger));
     Frame(0.016f);
-    EXPECT_FALSE(trigger->IsFired()) << "a negative delay is due at the next update";
+    EXPECT_FALSE(qvtest::TriggerProbe::IsFired(*trigger)) << "a negative delay is due at the next update";
 }
 
 TEST_F(TriggerTest, ResetsPostedTwiceAreBothDeliveredEachInTheUpdateThatFindsItDue) {
@@ -126,14 +128,15 @@ TEST_F(TriggerTest, ResetsPostedTwiceAreBothDeliveredEachInTheUpdateThatFindsItD
     QV::Trigger::ScheduleReset(trigger, 2.5f);
     EXPECT_EQ(messages->QueuedCount(), 2u);
     for (int i = 0; i < 9; ++i) Frame(0.25f);
-    EXPECT_TRUE(trigger->IsFired()) << "2.25 s: not yet due";
+    EXPECT_TRUE(qvtest::TriggerProbe::IsFired(*trigger)) << "2.25 s: not yet due";
     Frame(0.25f);
-    EXPECT_FALSE(trigger->IsFired());
+    EXPECT_FALSE(qvtest::TriggerProbe::IsFired(*trigger));
     EXPECT_EQ(messages->QueuedCount(), 0u) << "both came due in that update";
     QV::Trigger::ScheduleReset(trigger, std::nanf(""));
     trigger->SetFired(true);
     Frame(0.016f);
-    EXPECT_FALSE(trigger->IsFired()) << "a reset with no number for its delay is delivered at the next update";
+    EXPECT_FALSE(qvtest::TriggerProbe::IsFired(*trigger))
+        << "a reset with no number for its delay is delivered at the next update";
 }
 
 TEST_F(TriggerTest, CollectingWithNothingSpawnedOnlyReArmsAfterFourSeconds) {
@@ -142,13 +145,13 @@ TEST_F(TriggerTest, CollectingWithNothingSpawnedOnlyReArmsAfterFourSeconds) {
     Physics().BuildTree();
     auto* trigger = Get<QV::Trigger>(stone, SD::CID_Trigger);
     Touch(player, 0.5f);
-    EXPECT_TRUE(trigger->IsFired());
+    EXPECT_TRUE(qvtest::TriggerProbe::IsFired(*trigger));
     EXPECT_TRUE(SparkleBursts().empty());
     EXPECT_TRUE(sound.Sounds().empty());
     for (int i = 0; i < 7; ++i) Frame(0.5f);
-    EXPECT_TRUE(trigger->IsFired());
+    EXPECT_TRUE(qvtest::TriggerProbe::IsFired(*trigger));
     Frame(0.5f);
-    EXPECT_FALSE(trigger->IsFired());
+    EXPECT_FALSE(qvtest::TriggerProbe::IsFired(*trigger));
 }
 
 TEST_F(TriggerTest, CollectingBrightensThePlayerAndStopsTheSpawner) {
@@ -207,7 +210,7 @@ TEST_F(TriggerTest, OrangeCollectionsAdvanceTheStoryAndTheNinthLiftsTheTrigger) 
         EXPECT_EQ(Lane(firefly.get(), QV::Firefly::kLaneFly), "JoinPlayer");
         EXPECT_EQ(follow->GetTarget(), stone);
         // Each gathering pushes the chase out, up to half as far again as the camera was filed.
-        EXPECT_NEAR(follow->GetMaxRadius(),
+        EXPECT_NEAR(qvtest::VernholmCameraProbe::MaxRadius(*follow),
                     std::min(100.0 * std::pow(1.08, collection), 100.0 * QV::VernholmCameraLogic::kMostRadiusGrowth),
                     1e-6)
             << collection;
@@ -254,14 +257,14 @@ TEST_F(TriggerTest, ReadingAgainReplacesTheNamedActionsButKeepsAddedCallbacks) {
     Fired fired;
     trigger->AddCallback(new MFCore::Delegate_0Parameters<void, Fired>(&fired, &Fired::On));
     EXPECT_FALSE(trigger->AddCallback(std::string("Nope")));
-    ASSERT_EQ(trigger->GetCallbackCount(), 3u);
+    ASSERT_EQ(qvtest::TriggerProbe::CallbackCount(*trigger), 3u);
 
     ValueReader reader;
     reader.strings = {"", "StartSummerEvent"};
     reader.ints = {1};
     trigger->VSerialize(reader, 3);
-    EXPECT_EQ(trigger->GetActionNames(), std::vector<std::string>{"StartSummerEvent"});
-    ASSERT_EQ(trigger->GetCallbackCount(), 2u);
+    EXPECT_EQ(qvtest::TriggerProbe::ActionNames(*trigger), std::vector<std::string>{"StartSummerEvent"});
+    ASSERT_EQ(qvtest::TriggerProbe::CallbackCount(*trigger), 2u);
     SD::GameObject* player = Spawn("Player", "Player", {100, 0, 0});
     Physics().BuildTree();
     Touch(player);
@@ -277,16 +280,16 @@ TEST_F(TriggerTest, MalformedActionCountsLeaveNoActions) {
         reader.strings = {"", "BoostPlayerEvent"};
         reader.ints = {count};
         trigger->VSerialize(reader, 3);
-        EXPECT_TRUE(trigger->GetActionNames().empty()) << count;
-        EXPECT_EQ(trigger->GetCallbackCount(), 0u) << count;
+        EXPECT_TRUE(qvtest::TriggerProbe::ActionNames(*trigger).empty()) << count;
+        EXPECT_EQ(qvtest::TriggerProbe::CallbackCount(*trigger), 0u) << count;
     }
     // Fewer names than the count: the missing ones are empty, unknown, and skipped.
     ValueReader shortList;
     shortList.strings = {"", "BoostPlayerEvent"};
     shortList.ints = {3};
     trigger->VSerialize(shortList, 3);
-    EXPECT_EQ(trigger->GetActionNames().size(), 3u);
-    EXPECT_EQ(trigger->GetCallbackCount(), 1u);
+    EXPECT_EQ(qvtest::TriggerProbe::ActionNames(*trigger).size(), 3u);
+    EXPECT_EQ(qvtest::TriggerProbe::CallbackCount(*trigger), 1u);
 }
 
 TEST_F(TriggerTest, EachDataVersionReadsItsOwnFields) {
@@ -303,8 +306,8 @@ TEST_F(TriggerTest, EachDataVersionReadsItsOwnFields) {
                                         : std::vector<std::string>{"BoostPlayerEvent"};
         reader.ints = {1};
         trigger.VSerialize(reader, c.version);
-        EXPECT_EQ(trigger.GetActionNames().size(), c.names) << c.version;
-        EXPECT_STREQ(trigger.GetLuaFunction().c_str(), c.lua) << c.version;
+        EXPECT_EQ(qvtest::TriggerProbe::ActionNames(trigger).size(), c.names) << c.version;
+        EXPECT_STREQ(qvtest::TriggerProbe::LuaFunction(trigger).c_str(), c.lua) << c.version;
     }
     // Written back: the function, the count and the names, in that order.
     QV::Trigger trigger;

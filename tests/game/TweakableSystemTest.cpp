@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "GameTestSupport.h"
+#include "TweakableSystemProbe.h"
 #include "core/MessageIds.h"
 #include "core/MessageSystem.h"
 #include "core/TypeId.h"
@@ -155,7 +156,7 @@ TEST_F(TweakableSystemTest, DeleteButtonsRemoveTheirComponentAtTheNextUpdate) {
     EXPECT_NE(rock->GetComponent(gametest::kGaugeID), nullptr);
     tw::Bar* rebuilt = BarOf(rock);
     ASSERT_NE(rebuilt, nullptr);
-    EXPECT_EQ(system.BarCount(), 1u);
+    EXPECT_EQ(qvtest::TweakableSystemProbe::BarCount(system), 1u);
     EXPECT_FALSE(tw::FindItem(rebuilt, "Delete Name", nullptr));
     EXPECT_FALSE(tw::FindItem(rebuilt, "Name", nullptr));
     EXPECT_TRUE(tw::FindItem(rebuilt, "Delete Gauge", nullptr));
@@ -166,7 +167,7 @@ TEST_F(TweakableSystemTest, DeleteButtonsRemoveTheirComponentAtTheNextUpdate) {
     rock->Destroy();
     factory.Update(0.0f);
     system.Update(0.0f);
-    EXPECT_EQ(system.BarCount(), 0u);
+    EXPECT_EQ(qvtest::TweakableSystemProbe::BarCount(system), 0u);
     EXPECT_TRUE(tw::BarNames().empty());
 }
 
@@ -177,7 +178,7 @@ TEST_F(TweakableSystemTest, BarsGoWithTheirObjectOnHideOrAtShutdown) {
     system.ShowObject(b);
     system.ShowObject(b);  // a bar of that name is open: refused
     system.ShowObject(nullptr);
-    EXPECT_EQ(system.BarCount(), 2u);
+    EXPECT_EQ(qvtest::TweakableSystemProbe::BarCount(system), 2u);
     EXPECT_TRUE(system.IsShown(b));
 
     b->Destroy();
@@ -190,7 +191,7 @@ TEST_F(TweakableSystemTest, BarsGoWithTheirObjectOnHideOrAtShutdown) {
 
     system.ShowObject(a);
     system.Shutdown();
-    EXPECT_EQ(system.BarCount(), 0u);
+    EXPECT_EQ(qvtest::TweakableSystemProbe::BarCount(system), 0u);
     EXPECT_TRUE(tw::BarNames().empty());
 }
 

@@ -33,9 +33,9 @@ std::vector<std::string> Picture(const Field& field) {
 
 TEST(WindField, NeighboursAreTheSurroundingCellsInIndexOrder) {
     const Field field({});
-    EXPECT_EQ(field.NeighboursOf(0, 0).size(), 3u);
-    EXPECT_EQ(field.NeighboursOf(0, 5).size(), 5u);
-    const Field::Neighbours& inner = field.NeighboursOf(4, 4);
+    EXPECT_EQ(qvtest::WindFieldProbe::NeighboursOf(field, 0, 0).size(), 3u);
+    EXPECT_EQ(qvtest::WindFieldProbe::NeighboursOf(field, 0, 5).size(), 5u);
+    const Field::Neighbours& inner = qvtest::WindFieldProbe::NeighboursOf(field, 4, 4);
     ASSERT_EQ(inner.size(), 8u);
     int previous = -1;
     for (const QV::WindCell* n : inner) {

@@ -2,6 +2,7 @@
 // values one second apart whose peak is its power; still while the level is edited.
 #include <gtest/gtest.h>
 
+#include "WindProbe.h"
 #include "WorldLogicTestSupport.h"
 
 namespace {
@@ -25,8 +26,8 @@ TEST_F(WindStrengthTest, ACurveReachesItsValuesASecondApartAndHoldsTheLast) {
         QV::Wind wind;
         wind.SetDirection({0, 2, 0});
         c.set(wind);
-        EXPECT_TRUE(wind.IsCurveDriven()) << c.what;
-        EXPECT_EQ(wind.GetPower(), c.power) << c.what;
+        EXPECT_TRUE(qvtest::WindProbe::IsCurveDriven(wind)) << c.what;
+        EXPECT_EQ(qvtest::WindProbe::Power(wind), c.power) << c.what;
         const double steps[] = {0, 1, 1, 3};
         for (int i = 0; i < 4; ++i) {
             clock.Advance(steps[i]);
@@ -40,7 +41,7 @@ TEST_F(WindStrengthTest, ACurveReachesItsValuesASecondApartAndHoldsTheLast) {
         EXPECT_EQ(wind.GetVector(), SD::Vec3());
         PlayState() = SD::kPlayStatePlay;
         wind.SetPower(7);
-        EXPECT_FALSE(wind.IsCurveDriven());
+        EXPECT_FALSE(qvtest::WindProbe::IsCurveDriven(wind));
         EXPECT_EQ(wind.GetStrength(), 7.0f);
     }
 }
@@ -48,12 +49,12 @@ TEST_F(WindStrengthTest, ACurveReachesItsValuesASecondApartAndHoldsTheLast) {
 TEST_F(WindStrengthTest, AVelocityGivesAUnitDirectionAndItsLengthAsPower) {
     QV::Wind wind;
     wind.SetVelocity({0, 3, 4});
-    EXPECT_EQ(wind.GetPower(), 5.0f);
+    EXPECT_EQ(qvtest::WindProbe::Power(wind), 5.0f);
     EXPECT_NEAR(wind.GetDirection().y, 0.6f, 1e-6f);
     EXPECT_NEAR(wind.GetDirection().z, 0.8f, 1e-6f);
     // A calm has no strength and no non-numbers.
     wind.SetVelocity({0, 0, 0});
-    EXPECT_EQ(wind.GetPower(), 0.0f);
+    EXPECT_EQ(qvtest::WindProbe::Power(wind), 0.0f);
     EXPECT_EQ(wind.GetVector(), SD::Vec3());
 }
 

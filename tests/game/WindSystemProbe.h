@@ -1,7 +1,7 @@
 #pragma once
 // What tests do to the wind system that the game never does: end its instance, so that the next
-// test starts with no field and no area; and what they read of it: the area, the field and the
-// time not yet stepped.
+// test starts with no field and no area; and what they read of it: the area, the field, the time
+// not yet stepped and the neighbours a cell of the field takes its step from.
 #include "game/systems/WindSystem.h"
 #include "platform/TestProbe.h"
 
@@ -15,6 +15,14 @@ struct platform::TestProbe<QV::WindSystem_> {
     static double Accumulator(const QV::WindSystem_& wind) { return wind.accumulator_; }
 };
 
+template <>
+struct platform::TestProbe<QV::WindField> {
+    static const QV::WindField::Neighbours& NeighboursOf(const QV::WindField& field, int row, int col) {
+        return field.lists_[field.current_][row * QV::WindField::kSide + col];
+    }
+};
+
 namespace qvtest {
+using WindFieldProbe = platform::TestProbe<QV::WindField>;
 using WindSystemProbe = platform::TestProbe<QV::WindSystem_>;
 }  // namespace qvtest

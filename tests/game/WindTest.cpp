@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "AudioLogicProbe.h"
+#include "FloatingBulbProbe.h"
+#include "TriggerProbe.h"
+#include "WindProbe.h"
 #include "WorldLogicTestSupport.h"
 #include "WorldProbe.h"
 #include "core/MessageSystem.h"
@@ -53,7 +56,7 @@ TEST_F(WindTest, AWindVolumeLaysOutItsStreamsPushesWhatItTouchesAndRunsOut) {
     auto* wind = Get<QV::WindLogic>(breeze, SD::CID_WindLogic);
     ASSERT_NE(wind, nullptr);
     for (int i = 0; i < QV::WindLogic::kStreamCount; ++i) {
-        SD::GameObject* stream = wind->GetStream(i).get();
+        SD::GameObject* stream = qvtest::WindLogicProbe::Stream(*wind, i).get();
         ASSERT_NE(stream, nullptr) << i;
         EXPECT_EQ(stream->GetTransform().GetLocalPos(), SD::Vec3(97, 5, 0)) << i;  // less its own x scale
     }
@@ -65,13 +68,13 @@ TEST_F(WindTest, AWindVolumeLaysOutItsStreamsPushesWhatItTouchesAndRunsOut) {
 
     // A touch reaches the bulb touched, once, and turns it by the wind's vector (0, 0, 100).
     wind->OnContact(ColliderOf(bulb));
-    EXPECT_NEAR(logic->GetPitch(), 0.08726646f, 1e-6f);
+    EXPECT_NEAR(qvtest::FloatingBulbProbe::Pitch(*logic), 0.08726646f, 1e-6f);
     EXPECT_EQ(logic->GetRoll(), 0.0f);
-    EXPECT_EQ(otherLogic->GetPitch(), 0.0f);
+    EXPECT_EQ(qvtest::FloatingBulbProbe::Pitch(*otherLogic), 0.0f);
     // A wind message for another object that reaches the bulb's handlers is not the bulb's.
     QV::WindMessage stray(wind, other->GetHandle());
     SD::Message_System::GetInstance()->SendMessage(stray);
-    EXPECT_NEAR(logic->GetPitch(), 0.08726646f, 1e-6f);
+    EXPECT_NEAR(qvtest::FloatingBulbProbe::Pitch(*logic), 0.08726646f, 1e-6f);
     // A bulb that has gone is in neither of the wind's lists.
     const SD::GameObjectHandle gone = other->GetHandle();
     factory.DestroyGameObject(other);
@@ -80,7 +83,7 @@ TEST_F(WindTest, AWindVolumeLaysOutItsStreamsPushesWhatItTouchesAndRunsOut) {
     QV::WindMessage late(wind, gone);
     SD::Message_System::GetInstance()->SendMessageToObject(gone, late);
     SD::Message_System::GetInstance()->SendMessage(late);
-    EXPECT_NEAR(logic->GetPitch(), 0.08726646f, 1e-6f);
+    EXPECT_NEAR(qvtest::FloatingBulbProbe::Pitch(*logic), 0.08726646f, 1e-6f);
 
     // While the level is edited the wind is still: the audio logic hears no wind.
     PlayState() = SD::kPlayStateDevPause;
@@ -90,7 +93,7 @@ TEST_F(WindTest, AWindVolumeLaysOutItsStreamsPushesWhatItTouchesAndRunsOut) {
     Frames(1, 0.1f);
     EXPECT_EQ(qvtest::AudioLogicProbe::WindLevel(QV::AudioLogic_::GetInstance()), 1.0f);
     EXPECT_NE(factory.GetGameObject(std::string("Breeze")), nullptr);
-    const SD::GameObjectHandle firstStream = wind->GetStream(0);
+    const SD::GameObjectHandle firstStream = qvtest::WindLogicProbe::Stream(*wind, 0);
     Frames(4, 0.1f);
     EXPECT_EQ(factory.GetGameObject(std::string("Breeze")), nullptr);  // ran out
     Frames(1, 0.1f);
@@ -126,27 +129,27 @@ TEST_F(WindTest, AWindTriggerBlowsAGustAlongThePlayersFacingAndRearmsWhenItIsGon
     // Without a player nothing blows.
     SD::GameObject* stranger = Spawn("Bulb", "Stranger", {});
     trigger->OnContact(ColliderOf(stranger));
-    EXPECT_FALSE(windTrigger->IsGusting());
+    EXPECT_FALSE(qvtest::WindTriggerProbe::IsGusting(*windTrigger));
 
     SD::GameObject* player = Spawn("Player", "Player", {10, 0, 0});
     player->GetTransform().RotateLocalYRad(1.5707964f);  // facing +X
     trigger->OnContact(ColliderOf(player));
-    ASSERT_TRUE(trigger->IsFired());
-    ASSERT_TRUE(windTrigger->IsGusting());
+    ASSERT_TRUE(qvtest::TriggerProbe::IsFired(*trigger));
+    ASSERT_TRUE(qvtest::WindTriggerProbe::IsGusting(*windTrigger));
     SD::GameObject* gust = windTrigger->GetGust();
     ASSERT_NE(gust, nullptr);
     auto* wind = Get<QV::WindLogic>(gust, SD::CID_WindLogic);
-    EXPECT_EQ(wind->GetPower(), 200.0f);
+    EXPECT_EQ(qvtest::WindProbe::Power(*wind), 200.0f);
     EXPECT_EQ(ColliderOf(gust)->GetRadius(), 200.0f);
     EXPECT_NEAR(wind->GetDirection().x, 1.0f, 1e-5f);
     EXPECT_EQ(ColliderOf(gust)->position, SD::Vec3(10, 0, 0));
     EXPECT_EQ(sound.Sounds(), std::vector<std::string>{"sound Play_Flower"});
 
     Frames(29, 0.1f);
-    EXPECT_TRUE(trigger->IsFired());  // the gust still blows
+    EXPECT_TRUE(qvtest::TriggerProbe::IsFired(*trigger));  // the gust still blows
     Frames(3, 0.1f);
-    EXPECT_FALSE(windTrigger->IsGusting());
-    EXPECT_FALSE(trigger->IsFired());
+    EXPECT_FALSE(qvtest::WindTriggerProbe::IsGusting(*windTrigger));
+    EXPECT_FALSE(qvtest::TriggerProbe::IsFired(*trigger));
 
     // Its data is a placeholder only.
     EXPECT_EQ(Written(*windTrigger, 0), std::vector<std::string>{"Save Me=0"});
@@ -168,7 +171,7 @@ TEST_F(WindTest, AWindTubeBlowsFromItsFirstPointToItsSecondWithAStrengthOfItsOwn
     EXPECT_EQ(wind.GetStrength(), 0.0f) << "the data's power is not the tube's strength";
     wind.SetPower(3.0f);
     EXPECT_EQ(wind.GetVector(), SD::Vec3(0, 0, 3));
-    EXPECT_EQ(wind.GetPower(), 5.0f) << "the wind's own power stays";
+    EXPECT_EQ(qvtest::WindProbe::Power(wind), 5.0f) << "the wind's own power stays";
     // The tube keeps blowing while the level is edited.
     PlayState() = SD::kPlayStateDevPause;
     EXPECT_EQ(wind.GetStrength(), 3.0f);
@@ -186,13 +189,13 @@ TEST_F(WindTest, ATriggerFiredAfterItsWindTriggerHasGoneBlowsNothing) {
     SD::GameObject* gate = Spawn("Gate", "Gate", {});
     SD::GameObject* player = Spawn("Player", "Player", {10, 0, 0});
     auto* trigger = Get<QV::Trigger>(gate, SD::CID_Trigger);
-    const size_t callbacks = trigger->GetCallbackCount();
+    const size_t callbacks = qvtest::TriggerProbe::CallbackCount(*trigger);
     gate->RemoveComponent(Get<QV::WindTrigger>(gate, SD::CID_WindTrigger));
     factory.Update(0.0f);
     ASSERT_EQ(gate->GetComponent(SD::CID_WindTrigger), nullptr);
-    EXPECT_EQ(trigger->GetCallbackCount(), callbacks - 1);
+    EXPECT_EQ(qvtest::TriggerProbe::CallbackCount(*trigger), callbacks - 1);
     trigger->OnContact(ColliderOf(player));
-    EXPECT_TRUE(trigger->IsFired());
+    EXPECT_TRUE(qvtest::TriggerProbe::IsFired(*trigger));
     EXPECT_TRUE(sound.Sounds().empty());
 }
 

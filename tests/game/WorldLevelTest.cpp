@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include "FireflyProbe.h"
+#include "TriggerProbe.h"
 #include "WorldProbe.h"
 #include "WorldTestSupport.h"
 #include "engine/LevelLayerFile.h"
@@ -91,7 +93,8 @@ TEST_F(WorldLevelTest, TheTriggerStoneSpawnsCollectsAndRaisesTheBridge) {
         if (frame == 16) Place(player, {0, 0, 0});
         if (frame == 17) Place(player, {100, 0, 0});
         Frame(0.25f);
-        seen.push_back({FireflyCount(), spawner->GetSpawnedObjects().size(), Planks(), trigger->IsFired()});
+        seen.push_back(
+            {FireflyCount(), spawner->GetSpawnedObjects().size(), Planks(), qvtest::TriggerProbe::IsFired(*trigger)});
         burstsAt.push_back(SparkleBursts().size());
         if (frame == 15) fireflies = spawner->GetSpawnedObjects();
         soundsAt.push_back(sound.Sounds().size());
@@ -109,7 +112,7 @@ TEST_F(WorldLevelTest, TheTriggerStoneSpawnsCollectsAndRaisesTheBridge) {
     for (const SD::GameObjectHandle& firefly : fireflies) {
         ASSERT_NE(firefly.get(), nullptr);
         EXPECT_EQ(firefly.get()->GetTransform().GetLocalPos(), SD::Vec3(0, 0, 0));
-        EXPECT_EQ(FireflyOf(firefly.get())->GetColourKind(), 1) << "pink";
+        EXPECT_EQ(qvtest::FireflyProbe::ColourKind(*FireflyOf(firefly.get())), 1) << "pink";
     }
     EXPECT_EQ(burstsAt[15], 0u) << "only the three spawns so far";
     EXPECT_EQ(ListedNames(qvtest::WorldProbe::ReleaseSpawners(state)), std::vector<std::string>{"Stone"})

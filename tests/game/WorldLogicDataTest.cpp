@@ -2,6 +2,10 @@
 // logged or ignored, the object still loads with what could be read, and the others load whole.
 #include <gtest/gtest.h>
 
+#include "CollectorProbe.h"
+#include "SeasonTransitionProbe.h"
+#include "TallTombstoneProbe.h"
+#include "WindProbe.h"
 #include "WorldLogicTestSupport.h"
 
 namespace {
@@ -54,20 +58,21 @@ TEST_F(WorldLogicDataTest, BadFieldsAreLoggedOrIgnoredAndTheObjectsStillLoad) {
     SD::GameObject* tall = Spawn("NamelessTall", "Tall", {});
     Spawn("Player", "Player", {});
     ASSERT_TRUE(greedy && negative && huge && few && wind && future && odd && sync && tall);
-    EXPECT_EQ(Get<QV::Collector>(greedy, SD::CID_Collector)->GetActionNames(),
+    EXPECT_EQ(qvtest::CollectorProbe::ActionNames(*Get<QV::Collector>(greedy, SD::CID_Collector)),
               std::vector<std::string>{"CreateFlower"});
-    EXPECT_TRUE(Get<QV::Collector>(negative, SD::CID_Collector)->GetActionNames().empty());
+    EXPECT_TRUE(qvtest::CollectorProbe::ActionNames(*Get<QV::Collector>(negative, SD::CID_Collector)).empty());
     EXPECT_NE(capture.Text().find("action names expected"), std::string::npos);
     EXPECT_TRUE(huge->GetChildren().Empty());
     EXPECT_TRUE(few->GetChildren().Empty());
     auto* season = Get<QV::SeasonTransitionLogic>(future, SD::CID_SeasonTransitionLogic);
-    EXPECT_EQ(season->GetVolumeType(), QV::SeasonTransitionLogic::kBox);  // a version it does not know: defaults
+    EXPECT_EQ(qvtest::SeasonTransitionProbe::VolumeType(*season),
+              QV::SeasonTransitionLogic::kBox);  // a version it does not know: defaults
     EXPECT_EQ(season->GetSeason(), "");
-    EXPECT_EQ(Get<QV::WindLogic>(wind, SD::CID_WindLogic)->GetPower(), 0.0f);
+    EXPECT_EQ(qvtest::WindProbe::Power(*Get<QV::WindLogic>(wind, SD::CID_WindLogic)), 0.0f);
     Frames(3, 0.1f);
     EXPECT_EQ(factory.GetGameObject(std::string("Wind")), wind);  // its immortality was read
     EXPECT_EQ(sync->GetTransform().GetLocalPos(), SD::Vec3(4, 5, 6));
-    EXPECT_EQ(Get<QV::TallTombstoneLogic>(tall, SD::CID_TallTombstoneLogic)->GetStage(), 0);
+    EXPECT_EQ(qvtest::TallTombstoneProbe::Stage(*Get<QV::TallTombstoneLogic>(tall, SD::CID_TallTombstoneLogic)), 0);
     EXPECT_EQ(factory.GetGameObject(std::string("Tall")), tall);  // keeps its name
     EXPECT_TRUE(sound.Sounds().empty());                          // the odd volume holds nobody
     EXPECT_EQ(SD::WorldSeason::Get().GetSoundSeason(), SD::SoundSeason::kSpring) << "the odd volume holds nobody";

@@ -8,7 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "CollectorProbe.h"
+#include "FireflyProbe.h"
 #include "GameTestSupport.h"
+#include "SpawnLogicProbe.h"
+#include "TriggerProbe.h"
 #include "WorldTestSupport.h"
 #include "core/Delegate.h"
 #include "game/components/CircularSpinningLightLogic.h"
@@ -333,7 +337,7 @@ TEST_F(WorldReflectionTest, AnUnknownActionNameIsLoggedAndCreatesNothing) {
     reader.strings = {"NoSuchEntrance"};
     spawn.VSerialize(reader, 2);
     EXPECT_TRUE(logged("NoSuchEntrance"));
-    EXPECT_EQ(spawn.GetQueuedCount(), 0u);
+    EXPECT_EQ(qvtest::SpawnLogicProbe::QueuedCount(spawn), 0u);
 
     QV::GroupSpawner group;
     group.SetAction("NoSuchSpawn");
@@ -343,9 +347,9 @@ TEST_F(WorldReflectionTest, AnUnknownActionNameIsLoggedAndCreatesNothing) {
     QV::Trigger trigger;
     EXPECT_FALSE(trigger.AddCallback(std::string("NoSuchTriggerAction")));
     EXPECT_TRUE(logged("NoSuchTriggerAction"));
-    EXPECT_EQ(trigger.GetCallbackCount(), 0u);
+    EXPECT_EQ(qvtest::TriggerProbe::CallbackCount(trigger), 0u);
     EXPECT_EQ(QV::Trigger::FindAction("NoSuchTriggerAction"), nullptr);
-    EXPECT_EQ(trigger.GetCallbackCount(), 0u) << "looking up inserts nothing";
+    EXPECT_EQ(qvtest::TriggerProbe::CallbackCount(trigger), 0u) << "looking up inserts nothing";
 
     // A collector keeps only the actions whose names its table holds, exactly as written.
     QV::Collector collector;
@@ -355,7 +359,7 @@ TEST_F(WorldReflectionTest, AnUnknownActionNameIsLoggedAndCreatesNothing) {
         actions.ints = {2};
         collector.VSerialize(actions, 1);
         EXPECT_TRUE(logged(name)) << name;
-        EXPECT_EQ(collector.GetActionNames(), std::vector<std::string>{"CreateFlower"}) << name;
+        EXPECT_EQ(qvtest::CollectorProbe::ActionNames(collector), std::vector<std::string>{"CreateFlower"}) << name;
     }
     EXPECT_EQ(QV::Collector::FindAction("NoSuchCollectorAction"), nullptr);
     EXPECT_NE(QV::Collector::FindAction("CreateFlower"), nullptr);
@@ -363,7 +367,7 @@ TEST_F(WorldReflectionTest, AnUnknownActionNameIsLoggedAndCreatesNothing) {
     QV::Firefly firefly;
     EXPECT_FALSE(firefly.PutOnLane(QV::Firefly::kLaneIdle, SD::SharedString("NoSuchBehaviour")));
     EXPECT_TRUE(logged("NoSuchBehaviour"));
-    EXPECT_EQ(firefly.BehaviourOn(QV::Firefly::kLaneIdle), nullptr);
+    EXPECT_EQ(qvtest::FireflyProbe::BehaviourOn(firefly, QV::Firefly::kLaneIdle), nullptr);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "FireflyManagerProbe.h"
+#include "FireflyProbe.h"
 #include "HeldSoundSystem.h"
 #include "SowlarSystemProbe.h"
 #include "core/EngineCore.h"
@@ -278,7 +279,7 @@ protected:
     static QV::Firefly* FireflyOf(SD::GameObject* object) { return Get<QV::Firefly>(object, SD::CID_Firefly); }
     // The behaviour on a lane of a firefly, or "" (also without a firefly).
     static std::string Lane(QV::Firefly* firefly, int lane) {
-        const SD::SharedString* name = firefly ? firefly->BehaviourOn(lane) : nullptr;
+        const SD::SharedString* name = firefly ? qvtest::FireflyProbe::BehaviourOn(*firefly, lane) : nullptr;
         return name ? name->c_str() : "";
     }
     static std::string Lane(SD::GameObject* object, int lane) { return Lane(FireflyOf(object), lane); }
