@@ -9,6 +9,7 @@
 
 #include "core/Any.h"
 #include "core/BoundFunction.h"
+#include "platform/TestProbe.h"
 
 namespace SD {
 
@@ -52,9 +53,10 @@ public:
     void Finish() { finished_ = true; }
 
     size_t Size() const { return entries_.size(); }
-    uint32_t BlockedGroups() const { return blocked_; }
 
 private:
+    friend struct platform::TestProbe<ActionList>;
+
     struct Entry {
         Action action;
         uint32_t group;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/TypeId.h"
+#include "platform/TestProbe.h"
 
 namespace MFCore {
 
@@ -57,7 +58,6 @@ public:
     ~Any() { delete holder_; }
 
     bool IsEmpty() const { return holder_ == nullptr; }
-    const AnyDataHolder* GetHolder() const { return holder_; }
     // 0 for an empty Any.
     uint32_t GetTypeId() const { return holder_ ? holder_->GetTypeId() : 0; }
 
@@ -72,6 +72,8 @@ public:
     }
 
 private:
+    friend struct platform::TestProbe<Any>;
+
     AnyDataHolder* holder_ = nullptr;
 };
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/Any.h"
+#include "platform/TestProbe.h"
 
 namespace MFCore {
 
@@ -42,7 +43,6 @@ public:
     }
 
     const FunctionSignature& GetSignature() const { return signature_; }
-    const std::vector<Any>& GetDefaults() const { return defaults_; }
     // Adds a default for the next parameter from the end not yet covered.
     void AppendDefault(Any value) { defaults_.push_back(std::move(value)); }
 
@@ -51,6 +51,8 @@ public:
     static void FillDefaultArguments(std::vector<Any>& args, size_t needed, const std::vector<Any>& defaults);
 
 protected:
+    friend struct platform::TestProbe<BoundFunction>;
+
     // Completes the list to `needed` values, extracts each Params from args[first...] and
     // returns them; on a failed extraction the list is cut back to its given length.
     template <class... Params>

@@ -3,6 +3,8 @@
 // the dump file in the program's folder under the user's application-data directory.
 #include <string>
 
+#include "platform/TestProbe.h"
+
 namespace platform::crash {
 struct FaultInfo;
 }
@@ -33,13 +35,14 @@ public:
     bool Install(const std::string& path);
     // Puts back the handlers that were there before Install.
     void Uninstall();
-    const std::string& DumpPath() const { return dumpPath_; }
 
     // Writes the report of the fault into the dump file (replacing an older one) and says on
     // standard error whether that worked. Async-signal-safe.
     static void WriteMiniDump(const platform::crash::FaultInfo& fault);
 
 private:
+    friend struct platform::TestProbe<CrashHandler>;
+
     std::string dumpPath_ = kDumpFileName;
 };
 

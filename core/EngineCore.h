@@ -8,6 +8,7 @@
 #include "core/System.h"
 #include "core/Timer.h"
 #include "platform/Seam.h"
+#include "platform/TestProbe.h"
 
 namespace SD {
 
@@ -67,7 +68,6 @@ public:
     // one plays through.
     void DiscountFrameTime() { discountFrame_ = true; }
     unsigned long GetFrameCount() const { return frameCount_; }
-    bool IsQuitting() const { return quit_; }
     void Quit() { quit_ = true; }
     bool IsPaused() const { return paused_; }
     void SetPaused(bool paused) { paused_ = paused; }
@@ -79,9 +79,10 @@ public:
     // another is refused, and null too; the one set removes itself.
     bool SetFrameObserver(IFrameObserver* observer) { return frameObserver_.Install(observer); }
     void RemoveFrameObserver(IFrameObserver* observer) { frameObserver_.Remove(observer); }
-    const std::vector<ISystem*>& GetSystems() const { return systems_; }
 
 private:
+    friend struct platform::TestProbe<Core>;
+
     double MeasureFrame();
 
     std::vector<ISystem*> systems_;

@@ -312,12 +312,6 @@ Mtx44 Mtx44::GetInverse() const {
 
 Mtx44 Mtx44::Diagonal(float x, float y, float z) { return Mtx44(Mtx33::Diagonal(x, y, z)); }
 
-Mtx44 Mtx44::Translation(const Vec3& t) {
-    Mtx44 r = Identity();
-    r.SetColumn(3, t);
-    return r;
-}
-
 Mtx44 Mtx44::View(const Vec3& eye, const Vec3& target, const Vec3& up) {
     Vec3 f = (eye - target).GetNormalized();
     Vec3 s = up.Cross(f).GetNormalized();

@@ -127,7 +127,6 @@ struct Mtx44 {
     Mtx44 GetInverse() const;
 
     static Mtx44 Diagonal(float x, float y, float z);
-    static Mtx44 Translation(const Vec3& t);
     static Mtx44 RotationX(float angle) { return Mtx44(Mtx33::RotationX(angle)); }
     static Mtx44 RotationY(float angle) { return Mtx44(Mtx33::RotationY(angle)); }
     static Mtx44 RotationZ(float angle) { return Mtx44(Mtx33::RotationZ(angle)); }

@@ -18,6 +18,7 @@
 #include "core/MessageIds.h"
 #include "core/Singleton.h"
 #include "core/System.h"
+#include "platform/TestProbe.h"
 
 namespace SD {
 
@@ -130,11 +131,11 @@ public:
         RemoveHandlersOf28(static_cast<uint32_t>(handle.GetIndex()), object);
     }
 
-    // The engine clock as last read (at Initialize, a post, or an Update with work queued).
-    float GetClock() const { return clock_; }
     size_t QueuedCount() const { return queue_.size(); }
 
 private:
+    friend struct platform::TestProbe<Message_System>;
+
     // A delivery makes one call per handler: `call` is the method itself, `target` the object
     // as the method takes it. A virtual method goes through a small record of its own, which
     // calls it as C++ does, by the object's class at the time of each call.

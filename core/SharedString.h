@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/Hash.h"
+#include "platform/TestProbe.h"
 
 namespace SD {
 
@@ -43,14 +44,13 @@ public:
     bool operator<(const SharedString& other) const;
 
     uint32_t Length() const { return length_; }
-    bool HasBuffer() const { return buffer_ != nullptr; }
     // The characters; "" when there is no buffer.
     const char* c_str() const { return text_ ? text_ : ""; }
-    // The number of strings sharing the buffer; 0 without one.
-    uint32_t UseCount() const { return count_ ? *count_ : 0; }
     uint32_t Hash() const { return MurmurHash2A(c_str(), static_cast<int32_t>(length_)); }
 
 private:
+    friend struct platform::TestProbe<SharedString>;
+
     void Allocate(const char* text, size_t length);
 
     uint32_t length_ = 0;

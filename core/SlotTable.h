@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/TestProbe.h"
+
 namespace SD {
 
 template <class T>
@@ -41,9 +43,10 @@ public:
     uint32_t Size() const { return static_cast<uint32_t>(slots_.size()); }
     uint32_t Capacity() const { return capacity_; }
     uint32_t Cursor() const { return cursor_; }
-    void SetCursor(uint32_t cursor) { cursor_ = cursor < Size() ? cursor : 0; }
 
 private:
+    friend struct platform::TestProbe<SlotTable>;
+
     std::vector<Slot> slots_;
     uint32_t capacity_;
     uint32_t cursor_ = 0;

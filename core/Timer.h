@@ -3,6 +3,8 @@
 // that holds each frame to a target interval.
 #include <cstdint>
 
+#include "platform/TestProbe.h"
+
 namespace SD {
 
 class Stopwatch {
@@ -15,12 +17,12 @@ public:
     double ElapsedSinceStart() const;  // from the last sample, without offset
     double GetTime();                  // seconds since start plus offset; frozen while paused
 
-    void SetOffset(double seconds) { offset_ = seconds; }
-    double GetOffset() const { return offset_; }
     void SetPaused(bool paused) { paused_ = paused; }
     bool IsPaused() const { return paused_; }
 
 protected:
+    friend struct platform::TestProbe<Stopwatch>;
+
     int64_t startCount_;
     int64_t latestCount_;
     int64_t frequency_;
@@ -35,7 +37,6 @@ public:
 
     // Target interval 1 / fps; 0 or negative fps removes the limit.
     void SetFrameRate(double fps);
-    double GetFrameInterval() const { return frameInterval_; }
     double GetLastTime() const { return lastTime_; }
 
     // Waits until the frame interval has passed since the last restart: sleeps for half of the
@@ -43,6 +44,8 @@ public:
     void WaitForFrame();
 
 private:
+    friend struct platform::TestProbe<Timer>;
+
     double frameInterval_ = 0.0;
     double lastTime_ = 0.0;
 };

@@ -99,7 +99,6 @@ public:
     bool IsActiveIn(uint32_t state) const;
     void SetActiveIn(uint32_t state, bool active);
     bool IsRegistered() const { return registered_; }
-    Activity GetActivity() const { return activity_; }
     bool IsAsleep() const { return asleep_; }
 
     IntrusiveLink<Component> listLink_;

@@ -14,6 +14,7 @@
 #include "engine/ComponentID.h"
 #include "engine/GameObjectHandle.h"
 #include "engine/ObjectPool.h"
+#include "platform/TestProbe.h"
 
 namespace Data {
 class IDataStream;
@@ -96,15 +97,14 @@ public:
     GameObject* ReadObjectHierarchy(Data::IDataStream& stream, GameObject* parent);
     void WriteObjectText(GameObject* object, Data::IDataStream& stream);
 
-    void SetObjectPath(const std::string& path) { objectPath_ = path; }
-    void SetObjectInFormat(const std::string& format) { objectInFormat_ = format; }
-
     // A note about the data (a kind not registered, a version not read) is logged once for the
     // factory's life, however many objects a blueprint makes: true the first time it is asked
     // for `note`.
     bool FirstNote(const std::string& note) { return notesLogged_.insert(note).second; }
 
 private:
+    friend struct platform::TestProbe<Factory_>;
+
     struct CreatorEntry {
         std::string name;
         IComponentCreator* creator = nullptr;

@@ -35,8 +35,6 @@ public:
     // Destroys the objects and deletes the layers.
     void Unload();
 
-    const std::string& GetPath() const { return path_; }
-
 private:
     friend struct platform::TestProbe<LevelLayerFile>;
 

@@ -5,6 +5,7 @@
 #include "core/SharedString.h"
 #include "engine/IntrusiveList.h"
 #include "engine/UpdateComponent.h"
+#include "platform/TestProbe.h"
 
 namespace SD {
 
@@ -27,13 +28,14 @@ public:
     void VOnUnregistered() override;
 
     SharedString& LuaFile() { return luaFile_; }
-    SharedString& InitializeFunction() { return initializeFunction_; }
     SharedString& UpdateFunction() { return updateFunction_; }
 
     // The registered Lua components, in registration order.
     static List& GetRegistered();
 
 private:
+    friend struct platform::TestProbe<LuaComponent>;
+
     SharedString luaFile_;
     SharedString initializeFunction_;
     SharedString updateFunction_;

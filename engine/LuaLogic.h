@@ -6,6 +6,7 @@
 
 #include "engine/Component.h"
 #include "engine/GameObjectHandle.h"
+#include "platform/TestProbe.h"
 
 namespace SD {
 
@@ -34,13 +35,14 @@ public:
     // Calls the update function with the object and the frame time.
     virtual void VUpdate(float dt);
 
-    std::string& InitializeFunction() { return initializeFunction_; }
     std::string& UpdateFunction() { return updateFunction_; }
     const GameObjectHandle& GetObjectHandle() const { return handle_; }
     int GetReference() const { return reference_; }
     void SetReference(int reference) { reference_ = reference; }
 
 private:
+    friend struct platform::TestProbe<LuaLogic>;
+
     GameObjectHandle handle_;
     std::string initializeFunction_;
     std::string updateFunction_;

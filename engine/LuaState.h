@@ -5,6 +5,8 @@
 #include <string>
 #include <unordered_set>
 
+#include "platform/TestProbe.h"
+
 struct lua_State;
 
 namespace SD {
@@ -24,7 +26,6 @@ public:
 
     // Section "Global", key "LuaFilePath" (default "LuaScripts"); the folder ends in "/".
     void ReadConfig(ConfigFile& config);
-    void SetFolder(const std::string& folder) { folder_ = folder; }
     lua_State* GetState() const { return L; }
 
     // Loads folder + name and runs it; false (logged, stack printed) on a load or run error.
@@ -48,6 +49,8 @@ public:
     lua_State* L;
 
 private:
+    friend struct platform::TestProbe<LuaState>;
+
     static constexpr size_t kMaxRememberedReports = 1024;
 
     std::string folder_;

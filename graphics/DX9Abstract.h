@@ -8,6 +8,7 @@
 
 #include "graphics/resources/ResourceManager.h"
 #include "graphics/resources/Texture.h"
+#include "platform/TestProbe.h"
 #include "platform/gfx/Device.h"
 
 namespace platform {
@@ -56,24 +57,17 @@ public:
 
     platform::gfx::Device* GetDevice() const { return device.get(); }
     FrameBuffer* GetBackBufferTarget() { return &backBufferTarget; }
-    const platform::gfx::PresentParameters& GetPresentParameters() const { return presentParameters; }
     uint32_t GetBackBufferWidth() const { return backBufferWidth; }
     uint32_t GetBackBufferHeight() const { return backBufferHeight; }
     uint32_t GetRenderWidth() const { return renderWidth; }
     uint32_t GetRenderHeight() const { return renderHeight; }
-    // Where the render area sits, centred in the back buffer; 0 when a resized window made it
-    // wider or taller than the back buffer.
-    uint32_t GetRenderOffsetX() const {
-        return renderWidth < backBufferWidth ? (backBufferWidth - renderWidth) / 2 : 0;
-    }
-    uint32_t GetRenderOffsetY() const {
-        return renderHeight < backBufferHeight ? (backBufferHeight - renderHeight) / 2 : 0;
-    }
     bool IsDeviceReady() const { return deviceReady; }
     bool GetVsync() const { return waitForVsync; }
     bool GetFullscreen() const { return fullscreen; }
 
 private:
+    friend struct platform::TestProbe<DX9Abstract>;
+
     void PublishToResourceManager();
 
     FrameBuffer backBufferTarget;

@@ -294,7 +294,7 @@ public:
     void DrawQueuedText();
 
 private:
-    // Tests and benchmarks read the frame's inner state through it (graphics/GraphicsInspector.h).
+    // Tests and benchmarks read the frame's inner state through it (tests/graphics/GraphicsInspector.h).
     friend class GraphicsInspector;
 
     void LoadShaders();

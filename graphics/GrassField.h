@@ -90,7 +90,7 @@ private:
     bool firstPass = true;
     platform::Seam<WindAreaWriter> windAreaWriter{"Aperture::GrassField::WindAreaWriter"};
     uint32_t drawn = 0;  // the blades of the last draw
-    struct Wave {
+    struct {
         float value = 0.5f;
         float direction = 1.0f;
         float speed = 0.0f;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "graphics/Culling.h"
+#include "platform/TestProbe.h"
 
 namespace Aperture {
 
@@ -47,10 +48,11 @@ public:
     // 0 inside, 1 outside, 2 straddling.
     static int ClassifyBox(const AABB& box, const FrustumPlane* planes);
 
-    const AABB& GetBox() const { return box; }
     Node* GetRoot() const { return root.get(); }
 
 private:
+    friend struct platform::TestProbe<GrassTree>;
+
     static void BuildNode(Node& node, const std::vector<GrassInstance>& incoming, int32_t depth, int axis);
 
     AABB box;

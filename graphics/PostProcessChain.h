@@ -10,6 +10,7 @@
 
 #include "core/Vector.h"
 #include "graphics/DX9Abstract.h"
+#include "platform/TestProbe.h"
 
 namespace Aperture {
 
@@ -47,7 +48,6 @@ public:
     // "no_post_process" skips the glow and the depth of field; "render_bloom" and
     // "render_depth_of_field" switch each.
     void SetOff(bool off) { this->off = off; }
-    bool IsOff() const { return off; }
     void SetBloom(bool on) { bloom = on; }
     bool GetBloom() const { return bloom; }
     void SetDepthOfField(bool on) { depthOfField = on; }
@@ -80,6 +80,8 @@ public:
                                               uint32_t areaHeight);
 
 private:
+    friend struct platform::TestProbe<PostProcessChain>;
+
     // The glow at a quarter of the scene's size (with the waiting sprites), its sixteenth, each
     // level blurred, the quarter's blur adding the sixteenth's.
     void RunBloom(Graphics_& graphics, const Frame& frame);

@@ -32,10 +32,7 @@ bool NodeOverlaps(const AxisABoxNode& node, Collider& collider) {
     return test && test(const_cast<AxisABox&>(node.box), node.center, *shape, collider.position);
 }
 
-void AxisABoxTree::Clear() {
-    root_.reset();
-    maxDepth_ = 0;
-}
+void AxisABoxTree::Clear() { root_.reset(); }
 
 void AxisABoxTree::Remove(const Collider* collider) {
     if (root_) RemoveFrom(*root_, collider);
@@ -62,7 +59,6 @@ void AxisABoxTree::Split(AxisABoxNode& node, int depth) {
     if (node.box.extents.x < kSmallestNode || node.box.extents.z < kSmallestNode) return;
     if (node.parent && node.parent->colliders.size() == count) return;
     if (depth >= kMaxDepth) return;
-    maxDepth_ = std::max(maxDepth_, depth);
     for (auto& child : node.children) {
         child = std::make_unique<AxisABoxNode>();
         child->parent = &node;

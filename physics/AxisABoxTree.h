@@ -52,7 +52,6 @@ public:
                   std::vector<const std::vector<Collider*>*>& result) const;
 
     const AxisABoxNode* GetRoot() const { return root_.get(); }
-    int GetMaxDepth() const { return maxDepth_; }
 
 private:
     void Split(AxisABoxNode& node, int depth);
@@ -63,7 +62,6 @@ private:
                           std::vector<const std::vector<Collider*>*>& result);
 
     std::unique_ptr<AxisABoxNode> root_;
-    int maxDepth_ = 0;
 };
 
 }  // namespace Gedankenexperiment

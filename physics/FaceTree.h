@@ -50,8 +50,6 @@ public:
     template <class Overlaps, class Fn>
     void ForEachNear(const FacePlacement& placement, Overlaps&& overlaps, Fn&& fn) const;
 
-    size_t TriangleCount() const { return order_.size(); }
-
 private:
     // `spread` is the placement's orientation with every element made positive.
     void Place(const FacePlacement& placement, const SD::Mtx33& spread, const FaceNode& node, SD::Vec3* centre,

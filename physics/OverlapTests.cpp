@@ -60,10 +60,6 @@ bool SphereTouchesBox(const SD::Vec3& p, float r, const SD::Vec3& c, const SD::V
     return !(r * r < (p - q).LengthSq());
 }
 
-bool SpheresTouch(const SD::Vec3& c1, float r1, const SD::Vec3& c2, float r2) {
-    return (c1 - c2).LengthSq() < (r1 + r2) * (r1 + r2);
-}
-
 bool SphereTouchesOrientedBox(const SD::Vec3& p, float r, const SD::Vec3& c, const SD::Vec3& e, const SD::Mtx33& R) {
     const float half[3] = {e.x, e.y, e.z};
     SD::Vec3 q = c;

@@ -24,8 +24,6 @@ OverlapTest GetOverlapTest(int firstType, int secondType);
 bool BoxesTouch(const SD::Vec3& c1, const SD::Vec3& e1, const SD::Vec3& c2, const SD::Vec3& e2);
 // The nearest point of the box is at most r from p.
 bool SphereTouchesBox(const SD::Vec3& p, float r, const SD::Vec3& c, const SD::Vec3& e);
-// Strictly closer than the sum of the radii.
-bool SpheresTouch(const SD::Vec3& c1, float r1, const SD::Vec3& c2, float r2);
 // A sphere against a box with half sizes e along the columns of R around c.
 bool SphereTouchesOrientedBox(const SD::Vec3& p, float r, const SD::Vec3& c, const SD::Vec3& e, const SD::Mtx33& R);
 // Half sizes on the world axes of a box with half sizes e along the axes of R.

@@ -122,8 +122,6 @@ PairTest GetPairTest(int firstType, int secondType) {
     return test ? test : kNone;
 }
 
-bool PairHasTest(int firstType, int secondType) { return GetPairTest(firstType, secondType) != kNone; }
-
 bool SphereSphere(Shape& first, const SD::Vec3& a, Shape& second, const SD::Vec3& b, ContactTable& contacts) {
     const SD::Vec3 d = a - b;
     const float reach = static_cast<Sphere&>(first).radius + static_cast<Sphere&>(second).radius;

@@ -16,10 +16,6 @@ using PairTest = bool (*)(Shape& first, const SD::Vec3& a, Shape& second, const 
 // numbers outside the kinds, get a test that finds no contact.
 PairTest GetPairTest(int firstType, int secondType);
 
-// Whether the pair has a test of its own (including the mirrored ones); false for the pairs
-// that always report no contact.
-bool PairHasTest(int firstType, int secondType);
-
 // The tests, sphere or field first.
 bool SphereSphere(Shape& first, const SD::Vec3& a, Shape& second, const SD::Vec3& b, ContactTable& contacts);
 bool SphereOBB(Shape& first, const SD::Vec3& a, Shape& second, const SD::Vec3& b, ContactTable& contacts);

@@ -98,10 +98,6 @@ void Physics_System::RemoveCollider(Collider* collider) {
     }
 }
 
-std::vector<Body*> Physics_System::GetBodies() { return ListOf<Body>(bodies_); }
-std::vector<Collider*> Physics_System::GetDynamicColliders() { return ListOf<Collider>(dynamic_); }
-std::vector<Collider*> Physics_System::GetStaticColliders() { return ListOf<Collider>(static_); }
-
 void Physics_System::Step(float time) {
     const float half = time * 0.5f;
     float remaining = time;
@@ -152,12 +148,6 @@ const std::vector<Collider*>& Physics_System::SolidStaticsNear(const SD::Vec3& a
             if (IsSolidStatic(*static_cast<Collider*>(c))) near_.push_back(static_cast<Collider*>(c));
     }
     return near_;
-}
-
-bool Physics_System::InsideStatic(const SD::Vec3& point, float clearance) {
-    for (Collider* c : SolidStaticsNear(point, point, clearance))
-        if (PointInside(*c, point, clearance)) return true;
-    return false;
 }
 
 SD::Vec3 Physics_System::ClearView(const SD::Vec3& from, const SD::Vec3& wanted, float clearance) {

@@ -13,6 +13,7 @@
 #include "physics/AxisABoxTree.h"
 #include "physics/Contact.h"
 #include "physics/DynamicPairs.h"
+#include "platform/TestProbe.h"
 
 namespace Gedankenexperiment {
 
@@ -60,8 +61,6 @@ public:
     // the broad-phase tree that the box about the points, grown by `reach`, touches (every static
     // collider before the tree is built).
     const std::vector<Collider*>& SolidStaticsNear(const SD::Vec3& a, const SD::Vec3& b, float reach);
-    // Whether the point is within `clearance` of the inside of a solid static collider.
-    bool InsideStatic(const SD::Vec3& point, float clearance);
     // Where a camera that wants to stand at `wanted` and look at `from` may: pushed out of every
     // solid static it is within `clearance` of, then drawn towards `from` as far as one stands
     // between them.
@@ -70,14 +69,11 @@ public:
     // solid static collider.
     float ClearWay(const SD::Vec3& from, const SD::Vec3& to, float clearance);
 
-    std::vector<Body*> GetBodies();
-    std::vector<Collider*> GetDynamicColliders();
-    std::vector<Collider*> GetStaticColliders();
-    const AxisABoxTree& GetTree() const { return tree_; }
-    ContactTable& GetContacts() { return contacts_; }
     std::map<std::string, std::shared_ptr<const MeshData>>& GetMeshCache() { return meshCache_; }
 
 private:
+    friend struct platform::TestProbe<Physics_System>;
+
     // Marks the boxes made from here on as the new substep's.
     void NextSubstep();
     void Integrate(float h);

@@ -59,8 +59,6 @@ void Input_::Initialize() {
 
 void Input_::Shutdown() { injectors_.clear(); }
 
-void Input_::AddInjector(std::unique_ptr<IInputInjector> injector) { injectors_.push_back(std::move(injector)); }
-
 void Input_::Update(float) {
     mouseX_ -= storedMouseX_;
     storedMouseX_ = mouseX_;

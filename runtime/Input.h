@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/System.h"
+#include "platform/TestProbe.h"
 #include "platform/window/RawInput.h"
 #include "runtime/InputBindings.h"
 #include "runtime/InputCodes.h"
@@ -61,7 +62,6 @@ public:
     // A raw-input message from the window (lParam is the record's handle).
     void OnRawInput(uint64_t wParam, int64_t lParam);
     void ScanPads();
-    void AddInjector(std::unique_ptr<IInputInjector> injector);
 
     // Key queries answer false while developer keys are off, and for codes outside the table.
     bool GetKeyState(uint32_t code) const;
@@ -81,7 +81,6 @@ public:
     int GetMouseDeltaY() const { return mouseY_; }
 
     // Pad queries and settings take a pad index 0-3; others read 0 or change nothing.
-    bool IsPadConnected(uint32_t pad) const { return pad < kPadCount && pads_[pad].connected; }
     float GetXPadAxis(uint32_t pad, PadAxis axis) const;
     float GetXPadAxisLX(uint32_t pad) const { return GetXPadAxis(pad, kLeftX); }
     float GetXPadAxisLY(uint32_t pad) const { return GetXPadAxis(pad, kLeftY); }
@@ -95,9 +94,7 @@ public:
     void PauseRumble(bool paused, uint32_t pad);
 
     float GetSixAxisValue(SixAxisValue value) const { return sixAxis_[value]; }
-    uint32_t GetSixAxisButtons() const { return sixAxisButtons_; }
 
-    uint8_t GetTypedChar() const { return typedChar_; }
     void SetTypedChar(uint8_t c) { typedChar_ = c; }
 
     bool GetDevKeysEnabled() const { return devKeys_; }
@@ -118,6 +115,8 @@ public:
     const InputBindings& Bindings() const { return bindings_; }
 
 private:
+    friend struct platform::TestProbe<Input_>;
+
     struct Pad {
         bool connected = false;
         std::array<float, kPadAxisCount> axes{};

@@ -1,7 +1,6 @@
 #include "runtime/Kinect.h"
 
 #include <algorithm>
-#include <chrono>
 
 #include "core/MessageSystem.h"
 #include "core/Singleton.h"
@@ -207,11 +206,6 @@ long Kinect_::SetElevation(long degrees) {
     const long angle = std::clamp(degrees, -kMaxElevation, kMaxElevation);
     (runtimeOpen_ ? *runtime_ : platform::sensor::CurrentRuntime()).SetElevationAngle(angle);
     return angle;
-}
-
-bool Kinect_::WaitForFrames(uint64_t count, uint32_t timeoutMs) const {
-    std::unique_lock<platform::CriticalSection> lock(lock_);
-    return processed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return framesProcessed_ >= count; });
 }
 
 }  // namespace SD

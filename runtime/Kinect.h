@@ -10,6 +10,7 @@
 
 #include "core/System.h"
 #include "core/Vector.h"
+#include "platform/TestProbe.h"
 #include "platform/os/Threads.h"
 #include "platform/sensor/Sensor.h"
 
@@ -67,11 +68,9 @@ public:
     // Tilts the sensor, clamped to -27..27 degrees; returns the angle asked for.
     long SetElevation(long degrees);
 
-    // Waits until the worker has processed this many frames since the sensor was made;
-    // false on time-out.
-    bool WaitForFrames(uint64_t count, uint32_t timeoutMs) const;
-
 private:
+    friend struct platform::TestProbe<Kinect_>;
+
     static void OnDeviceStatus(int status, const char* instanceName, const char* deviceName, void* user);
     void WorkerLoop(platform::Event* stop, platform::Event* frameReady);
     void ProcessFrame();

@@ -11,6 +11,7 @@
 #include "engine/ComponentCreator.h"
 #include "engine/ComponentID.h"
 #include "platform/Seam.h"
+#include "platform/TestProbe.h"
 #include "runtime/Startup.h"
 #include "runtime/SystemOrder.h"
 
@@ -90,8 +91,6 @@ public:
     // `ownedByCore`: the core deletes the system; otherwise it is a singleton that outlives it.
     // `place` names the systems it runs after and before (see SystemOrder.h).
     bool SupplySystem(const std::string& name, SystemMaker make, bool ownedByCore, SystemPlace place);
-    // One line per refused supply, in the order they were refused.
-    const std::vector<std::string>& RefusedSupplies() const { return refused_; }
     // Logs each refused supply (start-up does so once its logger exists).
     void LogRefusedSupplies() const;
     // Each of the four receivers below is a seam: the first one installed stays and `Set…`
@@ -131,6 +130,8 @@ public:
     std::vector<PlacedSystem> SuppliedSystemPlaces() const;
 
 private:
+    friend struct platform::TestProbe<Registrations>;
+
     struct ComponentSupply {
         ComponentID id;
         ComponentCreatorMaker make;
@@ -162,6 +163,7 @@ private:
     // the name is kept under another number or filed like another kind's); empty when it can.
     std::string ComponentConflict(const std::string& name, ComponentID id) const;
 
+    // One line per refused supply, in the order they were refused.
     std::vector<std::string> refused_;
     struct Receivers {
         platform::Seam<IWindowReceiver> window{"SD::IWindowReceiver"};

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/System.h"
+#include "platform/TestProbe.h"
 #include "platform/window/Window.h"
 
 namespace SD {
@@ -40,12 +41,12 @@ public:
     // The graphics layer enters or leaves full screen: entering makes the window a frameless
     // pop-up over the screen (the window backend shows that as full screen).
     void SetFullscreen(bool fullScreen);
-    int GetCursorX() const { return cursorX_; }
-    int GetCursorY() const { return cursorY_; }
     uint32_t GetStyle() const { return style_; }
     platform::Window* GetPlatformWindow() { return window_.get(); }
 
 private:
+    friend struct platform::TestProbe<Window_>;
+
     void HandleMessage(const platform::WindowMessage& message);
     void OnClientSize(int width, int height);
     void OnDropFiles(uint64_t drop);

@@ -11,6 +11,7 @@
 #include "engine/ComponentCreator.h"
 #include "engine/Factory.h"
 #include "engine/Transform.h"
+#include "tests/engine/FactoryProbe.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ private:
 
 void LoadInto(SD::Factory_& factory, const BlueprintFolder& folder, bool fast) {
     factory.RegisterComponentCreator("Transform", SD::CID_Transform, new SD::ComponentCreator<SD::Transform>);
-    factory.SetObjectInFormat("xml");
+    qvtest::FactoryProbe::SetObjectInFormat(factory, "xml");
     for (const std::string& path : folder.Paths()) factory.AddBlueprint(path.c_str());
     if (fast) factory.RebuildFastBlueprintLookupMap();
 }

@@ -15,6 +15,7 @@
 #include "engine/LuaLogic.h"
 #include "engine/LuaState.h"
 #include "engine/ScriptBindings.h"
+#include "tests/engine/LuaProbes.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ void BM_LuaComponentFrame(benchmark::State& state) {
         std::fclose(f);
     }
     Host lua;
-    lua.host.SetFolder(folder + "/");
+    qvtest::LuaStateProbe::SetFolder(lua.host, folder + "/");
     SD::ComponentManager_ components;
     const auto count = static_cast<uint32_t>(state.range(0));
     {
@@ -87,7 +88,7 @@ void BM_LuaComponentFrame(benchmark::State& state) {
             SD::GameObject* object = factory.NewGameObject();
             auto* component = static_cast<SD::LuaComponent*>(object->AddComponent(SD::kLuaComponentID));
             component->LuaFile() = "mover.lua";
-            component->InitializeFunction() = "MoverInit";
+            qvtest::LuaComponentProbe::InitializeFunction(*component) = "MoverInit";
             component->UpdateFunction() = "MoverUpdate";
             object->Initialize(false);
         }

@@ -23,6 +23,7 @@
 #include "game/systems/TweakableSystem.h"
 #include "platform/tweak/TweakBar.h"
 #include "platform/tweak/TweakInspect.h"
+#include "tests/engine/FactoryProbe.h"
 
 namespace {
 
@@ -112,7 +113,7 @@ public:
                   "<Transform version=\"0\" Play=\"1\" Pause=\"1\" DevPause=\"1\"/></Components>"
                   "</GameObjectBlueprint></GameObjectBlueprints>");
         factory.RegisterComponentCreator("Transform", SD::CID_Transform, new SD::ComponentCreator<SD::Transform>);
-        factory.SetObjectInFormat("xml");
+        qvtest::FactoryProbe::SetObjectInFormat(factory, "xml");
         factory.AddBlueprint("../Assets/rock.xml");
         layers.Initialize();
         editor = &QV::LevelEditor::GetInstance();

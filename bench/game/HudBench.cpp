@@ -17,6 +17,7 @@
 #include "game/hud/HudCollector.h"
 #include "game/hud/HudSystem.h"
 #include "game/hud/Slider.h"
+#include "tests/engine/FactoryProbe.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ struct Install {
         factory.RegisterComponentCreator("Button", SD::CID_Button, new SD::ComponentCreator<QV::Button>);
         factory.RegisterComponentCreator("CheckBox", SD::CID_CheckBox, new SD::ComponentCreator<QV::CheckBox>);
         factory.RegisterComponentCreator("Slider", SD::CID_Slider, new SD::ComponentCreator<QV::Slider>);
-        factory.SetObjectInFormat("xml");
+        qvtest::FactoryProbe::SetObjectInFormat(factory, "xml");
         factory.LoadObjectManifest("../Assets/Objects/Objects.man");
     }
     ~Install() {

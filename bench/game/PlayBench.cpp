@@ -25,6 +25,7 @@
 #include "physics/Shapes.h"
 #include "runtime/InterpolatorSystem.h"
 #include "tests/game/SowlarSystemProbe.h"
+#include "tests/engine/FactoryProbe.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ void PlayFrame(benchmark::State& state) {
                                          new SD::ComponentCreator<QV::ObscuraCameraLogic>);
         factory.RegisterComponentCreator("WindLogic", SD::CID_WindLogic, new SD::ComponentCreator<QV::WindLogic>);
         // No blueprints: the winds' visible streams are not made.
-        factory.SetObjectInFormat("xml");
+        qvtest::FactoryProbe::SetObjectInFormat(factory, "xml");
 
         SD::GameObject* player = factory.NewGameObject();
         player->AddComponent(SD::CID_Body);

@@ -23,6 +23,7 @@
 #include "graphics/resources/ResourceManager.h"
 #include "platform/window/Window.h"
 #include "tools/modelwriter/ModelWriter.h"
+#include "tests/graphics/GraphicsProbes.h"
 
 namespace {
 
@@ -112,7 +113,7 @@ void BM_Read1000Materials(benchmark::State& state) {
             m->Load();
         }
     }
-    state.counters["passes_per_material"] = static_cast<double>(materials[0]->PassCount());
+    state.counters["passes_per_material"] = static_cast<double>(gfxtest::MaterialProbe::PassCount(*materials[0]));
 }
 BENCHMARK(BM_Read1000Materials)->Unit(benchmark::kMillisecond);
 

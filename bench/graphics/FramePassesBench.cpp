@@ -21,7 +21,7 @@
 #include "engine/Factory.h"
 #include "engine/GameObject.h"
 #include "graphics/Graphics.h"
-#include "graphics/GraphicsInspector.h"
+#include "tests/graphics/GraphicsInspector.h"
 #include "graphics/GraphicsStartup.h"
 #include "graphics/components/Geometry.h"
 #include "graphics/components/Light.h"
@@ -31,6 +31,7 @@
 #include "graphics/resources/ResourceManager.h"
 #include "platform/window/Window.h"
 #include "runtime/Registration.h"
+#include "tests/engine/FactoryProbe.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ struct FrameRig {
         graphics->Initialize();
         SD::SupplyEngineClasses(registrations);
         Aperture::InstallGraphics(registrations);
-        factory.SetObjectInFormat("xml");
+        qvtest::FactoryProbe::SetObjectInFormat(factory, "xml");
         registrations.RegisterComponents(factory);
         factory.AddBlueprint((root / "templates.xml").c_str());
 

@@ -14,7 +14,7 @@
 #include "bench/platform/FrameSplit.h"
 #include "core/MessageSystem.h"
 #include "graphics/Graphics.h"
-#include "graphics/GraphicsInspector.h"
+#include "tests/graphics/GraphicsInspector.h"
 #include "graphics/resources/Effect.h"
 #include "platform/window/Window.h"
 

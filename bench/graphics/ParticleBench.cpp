@@ -10,7 +10,7 @@
 #include "core/WorkerPool.h"
 #include "engine/GameObject.h"
 #include "graphics/Graphics.h"
-#include "graphics/GraphicsInspector.h"
+#include "tests/graphics/GraphicsInspector.h"
 #include "core/EngineCore.h"
 #include "engine/Factory.h"
 #include "engine/GameObject.h"
@@ -22,6 +22,7 @@
 #include "graphics/photon/Snow.h"
 #include "graphics/photon/WindDustMotes.h"
 #include "runtime/InterpolatorSystem.h"
+#include "tests/graphics/GraphicsProbes.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ void BM_WriteVertices100k(benchmark::State& state) {
     }
     systems.emplace_back(new Drift());
     systems.back()->SetActiveFlag(true);
-    systems.back()->SetParticleCount(100000 - 98 * kMaxParticles);
+    gfxtest::ParticleSystemProbe::SetParticleCount(*systems.back(), 100000 - 98 * kMaxParticles);
     std::vector<ParticleVertexRecord> out(kMaxParticles);
     for (auto _ : state) {
         uint32_t written = 0;
@@ -116,7 +117,7 @@ void BM_EffectUpdate(benchmark::State& state) {
         for (auto _ : state) {
             owner->GetTransform().SetPos(SD::Vec3(x += 0.5f, 0.0f, 0.0f));
             effect->Update(1.0f / 60.0f);
-            benchmark::DoNotOptimize(effect->GetParticle(0));
+            benchmark::DoNotOptimize(gfxtest::ParticleSystemProbe::GetParticle(*effect, 0));
         }
         state.SetItemsProcessed(state.iterations() * effect->GetParticleCount());
     }

@@ -13,7 +13,7 @@
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
 #include "graphics/Graphics.h"
-#include "graphics/GraphicsInspector.h"
+#include "tests/graphics/GraphicsInspector.h"
 #include "graphics/components/Geometry.h"
 #include "graphics/resources/Material.h"
 #include "graphics/resources/Mesh.h"

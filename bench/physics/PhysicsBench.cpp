@@ -20,6 +20,7 @@
 #include "physics/PairTests.h"
 #include "physics/PhysicsSystem.h"
 #include "physics/StaticProbe.h"
+#include "tests/physics/PhysicsSystemProbe.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ void BM_DynamicPairsSubstep(benchmark::State& state) {
     for (int i = 0; i < count; ++i) world.Ball({where(rng), where(rng), where(rng)}, 3, true);
     Physics_System& physics = *Physics_System::GetInstance();
     for (auto _ : state) physics.Substep(0.008f);
-    state.counters["contacts"] = physics.GetContacts().Count();
+    state.counters["contacts"] = physicstest::PhysicsProbe::Contacts(physics).Count();
     state.counters["per_body"] =
         benchmark::Counter(count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }

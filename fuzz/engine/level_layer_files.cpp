@@ -10,6 +10,7 @@
 #include "engine/LevelLayerFile.h"
 #include "engine/Transform.h"
 #include "fuzz/FuzzFile.h"
+#include "tests/engine/FactoryProbe.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string folder = Folder();
     SD::Factory_ factory(64);
     factory.RegisterComponentCreator("Transform", SD::CID_Transform, new SD::ComponentCreator<SD::Transform>);
-    factory.SetObjectInFormat("xml");
+    qvtest::FactoryProbe::SetObjectInFormat(factory, "xml");
     fuzzfile::WriteAt(folder + "/blueprints.xml", kBlueprints, sizeof kBlueprints - 1);
     factory.AddBlueprint((folder + "/blueprints.xml").c_str());
 

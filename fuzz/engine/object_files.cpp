@@ -10,6 +10,7 @@
 #include "engine/Factory.h"
 #include "engine/GameObject.h"
 #include "fuzz/FuzzFile.h"
+#include "tests/engine/FactoryProbe.h"
 
 namespace {
 
@@ -27,11 +28,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string folder = Folder();
     SD::Factory_ factory(64);
     factory.RegisterComponentCreator("Transform", SD::CID_Transform, new SD::ComponentCreator<SD::Transform>);
-    factory.SetObjectPath(folder);
+    qvtest::FactoryProbe::SetObjectPath(factory, folder);
 
     // As a blueprint file: every blueprint it lists is created and destroyed.
     fuzzfile::WriteAt(folder + "/blueprints.xml", data, size);
-    factory.SetObjectInFormat("xml");
+    qvtest::FactoryProbe::SetObjectInFormat(factory, "xml");
     factory.AddBlueprint((folder + "/blueprints.xml").c_str());
     for (const char* name : {"Fuzz", "Child", "A"}) {
         if (SD::GameObject* object = factory.CreateObject(name, nullptr)) object->Destroy();
@@ -39,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     factory.Update(0.0f);
 
     // As an object text file, then as a hierarchy file naming text objects.
-    factory.SetObjectInFormat("txt");
+    qvtest::FactoryProbe::SetObjectInFormat(factory, "txt");
     fuzzfile::WriteAt(folder + "/Fuzz.txt", data, size);
     if (SD::GameObject* object = factory.CreateObject("Fuzz", nullptr)) object->Initialize(false);
     std::remove((folder + "/Fuzz.txt").c_str());

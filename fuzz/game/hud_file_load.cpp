@@ -15,6 +15,7 @@
 #include "game/hud/HudCollector.h"
 #include "game/hud/HudSystem.h"
 #include "game/hud/Slider.h"
+#include "tests/engine/FactoryProbe.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ struct Hud {
                                          new SD::ComponentCreator<QV::HudCollector>);
         factory.RegisterComponentCreator("Button", SD::CID_Button, new SD::ComponentCreator<QV::Button>);
         factory.RegisterComponentCreator("Slider", SD::CID_Slider, new SD::ComponentCreator<QV::Slider>);
-        factory.SetObjectInFormat("xml");
+        qvtest::FactoryProbe::SetObjectInFormat(factory, "xml");
         factory.AddBlueprint("../Assets/blueprints.xml");
     }
     SD::Factory_ factory;

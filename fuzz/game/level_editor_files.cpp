@@ -18,6 +18,7 @@
 #include "engine/Transform.h"
 #include "fuzz/FuzzFile.h"
 #include "game/editor/LevelEditor.h"
+#include "tests/engine/FactoryProbe.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ struct World {
         const char kTemplate[] = "<LevelLayers><LevelLayer name=\"T\"><GameObjects/></LevelLayer></LevelLayers>";
         fuzzfile::WriteAt("../Assets/Levels/template.xml", kTemplate, sizeof kTemplate - 1);
         factory.RegisterComponentCreator("Transform", SD::CID_Transform, new SD::ComponentCreator<SD::Transform>);
-        factory.SetObjectInFormat("xml");
+        qvtest::FactoryProbe::SetObjectInFormat(factory, "xml");
         factory.AddBlueprint("../Assets/blueprints.xml");
         layers.Initialize();
     }

@@ -55,6 +55,7 @@
 #include "sound/system/GhostEngine.h"
 #include "tests/game/AudioLogicProbe.h"
 #include "tests/game/FireflyManagerProbe.h"
+#include "tests/engine/FactoryProbe.h"
 
 namespace {
 
@@ -129,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Register<QV::CloudLogic>(factory, "CloudLogic", SD::CID_CloudLogic);
     Register<QV::QuorvantaLogic>(factory, "QuorvantaLogic", SD::CID_QuorvantaLogic);
     QV::Firefly_Manager::GetInstance().Initialize();
-    factory.SetObjectInFormat("xml");
+    qvtest::FactoryProbe::SetObjectInFormat(factory, "xml");
 
     const std::string input(reinterpret_cast<const char*>(data), size);
     const std::string world = "<GameObjectBlueprints>" + std::string(kPlayer) +

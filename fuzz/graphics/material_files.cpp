@@ -14,6 +14,7 @@
 #include "graphics/resources/Material.h"
 #include "graphics/resources/ResourceManager.h"
 #include "platform/window/Window.h"
+#include "tests/platform/GfxDeviceProbe.h"
 
 namespace {
 
@@ -58,7 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!fuzzfile::WriteAt(path, data, size)) return 0;
     Aperture::Resource::Material* material = world.manager->CreateMaterial(SD::FilePath(path.c_str()));
     material->ApplyPass("Geometry");
-    if (world.effect->GetEffect() && world.effect->GetEffect()->InParameterBlock()) std::abort();
+    if (world.effect->GetEffect() &&
+        platform::TestProbe<platform::gfx::Effect>::InParameterBlock(*world.effect->GetEffect()))
+        std::abort();
     // Materials stay with the manager until it ends; drop their passes to bound the memory.
     material->Unload();
     return 0;

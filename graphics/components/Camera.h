@@ -8,6 +8,7 @@
 #include "engine/Component.h"
 #include "engine/IntrusiveList.h"
 #include "graphics/Culling.h"
+#include "platform/TestProbe.h"
 
 namespace Aperture {
 
@@ -45,16 +46,16 @@ public:
     const Frustum& GetFrustum() const { return frustum; }
     const Frustum& GetReflectedFrustum() const { return reflectedFrustum; }
     const SD::Vec3& GetEye() const { return eye; }
-    const SD::Vec3& GetViewDir() const { return viewDir; }
     float GetFov() const { return fov; }
     // Kept within (0, kMaxFov].
     void SetFov(float degrees);
-    float GetTargetFov() const { return targetFov; }
     void SetTargetFov(float degrees) { targetFov = degrees; }
 
     SD::IntrusiveLink<Camera> graphicsLink;
 
 protected:
+    friend struct platform::TestProbe<Camera>;
+
     // The field of view as read, clamped.
     void SerializeFov(SD::IStream& stream);
 

@@ -9,6 +9,7 @@
 #include "engine/IntrusiveList.h"
 #include "graphics/Culling.h"
 #include "graphics/RenderBatch.h"
+#include "platform/TestProbe.h"
 
 namespace Aperture {
 
@@ -48,8 +49,6 @@ public:
         windDirection = direction;
         windStrength = strength;
     }
-    float GetWindStrength() const { return windStrength; }
-    bool IsVisible() const { return visible; }
     void SetVisible(bool v) { visible = v; }
 
     float GetColorR() { return color.x; }
@@ -70,6 +69,8 @@ public:
     SD::IntrusiveLink<Geometry> graphicsLink;
 
 private:
+    friend struct platform::TestProbe<Geometry>;
+
     std::string modelName;
     Resource::iModel* model = nullptr;
     SD::Vec4 color{1.0f, 1.0f, 1.0f, 1.0f};

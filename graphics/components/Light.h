@@ -7,6 +7,7 @@
 #include "engine/Component.h"
 #include "engine/IntrusiveList.h"
 #include "graphics/Culling.h"
+#include "platform/TestProbe.h"
 
 namespace Aperture {
 
@@ -42,14 +43,11 @@ public:
     // The stored float rounded to the nearest integer.
     int GetType() const;
     void SetType(int type) { info.type = static_cast<float>(type); }
-    void SetTypeValue(float value) { info.type = value; }
     const SD::Vec4& GetColor() const { return info.color; }
     void SetColor(float r, float g, float b, float a) { info.color = SD::Vec4(r, g, b, a); }
     const SD::Vec3& GetDirection() const { return info.direction; }
     void SetDirection(float x, float y, float z) { info.direction = SD::Vec3(x, y, z); }
     void SetViewPosition(const SD::Vec3& p) { info.viewPosition = p; }
-    float GetSpotExponent() const { return info.spotExponent; }
-    void SetSpotExponent(float e) { info.spotExponent = e; }
     // Angles are kept in radians and set in degrees.
     float GetInnerAngle() const { return info.innerAngle; }
     float GetOuterAngle() const { return info.outerAngle; }
@@ -73,6 +71,8 @@ public:
     SD::IntrusiveLink<Light> graphicsLink;
 
 private:
+    friend struct platform::TestProbe<Light>;
+
     LightInfo info;
 };
 

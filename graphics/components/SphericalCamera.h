@@ -5,6 +5,7 @@
 #include <string>
 
 #include "graphics/components/Camera.h"
+#include "platform/TestProbe.h"
 
 namespace SD {
 class IMessage;
@@ -28,18 +29,14 @@ public:
     void VSerialize(SD::IStream& stream, int version) override;
     void VUpdate(float dt) override;
 
-    const std::string& GetTargetName() const { return targetName; }
     void SetTargetName(const std::string& name) { targetName = name; }
-    float GetTheta() const { return theta; }
-    void SetTheta(float radians) { theta = radians; }
-    float GetPhi() const { return phi; }
     float GetRadius() const { return radius; }
     // Kept within [0, kMaxRadius].
     void SetRadius(float r);
-    void SetMouseRotationSpeed(const SD::Vec2& s) { mouseRotationSpeed = s; }
-    void SetPadRotationSpeed(const SD::Vec2& s) { padRotationSpeed = s; }
 
 private:
+    friend struct platform::TestProbe<SphericalCamera>;
+
     void OnTweakBar(SD::IMessage* message);
     // The rotation of this frame from the mouse, or failing it the pad, when the drag gate
     // lets it through.

@@ -7,6 +7,7 @@
 #include "core/Vector.h"
 #include "engine/Component.h"
 #include "engine/IntrusiveList.h"
+#include "platform/TestProbe.h"
 
 namespace Aperture {
 
@@ -55,14 +56,12 @@ public:
 
     const SD::Vec2& GetAnchor() const { return anchor; }
     void SetAnchor(const SD::Vec2& value) { anchor = value; }
-    bool GetConvertPixelPosition() const { return convertPixelPosition; }
-    void SetConvertPixelPosition(bool on) { convertPixelPosition = on; }
-    bool GetConvertPixelScale() const { return convertPixelScale; }
-    void SetConvertPixelScale(bool on) { convertPixelScale = on; }
 
     SD::IntrusiveLink<UISprite> uiLink;
 
 private:
+    friend struct platform::TestProbe<UISprite>;
+
     SD::Vec2 anchor{0.0f, 0.0f};
     bool convertPixelPosition = false;
     bool convertPixelScale = false;

@@ -5,6 +5,7 @@
 
 #include "engine/Component.h"
 #include "engine/IntrusiveList.h"
+#include "platform/TestProbe.h"
 
 namespace Aperture {
 
@@ -25,7 +26,6 @@ public:
     void VUnregister() override;
 
     const std::string& GetMaterialName() const { return materialName; }
-    void SetMaterialName(const std::string& name) { materialName = name; }
     // Null while unregistered, or when the name files no loaded material.
     Resource::Material* GetMaterial() const { return material; }
     void SetMaterial(Resource::Material* m) { material = m; }
@@ -33,6 +33,8 @@ public:
     SD::IntrusiveLink<Terrain> graphicsLink;
 
 private:
+    friend struct platform::TestProbe<Terrain>;
+
     std::string materialName = kDefaultMaterial;
     Resource::Material* material = nullptr;
 };

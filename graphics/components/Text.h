@@ -6,6 +6,7 @@
 
 #include "engine/Component.h"
 #include "engine/IntrusiveList.h"
+#include "platform/TestProbe.h"
 
 namespace SD {
 class Transform;
@@ -34,20 +35,15 @@ public:
     static uint32_t PackColor(int red, int green, int blue, int alpha);
 
     const std::string& GetText() const { return text; }
-    void SetText(const std::string& value) { text = value; }
-    void SetFont(const std::string& name, int width, int height) {
-        fontName = name;
-        fontWidth = width;
-        fontHeight = height;
-    }
     void SetColor(int red, int green, int blue, int alpha) {
         color[0] = red, color[1] = green, color[2] = blue, color[3] = alpha;
     }
-    Resource::Font* GetFontResource() const { return font; }
 
     SD::IntrusiveLink<Text> graphicsLink;
 
 private:
+    friend struct platform::TestProbe<Text>;
+
     Resource::Font* font = nullptr;
     int fontHeight = 0;
     int fontWidth = 0;

@@ -5,6 +5,7 @@
 
 #include "core/Vector.h"
 #include "graphics/photon/ParticleSystem.h"
+#include "platform/TestProbe.h"
 
 namespace Aperture::Photon {
 
@@ -40,10 +41,10 @@ public:
     void SetColor(const SD::Vec4& color);
     // Drawn as a thin line of faint lights: see LightSprites.h.
     uint32_t WriteVertices(ParticleVertexRecord* destination, uint32_t limit) const override;
-    uint32_t GetHistoryCount() const { return historyCount; }
-    const SD::Vec3& GetHistory(uint32_t i) const { return history[i]; }
 
 private:
+    friend struct platform::TestProbe<FireflyTrail>;
+
     void Recolor(const SD::Vec4& color, float jitter);
 
     SD::Vec3 history[kHistory];

@@ -3,6 +3,7 @@
 // Draws nothing until the game layer enables it (before registering it).
 #include "core/Vector.h"
 #include "graphics/photon/ParticleSystem.h"
+#include "platform/TestProbe.h"
 
 namespace Aperture::Photon {
 
@@ -20,9 +21,10 @@ public:
     void Update(float dt) override;
 
     void SetEnabled(bool on) { enabled = on; }
-    void SetPollenColor(const SD::Vec4& color) { pollenColor = color; }
 
 private:
+    friend struct platform::TestProbe<FlowerPollen>;
+
     void Respawn(uint32_t i);
 
     SD::Vec4 pollenColor{0.0f, 0.0f, 0.0f, 0.0f};

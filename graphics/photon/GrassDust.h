@@ -5,6 +5,7 @@
 
 #include "core/Vector.h"
 #include "graphics/photon/ParticleSystem.h"
+#include "platform/TestProbe.h"
 
 namespace Aperture::Photon {
 
@@ -25,9 +26,10 @@ public:
     // What the grass pass does once: enable, wait kStartDelay seconds, start.
     void Enable();
     bool IsEnabled() const { return enabled; }
-    const SD::Vec3& GetSpawnPosition(uint32_t i) const { return spawnPosition[i]; }
 
 private:
+    friend struct platform::TestProbe<GrassDust>;
+
     void Respawn(uint32_t i);
 
     SD::Vec3 initialVelocity[kMaxParticles];

@@ -10,6 +10,7 @@
 #include "graphics/photon/ParticleSystem.h"
 #include "graphics/photon/QuadParticleSystem.h"
 #include "graphics/photon/RenderStacks.h"
+#include "platform/TestProbe.h"
 
 namespace Aperture {
 class CulledParticles;
@@ -71,11 +72,10 @@ public:
     Resource::Effect* GetPointEffect() const { return pointEffect; }
     Resource::Effect* GetQuadEffect() const { return quadEffect; }
     Resource::VolumeTexture* GetParticleTexture() const { return particleTexture; }
-    const RenderStackTable& GetRenderStacks() const { return renderStacks; }
-    Resource::InstanceBuffer<Resource::ParticleVertex>* GetPointInstances() const { return pointInstances; }
-    Resource::InstanceBuffer<Resource::QuadParticleVertex>* GetQuadInstances() const { return quadInstances; }
 
 private:
+    friend struct platform::TestProbe<ParticleManager>;
+
     void UploadAndDrawPoints(Resource::Effect* effect, unsigned passCount);
     void DrawQuads(Resource::Effect* effect, unsigned passCount, uint32_t instances);
 

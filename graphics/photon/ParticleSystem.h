@@ -9,6 +9,7 @@
 #include "core/Vector.h"
 #include "engine/Component.h"
 #include "graphics/ParticleCulling.h"
+#include "platform/TestProbe.h"
 
 namespace SD {
 class GameObject;
@@ -81,13 +82,12 @@ public:
     }
 
     uint32_t GetParticleCount() const { return particleCount; }
-    void SetParticleCount(uint32_t count) { particleCount = count < kMaxParticles ? count : kMaxParticles; }
     bool IsActive() const { return active; }
     void SetActiveFlag(bool on) { active = on; }
-    const Particle& GetParticle(uint32_t index) const { return particles[index]; }
-    Particle& GetParticle(uint32_t index) { return particles[index]; }
 
 protected:
+    friend struct platform::TestProbe<ParticleSystem>;
+
     // The owner's local position and world position (origin without an owner).
     SD::Vec3 OwnerPosition() const;
     SD::Vec3 OwnerWorldPosition() const;

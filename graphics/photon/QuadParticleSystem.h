@@ -10,6 +10,7 @@
 #include "engine/Component.h"
 #include "graphics/ParticleCulling.h"
 #include "graphics/photon/ParticleSystem.h"
+#include "platform/TestProbe.h"
 
 namespace Aperture::Photon {
 
@@ -73,9 +74,10 @@ public:
     bool IsActive() const { return active; }
     const QuadBody& GetBody(uint32_t index) const { return bodies[index]; }
     QuadBody& GetBody(uint32_t index) { return bodies[index]; }
-    const QuadAppearance& GetAppearance(uint32_t index) const { return appearances[index]; }
 
 protected:
+    friend struct platform::TestProbe<QuadParticleSystem>;
+
     SD::Vec3 OwnerPosition() const;
 
     std::string textureName;

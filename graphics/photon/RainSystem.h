@@ -3,6 +3,7 @@
 // switches it on and off; switching starts or stops the rain sound. Drops in flight when it
 // is switched off finish their fall but are not respawned.
 #include "graphics/photon/QuadParticleSystem.h"
+#include "platform/TestProbe.h"
 #include "runtime/InterpolatorSystem.h"
 
 namespace Aperture::Photon {
@@ -23,9 +24,10 @@ public:
     // parent), never below height 0.
     SD::Vec3 SpawnCenter() const;
     const SD::InterpolatorF& GetFade(uint32_t i) const { return dropFades[i]; }
-    float GetAlphaScale(uint32_t i) const { return alphaScale[i]; }
 
 private:
+    friend struct platform::TestProbe<RainSystem>;
+
     void Respawn(uint32_t i, const SD::Vec3& center);
 
     float spawnHalfSize = 500.0f;

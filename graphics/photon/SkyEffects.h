@@ -6,6 +6,7 @@
 
 #include "core/Vector.h"
 #include "graphics/photon/ParticleSystem.h"
+#include "platform/TestProbe.h"
 
 namespace Aperture::Photon {
 
@@ -39,9 +40,10 @@ public:
     void Start() override;
     void Update(float dt) override;
     uint32_t GetPhase() const { return starPhase; }
-    const SD::Vec3& GetHeadPoint() const { return headPoint; }
 
 private:
+    friend struct platform::TestProbe<ShootingStar>;
+
     void Hover(float dt);
     // The tail end of the streak, behind the head opposite to the growing velocity.
     SD::Vec3 Tail(float dt);

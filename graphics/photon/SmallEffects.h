@@ -5,6 +5,7 @@
 
 #include "core/Vector.h"
 #include "graphics/photon/ParticleSystem.h"
+#include "platform/TestProbe.h"
 
 namespace Aperture::Photon {
 
@@ -69,9 +70,10 @@ public:
     void VSerialize(SD::IStream& stream, int version) override;
     void Start() override;
     void Update(float dt) override;
-    void SetGlowSize(float size) { glowSize = size; }
 
 private:
+    friend struct platform::TestProbe<MoonGlow>;
+
     float glowSize = 0.0f;
 };
 

@@ -7,6 +7,7 @@
 #include "core/Vector.h"
 #include "engine/GameObjectHandle.h"
 #include "graphics/photon/ParticleSystem.h"
+#include "platform/TestProbe.h"
 #include "runtime/InterpolatorSystem.h"
 
 namespace Aperture::Photon {
@@ -26,11 +27,12 @@ public:
     // leaving it reading freed memory.
     void SetTarget(const SD::GameObjectHandle& target) { this->target = target; }
     const SD::GameObjectHandle& GetTarget() const { return target; }
-    float GetTargetAlpha(uint32_t i) const { return flakeColors[i].w; }
     // Where the flakes gather: ahead of the target, never below the ground.
     static SD::Vec3 Centre(SD::GameObject& target);
 
 private:
+    friend struct platform::TestProbe<Snow>;
+
     void Emit(uint32_t i, const SD::Vec3& centre);
 
     SD::InterpolatorF windX;

@@ -7,6 +7,7 @@
 
 #include "core/Vector.h"
 #include "graphics/photon/ParticleSystem.h"
+#include "platform/TestProbe.h"
 #include "runtime/InterpolatorSystem.h"
 
 namespace Aperture::Photon {
@@ -28,12 +29,10 @@ public:
         windDirection = direction;
         windPosition = position;
     }
-    void SetDust(const SD::Vec3& color, float spread) {
-        dustColor = color;
-        this->spread = spread;
-    }
 
 protected:
+    friend struct platform::TestProbe<WindDustMotes>;
+
     // Each fade links itself into the interpolator system for the component's life.
     std::unique_ptr<SD::InterpolatorF[]> fades;
     SD::Vec4 baseColor[kMotes];

@@ -12,8 +12,6 @@
 namespace Aperture::Photon {
 namespace {
 
-SD::SplineHandle sharedCurves[WindStreamer::kCurveCount];
-
 // One zigzag step: the next sway state and the offset it brings.
 SD::Vec3 ZigZag(unsigned& z, float height) {
     float x = 0.0f, y = 0.0f;
@@ -52,8 +50,6 @@ const SD::Spline* LiveCurve(const SD::SplineHandle& handle) {
 }
 
 }  // namespace
-
-bool WindStreamer::IsCurveLive(uint32_t index) { return index < kCurveCount && LiveCurve(sharedCurves[index]); }
 
 void WindStreamer::RebuildStaleCurves() {
     SD::Spline_System& splines = SD::Spline_System::GetInstance();

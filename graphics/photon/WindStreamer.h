@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "graphics/photon/ParticleSystem.h"
+#include "platform/TestProbe.h"
 #include "runtime/InterpolatorSystem.h"
 #include "runtime/SplineSystem.h"
 
@@ -26,15 +27,18 @@ public:
     enum class Phase { kWait, kStartGust, kEmit, kFade };
     Phase GetPhase() const;
     float GetWaitTime() const { return waitTime; }
-    const SD::InterpolatorF& GetGust() const { return gust; }
-    uint32_t GetCurveIndex() const { return curveIndex; }
 
-    // The shared curves; a stale one is rebuilt by the next VInitialize or, when a gust finds
-    // it stale, on the main thread after the frame's updates.
-    static bool IsCurveLive(uint32_t index);
+    // Rebuilds the stale shared curves (main thread). A curve goes stale with the spline system
+    // that made it; the next VInitialize rebuilds it too, and a gust that finds it stale has it
+    // rebuilt here after the frame's updates.
     static void RebuildStaleCurves();
 
 private:
+    friend struct platform::TestProbe<WindStreamer>;
+
+    // The shared zigzag curves, made by the spline system.
+    inline static SD::SplineHandle sharedCurves[kCurveCount];
+
     using State = void (WindStreamer::*)(float);
     void Wait(float t);
     void StartGust(float t);

@@ -10,8 +10,8 @@ namespace Aperture::Resource {
 namespace {
 
 platform::gfx::EffectPool* pool = nullptr;
+// How many effects hold the pool.
 unsigned poolCount = 0;
-bool mirroredView = false;
 bool turnedMesh = false;
 
 platform::gfx::Matrix ToDevice(const SD::Mtx44& m) {
@@ -23,10 +23,8 @@ platform::gfx::Matrix ToDevice(const SD::Mtx44& m) {
 }  // namespace
 
 platform::gfx::EffectPool* Effect::GetPool() { return pool; }
-unsigned Effect::GetPoolCount() { return poolCount; }
 
 void Effect::SetMirroredView(bool mirrored) { mirroredView = mirrored; }
-bool Effect::IsMirroredView() { return mirroredView; }
 void Effect::SetTurnedMesh(bool turned) { turnedMesh = turned; }
 
 // Every effect holds the pool from construction to destruction, loaded or not: one that fails

@@ -7,6 +7,7 @@
 #include "core/Matrix.h"
 #include "core/Vector.h"
 #include "graphics/resources/Resource.h"
+#include "platform/TestProbe.h"
 #include "platform/gfx/Effect.h"
 
 namespace Aperture::Resource {
@@ -59,7 +60,6 @@ public:
     // screen is turned: a pass that culls one winding culls the other meanwhile, so that it still
     // culls the faces turned away from the eye.
     static void SetMirroredView(bool mirrored);
-    static bool IsMirroredView();
     // A mesh wound the other way round from planes and model files (Mesh::HasTurnedWinding)
     // is drawn with the culling turned the same way; in a mirrored view the two cancel.
     static void SetTurnedMesh(bool turned);
@@ -71,12 +71,15 @@ public:
         TurnedMeshScope& operator=(const TurnedMeshScope&) = delete;
     };
 
-    // The shared pool while any effect exists (null otherwise), and how many effects hold it.
+    // The shared pool while any effect exists (null otherwise).
     static platform::gfx::EffectPool* GetPool();
-    static unsigned GetPoolCount();
 
 private:
     friend class ResourceManager;
+    friend struct platform::TestProbe<Effect>;
+
+    // While set, the culling of every pass is turned (SetMirroredView).
+    inline static bool mirroredView = false;
     explicit Effect(const SD::FilePath& file);
     bool Compile(platform::gfx::Effect*& out);
 

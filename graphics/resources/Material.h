@@ -9,6 +9,7 @@
 
 #include "core/FilePath.h"
 #include "graphics/resources/Resource.h"
+#include "platform/TestProbe.h"
 
 namespace Data {
 class IDataStream;
@@ -64,7 +65,6 @@ public:
     // False when the material has no such pass; applies the pass's block when it has one.
     bool ApplyPass(const std::string& pass) const;
     const Pass* FindPass(const std::string& pass) const;
-    size_t PassCount() const { return passes.size(); }
     bool UsesEffect(const Effect* effect) const;
 
     const std::string& GetName() const { return name; }
@@ -75,6 +75,8 @@ public:
     using ValueReader = void (*)(Material*, const std::string&, Data::IDataStream*);
 
 private:
+    friend struct platform::TestProbe<Material>;
+
     friend class ResourceManager;
     explicit Material(const SD::FilePath& file);
     void ReadEntry(const std::string& keyword, const std::string& token, Data::IDataStream* stream);

@@ -10,6 +10,7 @@
 #include "graphics/resources/Buffers.h"
 #include "graphics/resources/Resource.h"
 #include "graphics/resources/Vertex.h"
+#include "platform/TestProbe.h"
 
 namespace Aperture::Resource {
 
@@ -57,8 +58,6 @@ public:
 
     const std::vector<MeshVertexData>& GetVertices() const { return vertices; }
     const std::vector<uint16_t>& GetIndices() const { return indices; }
-    uint32_t GetVertexCount() const { return vertexCount; }
-    uint32_t GetIndexCount() const { return indexCount; }
     VertexBuffer<MeshVertex>* GetVertexBuffer() const { return vertexBuffer; }
     IndexBuffer* GetIndexBuffer() const { return indexBuffer; }
     Material* GetMaterial() const { return material; }
@@ -76,6 +75,8 @@ public:
     bool HasTurnedWinding() const { return turnedWinding; }
 
 protected:
+    friend struct platform::TestProbe<Mesh>;
+
     std::vector<MeshVertexData> vertices;
     std::vector<uint16_t> indices;
     uint32_t vertexCount = 0;
@@ -98,9 +99,10 @@ public:
           const SD::Vec3& normal, bool doubleSided = false);
     bool Unload() override { return true; }
     bool Load() override;
-    const SD::Vec3& GetNormal() const { return normal; }
 
 private:
+    friend struct platform::TestProbe<Plane>;
+
     uint32_t segmentsU, segmentsV;
     SD::Vec3 origin, axisU, axisV, normal;
     bool doubleSided;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/FilePath.h"
+#include "platform/TestProbe.h"
 
 namespace Aperture {
 
@@ -39,13 +40,11 @@ public:
     virtual void Reload();
 
     bool IsLoaded() const { return loaded; }
-    bool IsFileBacked() const { return fileBacked; }
-    const SD::FilePath& GetPath() const { return path; }
-    // In 100-nanosecond intervals since 1601-01-01, as the engine's file times are kept.
-    int64_t GetLastWriteTime() const { return lastWriteTime; }
     uint32_t GetType() const { return type; }
 
 protected:
+    friend struct platform::TestProbe<iResource>;
+
     friend class ResourceManager;
     friend class Mesh;  // a mesh unloads the buffers it uses
     bool loaded = false;

@@ -10,6 +10,7 @@
 #include "core/Vector.h"
 #include "graphics/resources/Buffers.h"
 #include "graphics/resources/Model.h"
+#include "platform/TestProbe.h"
 #include "platform/gfx/Device.h"
 
 namespace Aperture::Resource {
@@ -41,7 +42,6 @@ public:
     void SetDevice(platform::gfx::Device* device, const platform::gfx::PresentParameters& parameters,
                    uint32_t renderWidth, uint32_t renderHeight);
     platform::gfx::Device* GetDevice() const { return device; }
-    const platform::gfx::PresentParameters& GetPresentParameters() const { return presentParameters; }
     uint32_t GetRenderWidth() const { return renderWidth; }
     uint32_t GetRenderHeight() const { return renderHeight; }
 
@@ -100,9 +100,9 @@ public:
     // Deletes a listed effect (unloading it first); anything else is left alone.
     void RemoveEffect(Effect* effect);
 
-    const std::vector<Effect*>& GetEffects() const { return effects; }
-
 private:
+    friend struct platform::TestProbe<ResourceManager>;
+
     template <class T>
     static void ReleaseAll(const std::vector<T*>& list);
     template <class T>

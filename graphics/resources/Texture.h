@@ -5,6 +5,7 @@
 
 #include "core/FilePath.h"
 #include "graphics/resources/Resource.h"
+#include "platform/TestProbe.h"
 #include "platform/gfx/Device.h"
 
 namespace Aperture {
@@ -18,13 +19,14 @@ class RenderTarget : public ApertureObject {
 public:
     uint32_t GetWidth() const { return targetWidth; }
     uint32_t GetHeight() const { return targetHeight; }
-    platform::gfx::Surface* GetSurface() const { return surface; }
     // Copies the whole source into the rectangle of this target with point sampling.
     virtual void CopyFrom(Resource::RenderBuffer* source, const platform::gfx::Rect* rectangle) = 0;
     virtual void Bind() = 0;
     virtual void Unbind() = 0;
 
 protected:
+    friend struct platform::TestProbe<RenderTarget>;
+
     uint32_t targetWidth = 0;
     uint32_t targetHeight = 0;
     platform::gfx::Surface* surface = nullptr;

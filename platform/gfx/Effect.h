@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/TestProbe.h"
 #include "platform/gfx/EffectFile.h"
 #include "platform/gfx/Objects.h"
 #include "platform/gfx/Types.h"
@@ -81,7 +82,6 @@ public:
     Result BeginParameterBlock();
     uint32_t EndParameterBlock();
     Result ApplyParameterBlock(uint32_t handle);
-    bool InParameterBlock() const { return recording_ != nullptr; }
 
     Result SetTechnique(const std::string& name);
     // Begin inside Begin, a pass out of range or inside a pass, and End inside a pass fail.
@@ -91,6 +91,8 @@ public:
     Result End();
 
 private:
+    friend struct platform::TestProbe<Effect>;
+
     friend Result CreateNamedEffect(Device*, const std::string&, const std::string&, EffectPool*, Effect**,
                                     std::string*);
     Effect(Device* device, EffectPool* pool, EffectDescription description);

@@ -6,7 +6,6 @@ namespace platform::sensor {
 
 int ScriptedSensor::Initialize(uint32_t flags) {
     std::lock_guard<std::mutex> lock(mutex_);
-    ++initializeCount_;
     initializeFlags_ = flags;
     if (!present_) return kNoSensor;
     initialized_ = true;
@@ -110,11 +109,6 @@ bool ScriptedSensor::IsInitialized() const {
 bool ScriptedSensor::IsTracking() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return frameReady_ != nullptr;
-}
-
-int ScriptedSensor::InitializeCount() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return initializeCount_;
 }
 
 int ScriptedSensor::ShutdownCount() const {

@@ -33,7 +33,6 @@ public:
 
     bool IsInitialized() const;
     bool IsTracking() const;
-    int InitializeCount() const;
     int ShutdownCount() const;
     uint32_t InitializeFlags() const;
     std::optional<long> ElevationAngle() const;
@@ -49,7 +48,6 @@ private:
     bool initialized_ = false;
     Event* frameReady_ = nullptr;
     std::optional<SkeletonFrame> pending_;
-    int initializeCount_ = 0;
     int shutdownCount_ = 0;
     uint32_t initializeFlags_ = 0;
     std::optional<long> elevation_;

@@ -16,6 +16,8 @@
 #include "engine/LevelLayerFile.h"
 #include "runtime/Registration.h"
 #include "support/TempTree.h"
+#include "tests/support/RuntimeSystemProbes.h"
+#include "tests/engine/FactoryProbe.h"
 
 namespace {
 
@@ -25,7 +27,8 @@ TEST(ComponentKinds, EachKindIsMadeUnderTheNumberItAnswersWith) {
     SD::Registrations registrations;
     SD::SupplyEngineClasses(registrations);
     QV::SupplyWholeGame(registrations);
-    EXPECT_TRUE(registrations.RefusedSupplies().empty()) << registrations.RefusedSupplies()[0];
+    EXPECT_TRUE(qvtest::RegistrationsProbe::RefusedSupplies(registrations).empty())
+        << qvtest::RegistrationsProbe::RefusedSupplies(registrations)[0];
     SD::Factory_ factory(16);
     registrations.RegisterComponents(factory);
     std::set<unsigned> numbers;
@@ -56,7 +59,7 @@ TEST(ComponentKinds, ALevelSavedWithTheNumbersStillLoadsEachKindUnderItsNumber) 
     std::filesystem::create_directories(tree.Path("Assets/Levels/ComponentNumbers"));
     std::filesystem::copy_file(data + "Pinned.xml", tree.Path("Assets/Objects/Pinned.xml"));
     std::filesystem::copy_file(data + "objects.xml", tree.Path("Assets/Levels/ComponentNumbers/objects.xml"));
-    factory.SetObjectInFormat("xml");
+    qvtest::FactoryProbe::SetObjectInFormat(factory, "xml");
     factory.AddBlueprint("../Assets/Objects/Pinned.xml");
     SD::LevelLayerFile level;
     ASSERT_TRUE(level.LoadFromFile("../Assets/Levels/ComponentNumbers/objects.xml"));

@@ -26,6 +26,8 @@
 #include "tests/app/Newcomer.h"
 #include "tests/game/SowlarSystemProbe.h"
 #include "tests/game/VernholmCameraProbe.h"
+#include "tests/graphics/GraphicsProbes.h"
+#include "tests/physics/PhysicsSystemProbe.h"
 
 namespace {
 
@@ -39,10 +41,12 @@ SD::GameObject* Find(const std::string& name) { return SD::Factory_::GetGameObje
 // static geometry, or something solid stands between it and the vehicle (under a floor, behind a
 // hill), sampled every quarter of a unit.
 bool InTheGround(Gedankenexperiment::Physics_System& physics, const SD::Vec3& camera, const SD::Vec3& vehicle) {
-    if (physics.InsideStatic(camera, kNearPlane)) return true;
+    if (physicstest::PhysicsProbe::InsideStatic(physics, camera, kNearPlane)) return true;
     const int samples = static_cast<int>((vehicle - camera).Length() / 0.25f) + 1;
     for (int i = 1; i < samples; ++i)
-        if (physics.InsideStatic(camera + (vehicle - camera) * (float(i) / float(samples)), 0.0f)) return true;
+        if (physicstest::PhysicsProbe::InsideStatic(physics, camera + (vehicle - camera) * (float(i) / float(samples)),
+                                                    0.0f))
+            return true;
     return false;
 }
 
@@ -56,7 +60,7 @@ struct Sample {
 // every unit.
 bool SolidBelow(Gedankenexperiment::Physics_System& physics, const SD::Vec3& at) {
     for (float y = at.y; y > -50.0f; y -= 1.0f)
-        if (physics.InsideStatic(SD::Vec3(at.x, y, at.z), 0.0f)) return true;
+        if (physicstest::PhysicsProbe::InsideStatic(physics, SD::Vec3(at.x, y, at.z), 0.0f)) return true;
     return false;
 }
 
@@ -64,7 +68,7 @@ bool SolidBelow(Gedankenexperiment::Physics_System& physics, const SD::Vec3& at)
 // stands within the picture's height (else it shows only ground or only sky).
 bool HorizonInPicture(const Aperture::Camera& camera) {
     const SD::Vec3 eye = camera.GetEye();
-    const SD::Vec3 flat(camera.GetViewDir().x, 0.0f, camera.GetViewDir().z);
+    const SD::Vec3 flat(gfxtest::CameraProbe::GetViewDir(camera).x, 0.0f, gfxtest::CameraProbe::GetViewDir(camera).z);
     if (flat.LengthSq() < 1e-6f) return false;
     const qvtest::OnScreen horizon = qvtest::ProjectOnScreen(camera, eye + flat.GetNormalized() * 10000.0f);
     return horizon.inFront && std::fabs(horizon.y) <= 1.0f;
@@ -87,7 +91,7 @@ Flight Fly(double frame, double seconds, const qvtest::HeldPilot& pilot) {
         Gedankenexperiment::Physics_System* physics = Gedankenexperiment::Physics_System::Peek();
         if (SD::GameObject* camera = Find("PlayerCam"); camera && physics) {
             flight.cameraInGround += InTheGround(*physics, camera->GetTransform().GetLocalPos(), at) ? 1 : 0;
-            flight.lowOverGround = flight.lowOverGround || physics->InsideStatic(at, 5.0f);
+            flight.lowOverGround = flight.lowOverGround || physicstest::PhysicsProbe::InsideStatic(*physics, at, 5.0f);
         }
         if (const Aperture::Camera* active = Aperture::Graphics_::GetInstance()->GetActiveCamera()) {
             flight.horizonLost += HorizonInPicture(*active) ? 0 : 1;

@@ -11,6 +11,7 @@
 #include "sound/system/GhostEngine.h"
 #include "sound/system/SoundSystemRegistration.h"
 #include "tests/sound/system/SoundSystemProbes.h"
+#include "tests/support/RuntimeSystemProbes.h"
 
 namespace {
 
@@ -19,15 +20,16 @@ TEST(GameStartup, TheSoundSystemCarriesTheGamesSoundLogicAndALaterSupplyIsRefuse
     Aperture::Photon::ParticleSounds* silent = &Aperture::Photon::GetParticleSounds();
     SD::Registrations registrations;
     QV::SupplyWholeGame(registrations);
-    EXPECT_TRUE(registrations.RefusedSupplies().empty());
+    EXPECT_TRUE(qvtest::RegistrationsProbe::RefusedSupplies(registrations).empty());
     EXPECT_NE(&Aperture::Photon::GetParticleSounds(), silent) << "the particle effects' sounds are installed";
 
     // A layer supplying its own sound system after the sequence does not replace it.
     EXPECT_FALSE(
         registrations.SupplySystem("GhostEngine_", [] { return static_cast<SD::ISystem*>(nullptr); }, true, {}));
-    ASSERT_EQ(registrations.RefusedSupplies().size(), 1u);
+    ASSERT_EQ(qvtest::RegistrationsProbe::RefusedSupplies(registrations).size(), 1u);
     SD::SupplySoundSystem(registrations);
-    EXPECT_EQ(registrations.RefusedSupplies().size(), 1u) << "the same sound system again is no conflict";
+    EXPECT_EQ(qvtest::RegistrationsProbe::RefusedSupplies(registrations).size(), 1u)
+        << "the same sound system again is no conflict";
 
     SD::Core core;
     SD::ISystem* made = registrations.AddSuppliedSystem(core, "GhostEngine_");

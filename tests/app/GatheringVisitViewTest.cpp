@@ -22,6 +22,7 @@
 #include "support/PlaceObject.h"
 #include "tests/app/HeldFlight.h"
 #include "tests/app/Newcomer.h"
+#include "tests/graphics/GraphicsProbes.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ QV::VernholmCameraLogic* FollowCamera() {
 // eye's height within the picture's top and bottom.
 bool HorizonShown(const Aperture::Camera& camera) {
     const SD::Vec3 eye = camera.GetEye();
-    const SD::Vec3 flat(camera.GetViewDir().x, 0.0f, camera.GetViewDir().z);
+    const SD::Vec3 flat(gfxtest::CameraProbe::GetViewDir(camera).x, 0.0f, gfxtest::CameraProbe::GetViewDir(camera).z);
     if (eye.y < 0.0f || flat.LengthSq() < 1e-6f) return false;
     const qvtest::OnScreen horizon = qvtest::ProjectOnScreen(camera, eye + flat.GetNormalized() * 10000.0f);
     return horizon.inFront && std::fabs(horizon.y) <= 1.0f;

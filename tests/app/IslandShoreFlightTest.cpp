@@ -21,6 +21,7 @@
 #include "runtime/InputCodes.h"
 #include "tests/app/GameDriving.h"
 #include "tests/app/HeldFlight.h"
+#include "tests/physics/PhysicsSystemProbe.h"
 
 namespace {
 
@@ -71,13 +72,15 @@ ShoreFlight ClimbThenDiveFromTheShore(double frame) {
         Gedankenexperiment::Physics_System* physics = Gedankenexperiment::Physics_System::Peek();
         if (!physics) return;
         const SD::Vec3 at = vehicle.GetTransform().GetLocalPos();
-        const bool now = physics->InsideStatic(at, 0.0f);
+        const bool now = physicstest::PhysicsProbe::InsideStatic(*physics, at, 0.0f);
         inside = now ? inside + 1 : 0;
         flight.framesInside += now ? 1 : 0;
         flight.longestInside = std::max(flight.longestInside, inside);
         // The sea's surface is at 0: ground 3 units up is the island's.
-        flight.lowOverTheIsland = flight.lowOverTheIsland || (physics->InsideStatic(SD::Vec3(at.x, 3.0f, at.z), 0.0f) &&
-                                                              physics->InsideStatic(at - SD::Vec3(0, 10, 0), 0.0f));
+        flight.lowOverTheIsland =
+            flight.lowOverTheIsland ||
+            (physicstest::PhysicsProbe::InsideStatic(*physics, SD::Vec3(at.x, 3.0f, at.z), 0.0f) &&
+             physicstest::PhysicsProbe::InsideStatic(*physics, at - SD::Vec3(0, 10, 0), 0.0f));
         const Aperture::Camera* camera = Aperture::Graphics_::GetInstance()->GetActiveCamera();
         if (!camera) return;
         groundOnly = PictureOnlyGround(*camera, *physics) ? groundOnly + frame : 0.0;

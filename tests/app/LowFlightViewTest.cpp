@@ -15,6 +15,7 @@
 #include "runtime/InputCodes.h"
 #include "tests/app/HeldFlight.h"
 #include "tests/app/Newcomer.h"
+#include "tests/graphics/GraphicsProbes.h"
 
 namespace {
 
@@ -27,7 +28,9 @@ constexpr float kAspect = 16.0f / 9.0f;
 // either side of the way it looks.
 float HorizonLean(const Aperture::Camera& camera) {
     const SD::Vec3 eye = camera.GetEye();
-    const SD::Vec3 ahead = SD::Vec3(camera.GetViewDir().x, 0.0f, camera.GetViewDir().z).GetNormalized();
+    const SD::Vec3 ahead =
+        SD::Vec3(gfxtest::CameraProbe::GetViewDir(camera).x, 0.0f, gfxtest::CameraProbe::GetViewDir(camera).z)
+            .GetNormalized();
     const SD::Vec3 across(ahead.z, 0.0f, -ahead.x);
     const qvtest::OnScreen a = qvtest::ProjectOnScreen(camera, eye + ahead * 10000.0f - across * 1000.0f);
     const qvtest::OnScreen b = qvtest::ProjectOnScreen(camera, eye + ahead * 10000.0f + across * 1000.0f);

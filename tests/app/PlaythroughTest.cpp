@@ -29,6 +29,7 @@
 #include "platform/os/Clock.h"
 #include "runtime/InputCodes.h"
 #include "tests/game/SowlarSystemProbe.h"
+#include "tests/graphics/GraphicsProbes.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ bool Raining() {
     auto* rain = ComponentOf<Aperture::Photon::RainSystem>("RainStorm", SD::CID_RainSystem);
     if (!rain || !rain->IsRaining() || !rain->IsActive()) return false;
     for (uint32_t i = 0; i < rain->GetParticleCount(); ++i)
-        if (rain->GetAppearance(i).color.w > 0.0f) return true;
+        if (gfxtest::QuadParticleSystemProbe::GetAppearance(*rain, i).color.w > 0.0f) return true;
     return false;
 }
 
@@ -109,7 +110,7 @@ SD::Vec3 WorldPosition(const char* name) {
 
 SD::Vec3 FirstStar() {
     auto* stars = ComponentOf<Aperture::Photon::ParticleSystem>("TwinklingStars", SD::CID_TwinklingStars);
-    return stars ? stars->GetParticle(0).position : SD::Vec3();
+    return stars ? gfxtest::ParticleSystemProbe::GetParticle(*stars, 0).position : SD::Vec3();
 }
 
 // A pilot at the controls: full throttle always, turning and climbing or diving towards a

@@ -21,6 +21,7 @@
 #include "support/PlaceObject.h"
 #include "support/StepScript.h"
 #include "tests/game/TriggerProbe.h"
+#include "tests/graphics/GraphicsProbes.h"
 
 namespace {
 
@@ -45,7 +46,8 @@ std::vector<SD::Vec3> MotePositions() {
                       ? static_cast<Aperture::Photon::PlayerSuperTrail*>(object->GetComponent(SD::CID_PlayerSuperTrail))
                       : nullptr;
     if (!trail) return positions;
-    for (uint32_t i = 0; i < trail->GetParticleCount(); ++i) positions.push_back(trail->GetParticle(i).position);
+    for (uint32_t i = 0; i < trail->GetParticleCount(); ++i)
+        positions.push_back(gfxtest::ParticleSystemProbe::GetParticle(*trail, i).position);
     return positions;
 }
 

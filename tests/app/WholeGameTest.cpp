@@ -34,7 +34,7 @@
 #include "game/states/World.h"
 #include "game/systems/AudioLogic.h"
 #include "graphics/Graphics.h"
-#include "graphics/GraphicsInspector.h"
+#include "tests/graphics/GraphicsInspector.h"
 #include "platform/os/Clock.h"
 #include "runtime/GameStateManager.h"
 #include "runtime/Input.h"

@@ -37,6 +37,7 @@
 #include "tests/game/ProximityTriggersProbe.h"
 #include "tests/game/SowlarSystemProbe.h"
 #include "tests/game/WorldProbe.h"
+#include "tests/graphics/GraphicsProbes.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ TEST(WorldEvents, TriggerActionsSafeZoneShaderWindAndHudCollidersActInTheGame) {
         }
         if (SD::GameObject* reed = qvtest::FirstOf("World/WindBentReed")) {
             auto* geometry = static_cast<Aperture::Geometry*>(reed->GetComponent(SD::CID_Geometry));
-            seen.reedWind = geometry->GetWindStrength();
+            seen.reedWind = gfxtest::GeometryProbe::GetWindStrength(*geometry);
             seen.reedBent = !(geometry->GetRenderWorld() == reed->GetTransform().GetGlobalMatrix());
         }
         if (QV::HudSystem* hud = QV::HudSystem::GetInstance())

@@ -29,6 +29,7 @@
 #include "runtime/InputCodes.h"
 #include "support/HeldKeys.h"
 #include "tests/game/FireflyProbe.h"
+#include "tests/graphics/GraphicsProbes.h"
 
 namespace {
 
@@ -138,7 +139,9 @@ TEST(WorldFireflies, ASpawnersFirefliesWaitByItUntilItsTriggerBurstsThemIntoSpar
                     if (!burst) continue;
                     ++bursts;
                     worstSparkHue =
-                        std::max(worstSparkHue, (Hue(burst->GetParticle(0).color) - Hue(bodyColours[i])).Length());
+                        std::max(worstSparkHue,
+                                 (Hue(gfxtest::ParticleSystemProbe::GetParticle(*burst, 0).color) - Hue(bodyColours[i]))
+                                     .Length());
                 }
             }
             if (frame > 150 && player)
@@ -186,11 +189,11 @@ TEST(WorldFireflies, AGreenFireflyTwirlsBlinksWithItsGlowImageAndTrailsInItsBody
         auto* trail = static_cast<Aperture::Photon::FireflyTrail*>(object->GetComponent(SD::CID_FireflyTrail));
         if (!glow || !trail) return false;
         if (frame == 60) {
-            glowImage = static_cast<int>(glow->GetParticle(0).slice);
+            glowImage = static_cast<int>(gfxtest::ParticleSystemProbe::GetParticle(*glow, 0).slice);
             static_cast<QV::Firefly*>(object->GetComponent(SD::CID_Firefly))
                 ->PutOnLane(QV::Firefly::kLaneBlink, SD::SharedString("Blink"));
         }
-        const Aperture::Photon::Particle& sprite = glow->GetParticle(0);
+        const Aperture::Photon::Particle& sprite = gfxtest::ParticleSystemProbe::GetParticle(*glow, 0);
         largestGlow = std::max(largestGlow, sprite.size);
         largestAlpha = std::max(largestAlpha, sprite.color.w);
         if (sprite.size > 0.0f) ++glowFrames;
@@ -199,7 +202,7 @@ TEST(WorldFireflies, AGreenFireflyTwirlsBlinksWithItsGlowImageAndTrailsInItsBody
         previousAlpha = sprite.color.w;
         SD::Vec4 body;
         if (frame > 55 && QV::looks::GeometryColor(object, &body)) {
-            const Aperture::Photon::Particle& head = trail->GetParticle(0);
+            const Aperture::Photon::Particle& head = gfxtest::ParticleSystemProbe::GetParticle(*trail, 0);
             const SD::Vec3 want = Hue(body), got = Hue(head.color);
             worstTrailHue = std::max(worstTrailHue, (want - got).Length());
             ++trailFrames;

@@ -15,6 +15,7 @@
 #include "graphics/photon/GrassDust.h"
 #include "support/PlaceObject.h"
 #include "tests/graphics/GrassFieldProbe.h"
+#include "tests/graphics/GraphicsProbes.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ int SeenDustNear(const SD::Vec3& at, float radius) {
     int seen = 0;
     for (Aperture::Photon::GrassDust* dust : StartedDust())
         for (uint32_t i = 0; i < dust->GetParticleCount(); ++i) {
-            const Aperture::Photon::Particle& p = dust->GetParticle(i);
+            const Aperture::Photon::Particle& p = gfxtest::ParticleSystemProbe::GetParticle(*dust, i);
             if (p.age < p.lifetime && p.color.w > 1.0f && (p.position - at).Length() < radius) ++seen;
         }
     return seen;
@@ -83,7 +84,7 @@ TEST(WorldGrass, DustRisesAroundTheVehicleLowOverAnIslandAndNotHighAbove) {
         if (!placed) {
             const std::vector<Aperture::Photon::GrassDust*> started = StartedDust();
             if (started.empty()) return frame < 600;
-            low = started.front()->GetSpawnPosition(0) + SD::Vec3(0.0f, 80.0f, 0.0f);
+            low = gfxtest::GrassDustProbe::GetSpawnPosition(*started.front(), 0) + SD::Vec3(0.0f, 80.0f, 0.0f);
             high = low + SD::Vec3(0.0f, 8000.0f, 0.0f);
             placed = true;
         }

@@ -15,7 +15,7 @@
 #include "game/systems/AudioLogic.h"
 #include "game/systems/SowlarSystem.h"
 #include "graphics/Graphics.h"
-#include "graphics/GraphicsInspector.h"
+#include "tests/graphics/GraphicsInspector.h"
 #include "graphics/photon/ParticleSystem.h"
 #include "graphics/resources/Effect.h"
 #include "platform/gfx/Effect.h"
@@ -24,6 +24,7 @@
 #include "support/TempTree.h"
 #include "tests/app/GameDriving.h"
 #include "tests/game/SowlarSystemProbe.h"
+#include "tests/graphics/GraphicsProbes.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ float StarBrightness() {
     if (!stars || stars->GetParticleCount() == 0) return -1.0f;
     float sum = 0.0f;
     for (uint32_t i = 0; i < stars->GetParticleCount(); ++i) {
-        const SD::Vec4& c = stars->GetParticle(i).color;
+        const SD::Vec4& c = gfxtest::ParticleSystemProbe::GetParticle(*stars, i).color;
         sum += c.x + c.y + c.z;
     }
     return sum / static_cast<float>(stars->GetParticleCount());
@@ -121,7 +122,9 @@ std::string MenuSeasonFault() {
         if (world.GetTransition(shader.transition) != 0.0f) return std::string(shader.parameter) + " is not 0";
     const QV::SeasonSettings& spring = QV::SowlarSystem_::GetInstance().GetSettings(SD::Season::kSpring);
     const Aperture::SeasonLook& look = Aperture::Graphics_::GetInstance()->GetSeasonLook();
-    if (look.GetFogFar() != spring.fogFar || look.GetFogColor().x != spring.fog.x) return "the fog is not spring's";
+    if (gfxtest::SeasonLookProbe::GetFogFar(look) != spring.fogFar ||
+        gfxtest::SeasonLookProbe::GetFogColor(look).x != spring.fog.x)
+        return "the fog is not spring's";
     return "";
 }
 

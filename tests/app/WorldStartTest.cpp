@@ -18,7 +18,7 @@
 #include "game/systems/AudioLogic.h"
 #include "game/systems/SowlarSystem.h"
 #include "graphics/Graphics.h"
-#include "graphics/GraphicsInspector.h"
+#include "tests/graphics/GraphicsInspector.h"
 #include "graphics/photon/Snow.h"
 #include "runtime/InputCodes.h"
 #include "runtime/SplineSystem.h"

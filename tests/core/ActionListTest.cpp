@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/ActionList.h"
+#include "tests/core/CoreProbes.h"
 
 namespace {
 
@@ -164,7 +165,7 @@ TEST(ActionList, AnExceptionLeavesTheListAsItIs) {
 TEST(ActionList, EmptyListsAndActionsWithoutTheListParameters) {
     SD::ActionList list;
     EXPECT_TRUE(UpdateList(list, 1).empty());
-    EXPECT_EQ(list.BlockedGroups(), 0u);
+    EXPECT_EQ(platform::TestProbe<SD::ActionList>::BlockedGroups(list), 0u);
     static int calls;
     calls = 0;
     list.PushBack(std::make_shared<MFCore::StaticFunction_0Parameters<void>>([] { ++calls; }), G(1));

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/Any.h"
+#include "tests/core/CoreProbes.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ TEST(Any, CopiesAreIndependent) {
     Any clone = number;
     EXPECT_EQ(clone.GetTypeId(), 13u);
     EXPECT_EQ(Any::Extract<double>(clone), 2.5);
-    EXPECT_NE(clone.GetHolder(), number.GetHolder());
+    EXPECT_FALSE(platform::TestProbe<MFCore::Any>::SameHolder(clone, number));
 }
 
 struct CounterA {};
@@ -117,7 +118,7 @@ TEST(Any, MakeArgumentsHoldsOneCopy) {
     Any source(std::string("kept"));
     auto cloned = MFCore::MakeArguments(source);
     ASSERT_EQ(cloned.size(), 1u);
-    EXPECT_NE(cloned[0].GetHolder(), source.GetHolder());
+    EXPECT_FALSE(platform::TestProbe<MFCore::Any>::SameHolder(cloned[0], source));
     EXPECT_EQ(Any::Extract<std::string>(cloned[0]), "kept");
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/BoundFunction.h"
+#include "tests/core/CoreProbes.h"
 
 namespace {
 
@@ -162,7 +163,7 @@ TEST(BoundFunction, BindToTiesAMemberFormToOneObject) {
     std::unique_ptr<BoundFunction> bound(add.BindTo(Any(&counter)));
     ASSERT_NE(bound, nullptr);
     EXPECT_EQ(bound->GetObject(), &counter);
-    EXPECT_TRUE(bound->GetDefaults().empty());
+    EXPECT_TRUE(platform::TestProbe<MFCore::BoundFunction>::Defaults(*bound).empty());
     std::vector<Any> args = AnyInts({6});
     bound->Invoke(args);
     EXPECT_EQ(counter.total, 6);

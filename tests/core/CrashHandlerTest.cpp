@@ -11,6 +11,7 @@
 #include "core/FolderMap.h"
 #include "platform/os/VirtualMemory.h"
 #include "support/TempTree.h"
+#include "tests/core/CoreProbes.h"
 
 namespace {
 
@@ -101,7 +102,9 @@ TEST(CrashHandler, InstallRecordsTheGameFolderWhenThereIsOne) {
         const char* appData = SD::FolderMap::GetInstance().Get("AppData");
         EXPECT_EQ(appData ? std::optional<std::string>(appData) : std::nullopt, c.appData) << c.name;
         if (c.installed) {
-            EXPECT_EQ(SD::CrashHandler::GetInstance().DumpPath(), *c.appData + "/MiniDump.dmp") << c.name;
+            EXPECT_EQ(platform::TestProbe<SD::CrashHandler>::DumpPath(SD::CrashHandler::GetInstance()),
+                      *c.appData + "/MiniDump.dmp")
+                << c.name;
             struct stat st;
             EXPECT_TRUE(stat(c.appData->c_str(), &st) == 0 && S_ISDIR(st.st_mode)) << c.name;
         }

@@ -14,6 +14,7 @@
 #include "core/ProfileEvent.h"
 #include "platform/os/Clock.h"
 #include "support/TempTree.h"
+#include "tests/support/EngineCoreProbe.h"
 
 namespace {
 
@@ -292,7 +293,7 @@ TEST_F(EngineCoreTest, LifecycleOrderAcrossSystems) {
         core.Configure(config);
         EXPECT_EQ(config.GetSection(), "Quitter");
         core.Run();
-        EXPECT_TRUE(core.IsQuitting());
+        EXPECT_TRUE(qvtest::CoreProbe::IsQuitting(core));
         g_calls.push_back("end");
     }
     const std::vector<std::string> expected = {

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "support/ExpectNear.h"
+#include "tests/support/TranslationMatrix.h"
 
 namespace {
 
@@ -62,9 +63,9 @@ TEST(Matrix, ElementWiseOperations) {
 
 TEST(Matrix, ProductAppliesTheRightFactorFirst) {
     // Translate after rotating: (1, 0, 0) turns to (0, 1, 0), then moves by (10, 0, 0).
-    Mtx44 m = Mtx44::Translation({10, 0, 0}) * Mtx44::RotationZ(kHalfPi);
+    Mtx44 m = qvtest::Translation({10, 0, 0}) * Mtx44::RotationZ(kHalfPi);
     ExpectNear(m.TransformPoint(Vec3(1, 0, 0)), {10, 1, 0}, kTolerance);
-    Mtx44 r = Mtx44::RotationZ(kHalfPi) * Mtx44::Translation({10, 0, 0});
+    Mtx44 r = Mtx44::RotationZ(kHalfPi) * qvtest::Translation({10, 0, 0});
     ExpectNear(r.TransformPoint(Vec3(1, 0, 0)), {0, 11, 0}, kTolerance);
     ExpectNear(r.TransformDirection({1, 0, 0}), {0, 1, 0}, kTolerance);
     Vec4 p = r.TransformPoint(Vec4(1, 0, 0, 7));

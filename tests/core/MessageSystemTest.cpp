@@ -10,6 +10,7 @@
 #include "core/GamePause.h"
 #include "core/MessageSystem.h"
 #include "platform/os/Clock.h"
+#include "tests/core/CoreProbes.h"
 
 namespace {
 
@@ -378,7 +379,7 @@ TEST_F(MessageSystemTest, DelayedMessagesFallDueWhilePaused) {
     core_->RunFrame();  // the core updates its systems with a zero frame time while paused
     EXPECT_EQ(g_log, (std::vector<std::string>{"h:5"}));
     EXPECT_EQ(watcher.seen, 2);  // the core's own pause edge, then the delayed one
-    EXPECT_FLOAT_EQ(system_->GetClock(), 2.5f);
+    EXPECT_FLOAT_EQ(platform::TestProbe<SD::Message_System>::Clock(*system_), 2.5f);
 }
 
 TEST_F(MessageSystemTest, HandlersMayPostWhileDueMessagesAreDelivered) {
@@ -478,11 +479,11 @@ TEST_F(MessageSystemTest, DeliveryFollowsTheBinaryHeapThroughManyEqualDueTimes) 
             seed = seed * 1664525u + 1013904223u;
             const float delay = 0.25f * static_cast<float>(1 + (seed >> 29));
             system_->PostMessage(TestMessage(value), delay);
-            push(Entry{system_->GetClock() + delay, value++});
+            push(Entry{platform::TestProbe<SD::Message_System>::Clock(*system_) + delay, value++});
         }
         clock_.Advance(1.0);
         system_->Update(0.0f);
-        while (!heap.empty() && !(heap.front().due > system_->GetClock()))
+        while (!heap.empty() && !(heap.front().due > platform::TestProbe<SD::Message_System>::Clock(*system_)))
             expected.push_back("h:" + std::to_string(take().value));
         ASSERT_EQ(g_log, expected) << "round " << round;
         ASSERT_EQ(system_->QueuedCount(), heap.size());

@@ -1,4 +1,5 @@
 #include "core/SharedString.h"
+#include "tests/core/CoreProbes.h"
 
 #include <gtest/gtest.h>
 
@@ -17,10 +18,10 @@ TEST(SharedString, CopiesShareOneCountedBuffer) {
         SharedString b = a;
         SharedString c;
         c = b;
-        EXPECT_EQ(a.UseCount(), 3u);
+        EXPECT_EQ(platform::TestProbe<SD::SharedString>::UseCount(a), 3u);
         EXPECT_EQ(c.c_str(), a.c_str());
     }
-    EXPECT_EQ(a.UseCount(), 1u);
+    EXPECT_EQ(platform::TestProbe<SD::SharedString>::UseCount(a), 1u);
     EXPECT_STREQ(a.c_str(), "Player");
     EXPECT_EQ(a.Length(), 6u);
 }
@@ -29,10 +30,10 @@ TEST(SharedString, AssigningNullToASharedCopyLeavesTheOtherIntact) {
     SharedString a("Level1");
     SharedString b = a;
     b.Assign(nullptr);
-    EXPECT_FALSE(b.HasBuffer());
+    EXPECT_FALSE(platform::TestProbe<SD::SharedString>::HasBuffer(b));
     EXPECT_EQ(b.Length(), 0u);
     EXPECT_EQ(b, "");
-    EXPECT_EQ(a.UseCount(), 1u);
+    EXPECT_EQ(platform::TestProbe<SD::SharedString>::UseCount(a), 1u);
     EXPECT_STREQ(a.c_str(), "Level1");
 }
 
@@ -41,8 +42,8 @@ TEST(SharedString, AssigningAnEqualTextKeepsBothBuffers) {
     EXPECT_EQ(a, b);
     a = b;
     EXPECT_NE(a.c_str(), b.c_str());
-    EXPECT_EQ(a.UseCount(), 1u);
-    EXPECT_EQ(b.UseCount(), 1u);
+    EXPECT_EQ(platform::TestProbe<SD::SharedString>::UseCount(a), 1u);
+    EXPECT_EQ(platform::TestProbe<SD::SharedString>::UseCount(b), 1u);
 }
 
 TEST(SharedString, AssigningADifferentTextSharesAndFreesTheOld) {
@@ -50,25 +51,25 @@ TEST(SharedString, AssigningADifferentTextSharesAndFreesTheOld) {
     SharedString keep = a;
     a = b;
     EXPECT_EQ(a.c_str(), b.c_str());
-    EXPECT_EQ(b.UseCount(), 2u);
-    EXPECT_EQ(keep.UseCount(), 1u);
+    EXPECT_EQ(platform::TestProbe<SD::SharedString>::UseCount(b), 2u);
+    EXPECT_EQ(platform::TestProbe<SD::SharedString>::UseCount(keep), 1u);
     SharedString& alias = a;
     a = alias;
-    EXPECT_EQ(b.UseCount(), 2u);
+    EXPECT_EQ(platform::TestProbe<SD::SharedString>::UseCount(b), 2u);
     a = SharedString();
-    EXPECT_FALSE(a.HasBuffer());
-    EXPECT_EQ(b.UseCount(), 1u);
+    EXPECT_FALSE(platform::TestProbe<SD::SharedString>::HasBuffer(a));
+    EXPECT_EQ(platform::TestProbe<SD::SharedString>::UseCount(b), 1u);
 }
 
 TEST(SharedString, MovingTransfersTheBufferWithoutCounting) {
     SharedString a("moved");
     SharedString b(std::move(a));
-    EXPECT_FALSE(a.HasBuffer());
-    EXPECT_EQ(b.UseCount(), 1u);
+    EXPECT_FALSE(platform::TestProbe<SD::SharedString>::HasBuffer(a));
+    EXPECT_EQ(platform::TestProbe<SD::SharedString>::UseCount(b), 1u);
     SharedString c("other");
     c = std::move(b);
     EXPECT_STREQ(c.c_str(), "moved");
-    EXPECT_EQ(c.UseCount(), 1u);
+    EXPECT_EQ(platform::TestProbe<SD::SharedString>::UseCount(c), 1u);
 }
 
 TEST(SharedString, ComparesWithSharedStrings) {

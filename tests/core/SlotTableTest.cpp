@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/SlotTable.h"
+#include "tests/core/CoreProbes.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ TEST(SlotTableTest, SearchesGoOnFromTheCursorAndWrapFromTheCapacityToOne) {
     table[1].object = &a;
     table[2].object = &b;
     table[4].object = &c;
-    table.SetCursor(1);
+    platform::TestProbe<Table>::SetCursor(table, 1);
     EXPECT_EQ(table.NextFreeSlot(), 3u);
     EXPECT_EQ(table.Cursor(), 3u);
     table[3].object = &d;
@@ -36,7 +37,7 @@ TEST(SlotTableTest, AFullTableYieldsNoSlotAndKeepsItsCursor) {
         Table table(c.capacity, 7);
         for (uint32_t i = 1; i <= c.capacity; ++i) table[i].object = &taken;
         if (c.slotZeroTaken) table[0].object = &taken;
-        table.SetCursor(c.cursor);
+        platform::TestProbe<Table>::SetCursor(table, c.cursor);
         const uint32_t found = table.NextFreeSlot();
         if (c.cursor == 0 && !c.slotZeroTaken) {
             EXPECT_EQ(found, 0u);

@@ -2,6 +2,7 @@
 
 #include "core/Timer.h"
 #include "platform/os/Clock.h"
+#include "tests/core/CoreProbes.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ TEST_F(TimerTest, StopwatchReadsOffsetsAndPauses) {
     SD::Stopwatch watch;
     clock.Advance(1.5);
     EXPECT_DOUBLE_EQ(watch.GetTime(), 1.5);
-    watch.SetOffset(2.0);
+    platform::TestProbe<SD::Stopwatch>::SetOffset(watch, 2.0);
     EXPECT_DOUBLE_EQ(watch.GetTime(), 3.5);
     watch.SetPaused(true);
     clock.Advance(1.0);
@@ -75,11 +76,11 @@ TEST_F(TimerTest, PausedLimiterReturnsAfterOneReading) {
 TEST_F(TimerTest, NonPositiveRatesRemoveTheLimit) {
     SD::Timer timer;
     timer.SetFrameRate(62.0);
-    EXPECT_DOUBLE_EQ(timer.GetFrameInterval(), 1.0 / 62.0);
+    EXPECT_DOUBLE_EQ(platform::TestProbe<SD::Timer>::FrameInterval(timer), 1.0 / 62.0);
     timer.SetFrameRate(0.0);
-    EXPECT_EQ(timer.GetFrameInterval(), 0.0);
+    EXPECT_EQ(platform::TestProbe<SD::Timer>::FrameInterval(timer), 0.0);
     timer.SetFrameRate(-5.0);
-    EXPECT_EQ(timer.GetFrameInterval(), 0.0);
+    EXPECT_EQ(platform::TestProbe<SD::Timer>::FrameInterval(timer), 0.0);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "graphics/Graphics.h"
 #include "graphics/components/Camera.h"
 #include "graphics/photon/ParticleSystem.h"
+#include "tests/graphics/GraphicsProbes.h"
 
 namespace displaytest {
 
@@ -77,7 +78,7 @@ struct HeldLens {
     void Hold() {
         camera = Aperture::Graphics_::GetInstance()->GetActiveCamera();
         if (!camera) return;
-        target = camera->GetTargetFov();
+        target = gfxtest::CameraProbe::GetTargetFov(*camera);
         camera->SetTargetFov(camera->GetFov());
     }
     void Release() {

@@ -28,6 +28,7 @@
 #include "tests/display/FireflyLight.h"
 #include "tests/display/SdlSessionProbe.h"
 #include "tests/game/PlayerLogicProbe.h"
+#include "tests/graphics/GraphicsProbes.h"
 
 namespace {
 
@@ -119,7 +120,8 @@ TEST_F(FireflyLight, NearTheFirstGatheringTheFirefliesLightLittleOfThePictureAnd
             const SD::Vec3 at = vehicle->GetTransform().GetPos();
             const qvtest::OnScreen middle = qvtest::ProjectOnScreen(*camera, at);
             // A point beside it across the view, for its width on screen.
-            const SD::Vec3 across = camera->GetViewDir().Cross(SD::Vec3(0.0f, 1.0f, 0.0f)).GetNormalized();
+            const SD::Vec3 across =
+                gfxtest::CameraProbe::GetViewDir(*camera).Cross(SD::Vec3(0.0f, 1.0f, 0.0f)).GetNormalized();
             const qvtest::OnScreen side = qvtest::ProjectOnScreen(*camera, at + across * kVehicleRadius);
             if (middle.Shown() && side.inFront) {
                 const int x = area.left + int((middle.x + 1.0f) / 2.0f * area.Width());

@@ -39,6 +39,7 @@
 #include "tests/display/SdlSessionProbe.h"
 #include "tests/game/PlayerLogicProbe.h"
 #include "tests/game/SowlarSystemProbe.h"
+#include "tests/graphics/GraphicsProbes.h"
 
 namespace {
 
@@ -78,8 +79,9 @@ enum class View { kHorizon, kOnlyGround, kOnlySky };
 View CameraView(const Aperture::Camera& camera) {
     const SD::Vec3 eye = camera.GetEye();
     if (eye.y < 0.0f) return View::kOnlyGround;
-    SD::Vec3 flat(camera.GetViewDir().x, 0.0f, camera.GetViewDir().z);
-    if (flat.LengthSq() < 1e-6f) return camera.GetViewDir().y < 0.0f ? View::kOnlyGround : View::kOnlySky;
+    SD::Vec3 flat(gfxtest::CameraProbe::GetViewDir(camera).x, 0.0f, gfxtest::CameraProbe::GetViewDir(camera).z);
+    if (flat.LengthSq() < 1e-6f)
+        return gfxtest::CameraProbe::GetViewDir(camera).y < 0.0f ? View::kOnlyGround : View::kOnlySky;
     const qvtest::OnScreen horizon = qvtest::ProjectOnScreen(camera, eye + flat.GetNormalized() * 10000.0f);
     if (horizon.y > 1.0f) return View::kOnlyGround;
     if (horizon.y < -1.0f) return View::kOnlySky;

@@ -35,6 +35,7 @@
 #include "graphics/components/Camera.h"
 #include "display/RenderArea.h"
 #include "tests/display/SdlSessionProbe.h"
+#include "tests/graphics/GraphicsProbes.h"
 
 namespace {
 
@@ -165,7 +166,7 @@ TEST_F(WeatherDisplay, TheSunsShadowsDarkenTheWorldWhereTheyFall) {
         // The shadow maps' rig stands on the sun and looks along its light.
         const SD::Vec3 light = sunRig->GetTransform().GetOrient().GetColumn(2).GetNormalized();
         if (light.y >= -0.05f) return true;
-        SD::Vec3 ahead(camera->GetViewDir().x, 0.0f, camera->GetViewDir().z);
+        SD::Vec3 ahead(gfxtest::CameraProbe::GetViewDir(*camera).x, 0.0f, gfxtest::CameraProbe::GetViewDir(*camera).z);
         ahead.NormalizeThis();
         SD::Vec3 ground = camera->GetEye() + ahead * 30.0f;
         ground.y = 0.0f;

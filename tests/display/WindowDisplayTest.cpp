@@ -49,6 +49,7 @@
 #include "support/TempTree.h"
 #include "tests/platform/GfxDeviceProbe.h"
 #include "tests/display/SdlSessionProbe.h"
+#include "tests/graphics/GraphicsProbes.h"
 
 namespace {
 
@@ -794,7 +795,7 @@ TEST_F(WindowDisplay, TheCreditsAtTheEndReadOverAWhiteSky) {
                   SD::GameObject* sky = SD::Factory_::GetInstance()->NewGameObject();
                   auto* sprite = static_cast<Aperture::UISprite*>(sky->AddComponent(SD::CID_UISprite));
                   sprite->SetTexture("WhiteSquare");
-                  sprite->SetConvertPixelScale(true);
+                  gfxtest::UISpriteProbe::SetConvertPixelScale(*sprite, true);
                   sprite->SetAnchor(SD::Vec2(0.5f, 0.5f));
                   sky->GetTransform().SetPos(SD::Vec3(0.5f, 0.5f, 0.05f));
                   sky->GetTransform().SetScale(SD::Vec3(1920.0f, 1200.0f, 1.0f));
@@ -935,7 +936,7 @@ TEST_F(WindowDisplay, AnIslandsGrassAndAFireflyReachTheScreen) {
             player->GetTransform().GetPos(), player->GetTransform().GetPos(), 2, SD::SharedString("Twirl"));
         if (camera && firefly) {
             const float toPlayer = (player->GetTransform().GetPos() - camera->GetEye()).Length();
-            qvtest::PlaceAt(firefly, camera->GetEye() + camera->GetViewDir() * (0.5f * toPlayer));
+            qvtest::PlaceAt(firefly, camera->GetEye() + gfxtest::CameraProbe::GetViewDir(*camera) * (0.5f * toPlayer));
             // Grown to cover enough of the vehicle behind it to count (the still drawing runs no
             // firefly logic to set it back).
             firefly->GetTransform().SetScale(SD::Vec3(0.35f, 0.35f, 0.35f));

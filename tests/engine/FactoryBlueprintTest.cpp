@@ -14,6 +14,7 @@
 #include "engine/SuperialValue.h"
 #include "support/CapturedLog.h"
 #include "support/TempTree.h"
+#include "tests/engine/FactoryProbe.h"
 
 namespace {
 
@@ -321,7 +322,7 @@ TEST_F(BlueprintTest, SavedObjectLoadsBackAsTheSameBlueprint) {
     static_cast<Tag*>(car->AddComponent(kTagID))->text = "one";
     static_cast<Tag*>(car->AddComponent(kTagID))->text = "two";
     tree.Write("Assets/Saved/readme.txt", "");
-    factory.SetObjectPath("../Assets/Saved");
+    qvtest::FactoryProbe::SetObjectPath(factory, "../Assets/Saved");
     ASSERT_TRUE(factory.SaveObject(car, "SavedCar"));
     EXPECT_EQ(car->GetBlueprintName(), "Car");
 
@@ -331,7 +332,7 @@ TEST_F(BlueprintTest, SavedObjectLoadsBackAsTheSameBlueprint) {
     EXPECT_EQ(static_cast<Tag*>(copy->GetComponent(kTagID)->GetHandle()->current)->text, "two");
     // The copy saved again gives the same tree.
     tree.Write("Assets/Again/readme.txt", "");
-    factory.SetObjectPath("../Assets/Again");
+    qvtest::FactoryProbe::SetObjectPath(factory, "../Assets/Again");
     ASSERT_TRUE(factory.SaveObject(copy, "SavedCar"));
     auto first = SD::SuperialDataMap::createFromFile("../Assets/Saved/SavedCar.xml");
     auto second = SD::SuperialDataMap::createFromFile("../Assets/Again/SavedCar.xml");
@@ -343,7 +344,7 @@ TEST_F(BlueprintTest, SavedObjectLoadsBackAsTheSameBlueprint) {
 
 TEST_F(BlueprintTest, SavingReportsFailureWhenNothingWasWritten) {
     SD::GameObject* car = factory.CreateObject("Car", nullptr);
-    factory.SetObjectPath("../Assets/NoSuchFolder");
+    qvtest::FactoryProbe::SetObjectPath(factory, "../Assets/NoSuchFolder");
     EXPECT_FALSE(factory.SaveObject(car, "Car"));
     EXPECT_FALSE(factory.SaveObject(nullptr, "Car"));
 }

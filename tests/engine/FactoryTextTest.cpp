@@ -5,6 +5,7 @@
 #include "core/Logger.h"
 #include "engine/TextFileDataStream.h"
 #include "support/TempTree.h"
+#include "tests/engine/FactoryProbe.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ std::string TransformText(int x, int y, int z) {
 class TextModeTest : public EngineFixture {
 protected:
     TextModeTest() {
-        factory.SetObjectPath("../Assets/Objects");
+        qvtest::FactoryProbe::SetObjectPath(factory, "../Assets/Objects");
         tree.Write("Assets/Objects/Crate.txt", "Transform " + TransformText(1, 2, 3) +
                                                    "Mover 3\n"
                                                    "//Transform " +
@@ -92,7 +93,7 @@ TEST_F(TextModeTest, SavedObjectTextReadsBack) {
     EXPECT_EQ(copy->GetTransform().GetLocalPos(), SD::Vec3(1, 2, 3));
     EXPECT_EQ(copy->GetTransform().GetScale(), SD::Vec3(2, 3, 4));
     EXPECT_NE(copy->GetComponent(kMoverID), nullptr);
-    factory.SetObjectPath("../Assets/NoSuchFolder");
+    qvtest::FactoryProbe::SetObjectPath(factory, "../Assets/NoSuchFolder");
     EXPECT_FALSE(factory.SaveObject(crate, "Copy"));
 }
 

@@ -8,6 +8,7 @@
 #include "engine/SuperialDataMap.h"
 #include "engine/SuperialValue.h"
 #include "support/TempTree.h"
+#include "tests/engine/FactoryProbe.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ TEST_F(GroupNameBlueprintTest, BlueprintFieldsGroupAndNameTheObjectAndSaveBackUn
     EXPECT_EQ(SD::Group::FindGroup(SD::SharedString("Lanterns")).First()->GetOwner(), lantern);
 
     tree.Write("Assets/Saved/readme.txt", "");
-    factory.SetObjectPath("../Assets/Saved");
+    qvtest::FactoryProbe::SetObjectPath(factory, "../Assets/Saved");
     ASSERT_TRUE(factory.SaveObject(lantern, "SavedLantern"));
     const std::string saved = tree.Read("Assets/Saved/SavedLantern.xml");
     EXPECT_NE(saved.find("Lanterns"), std::string::npos) << saved;
@@ -67,7 +68,7 @@ TEST_F(GroupNameBlueprintTest, BlueprintFieldsGroupAndNameTheObjectAndSaveBackUn
     EXPECT_EQ(SD::Factory_::GetGameObjectByName("Lantern1"), copy);
 
     tree.Write("Assets/Again/readme.txt", "");
-    factory.SetObjectPath("../Assets/Again");
+    qvtest::FactoryProbe::SetObjectPath(factory, "../Assets/Again");
     ASSERT_TRUE(factory.SaveObject(copy, "SavedLantern"));
     auto first = SD::SuperialDataMap::createFromFile("../Assets/Saved/SavedLantern.xml");
     auto second = SD::SuperialDataMap::createFromFile("../Assets/Again/SavedLantern.xml");

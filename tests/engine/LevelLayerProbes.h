@@ -1,7 +1,8 @@
 #pragma once
-// What tests read of the level data: a file's layers in file order, the files the manager
+// What tests read of the level data: a file's layers in file order and its path, the files the manager
 // holds, and the blueprint node a save stream compares against.
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/LevelLayer.h"
@@ -15,6 +16,7 @@ struct platform::TestProbe<SD::LevelLayerFile> {
     static const std::vector<std::unique_ptr<SD::LevelLayer>>& Layers(const SD::LevelLayerFile& file) {
         return file.layers_;
     }
+    static const std::string& Path(const SD::LevelLayerFile& file) { return file.path_; }
 };
 
 template <>

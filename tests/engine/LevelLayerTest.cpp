@@ -16,6 +16,7 @@
 #include "support/CapturedLog.h"
 #include "support/TempTree.h"
 #include "tests/engine/LevelLayerProbes.h"
+#include "tests/engine/FactoryProbe.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ class LevelLayerTest : public enginetest::EngineFixture {
 protected:
     LevelLayerTest() {
         platform::ClearRecordedMessageBoxes();
-        factory.SetObjectInFormat("xml");
+        qvtest::FactoryProbe::SetObjectInFormat(factory, "xml");
         tree.Write("Assets/Objects/things.xml", kBlueprints);
         factory.AddBlueprint("../Assets/Objects/things.xml");
         manager.Initialize();
@@ -203,7 +204,7 @@ TEST_F(LevelLayerTest, SavedFileReloadsToTheSameObjects) {
     ObjectOf(file, "Sky", 0)->GetComponent(kTagID)->SetActiveIn(SD::kPlayStatePause, false);
     factory.Update(0.0f);
     ASSERT_TRUE(file->SaveAs("../Assets/Levels/Town/saved.xml"));
-    EXPECT_EQ(file->GetPath(), "../Assets/Levels/Town/saved.xml");
+    EXPECT_EQ(platform::TestProbe<SD::LevelLayerFile>::Path(*file), "../Assets/Levels/Town/saved.xml");
     const std::string saved = tree.Read("Assets/Levels/Town/saved.xml");
 
     manager.Shutdown();

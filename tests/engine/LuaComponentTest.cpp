@@ -15,6 +15,8 @@
 #include "support/CapturedLog.h"
 #include "support/TempTree.h"
 #include "tests/engine/ComponentListProbes.h"
+#include "tests/engine/FactoryProbe.h"
+#include "tests/engine/LuaProbes.h"
 
 namespace {
 
@@ -41,8 +43,8 @@ class LuaComponentTest : public EngineFixture {
 protected:
     LuaComponentTest() : manager(&lua.host) {
         enginetest::RegisterScriptComponents(factory);
-        factory.SetObjectInFormat("xml");
-        lua.host.SetFolder("../Assets/LuaScripts/");
+        qvtest::FactoryProbe::SetObjectInFormat(factory, "xml");
+        qvtest::LuaStateProbe::SetFolder(lua.host, "../Assets/LuaScripts/");
         std::ifstream in(qvtest::SourceDir() + "/Assets/LuaScripts/InitLuaStuff.lua");
         std::stringstream init;
         init << in.rdbuf();
@@ -193,12 +195,12 @@ TEST_F(LuaComponentTest, LogicDataOfEachVersion) {
         Data::TextFileDataStream stream;
         ASSERT_TRUE(stream.openFile(c.file, "rt"));
         logic.VReadData(stream, c.version);
-        EXPECT_EQ(logic.InitializeFunction(), c.init);
+        EXPECT_EQ(qvtest::LuaLogicProbe::InitializeFunction(logic), c.init);
         EXPECT_EQ(logic.UpdateFunction(), c.update);
     }
 
     SD::LuaLogic written;
-    written.InitializeFunction() = "A";
+    qvtest::LuaLogicProbe::InitializeFunction(written) = "A";
     written.UpdateFunction() = "B";
     SD::SuperialDataMap map;
     SD::SuperialValue* node = map.Top();
@@ -206,7 +208,7 @@ TEST_F(LuaComponentTest, LogicDataOfEachVersion) {
     for (bool byName : {true, false}) {
         SD::LuaLogic read;
         read.VReadSuperial(node, byName);
-        EXPECT_EQ(read.InitializeFunction(), "A");
+        EXPECT_EQ(qvtest::LuaLogicProbe::InitializeFunction(read), "A");
         EXPECT_EQ(read.UpdateFunction(), "B");
     }
 }

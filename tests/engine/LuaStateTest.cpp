@@ -10,6 +10,7 @@
 #include "engine/LuaComponentManager.h"
 #include "engine/ScriptHost.h"
 #include "support/TempTree.h"
+#include "tests/engine/LuaProbes.h"
 
 namespace {
 
@@ -261,7 +262,7 @@ class LuaFileTest : public ::testing::Test {
 protected:
     qvtest::TempTree tree;
     LuaHost lua;
-    void SetUp() override { lua.host.SetFolder("../Assets/LuaScripts/"); }
+    void SetUp() override { qvtest::LuaStateProbe::SetFolder(lua.host, "../Assets/LuaScripts/"); }
 };
 
 TEST_F(LuaFileTest, RunsFilesAndReportsBrokenOnes) {

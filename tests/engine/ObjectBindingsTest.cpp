@@ -4,6 +4,7 @@
 #include "EngineTestSupport.h"
 #include "LuaTestSupport.h"
 #include "support/TempTree.h"
+#include "tests/engine/FactoryProbe.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ class ObjectBindingsTest : public EngineFixture {
 protected:
     ObjectBindingsTest() {
         enginetest::RegisterScriptComponents(factory);
-        factory.SetObjectInFormat("xml");
+        qvtest::FactoryProbe::SetObjectInFormat(factory, "xml");
         tree.Write("Assets/Objects/things.xml",
                    "<?xml version=\"1.0\" ?>\n<GameObjectBlueprints>"
                    "<GameObjectBlueprint name=\"Car\"><Components/></GameObjectBlueprint>"

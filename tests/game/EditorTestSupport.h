@@ -29,6 +29,8 @@
 #include "runtime/Input.h"
 #include "support/TempTree.h"
 #include "support/HeldKeys.h"
+#include "tests/support/RuntimeSystemProbes.h"
+#include "tests/engine/FactoryProbe.h"
 
 namespace gametest {
 
@@ -75,12 +77,12 @@ protected:
         factory.RegisterComponentCreator("Camera", SD::CID_Camera, new SD::ComponentCreator<Aperture::Camera>);
         factory.RegisterComponentCreator("Geometry", SD::CID_Geometry, new SD::ComponentCreator<Aperture::Geometry>);
         graphics.GetSeasonLook().SetAmbientColor(SD::Vec3(0.1f, 0.2f, 0.3f));
-        factory.SetObjectInFormat("xml");
+        qvtest::FactoryProbe::SetObjectInFormat(factory, "xml");
         factory.LoadObjectManifest("../Assets/Objects/Objects.man");
         layers.Initialize();
         input.Initialize();
         input.SetDevKeysEnabled(true);
-        input.AddInjector(std::make_unique<HeldKeys>(&keys));
+        qvtest::InputProbe::AddInjector(input, std::make_unique<HeldKeys>(&keys));
         tweakables.Initialize();
         editor = &QV::LevelEditor::GetInstance();
         SD::ConfigFile settings("../Assets/Config/config.ini");

@@ -14,9 +14,11 @@
 #include "game/components/FlowerTrigger.h"
 #include "core/WorkerPool.h"
 #include "graphics/Graphics.h"
-#include "graphics/GraphicsInspector.h"
+#include "tests/graphics/GraphicsInspector.h"
 #include "runtime/Input.h"
 #include "runtime/InputCodes.h"
+#include "tests/support/RuntimeSystemProbes.h"
+#include "tests/graphics/GraphicsProbes.h"
 
 namespace {
 
@@ -95,13 +97,13 @@ TEST_F(FlowerCollectionTest, TheTriggerStartsItWithCameraSoundAndMessage) {
     EXPECT_EQ(sound.Sounds(), (std::vector<std::string>{"sound Play_Flower"}));
     ASSERT_EQ(flower->GetParticleCount(), QV::FlowerCollection::kMotes);
     EXPECT_FLOAT_EQ(qvtest::FlowerCollectionProbe::Mote(*flower, 100).delay, 5.0f) << "mote 100 waits 100 x 0.05 s";
-    EXPECT_EQ(flower->GetParticle(100).color.w, 0.0f);
+    EXPECT_EQ(gfxtest::ParticleSystemProbe::GetParticle(*flower, 100).color.w, 0.0f);
 
     // Mote 100 shows once its delay has run out, and every mote turns the same way.
     for (int frame = 0; frame < 499; ++frame) Particles(0.01f);
-    EXPECT_EQ(flower->GetParticle(100).color.w, 0.0f);
+    EXPECT_EQ(gfxtest::ParticleSystemProbe::GetParticle(*flower, 100).color.w, 0.0f);
     Particles(0.02f);
-    EXPECT_GT(flower->GetParticle(100).color.w, 0.0f);
+    EXPECT_GT(gfxtest::ParticleSystemProbe::GetParticle(*flower, 100).color.w, 0.0f);
     for (uint32_t i = 0; i < QV::FlowerCollection::kMotes; ++i)
         ASSERT_EQ(qvtest::FlowerCollectionProbe::Mote(*flower, i).direction, 1);
 }
@@ -118,10 +120,11 @@ TEST_F(FlowerCollectionTest, MotesFollowTheFunnelAndStartAgainAboveThePeak) {
     bool restarted = false;
     for (int frame = 0; frame < 1100; ++frame) {
         Particles(0.01f);
-        const float y = flower->GetParticle(0).position.y;
+        const float y = gfxtest::ParticleSystemProbe::GetParticle(*flower, 0).position.y;
         if (y < highest - 50.0f) restarted = true;
         highest = std::max(highest, y);
-        const float r = std::hypot(flower->GetParticle(0).position.x, flower->GetParticle(0).position.z);
+        const float r = std::hypot(gfxtest::ParticleSystemProbe::GetParticle(*flower, 0).position.x,
+                                   gfxtest::ParticleSystemProbe::GetParticle(*flower, 0).position.z);
         ASSERT_LE(r, 2.0f * 3.1415927f * 8.0f + 1e-2f);
     }
     EXPECT_TRUE(restarted);
@@ -134,7 +137,7 @@ TEST_F(FlowerCollectionTest, APeakAtTheFlowersHeightAndAFlowerWithoutTriggerAreS
     flat->Collect();
     for (int frame = 0; frame < 100; ++frame) Particles(0.05f);
     for (uint32_t i = 0; i < QV::FlowerCollection::kMotes; ++i) {
-        const SD::Vec3& p = flat->GetParticle(i).position;
+        const SD::Vec3& p = gfxtest::ParticleSystemProbe::GetParticle(*flat, i).position;
         ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << i;
     }
     SD::GameObject* stem = Spawn("Stem", "Stem");
@@ -162,7 +165,7 @@ TEST_F(FlowerCollectionTest, TheDeveloperResetRestartsOnTheMainThread) {
 
     SD::Input_ input;
     input.SetDevKeysEnabled(true);
-    input.AddInjector(std::make_unique<HoldKey>(SD::key_R));
+    qvtest::InputProbe::AddInjector(input, std::make_unique<HoldKey>(SD::key_R));
     input.Update(0.016f);
     ASSERT_TRUE(input.GetKeyState(SD::key_R));
     Particles(0.01f);

@@ -22,6 +22,7 @@
 #include "runtime/Kinect.h"
 #include "runtime/RuntimeScriptBindings.h"
 #include "support/CapturedLog.h"
+#include "tests/support/RuntimeSystemProbes.h"
 
 namespace {
 
@@ -337,7 +338,7 @@ protected:
         body.joints[SD::Kinect_::kLeftHand] = {-0.3f, 0.1f, 2.0f - reach, 1};
         body.joints[SD::Kinect_::kRightHand] = {0.3f, 0.1f, 2.0f - reach, 1};
         ASSERT_TRUE(sensor.DeliverFrame(frame));
-        ASSERT_TRUE(kinect->WaitForFrames(++delivered, 10000));
+        ASSERT_TRUE(qvtest::KinectProbe::WaitForFrames(*kinect, ++delivered, 10000));
         kinect->Update(0.0f);
     }
 

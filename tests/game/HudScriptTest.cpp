@@ -11,6 +11,7 @@
 #include "game/states/LoadLevel.h"
 #include "runtime/GameStateManager.h"
 #include "runtime/Registration.h"
+#include "tests/engine/LuaProbes.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ protected:
         SD::Registrations registrations;
         QV::SupplyGameClasses(registrations);
         scripts = std::make_unique<luatest::LuaHost>();
-        scripts->host.SetFolder("../Assets/LuaScripts/");
+        qvtest::LuaStateProbe::SetFolder(scripts->host, "../Assets/LuaScripts/");
     }
     void SetUp() override {
         Start(hudtest::Blueprint("S/Prompt") + hudtest::Blueprint("S/Answer"));

@@ -30,6 +30,9 @@
 #include "runtime/Input.h"
 #include "runtime/InterpolatorSystem.h"
 #include "support/TempTree.h"
+#include "tests/support/RuntimeSystemProbes.h"
+#include "tests/engine/FactoryProbe.h"
+#include "tests/engine/LuaProbes.h"
 
 namespace hudtest {
 
@@ -86,10 +89,10 @@ protected:
         // The main menu's script (its developer states) is a Lua component.
         factory.RegisterComponentCreator("LuaComponent", SD::kLuaComponentID,
                                          new SD::ComponentCreator<SD::LuaComponent>);
-        factory.SetObjectInFormat("xml");
+        qvtest::FactoryProbe::SetObjectInFormat(factory, "xml");
         input.Initialize();
-        input.AddInjector(std::make_unique<gametest::HeldKeys>(&keys));
-        lua.host.SetFolder("../Assets/LuaScripts/");
+        qvtest::InputProbe::AddInjector(input, std::make_unique<gametest::HeldKeys>(&keys));
+        qvtest::LuaStateProbe::SetFolder(lua.host, "../Assets/LuaScripts/");
         sound.Name(
             {"Play_FireflyMainMenu", "Play_Spring_Ambient", "Pause_Master_Audio_Bus", "Resume_Master_Audio_Bus"});
         QV::AudioLogic_::GetInstance().SetGlobalVolume(1.0f);

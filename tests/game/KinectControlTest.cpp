@@ -11,6 +11,7 @@
 #include "platform/sensor/ScriptedSensor.h"
 #include "runtime/GameStateManager.h"
 #include "runtime/Kinect.h"
+#include "tests/support/RuntimeSystemProbes.h"
 
 namespace {
 
@@ -98,7 +99,7 @@ protected:
         body.joints[SD::Kinect_::kLeftHand] = {x + left.x, left.y, z + left.z, 1};
         body.joints[SD::Kinect_::kRightHand] = {x + right.x, right.y, z + right.z, 1};
         ASSERT_TRUE(sensor.DeliverFrame(frame));
-        ASSERT_TRUE(kinect->WaitForFrames(++delivered, 10000));
+        ASSERT_TRUE(qvtest::KinectProbe::WaitForFrames(*kinect, ++delivered, 10000));
         kinect->Update(0.0f);
     }
     void PlugIn() {

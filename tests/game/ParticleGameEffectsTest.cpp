@@ -28,6 +28,7 @@
 #include "graphics/photon/Snow.h"
 #include "platform/os/Clock.h"
 #include "runtime/InterpolatorSystem.h"
+#include "tests/graphics/GraphicsProbes.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ TEST(FireflyDust, ItsOwnBlinkFlaresTheCloudWhichFadesBackInASecond) {
     dust->SetActiveFlag(true);
     dust->Start();
     dust->Update(0.1f);
-    EXPECT_LT(dust->GetParticle(0).color.x, 1.6f) << "white jittered by at most 0.25";
+    EXPECT_LT(gfxtest::ParticleSystemProbe::GetParticle(*dust, 0).color.x, 1.6f) << "white jittered by at most 0.25";
     QV::BlinkEvent elsewhere(other->GetHandle());
     SD::Message_System::GetInstance()->SendMessage(elsewhere);
     EXPECT_EQ(qvtest::FireflyDustProbe::BlinkLevel(*dust), 0.0f) << "another firefly's blink";
@@ -83,15 +84,17 @@ TEST(FireflyDust, ItsOwnBlinkFlaresTheCloudWhichFadesBackInASecond) {
     EXPECT_EQ(qvtest::FireflyDustProbe::BlinkLevel(*dust), 1.0f);
     dust->Update(0.25f);
     for (uint32_t i = 0; i < QV::FireflyDust::kMotes; ++i) {
-        ASSERT_FLOAT_EQ(dust->GetParticle(i).color.x, 5.1f) << "full glow, 5 x white + 0.1";
-        ASSERT_NEAR(dust->GetParticle(i).position.Length(), 0.525f, 1e-4f) << "on the orbit sphere";
+        ASSERT_FLOAT_EQ(gfxtest::ParticleSystemProbe::GetParticle(*dust, i).color.x, 5.1f)
+            << "full glow, 5 x white + 0.1";
+        ASSERT_NEAR(gfxtest::ParticleSystemProbe::GetParticle(*dust, i).position.Length(), 0.525f, 1e-4f)
+            << "on the orbit sphere";
     }
     dust->Update(0.5f);
     EXPECT_NEAR(qvtest::FireflyDustProbe::BlinkLevel(*dust), 0.25f, 1e-6f);
     dust->Update(0.5f);
     dust->Update(0.1f);
     EXPECT_EQ(qvtest::FireflyDustProbe::BlinkLevel(*dust), 0.0f);
-    EXPECT_LT(dust->GetParticle(0).color.x, 1.6f) << "back to the base colour";
+    EXPECT_LT(gfxtest::ParticleSystemProbe::GetParticle(*dust, 0).color.x, 1.6f) << "back to the base colour";
 }
 
 // A wind that blows at a fixed strength whatever the play state.
@@ -112,9 +115,11 @@ TEST(DustSystem, AWindMessagePushesTheMotesForOneUpdateOnly) {
     windy->Start();
     // Both clouds drawn the same: the same motes in both, respawned around the player.
     for (uint32_t i = 0; i < QV::DustSystem::kMotes; ++i) {
-        windy->GetParticle(i) = calm->GetParticle(i);
-        windy->GetParticle(i).position = calm->GetParticle(i).position = SD::Vec3(0.0f, 0.0f, 0.0f);
-        windy->GetParticle(i).velocity = calm->GetParticle(i).velocity = SD::Vec3(0.0f, 0.0f, 0.0f);
+        gfxtest::ParticleSystemProbe::GetParticle(*windy, i) = gfxtest::ParticleSystemProbe::GetParticle(*calm, i);
+        gfxtest::ParticleSystemProbe::GetParticle(*windy, i).position =
+            gfxtest::ParticleSystemProbe::GetParticle(*calm, i).position = SD::Vec3(0.0f, 0.0f, 0.0f);
+        gfxtest::ParticleSystemProbe::GetParticle(*windy, i).velocity =
+            gfxtest::ParticleSystemProbe::GetParticle(*calm, i).velocity = SD::Vec3(0.0f, 0.0f, 0.0f);
     }
     SteadyWind wind;
     wind.SetDirection(SD::Vec3(1.0f, 0.0f, 0.0f));
@@ -126,27 +131,33 @@ TEST(DustSystem, AWindMessagePushesTheMotesForOneUpdateOnly) {
     windy->Update(0.0f);
     EXPECT_EQ(windy->GetWind(), SD::Vec3(0.0f, 0.0f, 0.0f)) << "used once";
     for (uint32_t i = 0; i < QV::DustSystem::kMotes; ++i)
-        ASSERT_FLOAT_EQ(windy->GetParticle(i).velocity.x - calm->GetParticle(i).velocity.x, 1.0f) << i;
+        ASSERT_FLOAT_EQ(gfxtest::ParticleSystemProbe::GetParticle(*windy, i).velocity.x -
+                            gfxtest::ParticleSystemProbe::GetParticle(*calm, i).velocity.x,
+                        1.0f)
+            << i;
     calm->Update(0.0f);
     windy->Update(0.0f);
     for (uint32_t i = 0; i < QV::DustSystem::kMotes; ++i)
-        ASSERT_FLOAT_EQ(windy->GetParticle(i).velocity.x - calm->GetParticle(i).velocity.x, 1.0f) << "gusts alone";
+        ASSERT_FLOAT_EQ(gfxtest::ParticleSystemProbe::GetParticle(*windy, i).velocity.x -
+                            gfxtest::ParticleSystemProbe::GetParticle(*calm, i).velocity.x,
+                        1.0f)
+            << "gusts alone";
     // A mote left beyond 400 units is spawned again in the box ahead of the player.
-    calm->GetParticle(0).position = SD::Vec3(401.0f, 0.0f, 45.0f);
-    calm->GetParticle(1).position = SD::Vec3(399.0f, 0.0f, 45.0f);
-    const float alpha = calm->GetParticle(1).color.w;
+    gfxtest::ParticleSystemProbe::GetParticle(*calm, 0).position = SD::Vec3(401.0f, 0.0f, 45.0f);
+    gfxtest::ParticleSystemProbe::GetParticle(*calm, 1).position = SD::Vec3(399.0f, 0.0f, 45.0f);
+    const float alpha = gfxtest::ParticleSystemProbe::GetParticle(*calm, 1).color.w;
     calm->Update(0.0f);
-    EXPECT_LT(calm->GetParticle(0).position.x, 400.0f);
-    EXPECT_EQ(calm->GetParticle(0).color.x, 4.5f);
-    EXPECT_EQ(calm->GetParticle(1).position.x, 399.0f);
-    EXPECT_NEAR(calm->GetParticle(1).color.w, std::min(alpha + 0.035f, std::max(alpha, calm->GetTargetAlpha(1))),
-                0.0351f);
+    EXPECT_LT(gfxtest::ParticleSystemProbe::GetParticle(*calm, 0).position.x, 400.0f);
+    EXPECT_EQ(gfxtest::ParticleSystemProbe::GetParticle(*calm, 0).color.x, 4.5f);
+    EXPECT_EQ(gfxtest::ParticleSystemProbe::GetParticle(*calm, 1).position.x, 399.0f);
+    EXPECT_NEAR(gfxtest::ParticleSystemProbe::GetParticle(*calm, 1).color.w,
+                std::min(alpha + 0.035f, std::max(alpha, calm->GetTargetAlpha(1))), 0.0351f);
     // A followed object that is deleted leaves the dust where it is.
     world.factory.DestroyGameObject(player);
     world.factory.Update(0.0f);
-    const SD::Vec3 kept = calm->GetParticle(5).position;
+    const SD::Vec3 kept = gfxtest::ParticleSystemProbe::GetParticle(*calm, 5).position;
     calm->Update(1.0f);
-    EXPECT_EQ(calm->GetParticle(5).position, kept);
+    EXPECT_EQ(gfxtest::ParticleSystemProbe::GetParticle(*calm, 5).position, kept);
 }
 
 TEST(EffectFollow, TheWorldsSnowFollowsThePlayer) {
@@ -180,7 +191,8 @@ TEST(CrystalMist, WaitsForItsTriggerAndEachBurstRaisesThePlayersCharge) {
     }
     EXPECT_TRUE(mist->IsActive());
     for (uint32_t i = 0; i < QV::CrystalMist::kPuffs; ++i)
-        ASSERT_LE(std::fabs(mist->GetParticle(i).position.x - 100.0f), 8.0f) << "around the crystal";
+        ASSERT_LE(std::fabs(gfxtest::ParticleSystemProbe::GetParticle(*mist, i).position.x - 100.0f), 8.0f)
+            << "around the crystal";
 }
 
 }  // namespace

@@ -21,7 +21,8 @@
 #include "game/systems/AudioLogic.h"
 #include "game/systems/SowlarSystem.h"
 #include "graphics/components/Geometry.h"
-#include "graphics/GraphicsInspector.h"
+#include "tests/graphics/GraphicsInspector.h"
+#include "tests/support/EngineCoreProbe.h"
 
 namespace {
 
@@ -315,8 +316,8 @@ TEST_F(Play, TheDeveloperStatesEndTheProgramOnEscape) {
             EXPECT_EQ(gun->GetParent(), Named("QuorvantaTurret"));
         }
         TapState(SD::key_ESCAPE);
-        for (int i = 0; i < 5 && !core->IsQuitting(); ++i) StateFrame();
-        EXPECT_TRUE(core->IsQuitting());
+        for (int i = 0; i < 5 && !qvtest::CoreProbe::IsQuitting(*core); ++i) StateFrame();
+        EXPECT_TRUE(qvtest::CoreProbe::IsQuitting(*core));
         EXPECT_EQ(QV::TestLevel::First().get(), nullptr) << "the test objects are gone";
         core.reset();
         core.reset(SD::Core::CreateInstance());

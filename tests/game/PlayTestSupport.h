@@ -17,6 +17,7 @@
 #include "runtime/Input.h"
 #include "runtime/InputCodes.h"
 #include "support/HeldKeys.h"
+#include "tests/support/RuntimeSystemProbes.h"
 
 namespace playtest {
 
@@ -48,7 +49,7 @@ protected:
         Register<QV::ObscuraCameraLogic>("ObscuraCameraLogic", SD::CID_ObscuraCamera);
         Register<QV::DataBarController>("DataBarController", SD::CID_DataBarController);
         input.Initialize();
-        input.AddInjector(std::make_unique<Keys>(&keys));
+        qvtest::InputProbe::AddInjector(input, std::make_unique<Keys>(&keys));
     }
     ~PlayFixture() override {
         factory.Shutdown();

@@ -20,6 +20,7 @@
 #include "runtime/Kinect.h"
 #include "support/CapturedLog.h"
 #include "support/ExpectNear.h"
+#include "tests/support/RuntimeSystemProbes.h"
 
 namespace {
 
@@ -626,7 +627,7 @@ protected:
         body.joints[SD::Kinect_::kLeftHand] = {-0.3f, 0.0f, 1.7f, 1};
         body.joints[SD::Kinect_::kRightHand] = {0.3f, 0.0f, 1.7f, 1};
         ASSERT_TRUE(sensor.DeliverFrame(frame));
-        ASSERT_TRUE(kinect->WaitForFrames(++delivered, 10000));
+        ASSERT_TRUE(qvtest::KinectProbe::WaitForFrames(*kinect, ++delivered, 10000));
         kinect->Update(0.0f);
     }
     SD::Vec3 ForceOfAStep(SD::GameObject* player) {

@@ -21,6 +21,7 @@
 #include "platform/window/Window.h"
 #include "support/CapturedLog.h"
 #include "tests/graphics/GrassFieldProbe.h"
+#include "tests/graphics/GraphicsProbes.h"
 
 namespace {
 
@@ -180,8 +181,8 @@ TEST_F(SeasonCycleTest, TheConfiguredBoundariesAndColoursDecideTheSeasonAndTheLo
     // Initialisation shows spring at once.
     const Aperture::SeasonLook& look = renderer->GetSeasonLook();
     EXPECT_NEAR(look.GetAmbientColor().x, 0.2f, 1e-6f);
-    EXPECT_EQ(look.GetFogColor().z, 0.0f);
-    EXPECT_EQ(look.GetFogNear(), 20.0f);
+    EXPECT_EQ(gfxtest::SeasonLookProbe::GetFogColor(look).z, 0.0f);
+    EXPECT_EQ(gfxtest::SeasonLookProbe::GetFogNear(look), 20.0f);
 
     SD::GameObject* player = Spawn("Vehicle", "Player");
     const struct {
@@ -199,7 +200,7 @@ TEST_F(SeasonCycleTest, TheConfiguredBoundariesAndColoursDecideTheSeasonAndTheLo
     seasons.Update(kDt);
     // ambient red: current 1 then 0.9 * 1 + 0.1 * (0.2 * 0.5 + 1 * 0.5)
     EXPECT_NEAR(look.GetAmbientColor().x, 0.96f, 1e-5f);
-    EXPECT_NEAR(look.GetFogNear(), 0.5f * 20 + 0.5f * 100, 1e-4f);
+    EXPECT_NEAR(gfxtest::SeasonLookProbe::GetFogNear(look), 0.5f * 20 + 0.5f * 100, 1e-4f);
     // A paused frame freezes everything.
     seasons.Update(0.0f);
     EXPECT_NEAR(look.GetAmbientColor().x, 0.96f, 1e-5f);
@@ -207,11 +208,11 @@ TEST_F(SeasonCycleTest, TheConfiguredBoundariesAndColoursDecideTheSeasonAndTheLo
     seasons.SetFogEnabled(false);
     seasons.SetStormDarkness(1.0f);
     for (int i = 0; i < 200; ++i) seasons.Update(kDt);
-    EXPECT_EQ(look.GetFogNear(), QV::SowlarSystem_::kFarFogNear);
-    EXPECT_EQ(look.GetFogFar(), QV::SowlarSystem_::kFarFogFar);
+    EXPECT_EQ(gfxtest::SeasonLookProbe::GetFogNear(look), QV::SowlarSystem_::kFarFogNear);
+    EXPECT_EQ(gfxtest::SeasonLookProbe::GetFogFar(look), QV::SowlarSystem_::kFarFogFar);
     // Stage 0 holds the spring weight to its idle transition (at 0 here: all summer, red 1).
     EXPECT_NEAR(look.GetAmbientColor().x, 0.4f, 1e-4f);
-    EXPECT_NEAR(look.GetFogColor().x, 0.625f, 1e-4f);
+    EXPECT_NEAR(gfxtest::SeasonLookProbe::GetFogColor(look).x, 0.625f, 1e-4f);
 }
 
 TEST_F(SeasonCycleTest, AWholeYearOfStoryStepsMovesTheSeasonsTheWorldAndTheMusic) {

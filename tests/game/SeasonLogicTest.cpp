@@ -20,6 +20,8 @@
 #include "game/systems/SowlarSystem.h"
 #include "runtime/Input.h"
 #include "support/HeldKeys.h"
+#include "tests/support/RuntimeSystemProbes.h"
+#include "tests/graphics/GraphicsProbes.h"
 
 namespace {
 
@@ -262,7 +264,7 @@ TEST_F(SeasonLogicTest, TheMoonStandsOutAtItsRadiusAndStepsTheSky) {
     ASSERT_NE(twinkling, nullptr);
     std::vector<SD::Vec3> starsBefore;
     for (uint32_t i = 0; i < twinkling->GetParticleCount(); ++i)
-        starsBefore.push_back(twinkling->GetParticle(i).position);
+        starsBefore.push_back(gfxtest::ParticleSystemProbe::GetParticle(*twinkling, i).position);
     SD::GameObject* sky = Spawn("Sky", "Sky", {});
     auto* moon = Get<QV::MoonLogic>(sky, SD::kMoonLogicID);
     SD::GameObject* body = qvtest::MoonProbe::Moon(*moon);
@@ -283,7 +285,8 @@ TEST_F(SeasonLogicTest, TheMoonStandsOutAtItsRadiusAndStepsTheSky) {
     ASSERT_EQ(twinkling->GetParticleCount(), starsBefore.size());
     size_t high = 0, turned = 0;
     for (uint32_t i = 0; i < twinkling->GetParticleCount(); ++i) {
-        const SD::Vec3 before = starsBefore[i], after = twinkling->GetParticle(i).position;
+        const SD::Vec3 before = starsBefore[i],
+                       after = gfxtest::ParticleSystemProbe::GetParticle(*twinkling, i).position;
         if (before.y < 2000.0f) continue;
         ++high;
         const float turn = std::atan2(after.y, after.x) - std::atan2(before.y, before.x);
@@ -310,7 +313,7 @@ using HeldKeys = qvtest::HeldKeys;
 TEST_F(SeasonLogicTest, TwoPressesOfTheMoonKeyStepTheSkyFortyDegreesAfterAFreshDelay) {
     SD::Input_ input;
     std::set<uint32_t> keys;
-    input.AddInjector(std::make_unique<HeldKeys>(&keys));
+    qvtest::InputProbe::AddInjector(input, std::make_unique<HeldKeys>(&keys));
     auto* moon = Get<QV::MoonLogic>(Spawn("Sky", "Sky", {}), SD::kMoonLogicID);
     auto frame = [&](bool nDown) {
         if (nDown)

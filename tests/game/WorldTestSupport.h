@@ -49,6 +49,7 @@
 #include "platform/os/Clock.h"
 #include "runtime/InterpolatorSystem.h"
 #include "support/TempTree.h"
+#include "tests/engine/FactoryProbe.h"
 
 namespace worldtest {
 
@@ -215,7 +216,7 @@ protected:
         factory.RegisterComponentCreator("Firefly", SD::CID_Firefly, new SD::ComponentCreator<QV::Firefly>);
         factory.RegisterComponentCreator("FireflyCollectionSparkles", SD::kFireflyCollectionSparklesID,
                                          new SD::ComponentCreator<Aperture::Photon::FireflyCollectionSparkles>);
-        factory.SetObjectInFormat("xml");
+        qvtest::FactoryProbe::SetObjectInFormat(factory, "xml");
         SD::Message_System::GetInstance()->Initialize();
     }
     ~WorldFixture() override {

@@ -14,7 +14,8 @@
 #include "graphics/resources/Vertex.h"
 #include "support/CapturedLog.h"
 #include "tests/platform/GfxDeviceProbe.h"
-#include "graphics/GraphicsInspector.h"
+#include "tests/graphics/GraphicsInspector.h"
+#include "tests/graphics/GraphicsProbes.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ TEST(AssetLoading, ManifestsFillTheTablesAndModelsBindTheirMaterials) {
     ASSERT_NE(cube, nullptr) << "UnitCube.bin is filed as cube";
     ASSERT_EQ(cube->GetMeshes().size(), 1u);
     EXPECT_EQ(cube->GetMeshes()[0]->GetMaterial(), g.FindMaterial("wood"));
-    EXPECT_EQ(cube->GetMeshes()[0]->GetVertexCount(), 24u);
+    EXPECT_EQ(gfxtest::MeshProbe::GetVertexCount(*cube->GetMeshes()[0]), 24u);
     EXPECT_EQ(cube->GetMeshes()[0]->GetBoundsMin(), (SD::Vec3{-0.5f, -0.5f, -0.5f}));
     ASSERT_NE(g.FindModel("teapot"), nullptr);
 
@@ -168,7 +169,7 @@ TEST(BuiltInModels, EveryModelExistsWithItsMeshesAndASecondCallKeepsTheFirst) {
         ASSERT_NE(model, nullptr) << c.model;
         EXPECT_EQ(model->GetName(), c.model);
         ASSERT_EQ(model->GetMeshes().size(), c.meshes) << c.model;
-        EXPECT_EQ(model->GetMeshes()[0]->GetVertexCount(), c.vertices) << c.model;
+        EXPECT_EQ(gfxtest::MeshProbe::GetVertexCount(*model->GetMeshes()[0]), c.vertices) << c.model;
         EXPECT_EQ(model->GetMeshes()[0]->GetMaterial(), g.FindMaterial(c.material)) << c.model;
         EXPECT_NE(model->GetMeshes()[0]->GetMaterial(), nullptr) << c.model;
         EXPECT_TRUE(model->GetMeshes()[0]->IsLoaded()) << c.model;
@@ -198,7 +199,7 @@ TEST(EffectTable, ASecondEffectUnderANameReplacesTheFirstAndRebindsItsMaterials)
     Aperture::Resource::Effect* old = g.FindEffect("lit_material");
     ASSERT_NE(old, nullptr);
     Aperture::Resource::ResourceManager* manager = g.GetDeviceLayer().GetResourceManager();
-    const size_t effects = manager->GetEffects().size();
+    const size_t effects = gfxtest::ResourceManagerProbe::GetEffects(*manager).size();
     Aperture::Resource::Effect* replacement =
         manager->CreateEffect(SD::FilePath("../Graphics/shaders/lit_material.fx"));
     g.AddEffect("lit_material", replacement);
@@ -210,7 +211,7 @@ TEST(EffectTable, ASecondEffectUnderANameReplacesTheFirstAndRebindsItsMaterials)
     g.AddEffect("shadow_depth_buffer", newShadow);
     EXPECT_EQ(GraphicsInspector(g).RoleEffect(Graphics_::EffectRole::kShadowDepth), newShadow)
         << "the role follows its name";
-    EXPECT_EQ(manager->GetEffects().size(), effects) << "the first effect is deleted";
+    EXPECT_EQ(gfxtest::ResourceManagerProbe::GetEffects(*manager).size(), effects) << "the first effect is deleted";
     EXPECT_EQ(g.FindMaterial("bricks")->GetEffect("Material"), replacement);
     EXPECT_TRUE(g.FindMaterial("bricks")->ApplyPass("Material"));
 }

@@ -12,7 +12,7 @@
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
 #include "graphics/Graphics.h"
-#include "graphics/GraphicsInspector.h"
+#include "tests/graphics/GraphicsInspector.h"
 #include "graphics/components/Camera.h"
 #include "graphics/components/OrthoCamera.h"
 #include "graphics/components/SphericalCamera.h"
@@ -21,6 +21,8 @@
 #include "runtime/InputCodes.h"
 #include "runtime/TweakBarMessage.h"
 #include "runtime/Window.h"
+#include "tests/support/TranslationMatrix.h"
+#include "tests/graphics/GraphicsProbes.h"
 
 namespace {
 
@@ -176,10 +178,10 @@ TEST(OrthoCamera, PlacedFromItsVectorsAndLooksAlongMinusDirection) {
     EXPECT_EQ(t.GetDir(), SD::Vec3(0, 0, -1));
     EXPECT_EQ(t.GetLocalPos(), SD::Vec3(1, 2, 3));
     rig.Frame();
-    EXPECT_EQ(camera->GetViewDir(), SD::Vec3(0, 0, -1));
+    EXPECT_EQ(gfxtest::CameraProbe::GetViewDir(*camera), SD::Vec3(0, 0, -1));
     float record[4];
-    const SD::Mtx44 ahead = SD::Mtx44::Translation({1, 2, -30});
-    const SD::Mtx44 behind = SD::Mtx44::Translation({1, 2, 30});
+    const SD::Mtx44 ahead = qvtest::Translation({1, 2, -30});
+    const SD::Mtx44 behind = qvtest::Translation({1, 2, 30});
     EXPECT_FALSE(Aperture::IsSphereCulled(record, ahead, camera->GetFrustum().planes, 1.0f));
     EXPECT_TRUE(Aperture::IsSphereCulled(record, behind, camera->GetFrustum().planes, 1.0f));
 }
@@ -222,8 +224,8 @@ TEST(SphericalCamera, MouseTurnsOnlyTheActiveCameraDuringAnOwnDrag) {
     for (const auto& c : cases) {
         CameraRig rig;
         SphericalCamera* camera = rig.Add<SphericalCamera>();
-        camera->SetMouseRotationSpeed({1, 1});
-        camera->SetPadRotationSpeed({1, 1});
+        gfxtest::SphericalCameraProbe::SetMouseRotationSpeed(*camera, {1, 1});
+        gfxtest::SphericalCameraProbe::SetPadRotationSpeed(*camera, {1, 1});
         if (!c.active) Aperture::SetActiveCamera(rig.Add<Camera>());
         rig.input.SetDevKeysEnabled(c.devKeys);
         if (c.tweakTookClick) {
@@ -236,11 +238,12 @@ TEST(SphericalCamera, MouseTurnsOnlyTheActiveCameraDuringAnOwnDrag) {
         rig.Mouse(0, 64, 40);
         rig.Frame();
         if (c.turns) {
-            EXPECT_NEAR(camera->GetTheta(), 64.0f / 1280.0f * 4.0f * kPi, 1e-4f) << c.name;
-            EXPECT_NEAR(camera->GetPhi(), 40.0f / 800.0f * 4.0f * kPi, 1e-4f) << c.name;
+            EXPECT_NEAR(gfxtest::SphericalCameraProbe::GetTheta(*camera), 64.0f / 1280.0f * 4.0f * kPi, 1e-4f)
+                << c.name;
+            EXPECT_NEAR(gfxtest::SphericalCameraProbe::GetPhi(*camera), 40.0f / 800.0f * 4.0f * kPi, 1e-4f) << c.name;
         } else {
-            EXPECT_EQ(camera->GetTheta(), 0.0f) << c.name;
-            EXPECT_EQ(camera->GetPhi(), 0.0f) << c.name;
+            EXPECT_EQ(gfxtest::SphericalCameraProbe::GetTheta(*camera), 0.0f) << c.name;
+            EXPECT_EQ(gfxtest::SphericalCameraProbe::GetPhi(*camera), 0.0f) << c.name;
         }
     }
 }
@@ -248,7 +251,7 @@ TEST(SphericalCamera, MouseTurnsOnlyTheActiveCameraDuringAnOwnDrag) {
 TEST(SphericalCamera, ADragStartedOutsideTheTweakBarsKeepsTurning) {
     CameraRig rig;
     SphericalCamera* camera = rig.Add<SphericalCamera>();
-    camera->SetMouseRotationSpeed({1, 1});
+    gfxtest::SphericalCameraProbe::SetMouseRotationSpeed(*camera, {1, 1});
     rig.Mouse(kLeftDown, 0, 0);
     rig.Frame();
     SD::WindowsMessage click(nullptr, 0x201, 0, 0);
@@ -256,14 +259,14 @@ TEST(SphericalCamera, ADragStartedOutsideTheTweakBarsKeepsTurning) {
     SD::Message_System::GetInstance()->SendMessage(taken);
     rig.Mouse(0, 64, 0);
     rig.Frame();
-    EXPECT_GT(camera->GetTheta(), 0.0f);
+    EXPECT_GT(gfxtest::SphericalCameraProbe::GetTheta(*camera), 0.0f);
     // Released and pressed again while the bars hold the click: no turn.
     rig.Mouse(kLeftUp, 0, 0);
     rig.Frame();
-    const float theta = camera->GetTheta();
+    const float theta = gfxtest::SphericalCameraProbe::GetTheta(*camera);
     rig.Mouse(kLeftDown, 64, 0);
     rig.Frame();
-    EXPECT_EQ(camera->GetTheta(), theta);
+    EXPECT_EQ(gfxtest::SphericalCameraProbe::GetTheta(*camera), theta);
 }
 
 TEST(SphericalCamera, OrbitsItsTargetAtTheRadiusKeptInRange) {

@@ -2,6 +2,7 @@
 
 #include "graphics/DX9Abstract.h"
 #include "platform/window/Window.h"
+#include "tests/graphics/GraphicsProbes.h"
 
 namespace {
 
@@ -20,8 +21,8 @@ TEST(DeviceLayer, RenderAreaKeepsTheTargetAspectInsideTheWindow) {
         EXPECT_EQ(layer.GetRenderWidth(), c.renderW) << c.w << "x" << c.h;
         EXPECT_EQ(layer.GetRenderHeight(), c.renderH) << c.w << "x" << c.h;
         // The letterbox margins never wrap below zero.
-        EXPECT_LE(layer.GetRenderOffsetX(), c.w / 2);
-        EXPECT_LE(layer.GetRenderOffsetY(), c.h / 2);
+        EXPECT_LE(gfxtest::DeviceLayerProbe::GetRenderOffsetX(layer), c.w / 2);
+        EXPECT_LE(gfxtest::DeviceLayerProbe::GetRenderOffsetY(layer), c.h / 2);
     }
 }
 
@@ -48,9 +49,10 @@ TEST(DeviceLayer, FailedCreationIsReported) {
     EXPECT_TRUE(layer.CheckDevice()) << "no device: nothing is drawn";
     layer.SetParameters(&window, false, 640, 480, 16.0f / 9.0f);
     ASSERT_TRUE(layer.Create(true));
-    EXPECT_EQ(layer.GetPresentParameters().presentationInterval, platform::gfx::kPresentIntervalOne);
+    EXPECT_EQ(gfxtest::DeviceLayerProbe::GetPresentParameters(layer).presentationInterval,
+              platform::gfx::kPresentIntervalOne);
     EXPECT_EQ(layer.GetDevice()->GetRenderState(platform::gfx::kRsZEnable), 1u);
-    EXPECT_EQ(layer.GetBackBufferTarget()->GetSurface(), layer.GetDevice()->BackBuffer());
+    EXPECT_EQ(gfxtest::RenderTargetProbe::GetSurface(*layer.GetBackBufferTarget()), layer.GetDevice()->BackBuffer());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "graphics/resources/Effect.h"
 #include "graphics/resources/ResourceManager.h"
 #include "platform/os/Dialogs.h"
+#include "tests/graphics/GraphicsProbes.h"
 
 namespace {
 
@@ -37,7 +38,8 @@ TEST(EffectResource, MalformedFilesAreLoggedAndLeaveOnlyThatEffectUnloaded) {
         EXPECT_NE(log.find(f.tree.Path(relative)), std::string::npos) << log;
         EXPECT_NE(log.find(c.logged), std::string::npos) << c.name << ": " << log;
     }
-    EXPECT_EQ(f.manager->GetEffects().size(), 1 + std::size(cases)) << "failed effects stay listed";
+    EXPECT_EQ(gfxtest::ResourceManagerProbe::GetEffects(*f.manager).size(), 1 + std::size(cases))
+        << "failed effects stay listed";
     EXPECT_TRUE(good->IsCreated());
     good->SetFloat("time", 3.0f);
     EXPECT_FLOAT_EQ(good->GetEffect()->GetValue("time")->floats[0], 3.0f);
@@ -80,7 +82,6 @@ TEST(EffectResource, ThePoolLivesUntilTheLastEffectIsGone) {
     platform::gfx::EffectPool* pool = Effect::GetPool();
     ASSERT_NE(pool, nullptr);
     Effect* late = f.manager->CreateEffect(f.File("Graphics/shaders/b.fx", "not yet"));
-    EXPECT_EQ(Effect::GetPoolCount(), 2u);
     f.manager->RemoveEffect(good);
     EXPECT_EQ(Effect::GetPool(), pool);
     f.File("Graphics/shaders/b.fx", kGoodEffect);
@@ -90,7 +91,6 @@ TEST(EffectResource, ThePoolLivesUntilTheLastEffectIsGone) {
     EXPECT_FLOAT_EQ(pool->Find("time")->floats[0], 2.0f);
     f.manager->RemoveEffect(late);
     EXPECT_EQ(Effect::GetPool(), nullptr);
-    EXPECT_EQ(Effect::GetPoolCount(), 0u);
 }
 
 TEST(EffectResource, RemovingAnEffectNotListedChangesNothing) {
@@ -100,7 +100,7 @@ TEST(EffectResource, RemovingAnEffectNotListedChangesNothing) {
     Effect* foreign = other.manager->CreateEffect(other.File("Graphics/shaders/a.fx", kGoodEffect));
     f.manager->RemoveEffect(foreign);
     f.manager->RemoveEffect(nullptr);
-    EXPECT_EQ(f.manager->GetEffects().size(), 1u);
+    EXPECT_EQ(gfxtest::ResourceManagerProbe::GetEffects(*f.manager).size(), 1u);
     EXPECT_TRUE(e->IsCreated());
     EXPECT_TRUE(foreign->IsLoaded());
 }

@@ -23,7 +23,9 @@
 #include "platform/window/MessageIds.h"
 #include "runtime/Registration.h"
 #include "tests/graphics/GrassFieldProbe.h"
-#include "graphics/GraphicsInspector.h"
+#include "tests/graphics/GraphicsInspector.h"
+#include "tests/engine/FactoryProbe.h"
+#include "tests/graphics/GraphicsProbes.h"
 
 namespace {
 
@@ -138,7 +140,7 @@ struct FrameFixture : SceneFixture {
                    "</Components></GameObjectBlueprint>\n</GameObjectBlueprints>\n");
         SD::SupplyEngineClasses(registrations);
         Aperture::InstallGraphics(registrations);
-        factory.SetObjectInFormat("xml");
+        qvtest::FactoryProbe::SetObjectInFormat(factory, "xml");
         registrations.RegisterComponents(factory);
         factory.AddBlueprint(tree.Path("Assets/Objects/templates.xml").c_str());
         brick = LoadMaterial("brick", {"Geometry", "Material", "Shadow"});
@@ -725,7 +727,7 @@ TEST(FramePasses, TheMirroredReflectionCullsTheOtherWinding) {
     for (const gfxtest::DrawSeen& d : recorder.draws)
         if (gfxtest::CullName(d) != "none") culling.push_back(d.technique + " " + gfxtest::CullName(d));
     EXPECT_EQ(culling, (std::vector<std::string>{"RenderLightBuffer ccw", "RenderLightBuffer cw"}));
-    EXPECT_FALSE(Aperture::Resource::Effect::IsMirroredView());
+    EXPECT_FALSE(gfxtest::EffectProbe::IsMirroredView());
 }
 
 // Planes and model files wind their triangles one way, the engine's spheres and cones the other:
@@ -772,7 +774,7 @@ TEST(FramePasses, EveryMeshKeepsTheFacesTurnedTowardsTheEyeWhateverItsWinding) {
             culling.push_back(std::to_string(d.triangles) + " " + gfxtest::CullName(d));
         }
         EXPECT_EQ(culling, reflectionThenMain) << c.effect << " " << c.pass << " x" << c.copies;
-        EXPECT_EQ(Aperture::Resource::Effect::IsMirroredView(), false);
+        EXPECT_EQ(gfxtest::EffectProbe::IsMirroredView(), false);
     }
 }
 
@@ -821,11 +823,11 @@ TEST(FramePasses, SpriteLandsAtReferencePixelsOnTwoRenderSizes) {
         sprite.SetOwner(&owner);
         sprite.SetTexture("logo");
         sprite.SetAnchor({0.5f, 0.5f});
-        sprite.SetConvertPixelPosition(true);
-        sprite.SetConvertPixelScale(true);
+        gfxtest::UISpriteProbe::SetConvertPixelPosition(sprite, true);
+        gfxtest::UISpriteProbe::SetConvertPixelScale(sprite, true);
         sprite.VInitialize(false);
         EXPECT_FLOAT_EQ(owner.GetTransform().GetLocalPos().x, 0.25f);
-        EXPECT_FALSE(sprite.GetConvertPixelPosition());
+        EXPECT_FALSE(gfxtest::UISpriteProbe::GetConvertPixelPosition(sprite));
         sprite.VRegister();
         f.graphics->Update(0.016f);
         sprite.VUnregister();

@@ -11,7 +11,8 @@
 #include "platform/window/MessageIds.h"
 #include "runtime/WindowMessages.h"
 #include "tests/platform/GfxDeviceProbe.h"
-#include "graphics/GraphicsInspector.h"
+#include "tests/graphics/GraphicsInspector.h"
+#include "tests/graphics/GraphicsProbes.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ TEST(GraphicsSettings, ConfigurationKeysAndTheirDefaults) {
     GraphicsFixture defaults("", 1280, 800, false);
     Aperture::Graphics_& g = *defaults.graphics;
     const GraphicsInspector read(g);
-    EXPECT_FALSE(read.PostProcess().IsOff());
+    EXPECT_FALSE(gfxtest::PostProcessProbe::IsOff(read.PostProcess()));
     EXPECT_TRUE(g.GetRenderShadows());
     EXPECT_TRUE(read.PostProcess().GetBloom());
     EXPECT_TRUE(read.PostProcess().GetDepthOfField());
@@ -83,7 +84,7 @@ TEST(GraphicsSettings, ConfigurationKeysAndTheirDefaults) {
         1280, 800, false);
     Aperture::Graphics_& s = *set.graphics;
     const GraphicsInspector readSet(s);
-    EXPECT_TRUE(readSet.PostProcess().IsOff());
+    EXPECT_TRUE(gfxtest::PostProcessProbe::IsOff(readSet.PostProcess()));
     EXPECT_FALSE(s.GetRenderShadows());
     EXPECT_FALSE(readSet.PostProcess().GetBloom());
     EXPECT_FALSE(readSet.PostProcess().GetDepthOfField());
@@ -276,7 +277,7 @@ TEST(GraphicsFrame, FailedResetKeepsResourcesReleasedUntilOneSucceeds) {
     EXPECT_EQ(DeviceProbe::ResetCount(f.Device()), 0u);
     EXPECT_FALSE(f.graphics->GetDeviceLayer().IsDeviceReady());
     EXPECT_FALSE(GraphicsInspector(*f.graphics).MainColor()->IsCreated()) << "nothing restored after a failed reset";
-    EXPECT_EQ(f.graphics->GetDeviceLayer().GetBackBufferTarget()->GetSurface(), nullptr);
+    EXPECT_EQ(gfxtest::RenderTargetProbe::GetSurface(*f.graphics->GetDeviceLayer().GetBackBufferTarget()), nullptr);
     held->Release();
     f.graphics->Update(0.0f);  // tries again
     EXPECT_EQ(DeviceProbe::ResetCount(f.Device()), 1u);

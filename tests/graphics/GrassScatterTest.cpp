@@ -12,6 +12,7 @@
 #include "graphics/resources/Mesh.h"
 #include "graphics/resources/Model.h"
 #include "graphics/resources/ResourceManager.h"
+#include "tests/support/TranslationMatrix.h"
 
 namespace {
 
@@ -31,13 +32,7 @@ Model* Triangle(ResourceManager& manager, float leg, float y) {
     return model;
 }
 
-SD::Mtx44 Translation(const SD::Vec3& by) {
-    SD::Mtx44 m = SD::Mtx44::Identity();
-    m.m[3] = by.x;
-    m.m[7] = by.y;
-    m.m[11] = by.z;
-    return m;
-}
+using qvtest::Translation;
 
 TEST(GrassScatter, BladesFollowTheWorldAreaAndStayInsideAboveTheWater) {
     gfxtest::ResourceFixture f;

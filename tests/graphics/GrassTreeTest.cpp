@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "graphics/GrassTree.h"
+#include "tests/graphics/GraphicsProbes.h"
 
 namespace {
 
@@ -41,9 +42,9 @@ TEST(GrassTree, BoxGrowsBySizeAndBandKeepsInstancesInRoot) {
     GrassTree tree;
     // Mean x = 0; -200 and +200 lie exactly on the band's bounds.
     tree.Build({At(-200, 0, 3), At(0, 5), At(200, -7, 2)});
-    EXPECT_EQ(tree.GetBox().min.x, -203.0f);
-    EXPECT_EQ(tree.GetBox().max.x, 202.0f);
-    EXPECT_EQ(tree.GetBox().min.y, -3.0f);
+    EXPECT_EQ(gfxtest::GrassTreeProbe::GetBox(tree).min.x, -203.0f);
+    EXPECT_EQ(gfxtest::GrassTreeProbe::GetBox(tree).max.x, 202.0f);
+    EXPECT_EQ(gfxtest::GrassTreeProbe::GetBox(tree).min.y, -3.0f);
     ASSERT_NE(tree.GetRoot(), nullptr);
     EXPECT_EQ(tree.GetRoot()->instances.size(), 3u);
     EXPECT_EQ(tree.GetRoot()->left, nullptr);

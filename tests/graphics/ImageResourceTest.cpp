@@ -13,6 +13,7 @@
 #include "platform/gfx/ImageFile.h"
 #include "platform/os/Clock.h"
 #include "tests/platform/GfxDeviceProbe.h"
+#include "tests/graphics/GraphicsProbes.h"
 
 namespace {
 
@@ -49,8 +50,9 @@ TEST(TextureResource, LoadsFromItsFileAndKeepsNoFileOpen) {
     EXPECT_TRUE(textures[0]->IsCreated());
     EXPECT_EQ(textures[0]->GetWidth(), 6u);
     EXPECT_EQ(textures[0]->GetHeight(), 3u);
-    EXPECT_GT(textures[0]->GetLastWriteTime(), 116444736000000000LL) << "after 1970 in file-time units";
-    EXPECT_TRUE(textures[0]->IsFileBacked());
+    EXPECT_GT(gfxtest::ResourceProbe::GetLastWriteTime(*textures[0]), 116444736000000000LL)
+        << "after 1970 in file-time units";
+    EXPECT_TRUE(gfxtest::ResourceProbe::IsFileBacked(*textures[0]));
 }
 
 TEST(TextureResource, AFailedLoadIsLoggedAndRetriedAtTheNextReset) {
@@ -59,7 +61,7 @@ TEST(TextureResource, AFailedLoadIsLoggedAndRetriedAtTheNextReset) {
     Texture* texture = f.manager->CreateTexture(path);
     EXPECT_FALSE(texture->IsLoaded());
     EXPECT_FALSE(texture->IsCreated());
-    EXPECT_EQ(texture->GetLastWriteTime(), 0);
+    EXPECT_EQ(gfxtest::ResourceProbe::GetLastWriteTime(*texture), 0);
     EXPECT_NE(std::string(f.logger.Buffer()).find("late.png"), std::string::npos);
     f.File("Assets/Textures/late.png", "garbage");
     ASSERT_TRUE(f.LoseAndReset());
@@ -140,10 +142,10 @@ TEST(RenderBufferResource, BindAndCopy) {
     RenderBuffer* b = f.manager->CreateScaledRenderBuffer(0.5f, 0.5f);
     a->Bind();
     a->Bind();  // binding again takes no second reference
-    EXPECT_EQ(f.Device().BoundRenderTarget(0), a->GetSurface());
+    EXPECT_EQ(f.Device().BoundRenderTarget(0), gfxtest::RenderTargetProbe::GetSurface(*a));
     f.Device().Clear(platform::gfx::kClearTarget, 0xFF00FF00u, 1.0f, 0);
     a->Unbind();
-    EXPECT_EQ(a->GetSurface(), nullptr);
+    EXPECT_EQ(gfxtest::RenderTargetProbe::GetSurface(*a), nullptr);
     b->CopyFrom(a, nullptr);
     EXPECT_FLOAT_EQ(SurfaceProbe::ReadPixel(*b->GetTexture()->Level(0), 31, 17).g, 1.0f);
     EXPECT_EQ(a->GetTexture()->RefCount(), 1u);

@@ -7,6 +7,8 @@
 #include "graphics/resources/Texture.h"
 #include "platform/gfx/ImageFile.h"
 #include "support/CapturedLog.h"
+#include "tests/platform/GfxDeviceProbe.h"
+#include "tests/graphics/GraphicsProbes.h"
 
 namespace {
 
@@ -89,7 +91,7 @@ TEST(Material, IdsFollowCreationOrderAndAReadAfterResetKeepsItsId) {
     Material* a = f.Read("a", "a\n");
     Material* b = f.Read("b", "b\npass_begin_params Geometry\neffect lit\nfloat shininess 1\npass_end_params x\n");
     EXPECT_EQ(b->GetMaterialId(), a->GetMaterialId() + 1);
-    EXPECT_EQ(a->PassCount(), 0u);
+    EXPECT_EQ(gfxtest::MaterialProbe::PassCount(*a), 0u);
     EXPECT_FALSE(a->ApplyPass("Geometry"));
     const uint32_t id = b->GetMaterialId();
     ASSERT_TRUE(f.LoseAndReset());
@@ -104,7 +106,7 @@ TEST(Material, ASecondPassOfOneNameReplacesTheFirst) {
     Material* m = f.Read("twice",
                          "twice\npass_begin_empty Geometry\neffect lit\npass_end_empty x\n"
                          "pass_begin_empty Geometry\neffect shadow\npass_end_empty x\n");
-    EXPECT_EQ(m->PassCount(), 1u);
+    EXPECT_EQ(gfxtest::MaterialProbe::PassCount(*m), 1u);
     EXPECT_EQ(m->GetEffect("Geometry"), f.shadow);
 }
 
@@ -141,8 +143,9 @@ TEST(Material, MalformedFilesAreLoggedAndKeepWhatIsGood) {
         EXPECT_EQ(log.find("\"3\""), std::string::npos) << c.name << ": " << log;
         EXPECT_NE(log.find(c.logged), std::string::npos) << c.name << ": " << log;
         EXPECT_EQ(m->ApplyPass("Geometry"), c.geometryApplies) << c.name;
-        EXPECT_FALSE(f.lit->GetEffect()->InParameterBlock()) << c.name << ": every block is closed";
-        EXPECT_FALSE(f.shadow->GetEffect()->InParameterBlock()) << c.name;
+        EXPECT_FALSE(platform::TestProbe<platform::gfx::Effect>::InParameterBlock(*f.lit->GetEffect()))
+            << c.name << ": every block is closed";
+        EXPECT_FALSE(platform::TestProbe<platform::gfx::Effect>::InParameterBlock(*f.shadow->GetEffect())) << c.name;
     }
 }
 
@@ -164,7 +167,7 @@ TEST(Material, AnOverLongNameIsCutAndTheEntriesAreRead) {
         f.Read("long", std::string(2000, 'n') + "\npass_begin_empty Geometry\neffect lit\npass_end_empty x\n");
     EXPECT_NE(capture.Text().find("BUFFER OVERWRITE"), std::string::npos);
     EXPECT_EQ(m->GetName(), std::string(1023, 'n'));
-    EXPECT_EQ(m->PassCount(), 1u);
+    EXPECT_EQ(gfxtest::MaterialProbe::PassCount(*m), 1u);
     EXPECT_EQ(m->GetEffect("Geometry"), f.lit);
 }
 

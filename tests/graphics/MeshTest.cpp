@@ -10,6 +10,7 @@
 #include "graphics/resources/Mesh.h"
 #include "graphics/resources/ResourceManager.h"
 #include "tests/platform/GfxDeviceProbe.h"
+#include "tests/graphics/GraphicsProbes.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ TEST(Primitives, CountsOfEveryGenerator) {
 TEST(Primitives, GeometryOfPlaneSphereCubeSphereAndCone) {
     gfxtest::ResourceFixture f;
     Plane* plane = f.manager->CreatePlane(1, 1, {0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {0, 0, 0});
-    EXPECT_EQ(plane->GetNormal(), (SD::Vec3{0, 1, 0})) << "a zero normal becomes axisV x axisU";
+    EXPECT_EQ(gfxtest::PlaneProbe::GetNormal(*plane), (SD::Vec3{0, 1, 0})) << "a zero normal becomes axisV x axisU";
     MeshGeometry g;
     GenerateGrid(g, 1, 1, {0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {0, 1, 0}, false);
     const SD::Vec3 p0 = g.vertices[g.indices[0]].position, p1 = g.vertices[g.indices[1]].position,
@@ -55,7 +56,7 @@ TEST(Primitives, GeometryOfPlaneSphereCubeSphereAndCone) {
 
     const SD::Vec3 centre{1, 2, 3};
     Sphere* sphere = f.manager->CreateSphere(16, 16, centre, 2.0f);
-    EXPECT_EQ(sphere->GetVertexCount(), 289u);
+    EXPECT_EQ(gfxtest::MeshProbe::GetVertexCount(*sphere), 289u);
     EXPECT_EQ(sphere->GetCentroid(), centre);
     const MeshGeometry s = GenerateSphere(16, 16, centre, 2.0f);
     for (int i = 0; i <= 16; ++i) {

@@ -14,6 +14,7 @@
 #include "graphics/resources/ResourceManager.h"
 #include "support/CapturedLog.h"
 #include "tools/modelwriter/ModelWriter.h"
+#include "tests/graphics/GraphicsProbes.h"
 
 namespace {
 
@@ -71,10 +72,10 @@ TEST(ModelFile, ToolFileLoadsIntoMeshesWithTheSameVerticesIndicesBoundsAndMateri
         const Mesh& mesh = *model->GetMeshes()[m];
         const MeshDescription& d = described[m];
         EXPECT_EQ(mesh.GetName(), d.name);
-        ASSERT_EQ(mesh.GetVertexCount(), d.vertices.size() / 8);
-        ASSERT_EQ(mesh.GetIndexCount(), d.indices.size());
+        ASSERT_EQ(gfxtest::MeshProbe::GetVertexCount(mesh), d.vertices.size() / 8);
+        ASSERT_EQ(gfxtest::MeshProbe::GetIndexCount(mesh), d.indices.size());
         for (size_t i = 0; i < d.indices.size(); ++i) EXPECT_EQ(mesh.GetIndices()[i], d.indices[i]);
-        for (size_t v = 0; v < mesh.GetVertexCount(); ++v) {
+        for (size_t v = 0; v < gfxtest::MeshProbe::GetVertexCount(mesh); ++v) {
             const auto& got = mesh.GetVertices()[v];
             const float* want = &d.vertices[v * 8];
             EXPECT_EQ(got.position, (SD::Vec3{want[0], want[1], want[2]}));
@@ -84,11 +85,11 @@ TEST(ModelFile, ToolFileLoadsIntoMeshesWithTheSameVerticesIndicesBoundsAndMateri
         }
         // The device buffers hold the same bytes.
         ASSERT_NE(mesh.GetVertexBuffer()->GetBuffer(), nullptr);
-        EXPECT_EQ(mesh.GetVertexBuffer()->GetSizeBytes(), mesh.GetVertexCount() * 56);
+        EXPECT_EQ(mesh.GetVertexBuffer()->GetSizeBytes(), gfxtest::MeshProbe::GetVertexCount(mesh) * 56);
         EXPECT_EQ(0, std::memcmp(mesh.GetVertexBuffer()->GetBuffer()->Bytes(), mesh.GetVertices().data(),
-                                 mesh.GetVertexCount() * 56));
+                                 gfxtest::MeshProbe::GetVertexCount(mesh) * 56));
         EXPECT_EQ(0, std::memcmp(mesh.GetIndexBuffer()->GetBuffer()->Bytes(), mesh.GetIndices().data(),
-                                 mesh.GetIndexCount() * 2));
+                                 gfxtest::MeshProbe::GetIndexCount(mesh) * 2));
         EXPECT_EQ(mesh.GetMaterial(), nullptr);
     }
     const Mesh& wood = *model->GetMeshes()[1];

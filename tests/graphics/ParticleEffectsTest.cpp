@@ -27,6 +27,7 @@
 #include "platform/os/Clock.h"
 #include "runtime/InterpolatorSystem.h"
 #include "runtime/SplineSystem.h"
+#include "tests/graphics/GraphicsProbes.h"
 
 namespace {
 
@@ -43,17 +44,18 @@ TEST(VineTrail, LaysAPointOnlyWhenTheObjectHasMovedAndFadesItAtTheEnd) {
     EXPECT_EQ(trail->GetParticleCount(), 512u);
     trail->Update(0.1f);
     for (uint32_t i = 0; i < 512; ++i)
-        ASSERT_EQ(trail->GetParticle(i).position.x, 0.0f) << "standing still lays nothing";
+        ASSERT_EQ(gfxtest::ParticleSystemProbe::GetParticle(*trail, i).position.x, 0.0f)
+            << "standing still lays nothing";
     object.GetTransform().SetPos(SD::Vec3(0.8f, 0.0f, 0.0f));
     trail->Update(0.1f);
-    EXPECT_EQ(trail->GetParticle(1).position.x, 0.8f) << "moving 0.8 lays one point";
-    EXPECT_EQ(trail->GetParticle(2).position.x, 0.0f);
-    EXPECT_FLOAT_EQ(trail->GetParticle(1).color.w, 0.25f) << "more than 0.25 s left";
-    EXPECT_EQ(trail->GetParticle(0).color.w, 0.0f);
+    EXPECT_EQ(gfxtest::ParticleSystemProbe::GetParticle(*trail, 1).position.x, 0.8f) << "moving 0.8 lays one point";
+    EXPECT_EQ(gfxtest::ParticleSystemProbe::GetParticle(*trail, 2).position.x, 0.0f);
+    EXPECT_FLOAT_EQ(gfxtest::ParticleSystemProbe::GetParticle(*trail, 1).color.w, 0.25f) << "more than 0.25 s left";
+    EXPECT_EQ(gfxtest::ParticleSystemProbe::GetParticle(*trail, 0).color.w, 0.0f);
     for (int k = 0; k < 148; ++k) trail->Update(0.1f);
     trail->Update(0.1f);
-    EXPECT_NEAR(trail->GetParticle(1).color.w, 0.1f, 1e-3f) << "0.1 s from its end";
-    EXPECT_LT(trail->GetParticle(1).position.y, 0.0f) << "the point sinks";
+    EXPECT_NEAR(gfxtest::ParticleSystemProbe::GetParticle(*trail, 1).color.w, 0.1f, 1e-3f) << "0.1 s from its end";
+    EXPECT_LT(gfxtest::ParticleSystemProbe::GetParticle(*trail, 1).position.y, 0.0f) << "the point sinks";
 }
 
 TEST(ParticleTester, SparksRetireAndRespawnAtTheEmitter) {
@@ -68,7 +70,7 @@ TEST(ParticleTester, SparksRetireAndRespawnAtTheEmitter) {
     for (int frame = 0; frame < 40; ++frame) {
         tester->Update(0.1f);
         for (uint32_t i = 0; i < 128; ++i) {
-            const Particle& p = tester->GetParticle(i);
+            const Particle& p = gfxtest::ParticleSystemProbe::GetParticle(*tester, i);
             if (p.age == 0.0f) respawned.insert(i);
             ASSERT_GE(p.lifetime, 0.25f);
             ASSERT_LE(p.lifetime, 3.0f);
@@ -90,7 +92,7 @@ TEST(DirtParticles, BurstsFiftyThenFillsUpToSixtyFour) {
         EXPECT_EQ(dirt->GetParticleCount(), count);
     }
     for (uint32_t i = 0; i < 64; ++i) {
-        const Particle& p = dirt->GetParticle(i);
+        const Particle& p = gfxtest::ParticleSystemProbe::GetParticle(*dirt, i);
         const float r = std::hypot(p.position.x, p.position.y);
         EXPECT_GE(r, 1.0f - 1e-3f);
         EXPECT_LE(r, 50.0f + 1e-3f);
@@ -103,7 +105,7 @@ TEST(MoonGlow, OneSpriteOfTheGlowSizeFollowingItsObject) {
     SD::GameObject object;
     auto glow = Make<MoonGlow>();
     glow->SetOwner(&object);
-    glow->SetGlowSize(3.5f);
+    gfxtest::MoonGlowProbe::SetGlowSize(*glow, 3.5f);
     glow->SetActiveFlag(true);
     glow->Start();
     object.GetTransform().SetPos(SD::Vec3(1.0f, 2.0f, 3.0f));
@@ -128,7 +130,7 @@ TEST(BubbleEffect, SpawnsAtItsRateFadesWithDistanceAndReusesTheOldest) {
     for (int frame = 0; frame < 60; ++frame) bubbles->Update(1.0f / 60.0f);
     EXPECT_EQ(bubbles->GetParticleCount(), 120u) << "two a frame at 60 frames a second";
     for (uint32_t i = 0; i < 120; ++i) {
-        const Particle& p = bubbles->GetParticle(i);
+        const Particle& p = gfxtest::ParticleSystemProbe::GetParticle(*bubbles, i);
         EXPECT_LE(p.size, 1024.0f);
         EXPECT_NEAR(p.size, 1024.0f * p.color.w, 1e-2f);
     }
@@ -144,12 +146,12 @@ TEST(GrassDust, SpawnPointsAreSpreadEvenlyAndAnEmptyListPlacesNothing) {
         dust->Enable();
         EXPECT_TRUE(dust->IsActive());
         for (uint32_t i = 0; i < kMaxParticles; ++i) {
-            const SD::Vec3& at = dust->GetSpawnPosition(i);
+            const SD::Vec3& at = gfxtest::GrassDustProbe::GetSpawnPosition(*dust, i);
             ASSERT_EQ(at.x, points == 512 ? static_cast<float>(i / 2) : static_cast<float>(2 * i))
                 << points << " " << i;
             ASSERT_GE(at.y, 65.0f);
             ASSERT_LE(at.y, 95.0f);
-            ASSERT_EQ(dust->GetParticle(i).position.x, at.x);
+            ASSERT_EQ(gfxtest::ParticleSystemProbe::GetParticle(*dust, i).position.x, at.x);
         }
     }
     auto empty = Make<GrassDust>();
@@ -157,7 +159,7 @@ TEST(GrassDust, SpawnPointsAreSpreadEvenlyAndAnEmptyListPlacesNothing) {
     EXPECT_FALSE(empty->IsActive()) << "not enabled yet";
     empty->Enable();
     for (int k = 0; k < 5; ++k) empty->Update(1.0f);
-    EXPECT_EQ(empty->GetParticle(0).position.x, 0.0f);
+    EXPECT_EQ(gfxtest::ParticleSystemProbe::GetParticle(*empty, 0).position.x, 0.0f);
 }
 
 TEST(GrassDust, WaitsItsStartDelayAndFadesWithDistanceToThePlayer) {
@@ -165,26 +167,26 @@ TEST(GrassDust, WaitsItsStartDelayAndFadesWithDistanceToThePlayer) {
     auto dust = Make<GrassDust>();
     dust->AddSpawnPoint(SD::Vec3(0.0f, 0.0f, 0.0f));
     dust->Enable();
-    const SD::Vec3 start = dust->GetParticle(0).position;
+    const SD::Vec3 start = gfxtest::ParticleSystemProbe::GetParticle(*dust, 0).position;
     dust->Update(1.0f);
     dust->Update(1.0f);
-    EXPECT_EQ(dust->GetParticle(0).position.y, start.y) << "2.5 s of start delay";
+    EXPECT_EQ(gfxtest::ParticleSystemProbe::GetParticle(*dust, 0).position.y, start.y) << "2.5 s of start delay";
     dust->Update(1.0f);
     dust->Update(0.01f);
-    EXPECT_EQ(dust->GetParticle(0).position.y, start.y) << "no player: nothing moves";
+    EXPECT_EQ(gfxtest::ParticleSystemProbe::GetParticle(*dust, 0).position.y, start.y) << "no player: nothing moves";
     SD::GameObject* player = world.Object("Player", SD::Vec3(0.0f, 0.0f, 0.0f));
     ASSERT_NE(player, nullptr);
     // Just restarted, a particle has its whole life left: its alpha is its colour's times f.
     for (float distance : {1000.0f, 2000.0f}) {
         dust->Enable();
         dust->Update(2.5f);
-        const SD::Vec3 spawn = dust->GetSpawnPosition(0);
+        const SD::Vec3 spawn = gfxtest::GrassDustProbe::GetSpawnPosition(*dust, 0);
         player->GetTransform().SetPos(spawn + SD::Vec3(distance, 0.0f, 0.0f));
-        const Particle before = dust->GetParticle(0);
+        const Particle before = gfxtest::ParticleSystemProbe::GetParticle(*dust, 0);
         dust->Update(0.001f);
         const float f = distance == 1000.0f ? 1.0f : 0.5f;
-        EXPECT_NEAR(dust->GetParticle(0).color.w, before.color.w * f, 1e-4f) << distance;
-        EXPECT_GT(dust->GetParticle(0).position.y, before.position.y) << "rises";
+        EXPECT_NEAR(gfxtest::ParticleSystemProbe::GetParticle(*dust, 0).color.w, before.color.w * f, 1e-4f) << distance;
+        EXPECT_GT(gfxtest::ParticleSystemProbe::GetParticle(*dust, 0).position.y, before.position.y) << "rises";
     }
 }
 
@@ -199,7 +201,7 @@ TEST(FireflyCollectionSparkles, TheBurstEndsByDestroyingItsObjectTreeOnTheMainTh
     burst->SetColor(SD::Vec4(0.1f, 0.1f, 0.1f, 0.1f));
     burst->Start();
     ASSERT_TRUE(burst->IsActive());
-    EXPECT_FLOAT_EQ(burst->GetParticle(0).color.x, 0.7f);
+    EXPECT_FLOAT_EQ(gfxtest::ParticleSystemProbe::GetParticle(*burst, 0).color.x, 0.7f);
     burst->Update(0.1f);
     RunDeferredWork();
     EXPECT_EQ(SD::Factory_::GetGameObjectByName("Jar"), jar) << "still burning";
@@ -286,7 +288,8 @@ TEST(RainSystem, DropsRespawnOnlyWhileRainingAndFadeOverTheirOwnDuration) {
     w.clock.Advance(half);
     SD::InterpolatorSystem::GetInstance().Update(static_cast<float>(half));
     w.rain->Update(0.0f);
-    EXPECT_NEAR(w.rain->GetAppearance(0).color.w, w.rain->GetAlphaScale(0), 1e-3f);
+    EXPECT_NEAR(gfxtest::QuadParticleSystemProbe::GetAppearance(*w.rain, 0).color.w,
+                gfxtest::RainSystemProbe::GetAlphaScale(*w.rain, 0), 1e-3f);
 
     w.rain->SetActive(false);
     EXPECT_EQ(w.sounds.calls.back(), "Stop_Rain");
@@ -310,7 +313,7 @@ TEST(FallingLeaves, ScatteredInACubeAndFlickeringInPlace) {
     leaves->Start();
     EXPECT_EQ(leaves->GetParticleCount(), 128u);
     const SD::Vec3 at = leaves->GetBody(7).position;
-    const SD::Vec4 color = leaves->GetAppearance(7).color;
+    const SD::Vec4 color = gfxtest::QuadParticleSystemProbe::GetAppearance(*leaves, 7).color;
     for (uint32_t i = 0; i < 128; ++i) {
         const QuadBody& b = leaves->GetBody(i);
         ASSERT_LE(std::fabs(b.position.y - 500.0f), 1000.0f);
@@ -319,7 +322,7 @@ TEST(FallingLeaves, ScatteredInACubeAndFlickeringInPlace) {
     }
     leaves->Update(0.016f);
     EXPECT_EQ(leaves->GetBody(7).position.y, at.y);
-    EXPECT_NE(leaves->GetAppearance(7).color.x, color.x);
+    EXPECT_NE(gfxtest::QuadParticleSystemProbe::GetAppearance(*leaves, 7).color.x, color.x);
     EXPECT_EQ(leaves->GetBody(7).orientation[0], 1.0f);
 }
 
@@ -327,21 +330,21 @@ TEST(FlowerPollen, DrawsNothingUntilEnabledThenDriftsAndFades) {
     SD::GameObject object;
     auto pollen = Make<FlowerPollen>();
     pollen->SetOwner(&object);
-    pollen->SetPollenColor(SD::Vec4(0.2f, 0.2f, 0.2f, 1.0f));
+    gfxtest::FlowerPollenProbe::SetPollenColor(*pollen, SD::Vec4(0.2f, 0.2f, 0.2f, 1.0f));
     pollen->Start();
     EXPECT_EQ(pollen->GetParticleCount(), 0u);
     pollen->SetEnabled(true);
     pollen->Start();
     ASSERT_EQ(pollen->GetParticleCount(), 64u);
-    EXPECT_NEAR(pollen->GetParticle(3).position.y, FlowerPollen::kHeadY, 1e-4f);
+    EXPECT_NEAR(gfxtest::ParticleSystemProbe::GetParticle(*pollen, 3).position.y, FlowerPollen::kHeadY, 1e-4f);
     pollen->Update(0.5f);
     pollen->Update(0.5f);
-    const Particle& p = pollen->GetParticle(3);
+    const Particle& p = gfxtest::ParticleSystemProbe::GetParticle(*pollen, 3);
     EXPECT_GT(p.position.y, FlowerPollen::kHeadY);
     EXPECT_GT(p.color.w, 0.0f);
     EXPECT_LT(p.color.w, 1.0f);
     for (int k = 0; k < 40; ++k) pollen->Update(0.5f);  // 20 s: every grain has been renewed
-    for (uint32_t i = 0; i < 64; ++i) ASSERT_LE(pollen->GetParticle(i).color.w, 1.0f);
+    for (uint32_t i = 0; i < 64; ++i) ASSERT_LE(gfxtest::ParticleSystemProbe::GetParticle(*pollen, i).color.w, 1.0f);
 }
 
 struct WindWorld {
@@ -380,11 +383,13 @@ TEST(WindStreamer, AGustLaysItsStreakThenFadesAndWaits) {
     EXPECT_EQ(w.streamer->GetParticleCount() - before, 17u) << "1024 particles per unit of the gust";
     // Each frame's particles carry the gust's brightness at that moment, 0 at its ends and
     // 0.25 halfway; the pool is full once the gust has run a sixth of its way.
-    EXPECT_LT(w.streamer->GetParticle(0).color.w, 0.01f) << "the gust's first particles are dark";
+    EXPECT_LT(gfxtest::ParticleSystemProbe::GetParticle(*w.streamer, 0).color.w, 0.01f)
+        << "the gust's first particles are dark";
     while (w.streamer->GetParticleCount() < 1024) {
         w.Frame(1.0 / 60.0);
-        const float t = w.streamer->GetGust().GetFraction();
-        const Particle& newest = w.streamer->GetParticle(w.streamer->GetParticleCount() - 1);
+        const float t = gfxtest::WindStreamerProbe::GetGust(*w.streamer).GetFraction();
+        const Particle& newest =
+            gfxtest::ParticleSystemProbe::GetParticle(*w.streamer, w.streamer->GetParticleCount() - 1);
         ASSERT_NEAR(newest.color.w, 0.25f * (1.0f - 2.0f * std::fabs(t - 0.5f)), 1e-5f);
     }
     const uint32_t full = w.streamer->GetParticleCount();
@@ -408,9 +413,10 @@ TEST(WindStreamer, AStaleCurveEndsTheGustAndIsBuiltAgain) {
     SD::Spline_System::GetInstance().DestroyAllSplines();
     w.Frame(0.016);
     EXPECT_EQ(w.streamer->GetPhase(), WindStreamer::Phase::kFade);
-    EXPECT_FALSE(WindStreamer::IsCurveLive(w.streamer->GetCurveIndex()));
+    EXPECT_FALSE(gfxtest::WindStreamerProbe::IsCurveLive(gfxtest::WindStreamerProbe::GetCurveIndex(*w.streamer)));
     RunDeferredWork();
-    for (uint32_t i = 0; i < WindStreamer::kCurveCount; ++i) EXPECT_TRUE(WindStreamer::IsCurveLive(i)) << i;
+    for (uint32_t i = 0; i < WindStreamer::kCurveCount; ++i)
+        EXPECT_TRUE(gfxtest::WindStreamerProbe::IsCurveLive(i)) << i;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "graphics/photon/QuadParticleSystem.h"
 #include "graphics/resources/Buffers.h"
 #include "graphics/resources/Effect.h"
+#include "tests/graphics/GraphicsProbes.h"
 
 namespace {
 
@@ -98,8 +99,10 @@ TEST(ParticleManager, TheCursorMovesByWhatWasWritten) {
     f.Manager().DrawPointSprites(list, f.Manager().GetPointEffect(), 1280.0f);
     EXPECT_EQ(f.Batches(), std::vector<uint32_t>{200});
     using Record = Aperture::Photon::ParticleVertexRecord;
-    EXPECT_EQ(f.ReadInstance<Record>(f.Manager().GetPointInstances(), 0).position[0], 2.0f);
-    EXPECT_EQ(f.ReadInstance<Record>(f.Manager().GetPointInstances(), 199).position[1], 199.0f);
+    EXPECT_EQ(f.ReadInstance<Record>(gfxtest::ParticleManagerProbe::GetPointInstances(f.Manager()), 0).position[0],
+              2.0f);
+    EXPECT_EQ(f.ReadInstance<Record>(gfxtest::ParticleManagerProbe::GetPointInstances(f.Manager()), 199).position[1],
+              199.0f);
     f.Device().EndScene();
 }
 
@@ -140,7 +143,9 @@ TEST(ParticleManager, AJudgedBandLeavesOutOnlyTheSpritesPlainlyOutsideIt) {
         f.Manager().DrawPointSprites(list, f.Manager().GetPointEffect(), 1280.0f, widths);
         EXPECT_EQ(f.Batches(), std::vector<uint32_t>{static_cast<uint32_t>(c.kept.size())}) << c.from << " " << c.below;
         for (uint32_t i = 0; i < c.kept.size(); ++i)
-            EXPECT_EQ(f.ReadInstance<Record>(f.Manager().GetPointInstances(), i).position[0], c.kept[i])
+            EXPECT_EQ(
+                f.ReadInstance<Record>(gfxtest::ParticleManagerProbe::GetPointInstances(f.Manager()), i).position[0],
+                c.kept[i])
                 << c.from << " " << c.below << " record " << i;
         f.Device().EndScene();
         f.Device().Present();
@@ -156,7 +161,7 @@ TEST(ParticleManager, QuadSystemsAreBatchedWholeFromTheBufferStart) {
     f.Manager().DrawQuadSprites(list, f.Manager().GetQuadEffect());
     EXPECT_EQ(f.Batches(), (std::vector<uint32_t>{700, 400}));
     using Record = Aperture::Photon::QuadParticleVertexRecord;
-    const Record start = f.ReadInstance<Record>(f.Manager().GetQuadInstances(), 0);
+    const Record start = f.ReadInstance<Record>(gfxtest::ParticleManagerProbe::GetQuadInstances(f.Manager()), 0);
     EXPECT_EQ(start.world[12], 2.0f) << "the second system went to the start of the buffer";
     EXPECT_EQ(start.world[15], 1.0f);
     bool technique = false;

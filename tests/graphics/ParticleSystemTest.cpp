@@ -15,6 +15,7 @@
 #include "graphics/photon/ParticleSystem.h"
 #include "graphics/photon/QuadParticleSystem.h"
 #include "graphics/resources/VolumeTexture.h"
+#include "tests/graphics/GraphicsProbes.h"
 
 namespace {
 
@@ -67,7 +68,8 @@ struct Points : ParticleSystem {
 
 TEST(ParticleSystem, WritesItsLeadingParticlesOnlyWhileActive) {
     Points points(10);
-    for (uint32_t i = 0; i < 10; ++i) points.GetParticle(i).position.x = static_cast<float>(i);
+    for (uint32_t i = 0; i < 10; ++i)
+        gfxtest::ParticleSystemProbe::GetParticle(points, i).position.x = static_cast<float>(i);
     std::vector<ParticleVertexRecord> out(16);
     EXPECT_EQ(points.WriteVertices(out.data(), 16), 0u) << "inactive";
     points.SetActiveFlag(true);
@@ -116,14 +118,15 @@ TEST(ParticleSystem, RegistrationStartsTheEffectAndJoinsTheList) {
 TEST(QuadParticleSystem, DefaultSliceIsSliceTwoOfTheParticleTexture) {
     QuadParticleSystem orphan;
     orphan.SetDefaultSlice(0);
-    EXPECT_FLOAT_EQ(orphan.GetAppearance(0).w, 2.5f / 16.0f) << "no graphics system";
+    EXPECT_FLOAT_EQ(gfxtest::QuadParticleSystemProbe::GetAppearance(orphan, 0).w, 2.5f / 16.0f) << "no graphics system";
     gfxtest::GraphicsFixture f;
     Aperture::Resource::VolumeTexture* texture = f.graphics->GetParticleManager()->GetParticleTexture();
     ASSERT_NE(texture, nullptr);
     ASSERT_GT(texture->GetDepth(), 0u);
     QuadParticleSystem quads;
     quads.SetDefaultSlice(5);
-    EXPECT_FLOAT_EQ(quads.GetAppearance(5).w, 2.5f / static_cast<float>(texture->GetDepth()));
+    EXPECT_FLOAT_EQ(gfxtest::QuadParticleSystemProbe::GetAppearance(quads, 5).w,
+                    2.5f / static_cast<float>(texture->GetDepth()));
 }
 
 // Every particle class under its registered name and number; the factory files a name under

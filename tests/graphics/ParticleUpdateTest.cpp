@@ -19,11 +19,12 @@
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
 #include "graphics/Graphics.h"
-#include "graphics/GraphicsInspector.h"
+#include "tests/graphics/GraphicsInspector.h"
 #include "graphics/photon/FallingLeaves.h"
 #include "graphics/photon/RainSystem.h"
 #include "graphics/photon/SmallEffects.h"
 #include "runtime/InterpolatorSystem.h"
+#include "tests/graphics/GraphicsProbes.h"
 
 namespace {
 
@@ -95,9 +96,11 @@ Outcome RunScene(size_t workers) {
     };
     for (int i = 0; i < kEach; ++i) {
         const SD::Vec3 at(100.0f * static_cast<float>(i), 0.0f, 0.0f);
-        record(testers[i]->GetParticleCount(), [&](uint32_t k) { return testers[i]->GetParticle(k).position; });
+        record(testers[i]->GetParticleCount(),
+               [&](uint32_t k) { return gfxtest::ParticleSystemProbe::GetParticle(*testers[i], k).position; });
         EXPECT_TRUE(out.boxes.back().Inside(at, 3.0f)) << "sparks fly 1 unit a second for at most 3 s";
-        record(bubbles[i]->GetParticleCount(), [&](uint32_t k) { return bubbles[i]->GetParticle(k).position; });
+        record(bubbles[i]->GetParticleCount(),
+               [&](uint32_t k) { return gfxtest::ParticleSystemProbe::GetParticle(*bubbles[i], k).position; });
         EXPECT_TRUE(out.boxes.back().Inside(at, 20.0f + 20.0f * 0.5f)) << "20 out, 20 a second";
         record(leaves[i]->GetParticleCount(), [&](uint32_t k) { return leaves[i]->GetBody(k).position; });
         EXPECT_TRUE(out.boxes.back().Inside(at, 1000.0f));
@@ -137,10 +140,11 @@ TEST(ParticleUpdate, AFrameUpdatesActiveSystemsAndRunsTheirDeferredWork) {
         std::unique_ptr<ParticleTester> asleep(new ParticleTester());
         asleep->VRegister();
         asleep->SetActiveFlag(false);
-        const SD::Vec3 still = asleep->GetParticle(0).position;
+        const SD::Vec3 still = gfxtest::ParticleSystemProbe::GetParticle(*asleep, 0).position;
         f.graphics->Update(0.5f);
-        EXPECT_EQ(asleep->GetParticle(0).position.x, still.x);
-        EXPECT_EQ(asleep->GetParticle(0).age, 0.0f) << "inactive systems are not updated";
+        EXPECT_EQ(gfxtest::ParticleSystemProbe::GetParticle(*asleep, 0).position.x, still.x);
+        EXPECT_EQ(gfxtest::ParticleSystemProbe::GetParticle(*asleep, 0).age, 0.0f)
+            << "inactive systems are not updated";
         EXPECT_EQ(SD::Factory_::GetGameObjectByName("Jar"), jar);
         for (int frame = 0; frame < 6; ++frame) f.graphics->Update(0.5f);
         EXPECT_EQ(SD::Factory_::GetGameObjectByName("Jar"), nullptr) << "the burst is over: its tree went";

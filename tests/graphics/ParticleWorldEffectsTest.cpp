@@ -28,7 +28,7 @@
 #include "graphics/components/Geometry.h"
 #include "graphics/photon/GrassDust.h"
 #include "graphics/Graphics.h"
-#include "graphics/GraphicsInspector.h"
+#include "tests/graphics/GraphicsInspector.h"
 #include "graphics/photon/FireflyEffects.h"
 #include "graphics/photon/MistEffects.h"
 #include "graphics/photon/PlayerTrail.h"
@@ -39,6 +39,7 @@
 #include "platform/os/Clock.h"
 #include "runtime/InterpolatorSystem.h"
 #include "runtime/RuntimeScriptBindings.h"
+#include "tests/graphics/GraphicsProbes.h"
 
 namespace {
 
@@ -63,12 +64,12 @@ TEST(GateDust, MotesLeaveTheWindPointAlongTheWindFadeOnceAndAreBlownAgain) {
     ClockWorld world;
     auto dust = Make<GateDust>();
     dust->SetWind(SD::Vec3(1.0f, 0.0f, 0.0f), SD::Vec3(10.0f, 5.0f, 0.0f));
-    dust->SetDust(SD::Vec3(0.5f, 0.5f, 0.5f), 0.0f);
+    gfxtest::WindDustMotesProbe::SetDust(*dust, SD::Vec3(0.5f, 0.5f, 0.5f), 0.0f);
     dust->SetActiveFlag(true);
     dust->Start();
     ASSERT_EQ(dust->GetParticleCount(), 512u);
     for (uint32_t i = 0; i < 512; ++i) {
-        const Particle& p = dust->GetParticle(i);
+        const Particle& p = gfxtest::ParticleSystemProbe::GetParticle(*dust, i);
         ASSERT_EQ(p.position, SD::Vec3(10.0f, 5.0f, 0.0f)) << "spread 0 emits at the wind point";
         ASSERT_EQ(p.color.w, 0.0f);
         ASSERT_GE(p.velocity.x, 385.0f) << "400 along the wind, 15 of jitter";
@@ -78,7 +79,7 @@ TEST(GateDust, MotesLeaveTheWindPointAlongTheWindFadeOnceAndAreBlownAgain) {
     world.Advance(0.125);
     dust->Update(0.125f);
     for (uint32_t i = 0; i < 512; ++i) {
-        const Particle& p = dust->GetParticle(i);
+        const Particle& p = gfxtest::ParticleSystemProbe::GetParticle(*dust, i);
         ASSERT_NEAR(p.position.x, 10.0f + p.velocity.x * 0.125f, 1e-3f);
         ASSERT_NEAR(p.color.w, std::sin(dust->GetFade(i).GetValue()), 1e-6f);
         ASSERT_GT(p.color.w, 0.0f) << "a mote of at most a second is fading in at 1/8 s";
@@ -86,7 +87,8 @@ TEST(GateDust, MotesLeaveTheWindPointAlongTheWindFadeOnceAndAreBlownAgain) {
     // Every fade runs out within a second: each mote is then back at the wind point.
     world.Advance(1.0);
     dust->Update(0.0f);
-    for (uint32_t i = 0; i < 512; ++i) ASSERT_EQ(dust->GetParticle(i).position, SD::Vec3(10.0f, 5.0f, 0.0f));
+    for (uint32_t i = 0; i < 512; ++i)
+        ASSERT_EQ(gfxtest::ParticleSystemProbe::GetParticle(*dust, i).position, SD::Vec3(10.0f, 5.0f, 0.0f));
 }
 
 // Scripts reach the super trail's motes by index; bad indices and a missing trail are reported.
@@ -138,11 +140,11 @@ TEST(PlayerSuperTrailScript, MethodsWorkOnGoodIndicesAndReportBadOnes) {
         EXPECT_EQ(lua.Text("r"), "(not a string)") << "nil back: " << c.call;
     }
     // A good re-emission moves only that mote back to the wind point.
-    trail->GetParticle(7).position = SD::Vec3(0.0f, 0.0f, 0.0f);
-    trail->GetParticle(8).position = SD::Vec3(0.0f, 0.0f, 0.0f);
+    gfxtest::ParticleSystemProbe::GetParticle(*trail, 7).position = SD::Vec3(0.0f, 0.0f, 0.0f);
+    gfxtest::ParticleSystemProbe::GetParticle(*trail, 8).position = SD::Vec3(0.0f, 0.0f, 0.0f);
     ASSERT_TRUE(lua.Run("trail:InitParticle(7)"));
-    EXPECT_EQ(trail->GetParticle(7).position, SD::Vec3(3.0f, 4.0f, 5.0f));
-    EXPECT_EQ(trail->GetParticle(8).position, SD::Vec3(0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(gfxtest::ParticleSystemProbe::GetParticle(*trail, 7).position, SD::Vec3(3.0f, 4.0f, 5.0f));
+    EXPECT_EQ(gfxtest::ParticleSystemProbe::GetParticle(*trail, 8).position, SD::Vec3(0.0f, 0.0f, 0.0f));
 }
 
 TEST(FireflyTrail, FollowsAMovingFireflyThinsBackwardsAndSkipsBrokenFrames) {
@@ -160,28 +162,37 @@ TEST(FireflyTrail, FollowsAMovingFireflyThinsBackwardsAndSkipsBrokenFrames) {
         firefly->GetTransform().SetPos(SD::Vec3(static_cast<float>(frame), 0.0f, 0.0f));
         trail->Update(1.0f / 60.0f);
     }
-    EXPECT_EQ(trail->GetHistoryCount(), 10u);
-    for (uint32_t j = 0; j < 10; ++j) EXPECT_NEAR(trail->GetHistory(j).x, 12.0f - static_cast<float>(j), 0.051f) << j;
-    EXPECT_NEAR(trail->GetParticle(0).position.x, 12.0f, 0.051f) << "the head sits on the firefly";
+    EXPECT_EQ(gfxtest::FireflyTrailProbe::GetHistoryCount(*trail), 10u);
+    for (uint32_t j = 0; j < 10; ++j)
+        EXPECT_NEAR(gfxtest::FireflyTrailProbe::GetHistory(*trail, j).x, 12.0f - static_cast<float>(j), 0.051f) << j;
+    EXPECT_NEAR(gfxtest::ParticleSystemProbe::GetParticle(*trail, 0).position.x, 12.0f, 0.051f)
+        << "the head sits on the firefly";
     // 51 particles a segment, each blended towards the point two frames older.
     for (uint32_t i = 0; i < 512; ++i) {
         const float seg = static_cast<float>(std::min(i / 56u, 9u));
-        ASSERT_LE(trail->GetParticle(i).position.x, 12.0f - seg + 0.051f) << i;
-        ASSERT_GE(trail->GetParticle(i).position.x, std::max(10.0f - seg, 3.0f) - 0.051f) << i;
+        ASSERT_LE(gfxtest::ParticleSystemProbe::GetParticle(*trail, i).position.x, 12.0f - seg + 0.051f) << i;
+        ASSERT_GE(gfxtest::ParticleSystemProbe::GetParticle(*trail, i).position.x, std::max(10.0f - seg, 3.0f) - 0.051f)
+            << i;
     }
-    EXPECT_NEAR(trail->GetParticle(511).position.x, 3.0f, 0.051f) << "held to the oldest kept point";
-    EXPECT_GT(trail->GetParticle(0).size, 0.7f);
-    EXPECT_EQ(trail->GetParticle(363).size, 0.0f) << "thinned out from index 363";
+    EXPECT_NEAR(gfxtest::ParticleSystemProbe::GetParticle(*trail, 511).position.x, 3.0f, 0.051f)
+        << "held to the oldest kept point";
+    EXPECT_GT(gfxtest::ParticleSystemProbe::GetParticle(*trail, 0).size, 0.7f);
+    EXPECT_EQ(gfxtest::ParticleSystemProbe::GetParticle(*trail, 363).size, 0.0f) << "thinned out from index 363";
     // A frame time of 0 and a frame of a single kept point leave the trail sound.
-    const SD::Vec3 before = trail->GetHistory(0);
+    const SD::Vec3 before = gfxtest::FireflyTrailProbe::GetHistory(*trail, 0);
     trail->Update(0.0f);
-    EXPECT_EQ(trail->GetHistory(0), before);
+    EXPECT_EQ(gfxtest::FireflyTrailProbe::GetHistory(*trail, 0), before);
     trail->Update(0.2f);
-    EXPECT_EQ(trail->GetHistoryCount(), 1u);
+    EXPECT_EQ(gfxtest::FireflyTrailProbe::GetHistoryCount(*trail), 1u);
     for (uint32_t i = 0; i < 512; ++i)
-        ASSERT_LT((trail->GetParticle(i).position - trail->GetHistory(0)).Length(), 1e-5f) << i;
+        ASSERT_LT((gfxtest::ParticleSystemProbe::GetParticle(*trail, i).position -
+                   gfxtest::FireflyTrailProbe::GetHistory(*trail, 0))
+                      .Length(),
+                  1e-5f)
+            << i;
     trail->Update(0.5f);
-    EXPECT_EQ(trail->GetHistoryCount(), 0u) << "slower than 3 frames a second keeps the history";
+    EXPECT_EQ(gfxtest::FireflyTrailProbe::GetHistoryCount(*trail), 0u)
+        << "slower than 3 frames a second keeps the history";
 }
 
 TEST(FireflyBlink, SpinsBySpinSpeedAndFollowsTheFirefly) {
@@ -190,18 +201,19 @@ TEST(FireflyBlink, SpinsBySpinSpeedAndFollowsTheFirefly) {
     auto blink = Make<FireflyBlink>();
     blink->SetOwner(&firefly);
     blink->Start();
-    EXPECT_EQ(blink->GetParticle(0).size, 0.0f) << "invisible until the firefly blinks";
+    EXPECT_EQ(gfxtest::ParticleSystemProbe::GetParticle(*blink, 0).size, 0.0f) << "invisible until the firefly blinks";
     const float spin = blink->GetSpinSpeed();
-    const float rotation = blink->GetParticle(0).rotation;
+    const float rotation = gfxtest::ParticleSystemProbe::GetParticle(*blink, 0).rotation;
     firefly.GetTransform().SetPos(SD::Vec3(4.0f, 5.0f, 6.0f));
     blink->Update(0.5f);
     blink->Update(0.01f);
-    EXPECT_NEAR(blink->GetParticle(0).rotation, std::fmod(rotation + 2.0f * spin, 360.0f), 1e-4f);
-    EXPECT_EQ(blink->GetParticle(0).position, SD::Vec3(4.0f, 5.0f, 6.0f));
+    EXPECT_NEAR(gfxtest::ParticleSystemProbe::GetParticle(*blink, 0).rotation,
+                std::fmod(rotation + 2.0f * spin, 360.0f), 1e-4f);
+    EXPECT_EQ(gfxtest::ParticleSystemProbe::GetParticle(*blink, 0).position, SD::Vec3(4.0f, 5.0f, 6.0f));
     blink->SetSize(3.0f);
     blink->SetAlpha(0.5f);
-    EXPECT_EQ(blink->GetParticle(0).size, 3.0f);
-    EXPECT_EQ(blink->GetParticle(0).color.w, 0.5f);
+    EXPECT_EQ(gfxtest::ParticleSystemProbe::GetParticle(*blink, 0).size, 3.0f);
+    EXPECT_EQ(gfxtest::ParticleSystemProbe::GetParticle(*blink, 0).color.w, 0.5f);
 }
 
 TEST(Fog, APuffShrinksAndDarkensWithItsLifeThenIsEmittedAroundTheOwner) {
@@ -210,19 +222,20 @@ TEST(Fog, APuffShrinksAndDarkensWithItsLifeThenIsEmittedAroundTheOwner) {
     auto fog = Make<Fog>();
     fog->SetOwner(&owner);
     fog->Start();
-    const Particle first = fog->GetParticle(0);
+    const Particle first = gfxtest::ParticleSystemProbe::GetParticle(*fog, 0);
     ASSERT_GE(first.lifetime, 22.5f);
     ASSERT_LE(first.lifetime, 45.0f);
     EXPECT_LE(std::fabs(first.position.x - 1000.0f), 200.0f);
     const float half = first.lifetime / 2.0f;
     fog->Update(half);
     fog->Update(0.001f);
-    EXPECT_NEAR(fog->GetParticle(0).size, first.size * 0.5f, first.size * 1e-3f);
-    EXPECT_NEAR(fog->GetParticle(0).color.x, first.color.x * 0.5f, 1e-3f);
+    EXPECT_NEAR(gfxtest::ParticleSystemProbe::GetParticle(*fog, 0).size, first.size * 0.5f, first.size * 1e-3f);
+    EXPECT_NEAR(gfxtest::ParticleSystemProbe::GetParticle(*fog, 0).color.x, first.color.x * 0.5f, 1e-3f);
     owner.GetTransform().SetPos(SD::Vec3(-1000.0f, 0.0f, 0.0f));
     fog->Update(half);
     fog->Update(0.001f);
-    EXPECT_LE(std::fabs(fog->GetParticle(0).position.x + 1000.0f), 200.0f) << "emitted again at the owner";
+    EXPECT_LE(std::fabs(gfxtest::ParticleSystemProbe::GetParticle(*fog, 0).position.x + 1000.0f), 200.0f)
+        << "emitted again at the owner";
 }
 
 TEST(WaterfallEffect, SprayFallsAlongTheDownAxisAndAPausedFrameChangesNothing) {
@@ -235,19 +248,21 @@ TEST(WaterfallEffect, SprayFallsAlongTheDownAxisAndAPausedFrameChangesNothing) {
     mist->SetOwner(&owner);
     fall->Start();
     mist->Start();
-    const Particle before = fall->GetParticle(0);
-    const Particle mistBefore = mist->GetParticle(0);
+    const Particle before = gfxtest::ParticleSystemProbe::GetParticle(*fall, 0);
+    const Particle mistBefore = gfxtest::ParticleSystemProbe::GetParticle(*mist, 0);
     fall->Update(0.0f);
     mist->Update(0.0f);
-    EXPECT_EQ(fall->GetParticle(0).position, before.position);
-    EXPECT_EQ(mist->GetParticle(0).position, mistBefore.position);
+    EXPECT_EQ(gfxtest::ParticleSystemProbe::GetParticle(*fall, 0).position, before.position);
+    EXPECT_EQ(gfxtest::ParticleSystemProbe::GetParticle(*mist, 0).position, mistBefore.position);
     const SD::Vec3 origin = fall->FallOrigin();
     for (int frame = 0; frame < 60; ++frame) {
         fall->Update(1.0f / 60.0f);
         for (uint32_t i = 0; i < 512; ++i)
-            ASSERT_LE((fall->GetParticle(i).position - origin).Length(), 100.5f + 6.25f + 1.0f) << "re-emitted by then";
+            ASSERT_LE((gfxtest::ParticleSystemProbe::GetParticle(*fall, i).position - origin).Length(),
+                      100.5f + 6.25f + 1.0f)
+                << "re-emitted by then";
     }
-    EXPECT_LT(fall->GetParticle(0).position.y, origin.y + 25.0f + 0.2f);
+    EXPECT_LT(gfxtest::ParticleSystemProbe::GetParticle(*fall, 0).position.y, origin.y + 25.0f + 0.2f);
 }
 
 TEST(TwinklingStars, WinterDimsEveryStarAndTheSkyTurnsOverTheHorizon) {
@@ -255,17 +270,17 @@ TEST(TwinklingStars, WinterDimsEveryStarAndTheSkyTurnsOverTheHorizon) {
     auto stars = Make<TwinklingStars>();
     stars->Start();
     for (uint32_t i = 0; i < 600; ++i) {
-        const float d = stars->GetParticle(i).position.Length();
+        const float d = gfxtest::ParticleSystemProbe::GetParticle(*stars, i).position.Length();
         ASSERT_GE(d, 30000.0f - 1.0f);
         ASSERT_LE(d, 35000.0f + 1.0f);
-        ASSERT_GT(stars->GetParticle(i).position.y, 0.0f);
+        ASSERT_GT(gfxtest::ParticleSystemProbe::GetParticle(*stars, i).position.y, 0.0f);
     }
     SD::WorldSeason::Get().Set(SD::Season::kWinter, 1.0f);
     EXPECT_EQ(stars->StarColor(), SD::Vec4(0.0f, 0.0f, 0.0f, 0.0f));
     SD::WorldSeason::Get().Reset();
-    stars->GetParticle(0).position = SD::Vec3(0.0f, 600.0f, 0.0f);
+    gfxtest::ParticleSystemProbe::GetParticle(*stars, 0).position = SD::Vec3(0.0f, 600.0f, 0.0f);
     stars->Rotate(std::asin(101.0f / 600.0f));
-    const SD::Vec3 p = stars->GetParticle(0).position;
+    const SD::Vec3 p = gfxtest::ParticleSystemProbe::GetParticle(*stars, 0).position;
     EXPECT_GT(p.y, 500.0f) << "a star sinking below 500 jumps to the other side";
     EXPECT_NEAR(p.Length(), 600.0f, 0.01f);
 }
@@ -274,19 +289,20 @@ TEST(ShootingStar, HoversThenStreaksBackFromTheHeadThenFadesAndStartsAgain) {
     ClockWorld world;
     auto star = Make<ShootingStar>();
     star->Start();
-    const SD::Vec3 head = star->GetHeadPoint();
+    const SD::Vec3 head = gfxtest::ShootingStarProbe::GetHeadPoint(*star);
     ASSERT_EQ(star->GetPhase(), ShootingStar::kHover);
     int frames = 0;
     while (star->GetPhase() == ShootingStar::kHover && frames++ < 2000) star->Update(0.05f);
     ASSERT_EQ(star->GetPhase(), ShootingStar::kStreak);
     star->Update(0.05f);
-    EXPECT_EQ(star->GetParticle(1).position, head) << "the first streak frame has no length";
+    EXPECT_EQ(gfxtest::ParticleSystemProbe::GetParticle(*star, 1).position, head)
+        << "the first streak frame has no length";
     while (star->GetPhase() == ShootingStar::kStreak) star->Update(0.05f);
-    EXPECT_EQ(star->GetParticle(0).position, head) << "the head never moves";
-    EXPECT_GT((star->GetParticle(255).position - head).Length(), 100.0f);
+    EXPECT_EQ(gfxtest::ParticleSystemProbe::GetParticle(*star, 0).position, head) << "the head never moves";
+    EXPECT_GT((gfxtest::ParticleSystemProbe::GetParticle(*star, 255).position - head).Length(), 100.0f);
     while (star->GetPhase() == ShootingStar::kFade) star->Update(0.05f);
     EXPECT_EQ(star->GetPhase(), ShootingStar::kHover);
-    for (uint32_t i = 0; i < 256; ++i) ASSERT_GE(star->GetParticle(i).size, 0.0f);
+    for (uint32_t i = 0; i < 256; ++i) ASSERT_GE(gfxtest::ParticleSystemProbe::GetParticle(*star, i).size, 0.0f);
 }
 
 TEST(Snow, FlakesGatherAheadOfTheTargetAndStopWhenItIsGone) {
@@ -296,14 +312,15 @@ TEST(Snow, FlakesGatherAheadOfTheTargetAndStopWhenItIsGone) {
     auto snow = Make<Snow>();
     snow->SetActiveFlag(true);
     snow->Update(0.1f);
-    EXPECT_EQ(snow->GetParticle(0).position, SD::Vec3(0.0f, 0.0f, 0.0f)) << "no target: nothing moves";
+    EXPECT_EQ(gfxtest::ParticleSystemProbe::GetParticle(*snow, 0).position, SD::Vec3(0.0f, 0.0f, 0.0f))
+        << "no target: nothing moves";
     snow->SetTarget(player->GetHandle());
     const SD::Vec3 c = Snow::Centre(*player);
     EXPECT_EQ(c.y, 0.0f) << "never below the ground";
     EXPECT_NEAR(c.z, 45.0f, 1e-3f) << "45 ahead along the forward axis";
     snow->Update(0.1f);
     for (uint32_t i = 0; i < 1024; ++i) {
-        const Particle& p = snow->GetParticle(i);
+        const Particle& p = gfxtest::ParticleSystemProbe::GetParticle(*snow, i);
         ASSERT_LE(std::fabs(p.position.x - c.x), 1000.0f);
         ASSERT_LE(p.position.y, c.y + 500.0f);
         ASSERT_GE(p.position.y, c.y - 1000.0f);
@@ -313,13 +330,15 @@ TEST(Snow, FlakesGatherAheadOfTheTargetAndStopWhenItIsGone) {
     // the box lie beyond the sphere and are emitted again, starting their fade over.
     for (int frame = 0; frame < 60; ++frame) snow->Update(0.0f);
     uint32_t faded = 0;
-    for (uint32_t i = 0; i < 1024; ++i) faded += snow->GetParticle(i).color.w + 1e-4f >= snow->GetTargetAlpha(i);
+    for (uint32_t i = 0; i < 1024; ++i)
+        faded += gfxtest::ParticleSystemProbe::GetParticle(*snow, i).color.w + 1e-4f >=
+                 gfxtest::SnowProbe::GetTargetAlpha(*snow, i);
     EXPECT_GE(faded, 1000u);
     objects.factory.DestroyGameObject(player);
     objects.factory.Update(0.0f);
-    const SD::Vec3 kept = snow->GetParticle(3).position;
+    const SD::Vec3 kept = gfxtest::ParticleSystemProbe::GetParticle(*snow, 3).position;
     snow->Update(0.1f);
-    EXPECT_EQ(snow->GetParticle(3).position, kept) << "a deleted target stops the snow";
+    EXPECT_EQ(gfxtest::ParticleSystemProbe::GetParticle(*snow, 3).position, kept) << "a deleted target stops the snow";
 }
 
 TEST(PlayerTrail, PointsSpreadOverThePlayersLastStepAndEachTrailKeepsItsOwnHistory) {
@@ -330,16 +349,18 @@ TEST(PlayerTrail, PointsSpreadOverThePlayersLastStepAndEachTrailKeepsItsOwnHisto
     first->Start();
     second->Start();
     first->Update(0.0f);
-    for (uint32_t i = 0; i < 1000; ++i) ASSERT_EQ(first->GetParticle(i).position, SD::Vec3(10.0f, 0.0f, 0.0f));
+    for (uint32_t i = 0; i < 1000; ++i)
+        ASSERT_EQ(gfxtest::ParticleSystemProbe::GetParticle(*first, i).position, SD::Vec3(10.0f, 0.0f, 0.0f));
     player->GetTransform().SetPos(SD::Vec3(20.0f, 0.0f, 0.0f));
     first->Update(0.0f);
     second->Update(0.0f);
-    EXPECT_EQ(first->GetParticle(0).position.x, 20.0f);
-    EXPECT_NEAR(first->GetParticle(500).position.x, 15.0f, 1e-4f);
-    EXPECT_NEAR(first->GetParticle(999).position.x, 10.01f, 1e-4f);
-    EXPECT_EQ(second->GetParticle(999).position.x, 20.0f) << "its first sighting: collapsed on the player";
+    EXPECT_EQ(gfxtest::ParticleSystemProbe::GetParticle(*first, 0).position.x, 20.0f);
+    EXPECT_NEAR(gfxtest::ParticleSystemProbe::GetParticle(*first, 500).position.x, 15.0f, 1e-4f);
+    EXPECT_NEAR(gfxtest::ParticleSystemProbe::GetParticle(*first, 999).position.x, 10.01f, 1e-4f);
+    EXPECT_EQ(gfxtest::ParticleSystemProbe::GetParticle(*second, 999).position.x, 20.0f)
+        << "its first sighting: collapsed on the player";
     first->Update(0.0f);
-    EXPECT_EQ(first->GetParticle(999).position.x, 20.0f) << "standing still";
+    EXPECT_EQ(gfxtest::ParticleSystemProbe::GetParticle(*first, 999).position.x, 20.0f) << "standing still";
 }
 
 // Many of each effect updated together by three workers, all reading one player: each keeps its
@@ -378,9 +399,10 @@ TEST(WorldEffectsOnWorkers, ManySystemsReadingOnePlayerStaySound) {
     }
     for (auto& system : systems) {
         for (uint32_t i = 0; i < system->GetParticleCount(); ++i)
-            ASSERT_TRUE(std::isfinite(system->GetParticle(i).position.LengthSq())) << system->VGetID();
+            ASSERT_TRUE(std::isfinite(gfxtest::ParticleSystemProbe::GetParticle(*system, i).position.LengthSq()))
+                << system->VGetID();
         if (system->VGetID() == 28) {
-            EXPECT_EQ(system->GetParticle(0).position, SD::Vec3(19.0f, 10.0f, 0.0f));
+            EXPECT_EQ(gfxtest::ParticleSystemProbe::GetParticle(*system, 0).position, SD::Vec3(19.0f, 10.0f, 0.0f));
         }
         system->VUnregister();
     }

@@ -8,6 +8,7 @@
 #include "core/Logger.h"
 #include "graphics/photon/ParticleManager.h"
 #include "graphics/photon/RenderStacks.h"
+#include "tests/graphics/GraphicsProbes.h"
 
 namespace {
 
@@ -131,7 +132,8 @@ TEST(RenderStacks, TheManagerReadsTheInstalledLayersFile) {
     gfxtest::GraphicsFixture f;
     Aperture::Photon::ParticleManager* manager = f.graphics->GetParticleManager();
     ASSERT_NE(manager, nullptr);
-    ExpectStacks(manager->GetRenderStacks(), {{"Sky", 0, 3}, {"World", 4, 9}}, "installed layers.txt");
+    ExpectStacks(gfxtest::ParticleManagerProbe::GetRenderStacks(*manager), {{"Sky", 0, 3}, {"World", 4, 9}},
+                 "installed layers.txt");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "graphics/Graphics.h"
 #include "graphics/components/Terrain.h"
 #include "platform/gfx/ImageFile.h"
+#include "tests/graphics/GraphicsProbes.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ TEST(SampleArtFrame, TheSkyTheHillAndTheTerrainDrawWithTheirSampleTextures) {
     LoadSampleArt(f);
     f.Place("SampleHill", {0, 0, 30});
     Aperture::Terrain terrain;
-    terrain.SetMaterialName("concrete");
+    gfxtest::TerrainProbe::SetMaterialName(terrain, "concrete");
     terrain.VRegister();
     f.LookFrom({0, 0, 0});
     f.graphics->Update(0.016f);

@@ -10,7 +10,7 @@
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
 #include "graphics/Graphics.h"
-#include "graphics/GraphicsInspector.h"
+#include "tests/graphics/GraphicsInspector.h"
 #include "graphics/components/Geometry.h"
 #include "graphics/components/Light.h"
 #include "graphics/resources/Material.h"
@@ -21,6 +21,9 @@
 #include "runtime/Input.h"
 #include "runtime/InputCodes.h"
 #include "support/HeldKeys.h"
+#include "tests/support/RuntimeSystemProbes.h"
+#include "tests/support/TranslationMatrix.h"
+#include "tests/graphics/GraphicsProbes.h"
 
 namespace {
 
@@ -85,8 +88,8 @@ TEST(SceneCollection, KnownSceneFillsListsAndBatches) {
     EXPECT_EQ(scene.reflective[0].mesh, f.pondMesh);
     // The reflection saw the same frustum.
     EXPECT_EQ(GraphicsInspector(*f.graphics).Scene(Graphics_::kReflectionScene).opaque.items.size(), 4u);
-    EXPECT_TRUE(f.geometries[0]->IsVisible());
-    EXPECT_FALSE(f.geometries[2]->IsVisible());
+    EXPECT_TRUE(gfxtest::GeometryProbe::IsVisible(*f.geometries[0]));
+    EXPECT_FALSE(gfxtest::GeometryProbe::IsVisible(*f.geometries[2]));
     // The culling record holds the world box of the last test.
     EXPECT_FLOAT_EQ(f.geometries[0]->cullData[0], 3.0f + f.rockMesh->GetBoundsMin().x);
     EXPECT_FLOAT_EQ(f.geometries[0]->cullData[5], 20.0f + f.rockMesh->GetBoundsMax().z);
@@ -222,7 +225,7 @@ TEST(SceneFrame, HeldF7AndF5SteerTheActiveCamerasTargetFieldOfView) {
         SceneFixture f;
         SD::Input_ input;
         std::set<uint32_t> keys;
-        input.AddInjector(std::make_unique<qvtest::HeldKeys>(&keys));
+        qvtest::InputProbe::AddInjector(input, std::make_unique<qvtest::HeldKeys>(&keys));
         input.SetDevKeysEnabled(c.devKeys);
         f.LookFrom({0, 0, 0});
         f.camera.SetTargetFov(90.0f);
@@ -231,7 +234,7 @@ TEST(SceneFrame, HeldF7AndF5SteerTheActiveCamerasTargetFieldOfView) {
             const float before = f.camera.GetFov();
             input.Update(0.1f);
             f.graphics->Update(0.1f);
-            EXPECT_FLOAT_EQ(f.camera.GetTargetFov(), c.change == 0.0f ? 90.0f : before + c.change)
+            EXPECT_FLOAT_EQ(gfxtest::CameraProbe::GetTargetFov(f.camera), c.change == 0.0f ? 90.0f : before + c.change)
                 << "frame " << frame << ", dev keys " << c.devKeys << ", keys held " << c.held.size();
         }
     }
@@ -242,20 +245,20 @@ TEST(SceneFrame, TheKeysKeepTheTargetFieldOfViewAboveZero) {
     SceneFixture f;
     SD::Input_ input;
     std::set<uint32_t> keys{SD::key_F5};
-    input.AddInjector(std::make_unique<qvtest::HeldKeys>(&keys));
+    qvtest::InputProbe::AddInjector(input, std::make_unique<qvtest::HeldKeys>(&keys));
     input.SetDevKeysEnabled(true);
     f.LookFrom({0, 0, 0});
     for (int frame = 0; frame < 40; ++frame) {
         input.Update(1.0f);
         f.graphics->Update(1.0f);
     }
-    EXPECT_EQ(f.camera.GetTargetFov(), 1.0f);
+    EXPECT_EQ(gfxtest::CameraProbe::GetTargetFov(f.camera), 1.0f);
     EXPECT_GT(f.camera.GetFov(), 0.0f);
 }
 
 struct FakeParticles : Aperture::CulledParticles {
     FakeParticles(bool enabled, float radius, SD::Vec3 at)
-        : enabled(enabled), radius(radius), world(SD::Mtx44::Translation(at)) {}
+        : enabled(enabled), radius(radius), world(qvtest::Translation(at)) {}
     bool IsParticleSystemEnabled() const override { return enabled; }
     float GetCullRadius() const override { return radius; }
     const SD::Mtx44& GetCullWorld() const override { return world; }

@@ -28,7 +28,9 @@
 #include "graphics/components/Terrain.h"
 #include "runtime/Registration.h"
 #include "support/CapturedLog.h"
-#include "graphics/GraphicsInspector.h"
+#include "tests/graphics/GraphicsInspector.h"
+#include "tests/engine/FactoryProbe.h"
+#include "tests/graphics/GraphicsProbes.h"
 
 namespace {
 
@@ -57,13 +59,13 @@ TEST(LightData, KindsWriteTheirFieldsAndReadBack) {
     } cases[] = {{0.0f, false}, {1.0f, false}, {1.6f, true}, {2.0f, true}, {3.0f, false}};
     for (const auto& c : cases) {
         Light source;
-        source.SetTypeValue(c.type);
+        gfxtest::LightProbe::SetTypeValue(source, c.type);
         source.SetColor(0.25f, 0.5f, 0.75f, 1.0f);
         source.SetAttenNear(2.0f);
         source.SetAttenFar(40.0f);
         source.SetInnerAngle(45.0f);
         source.SetOuterAngle(90.0f);
-        source.SetSpotExponent(8.0f);
+        gfxtest::LightProbe::SetSpotExponent(source, 8.0f);
         const std::string xml = enginetest::WriteComponentText(source, "Light");
         EXPECT_EQ(xml.find("Inner Radius") != std::string::npos, c.spotFields) << c.type << xml;
         EXPECT_EQ(xml.find("Spot Exponent") != std::string::npos, c.spotFields) << c.type;
@@ -76,10 +78,10 @@ TEST(LightData, KindsWriteTheirFieldsAndReadBack) {
         if (c.spotFields) {
             EXPECT_NEAR(copy->GetInnerAngle(), kPi / 4.0f, 1e-5f);
             EXPECT_NEAR(copy->GetOuterAngle(), kPi / 2.0f, 1e-5f);
-            EXPECT_EQ(copy->GetSpotExponent(), 8.0f);
+            EXPECT_EQ(gfxtest::LightProbe::GetSpotExponent(*copy), 8.0f);
         } else {
             EXPECT_EQ(copy->GetInnerAngle(), 0.0f);
-            EXPECT_EQ(copy->GetSpotExponent(), 0.0f);
+            EXPECT_EQ(gfxtest::LightProbe::GetSpotExponent(*copy), 0.0f);
         }
     }
     Light spot;
@@ -159,22 +161,22 @@ TEST(CameraData, RecordVersionsReadTheirFields) {
         auto camera = enginetest::ReadComponentText<SphericalCamera>(Record("SphericalCamera", c.version, c.fields),
                                                                      "SphericalCamera");
         ASSERT_NE(camera, nullptr);
-        EXPECT_EQ(camera->GetPhi(), c.phi) << c.version;
+        EXPECT_EQ(gfxtest::SphericalCameraProbe::GetPhi(*camera), c.phi) << c.version;
         EXPECT_EQ(camera->GetFov(), c.fov) << c.version;
-        EXPECT_EQ(camera->GetTargetName(), c.target) << c.version;
+        EXPECT_EQ(gfxtest::SphericalCameraProbe::GetTargetName(*camera), c.target) << c.version;
         EXPECT_EQ(camera->GetRadius(), c.radius) << c.version;
     }
     // Written and read back at the current version.
     SphericalCamera source;
     source.SetTargetName("Moon");
-    source.SetTheta(1.0f);
+    gfxtest::SphericalCameraProbe::SetTheta(source, 1.0f);
     source.SetRadius(12.0f);
     source.SetFov(50.0f);
     auto copy = enginetest::ReadComponentText<SphericalCamera>(
         enginetest::WriteComponentText(source, "SphericalCamera"), "SphericalCamera");
     ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(copy->GetTargetName(), "Moon");
-    EXPECT_EQ(copy->GetTheta(), 1.0f);
+    EXPECT_EQ(gfxtest::SphericalCameraProbe::GetTargetName(*copy), "Moon");
+    EXPECT_EQ(gfxtest::SphericalCameraProbe::GetTheta(*copy), 1.0f);
     EXPECT_EQ(copy->GetRadius(), 12.0f);
     EXPECT_EQ(copy->GetFov(), 50.0f);
 
@@ -231,7 +233,7 @@ TEST(TerrainRegistration, TakesItsMaterialWhileRegistered) {
     ASSERT_EQ(f.graphics->LoadMaterial(SD::FilePath(f.tree.Path("Assets/Materials/rockface.mat").c_str())),
               Aperture::Graphics_::kLoaded);
     Terrain terrain;
-    terrain.SetMaterialName("rockface");
+    gfxtest::TerrainProbe::SetMaterialName(terrain, "rockface");
     terrain.VRegister();
     EXPECT_EQ(terrain.GetMaterial(), f.graphics->FindMaterial("rockface"));
     EXPECT_EQ(f.graphics->GetSceneLists().Terrains().Size(), 1u);
@@ -299,7 +301,7 @@ TEST(LightRegistration, TheShadowCasterObjectComesAndGoesWithTheDirectionalLight
     Aperture::InstallGraphics(registrations);
     SD::ComponentManager_ components;
     SD::Factory_ factory(16);
-    factory.SetObjectInFormat("xml");
+    qvtest::FactoryProbe::SetObjectInFormat(factory, "xml");
     registrations.RegisterComponents(factory);
     factory.AddBlueprint(f.tree.Path("Assets/Objects/templates.xml").c_str());
     auto make = [&factory](int kind) {

@@ -9,7 +9,7 @@
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
 #include "graphics/Graphics.h"
-#include "graphics/GraphicsInspector.h"
+#include "tests/graphics/GraphicsInspector.h"
 #include "graphics/components/Geometry.h"
 #include "graphics/components/Light.h"
 #include "graphics/resources/Material.h"

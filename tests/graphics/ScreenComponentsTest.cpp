@@ -21,7 +21,8 @@
 #include "runtime/Registration.h"
 #include "tests/platform/GfxDeviceProbe.h"
 #include "tests/graphics/DebugTextProbe.h"
-#include "graphics/GraphicsInspector.h"
+#include "tests/graphics/GraphicsInspector.h"
+#include "tests/graphics/GraphicsProbes.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ TEST(ScreenComponents, UISpriteRecordsReadBackAndOlderOnesKeepTheFlagsOff) {
     source.SetTexture("logo");
     source.SetOpacity(0.5f);
     source.SetAnchor({1.0f, 0.25f});
-    source.SetConvertPixelPosition(true);
+    gfxtest::UISpriteProbe::SetConvertPixelPosition(source, true);
     const std::string xml = enginetest::WriteComponentText(source, "UISprite");
     auto copy = enginetest::ReadComponentText<UISprite>(xml, "UISprite");
     ASSERT_NE(copy, nullptr);
@@ -55,8 +56,8 @@ TEST(ScreenComponents, UISpriteRecordsReadBackAndOlderOnesKeepTheFlagsOff) {
     EXPECT_EQ(copy->GetOpacity(), 0.5f);
     EXPECT_EQ(copy->GetAnchor().x, 1.0f);
     EXPECT_EQ(copy->GetAnchor().y, 0.25f);
-    EXPECT_TRUE(copy->GetConvertPixelPosition());
-    EXPECT_FALSE(copy->GetConvertPixelScale());
+    EXPECT_TRUE(gfxtest::UISpriteProbe::GetConvertPixelPosition(*copy));
+    EXPECT_FALSE(gfxtest::UISpriteProbe::GetConvertPixelScale(*copy));
 
     const std::string older =
         "<?xml version=\"1.0\" ?>\n<Components >\n<UISprite version=\"0\" >\n"
@@ -67,8 +68,8 @@ TEST(ScreenComponents, UISpriteRecordsReadBackAndOlderOnesKeepTheFlagsOff) {
     ASSERT_NE(old, nullptr);
     EXPECT_EQ(old->GetTexture(), "logo");
     EXPECT_EQ(old->GetOpacity(), 0.75f);
-    EXPECT_FALSE(old->GetConvertPixelPosition());
-    EXPECT_FALSE(old->GetConvertPixelScale());
+    EXPECT_FALSE(gfxtest::UISpriteProbe::GetConvertPixelPosition(*old));
+    EXPECT_FALSE(gfxtest::UISpriteProbe::GetConvertPixelScale(*old));
 }
 
 TEST(ScreenComponents, UISpriteConvertsReferencePixelsOnce) {
@@ -77,8 +78,8 @@ TEST(ScreenComponents, UISpriteConvertsReferencePixelsOnce) {
     owner.GetTransform().SetScale({1920, 1200, 7});
     UISprite sprite;
     sprite.SetOwner(&owner);
-    sprite.SetConvertPixelPosition(true);
-    sprite.SetConvertPixelScale(true);
+    gfxtest::UISpriteProbe::SetConvertPixelPosition(sprite, true);
+    gfxtest::UISpriteProbe::SetConvertPixelScale(sprite, true);
     sprite.VInitialize(false);
     EXPECT_EQ(owner.GetTransform().GetLocalPos(), SD::Vec3(0.5f, 0.5f, 5));
     EXPECT_EQ(owner.GetTransform().GetScale(), SD::Vec3(1, 1, 1));
@@ -92,16 +93,16 @@ TEST(ScreenComponents, UISpriteConvertsReferencePixelsOnce) {
 TEST(ScreenComponents, TextRecordsAndDrawing) {
     gfxtest::GraphicsFixture f("no_post_process=true\n");
     Text source;
-    source.SetFont("Consolas", 8, 14);
+    gfxtest::TextProbe::SetFont(source, "Consolas", 8, 14);
     source.SetColor(255, 128, 0, 255);
     auto copy = enginetest::ReadComponentText<Text>(enginetest::WriteComponentText(source, "Text"), "Text");
     ASSERT_NE(copy, nullptr);
     SD::GameObject owner;
     owner.GetTransform().SetPos({10.9f, 20.2f, 0});
     copy->SetOwner(&owner);
-    copy->SetText("score");
+    gfxtest::TextProbe::SetText(*copy, "score");
     copy->VInitialize(false);
-    ASSERT_NE(copy->GetFontResource(), nullptr);
+    ASSERT_NE(gfxtest::TextProbe::GetFontResource(*copy), nullptr);
     copy->VRegister();
     f.graphics->Update(0.016f);
     copy->VUnregister();
@@ -116,9 +117,9 @@ TEST(ScreenComponents, TextRecordsAndDrawing) {
     // A text whose font cannot be had is skipped, and says so once.
     Text lost;
     lost.SetOwner(&owner);
-    lost.SetText("lost");
+    gfxtest::TextProbe::SetText(lost, "lost");
     lost.VInitialize(false);
-    EXPECT_EQ(lost.GetFontResource(), nullptr);
+    EXPECT_EQ(gfxtest::TextProbe::GetFontResource(lost), nullptr);
     lost.VRegister();
     f.graphics->Update(0.016f);
     f.graphics->Update(0.016f);

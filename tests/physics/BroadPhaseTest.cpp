@@ -2,10 +2,12 @@
 // answers against a scan of every static collider.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <set>
 
+#include "PhysicsSystemProbe.h"
 #include "PhysicsTestSupport.h"
 #include "physics/AxisABoxTree.h"
 #include "physics/PairTests.h"
@@ -44,6 +46,13 @@ protected:
         for (const auto& child : node.children) count += Leaves(*child);
         return count;
     }
+    // The depth of the deepest node that was split (the root's is 0).
+    static int SplitDepth(const AxisABoxNode& node, int depth = 0) {
+        if (!node.children[0]) return 0;
+        int deepest = depth;
+        for (const auto& child : node.children) deepest = std::max(deepest, SplitDepth(*child, depth + 1));
+        return deepest;
+    }
     static void Walk(const AxisABoxNode& node, const std::function<void(const AxisABoxNode&)>& fn) {
         fn(node);
         for (const auto& child : node.children)
@@ -72,7 +81,7 @@ TEST_F(BroadPhaseTest, FiveStaticsMakeARootAndSixSpreadOnesASplit) {
     tree.Build(statics);
     EXPECT_GT(Leaves(*tree.GetRoot()), 1);
     EXPECT_TRUE(tree.GetRoot()->colliders.empty());
-    EXPECT_EQ(tree.GetMaxDepth(), 0);
+    EXPECT_EQ(SplitDepth(*tree.GetRoot()), 0);
 }
 
 TEST_F(BroadPhaseTest, ASplitThatCopiesEveryColliderStopsAtTheNextLevel) {
@@ -101,7 +110,7 @@ TEST_F(BroadPhaseTest, NarrowNodesAreNotSplit) {
             EXPECT_GE(node.box.extents.z, 5.0f);
         }
     });
-    EXPECT_LE(tree.GetMaxDepth(), AxisABoxTree::kMaxDepth);
+    EXPECT_LE(SplitDepth(*tree.GetRoot()), AxisABoxTree::kMaxDepth);
 }
 
 TEST_F(BroadPhaseTest, ChildrenStayInsideTheirParentsWhateverThePositions) {
@@ -122,7 +131,7 @@ TEST_F(BroadPhaseTest, ChildrenStayInsideTheirParentsWhateverThePositions) {
             EXPECT_LE(child->center.z + child->box.extents.z, node.center.z + node.box.extents.z + 1e-2f);
         }
     });
-    EXPECT_LE(tree.GetMaxDepth(), AxisABoxTree::kMaxDepth);
+    EXPECT_LE(SplitDepth(*tree.GetRoot()), AxisABoxTree::kMaxDepth);
 }
 
 TEST_F(BroadPhaseTest, FarAwayOrUntestableShapesFindNothingAndNothingBeforeABuild) {
@@ -191,8 +200,8 @@ TEST_F(BroadPhaseTest, TreeQueriesFindWhatAScanOfEveryStaticFinds) {
 TEST_F(BroadPhaseTest, TheSystemFindsStaticsOnlyThroughTheTreeBuiltForTheLevel) {
     Collider* floor = Box({0, 0, 0}, {10, 1, 10});
     Collider* ball = Ball({0, 1.5f, 0}, 1, true);
-    ASSERT_EQ(Physics().GetStaticColliders(), std::vector<Collider*>{floor});
-    ASSERT_EQ(Physics().GetDynamicColliders(), std::vector<Collider*>{ball});
+    ASSERT_EQ(PhysicsProbe::StaticColliders(Physics()), std::vector<Collider*>{floor});
+    ASSERT_EQ(PhysicsProbe::DynamicColliders(Physics()), std::vector<Collider*>{ball});
     EXPECT_FALSE(Physics().CheckCollisionsNow());
     Physics().BuildTree();
     EXPECT_TRUE(Physics().CheckCollisionsNow());
@@ -223,7 +232,7 @@ TEST_F(BroadPhaseTest, StaticsThatGoAwayLeaveTheTree) {
     for (size_t i = 0; i < statics.size(); ++i)
         if (i != 2) statics[i]->GetOwner()->Destroy();
     factory.Update(0);
-    EXPECT_EQ(Physics().GetTree().GetRoot(), nullptr);
+    EXPECT_EQ(PhysicsProbe::Tree(Physics()).GetRoot(), nullptr);
     EXPECT_FALSE(Physics().CheckCollisionsNow());
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "PhysicsSystemProbe.h"
 #include "PhysicsTestSupport.h"
 #include "core/Bitmap.h"
 #include "engine/SuperialInStream.h"
@@ -145,7 +146,7 @@ TEST_F(ComponentsTest, AColliderOfAnUnknownShapeIsLoggedAndNotRegistered) {
     EXPECT_NE(log.find("unknown shape type \"Blob\""), std::string::npos) << log;
     EXPECT_NE(log.find("Collider of object Blob has no shape; it takes no part in collisions"), std::string::npos);
     EXPECT_EQ(ColliderOf(blob)->GetShape(), nullptr);
-    EXPECT_EQ(Physics().GetStaticColliders(), std::vector<Collider*>{ColliderOf(solid)});
+    EXPECT_EQ(PhysicsProbe::StaticColliders(Physics()), std::vector<Collider*>{ColliderOf(solid)});
     Physics().BuildTree();
     Steps(2);  // nothing runs a test on the collider without a shape
 }
@@ -155,9 +156,9 @@ TEST_F(ComponentsTest, CollidersJoinTheListOfTheirKindAndLeaveItWithTheirObject)
                Blueprint("Rock", TransformXml({}) + SphereXml(1, 0.5f)));
     SD::GameObject* ball = Spawn("Ball", "Ball", {});
     SD::GameObject* rock = Spawn("Rock", "Rock", {4, 5, 6});
-    EXPECT_EQ(Physics().GetDynamicColliders(), std::vector<Collider*>{ColliderOf(ball)});
-    EXPECT_EQ(Physics().GetStaticColliders(), std::vector<Collider*>{ColliderOf(rock)});
-    EXPECT_EQ(Physics().GetBodies(), std::vector<Body*>{BodyOf(ball)});
+    EXPECT_EQ(PhysicsProbe::DynamicColliders(Physics()), std::vector<Collider*>{ColliderOf(ball)});
+    EXPECT_EQ(PhysicsProbe::StaticColliders(Physics()), std::vector<Collider*>{ColliderOf(rock)});
+    EXPECT_EQ(PhysicsProbe::Bodies(Physics()), std::vector<Body*>{BodyOf(ball)});
     EXPECT_EQ(ColliderOf(rock)->mass, 0.0f);
     EXPECT_EQ(ColliderOf(rock)->inverseMass, 0.0f);
     EXPECT_EQ(ColliderOf(ball)->inverseMass, 1.0f);
@@ -170,9 +171,9 @@ TEST_F(ComponentsTest, CollidersJoinTheListOfTheirKindAndLeaveItWithTheirObject)
     ball->Destroy();
     rock->Destroy();
     factory.Update(0);
-    EXPECT_TRUE(Physics().GetDynamicColliders().empty());
-    EXPECT_TRUE(Physics().GetStaticColliders().empty());
-    EXPECT_TRUE(Physics().GetBodies().empty());
+    EXPECT_TRUE(PhysicsProbe::DynamicColliders(Physics()).empty());
+    EXPECT_TRUE(PhysicsProbe::StaticColliders(Physics()).empty());
+    EXPECT_TRUE(PhysicsProbe::Bodies(Physics()).empty());
 }
 
 TEST_F(ComponentsTest, BodyIntegrationRules) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "PhysicsSystemProbe.h"
 #include "PhysicsTestSupport.h"
 #include "physics/DynamicPairs.h"
 #include "physics/PairTests.h"
@@ -112,7 +113,7 @@ protected:
     // The contacts of the loop over every pair, first index outer, both in list order, as
     // "<first>:<second>" callbacks and records.
     void EveryPair(std::vector<std::string>& calls, std::vector<Contact>& records) {
-        const std::vector<Collider*> dynamic = Physics().GetDynamicColliders();
+        const std::vector<Collider*> dynamic = PhysicsProbe::DynamicColliders(Physics());
         ContactTable table;
         for (size_t i = 0; i < dynamic.size(); ++i)
             for (size_t j = i + 1; j < dynamic.size(); ++j) {
@@ -145,7 +146,7 @@ TEST_F(DynamicPairsTest, RandomScenesGiveTheContactsOfEveryPairInTheSameOrder) {
         log.calls.clear();
         Scene(scene.seed, scene.count, scene.across);
         // One collider loses its shape after joining: it takes part in nothing.
-        Physics().GetDynamicColliders()[3]->SetShape(nullptr);
+        PhysicsProbe::DynamicColliders(Physics())[3]->SetShape(nullptr);
 
         std::vector<std::string> expectedCalls;
         std::vector<Contact> expected;
@@ -154,7 +155,7 @@ TEST_F(DynamicPairsTest, RandomScenesGiveTheContactsOfEveryPairInTheSameOrder) {
 
         Physics().CheckCollisionsNow();
         EXPECT_EQ(log.calls, expectedCalls);
-        ContactTable& found = Physics().GetContacts();
+        ContactTable& found = PhysicsProbe::Contacts(Physics());
         ASSERT_EQ(found.Count(), expected.size());
         for (uint32_t k = 0; k < found.Count(); ++k) {
             // The callbacks consumed `first`; the rest of each record stays.
@@ -313,7 +314,7 @@ TEST_F(DynamicPairsTest, KeptPairsFollowMovingBoxes) {
 }
 
 void DynamicPairsTest::FollowMovingBoxes(float across) {
-    const std::vector<Collider*> colliders = Physics().GetDynamicColliders();
+    const std::vector<Collider*> colliders = PhysicsProbe::DynamicColliders(Physics());
     std::mt19937 rng(6);
     std::uniform_real_distribution<float> step(-0.4f, 0.4f), where(-across, across);
     DynamicPairs pairs;

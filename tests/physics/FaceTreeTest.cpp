@@ -52,7 +52,16 @@ struct PlacementCase {
 TEST(FaceTree, HandsOutEveryTriangleInTheBoxOnceInOrderForAnyPlacement) {
     std::mt19937 random(7);
     const MeshData mesh = BumpySheet(24, random);
-    ASSERT_EQ(mesh.faces.TriangleCount(), mesh.triangles.size());
+    {
+        // The tree holds every triangle once: a box around everything hands out each of them.
+        std::vector<uint32_t> all;
+        mesh.faces.Collect(
+            {SD::Mtx33::Identity(), SD::Vec3(), SD::Vec3(1, 1, 1), 0.0f},
+            [](const SD::Vec3&, const SD::Vec3&) { return true; }, all);
+        std::vector<uint32_t> every(mesh.triangles.size());
+        for (uint32_t t = 0; t < every.size(); ++t) every[t] = t;
+        ASSERT_EQ(all, every);
+    }
     const PlacementCase cases[] = {
         {"as loaded", {SD::Mtx33::Identity(), SD::Vec3(), SD::Vec3(1, 1, 1), 0.0f}},
         {"moved far and buffered", {SD::Mtx33::Identity(), SD::Vec3(3000, -20, 41000), SD::Vec3(1, 1, 1), 0.5f}},

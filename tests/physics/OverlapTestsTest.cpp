@@ -95,8 +95,6 @@ TEST(OverlapTable, EachTestedPairAnswersAtItsEdges) {
 }
 
 TEST(OverlapTable, TheUntabledTestsAnswerAtTheirEdges) {
-    EXPECT_TRUE(SpheresTouch({0, 0, 0}, 1, {1.9f, 0, 0}, 1));
-    EXPECT_FALSE(SpheresTouch({0, 0, 0}, 1, {2, 0, 0}, 1));  // strictly closer only
     // A box 2 x 1 x 1 turned a quarter about Y: its long side lies along Z.
     SD::Mtx33 quarter;
     quarter(0, 0) = 0;

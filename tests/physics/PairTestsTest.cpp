@@ -326,12 +326,14 @@ TEST_F(PairTestsTest, MirroredEntriesPutTheSphereFirst) {
 
 TEST_F(PairTestsTest, PairsWithoutATestReportNoContact) {
     // Boxes against everything but spheres and boxes, and the pairs the game never combines.
+    // Type numbers outside the kinds get the test that finds nothing, like the silent pairs.
+    const PairTest none = GetPairTest(-1, 0);
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(GetPairTest(0, 7), none);
     const int silent[][2] = {{1, 1}, {1, 2}, {2, 1}, {1, 4}, {3, 3}, {4, 4}, {6, 6}, {6, 3}, {5, 5}, {3, 4}, {4, 6}};
-    for (const auto& pair : silent) EXPECT_FALSE(PairHasTest(pair[0], pair[1])) << pair[0] << "," << pair[1];
+    for (const auto& pair : silent) EXPECT_EQ(GetPairTest(pair[0], pair[1]), none) << pair[0] << "," << pair[1];
     const int tested[][2] = {{0, 0}, {0, 1}, {1, 0}, {2, 2}, {0, 3}, {3, 0}, {4, 5}, {5, 4}, {0, 6}, {6, 0}};
-    for (const auto& pair : tested) EXPECT_TRUE(PairHasTest(pair[0], pair[1])) << pair[0] << "," << pair[1];
-    EXPECT_FALSE(PairHasTest(-1, 0));
-    EXPECT_FALSE(PairHasTest(0, 7));
+    for (const auto& pair : tested) EXPECT_NE(GetPairTest(pair[0], pair[1]), none) << pair[0] << "," << pair[1];
 
     Collider* a = Make(MakeOBB({1, 1, 1}), At({}));
     Collider* b = Make(MakeOBB({1, 1, 1}), At({}));

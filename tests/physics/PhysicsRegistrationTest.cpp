@@ -13,6 +13,7 @@
 #include "physics/PhysicsRegistration.h"
 #include "runtime/Registration.h"
 #include "runtime/Startup.h"
+#include "tests/support/EngineCoreProbe.h"
 
 namespace {
 
@@ -32,9 +33,9 @@ TEST(PhysicsRegistration, BodyAndColliderJoinTheFactoryAndTheSystemTheCore) {
     {
         SD::Core core;
         EXPECT_EQ(registrations.AddSuppliedSystem(core, "Physics_System"), Physics_System::GetInstance());
-        ASSERT_EQ(core.GetSystems().size(), 1u);
-        EXPECT_EQ(core.GetSystems()[0], Physics_System::GetInstance());
-        EXPECT_STREQ(core.GetSystems()[0]->GetName(), "Physics");
+        ASSERT_EQ(qvtest::CoreProbe::Systems(core).size(), 1u);
+        EXPECT_EQ(qvtest::CoreProbe::Systems(core)[0], Physics_System::GetInstance());
+        EXPECT_STREQ(qvtest::CoreProbe::Systems(core)[0]->GetName(), "Physics");
     }
     // A singleton: the core does not delete it.
     EXPECT_NE(Physics_System::Peek(), nullptr);
@@ -85,7 +86,8 @@ TEST(PhysicsRegistration, ThePhysicsRunsRightAfterTheWindow) {
     SD::RunOptions options;
     options.maxFrames = 1;
     options.afterFrame = [&order](unsigned long) {
-        for (SD::ISystem* system : SD::Core::GetInstance()->GetSystems()) order.push_back(system->GetName());
+        for (SD::ISystem* system : qvtest::CoreProbe::Systems(*SD::Core::GetInstance()))
+            order.push_back(system->GetName());
     };
     EXPECT_TRUE(SD::RunProgram(options).clean);
     Physics_System::DestroyInstance();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "PhysicsSystemProbe.h"
 #include "PhysicsTestSupport.h"
 
 namespace {
@@ -200,7 +201,7 @@ TEST_F(PhysicsStepTest, MoreContactsThanTheTableHoldsAreCappedAndLogged) {
     Physics().Substep(0.001f);
     // 150 balls in one place make 11175 pairs; a substep reports at most 9999 of them.
     EXPECT_EQ(log.calls.size(), 2u * 9999u);
-    EXPECT_EQ(Physics().GetContacts().Dropped(), 11175u - 9999u);
+    EXPECT_EQ(PhysicsProbe::Contacts(Physics()).Dropped(), 11175u - 9999u);
     const std::string text = err.Text();
     EXPECT_NE(text.find("More than 9999 contacts in one physics substep"), std::string::npos) << text;
     for (SD::GameObject* ball : balls) EXPECT_TRUE(std::isfinite(ColliderOf(ball)->position.x));
@@ -223,7 +224,7 @@ TEST_F(PhysicsStepTest, ACollisionCallbackMayDestroyTheOtherCollider) {
         new MFCore::Delegate_1Parameters<void, Remover, Collider*>(&remover, &Remover::OnContact));
     Physics().Substep(0.001f);
     EXPECT_EQ(remover.calls, 2);  // A:B, then A:C; the record of B and C is gone with B's collider
-    EXPECT_EQ(Physics().GetDynamicColliders().size(), 2u);
+    EXPECT_EQ(PhysicsProbe::DynamicColliders(Physics()).size(), 2u);
     (void)c;
 }
 
@@ -264,8 +265,8 @@ TEST_F(PhysicsStepTest, ABodyAndAColliderForgetEachOtherWhicheverGoesFirst) {
         object->Destroy();
         factory.Update(0);
         Steps(1);
-        EXPECT_TRUE(Physics().GetBodies().empty());
-        EXPECT_TRUE(Physics().GetDynamicColliders().empty());
+        EXPECT_TRUE(PhysicsProbe::Bodies(Physics()).empty());
+        EXPECT_TRUE(PhysicsProbe::DynamicColliders(Physics()).empty());
     }
 }
 
@@ -289,7 +290,7 @@ TEST_F(PhysicsStepTest, TheBroadPhaseFindsEveryTouchingPairOnBothSidesOfItsLineA
             // Each moves along x much farther than its size over the calls, past many others.
             moves.push_back({speed(rng), 0.05f * speed(rng), 0.05f * speed(rng)});
         }
-        const std::vector<Collider*> colliders = Physics().GetDynamicColliders();
+        const std::vector<Collider*> colliders = PhysicsProbe::DynamicColliders(Physics());
         ASSERT_EQ(colliders.size(), size_t(count));
         size_t touching = 0;
         for (int call = 0; call < 12; ++call) {

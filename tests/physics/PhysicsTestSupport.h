@@ -22,6 +22,7 @@
 #include "physics/Collider.h"
 #include "physics/PhysicsSystem.h"
 #include "support/TempTree.h"
+#include "tests/engine/FactoryProbe.h"
 
 namespace physicstest {
 
@@ -107,7 +108,7 @@ protected:
         factory.RegisterComponentCreator("Body", SD::CID_Body, new SD::ComponentCreator<Gedankenexperiment::Body>);
         factory.RegisterComponentCreator("Collider", SD::CID_Collider,
                                          new SD::ComponentCreator<Gedankenexperiment::Collider>);
-        factory.SetObjectInFormat("xml");
+        qvtest::FactoryProbe::SetObjectInFormat(factory, "xml");
     }
     ~PhysicsWorld() override {
         factory.Shutdown();

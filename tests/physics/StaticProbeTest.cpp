@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "PhysicsSystemProbe.h"
 #include "PhysicsTestSupport.h"
 #include "core/Matrix.h"
 #include "physics/StaticProbe.h"
@@ -85,7 +86,7 @@ TEST_F(StaticProbeTest, PointsWithinTheClearanceOfSolidStaticsAreInside) {
             // Once the broad phase sorts the statics, a cylinder, which it has no test for, is met
             // by nothing: neither by the bodies nor by these probes.
             const bool inside = c.inside && !(tree && c.point.z == 80);
-            EXPECT_EQ(Physics().InsideStatic(c.point, c.clearance), inside)
+            EXPECT_EQ(PhysicsProbe::InsideStatic(Physics(), c.point, c.clearance), inside)
                 << c.point.x << ", " << c.point.y << ", " << c.point.z << " clearance " << c.clearance << " tree "
                 << tree;
         }
@@ -117,7 +118,7 @@ TEST_F(StaticProbeTest, AViewIsPushedOutOfTheGroundAndDrawnInBeforeWhatStandsBet
             if (tree && c.wanted.z == 80) continue;  // the pillar, a cylinder, as above
             const SD::Vec3 place = Physics().ClearView(c.from, c.wanted, kClearance);
             ExpectNear(place, c.expected, 0.01, (std::string(c.what) + (tree ? " (tree)" : "")).c_str());
-            EXPECT_FALSE(Physics().InsideStatic(place, kClearance * 0.99f)) << c.what;
+            EXPECT_FALSE(PhysicsProbe::InsideStatic(Physics(), place, kClearance * 0.99f)) << c.what;
         }
     }
 }

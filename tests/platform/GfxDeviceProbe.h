@@ -2,12 +2,13 @@
 // What tests read of the graphics device beyond the command lists (frames presented, resets
 // made, whether a scene is open, a surface's pixels and whether its fill still waits), what
 // they write into a surface, and the faults they force on the device: its loss and failed
-// creations.
+// creations; and whether an effect still records a parameter block.
 #include <cstddef>
 #include <cstdint>
 
 #include "platform/TestProbe.h"
 #include "platform/gfx/Device.h"
+#include "platform/gfx/Effect.h"
 #include "platform/gfx/Objects.h"
 
 template <>
@@ -66,3 +67,9 @@ private:
 };
 
 using SurfaceProbe = platform::TestProbe<platform::gfx::Surface>;
+
+template <>
+struct platform::TestProbe<platform::gfx::Effect> {
+    // Between BeginParameterBlock and EndParameterBlock.
+    static bool InParameterBlock(const platform::gfx::Effect& effect) { return effect.recording_ != nullptr; }
+};

@@ -20,6 +20,7 @@
 #include "engine/PlayStateQuery.h"
 #include "runtime/GameStateManager.h"
 #include "support/TempTree.h"
+#include "tests/support/EngineCoreProbe.h"
 
 namespace {
 
@@ -104,9 +105,9 @@ TEST_F(GameStateManagerTest, QuitSetsTheQuitFlagTheFrameAfterTheStateIsLeft) {
     EXPECT_EQ(manager.ChangeLevelTo("Quit"), nullptr);
     EXPECT_EQ(Frames(3), (Trace{"A:Update(0.5) A:UpdateRunning(0.5) A:BeginExit", "A:TransitionOut",
                                 "A:TransitionOut A:OnExited A:Unload"}));
-    EXPECT_FALSE(core->IsQuitting());
+    EXPECT_FALSE(qvtest::CoreProbe::IsQuitting(*core));
     EXPECT_EQ(Frame(), "");
-    EXPECT_TRUE(core->IsQuitting());
+    EXPECT_TRUE(qvtest::CoreProbe::IsQuitting(*core));
     EXPECT_EQ(manager.GetPhase(), SD::GameStateManager_::kIdle);
     EXPECT_EQ(manager.GetCurrentLevel(), nullptr);
 }
@@ -119,14 +120,14 @@ TEST_F(GameStateManagerTest, AQuitRequestMessageLeavesTheStateAndQuits) {
     SD::Message_System::GetInstance()->SendMessage(request);
     EXPECT_EQ(Frames(3),
               (Trace{"A:Update(0.5) A:UpdateRunning(0.5) A:BeginExit", "A:TransitionOut A:OnExited A:Unload", ""}));
-    EXPECT_TRUE(core->IsQuitting());
+    EXPECT_TRUE(qvtest::CoreProbe::IsQuitting(*core));
 }
 
 TEST_F(GameStateManagerTest, NothingToRunStaysIdle) {
     Add("A");
     EXPECT_EQ(Frames(3), (Trace{"", "", ""}));
     EXPECT_EQ(manager.GetPhase(), SD::GameStateManager_::kIdle);
-    EXPECT_FALSE(core->IsQuitting());
+    EXPECT_FALSE(qvtest::CoreProbe::IsQuitting(*core));
 }
 
 TEST_F(GameStateManagerTest, WhilePausedTheStateGetsTheCoresFrameTime) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "InputFixture.h"
+#include "tests/support/RuntimeSystemProbes.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ TEST_F(Pads, RumbleIsSentWhileConnectedAndStoppedAtTheEnd) {
     platform::ConnectPad(1);
     Raw().Post(platform::msg::kDeviceChange, platform::devchange::kArrival, 0);
     Frame();
-    EXPECT_TRUE(input->IsPadConnected(1));
+    EXPECT_TRUE(qvtest::InputProbe::IsPadConnected(*input, 1));
     ASSERT_FALSE(platform::RecordedVibrations(1).empty());
     EXPECT_EQ(platform::RecordedVibrations(1).back(), (V{0, 32767}));
 
@@ -142,7 +143,7 @@ TEST_F(Pads, UnplugDuringAPressReleasesItsCodesAndAxes) {
 
     platform::UnplugPad(3);
     Frame();
-    EXPECT_FALSE(input->IsPadConnected(3));
+    EXPECT_FALSE(qvtest::InputProbe::IsPadConnected(*input, 3));
     EXPECT_FALSE(input->GetKeyState(a));
     EXPECT_TRUE(input->GetKeyStateReleased(a));
     EXPECT_EQ(input->GetXPadAxisRY(3), 0.0f);

@@ -7,6 +7,7 @@
 #include "core/ConfigFile.h"
 #include "support/TempTree.h"
 #include "tests/platform/WindowProbe.h"
+#include "tests/support/RuntimeSystemProbes.h"
 
 namespace {
 
@@ -170,7 +171,7 @@ TEST_F(Input, SixAxisButtonStaysDownUntilAReportClearsIt) {
         seen += Observe(*input, SD::mouse3d_F2);
     }
     EXPECT_EQ(seen, "DHR");
-    EXPECT_EQ(input->GetSixAxisButtons(), 0u);
+    EXPECT_EQ(qvtest::InputProbe::SixAxisButtons(*input), 0u);
 }
 
 TEST_F(Input, DeveloperKeysGateOnlyTheKeyQueries) {
@@ -233,7 +234,7 @@ TEST_F(Input, ScriptFacingQueriesRejectCodesAndPadsOutOfRange) {
         input->SetXPadRumbleFine(1.0f, pad);
         input->SetXPadRumbleCoarse(1.0f, pad);
         input->PauseRumble(true, pad);
-        EXPECT_FALSE(input->IsPadConnected(pad));
+        EXPECT_FALSE(qvtest::InputProbe::IsPadConnected(*input, pad));
     }
 }
 
@@ -245,7 +246,7 @@ TEST_F(Input, InjectorsFeedEachUpdateAndGoAtShutdown) {
         int* alive;
     };
     int alive = 0;
-    input->AddInjector(std::make_unique<Holder>(&alive));
+    qvtest::InputProbe::AddInjector(*input, std::make_unique<Holder>(&alive));
     Frame();
     EXPECT_TRUE(input->GetKeyState(SD::key_X));
     input->Shutdown();

@@ -7,6 +7,7 @@
 #include "core/MessageIds.h"
 #include "core/MessageSystem.h"
 #include "platform/sensor/ScriptedSensor.h"
+#include "tests/support/RuntimeSystemProbes.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ protected:
     // Hands the frame to the sensor and waits until the worker has taken it.
     void Deliver(const SkeletonFrame& frame) {
         ASSERT_TRUE(sensor.DeliverFrame(frame));
-        ASSERT_TRUE(kinect->WaitForFrames(++delivered, kWaitMs));
+        ASSERT_TRUE(qvtest::KinectProbe::WaitForFrames(*kinect, ++delivered, kWaitMs));
     }
 
     ScriptedSensor sensor;

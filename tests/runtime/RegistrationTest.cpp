@@ -18,6 +18,7 @@
 #include "runtime/Registration.h"
 #include "support/CapturedLog.h"
 #include "support/TempTree.h"
+#include "tests/support/RuntimeSystemProbes.h"
 
 namespace {
 
@@ -68,9 +69,9 @@ TEST(Registration, ANumberOrANameGivenToASecondKindIsRefused) {
         ASSERT_TRUE(
             registrations.SupplyComponent("Aperture::Terrain", SD::kTerrainID, &SD::MakeComponentCreator<Probe>));
         EXPECT_FALSE(registrations.SupplyComponent(c.name, c.id, &SD::MakeComponentCreator<Probe>)) << c.name;
-        ASSERT_EQ(registrations.RefusedSupplies().size(), 1u) << c.name;
-        EXPECT_NE(registrations.RefusedSupplies()[0].find(c.refusal), std::string::npos)
-            << registrations.RefusedSupplies()[0];
+        ASSERT_EQ(qvtest::RegistrationsProbe::RefusedSupplies(registrations).size(), 1u) << c.name;
+        EXPECT_NE(qvtest::RegistrationsProbe::RefusedSupplies(registrations)[0].find(c.refusal), std::string::npos)
+            << qvtest::RegistrationsProbe::RefusedSupplies(registrations)[0];
         ASSERT_EQ(registrations.SuppliedComponents().size(), 1u) << c.name;
         EXPECT_EQ(registrations.SuppliedComponents()[0].name, "Aperture::Terrain");
     }
@@ -231,7 +232,7 @@ TEST(Registration, ASecondMakerOfAKindOrAStateIsRefusedAndNoted) {
         registrations.SupplyComponent("Aperture::Terrain", SD::kTerrainID, &SD::MakeComponentCreator<OtherProbe>));
     EXPECT_TRUE(registrations.SupplyLevel("TestLevel", &SD::MakeLevel<FirstState>));
     EXPECT_FALSE(registrations.SupplyLevel("TestLevel", &SD::MakeLevel<OtherState>));
-    EXPECT_EQ(registrations.RefusedSupplies(),
+    EXPECT_EQ(qvtest::RegistrationsProbe::RefusedSupplies(registrations),
               (std::vector<std::string>{"Component \"Aperture::Terrain\" supplied twice: the first supply is kept.",
                                         "Level \"TestLevel\" supplied twice: the first supply is kept."}));
 
@@ -297,9 +298,9 @@ TEST(Registration, ASecondSupplyOfASystemIsRefusedAndTheRunLogsIt) {
     ResetStartup(startup);
     EXPECT_TRUE(startup.SupplySystem("LevelEditor", &TheEditor, false, {}));
     EXPECT_TRUE(startup.SupplySystem("LevelEditor", &TheEditor, false, {}));
-    EXPECT_TRUE(startup.RefusedSupplies().empty());
+    EXPECT_TRUE(qvtest::RegistrationsProbe::RefusedSupplies(startup).empty());
     EXPECT_FALSE(startup.SupplySystem("LevelEditor", &MakeTweakables, true, {}));
-    ASSERT_EQ(startup.RefusedSupplies().size(), 1u);
+    ASSERT_EQ(qvtest::RegistrationsProbe::RefusedSupplies(startup).size(), 1u);
 
     qvtest::TempTree tree;
     SD::RunOptions options;

@@ -11,6 +11,7 @@
 #include "runtime/Startup.h"
 #include "runtime/Window.h"
 #include "support/TempTree.h"
+#include "tests/support/EngineCoreProbe.h"
 
 namespace {
 
@@ -135,7 +136,7 @@ struct GraphicsProbe : SD::ISystem {
     const char* GetName() const override { return "Graphics"; }
     void Update(float) override {
         Order().clear();
-        for (SD::ISystem* s : SD::Core::GetInstance()->GetSystems()) Order().push_back(s->GetName());
+        for (SD::ISystem* s : qvtest::CoreProbe::Systems(*SD::Core::GetInstance())) Order().push_back(s->GetName());
     }
 };
 

@@ -16,6 +16,8 @@
 #include "runtime/WindowMessages.h"
 #include "support/TempTree.h"
 #include "tests/platform/WindowProbe.h"
+#include "tests/support/RuntimeSystemProbes.h"
+#include "tests/support/EngineCoreProbe.h"
 
 namespace {
 
@@ -120,22 +122,22 @@ TEST_F(WindowTest, PumpForwardsEveryMessageAndLeavesQuitQueued) {
     Raw().PostQuit(0);
     window->Update(0.0f);
     EXPECT_EQ(rec.windows, (std::vector<uint32_t>{msg::kChar, msg::kMouseMove}));
-    EXPECT_EQ(input->GetTypedChar(), 'q');
-    EXPECT_EQ(window->GetCursorX(), 0xFFFF);
-    EXPECT_EQ(window->GetCursorY(), 7);
+    EXPECT_EQ(qvtest::InputProbe::TypedChar(*input), 'q');
+    EXPECT_EQ(qvtest::GameWindowProbe::CursorX(*window), 0xFFFF);
+    EXPECT_EQ(qvtest::GameWindowProbe::CursorY(*window), 7);
     EXPECT_EQ(Raw().Pending(), 1u);  // the quit is back in the queue
 
     Raw().Post(msg::kActivate, 1, 0);
     window->Update(0.0f);
     EXPECT_EQ(rec.windows.back(), msg::kActivate);
     EXPECT_EQ(Raw().Pending(), 1u);
-    EXPECT_FALSE(core->IsQuitting());
+    EXPECT_FALSE(qvtest::CoreProbe::IsQuitting(*core));
 
     Raw().Post(msg::kDestroy, 0, 0);
     window->Update(0.0f);
-    EXPECT_TRUE(core->IsQuitting());
+    EXPECT_TRUE(qvtest::CoreProbe::IsQuitting(*core));
     input->Update(0.0f);
-    EXPECT_EQ(input->GetTypedChar(), 0);
+    EXPECT_EQ(qvtest::InputProbe::TypedChar(*input), 0);
 }
 
 TEST_F(WindowTest, ClientSizeChanges) {
@@ -243,7 +245,7 @@ TEST_F(WindowTest, DeviceChangeRescansAtOnceAndIsAnnouncedThreeSecondsLater) {
     for (const auto& k : kinds) Raw().Post(msg::kDeviceChange, k.first, 0);
     const double posted = SD::Core::GetTime();
     window->Update(0.0f);
-    EXPECT_TRUE(input->IsPadConnected(0));
+    EXPECT_TRUE(qvtest::InputProbe::IsPadConnected(*input, 0));
     EXPECT_TRUE(rec.deviceChanges.empty());
 
     clock.Advance(2.9);

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "runtime/Input.h"
+#include "tests/support/RuntimeSystemProbes.h"
 
 namespace qvtest {
 
@@ -34,7 +35,7 @@ public:
     KeysInTheGame& operator=(const KeysInTheGame&) = delete;
     void Reach() {
         if (reached_ || !SD::Input_::GetInstance()) return;
-        SD::Input_::GetInstance()->AddInjector(std::make_unique<HeldKeys>(down_));
+        qvtest::InputProbe::AddInjector(*SD::Input_::GetInstance(), std::make_unique<HeldKeys>(down_));
         reached_ = true;
     }
 

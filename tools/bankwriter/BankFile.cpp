@@ -1,15 +1,8 @@
 #include "tools/bankwriter/BankFile.h"
 
-#include <cstring>
-
 namespace bankwriter {
 
 namespace {
-uint32_t U32At(const Bytes& bytes, size_t offset) {
-    uint32_t v = 0;
-    for (size_t i = 0; i < 4; ++i) v |= uint32_t(bytes[offset + i]) << (8 * i);
-    return v;
-}
 Writer& Points(Writer& w, const std::vector<Point>& points) {
     for (const Point& p : points) w.F32(p.x).F32(p.y).U32(p.shape);
     return w;
@@ -85,15 +78,6 @@ Bytes WriteBank(const BankFile& bank) {
     if (!bank.bankNames.empty()) w.Raw(StringChunk(bank.bankNames));
     if (!bank.records.empty()) w.Raw(Chunk("HIRC", HircChunk(bank.records)));
     return w.Take();
-}
-
-size_t ChunkOffset(const Bytes& bank, const char* tag) {
-    size_t offset = 0;
-    while (offset + 8 <= bank.size()) {
-        if (std::memcmp(bank.data() + offset, tag, 4) == 0) return offset;
-        offset += 8 + size_t(U32At(bank, offset + 4));
-    }
-    return bank.size();
 }
 
 }  // namespace bankwriter

@@ -67,7 +67,4 @@ Bytes MediaChunks(const std::vector<Media>& media);
 Bytes StringChunk(const std::vector<std::pair<uint32_t, std::string>>& names);
 Bytes WriteBank(const BankFile& bank);
 
-// Offset of the first chunk with the tag (its 8-byte header), or bank.size() when none.
-size_t ChunkOffset(const Bytes& bank, const char* tag);
-
 }  // namespace bankwriter

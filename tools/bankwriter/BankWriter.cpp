@@ -1,6 +1,5 @@
 #include "tools/bankwriter/BankWriter.h"
 
-#include <cctype>
 #include <cstring>
 
 namespace bankwriter {
@@ -41,10 +40,6 @@ Prop PropF(uint8_t id, float value) {
 Prop PropI(uint8_t id, int32_t value) { return Prop{id, static_cast<uint32_t>(value)}; }
 
 Range RangeF(uint8_t id, float min, float max) { return Range{id, PropF(id, min).bits, PropF(id, max).bits}; }
-
-Range RangeI(uint8_t id, int32_t min, int32_t max) {
-    return Range{id, static_cast<uint32_t>(min), static_cast<uint32_t>(max)};
-}
 
 Bytes PropBundle(const std::vector<Prop>& props) {
     Writer w;
@@ -253,25 +248,6 @@ Bytes BusBody(uint32_t id, const Bus& b) {
     return w.Take();
 }
 
-Bytes LayerBody(const Layer& layer) {
-    Writer w;
-    w.U32(layer.id).Raw(RTPCList(layer.rtpcs)).U32(layer.crossfadeGameParameter);
-    w.U32(static_cast<uint32_t>(layer.associations.size()));
-    for (const LayerAssociation& a : layer.associations) {
-        w.U32(a.childID).U32(static_cast<uint32_t>(a.points.size()));
-        Points(w, a.points);
-    }
-    return w.Take();
-}
-
-Bytes LayerContainerBody(uint32_t id, const NodeBase& node, const std::vector<uint32_t>& children,
-                         const std::vector<Layer>& layers) {
-    Writer w;
-    w.U32(id).Raw(NodeBaseBlock(node)).Raw(Children(children)).U32(static_cast<uint32_t>(layers.size()));
-    for (const Layer& layer : layers) w.Raw(LayerBody(layer));
-    return w.Take();
-}
-
 Bytes DialogueBody(uint32_t id, const std::vector<uint32_t>& arguments, uint8_t probability, uint8_t mode,
                    const Bytes& tree) {
     Writer w;
@@ -296,39 +272,6 @@ Bytes HircChunk(const std::vector<Bytes>& records) {
     w.U32(static_cast<uint32_t>(records.size()));
     for (const Bytes& r : records) w.Raw(r);
     return w.Take();
-}
-
-Bytes Cut(const Bytes& bytes, size_t length) {
-    return Bytes(bytes.begin(),
-                 bytes.begin() + static_cast<std::ptrdiff_t>(length < bytes.size() ? length : bytes.size()));
-}
-
-Bytes WithU32At(const Bytes& bytes, size_t offset, uint32_t value) {
-    Bytes out = bytes;
-    for (size_t i = 0; i < 4 && offset + i < out.size(); ++i) out[offset + i] = static_cast<uint8_t>(value >> (8 * i));
-    return out;
-}
-
-std::vector<Bytes> Reordered(const std::vector<Bytes>& records, const std::vector<size_t>& order) {
-    std::vector<Bytes> out;
-    for (size_t i : order) out.push_back(records.at(i));
-    return out;
-}
-
-Bytes FromHex(const char* text) {
-    Bytes out;
-    int high = -1;
-    for (const char* c = text; *c; ++c) {
-        if (!std::isxdigit(static_cast<unsigned char>(*c))) continue;
-        const int v = std::isdigit(static_cast<unsigned char>(*c)) ? *c - '0' : (std::tolower(*c) - 'a' + 10);
-        if (high < 0) {
-            high = v;
-        } else {
-            out.push_back(static_cast<uint8_t>(high << 4 | v));
-            high = -1;
-        }
-    }
-    return out;
 }
 
 }  // namespace bankwriter

@@ -1,7 +1,8 @@
 #pragma once
 // Builds the sound engine's hierarchy records (the objects of a bank's HIRC chunk) field by
-// field, little-endian, and cuts, corrupts or reorders them for malformed-input tests. Used by
-// the tests and by the tool that makes the sample banks.
+// field, little-endian. Used by the tests and by the tool that makes the sample banks; the records
+// only tests write, and the cuts and patches of malformed banks, are the tests' own
+// (tests/sound/engine/SxBankTestWriting.h).
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -39,7 +40,6 @@ struct Range {
     uint32_t minBits, maxBits;
 };
 Range RangeF(uint8_t id, float min, float max);
-Range RangeI(uint8_t id, int32_t min, int32_t max);
 
 struct Point {
     float x, y;
@@ -239,21 +239,6 @@ struct Bus {
 };
 Bytes BusBody(uint32_t id, const Bus& bus);
 
-// Layer container and its layers.
-struct LayerAssociation {
-    uint32_t childID;
-    std::vector<Point> points;
-};
-struct Layer {
-    uint32_t id;
-    std::vector<RTPCCurve> rtpcs;
-    uint32_t crossfadeGameParameter = 0;
-    std::vector<LayerAssociation> associations;
-};
-Bytes LayerBody(const Layer& layer);
-Bytes LayerContainerBody(uint32_t id, const NodeBase& node, const std::vector<uint32_t>& children,
-                         const std::vector<Layer>& layers);
-
 // Dialogue event: arguments and a decision tree kept as raw bytes.
 Bytes DialogueBody(uint32_t id, const std::vector<uint32_t>& arguments, uint8_t probability, uint8_t mode,
                    const Bytes& tree);
@@ -269,13 +254,5 @@ Bytes FeedbackNodeBody(uint32_t id, const std::vector<FeedbackSource>& sources, 
 // Framing: {u8 type, u32 size, body}, and a chunk body {u32 count, records}.
 Bytes Record(uint8_t type, const Bytes& body);
 Bytes HircChunk(const std::vector<Bytes>& records);
-
-// Malformed forms.
-Bytes Cut(const Bytes& bytes, size_t length);
-Bytes WithU32At(const Bytes& bytes, size_t offset, uint32_t value);
-std::vector<Bytes> Reordered(const std::vector<Bytes>& records, const std::vector<size_t>& order);
-
-// "0a 1B ff" (spaces and line breaks ignored) into bytes; for hand-written fixtures.
-Bytes FromHex(const char* text);
 
 }  // namespace bankwriter

@@ -8,6 +8,7 @@
 
 #include "fuzz/sound/system/SoundSystemFuzz.h"
 #include "tools/mediawriter/MediaWriter.h"
+#include "tests/sound/engine/SxBankTestWriting.h"
 
 namespace {
 

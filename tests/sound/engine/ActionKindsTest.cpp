@@ -14,6 +14,7 @@
 #include "sound/engine/states/ISxStateListeners.h"
 #include "sound/engine/upper/CSxLEngineCmds.h"
 #include "sound/engine/upper/CSxURenderer.h"
+#include "tests/sound/engine/SxBankTestWriting.h"
 
 using namespace SX;
 namespace bw = bankwriter;

@@ -3,6 +3,7 @@
 #include "SxHierarchyFixture.h"
 #include "sound/engine/attenuations/CSxAttenuation.h"
 #include "tests/sound/engine/SxNodeProbes.h"
+#include "tests/sound/engine/SxBankTestWriting.h"
 
 using namespace SX;
 namespace bw = bankwriter;

@@ -9,6 +9,7 @@
 #include "sound/engine/states/CSxStateMgr.h"
 #include "support/TempTree.h"
 #include "tests/sound/engine/SxBankProbe.h"
+#include "tests/sound/engine/SxBankTestWriting.h"
 
 namespace {
 

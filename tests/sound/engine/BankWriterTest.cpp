@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tools/bankwriter/BankWriter.h"
+#include "tests/sound/engine/SxBankTestWriting.h"
 
 namespace bw = bankwriter;
 

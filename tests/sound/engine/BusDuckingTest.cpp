@@ -8,6 +8,7 @@
 #include "sound/engine/hierarchy/CSxSoundBase.h"
 #include "sound/engine/upper/CSxURenderer.h"
 #include "tests/sound/engine/SxRenderProbes.h"
+#include "tests/sound/engine/SxBankTestWriting.h"
 
 using namespace SX;
 namespace bw = bankwriter;

@@ -19,6 +19,7 @@
 #include "tests/sound/engine/SxAudioMgrProbe.h"
 #include "tests/sound/engine/SxNodeProbes.h"
 #include "tests/sound/engine/SxRenderProbes.h"
+#include "tests/sound/engine/SxBankTestWriting.h"
 
 using namespace SX;
 namespace bw = bankwriter;

@@ -5,6 +5,7 @@
 #include "sound/engine/containers/CSxPlayList.h"
 #include "sound/engine/upper/CSxURenderer.h"
 #include "tests/sound/engine/SxRenderProbes.h"
+#include "tests/sound/engine/SxBankTestWriting.h"
 
 using namespace sxtest;
 

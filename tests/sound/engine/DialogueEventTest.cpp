@@ -6,6 +6,7 @@
 #include "SxHierarchyFixture.h"
 #include "platform/os/Random.h"
 #include "sound/engine/dialogue/CSxDialogueEvent.h"
+#include "tests/sound/engine/SxBankTestWriting.h"
 
 using namespace SX;
 namespace bw = bankwriter;

@@ -8,6 +8,7 @@
 #include "sound/engine/attenuations/CSxFxBase.h"
 #include "sound/engine/environments/CSxEnvironmentsMgr.h"
 #include "tests/sound/engine/SxNodeProbes.h"
+#include "tests/sound/engine/SxBankTestWriting.h"
 
 using namespace SX;
 namespace bw = bankwriter;

@@ -17,6 +17,7 @@
 #include "support/TempTree.h"
 #include "tests/sound/music/SxMusicProbes.h"
 #include "tools/bankwriter/MusicRecords.h"
+#include "tests/sound/engine/SxBankTestWriting.h"
 
 namespace SX {
 namespace {

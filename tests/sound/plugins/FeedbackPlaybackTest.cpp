@@ -11,6 +11,7 @@
 #include "sound/plugins/motion/SxMotionPluginsRegistry.h"
 #include "tests/sound/engine/SxNodeProbes.h"
 #include "tests/sound/engine/SxVoiceFixture.h"
+#include "tests/sound/engine/SxBankTestWriting.h"
 
 namespace {
 
