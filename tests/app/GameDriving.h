@@ -1,12 +1,14 @@
 #pragma once
 // What the tests that drive the whole game share: the running state's name, a setting of the
 // copied configuration changed, the splash passing on by itself, where a saved level put an
-// object, the turn a player holds towards a place, the game's time and a suite reading one play.
+// object, the turn a player holds towards a place, the game's time, a person's tap of a key and a
+// suite reading one play.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -92,6 +94,28 @@ inline double GameSeconds() {
     if (const auto* manual = dynamic_cast<const platform::ManualClock*>(&platform::CurrentClock()))
         return manual->Now();
     return static_cast<double>(platform::QueryCounter()) / static_cast<double>(platform::CounterFrequency());
+}
+
+// A person at the keys: a key held at least a quarter second of game time, and a quarter second
+// more before the next thing is done, the time a person takes to take in what the key did.
+constexpr double kPersonsHoldSeconds = 0.25;
+constexpr double kPersonsReactionSeconds = 0.25;
+
+// A script step tapping a key as a person does: `press` in its first call, `release` once the key
+// has been down kPersonsHoldSeconds of game time, done kPersonsReactionSeconds after that.
+inline std::function<bool()> PersonsTap(std::function<void()> press, std::function<void()> release) {
+    auto pressedAt = std::make_shared<double>(-1.0), releasedAt = std::make_shared<double>(-1.0);
+    return [press, release, pressedAt, releasedAt] {
+        const double now = GameSeconds();
+        if (*pressedAt < 0.0) {
+            press();
+            *pressedAt = now;
+        } else if (*releasedAt < 0.0 && now >= *pressedAt + kPersonsHoldSeconds) {
+            release();
+            *releasedAt = now;
+        }
+        return *releasedAt >= 0.0 && now >= *releasedAt + kPersonsReactionSeconds;
+    };
 }
 
 // A suite whose checks all read one record of a play: Play fills it once, before the suite's

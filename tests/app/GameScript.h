@@ -42,14 +42,10 @@ struct GameScript : StepScript {
         Advance();
     }
 
-    // A step pressing a key in one frame and letting it go in the next.
+    // A step tapping a key as a person does: held a quarter second of game time, let go, and a
+    // quarter second more before the next step.
     std::function<bool()> Tap(uint32_t code) {
-        auto pressed = std::make_shared<int>(0);
-        return [this, code, pressed] {
-            if (*pressed == 0) keys.insert(code);
-            if (*pressed == 1) keys.erase(code);
-            return ++*pressed > 2;
-        };
+        return PersonsTap([this, code] { keys.insert(code); }, [this, code] { keys.erase(code); });
     }
     static std::function<bool()> In(const char* state) {
         return [state] { return Running() == state; };

@@ -133,6 +133,7 @@ struct Script : qvtest::GameScript {
     Script() { limit = 2000; }
     bool audioHeld = false;
     std::map<std::string, size_t> at;                   // step name: the captured frame count when it was done
+                                                        // ("<name>, key down": when it first put a key down)
     std::vector<std::pair<size_t, float>> flightSpeed;  // captured frame count, the game's flight speed
 
     // The flight speed the game sends its sound, as it computes it from the vehicle.
@@ -187,8 +188,12 @@ struct Script : qvtest::GameScript {
         if (Finished() || !stuck.empty()) return;
         flightSpeed.emplace_back(CapturedSound::FrameAt(control::CapturedBytes()), FlightSpeed());
         const size_t before = next;
+        const std::set<uint32_t> down = keys;
         Advance();
-        if (next != before) at[steps[before].what] = CapturedSound::FrameAt(control::CapturedBytes());
+        const size_t captured = CapturedSound::FrameAt(control::CapturedBytes());
+        if (!std::includes(down.begin(), down.end(), keys.begin(), keys.end()))
+            at.emplace(steps[before].what + ", key down", captured);
+        if (next != before) at[steps[before].what] = captured;
         if (!stuck.empty()) {
             SD::GameStateManager_* states = SD::GameStateManager_::GetInstance();
             stuck += " (phase " + std::to_string(states->GetPhase()) + " of " +
@@ -1659,8 +1664,9 @@ TEST(GameSound, TheSmallSpeakerIsBypassedInTheWorldAPausedLineStartsAgainAndTheE
         // The pause menu's blip keeps the top that the main menu's small speaker cuts.
         {"blip_top_bypassed_db", blipTop, {"blip in the pause", 0.0, 0.5}, {"blip in the menu", 0.0, 0.5}, 15, 100},
         // The line speaks again from its beginning after the pause, as loud as it was at first;
-        // spoken on from where it was cut, it would be over 0.75 s after the pause.
-        {"line_after_the_pause_db", line, {"resumed", 1.2, 2.1}, {"line asked for", 0.2, 1.1}, -4, 4},
+        // spoken on from where it was cut, it would be over 0.75 s after the pause. The game
+        // resumes in the frame after the one that put the key down.
+        {"line_after_the_pause_db", line, {"resume chosen, key down", 1.33, 2.23}, {"line asked for", 0.2, 1.1}, -4, 4},
         // The ending's strings are heard full as the year turns; following the seasons, they
         // would be at spring's level all along.
         {"ending_strings_db", strings, {"year turned", 0.0, 1.0}, {"strings follow the seasons", 0.2, 1.4}, 6, 100},

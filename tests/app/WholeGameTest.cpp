@@ -84,16 +84,6 @@ int PlayState() {
 
 using Player = qvtest::GameScript;
 
-// A key held for `held` frames of the player's script, then let go.
-std::function<bool()> TapKey(Player& player, uint32_t code, int held = 1) {
-    auto frame = std::make_shared<int>(0);
-    return [&player, code, held, frame] {
-        if (*frame == 0) player.keys.insert(code);
-        if (*frame == held) player.keys.erase(code);
-        return ++*frame > held + 1;
-    };
-}
-
 std::function<bool()> WaitFrames(int frames) {
     auto left = std::make_shared<int>(frames);
     return [left] { return --*left <= 0; };
@@ -296,10 +286,10 @@ bool SkyDrawn() {
 std::vector<qvtest::StepScript::Step> ThroughTheSplash(Player& player) {
     return {
         {"the splash's first logo, no sky", [] { return Exists("KVLogo") && !SkyDrawn(); }},
-        {"a key skips the logos", TapKey(player, SD::key_SPACE)},
+        {"a key skips the logos", player.Tap(SD::key_SPACE)},
         {"the controls screen",
          [] { return Exists("XboxControlLogo") && !Exists("KVLogo") && Running() == "SplashLevel"; }},
-        {"a key leaves it", TapKey(player, SD::key_SPACE)},
+        {"a key leaves it", player.Tap(SD::key_SPACE)},
     };
 }
 
@@ -403,7 +393,7 @@ TEST(WholeGame, TheEditorPlacesMovesAndSavesAnObject) {
     platform::ScopedClock scoped(clock);
     SupplyClassesOnce();
     Player player;
-    auto tap = [&player](uint32_t code) { return TapKey(player, code, 2); };
+    auto tap = [&player](uint32_t code) { return player.Tap(code); };
     auto wait = WaitFrames;
     auto editor = [] { return QV::LevelEditor::Peek(); };
     SD::GameObject* placed = nullptr;
@@ -516,7 +506,7 @@ protected:
         SupplyClassesOnce();
     }
 
-    std::function<bool()> Tap(uint32_t code) { return TapKey(player, code); }
+    std::function<bool()> Tap(uint32_t code) { return player.Tap(code); }
     static std::function<bool()> In(const char* state) {
         return [state] { return Running() == state; };
     }

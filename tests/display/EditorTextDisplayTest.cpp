@@ -99,7 +99,7 @@ protected:
             {"the world", [] { return qvtest::Running() == "World"; }},
             {"a while of flight", Wait(10)},
             {"flight seen", Do([this, flying] { *flying = Shown(); })},
-            {"F2", Tap(SDL_SCANCODE_F2, 4)},
+            {"F2", Tap(SDL_SCANCODE_F2)},
             {"the editor on", [editor] { return editor() && editor()->IsActive(); }},
             {"a while in the editor", Wait(5)},
         };

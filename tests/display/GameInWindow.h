@@ -44,14 +44,9 @@ inline void PressKey(SDL_Scancode key, bool down) {
     SDL_PushEvent(&e);
 }
 
-// A script step: the key held for some frames, then let go.
-inline std::function<bool()> Tap(SDL_Scancode key, int held = 2) {
-    auto frame = std::make_shared<int>(0);
-    return [key, frame, held] {
-        if (*frame == 0) PressKey(key, true);
-        if (*frame == held) PressKey(key, false);
-        return ++*frame > held + 2;
-    };
+// A script step: the key tapped on the real keyboard as a person does (see qvtest::PersonsTap).
+inline std::function<bool()> Tap(SDL_Scancode key) {
+    return qvtest::PersonsTap([key] { PressKey(key, true); }, [key] { PressKey(key, false); });
 }
 
 class GameInWindow : public ::testing::Test {

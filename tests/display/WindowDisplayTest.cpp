@@ -69,9 +69,11 @@ constexpr std::pair<const char*, const char*> kGrounds[] = {
     {"Assets/Textures/meadow.png", "Assets/Materials/meadow.mat"},
     {"Assets/Textures/hill_turf.png", "Assets/Materials/SampleHill.mat"}};
 
+using displaytest::PressKey;
 using displaytest::RedrawStill;
 using displaytest::RenderArea;
 using displaytest::Showing;
+using displaytest::Tap;
 
 Aperture::DX9Abstract& DeviceLayer() { return Aperture::Graphics_::GetInstance()->GetDeviceLayer(); }
 
@@ -206,15 +208,6 @@ protected:
     std::unique_ptr<platform::sdl::SdlSession> session_;
 };
 
-// A key pressed on the real keyboard, as the window system delivers it.
-void PressKey(SDL_Scancode key, bool down) {
-    SDL_Event e{};
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.scancode = key;
-    SDL_PushEvent(&e);
-}
-
 // The window minimised or restored by the user, as the window system delivers it.
 void WindowEvent(SDL_WindowEventID event) {
     SDL_Event e{};
@@ -235,15 +228,6 @@ struct Script : qvtest::StepScript {
     void Frame() { Advance(); }
 };
 
-// A key held for some frames (two by default), then let go.
-std::function<bool()> Tap(SDL_Scancode key, int held = 2) {
-    auto frame = std::make_shared<int>(0);
-    return [key, frame, held] {
-        if (*frame == 0) PressKey(key, true);
-        if (*frame == held) PressKey(key, false);
-        return ++*frame > held + 2;
-    };
-}
 std::function<bool()> Wait(int frames) {
     auto left = std::make_shared<int>(frames);
     return [left] { return --*left <= 0; };
@@ -733,7 +717,7 @@ TEST_F(WindowDisplay, TheEditorsBarsShowOverTheFrameAfterF2) {
                   barsBefore = TweakBarsProbe::BarsShown(SdlSessionProbe::Bars(*session_));
                   return true;
               }},
-             {"F2", Tap(SDL_SCANCODE_F2, 4)},
+             {"F2", Tap(SDL_SCANCODE_F2)},
              {"the editor on", [&] { return editor() && editor()->IsActive(); }},
              {"a while in the editor", Wait(5)},
              {"the editor seen",
