@@ -96,21 +96,24 @@ inline double GameSeconds() {
     return static_cast<double>(platform::QueryCounter()) / static_cast<double>(platform::CounterFrequency());
 }
 
-// A person at the keys: a key held at least a quarter second of game time, and a quarter second
-// more before the next thing is done, the time a person takes to take in what the key did.
+// A person at the keys: a key held at least a quarter second of game time, and pressed or let go
+// a quarter second after what prompted it, the time a person takes to take in what is shown.
 constexpr double kPersonsHoldSeconds = 0.25;
 constexpr double kPersonsReactionSeconds = 0.25;
 
-// A script step tapping a key as a person does: `press` in its first call, `release` once the key
-// has been down kPersonsHoldSeconds of game time, done kPersonsReactionSeconds after that.
+// A script step tapping a key as a person does: `press` kPersonsReactionSeconds of game time after
+// its first call (the frame after the one that prompted it), `release` once the key has been down
+// kPersonsHoldSeconds, done kPersonsReactionSeconds after that, so the next step is taken no sooner.
 inline std::function<bool()> PersonsTap(std::function<void()> press, std::function<void()> release) {
-    auto pressedAt = std::make_shared<double>(-1.0), releasedAt = std::make_shared<double>(-1.0);
-    return [press, release, pressedAt, releasedAt] {
+    auto askedAt = std::make_shared<double>(-1.0), pressedAt = std::make_shared<double>(-1.0),
+         releasedAt = std::make_shared<double>(-1.0);
+    return [press, release, askedAt, pressedAt, releasedAt] {
         const double now = GameSeconds();
-        if (*pressedAt < 0.0) {
+        if (*askedAt < 0.0) *askedAt = now;
+        if (*pressedAt < 0.0 && now >= *askedAt + kPersonsReactionSeconds) {
             press();
             *pressedAt = now;
-        } else if (*releasedAt < 0.0 && now >= *pressedAt + kPersonsHoldSeconds) {
+        } else if (*pressedAt >= 0.0 && *releasedAt < 0.0 && now >= *pressedAt + kPersonsHoldSeconds) {
             release();
             *releasedAt = now;
         }

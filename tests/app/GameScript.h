@@ -42,8 +42,9 @@ struct GameScript : StepScript {
         Advance();
     }
 
-    // A step tapping a key as a person does: held a quarter second of game time, let go, and a
-    // quarter second more before the next step.
+    // A step tapping a key as a person does (see PersonsTap): pressed a quarter second of game
+    // time after what prompted it, held a quarter second, and a quarter second more before the
+    // next step.
     std::function<bool()> Tap(uint32_t code) {
         return PersonsTap([this, code] { keys.insert(code); }, [this, code] { keys.erase(code); });
     }

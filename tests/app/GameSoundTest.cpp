@@ -1594,9 +1594,10 @@ TEST(GameSound, TheSmallSpeakerIsBypassedInTheWorldAPausedLineStartsAgainAndTheE
         {"world", Script::In("World")},
         {"world hushed", [] { return Hush() && Stop({"Play_Epic_Strings"}); }},
         {"settled", HoldPlayerAt(outside, Frames(1.0))},
-        // The first line is cut into at its seventh syllable, 1.5 s in.
+        // The first line is cut into at its seventh syllable, 1.5 s in: the pause key goes down a
+        // person's reaction after the line has been heard for a while.
         {"line asked for", Narrate({1})},
-        {"line speaking", HoldPlayerAt(outside, Frames(1.45))},
+        {"line speaking", HoldPlayerAt(outside, Frames(1.45 - qvtest::kPersonsReactionSeconds))},
         {"pause pressed", script.Tap(SD::key_ESCAPE)},
         {"paused", [] { return qvtest::PlayState() == SD::GameStateManager_::kPause; }},
         {"pause held", Script::Wait(Frames(0.5))},

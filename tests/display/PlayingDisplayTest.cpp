@@ -54,8 +54,8 @@ double WallSeconds() {
 
 // A person's timing: a choice of keys is held this long at least, and made this long after the
 // frame it was read from.
-constexpr double kPersonHolds = 0.25;
-constexpr double kPersonReacts = 0.25;
+constexpr double kPersonHolds = qvtest::kPersonsHoldSeconds;
+constexpr double kPersonReacts = qvtest::kPersonsReactionSeconds;
 // The fireflies' light is measured this often in flight, and may light this much of the picture.
 constexpr double kLightEvery = 1.0;
 constexpr double kMostLight = 0.10;
