@@ -84,24 +84,14 @@ protected:
     }
 
     // The state opened and a few seconds of it, then Escape: the quitting states end the program
-    // (the last step waits for an end that comes), the others go on and are ended by the test.
+    // (their script ends with the key), the others go on and are ended by the test.
     void PlayThenLeave(GameScript& player, const DeveloperState& state) {
         player.steps.push_back({std::string(state.name) + " running", GameScript::In(state.name)});
         player.steps.push_back({"its scene", state.opened});
         player.steps.push_back({"a while in it", GameScript::Wait(120)});
         player.steps.push_back({"still there", [&state] { return Running() == state.name && state.opened(); }});
-        player.steps.push_back({"Escape", [&player] {
-                                    player.keys.insert(SD::key_ESCAPE);
-                                    return true;
-                                }});
-        player.steps.push_back({"Escape let go", [&player] {
-                                    player.keys.erase(SD::key_ESCAPE);
-                                    return true;
-                                }});
-        if (state.escapeQuits) {
-            player.steps.push_back({"the program ends", [] { return false; }});
-            return;
-        }
+        player.steps.push_back({"Escape", player.Tap(SD::key_ESCAPE)});
+        if (state.escapeQuits) return;
         player.steps.push_back({"a while after", GameScript::Wait(30)});
         if (std::string(state.name) == "World_EscortMission")
             player.steps.push_back({"Escape paused it", [] { return qvtest::PlayState() == 1; }});
@@ -130,7 +120,8 @@ TEST_F(DeveloperStates, EachOpensAsTheConfiguredStartingStateAfterTheLoading) {
         const SD::RunSummary summary = RunGame(player, false, &log);
         EXPECT_TRUE(summary.clean) << summary.error;
         EXPECT_EQ(player.stuck, "");
-        EXPECT_EQ(player.next, player.steps.size() - (state.escapeQuits ? 1 : 0)) << "at " << player.Where();
+        // A quitting state may end the program while Escape is still down: its script ends at the key.
+        EXPECT_GE(player.next, player.steps.size() - (state.escapeQuits ? 1 : 0)) << "at " << player.Where();
         EXPECT_LT(summary.frames, 4000u) << "Escape did not end the program";
         EXPECT_EQ(Complaints(log), "");
     }

@@ -170,6 +170,7 @@ TEST(NewcomerLost, RBringsTheVehicleBackToTheStartFacingTheFirstGathering) {
     std::set<uint32_t> keys;
     qvtest::KeysInTheGame held(&keys);
     int flownFrames = 0, sinceReset = -1, sightedAfter = -1;
+    double pressedAt = 0.0;
     SD::Vec3 spawn, away, atReset(1e9f, 1e9f, 1e9f);
     float speedAtReset = -1.0f;
     qvtest::CapturedLog log;
@@ -187,11 +188,14 @@ TEST(NewcomerLost, RBringsTheVehicleBackToTheStartFacingTheFirstGathering) {
             if (sinceReset < 0) {
                 away = vehicle->GetTransform().GetPos();
                 keys = {SD::key_R};
+                pressedAt = qvtest::GameSeconds();
                 sinceReset = 0;
                 return true;
             }
-            // R is a key like the others: pressed in one frame, seen by the scripts in the next.
-            if (++sinceReset == 1) keys.clear();
+            // R is a key like the others: seen by the scripts in the frame after it goes down, and
+            // held as long as a person holds a key.
+            ++sinceReset;
+            if (qvtest::GameSeconds() >= pressedAt + qvtest::kPersonsHoldSeconds) keys.clear();
             spawn = QV::LevelEditor::Peek()->GetPlayerSpawnPos();
             if (sinceReset <= 3 && (vehicle->GetTransform().GetPos() - spawn).Length() < (atReset - spawn).Length()) {
                 atReset = vehicle->GetTransform().GetPos();

@@ -213,15 +213,13 @@ TEST_F(EditorDisplay, AClickChoosesATemplateAndAValueTypedIntoTheObjectsBarAppli
         {"placed", [&] { return (placed = qvtest::LevelEditorProbe::SelectedObject(*editor())) != nullptr; }});
     script.steps.push_back({"its bar", Wait(3)});
     for (auto& step : ClickAt("to PosY", objectBar.x + 40, RowCentre(objectBar, 1, 1), 2)) script.steps.push_back(step);
-    script.steps.push_back({"7 and Return", Do([] {
+    script.steps.push_back({"7", Do([] {
                                 SDL_Event text{};
                                 text.type = SDL_TEXTINPUT;
                                 text.text.text[0] = '7';
                                 SDL_PushEvent(&text);
-                                PressKey(SDL_SCANCODE_RETURN, true);
-                                PressKey(SDL_SCANCODE_RETURN, false);
                             })});
-    script.steps.push_back({"typed", Wait(4)});
+    script.steps.push_back({"Return", Tap(SDL_SCANCODE_RETURN)});
     script.steps.push_back({"the edit seen", Do([&] {
                                 edited = Shown();
                                 placedFrom = placed->GetBlueprintName();

@@ -49,6 +49,28 @@ inline std::function<bool()> Tap(SDL_Scancode key) {
     return qvtest::PersonsTap([key] { PressKey(key, true); }, [key] { PressKey(key, false); });
 }
 
+// The space key tapped again and again as a person waiting to go on would: down a quarter second
+// of game time, then up for a reaction after letting go and another before pressing again. Step()
+// is called every frame; once no longer waiting, a key down is still let go in its time.
+class SpaceTappedWhileWaiting {
+public:
+    void Step(bool waiting) {
+        const double now = qvtest::GameSeconds();
+        if (since_ < 0.0) since_ = now;
+        const bool change = down_ ? now >= since_ + qvtest::kPersonsHoldSeconds
+                                  : waiting && now >= since_ + 2.0 * qvtest::kPersonsReactionSeconds;
+        if (!change) return;
+        down_ = !down_;
+        PressKey(SDL_SCANCODE_SPACE, down_);
+        since_ = now;
+    }
+    bool Down() const { return down_; }
+
+private:
+    bool down_ = false;
+    double since_ = -1.0;
+};
+
 class GameInWindow : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { QV::SupplyWholeGame(SD::StartupRegistrations()); }

@@ -109,14 +109,13 @@ struct WindowKeys {
 // The steps from the start into the world with a player's keys: the splash's logos and controls
 // screen skipped, a look at the menu, "Play", the intro watched to its end.
 std::vector<qvtest::StepScript::Step> IntoTheWorld() {
-    auto frames = std::make_shared<int>(0);
+    auto space = std::make_shared<displaytest::SpaceTappedWhileWaiting>();
     return {{"the splash passed",
-             [frames] {
+             [space] {
                  bool entered = false;
                  const std::string showing = Showing(&entered);
-                 if (showing == "SplashLevel" && ++*frames % 20 == 5) PressKey(SDL_SCANCODE_SPACE, true);
-                 if (showing == "SplashLevel" && *frames % 20 == 10) PressKey(SDL_SCANCODE_SPACE, false);
-                 return showing == "MainMenu" && entered;
+                 space->Step(showing == "SplashLevel");
+                 return showing == "MainMenu" && entered && !space->Down();
              }},
             {"a look at the menu", Wait(40)},
             {"play pressed", displaytest::Tap(SDL_SCANCODE_RETURN)},

@@ -216,12 +216,6 @@ void WindowEvent(SDL_WindowEventID event) {
     SDL_PushEvent(&e);
 }
 
-// The space key pressed now and then, as a player waiting to go on would.
-void TapEvery(unsigned long frame) {
-    if (frame % 20 == 5) PressKey(SDL_SCANCODE_SPACE, true);
-    if (frame % 20 == 10) PressKey(SDL_SCANCODE_SPACE, false);
-}
-
 // A player's script; its steps wait at most 3000 frames each.
 struct Script : qvtest::StepScript {
     Script() { limit = 3000; }
@@ -243,12 +237,12 @@ int PlayState() { return SD::GameStateManager_::GetInstance()->GetPlayState(); }
 // The steps from the start to the menu standing still: keys skip the splash's logos and leave
 // its controls screen.
 std::vector<Script::Step> ToTheMenu() {
-    auto frames = std::make_shared<unsigned long>(0);
+    auto space = std::make_shared<displaytest::SpaceTappedWhileWaiting>();
     return {{"the splash passed",
-             [frames] {
+             [space] {
                  bool entered = false;
-                 if (Showing(&entered) == "SplashLevel") TapEvery(++*frames);
-                 return Showing(&entered) == "MainMenu" && entered;
+                 space->Step(Showing(&entered) == "SplashLevel");
+                 return Showing(&entered) == "MainMenu" && entered && !space->Down();
              }},
             {"the menu still", Wait(100)}};
 }
@@ -300,12 +294,13 @@ TEST_F(WindowDisplay, MenuAndWorldReachTheScreenAndSurviveAMinimisedWindowALostC
     std::string logoTexture;
     SD::RunOptions options;
     options.maxFrames = 6000;
-    unsigned long splashFrames = 0;
+    displaytest::SpaceTappedWhileWaiting space;
+    double playPressedAt = -1.0;
     options.afterFrame = [&](unsigned long) {
         bool entered = false;
         const std::string showing = Showing(&entered);
         // A key skips the splash's logos, another leaves its controls screen.
-        if (showing == "SplashLevel") TapEvery(++splashFrames);
+        space.Step(showing == "SplashLevel");
         if (showing == "MainMenu" && entered) {
             ++menuFrames;
             // The menu stands still once it has faded in.
@@ -322,9 +317,15 @@ TEST_F(WindowDisplay, MenuAndWorldReachTheScreenAndSurviveAMinimisedWindowALostC
                     logoTexture = sprite->GetTexture();
                 }
             }
-            // Play is chosen with the return key once the menu takes input.
-            if (menuFrames == 150) PressKey(SDL_SCANCODE_RETURN, true);
-            if (menuFrames == 153) PressKey(SDL_SCANCODE_RETURN, false);
+            // Play is chosen with the return key once the menu takes input, held as a person does.
+            if (menuFrames == 150) {
+                PressKey(SDL_SCANCODE_RETURN, true);
+                playPressedAt = qvtest::GameSeconds();
+            }
+        }
+        if (playPressedAt >= 0.0 && qvtest::GameSeconds() >= playPressedAt + qvtest::kPersonsHoldSeconds) {
+            PressKey(SDL_SCANCODE_RETURN, false);
+            playPressedAt = -1.0;
         }
         // The world comes in behind its intro, whose first slides are black; it is looked at once
         // the intro is over and the camera is still where the player starts.
@@ -887,7 +888,8 @@ TEST_F(WindowDisplay, AnIslandsGrassAndAFireflyReachTheScreen) {
     FewerFrames(tree_);
     SD::Vec3 blade;
     bool haveBlade = false;
-    unsigned long splashFrames = 0, worldFrames = 0;
+    displaytest::SpaceTappedWhileWaiting space;
+    unsigned long worldFrames = 0;
     Frame grassOn, grassOff, withFirefly, withoutFirefly, withoutVehicle;
     Box area;
     SD::RunOptions options;
@@ -895,7 +897,7 @@ TEST_F(WindowDisplay, AnIslandsGrassAndAFireflyReachTheScreen) {
     options.afterFrame = [&](unsigned long) {
         bool entered = false;
         const std::string showing = Showing(&entered);
-        if (showing == "SplashLevel") TapEvery(++splashFrames);
+        space.Step(showing == "SplashLevel");
         if (showing == "MainMenu" && entered) SD::GameStateManager_::ChangeLevel("World");
         if (showing != "World" || !entered) return;
         ++worldFrames;
