@@ -20,6 +20,8 @@
 #include "runtime/Registration.h"
 #include "support/TempTree.h"
 #include "tests/app/GameDriving.h"
+#include "tests/game/AudioLogicProbe.h"
+#include "tests/game/SowlarSystemProbe.h"
 #include "tests/platform/AudioDeviceControl.h"
 #include "tests/display/SdlSessionProbe.h"
 
@@ -76,8 +78,11 @@ protected:
     static void SetUpTestSuite() { QV::SupplyWholeGame(SD::StartupRegistrations()); }
     void SetUp() override {
         // Start-up seeds the game's generator from the run-time one, which earlier runs in this
-        // process have moved on; each check starts it afresh, as a new process would.
+        // process have moved on; each check starts it afresh, as a new process would, and so the
+        // game's audio logic (its volume) and season cycle (the world's season).
         platform::crt_srand(1);
+        qvtest::AudioLogicProbe::Reset();
+        qvtest::SowlarSystemProbe::Reset();
         qvtest::CopySampleTree(tree_);
         qvtest::WithoutSplashPictures(tree_);
         // A small window keeps the software renderer quick.
