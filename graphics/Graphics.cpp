@@ -438,21 +438,30 @@ void Graphics_::ScenePass(Resource::RenderBuffer* color, Resource::RenderBuffer*
     // After the opaque surfaces, which hide most of it, and before what blends over it.
     if (skyEnabled) DrawSky(color);
 
-    // The grass's depth joins the geometry buffer after the sky: the sky shows behind the blades'
-    // cut-outs, and the grass's colour then passes where its own depth lies.
-    if (mainView) {
-        Resource::Effect* depthEffect = GetEffect("particle_depth");
-        if (depthEffect)
-            BindTarget(geometry, depthEffect);
-        else
-            geometry->Bind();
+    // The particles' depth step, when it has its effect, joins the geometry buffer.
+    Resource::Effect* depthEffect = mainView ? GetEffect("particle_depth") : nullptr;
+    if (depthEffect) {
+        BindTarget(geometry, depthEffect);
         DrawParticles(ParticleStage::kDepth, scene.pointParticles);
-        DrawGrass("GrassGeometry", scene.grass, &scene.grassOwners);
         geometry->Unbind();
     }
 
     color->Bind();
-    DrawGrass("InstancedGrass", scene.grass, &scene.grassOwners);
+    // The grass's normals and depth join the geometry buffer after the sky (the sky shows behind
+    // the blades' cut-outs). Grown grass writes them beside its colour in one step, bound as the
+    // second output; growing grass blends its colour, which the geometry buffer must not, so it
+    // draws its depth first and its colour then passes where its own depth lies.
+    if (mainView && !grassField.Blends()) {
+        DrawGrass("GrassInOnePass", scene.grass, &scene.grassOwners, geometry);
+    } else {
+        if (mainView) {
+            geometry->Bind();
+            DrawGrass("GrassGeometry", scene.grass, &scene.grassOwners);
+            geometry->Unbind();
+            color->Bind();
+        }
+        DrawGrass("InstancedGrass", scene.grass, &scene.grassOwners);
+    }
     if (mainView) DrawReflective("Reflective", scene.reflective);
     DrawTransparent(scene.transparent);
     DrawPointSprites(color, geometry, scene.pointParticles, view, mainView);

@@ -257,9 +257,10 @@ public:
 
     // Grass: the visible instances of a view through "grass" with the technique named (see
     // GrassField). `owners`: the geometries whose grass is in view; each one's grass dust starts
-    // the first time.
+    // the first time. `beside`: bound as the second output while the blades draw, for a
+    // technique that writes one.
     void DrawGrass(const std::string& technique, const std::vector<GrassInstance>& grass,
-                   const std::vector<Geometry*>* owners = nullptr);
+                   const std::vector<Geometry*>* owners = nullptr, Resource::RenderBuffer* beside = nullptr);
     // Once a frame, before the views draw: the grass sways on and newly painted grass fades in
     // by the frame's seconds (GrassField::UpdateWave).
     void UpdateGrassWave(float dt) { grassField.UpdateWave(dt); }

@@ -47,6 +47,8 @@ float GrassField::Paint(float growth, float growthTime) {
     return std::clamp((std::log(ratio) + 0.1f) / std::log(10.0f) + 1.0f, 0.0f, 1.0f);
 }
 
+float GrassField::BlendScalar() const { return std::clamp(2.0f * Paint(growth, growthTime), 0.0f, 1.0f); }
+
 bool GrassField::TakePass() {
     if (!enabled) return false;
     if (!firstPass) return true;
@@ -61,7 +63,7 @@ void GrassField::Draw(platform::gfx::Device& device, Resource::Effect& effect, R
     effect.SetTechnique(technique);
     effect.SetTexture("texture_0", texture);
     const float paint = Paint(growth, growthTime);
-    const float blend = std::clamp(2.0f * paint, 0.0f, 1.0f);
+    const float blend = BlendScalar();
     effect.SetFloat("grass_paint_scalar", paint);
     effect.SetFloat("grass_blend_scalar", blend);
     if (blend < 1.0f) {

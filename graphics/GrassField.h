@@ -58,6 +58,8 @@ public:
     void StartGrowth(float seconds) { growth = 0.0f, growthTime = seconds; }
     // The fade of growing grass: 0 just planted, 1 grown (also for a growth time of 0).
     static float Paint(float growth, float growthTime);
+    // Whether the blades' colour blends over what lies behind them now (early in the growth).
+    bool Blends() const { return BlendScalar() < 1.0f; }
     // A seam (docs/seams.md): the first writer installed stays (null is refused); none: the area
     // goes to no one.
     bool SetWindAreaWriter(WindAreaWriter* writer) { return windAreaWriter.Install(writer); }
@@ -76,6 +78,8 @@ public:
 private:
     friend struct platform::TestProbe<GrassField>;
 
+    // The alpha of the blades' colour: 1 (opaque) from halfway through the growth.
+    float BlendScalar() const;
     // Draws the staged records from the current buffer and switches to the other one.
     void DrawChunk(Resource::Effect& effect);
 

@@ -1,5 +1,6 @@
 // The grass pass of a view: the grass dust of the islands in view, and the field's visible
-// blades through the "grass" effect and texture.
+// blades through the "grass" effect and texture, with a buffer beside the target for a technique
+// that writes a second output.
 #include "engine/GameObject.h"
 #include "graphics/Graphics.h"
 #include "graphics/components/Geometry.h"
@@ -18,7 +19,7 @@ void Graphics_::StartGrassDust(const std::vector<Geometry*>& owners) {
 }
 
 void Graphics_::DrawGrass(const std::string& technique, const std::vector<GrassInstance>& grass,
-                          const std::vector<Geometry*>* owners) {
+                          const std::vector<Geometry*>* owners, Resource::RenderBuffer* beside) {
     if (!grassField.TakePass()) return;
     if (owners) StartGrassDust(*owners);
     if (grass.empty()) return;
@@ -28,7 +29,10 @@ void Graphics_::DrawGrass(const std::string& technique, const std::vector<GrassI
         ReportMissingOnce(effect ? "Texture" : "Effect", "grass");
         return;
     }
+    // A buffer that cannot be bound (multisampled) leaves the second output unwritten.
+    const bool besideBound = beside && beside->BindOutput(1);
     grassField.Draw(*device.GetDevice(), *effect, texture, technique, grass);
+    if (besideBound) beside->UnbindOutput(1);
 }
 
 }  // namespace Aperture

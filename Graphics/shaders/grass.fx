@@ -1,4 +1,5 @@
-# Instanced grass blades: depth into the geometry buffer, colour into the view's target.
+# Instanced grass blades: depth into the geometry buffer, colour into the view's target, in two
+# steps or at once.
 param shared float4x4 view
 param shared float4x4 projection
 param shared float cFar
@@ -103,6 +104,12 @@ void GrassColorFragment() {
     float fog = clamp((length(eyePosition) - g_fog_near) / max(g_fog_far - g_fog_near, 0.0001), 0.0, 1.0);
     qv_target0 = vec4(mix(lit, g_fog_color.rgb, fog), grass_blend_scalar);
 }
+
+// The colour and, into the geometry buffer bound as the second output, the normal and depth.
+void GrassColorAndGeometryFragment() {
+    GrassColorFragment();
+    qv_target1 = vec4(normalize(eyeNormal), eyePosition.z / cFar);
+}
 #endif
 end
 # The geometry buffer holds depth in its alpha, which must not be blended.
@@ -122,5 +129,16 @@ program GrassLitVertex GrassColorFragment
 state ZEnable on
 state ZWriteEnable on
 state ZFunc lessequal
+state CullMode none
+state ColorWriteEnable 15
+# Grown grass, opaque, in one step: the colour into target 0, the normal and depth into the
+# geometry buffer bound as target 1 (whose alpha must not be blended either).
+technique GrassInOnePass
+pass p0
+program GrassLitVertex GrassColorAndGeometryFragment
+state ZEnable on
+state ZWriteEnable on
+state ZFunc lessequal
+state AlphaBlendEnable off
 state CullMode none
 state ColorWriteEnable 15

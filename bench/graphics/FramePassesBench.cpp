@@ -207,11 +207,7 @@ void BM_GraphicsFullFrame(benchmark::State& state) {
              g.DrawBatches("Geometry", main.opaque);
              g.DrawBatches("Material", main.opaque);
          }},
-        {"grass",
-         [&] {
-             g.DrawGrass("GrassGeometry", main.grass);
-             g.DrawGrass("InstancedGrass", main.grass);
-         }},
+        {"grass", [&] { g.DrawGrass("GrassInOnePass", main.grass, nullptr, GraphicsInspector(g).GeometryBuffer()); }},
         {"sky", [&] { g.DrawSky(GraphicsInspector(g).MainColor()); }},
         {"transparent", [&] { g.DrawTransparent(main.transparent); }},
         {"post", [&] { g.PostProcess(); }},

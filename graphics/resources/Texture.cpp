@@ -192,5 +192,19 @@ void RenderBuffer::Unbind() {
     surface = nullptr;
 }
 
+bool RenderBuffer::BindOutput(uint32_t index) {
+    platform::gfx::Device* device = CurrentDevice();
+    if (!device || !texture || multisampled || index == 0) return false;
+    if (!surface) texture->GetSurfaceLevel(0, &surface);
+    return surface && !platform::gfx::Failed(device->SetRenderTarget(index, surface));
+}
+
+void RenderBuffer::UnbindOutput(uint32_t index) {
+    if (platform::gfx::Device* device = CurrentDevice()) device->SetRenderTarget(index, nullptr);
+    if (multisampled || !surface) return;
+    surface->Release();
+    surface = nullptr;
+}
+
 }  // namespace Resource
 }  // namespace Aperture

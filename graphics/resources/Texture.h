@@ -96,6 +96,11 @@ public:
     // replaced.
     void Bind() override;
     void Unbind() override;
+    // Binds the buffer as the device's further colour output `index` (1 and up) beside the
+    // target 0 bound, its depth surface left as it is: false when it has no surface of its own to
+    // bind (multisampled, or not created). UnbindOutput takes it off the device again.
+    bool BindOutput(uint32_t index);
+    void UnbindOutput(uint32_t index);
 
     uint32_t GetFormat() const { return format; }
     // How many device textures the buffer has had: each new one starts without the old one's

@@ -395,50 +395,95 @@ TEST_F(LightAndPostEffects, EachPointIsShadowedByTheFirstCascadeThatHoldsIt) {
 
 // Two white blades 40 tall standing on ground that faces the eye, one at x = -30 behind the
 // occluder and one at x = 30 in the open, with the sun behind the eye and a fifth of white as
-// ambient light: the sun at a blade's root lights the whole blade.
+// ambient light: the sun at a blade's root lights the whole blade. Drawn in one step, the blades
+// also write their normal (the ground's, towards the eye) into the geometry buffer bound as the
+// second output, where the rest keeps what the buffer held.
 TEST_F(LightAndPostEffects, TheGrassTakesTheSunAndItsShadowAtTheRoot) {
-    Effect* grass = Load("grass");
-    ASSERT_NE(grass, nullptr);
-    OccludeTheLeftHalf(grass);
-    BeginFrame();
-    ASSERT_EQ(grass->SetTechnique("InstancedGrass"), kOk);
-    Matrix projection;
-    std::memcpy(projection.m, projection_, sizeof projection_);
-    ASSERT_EQ(grass->SetMatrix("projection", projection), kOk);
-    ASSERT_EQ(grass->SetMatrix("view", Matrix::Identity()), kOk);
-    ASSERT_EQ(grass->SetVector("globalAmbient", {0.2f, 0.2f, 0.2f, 0}), kOk);
-    ASSERT_EQ(grass->SetFloat("g_fog_near", 2 * kFar), kOk);
-    ASSERT_EQ(grass->SetFloat("g_fog_far", 3 * kFar), kOk);
-    for (const char* one : {"grass_paint_scalar", "grass_blend_scalar", "grass_color_scalar"})
-        ASSERT_EQ(grass->SetFloat(one, 1.0f), kOk);
-    ASSERT_EQ(grass->SetTexture("texture_0", Flat(0xFFFFFFFFu)), kOk);
-    ASSERT_EQ(grass->SetTexture("lightBuffer", Flat(0, kWidth, kHeight)), kOk);
-    ASSERT_EQ(grass->SetVector("sun_direction", {0, 0, -1, 0}), kOk);
-    ASSERT_EQ(grass->SetVector("sun_color", {1, 1, 1, 0}), kOk);
-    ASSERT_EQ(grass->SetFloat("sun_shadows", 1.0f), kOk);
-    Aperture::Resource::MeshGeometry blade;
-    Aperture::Resource::GenerateGrid(blade, 1, 1, {-0.5f, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, -1}, false);
-    // Root, the ground's normal (0, 0, -1) as (n + 1) / 2, then no sway and a size of 40.
-    Aperture::GrassInstance blades[2];
-    for (int i = 0; i < 2; ++i) {
-        blades[i].position = {i == 0 ? -30.0f : 30.0f, -20.0f, kWall};
-        blades[i].color[0] = blades[i].color[1] = 128;
-        blades[i].params[0] = 128;
-        blades[i].params[2] = 40;
+    for (const char* technique : {"InstancedGrass", "GrassInOnePass"}) {
+        const bool geometryBeside = std::string(technique) == "GrassInOnePass";
+        Effect* grass = Load("grass");
+        ASSERT_NE(grass, nullptr);
+        OccludeTheLeftHalf(grass);
+        // Two outputs need targets of their own: the window's back buffer takes no second.
+        Surface* targets[2] = {};  // the colour, the geometry buffer
+        Surface* backBuffer = device_->BackBuffer();
+        BeginFrame();
+        if (geometryBeside) {
+            const uint32_t formats[2] = {kFormatA8R8G8B8, kFormatA16B16G16R16F}, clears[2] = {0xFF000000u, 0xFFFF0000u};
+            for (int i = 1; i >= 0; --i) {
+                Texture* target = nullptr;
+                ASSERT_EQ(
+                    device_->CreateTexture(kWidth, kHeight, 1, kUsageRenderTarget, formats[i], Pool::kDefault, &target),
+                    kOk);
+                ASSERT_EQ(target->GetSurfaceLevel(0, &targets[i]), kOk);
+                objects_.push_back(targets[i]);
+                objects_.push_back(target);
+                ASSERT_EQ(device_->SetRenderTarget(0, targets[i]), kOk);
+                ASSERT_EQ(device_->Clear(kClearTarget | kClearZBuffer, clears[i], 1.0f, 0), kOk);
+            }
+            ASSERT_EQ(device_->SetRenderTarget(1, targets[1]), kOk);
+        }
+        ASSERT_EQ(grass->SetTechnique(technique), kOk);
+        Matrix projection;
+        std::memcpy(projection.m, projection_, sizeof projection_);
+        ASSERT_EQ(grass->SetMatrix("projection", projection), kOk);
+        ASSERT_EQ(grass->SetMatrix("view", Matrix::Identity()), kOk);
+        ASSERT_EQ(grass->SetFloat("cFar", kFar), kOk);
+        ASSERT_EQ(grass->SetVector("globalAmbient", {0.2f, 0.2f, 0.2f, 0}), kOk);
+        ASSERT_EQ(grass->SetFloat("g_fog_near", 2 * kFar), kOk);
+        ASSERT_EQ(grass->SetFloat("g_fog_far", 3 * kFar), kOk);
+        for (const char* one : {"grass_paint_scalar", "grass_blend_scalar", "grass_color_scalar"})
+            ASSERT_EQ(grass->SetFloat(one, 1.0f), kOk);
+        ASSERT_EQ(grass->SetTexture("texture_0", Flat(0xFFFFFFFFu)), kOk);
+        ASSERT_EQ(grass->SetTexture("lightBuffer", Flat(0, kWidth, kHeight)), kOk);
+        ASSERT_EQ(grass->SetVector("sun_direction", {0, 0, -1, 0}), kOk);
+        ASSERT_EQ(grass->SetVector("sun_color", {1, 1, 1, 0}), kOk);
+        ASSERT_EQ(grass->SetFloat("sun_shadows", 1.0f), kOk);
+        Aperture::Resource::MeshGeometry blade;
+        Aperture::Resource::GenerateGrid(blade, 1, 1, {-0.5f, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, -1}, false);
+        // Root, the ground's normal (0, 0, -1) as (n + 1) / 2, then no sway and a size of 40.
+        Aperture::GrassInstance blades[2];
+        for (int i = 0; i < 2; ++i) {
+            blades[i].position = {i == 0 ? -30.0f : 30.0f, -20.0f, kWall};
+            blades[i].color[0] = blades[i].color[1] = 128;
+            blades[i].params[0] = 128;
+            blades[i].params[2] = 40;
+        }
+        ASSERT_EQ(device_->SetVertexDeclaration(Declaration(Aperture::Resource::GrassVertex::Elements())), kOk);
+        ASSERT_EQ(
+            device_->SetStreamSource(0, Vertices(blade.vertices.data(), uint32_t(blade.vertices.size() * 56)), 0, 56),
+            kOk);
+        ASSERT_EQ(device_->SetStreamSource(1, Vertices(blades, sizeof blades), 0, sizeof(Aperture::GrassInstance)),
+                  kOk);
+        ASSERT_EQ(device_->SetStreamSourceFreq(0, kStreamIndexedData | 2u), kOk);
+        ASSERT_EQ(device_->SetStreamSourceFreq(1, kStreamInstanceData | 1u), kOk);
+        ASSERT_EQ(device_->SetIndices(Indices(blade.indices)), kOk);
+        Draw(grass, uint32_t(blade.vertices.size()), uint32_t(blade.indices.size() / 3), !geometryBeside);
+        ASSERT_EQ(device_->SetStreamSourceFreq(0, 1u), kOk);
+        ASSERT_EQ(device_->SetStreamSourceFreq(1, 1u), kOk);
+        // Each target in turn shown on the screen: the colour, then the geometry buffer, whose
+        // normal (0, 0, -1) shows black and whose clear red.
+        const std::string name = technique;
+        for (int shown = 0; shown < (geometryBeside ? 2 : 1); ++shown) {
+            if (geometryBeside) {
+                if (shown == 0) {
+                    ASSERT_EQ(device_->SetRenderTarget(1, nullptr), kOk);
+                } else {
+                    ASSERT_EQ(device_->BeginScene(), kOk);
+                }
+                ASSERT_EQ(device_->SetRenderTarget(0, backBuffer), kOk);
+                ASSERT_EQ(device_->StretchRect(targets[shown], backBuffer, nullptr), kOk);
+                ASSERT_EQ(device_->EndScene(), kOk);
+                ASSERT_EQ(device_->Present(), kOk);
+            }
+            const Rgb blades[2] = {shown ? Rgb{0, 0, 0} : Rgb{51, 51, 51}, shown ? Rgb{0, 0, 0} : Rgb{255, 255, 255}};
+            const Rgb between = shown ? Rgb{255, 0, 0} : Rgb{0, 0, 0};
+            const std::string what = name + (shown ? ", geometry buffer: " : ": ");
+            ExpectNear(Pixel(Column(-30.0f), kHeight / 2), blades[0], what + "blade behind the occluder");
+            ExpectNear(Pixel(Column(30.0f), kHeight / 2), blades[1], what + "blade in the open");
+            ExpectNear(Pixel(kWidth / 2, kHeight / 2), between, what + "between the blades");
+        }
     }
-    ASSERT_EQ(device_->SetVertexDeclaration(Declaration(Aperture::Resource::GrassVertex::Elements())), kOk);
-    ASSERT_EQ(device_->SetStreamSource(0, Vertices(blade.vertices.data(), uint32_t(blade.vertices.size() * 56)), 0, 56),
-              kOk);
-    ASSERT_EQ(device_->SetStreamSource(1, Vertices(blades, sizeof blades), 0, sizeof(Aperture::GrassInstance)), kOk);
-    ASSERT_EQ(device_->SetStreamSourceFreq(0, kStreamIndexedData | 2u), kOk);
-    ASSERT_EQ(device_->SetStreamSourceFreq(1, kStreamInstanceData | 1u), kOk);
-    ASSERT_EQ(device_->SetIndices(Indices(blade.indices)), kOk);
-    Draw(grass, uint32_t(blade.vertices.size()), uint32_t(blade.indices.size() / 3));
-    ASSERT_EQ(device_->SetStreamSourceFreq(0, 1u), kOk);
-    ASSERT_EQ(device_->SetStreamSourceFreq(1, 1u), kOk);
-    ExpectNear(Pixel(Column(-30.0f), kHeight / 2), {51, 51, 51}, "blade behind the occluder");
-    ExpectNear(Pixel(Column(30.0f), kHeight / 2), {255, 255, 255}, "blade in the open");
-    ExpectNear(Pixel(kWidth / 2, kHeight / 2), {0, 0, 0}, "between the blades");
 }
 
 TEST_F(LightAndPostEffects, PointLightsAddOnceEachFadingToTheirFarDistance) {

@@ -45,7 +45,11 @@ std::vector<std::string> Trace(const std::vector<Command>& frame) {
     for (const Command& c : frame) {
         switch (c.op) {
             case Op::kSetRenderTarget:
-                if (c.a[0] == 0) lines.push_back("target " + std::to_string(c.a[1]) + "x" + std::to_string(c.a[2]));
+                if (c.a[0] == 0)
+                    lines.push_back("target " + std::to_string(c.a[1]) + "x" + std::to_string(c.a[2]));
+                else  // a further output beside target 0
+                    lines.push_back("output " + std::to_string(c.a[0]) + " " +
+                                    (c.a[1] ? std::to_string(c.a[1]) + "x" + std::to_string(c.a[2]) : "none"));
                 break;
             case Op::kSetDepthStencilSurface:
                 lines.push_back("depth " + std::to_string(c.a[0]) + "x" + std::to_string(c.a[1]));
@@ -211,10 +215,11 @@ TEST(FramePasses, SmallSceneDrawsEveryPassInOrder) {
          // without point or spot lights), sky.
          "target 1280x720", "begin MultiInstance", "draw x5", "begin MultiInstance", "draw x5", "begin draw_sky",
          // The main view: geometry buffer, light pre-pass (one point and one spot volume),
-         // materials, the sky behind them, grass depth, grass, reflective, transparent.
+         // materials, the sky behind them, grass with its depth into the geometry buffer beside
+         // it, reflective, transparent.
          "begin MultiInstance", "draw x5", "begin RenderLightBuffer", "draw x1", "begin RenderLightBuffer", "draw x1",
-         "begin MultiInstance", "draw x5", "begin draw_sky", "draw", "begin GrassGeometry", "draw x3",
-         "begin InstancedGrass", "draw x3",
+         "begin MultiInstance", "draw x5", "begin draw_sky", "draw", "output 1 1280x720", "begin GrassInOnePass",
+         "draw x3", "output 1 none",
          // Post-processing: the glow captured at a quarter of the size, its sixteenth, each level
          // blurred in one pass (the quarter's adding the sixteenth's), the depth of field's far
          // field blurred at half size in one pass with the bloom added, then mixed straight into
@@ -638,6 +643,35 @@ TEST(FramePasses, GrassChunksAndGrowth) {
     f.graphics->DrawGrass("InstancedGrass", blades);
     EXPECT_EQ(f.Device().GetRenderState(platform::gfx::kRsAlphaBlendEnable), 0u);
     f.Device().EndScene();
+}
+
+// Grown grass writes its normals and depth into the main view's geometry buffer beside its
+// colour, in one draw, and takes the buffer off again; growing grass blends its colour, which
+// must not blend the depth the buffer holds in its alpha, so it draws its depth first, opaque.
+TEST(FramePasses, GrassJoinsTheGeometryBufferInOneDrawOnceGrown) {
+    const struct Case {
+        float growth;  // seconds of growth started before the frame, 0 for none
+        std::vector<std::string> grass;
+        size_t outputs;
+    } cases[] = {
+        {0.0f, {"output 1 1280x720", "begin GrassInOnePass", "draw x3", "output 1 none"}, 2},
+        {10.0f, {"begin GrassGeometry", "draw x3", "target 1280x720", "begin InstancedGrass", "draw x3"}, 0},
+    };
+    for (const Case& c : cases) {
+        FrameFixture f;
+        f.BuildSmallScene();
+        f.graphics->DrawGrass("GrassGeometry", {});  // the first grass pass draws nothing
+        if (c.growth > 0.0f) f.graphics->GetGrassField().StartGrowth(c.growth);
+        f.graphics->Update(0.016f);
+        const std::vector<std::string> trace = Trace(f.Frame());
+        // The main view's grass follows its sky, the frame's last.
+        const std::vector<std::string> mainView(std::find(trace.rbegin(), trace.rend(), "begin draw_sky").base(),
+                                                trace.end());
+        EXPECT_TRUE(InOrder(mainView, c.grass)) << c.growth;
+        EXPECT_EQ(Count(mainView, "begin InstancedGrass"), c.growth > 0.0f ? 1u : 0u) << c.growth;
+        EXPECT_EQ(Count(trace, "begin GrassGeometry") + Count(trace, "begin GrassInOnePass"), 1u) << c.growth;
+        EXPECT_EQ(Count(trace, "output 1 1280x720") + Count(trace, "output 1 none"), c.outputs) << c.growth;
+    }
 }
 
 // The first grass pass only tells the wind field its area, once, through the writer the field
