@@ -26,10 +26,10 @@ void Graphics_::CreatePassResources() {
     lightInstances = manager->CreateInstanceBuffer<Resource::LightVertex>();
     grassField.CreateResources(*manager);
 
-    // One float of depth a texel; a depth surface of the atlas's size gives the cascades their
-    // depth test whatever the back buffer's size.
+    // One float of depth a texel, written by the cascades' depth test alone (no colour, no
+    // fragment work beyond the test) and read by the lit passes as the texture's red.
     shadowAtlas =
-        manager->CreateRenderBuffer(kCascadeCount * kShadowMapSize, kShadowMapSize, platform::gfx::kFormatR32F, true);
+        manager->CreateRenderBuffer(kCascadeCount * kShadowMapSize, kShadowMapSize, platform::gfx::kFormatD32F);
     const float quarter = 0.25f * sceneScale;
     particleTarget = manager->CreateScaledRenderBuffer(quarter, quarter, platform::gfx::kFormatA16B16G16R16F, true);
     postProcess.CreateTargets(*manager, sceneScale);

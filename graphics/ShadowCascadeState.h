@@ -19,7 +19,8 @@ class RenderBuffer;
 class ShadowCascadeState {
 public:
     static constexpr int kCascadeCount = 3;
-    // Each cascade's map is this many texels on a side; the atlas holds them side by side.
+    // Each cascade's map is this many texels on a side; the atlas, a depth texture, holds them
+    // side by side.
     static constexpr uint32_t kShadowMapSize = 512;
     static constexpr const char* kShadowCasterName = "ShadowCaster";
     static constexpr const char* kShadowCasterBlueprint = "ObjectTemplates/ShadowCaster";

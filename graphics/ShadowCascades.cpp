@@ -128,22 +128,22 @@ bool Graphics_::FitShadowCascades() {
 }
 
 // Without a fit this frame (no sun, no caster object or no camera) the maps keep what they hold.
-// One clear empties all three squares, or each redrawn square its own; each cascade then draws
-// in its own viewport.
+// One clear of the depth empties all three squares, or each redrawn square its own; each cascade
+// then draws in its own viewport. The atlas is a depth texture: the draws write depth alone.
 void Graphics_::RenderShadowCascades() {
     platform::gfx::Device* d = device.GetDevice();
     if (!cascadesFitted || !sharedEffect || !d || !shadowAtlas || !shadowAtlas->GetTexture()) return;
     sharedEffect->SetMatrix("shadow_view", shadowView);
     BindTarget(shadowAtlas, sharedEffect);
     if (std::all_of(std::begin(cascadeRedrawn), std::end(cascadeRedrawn), [](bool redrawn) { return redrawn; })) {
-        Clear(true, 1.0f, 1.0f, 1.0f, 1.0f);
+        d->Clear(platform::gfx::kClearZBuffer, 0u, 1.0f, 0);
     } else {
         for (int c = 0; c < kCascadeCount; ++c) {
             if (!cascadeRedrawn[c]) continue;
             const auto left = static_cast<int32_t>(static_cast<uint32_t>(c) * kShadowMapSize);
             const platform::gfx::Rect square{left, 0, left + static_cast<int32_t>(kShadowMapSize),
                                              static_cast<int32_t>(kShadowMapSize)};
-            d->Clear(platform::gfx::kClearTarget | platform::gfx::kClearZBuffer, 0xFFFFFFFFu, 1.0f, 0, &square);
+            d->Clear(platform::gfx::kClearZBuffer, 0u, 1.0f, 0, &square);
         }
     }
     for (int c = 0; c < kCascadeCount; ++c) {

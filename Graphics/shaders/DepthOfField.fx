@@ -31,7 +31,8 @@ uniform vec4 overlayPlace;
 #ifdef QV_VERTEX
 layout(location = QV_POSITION) in vec3 in_position;
 layout(location = QV_TEXCOORD0) in vec2 in_uv;
-out vec2 uv;
+// The quad lies flat on the screen (w is 1): the renderer interpolates without the divide.
+noperspective out vec2 uv;
 
 void ScreenVS() {
     uv = in_uv;
@@ -40,7 +41,7 @@ void ScreenVS() {
 #endif
 
 #ifdef QV_FRAGMENT
-in vec2 uv;
+noperspective in vec2 uv;
 
 // The scene times 1 - t beside the far field ("image2", of half the scene's size, filtered up:
 // the blur times t with the bloom added, t in its alpha); two reads a pixel.

@@ -10,7 +10,8 @@ uniform sampler2D image;
 #ifdef QV_VERTEX
 layout(location = QV_POSITION) in vec3 in_position;
 layout(location = QV_TEXCOORD0) in vec2 in_uv;
-out vec2 uv;
+// The quad lies flat on the screen (w is 1): the renderer interpolates without the divide.
+noperspective out vec2 uv;
 
 void ScreenVS() {
     uv = in_uv;
@@ -19,7 +20,7 @@ void ScreenVS() {
 #endif
 
 #ifdef QV_FRAGMENT
-in vec2 uv;
+noperspective in vec2 uv;
 
 void AdditivePS() { qv_target0 = texture(image, uv); }
 #endif

@@ -35,7 +35,8 @@ uniform float bloomAmount;
 #ifdef QV_VERTEX
 layout(location = QV_POSITION) in vec3 in_position;
 layout(location = QV_TEXCOORD0) in vec2 in_uv;
-out vec2 uv;
+// The quad lies flat on the screen (w is 1): the renderer interpolates without the divide.
+noperspective out vec2 uv;
 
 void ScreenVS() {
     uv = in_uv;
@@ -44,7 +45,7 @@ void ScreenVS() {
 #endif
 
 #ifdef QV_FRAGMENT
-in vec2 uv;
+noperspective in vec2 uv;
 
 // Three filtered taps each way, at offsets[i].x across and offsets[j].y down, weighed by
 // weights[i] * weights[j] (the weights of one direction sum to one): each tap between two texel

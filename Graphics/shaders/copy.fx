@@ -20,7 +20,8 @@ uniform sampler2D particles;
 #ifdef QV_VERTEX
 layout(location = QV_POSITION) in vec3 in_position;
 layout(location = QV_TEXCOORD0) in vec2 in_uv;
-out vec2 uv;
+// The quad lies flat on the screen (w is 1): the renderer interpolates without the divide.
+noperspective out vec2 uv;
 
 void ScreenVS() {
     uv = in_uv;
@@ -29,7 +30,7 @@ void ScreenVS() {
 #endif
 
 #ifdef QV_FRAGMENT
-in vec2 uv;
+noperspective in vec2 uv;
 
 // halfPixW and halfPixH are half a destination pixel. Four filtered taps half-way to its edges
 // average the source texels it covers evenly when it is 2 or 4 source texels wide.

@@ -1,7 +1,9 @@
 # Depth from the light's view for the shadow cascades.
 # A map texel holds the depth from the sun, 0 at the cascade's ortho_near and 1 at its
-# ortho_far, in one float channel; the cascade pass sets the sun's view as shadow_view and the
-# cascade's box as projection (light_view_projection is not set by the frame).
+# ortho_far: the depth test writes it into the depth texture, as the cascade's box (projection)
+# maps the sun's view depth to 0..1, and no colour is written. The cascade pass sets the sun's view
+# as shadow_view, the box as projection and its depth range as ortho_near and ortho_far
+# (light_view_projection is not set by the frame).
 param shared float4x4 projection
 param shared float4x4 shadow_view
 param shared float ortho_near
@@ -12,16 +14,8 @@ param float4x4 light_view_projection
 glsl
 uniform mat4 projection;
 uniform mat4 shadow_view;
-uniform float ortho_near;
-uniform float ortho_far;
 uniform mat4 local_world;
 
-#ifdef QV_VERTEX
-#define QV_VARYING out
-#else
-#define QV_VARYING in
-#endif
-QV_VARYING float light_depth;
 
 #ifdef QV_VERTEX
 layout(location = QV_POSITION) in vec4 in_position;
@@ -33,7 +27,6 @@ layout(location = QV_TEXCOORD4) in vec4 in_world3;
 
 void caster(mat4 world_matrix) {
     vec4 light_position = shadow_view * (world_matrix * vec4(in_position.xyz, 1.0));
-    light_depth = (light_position.z - ortho_near) / (ortho_far - ortho_near);
     gl_Position = qv_position(projection * light_position);
 }
 
@@ -42,10 +35,8 @@ void multi_vertex() { caster(mat4(in_world0, in_world1, in_world2, in_world3)); 
 #endif
 
 #ifdef QV_FRAGMENT
-// The depth alone: the look-up compares it with the shaded point's.
-void depth_fragment() {
-    qv_target0 = vec4(light_depth, 0.0, 0.0, 1.0);
-}
+// Nothing but the depth test's own write: the look-up compares that depth with the shaded point's.
+void depth_fragment() {}
 #endif
 end
 technique SingleInstance
@@ -56,7 +47,7 @@ state ZWriteEnable on
 state ZFunc lessequal
 state AlphaBlendEnable off
 state CullMode none
-state ColorWriteEnable 15
+state ColorWriteEnable 0
 technique MultiInstance
 pass p0
 program multi_vertex depth_fragment
@@ -65,4 +56,4 @@ state ZWriteEnable on
 state ZFunc lessequal
 state AlphaBlendEnable off
 state CullMode none
-state ColorWriteEnable 15
+state ColorWriteEnable 0

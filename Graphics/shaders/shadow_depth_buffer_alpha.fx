@@ -1,7 +1,9 @@
 # Shadow depth of alpha-tested surfaces: texels under the cut-off cast no shadow.
 # A map texel holds the depth from the sun, 0 at the cascade's ortho_near and 1 at its
-# ortho_far, in one float channel; the cascade pass sets the sun's view as shadow_view and the
-# cascade's box as projection (light_view_projection is not set by the frame).
+# ortho_far: the depth test writes it into the depth texture, as the cascade's box (projection)
+# maps the sun's view depth to 0..1, and no colour is written. The cascade pass sets the sun's view
+# as shadow_view, the box as projection and its depth range as ortho_near and ortho_far
+# (light_view_projection is not set by the frame).
 param shared float4x4 projection
 param shared float4x4 shadow_view
 param shared float ortho_near
@@ -14,8 +16,6 @@ param float alpha_cutoff
 glsl
 uniform mat4 projection;
 uniform mat4 shadow_view;
-uniform float ortho_near;
-uniform float ortho_far;
 uniform mat4 local_world;
 uniform sampler2D diffuse;
 uniform float alpha_cutoff;
@@ -25,7 +25,6 @@ uniform float alpha_cutoff;
 #else
 #define QV_VARYING in
 #endif
-QV_VARYING float light_depth;
 QV_VARYING vec2 surface_uv;
 
 #ifdef QV_VERTEX
@@ -39,7 +38,6 @@ layout(location = QV_TEXCOORD4) in vec4 in_world3;
 
 void caster(mat4 world_matrix) {
     vec4 light_position = shadow_view * (world_matrix * vec4(in_position.xyz, 1.0));
-    light_depth = (light_position.z - ortho_near) / (ortho_far - ortho_near);
     surface_uv = in_uv;
     gl_Position = qv_position(projection * light_position);
 }
@@ -49,10 +47,10 @@ void multi_vertex() { caster(mat4(in_world0, in_world1, in_world2, in_world3)); 
 #endif
 
 #ifdef QV_FRAGMENT
-// The depth alone: the look-up compares it with the shaded point's.
+// The depth test's own write where the surface is solid: the look-up compares that depth with
+// the shaded point's.
 void depth_fragment() {
     if (texture(diffuse, surface_uv).a < alpha_cutoff) discard;
-    qv_target0 = vec4(light_depth, 0.0, 0.0, 1.0);
 }
 #endif
 end
@@ -64,7 +62,7 @@ state ZWriteEnable on
 state ZFunc lessequal
 state AlphaBlendEnable off
 state CullMode none
-state ColorWriteEnable 15
+state ColorWriteEnable 0
 technique MultiInstance
 pass p0
 program multi_vertex depth_fragment
@@ -73,4 +71,4 @@ state ZWriteEnable on
 state ZFunc lessequal
 state AlphaBlendEnable off
 state CullMode none
-state ColorWriteEnable 15
+state ColorWriteEnable 0

@@ -53,7 +53,9 @@ public:
 
     Texture* CreateTexture(const SD::FilePath& path);
     // Of a fixed size, 512 x 512 in two 32-bit float channels unless told otherwise; one that
-    // draws with a depth test of its own size has a depth surface of its own, bound with it.
+    // draws with a depth test of its own size has a depth surface of its own, bound with it. One
+    // in kFormatD32F is that depth alone: its draws write no colour, and its texture, read
+    // afterwards, holds their depth.
     RenderBuffer* CreateRenderBuffer(uint32_t width = 512, uint32_t height = 512,
                                      uint32_t format = platform::gfx::kFormatG32R32F, bool depthOfItsOwn = false);
     // A fraction of the render size, four 16-bit float channels unless told otherwise; follows

@@ -95,6 +95,7 @@ uint32_t RenderBuffer::ScaledSize(uint32_t size, float scale) {
 RenderBuffer::~RenderBuffer() {
     if (surface) surface->Release();
     ReleaseDepth();
+    if (noColour) noColour->Release();
 }
 
 RenderBuffer::RenderBuffer(uint32_t w, uint32_t h, uint32_t f, bool ms, bool ownDepth)
@@ -118,6 +119,7 @@ bool RenderBuffer::OnResetDevice() {
     ResourceManager* manager = ResourceManager::GetInstance();
     if (!device) return false;
     if (relative) Resize(ScaledSize(manager->GetRenderWidth(), scaleX), ScaledSize(manager->GetRenderHeight(), scaleY));
+    if (format == platform::gfx::kFormatD32F) return CreateDepthTextures(device);
     platform::gfx::Result r = device->CreateTexture(width, height, 1, platform::gfx::kUsageRenderTarget, format,
                                                     platform::gfx::Pool::kDefault, &texture);
     if (platform::gfx::Failed(r)) {
@@ -141,10 +143,32 @@ bool RenderBuffer::OnResetDevice() {
     return true;
 }
 
+bool RenderBuffer::CreateDepthTextures(platform::gfx::Device* device) {
+    using namespace platform::gfx;
+    Result r = device->CreateTexture(width, height, 1, kUsageDepthStencil, format, Pool::kDefault, &texture);
+    if (!Failed(r)) {
+        r = device->CreateTexture(width, height, 1, kUsageRenderTarget, kFormatNoColour, Pool::kDefault, &noColour);
+        if (Failed(r)) noColour = nullptr;
+    } else {
+        texture = nullptr;
+    }
+    if (Failed(r)) {
+        ReleaseTexture();
+        SD_WARNING(Debug::kLogError, "Depth buffer of %ux%u not created (device result 0x%08X)", width, height,
+                   static_cast<uint32_t>(r));
+        return false;
+    }
+    ++creations;
+    texture->GetSurfaceLevel(0, &depth);
+    return true;
+}
+
 bool RenderBuffer::OnLostDevice() {
     if (surface) surface->Release();
     surface = nullptr;
     ReleaseDepth();
+    if (noColour) noColour->Release();
+    noColour = nullptr;
     ReleaseTexture();
     return true;
 }
@@ -171,7 +195,7 @@ void RenderBuffer::CopyFrom(RenderBuffer* source, const platform::gfx::Rect* rec
 void RenderBuffer::Bind() {
     platform::gfx::Device* device = CurrentDevice();
     if (!device || !texture) return;
-    if (!multisampled && !surface) texture->GetSurfaceLevel(0, &surface);
+    if (!multisampled && !surface) (noColour ? noColour : texture)->GetSurfaceLevel(0, &surface);
     if (surface) device->SetRenderTarget(0, surface);
     if (depth && !depthBound) {
         device->GetDepthStencilSurface(&replacedDepth);  // none bound leaves it null

@@ -124,11 +124,16 @@ private:
     RenderBuffer(float scaleX, float scaleY, uint32_t format, bool multisampled, bool depthOfItsOwn);
     void Resize(uint32_t newWidth, uint32_t newHeight);
     void ReleaseDepth();
+    // The device textures of a depth buffer: its depth, read as the buffer's texture, and a
+    // target without colour bound with it. False when the device refused one.
+    bool CreateDepthTextures(platform::gfx::Device* device);
 
     uint32_t format;
     bool multisampled;
     bool depthOfItsOwn = false;
     platform::gfx::Surface* depth = nullptr;
+    // A depth buffer's target 0, which keeps no colour.
+    platform::gfx::Texture* noColour = nullptr;
     // The depth surface bound before this buffer's own, bound again as it is unbound.
     platform::gfx::Surface* replacedDepth = nullptr;
     bool depthBound = false;

@@ -15,6 +15,16 @@ namespace {
 // The 8-bit colour formats: what a back buffer and a volume texture hold.
 bool ByteColour(uint32_t format) { return format == kFormatA8R8G8B8 || format == kFormatX8R8G8B8; }
 
+// What a depth surface may be: one of its own, or the level of a depth texture.
+bool DepthSurface(const Surface& surface) {
+    return surface.GetFormat() == (surface.Container() ? kFormatD32F : kFormatD24S8);
+}
+
+// Colour that a copy can read and write.
+bool CopiedColour(uint32_t format) {
+    return BytesPerPixel(format) != 0 && format != kFormatD24S8 && format != kFormatD32F;
+}
+
 bool ValidParameters(const PresentParameters& p) {
     return p.deviceWindow && p.backBufferWidth > 0 && p.backBufferHeight > 0 && ByteColour(p.backBufferFormat) &&
            (!p.enableAutoDepthStencil || p.autoDepthStencilFormat == kFormatD24S8);
@@ -234,9 +244,14 @@ Result Device::Clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil, c
 Result Device::CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, uint32_t format,
                              Pool pool, Texture** out) {
     if (FailThisCreation()) return kOutOfMemory;
-    if (!out || width == 0 || height == 0 || BytesPerPixel(format) == 0 || format == kFormatD24S8) return kInvalidCall;
-    // Render targets live with the device and must be in the default pool.
-    if ((usage & kUsageRenderTarget) && pool != Pool::kDefault) return kInvalidCall;
+    if (!out || width == 0 || height == 0 || format == kFormatD24S8) return kInvalidCall;
+    // A depth texture holds float depth and only it; a target without colour holds nothing else.
+    const bool depth = usage & kUsageDepthStencil, noColour = format == kFormatNoColour;
+    if (depth != (format == kFormatD32F) || (depth && (usage & kUsageRenderTarget))) return kInvalidCall;
+    if (noColour ? usage != kUsageRenderTarget : BytesPerPixel(format) == 0) return kInvalidCall;
+    if ((depth || noColour) && levels != 1) return kInvalidCall;
+    // Render targets and depth textures live with the device and must be in the default pool.
+    if ((usage & (kUsageRenderTarget | kUsageDepthStencil)) && pool != Pool::kDefault) return kInvalidCall;
     if (levels == 0 || (usage & kUsageAutoGenMipmap)) {
         uint32_t all = 1;
         for (uint32_t w = width, h = height; w > 1 || h > 1; w /= 2, h /= 2) ++all;
@@ -320,7 +335,7 @@ Result Device::SetSamplerState(uint32_t sampler, uint32_t type, uint32_t value) 
 }
 
 Result Device::SetTexture(uint32_t stage, BaseTexture* texture) {
-    if (stage >= kMaxTextureStages) return kInvalidCall;
+    if (stage >= kMaxTextureStages || (texture && texture->GetFormat() == kFormatNoColour)) return kInvalidCall;
     Bind(textures_[stage], texture);
     Command& c = Append(Op::kSetTexture);
     c.a[0] = stage;
@@ -402,7 +417,7 @@ Result Device::SetViewport(const Viewport& v) {
 }
 
 Result Device::SetDepthStencilSurface(Surface* surface) {
-    if (surface && (surface->GetFormat() != kFormatD24S8 || surface->Container())) return kInvalidCall;
+    if (surface && !DepthSurface(*surface)) return kInvalidCall;
     Bind(depth_, surface);
     Command& c = Append(Op::kSetDepthStencilSurface);
     if (surface) {
@@ -437,8 +452,8 @@ Result Device::SetClipPlane(uint32_t index, const float plane[4]) {
 }
 
 Result Device::StretchRect(Surface* source, Surface* destination, const Rect* rect) {
-    if (!source || !destination || source == destination || source->GetFormat() == kFormatD24S8 ||
-        destination->GetFormat() == kFormatD24S8)
+    if (!source || !destination || source == destination || !CopiedColour(source->GetFormat()) ||
+        !CopiedColour(destination->GetFormat()))
         return kInvalidCall;
     Rect r = rect ? *rect
                   : Rect{0, 0, static_cast<int32_t>(destination->Width()), static_cast<int32_t>(destination->Height())};

@@ -20,6 +20,7 @@ uint32_t BytesPerPixel(uint32_t format) {
         case kFormatA8R8G8B8:
         case kFormatX8R8G8B8:
         case kFormatD24S8:
+        case kFormatD32F:
         case kFormatR32F:
             return 4;
         case kFormatA16B16G16R16F:
@@ -122,11 +123,14 @@ void Surface::Fill(uint32_t argb, const Rect* area) {
 }
 
 void Surface::FillDepth(float z, uint32_t stencil, const Rect* area) {
-    if (format_ != kFormatD24S8) return;
+    if (format_ != kFormatD24S8 && format_ != kFormatD32F) return;
     float clamped = z < 0.0f ? 0.0f : (z > 1.0f ? 1.0f : z);
     uint32_t word = (static_cast<uint32_t>(std::lround(clamped * 16777215.0f)) << 8) | (stencil & 0xFFu);
     uint8_t pixel[8] = {};
-    std::memcpy(pixel, &word, 4);
+    if (format_ == kFormatD32F)
+        std::memcpy(pixel, &clamped, 4);
+    else
+        std::memcpy(pixel, &word, 4);
     FillWith(pixel, area);
 }
 
@@ -212,10 +216,10 @@ Surface::Color Surface::DecodePixel(const uint8_t* p) const {
         std::memcpy(rg, p, sizeof rg);
         return {rg[0], rg[1], 1.0f, 1.0f};
     }
-    if (format_ == kFormatR32F) {
+    if (format_ == kFormatR32F || format_ == kFormatD32F) {
         float r;
         std::memcpy(&r, p, sizeof r);
-        return {r, 0.0f, 1.0f, 1.0f};
+        return {r, 0.0f, format_ == kFormatR32F ? 1.0f : 0.0f, format_ == kFormatR32F ? 1.0f : 0.0f};
     }
     uint32_t word;
     std::memcpy(&word, p, 4);

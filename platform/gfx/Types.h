@@ -25,11 +25,15 @@ enum Format : uint32_t {
     kFormatA8R8G8B8 = 21,
     kFormatX8R8G8B8 = 22,
     kFormatD24S8 = 75,
+    // The depth of a depth texture, one float a texel, read back as a texture's red.
+    kFormatD32F = 82,
     kFormatIndex16 = 101,
     kFormatIndex32 = 102,
     kFormatA16B16G16R16F = 113,
     kFormatR32F = 114,
     kFormatG32R32F = 115,
+    // A render target that keeps no colour: bound as target 0 while draws write only depth.
+    kFormatNoColour = 200,
 };
 // 0 for a format the device does not keep.
 uint32_t BytesPerPixel(uint32_t format);
@@ -37,7 +41,9 @@ uint32_t BytesPerPixel(uint32_t format);
 // Default-pool objects are lost with the device; managed ones survive a reset.
 enum class Pool : uint32_t { kDefault = 0, kManaged = 1 };
 
-enum Usage : uint32_t { kUsageRenderTarget = 0x1, kUsageAutoGenMipmap = 0x400 };
+// A texture of kUsageDepthStencil (kFormatD32F, one level, default pool) binds as the depth surface
+// and is read as a texture afterwards.
+enum Usage : uint32_t { kUsageRenderTarget = 0x1, kUsageDepthStencil = 0x2, kUsageAutoGenMipmap = 0x400 };
 
 enum ClearFlags : uint32_t { kClearTarget = 0x1, kClearZBuffer = 0x2, kClearStencil = 0x4 };
 

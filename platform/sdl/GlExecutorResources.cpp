@@ -108,10 +108,11 @@ const GlExecutor::GlTexture* GlExecutor::TextureOf(const gfx::BaseTexture& textu
                      format.type, volume->Bits());
     } else {
         const auto& flat = static_cast<const gfx::Texture&>(texture);
-        const bool target = flat.Usage() & gfx::kUsageRenderTarget;
+        const bool target = flat.Usage() & (gfx::kUsageRenderTarget | gfx::kUsageDepthStencil);
         const bool autoMip = flat.Usage() & gfx::kUsageAutoGenMipmap;
         const uint32_t levels = flat.LevelCount();
-        // Render targets' contents live here only: they get storage, never the device's bytes.
+        // Render targets' and depth textures' contents live here only: they get storage, never the
+        // device's bytes.
         if (created || !target) {
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(autoMip ? 1000 : levels - 1));
             for (uint32_t l = 0; l < levels; ++l) {
@@ -185,8 +186,9 @@ unsigned GlExecutor::Framebuffer(const TargetKey& key) {
     glGenFramebuffers(1, &fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     GLenum drawBuffers[4] = {GL_NONE, GL_NONE, GL_NONE, GL_NONE};
+    // A target without colour gets no attachment: the draws write depth alone.
     for (size_t i = 0; i < key.colours.size(); ++i) {
-        if (!key.colours[i]) continue;
+        if (!key.colours[i] || key.colours[i]->GetFormat() == gfx::kFormatNoColour) continue;
         int level = 0;
         const GLuint texture = SurfaceTexture(*key.colours[i], &level);
         glFramebufferTexture2D(GL_FRAMEBUFFER, static_cast<GLenum>(GL_COLOR_ATTACHMENT0 + i), GL_TEXTURE_2D, texture,
@@ -194,10 +196,15 @@ unsigned GlExecutor::Framebuffer(const TargetKey& key) {
         drawBuffers[i] = static_cast<GLenum>(GL_COLOR_ATTACHMENT0 + i);
     }
     glDrawBuffers(4, drawBuffers);
-    glReadBuffer(key.colours[0] ? GL_COLOR_ATTACHMENT0 : GL_NONE);
-    if (key.depth)
+    glReadBuffer(drawBuffers[0]);
+    if (key.depth && key.depth->Container()) {
+        int level = 0;
+        const GLuint texture = SurfaceTexture(*key.depth, &level);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, texture, level);
+    } else if (key.depth) {
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
                                   DepthRenderbuffer(*key.depth));
+    }
     framebuffers_.emplace(key, fbo);
     return fbo;
 }

@@ -121,6 +121,9 @@ bool PixelFormatOf(uint32_t format, PixelFormat& out) {
         case gfx::kFormatG32R32F:
             out = {GL_RG32F, GL_RG, GL_FLOAT, false};
             return true;
+        case gfx::kFormatD32F:
+            out = {GL_DEPTH_COMPONENT32F, GL_DEPTH_COMPONENT, GL_FLOAT, false};
+            return true;
         default:
             return false;
     }

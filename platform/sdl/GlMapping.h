@@ -23,7 +23,7 @@ struct PixelFormat {
     unsigned type;
     bool opaque;  // alpha reads 1
 };
-// False for a format that is no colour texture.
+// False for a format that is no texture (a depth texture's is).
 bool PixelFormatOf(uint32_t format, PixelFormat& out);
 
 // The GL values of ZFunc, SrcBlend/DestBlend and BlendOp settings (an unknown value gives the

@@ -508,13 +508,22 @@ TEST_F(GameSoundInFlight, TheThunderRumblesThePadThroughTheMotionBusAndLeavesItA
 }
 
 // A season's turn lifts the flight's wind (the game parameter Season_Turn brings it 6 dB up over
-// 300 ms and lets it down from 1.5 s on): at its pitch it is louder in the second after the turn
-// than in the second before.
+// 300 ms and lets it down from 1.5 s on): round its pitch it is louder in the second after the
+// turn than in the second before. The wind is filtered noise: one frequency's level over a second
+// swings by half either way from block to block, so the level is taken across the sixth of an
+// octave round the pitch, at some thirty frequencies a block's bin apart.
 TEST_F(GameSoundInFlight, TheWindRisesAsTheSeasonTurns) {
     const size_t turn = From("season turned");
     const double hz = FlightWindHz(flight.script.MeanFlightSpeed(From("cruising") - second, turn));
-    const double before = sound.Level(hz, turn - second * 11 / 10, turn);
-    const double turning = sound.Level(hz, turn + second * 4 / 10, turn + second * 15 / 10);
+    const auto aroundThePitch = [&](size_t from, size_t to) {
+        double sum = 0.0;
+        int count = 0;
+        for (double f = hz * std::exp2(-1.0 / 12.0); f <= hz * std::exp2(1.0 / 12.0); f += 3.0, ++count)
+            sum += sound.Level(f, from, to);
+        return sum / count;
+    };
+    const double before = aroundThePitch(turn - second * 11 / 10, turn);
+    const double turning = aroundThePitch(turn + second * 4 / 10, turn + second * 15 / 10);
     RecordProperty("wind_rise_db", ::testing::PrintToString(Db(turning / before)));
     EXPECT_GT(before, 1e-3) << "the wind is heard at " << hz << " Hz";
     EXPECT_GT(Db(turning / before), 3.0) << "before " << before << ", turning " << turning;

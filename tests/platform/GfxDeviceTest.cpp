@@ -46,6 +46,28 @@ struct GfxDevice : ::testing::Test, gfxtest::DeviceFixture {
         held->Release();
         return r;
     }
+    // A case's call that creates a texture of 8 x 8 (released at once if the device took it).
+    static std::function<Result(GfxDevice&)> CreatingTexture(uint32_t usage, uint32_t format, Pool pool,
+                                                             uint32_t levels = 1) {
+        return [=](GfxDevice& f) {
+            Texture* t = nullptr;
+            const Result r = f.device->CreateTexture(8, 8, levels, usage, format, pool, &t);
+            if (t) t->Release();
+            return r;
+        };
+    }
+    // What `call` gives for the level of a new default-pool texture of 8 x 8, both released after.
+    template <class Call>
+    Result WithNewLevel(uint32_t usage, uint32_t format, Call call) {
+        Texture* t = nullptr;
+        Surface* level = nullptr;
+        if (Failed(device->CreateTexture(8, 8, 1, usage, format, Pool::kDefault, &t))) return kOk;
+        t->GetSurfaceLevel(0, &level);
+        const Result r = call(level);
+        level->Release();
+        t->Release();
+        return r;
+    }
     // A case's call that sets `viewport`.
     static std::function<Result(GfxDevice&)> SettingViewport(Viewport viewport) {
         return [viewport](GfxDevice& f) { return f.device->SetViewport(viewport); };
@@ -142,6 +164,33 @@ TEST_F(GfxDevice, BrokenRulesFailAndChangeNothing) {
              f.device->SetDepthStencilSurface(own);
              own->Release();
              return r;
+         }},
+        {"depth texture of a colour format", CreatingTexture(kUsageDepthStencil, kFormatA8R8G8B8, Pool::kDefault)},
+        {"float depth in a texture without the depth usage",
+         CreatingTexture(kUsageRenderTarget, kFormatD32F, Pool::kDefault)},
+        {"depth texture that is a render target too",
+         CreatingTexture(kUsageDepthStencil | kUsageRenderTarget, kFormatD32F, Pool::kDefault)},
+        {"depth texture in the managed pool", CreatingTexture(kUsageDepthStencil, kFormatD32F, Pool::kManaged)},
+        {"depth texture with its mipmaps", CreatingTexture(kUsageDepthStencil, kFormatD32F, Pool::kDefault, 0)},
+        {"target without colour that is no render target", CreatingTexture(0, kFormatNoColour, Pool::kDefault)},
+        {"depth texture bound as a colour target",
+         [](GfxDevice& f) {
+             return f.WithNewLevel(kUsageDepthStencil, kFormatD32F,
+                                   [&f](Surface* level) { return f.device->SetRenderTarget(0, level); });
+         }},
+        {"target without colour read as a texture",
+         [](GfxDevice& f) {
+             Texture* t = nullptr;
+             f.device->CreateTexture(8, 8, 1, kUsageRenderTarget, kFormatNoColour, Pool::kDefault, &t);
+             const Result r = f.device->SetTexture(0, t);
+             t->Release();
+             return r;
+         }},
+        {"depth texture copied",
+         [](GfxDevice& f) {
+             return f.WithNewLevel(kUsageDepthStencil, kFormatD32F, [&f](Surface* level) {
+                 return f.device->StretchRect(level, f.device->BackBuffer(), nullptr);
+             });
          }},
         {"viewport past the target's right edge", SettingViewport({32, 0, 33, 32})},
         {"viewport past the target's bottom edge", SettingViewport({0, 31, 8, 2})},
@@ -456,6 +505,42 @@ TEST_F(GfxDevice, ViewportsAndDepthSurfacesOfTheirOwnBindAndRecord) {
     EXPECT_NE(device->DepthStencil(), nullptr);
     EXPECT_EQ(device->DepthStencil()->Width(), 64u);
     EXPECT_EQ(device->Clear(kClearZBuffer, 0, 1.0f, 0), kOk);
+}
+
+// Depth alone: a target without colour as target 0 and a depth texture as the depth surface. A
+// clear writes the float depth into the texture, which is read afterwards as a texture (its
+// format recorded with it). Both live in the default pool: a reset waits until they are let go.
+TEST_F(GfxDevice, ADepthTextureTakesTheDepthWhereTargetZeroKeepsNoColour) {
+    Texture* noColour = nullptr;
+    Surface* target = BindNewTarget(96, 32, kFormatNoColour, &noColour);
+    ASSERT_TRUE(target);
+    Texture* depth = nullptr;
+    ASSERT_EQ(device->CreateTexture(96, 32, 1, kUsageDepthStencil, kFormatD32F, Pool::kDefault, &depth), kOk);
+    Surface* level = nullptr;
+    ASSERT_EQ(depth->GetSurfaceLevel(0, &level), kOk);
+    ASSERT_EQ(device->SetDepthStencilSurface(level), kOk);
+    EXPECT_EQ(device->GetViewport(), (Viewport{0, 0, 96, 32}));
+
+    ASSERT_EQ(device->Clear(kClearTarget | kClearZBuffer, 0xFFFFFFFFu, 0.25f, 0), kOk);
+    const Rect square{64, 0, 96, 32};
+    ASSERT_EQ(device->Clear(kClearZBuffer, 0, 0.75f, 0, &square), kOk);
+    EXPECT_FLOAT_EQ(SurfaceProbe::ReadPixel(*level, 63, 31).r, 0.25f);
+    EXPECT_FLOAT_EQ(SurfaceProbe::ReadPixel(*level, 64, 0).r, 0.75f) << "one float, not 24 bits";
+
+    ASSERT_EQ(device->SetRenderTarget(0, device->BackBuffer()), kOk);
+    ASSERT_EQ(device->SetDepthStencilSurface(nullptr), kOk);
+    ASSERT_EQ(device->SetTexture(0, depth), kOk);
+    const Command read = device->CurrentFrame().back();
+    EXPECT_EQ(read.op, Op::kSetTexture);
+    EXPECT_EQ(std::vector<uint32_t>(read.a + 1, read.a + 4), (std::vector<uint32_t>{96, 32, kFormatD32F}));
+
+    ASSERT_EQ(device->SetTexture(0, nullptr), kOk);
+    level->Release();
+    target->Release();
+    noColour->Release();
+    EXPECT_EQ(ResetHolding(depth), kInvalidCall) << "the depth texture still held";
+    ASSERT_EQ(device->Reset(device->GetPresentParameters()), kOk);
+    EXPECT_NE(device->DepthStencil(), nullptr);
 }
 
 TEST_F(GfxDevice, LostDeviceIsReportedUntilReset) {

@@ -105,7 +105,9 @@ TEST(GlMapping, StateValuesAndFormatsReadAsTheirGlCounterparts) {
         {kFormatA16B16G16R16F, true, GL_RGBA16F, GL_RGBA, false},
         {kFormatR32F, true, GL_R32F, GL_RED, false},
         {kFormatG32R32F, true, GL_RG32F, GL_RG, false},
+        {kFormatD32F, true, GL_DEPTH_COMPONENT32F, GL_DEPTH_COMPONENT, false},
         {kFormatD24S8, false, 0, 0, false},
+        {kFormatNoColour, false, 0, 0, false},
         {kFormatIndex16, false, 0, 0, false},
     };
     for (const Case& c : cases) {
