@@ -16,7 +16,6 @@ uniform mat4 projection;
 uniform mat4 shadow_view;
 uniform mat4 local_world;
 
-
 #ifdef QV_VERTEX
 layout(location = QV_POSITION) in vec4 in_position;
 // The instance record: the rows of the world matrix as stored, then the item colour.
