@@ -15,8 +15,9 @@ function(qv_library target)
   # The sanitizer builds, which only run the tests, compile the library in batches of sources
   # (cmake/QvBatches.cmake), a third of the compile time of its sources one by one; both make the
   # same batches. Every other build compiles each source alone, as the game ships, so a source
-  # that leans on what a neighbour in its batch included still fails there.
-  if(QV_SANITIZE OR QV_TSAN)
+  # that leans on what a neighbour in its batch included still fails there; QV_BATCHES asks for
+  # the batches in any build (two benchmark builds to compare, built quickly).
+  if(QV_SANITIZE OR QV_TSAN OR QV_BATCHES)
     qv_batches(${target} 12)
   endif()
   file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
