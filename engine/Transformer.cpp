@@ -26,12 +26,16 @@ inline void Transformer_::RefreshLeafRoot(TransformState& s) {
 
 void Transformer_::Update(float) {
     walk_.CloseHolesIfMany();
-    // Nothing the pass calls registers a transform, so the entries stay where they are: read
-    // from where they start, not through the array after every record's stores.
+    // Nothing the pass calls registers or unregisters a transform, so the entries stay as they
+    // are: read from where they start, not through the array after every record's stores, and
+    // each one a record ahead, before the stores of the record before it (read after them, the
+    // pass took 1 to 1.4 ns a record more).
     const std::size_t count = walk_.Size();
     TransformState* const* const entries = walk_.Data();
+    TransformState* next = count ? entries[0] : nullptr;
     for (std::size_t i = 0; i < count; ++i) {
-        TransformState* const state = entries[i];
+        TransformState* const state = next;
+        next = i + 1 < count ? entries[i + 1] : nullptr;
         if (!state) continue;
         // Most records are leaf roots, refreshed here with one test of the role.
         if (state->role == TransformState::kRoleLeafRoot)
