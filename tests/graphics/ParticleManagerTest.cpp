@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -33,7 +34,19 @@ struct Quads : Aperture::Photon::QuadParticleSystem {
         active = true;
         for (uint32_t i = 0; i < n; ++i) bodies[i].position = SD::Vec3(marker, static_cast<float>(i), 0.0f);
     }
+    void SetAlpha(uint32_t i, float alpha) { appearances[i].color = SD::Vec4(1.0f, 1.0f, 1.0f, alpha); }
 };
+
+// A view whose clip space is the world's (|x|, |y| <= 1, 0 <= z <= 1, w = 1), with the eye's x
+// and y along the world's.
+Aperture::Photon::SpriteView WorldAsClip() {
+    Aperture::Photon::SpriteView view;
+    view.judged = true;
+    for (int i = 0; i < 4; ++i) view.clipFromWorld[i * 5] = 1.0f;
+    view.clipPerEyeX[0] = 1.0f;
+    view.clipPerEyeY[1] = 1.0f;
+    return view;
+}
 
 struct ManagerFixture : gfxtest::GraphicsFixture {
     ParticleManager& Manager() { return *graphics->GetParticleManager(); }
@@ -150,6 +163,104 @@ TEST(ParticleManager, AJudgedBandLeavesOutOnlyTheSpritesPlainlyOutsideIt) {
         f.Device().EndScene();
         f.Device().Present();
     }
+}
+
+// A draw judged in its view leaves out the sprites that cannot leave a mark there: no alpha (the
+// point effect adds colour weighted by alpha), no size, or a square wholly beyond one clip
+// plane; a square reaching into the view, or beyond a plane by less than the rounding margin,
+// stays for the renderer to clip. Clip space here is the world's (|x|, |y| <= 1, 0 <= z <= 1,
+// w = 1) and the eye's x and y are clip x and y: a sprite of size 1 reaches 0.7072 from its centre.
+TEST(ParticleManager, ADrawJudgedInItsViewLeavesOutTheSpritesThatCannotShow) {
+    struct Sprite {
+        SD::Vec3 position;
+        float size, alpha;
+        bool kept;
+    };
+    const Sprite sprites[] = {
+        {{0.0f, 0.0f, 0.5f}, 1.0f, 1.0f, true},      {{0.0f, 0.0f, 0.5f}, 1.0f, 0.0f, false},
+        {{0.0f, 0.0f, 0.5f}, 0.0f, 1.0f, false},     {{0.0f, 0.0f, 0.5f}, 0.004f, 0.01f, true},
+        {{1.5f, 0.0f, 0.5f}, 1.0f, 1.0f, true},      {{1.8f, 0.0f, 0.5f}, 1.0f, 1.0f, false},
+        {{-1.8f, 0.0f, 0.5f}, 1.0f, 1.0f, false},    {{0.0f, 1.8f, 0.5f}, 1.0f, 1.0f, false},
+        {{0.0f, -1.8f, 0.5f}, 1.0f, 1.0f, false},    {{0.0f, -1.7f, 0.5f}, 1.0f, 1.0f, true},
+        {{0.0f, 0.0f, -0.5f}, 1.0f, 1.0f, false},    {{0.0f, 0.0f, 1.5f}, 1.0f, 1.0f, false},
+        {{0.0f, 0.0f, -0.00001f}, 1.0f, 1.0f, true}, {{1.7071f, 0.0f, 0.5f}, 1.0f, 1.0f, true},
+        {{0.0f, 0.0f, -0.001f}, 1.0f, 1.0f, false},  {{0.0f, 0.0f, 0.5f}, 1.0f, -0.5f, true},
+    };
+    struct Listed : Aperture::Photon::ParticleSystem {
+        explicit Listed(const std::vector<Sprite>& list) {
+            particleCount = static_cast<uint32_t>(list.size());
+            active = true;
+            for (uint32_t i = 0; i < particleCount; ++i) {
+                particles[i].position = list[i].position;
+                particles[i].size = list[i].size;
+                particles[i].color = SD::Vec4(1.0f, 1.0f, 1.0f, list[i].alpha);
+                particles[i].slice = static_cast<float>(i);
+            }
+        }
+    } system(std::vector<Sprite>(std::begin(sprites), std::end(sprites)));
+    Aperture::Photon::SpriteWidths view;
+    view.view = WorldAsClip();
+    std::vector<float> expected;
+    for (uint32_t i = 0; i < std::size(sprites); ++i)
+        if (sprites[i].kept) expected.push_back(static_cast<float>(i));
+
+    ManagerFixture f;
+    std::vector<CulledParticles*> list{&system};
+    for (const bool judged : {true, false}) {
+        f.Device().BeginScene();
+        f.Manager().DrawPointSprites(list, f.Manager().GetPointEffect(), 1280.0f,
+                                     judged ? view : Aperture::Photon::SpriteWidths());
+        const size_t drawn = judged ? expected.size() : std::size(sprites);
+        ASSERT_EQ(f.Batches(), std::vector<uint32_t>{static_cast<uint32_t>(drawn)}) << judged;
+        using Record = Aperture::Photon::ParticleVertexRecord;
+        for (uint32_t i = 0; judged && i < drawn; ++i)
+            EXPECT_EQ(
+                static_cast<float>(
+                    f.ReadInstance<Record>(gfxtest::ParticleManagerProbe::GetPointInstances(f.Manager()), i).slice),
+                expected[i])
+                << "record " << i;
+        f.Device().EndScene();
+        f.Device().Present();
+    }
+}
+
+// Quads judged in their view the same way: their corners lie half their first and second world
+// rows from their centre, so a turned or stretched quad reaches as far as its rows say.
+TEST(ParticleManager, QuadsJudgedInTheirViewKeepOnlyThoseThatCanShow) {
+    struct Placed {
+        SD::Vec3 position;
+        float scaleX, alpha;
+        bool kept;
+    };
+    const Placed quads[] = {
+        {{0.0f, 0.0f, 0.5f}, 1.0f, 1.0f, true},   {{0.0f, 0.0f, 0.5f}, 1.0f, 0.0f, false},
+        {{1.4f, 0.0f, 0.5f}, 1.0f, 1.0f, true},   {{1.6f, 0.0f, 0.5f}, 1.0f, 1.0f, false},
+        {{1.6f, 0.0f, 0.5f}, 1.4f, 1.0f, true},   {{0.0f, 1.6f, 0.5f}, 1.4f, 1.0f, false},
+        {{0.0f, 0.0f, -0.5f}, 1.0f, 1.0f, false}, {{0.0f, 0.0f, 1.0f}, 1.0f, 1.0f, true},
+    };
+    Quads system(static_cast<uint32_t>(std::size(quads)), 0.0f);
+    for (uint32_t i = 0; i < std::size(quads); ++i) {
+        Aperture::Photon::QuadBody& body = system.GetBody(i);
+        Aperture::Photon::SetIdentityOrientation(body);
+        body.position = quads[i].position;
+        body.scaleX = quads[i].scaleX;
+        body.scaleY = 1.0f;
+        system.SetAlpha(i, quads[i].alpha);
+    }
+    ManagerFixture f;
+    std::vector<CulledParticles*> list{&system};
+    f.Device().BeginScene();
+    f.Manager().DrawQuadSprites(list, f.Manager().GetQuadEffect(), WorldAsClip());
+    std::vector<uint32_t> kept;
+    for (uint32_t i = 0; i < std::size(quads); ++i)
+        if (quads[i].kept) kept.push_back(i);
+    ASSERT_EQ(f.Batches(), std::vector<uint32_t>{static_cast<uint32_t>(kept.size())});
+    using Record = Aperture::Photon::QuadParticleVertexRecord;
+    for (uint32_t i = 0; i < kept.size(); ++i)
+        EXPECT_EQ(f.ReadInstance<Record>(gfxtest::ParticleManagerProbe::GetQuadInstances(f.Manager()), i).world[12],
+                  quads[kept[i]].position.x)
+            << "record " << i;
+    f.Device().EndScene();
 }
 
 TEST(ParticleManager, QuadSystemsAreBatchedWholeFromTheBufferStart) {
