@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "DrawStateRecorder.h"
+#include "ParticleTestSupport.h"
 #include "SceneTestSupport.h"
 #include "core/MessageSystem.h"
 #include "core/RTTI.h"
@@ -480,26 +481,12 @@ uint32_t InstancesDrawnBy(const std::vector<std::string>& trace, const std::stri
 // leave no mark and are not sent; those in view, and one reaching into it from beside it, are.
 // The camera stands at z -1 looking along +z.
 TEST(FramePasses, OnlyTheSpritesThatCanShowInTheViewAreSent) {
-    struct Sprite {
-        SD::Vec3 position;
-        float size, alpha;
-    };
+    using Sprite = particletest::PlacedSprite;
     // At z 20 the view reaches about 20 up and down: the third one's centre lies above it, its
     // square (a quad's 1.5 from the centre, a sprite's 2.1) reaches into it.
     const Sprite shown[] = {{{0, 0, 20}, 0.2f, 1.0f}, {{2, 1, 10}, 0.2f, 0.5f}, {{0, 21, 20}, 3.0f, 1.0f}};
     const Sprite hidden[] = {{{0, 0, 20}, 0.2f, 0.0f},   {{0, 0, 20}, 0.0f, 1.0f},   {{0, 0, -20}, 0.2f, 1.0f},
                              {{500, 0, 20}, 0.2f, 1.0f}, {{0, -90, 20}, 0.2f, 1.0f}, {{0, 0, 1e9f}, 0.2f, 1.0f}};
-    struct Points : Aperture::Photon::ParticleSystem {
-        explicit Points(const std::vector<Sprite>& sprites) {
-            particleCount = static_cast<uint32_t>(sprites.size());
-            active = true;
-            for (uint32_t i = 0; i < particleCount; ++i) {
-                particles[i].position = sprites[i].position;
-                particles[i].size = sprites[i].size;
-                particles[i].color = SD::Vec4(1, 1, 1, sprites[i].alpha);
-            }
-        }
-    };
     // Quads of one unit, facing the eye; a radius makes the system drawn where its sphere shows.
     struct Quads : Aperture::Photon::QuadParticleSystem {
         explicit Quads(const std::vector<Sprite>& sprites) {
@@ -519,7 +506,7 @@ TEST(FramePasses, OnlyTheSpritesThatCanShowInTheViewAreSent) {
     // The reflection (of the scene's pond) is not judged: left out here.
     FrameFixture f("render_depth_of_field=false\nreflection_quality=no\n");
     f.BuildSmallScene();
-    Points points(all);
+    particletest::PlacedPoints points(all);
     Quads quads(all);
     f.graphics->GetSceneLists().PointParticles().PushBack(&points);
     f.graphics->GetSceneLists().QuadParticles().PushBack(&quads);

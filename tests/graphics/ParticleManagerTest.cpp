@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "GraphicsTestSupport.h"
+#include "ParticleTestSupport.h"
 #include "graphics/Graphics.h"
 #include "graphics/photon/ParticleManager.h"
 #include "graphics/photon/ParticleSystem.h"
@@ -57,6 +58,15 @@ struct ManagerFixture : gfxtest::GraphicsFixture {
             if (c.op == Op::kSetStreamSourceFreq && c.a[0] == 0 && (c.a[1] & platform::gfx::kStreamIndexedData))
                 counts.push_back(c.a[1] & ~platform::gfx::kStreamIndexedData);
         return counts;
+    }
+    // The images (slices) of the first `n` point records of the buffer.
+    std::vector<uint32_t> PointSlices(uint32_t n) {
+        std::vector<uint32_t> slices;
+        for (uint32_t i = 0; i < n; ++i)
+            slices.push_back(ReadInstance<Aperture::Photon::ParticleVertexRecord>(
+                                 gfxtest::ParticleManagerProbe::GetPointInstances(Manager()), i)
+                                 .slice);
+        return slices;
     }
     size_t Count(Op op) {
         size_t n = 0;
@@ -171,38 +181,29 @@ TEST(ParticleManager, AJudgedBandLeavesOutOnlyTheSpritesPlainlyOutsideIt) {
 // stays for the renderer to clip. Clip space here is the world's (|x|, |y| <= 1, 0 <= z <= 1,
 // w = 1) and the eye's x and y are clip x and y: a sprite of size 1 reaches 0.7072 from its centre.
 TEST(ParticleManager, ADrawJudgedInItsViewLeavesOutTheSpritesThatCannotShow) {
-    struct Sprite {
-        SD::Vec3 position;
-        float size, alpha;
+    struct Case {
+        particletest::PlacedSprite sprite;
         bool kept;
+    } const cases[] = {
+        {{{0.0f, 0.0f, 0.5f}, 1.0f, 1.0f}, true},      {{{0.0f, 0.0f, 0.5f}, 1.0f, 0.0f}, false},
+        {{{0.0f, 0.0f, 0.5f}, 0.0f, 1.0f}, false},     {{{0.0f, 0.0f, 0.5f}, 0.004f, 0.01f}, true},
+        {{{1.5f, 0.0f, 0.5f}, 1.0f, 1.0f}, true},      {{{1.8f, 0.0f, 0.5f}, 1.0f, 1.0f}, false},
+        {{{-1.8f, 0.0f, 0.5f}, 1.0f, 1.0f}, false},    {{{0.0f, 1.8f, 0.5f}, 1.0f, 1.0f}, false},
+        {{{0.0f, -1.8f, 0.5f}, 1.0f, 1.0f}, false},    {{{0.0f, -1.7f, 0.5f}, 1.0f, 1.0f}, true},
+        {{{0.0f, 0.0f, -0.5f}, 1.0f, 1.0f}, false},    {{{0.0f, 0.0f, 1.5f}, 1.0f, 1.0f}, false},
+        {{{0.0f, 0.0f, -0.00001f}, 1.0f, 1.0f}, true}, {{{1.7071f, 0.0f, 0.5f}, 1.0f, 1.0f}, true},
+        {{{0.0f, 0.0f, -0.001f}, 1.0f, 1.0f}, false},  {{{0.0f, 0.0f, 0.5f}, 1.0f, -0.5f}, true},
     };
-    const Sprite sprites[] = {
-        {{0.0f, 0.0f, 0.5f}, 1.0f, 1.0f, true},      {{0.0f, 0.0f, 0.5f}, 1.0f, 0.0f, false},
-        {{0.0f, 0.0f, 0.5f}, 0.0f, 1.0f, false},     {{0.0f, 0.0f, 0.5f}, 0.004f, 0.01f, true},
-        {{1.5f, 0.0f, 0.5f}, 1.0f, 1.0f, true},      {{1.8f, 0.0f, 0.5f}, 1.0f, 1.0f, false},
-        {{-1.8f, 0.0f, 0.5f}, 1.0f, 1.0f, false},    {{0.0f, 1.8f, 0.5f}, 1.0f, 1.0f, false},
-        {{0.0f, -1.8f, 0.5f}, 1.0f, 1.0f, false},    {{0.0f, -1.7f, 0.5f}, 1.0f, 1.0f, true},
-        {{0.0f, 0.0f, -0.5f}, 1.0f, 1.0f, false},    {{0.0f, 0.0f, 1.5f}, 1.0f, 1.0f, false},
-        {{0.0f, 0.0f, -0.00001f}, 1.0f, 1.0f, true}, {{1.7071f, 0.0f, 0.5f}, 1.0f, 1.0f, true},
-        {{0.0f, 0.0f, -0.001f}, 1.0f, 1.0f, false},  {{0.0f, 0.0f, 0.5f}, 1.0f, -0.5f, true},
-    };
-    struct Listed : Aperture::Photon::ParticleSystem {
-        explicit Listed(const std::vector<Sprite>& list) {
-            particleCount = static_cast<uint32_t>(list.size());
-            active = true;
-            for (uint32_t i = 0; i < particleCount; ++i) {
-                particles[i].position = list[i].position;
-                particles[i].size = list[i].size;
-                particles[i].color = SD::Vec4(1.0f, 1.0f, 1.0f, list[i].alpha);
-                particles[i].slice = static_cast<float>(i);
-            }
-        }
-    } system(std::vector<Sprite>(std::begin(sprites), std::end(sprites)));
+    std::vector<particletest::PlacedSprite> sprites;
+    std::vector<uint32_t> all, kept;
+    for (const Case& c : cases) {
+        if (c.kept) kept.push_back(static_cast<uint32_t>(sprites.size()));
+        all.push_back(static_cast<uint32_t>(sprites.size()));
+        sprites.push_back(c.sprite);
+    }
+    particletest::PlacedPoints system(sprites);
     Aperture::Photon::SpriteWidths view;
     view.view = WorldAsClip();
-    std::vector<float> expected;
-    for (uint32_t i = 0; i < std::size(sprites); ++i)
-        if (sprites[i].kept) expected.push_back(static_cast<float>(i));
 
     ManagerFixture f;
     std::vector<CulledParticles*> list{&system};
@@ -210,15 +211,9 @@ TEST(ParticleManager, ADrawJudgedInItsViewLeavesOutTheSpritesThatCannotShow) {
         f.Device().BeginScene();
         f.Manager().DrawPointSprites(list, f.Manager().GetPointEffect(), 1280.0f,
                                      judged ? view : Aperture::Photon::SpriteWidths());
-        const size_t drawn = judged ? expected.size() : std::size(sprites);
-        ASSERT_EQ(f.Batches(), std::vector<uint32_t>{static_cast<uint32_t>(drawn)}) << judged;
-        using Record = Aperture::Photon::ParticleVertexRecord;
-        for (uint32_t i = 0; judged && i < drawn; ++i)
-            EXPECT_EQ(
-                static_cast<float>(
-                    f.ReadInstance<Record>(gfxtest::ParticleManagerProbe::GetPointInstances(f.Manager()), i).slice),
-                expected[i])
-                << "record " << i;
+        const std::vector<uint32_t>& expected = judged ? kept : all;
+        ASSERT_EQ(f.Batches(), std::vector<uint32_t>{static_cast<uint32_t>(expected.size())}) << judged;
+        EXPECT_EQ(f.PointSlices(static_cast<uint32_t>(expected.size())), expected) << judged;
         f.Device().EndScene();
         f.Device().Present();
     }
@@ -251,15 +246,15 @@ TEST(ParticleManager, QuadsJudgedInTheirViewKeepOnlyThoseThatCanShow) {
     std::vector<CulledParticles*> list{&system};
     f.Device().BeginScene();
     f.Manager().DrawQuadSprites(list, f.Manager().GetQuadEffect(), WorldAsClip());
-    std::vector<uint32_t> kept;
-    for (uint32_t i = 0; i < std::size(quads); ++i)
-        if (quads[i].kept) kept.push_back(i);
+    std::vector<float> kept, sent;
+    for (const Placed& q : quads)
+        if (q.kept) kept.push_back(q.position.x);
     ASSERT_EQ(f.Batches(), std::vector<uint32_t>{static_cast<uint32_t>(kept.size())});
-    using Record = Aperture::Photon::QuadParticleVertexRecord;
     for (uint32_t i = 0; i < kept.size(); ++i)
-        EXPECT_EQ(f.ReadInstance<Record>(gfxtest::ParticleManagerProbe::GetQuadInstances(f.Manager()), i).world[12],
-                  quads[kept[i]].position.x)
-            << "record " << i;
+        sent.push_back(f.ReadInstance<Aperture::Photon::QuadParticleVertexRecord>(
+                            gfxtest::ParticleManagerProbe::GetQuadInstances(f.Manager()), i)
+                           .world[12]);
+    EXPECT_EQ(sent, kept);
     f.Device().EndScene();
 }
 
