@@ -91,6 +91,20 @@ void ToClip(const float* p, float w, const SpriteView& view, float clip[4]) {
     for (int j = 0; j < 4; ++j) clip[j] = p[0] * m[j] + p[1] * m[4 + j] + p[2] * m[8 + j] + w * m[12 + j];
 }
 
+// Moves the records that may show in `view` to the front, in their order; returns their count.
+template <class Record>
+uint32_t KeepThoseInView(Record* first, uint32_t count, const SpriteView& view) {
+    if (!view.judged) return count;
+    return static_cast<uint32_t>(
+        std::remove_if(first, first + count, [&view](const Record& r) { return !MayShowInView(r, view); }) - first);
+}
+
+platform::gfx::Device* DeviceOf(Resource::ResourceManager* resources) {
+    return resources ? resources->GetDevice() : nullptr;
+}
+
+}  // namespace
+
 // A point sprite's square faces the eye: its corners lie along the eye's x and y.
 bool MayShowInView(const ParticleVertexRecord& record, const SpriteView& view) {
     if (record.color[3] == 0.0f || (record.sizeWhole == 0 && record.sizeFraction == 0)) return false;
@@ -109,20 +123,6 @@ bool MayShowInView(const QuadParticleVertexRecord& record, const SpriteView& vie
     ToClip(record.world + 4, 0.0f, view, alongY);
     return !SquareBeyondView(clip, alongX, alongY, 0.5f);
 }
-
-// Moves the records that may show in `view` to the front, in their order; returns their count.
-template <class Record>
-uint32_t KeepThoseInView(Record* first, uint32_t count, const SpriteView& view) {
-    if (!view.judged) return count;
-    return static_cast<uint32_t>(
-        std::remove_if(first, first + count, [&view](const Record& r) { return !MayShowInView(r, view); }) - first);
-}
-
-platform::gfx::Device* DeviceOf(Resource::ResourceManager* resources) {
-    return resources ? resources->GetDevice() : nullptr;
-}
-
-}  // namespace
 
 ParticleManager::ParticleManager(Resource::ResourceManager* resourceManager) : resources(resourceManager) {
     std::memset(staging, 0, sizeof(staging));

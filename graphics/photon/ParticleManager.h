@@ -45,6 +45,11 @@ struct SpriteView {
     float clipPerEyeY[4] = {};
 };
 
+// Whether a record may leave a mark in a judged view (a point sprite's square faces the eye; a
+// quad's corners lie half its first and second world rows from its centre).
+bool MayShowInView(const ParticleVertexRecord& record, const SpriteView& view);
+bool MayShowInView(const QuadParticleVertexRecord& record, const SpriteView& view);
+
 // The sprites a point draw keeps by their width in pixels of its target (before the cap on
 // that width): from `from` up to `below`, every width from `from` while `below` is 0. The shader
 // judges every sprite; with `pixelsPerUnit` set the draw leaves out beforehand the sprites
