@@ -442,7 +442,7 @@ void Graphics_::ScenePass(Resource::RenderBuffer* color, Resource::RenderBuffer*
     Resource::Effect* depthEffect = mainView ? GetEffect("particle_depth") : nullptr;
     if (depthEffect) {
         BindTarget(geometry, depthEffect);
-        DrawParticles(ParticleStage::kDepth, scene.pointParticles);
+        DrawParticles(ParticleStage::kDepth, scene.pointParticles, Photon::SpriteView());
         geometry->Unbind();
     }
 
@@ -465,11 +465,12 @@ void Graphics_::ScenePass(Resource::RenderBuffer* color, Resource::RenderBuffer*
     if (mainView) DrawReflective("Reflective", scene.reflective);
     DrawTransparent(scene.transparent);
     DrawPointSprites(color, geometry, scene.pointParticles, view, mainView);
-    DrawParticles(ParticleStage::kQuad, scene.quadParticles);
+    DrawParticles(ParticleStage::kQuad, scene.quadParticles, mainView ? SpriteViewOf(view) : Photon::SpriteView());
     color->Unbind();
 }
 
-void Graphics_::DrawParticles(ParticleStage stage, const std::vector<CulledParticles*>& systems) {
+void Graphics_::DrawParticles(ParticleStage stage, const std::vector<CulledParticles*>& systems,
+                              const Photon::SpriteView& view) {
     if (!particleManager || systems.empty()) return;
     const float width = static_cast<float>(renderWidth) * sceneScale;
     switch (stage) {
@@ -479,7 +480,7 @@ void Graphics_::DrawParticles(ParticleStage stage, const std::vector<CulledParti
                 particleManager->DrawPointSprites(systems, effect, width);
             break;
         case ParticleStage::kQuad:
-            particleManager->DrawQuadSprites(systems, particleManager->GetQuadEffect());
+            particleManager->DrawQuadSprites(systems, particleManager->GetQuadEffect(), view);
             break;
     }
 }

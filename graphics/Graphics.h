@@ -45,6 +45,7 @@ namespace Aperture {
 
 namespace Photon {
 class ParticleManager;
+struct SpriteView;
 struct SpriteWidths;
 }  // namespace Photon
 
@@ -309,12 +310,15 @@ private:
     void CreatePassResources();
     // Up to eight of the view's lights, with their positions in that view, as "light_info".
     void FillForwardLights(const std::vector<Light*>& lights, const SD::Mtx44& view);
-    void DrawParticles(ParticleStage stage, const std::vector<CulledParticles*>& systems);
+    // The quads are judged in `view` (Photon::SpriteView), the depth step's sprites not.
+    void DrawParticles(ParticleStage stage, const std::vector<CulledParticles*>& systems,
+                       const Photon::SpriteView& view);
     // Into the bound colour target of a view: in the main view the sprites of kSmallSpritePixels
     // and wider go through the particle target.
     void DrawPointSprites(Resource::RenderBuffer* color, Resource::RenderBuffer* geometry,
                           const std::vector<CulledParticles*>& systems, const SD::Mtx44& view, bool mainView);
     Photon::SpriteWidths SpriteBand(const SD::Mtx44& view, float targetWidth, float from, float below) const;
+    Photon::SpriteView SpriteViewOf(const SD::Mtx44& view) const;
     void DrawMesh(Resource::Mesh* mesh, Resource::Effect* effect, unsigned passes);
     // One instanced draw of up to kInstancesPerDraw items through the pass of the material.
     void DrawInstanced(const std::string& pass, Resource::Mesh* mesh, Resource::Material* material,

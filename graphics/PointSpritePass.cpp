@@ -18,18 +18,30 @@
 
 namespace Aperture {
 
-// The band of widths of a draw into a target `targetWidth` pixels wide, judged in the view too.
-Photon::SpriteWidths Graphics_::SpriteBand(const SD::Mtx44& view, float targetWidth, float from, float below) const {
+// The view's judgement of its sprites (Photon::SpriteView), with the shared view and projection.
+Photon::SpriteView Graphics_::SpriteViewOf(const SD::Mtx44& view) const {
     platform::gfx::Matrix viewMatrix, projectionMatrix;
     std::memcpy(viewMatrix.m, view.m, sizeof(viewMatrix.m));
     std::memcpy(projectionMatrix.m, projection.m, sizeof(projectionMatrix.m));
-    // Row vectors: a point's clip w is its dot product with the last column of view x projection.
     const platform::gfx::Matrix toClip = platform::gfx::MatrixMultiply(viewMatrix, projectionMatrix);
+    Photon::SpriteView judged;
+    judged.judged = true;
+    std::memcpy(judged.clipFromWorld, toClip.m, sizeof(judged.clipFromWorld));
+    std::memcpy(judged.clipPerEyeX, projectionMatrix.m, sizeof(judged.clipPerEyeX));
+    std::memcpy(judged.clipPerEyeY, projectionMatrix.m + 4, sizeof(judged.clipPerEyeY));
+    return judged;
+}
+
+// The band of widths of a draw into a target `targetWidth` pixels wide, judged in the view too.
+Photon::SpriteWidths Graphics_::SpriteBand(const SD::Mtx44& view, float targetWidth, float from, float below) const {
     Photon::SpriteWidths widths;
     widths.from = from;
     widths.below = below;
     widths.pixelsPerUnit = projection.m[0] * 0.5f * targetWidth;
-    widths.depthFromWorld = SD::Vec4(toClip.m[3], toClip.m[7], toClip.m[11], toClip.m[15]);
+    widths.view = SpriteViewOf(view);
+    // Row vectors: a point's clip w is its dot product with the last column of view x projection.
+    const float* toClip = widths.view.clipFromWorld;
+    widths.depthFromWorld = SD::Vec4(toClip[3], toClip[7], toClip[11], toClip[15]);
     return widths;
 }
 

@@ -1,6 +1,7 @@
 #include "graphics/photon/ParticleManager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "core/ErrorReport.h"
@@ -55,11 +56,73 @@ bool MayBeInBand(const ParticleVertexRecord& record, const SpriteWidths& widths)
            (widths.below <= 0.0f || pixels < widths.below * (1.0f + kBandMargin));
 }
 
+// A sprite's square, turned by any angle about its centre in the eye's x and y, lies within this
+// many units of size of its centre along each (half its diagonal, rounded up).
+constexpr float kSquareReach = 0.7072f;
+// How far beyond a clip plane, relative to the size of the coordinates, a square must lie to be
+// left out: the renderer's own arithmetic rounds otherwise than this (single precision, a few
+// units of 2^-24 of the coordinates).
+constexpr float kClipMargin = 1.0f / 65536.0f;
+
+// Whether a square lies wholly beyond one of the view's clip planes (-w <= x, y <= w, 0 <= z <= w):
+// its centre at `clip`, its corners at the centre plus or minus `reach` times `alongX` and times
+// `alongY`. A plane is a . clip > 0 outside; over the corners a . clip is least at the centre's
+// value less the reach times |a . alongX| + |a . alongY|.
+bool SquareBeyondView(const float clip[4], const float alongX[4], const float alongY[4], float reach) {
+    static constexpr float kPlanes[6][4] = {{1, 0, 0, -1},  {-1, 0, 0, -1}, {0, 1, 0, -1},
+                                            {0, -1, 0, -1}, {0, 0, -1, 0},  {0, 0, 1, -1}};
+    const float scale = std::fabs(clip[0]) + std::fabs(clip[1]) + std::fabs(clip[2]) + std::fabs(clip[3]);
+    for (const auto& a : kPlanes) {
+        float centre = 0.0f, x = 0.0f, y = 0.0f;
+        for (int j = 0; j < 4; ++j) {
+            centre += a[j] * clip[j];
+            x += a[j] * alongX[j];
+            y += a[j] * alongY[j];
+        }
+        const float spread = reach * (std::fabs(x) + std::fabs(y));
+        if (centre - spread > kClipMargin * (scale + spread)) return true;
+    }
+    return false;
+}
+
+// A world point (w 1) or direction (w 0) in the view's clip space.
+void ToClip(const float* p, float w, const SpriteView& view, float clip[4]) {
+    const float* m = view.clipFromWorld;
+    for (int j = 0; j < 4; ++j) clip[j] = p[0] * m[j] + p[1] * m[4 + j] + p[2] * m[8 + j] + w * m[12 + j];
+}
+
+// Moves the records that may show in `view` to the front, in their order; returns their count.
+template <class Record>
+uint32_t KeepThoseInView(Record* first, uint32_t count, const SpriteView& view) {
+    if (!view.judged) return count;
+    return static_cast<uint32_t>(
+        std::remove_if(first, first + count, [&view](const Record& r) { return !MayShowInView(r, view); }) - first);
+}
+
 platform::gfx::Device* DeviceOf(Resource::ResourceManager* resources) {
     return resources ? resources->GetDevice() : nullptr;
 }
 
 }  // namespace
+
+// A point sprite's square faces the eye: its corners lie along the eye's x and y.
+bool MayShowInView(const ParticleVertexRecord& record, const SpriteView& view) {
+    if (record.color[3] == 0.0f || (record.sizeWhole == 0 && record.sizeFraction == 0)) return false;
+    float clip[4];
+    ToClip(record.position, 1.0f, view, clip);
+    const float size = static_cast<float>(record.sizeWhole) + static_cast<float>(record.sizeFraction) / 255.0f;
+    return !SquareBeyondView(clip, view.clipPerEyeX, view.clipPerEyeY, kSquareReach * size);
+}
+
+// A quad's corners lie half its first and second world rows from its centre, the last row.
+bool MayShowInView(const QuadParticleVertexRecord& record, const SpriteView& view) {
+    if (record.color[3] == 0.0f) return false;
+    float clip[4], alongX[4], alongY[4];
+    ToClip(record.world + 12, 1.0f, view, clip);
+    ToClip(record.world, 0.0f, view, alongX);
+    ToClip(record.world + 4, 0.0f, view, alongY);
+    return !SquareBeyondView(clip, alongX, alongY, 0.5f);
+}
 
 ParticleManager::ParticleManager(Resource::ResourceManager* resourceManager) : resources(resourceManager) {
     std::memset(staging, 0, sizeof(staging));
@@ -130,13 +193,14 @@ void ParticleManager::DrawPointSprites(const std::vector<CulledParticles*>& list
         // The cursor moves by what the system really wrote (an inactive one writes nothing) and
         // the draw keeps: a band judged here spares the renderer the vertices of the other band.
         uint32_t kept = system->WriteVertices(staging + instances, n);
+        ParticleVertexRecord* first = staging + instances;
         if (widths.pixelsPerUnit > 0.0f) {
-            ParticleVertexRecord* first = staging + instances;
             kept = static_cast<uint32_t>(
                 std::remove_if(first, first + kept,
                                [&widths](const ParticleVertexRecord& record) { return !MayBeInBand(record, widths); }) -
                 first);
         }
+        kept = KeepThoseInView(first, kept, widths.view);
         written += kPointStride * kept;
         instances += kept;
     }
@@ -152,7 +216,8 @@ void ParticleManager::DrawQuads(Resource::Effect* effect, unsigned passCount, ui
                                    kQuadStride);
 }
 
-void ParticleManager::DrawQuadSprites(const std::vector<CulledParticles*>& list, Resource::Effect* effect) {
+void ParticleManager::DrawQuadSprites(const std::vector<CulledParticles*>& list, Resource::Effect* effect,
+                                      const SpriteView& view) {
     SD::ProfileScope scope("Rendering Quad-Sprite Particles");
     platform::gfx::Device* device = DeviceOf(resources);
     if (!device || !effect || !quadInstances || !quadInstances->GetBuffer()) return;
@@ -178,7 +243,8 @@ void ParticleManager::DrawQuadSprites(const std::vector<CulledParticles*>& list,
             Debug::ShowErrorBox("graphics\\InstanceBuffer", 136, "Error: could not lock instance buffer.");
             continue;
         }
-        const uint32_t wrote = system->WriteVertices(static_cast<QuadParticleVertexRecord*>(data), n);
+        auto* records = static_cast<QuadParticleVertexRecord*>(data);
+        const uint32_t wrote = KeepThoseInView(records, system->WriteVertices(records, n), view);
         buffer->Unlock();
         written += kQuadStride * wrote;
     }

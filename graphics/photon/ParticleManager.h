@@ -31,6 +31,25 @@ class QuadParticleVertex;
 
 namespace Aperture::Photon {
 
+// The view a draw judges its sprites in, when `judged`: it leaves out those that cannot leave a
+// mark there, of no alpha (the particle effects add a sprite's colour weighted by its alpha) or
+// no size, or whose square lies wholly beyond one of the view's clip planes; the renderer would
+// transform their corners and clip them away.
+struct SpriteView {
+    bool judged = false;
+    // A world point p's clip coordinates (row vectors, depth 0 to w): p times this, w of p 1.
+    float clipFromWorld[16] = {};
+    // What one unit along the eye's x and along its y adds to a point's clip coordinates (the
+    // projection's first two rows).
+    float clipPerEyeX[4] = {};
+    float clipPerEyeY[4] = {};
+};
+
+// Whether a record may leave a mark in a judged view (a point sprite's square faces the eye; a
+// quad's corners lie half its first and second world rows from its centre).
+bool MayShowInView(const ParticleVertexRecord& record, const SpriteView& view);
+bool MayShowInView(const QuadParticleVertexRecord& record, const SpriteView& view);
+
 // The sprites a point draw keeps by their width in pixels of its target (before the cap on
 // that width): from `from` up to `below`, every width from `from` while `below` is 0. The shader
 // judges every sprite; with `pixelsPerUnit` set the draw leaves out beforehand the sprites
@@ -42,6 +61,7 @@ struct SpriteWidths {
     // target's width), and the depth (clip w) of a world point p: dot(p, xyz) + w.
     float pixelsPerUnit = 0.0f;
     SD::Vec4 depthFromWorld{0.0f, 0.0f, 0.0f, 0.0f};
+    SpriteView view;
 };
 
 class ParticleManager {
@@ -67,7 +87,8 @@ public:
     // `effect`, then the quad systems with theirs. Lists come from Graphics_::GetScene.
     void DrawPointSprites(const std::vector<CulledParticles*>& list, Resource::Effect* effect, float viewportWidth,
                           SpriteWidths widths = SpriteWidths());
-    void DrawQuadSprites(const std::vector<CulledParticles*>& list, Resource::Effect* effect);
+    void DrawQuadSprites(const std::vector<CulledParticles*>& list, Resource::Effect* effect,
+                         const SpriteView& view = SpriteView());
 
     Resource::Effect* GetPointEffect() const { return pointEffect; }
     Resource::Effect* GetQuadEffect() const { return quadEffect; }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "SessionSuite.h"
+#include "graphics/photon/ParticleManager.h"
 #include "graphics/photon/ParticleSystem.h"
 #include "graphics/resources/Vertex.h"
 #include "platform/gfx/Device.h"
@@ -209,6 +210,45 @@ TEST_F(ParticleDisplay, ADrawKeepsOnlyTheSpritesOfItsBandOfWidths) {
         Draw({Glow(depth, c.pixels / perUnit)}, Float4{c.from, c.below, 0.0f, 0.0f});
         EXPECT_EQ(LitColumns() > 0, c.drawn) << c.pixels << " pixels in [" << c.from << ", " << c.below << ")";
     }
+}
+
+// The main view leaves out, before the draw, the sprites that cannot show in it (of no alpha or
+// no size, or with their square wholly beyond a clip plane): the renderer draws exactly the same
+// pixels without them. Sprites of size 6 (their squares reach 4.2 from their centres) straddling
+// each edge of the view, 6 beyond it, before the near and past the far plane, faded out and of
+// no size, among some in the middle.
+TEST_F(ParticleDisplay, TheSpritesLeftOutOfAJudgedViewChangeNoPixel) {
+    const float depth = 50.0f;
+    const float right = depth / projection_.m[0], top = depth / projection_.m[5];  // the view's edges
+    std::vector<Particle> all;
+    for (float x : {-right - 6.0f, -right - 1.0f, -right + 1.0f, 0.0f, right - 1.0f, right + 1.0f, right + 6.0f})
+        for (float y : {-top - 6.0f, -top + 1.0f, 0.0f, top + 1.0f, top + 6.0f}) {
+            Particle p = Glow(depth, 6.0f);
+            p.position = SD::Vec3(x, y, depth);
+            all.push_back(p);
+        }
+    for (float z : {-5.0f, 0.5f, 999.0f, 1200.0f}) all.push_back(Glow(z, 6.0f));
+    Particle clear = Glow(depth, 6.0f), point = Glow(depth, 0.0f);
+    clear.color.w = 0.0f;
+    all.push_back(clear);
+    all.push_back(point);
+
+    Aperture::Photon::SpriteView view;
+    view.judged = true;
+    std::memcpy(view.clipFromWorld, projection_.m, sizeof(view.clipFromWorld));
+    std::memcpy(view.clipPerEyeX, projection_.m, sizeof(view.clipPerEyeX));
+    std::memcpy(view.clipPerEyeY, projection_.m + 4, sizeof(view.clipPerEyeY));
+    std::vector<Particle> kept;
+    for (const Particle& p : all)
+        if (Aperture::Photon::MayShowInView(Aperture::Photon::PackParticle(p), view)) kept.push_back(p);
+    EXPECT_LT(kept.size(), all.size() / 2);
+    EXPECT_GT(kept.size(), 8u);
+
+    Draw(all);
+    const std::vector<uint8_t> every = SdlSessionProbe::LastPresented(*session_);
+    Draw(kept);
+    EXPECT_GT(LitColumns(), 0);
+    EXPECT_TRUE(SdlSessionProbe::LastPresented(*session_) == every) << "the pixels differ";
 }
 
 }  // namespace

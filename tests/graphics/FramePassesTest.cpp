@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "DrawStateRecorder.h"
+#include "ParticleTestSupport.h"
 #include "SceneTestSupport.h"
 #include "core/MessageSystem.h"
 #include "core/RTTI.h"
@@ -17,6 +18,7 @@
 #include "graphics/GraphicsMessages.h"
 #include "graphics/GraphicsStartup.h"
 #include "graphics/photon/ParticleSystem.h"
+#include "graphics/photon/QuadParticleSystem.h"
 #include "graphics/resources/Effect.h"
 #include "graphics/resources/Texture.h"
 #include "platform/gfx/ImageFile.h"
@@ -461,6 +463,60 @@ TEST(FramePasses, TheWideSpritesReachTheSceneThroughTheBloomWhenItRuns) {
             << c.settings;
         EXPECT_EQ(Count(after, "begin CaptureGlow") + Count(after, "begin BlurAdded"), 2 * c.carried) << c.settings;
     }
+}
+
+// The instances the frame's draws of `technique` sent, all its draws together.
+uint32_t InstancesDrawnBy(const std::vector<std::string>& trace, const std::string& technique) {
+    uint32_t sum = 0;
+    bool in = false;
+    for (const std::string& line : trace) {
+        if (line.rfind("begin ", 0) == 0) in = line == "begin " + technique;
+        if (in && line.rfind("draw x", 0) == 0) sum += static_cast<uint32_t>(std::stoul(line.substr(6)));
+    }
+    return sum;
+}
+
+// The main view's point sprites and quads are judged in the view before they are sent: those of
+// no alpha or no size, and those wholly behind the eye, beyond the far plane or off to a side,
+// leave no mark and are not sent; those in view, and one reaching into it from beside it, are.
+// The camera stands at z -1 looking along +z.
+TEST(FramePasses, OnlyTheSpritesThatCanShowInTheViewAreSent) {
+    using Sprite = particletest::PlacedSprite;
+    // At z 20 the view reaches about 20 up and down: the third one's centre lies above it, its
+    // square (a quad's 1.5 from the centre, a sprite's 2.1) reaches into it.
+    const Sprite shown[] = {{{0, 0, 20}, 0.2f, 1.0f}, {{2, 1, 10}, 0.2f, 0.5f}, {{0, 21, 20}, 3.0f, 1.0f}};
+    const Sprite hidden[] = {{{0, 0, 20}, 0.2f, 0.0f},   {{0, 0, 20}, 0.0f, 1.0f},   {{0, 0, -20}, 0.2f, 1.0f},
+                             {{500, 0, 20}, 0.2f, 1.0f}, {{0, -90, 20}, 0.2f, 1.0f}, {{0, 0, 1e9f}, 0.2f, 1.0f}};
+    // Quads of one unit, facing the eye; a radius makes the system drawn where its sphere shows.
+    struct Quads : Aperture::Photon::QuadParticleSystem {
+        explicit Quads(const std::vector<Sprite>& sprites) {
+            particleCount = static_cast<uint32_t>(sprites.size());
+            active = true;
+            cullRadius = 1e6f;
+            for (uint32_t i = 0; i < particleCount; ++i) {
+                Aperture::Photon::SetIdentityOrientation(bodies[i]);
+                bodies[i].position = sprites[i].position;
+                bodies[i].scaleX = bodies[i].scaleY = sprites[i].size;
+                appearances[i].color = SD::Vec4(1, 1, 1, sprites[i].alpha);
+            }
+        }
+    };
+    std::vector<Sprite> all(std::begin(shown), std::end(shown));
+    all.insert(all.end(), std::begin(hidden), std::end(hidden));
+    // The reflection (of the scene's pond) is not judged: left out here.
+    FrameFixture f("render_depth_of_field=false\nreflection_quality=no\n");
+    f.BuildSmallScene();
+    particletest::PlacedPoints points(all);
+    Quads quads(all);
+    f.graphics->GetSceneLists().PointParticles().PushBack(&points);
+    f.graphics->GetSceneLists().QuadParticles().PushBack(&quads);
+    f.graphics->Update(0.016f);
+    const std::vector<std::string> trace = Trace(f.Frame());
+    EXPECT_EQ(InstancesDrawnBy(trace, "ParticleTest0"), std::size(shown));
+    // A quad of no size still shows nothing, but only the point sprites leave such out.
+    EXPECT_EQ(InstancesDrawnBy(trace, "QuadParticleTest0"), std::size(shown) + 1);
+    f.graphics->GetSceneLists().QuadParticles().Remove(&quads);
+    f.graphics->GetSceneLists().PointParticles().Remove(&points);
 }
 
 // The sky off: the colour target is cleared to the background colour and no sky is drawn. The

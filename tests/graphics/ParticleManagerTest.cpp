@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
 #include <vector>
 
 #include "GraphicsTestSupport.h"
+#include "ParticleTestSupport.h"
 #include "graphics/Graphics.h"
 #include "graphics/photon/ParticleManager.h"
 #include "graphics/photon/ParticleSystem.h"
@@ -33,7 +35,19 @@ struct Quads : Aperture::Photon::QuadParticleSystem {
         active = true;
         for (uint32_t i = 0; i < n; ++i) bodies[i].position = SD::Vec3(marker, static_cast<float>(i), 0.0f);
     }
+    void SetAlpha(uint32_t i, float alpha) { appearances[i].color = SD::Vec4(1.0f, 1.0f, 1.0f, alpha); }
 };
+
+// A view whose clip space is the world's (|x|, |y| <= 1, 0 <= z <= 1, w = 1), with the eye's x
+// and y along the world's.
+Aperture::Photon::SpriteView WorldAsClip() {
+    Aperture::Photon::SpriteView view;
+    view.judged = true;
+    for (int i = 0; i < 4; ++i) view.clipFromWorld[i * 5] = 1.0f;
+    view.clipPerEyeX[0] = 1.0f;
+    view.clipPerEyeY[1] = 1.0f;
+    return view;
+}
 
 struct ManagerFixture : gfxtest::GraphicsFixture {
     ParticleManager& Manager() { return *graphics->GetParticleManager(); }
@@ -44,6 +58,15 @@ struct ManagerFixture : gfxtest::GraphicsFixture {
             if (c.op == Op::kSetStreamSourceFreq && c.a[0] == 0 && (c.a[1] & platform::gfx::kStreamIndexedData))
                 counts.push_back(c.a[1] & ~platform::gfx::kStreamIndexedData);
         return counts;
+    }
+    // The images (slices) of the first `n` point records of the buffer.
+    std::vector<uint32_t> PointSlices(uint32_t n) {
+        std::vector<uint32_t> slices;
+        for (uint32_t i = 0; i < n; ++i)
+            slices.push_back(ReadInstance<Aperture::Photon::ParticleVertexRecord>(
+                                 gfxtest::ParticleManagerProbe::GetPointInstances(Manager()), i)
+                                 .slice);
+        return slices;
     }
     size_t Count(Op op) {
         size_t n = 0;
@@ -150,6 +173,89 @@ TEST(ParticleManager, AJudgedBandLeavesOutOnlyTheSpritesPlainlyOutsideIt) {
         f.Device().EndScene();
         f.Device().Present();
     }
+}
+
+// A draw judged in its view leaves out the sprites that cannot leave a mark there: no alpha (the
+// point effect adds colour weighted by alpha), no size, or a square wholly beyond one clip
+// plane; a square reaching into the view, or beyond a plane by less than the rounding margin,
+// stays for the renderer to clip. Clip space here is the world's (|x|, |y| <= 1, 0 <= z <= 1,
+// w = 1) and the eye's x and y are clip x and y: a sprite of size 1 reaches 0.7072 from its centre.
+TEST(ParticleManager, ADrawJudgedInItsViewLeavesOutTheSpritesThatCannotShow) {
+    struct Case {
+        particletest::PlacedSprite sprite;
+        bool kept;
+    } const cases[] = {
+        {{{0.0f, 0.0f, 0.5f}, 1.0f, 1.0f}, true},      {{{0.0f, 0.0f, 0.5f}, 1.0f, 0.0f}, false},
+        {{{0.0f, 0.0f, 0.5f}, 0.0f, 1.0f}, false},     {{{0.0f, 0.0f, 0.5f}, 0.004f, 0.01f}, true},
+        {{{1.5f, 0.0f, 0.5f}, 1.0f, 1.0f}, true},      {{{1.8f, 0.0f, 0.5f}, 1.0f, 1.0f}, false},
+        {{{-1.8f, 0.0f, 0.5f}, 1.0f, 1.0f}, false},    {{{0.0f, 1.8f, 0.5f}, 1.0f, 1.0f}, false},
+        {{{0.0f, -1.8f, 0.5f}, 1.0f, 1.0f}, false},    {{{0.0f, -1.7f, 0.5f}, 1.0f, 1.0f}, true},
+        {{{0.0f, 0.0f, -0.5f}, 1.0f, 1.0f}, false},    {{{0.0f, 0.0f, 1.5f}, 1.0f, 1.0f}, false},
+        {{{0.0f, 0.0f, -0.00001f}, 1.0f, 1.0f}, true}, {{{1.7071f, 0.0f, 0.5f}, 1.0f, 1.0f}, true},
+        {{{0.0f, 0.0f, -0.001f}, 1.0f, 1.0f}, false},  {{{0.0f, 0.0f, 0.5f}, 1.0f, -0.5f}, true},
+    };
+    std::vector<particletest::PlacedSprite> sprites;
+    std::vector<uint32_t> all, kept;
+    for (const Case& c : cases) {
+        if (c.kept) kept.push_back(static_cast<uint32_t>(sprites.size()));
+        all.push_back(static_cast<uint32_t>(sprites.size()));
+        sprites.push_back(c.sprite);
+    }
+    particletest::PlacedPoints system(sprites);
+    Aperture::Photon::SpriteWidths view;
+    view.view = WorldAsClip();
+
+    ManagerFixture f;
+    std::vector<CulledParticles*> list{&system};
+    for (const bool judged : {true, false}) {
+        f.Device().BeginScene();
+        f.Manager().DrawPointSprites(list, f.Manager().GetPointEffect(), 1280.0f,
+                                     judged ? view : Aperture::Photon::SpriteWidths());
+        const std::vector<uint32_t>& expected = judged ? kept : all;
+        ASSERT_EQ(f.Batches(), std::vector<uint32_t>{static_cast<uint32_t>(expected.size())}) << judged;
+        EXPECT_EQ(f.PointSlices(static_cast<uint32_t>(expected.size())), expected) << judged;
+        f.Device().EndScene();
+        f.Device().Present();
+    }
+}
+
+// Quads judged in their view the same way: their corners lie half their first and second world
+// rows from their centre, so a turned or stretched quad reaches as far as its rows say.
+TEST(ParticleManager, QuadsJudgedInTheirViewKeepOnlyThoseThatCanShow) {
+    struct Placed {
+        SD::Vec3 position;
+        float scaleX, alpha;
+        bool kept;
+    };
+    const Placed quads[] = {
+        {{0.0f, 0.0f, 0.5f}, 1.0f, 1.0f, true},   {{0.0f, 0.0f, 0.5f}, 1.0f, 0.0f, false},
+        {{1.4f, 0.0f, 0.5f}, 1.0f, 1.0f, true},   {{1.6f, 0.0f, 0.5f}, 1.0f, 1.0f, false},
+        {{1.6f, 0.0f, 0.5f}, 1.4f, 1.0f, true},   {{0.0f, 1.6f, 0.5f}, 1.4f, 1.0f, false},
+        {{0.0f, 0.0f, -0.5f}, 1.0f, 1.0f, false}, {{0.0f, 0.0f, 1.0f}, 1.0f, 1.0f, true},
+    };
+    Quads system(static_cast<uint32_t>(std::size(quads)), 0.0f);
+    for (uint32_t i = 0; i < std::size(quads); ++i) {
+        Aperture::Photon::QuadBody& body = system.GetBody(i);
+        Aperture::Photon::SetIdentityOrientation(body);
+        body.position = quads[i].position;
+        body.scaleX = quads[i].scaleX;
+        body.scaleY = 1.0f;
+        system.SetAlpha(i, quads[i].alpha);
+    }
+    ManagerFixture f;
+    std::vector<CulledParticles*> list{&system};
+    f.Device().BeginScene();
+    f.Manager().DrawQuadSprites(list, f.Manager().GetQuadEffect(), WorldAsClip());
+    std::vector<float> kept, sent;
+    for (const Placed& q : quads)
+        if (q.kept) kept.push_back(q.position.x);
+    ASSERT_EQ(f.Batches(), std::vector<uint32_t>{static_cast<uint32_t>(kept.size())});
+    for (uint32_t i = 0; i < kept.size(); ++i)
+        sent.push_back(f.ReadInstance<Aperture::Photon::QuadParticleVertexRecord>(
+                            gfxtest::ParticleManagerProbe::GetQuadInstances(f.Manager()), i)
+                           .world[12]);
+    EXPECT_EQ(sent, kept);
+    f.Device().EndScene();
 }
 
 TEST(ParticleManager, QuadSystemsAreBatchedWholeFromTheBufferStart) {

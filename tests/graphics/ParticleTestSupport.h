@@ -1,8 +1,9 @@
 #pragma once
-// What the particle effect tests share: an effect made like the factory makes it, and a small
-// world of named objects destroyed through the factory.
+// What the particle effect tests share: an effect made like the factory makes it, a small
+// world of named objects destroyed through the factory, and point sprites placed by a list.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/Vector.h"
 #include "engine/ComponentManager.h"
@@ -10,6 +11,7 @@
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
 #include "engine/Transformer.h"
+#include "graphics/photon/ParticleSystem.h"
 
 namespace particletest {
 
@@ -29,6 +31,28 @@ struct FactoryWorld {
         object->GetTransform().SetPos(at);
         if (!name.empty()) object->NameObject(name);
         return object;
+    }
+};
+
+// A sprite of a test's list: where it stands, its size and its alpha.
+struct PlacedSprite {
+    SD::Vec3 position;
+    float size = 0.0f;
+    float alpha = 1.0f;
+};
+
+// Point sprites, one per entry of the list, white at the entry's alpha; each one's image (slice)
+// is its index in the list, which tells the records apart.
+struct PlacedPoints : Aperture::Photon::ParticleSystem {
+    explicit PlacedPoints(const std::vector<PlacedSprite>& list) {
+        particleCount = static_cast<uint32_t>(list.size());
+        active = true;
+        for (uint32_t i = 0; i < particleCount; ++i) {
+            particles[i].position = list[i].position;
+            particles[i].size = list[i].size;
+            particles[i].color = SD::Vec4(1.0f, 1.0f, 1.0f, list[i].alpha);
+            particles[i].slice = static_cast<float>(i);
+        }
     }
 };
 
