@@ -58,12 +58,13 @@ void Graphics_::UnregisterGeometry(Geometry* geometry) {
     sceneLists.Geometries().Remove(geometry);
 }
 
-void Graphics_::CollectGeometry(const Frustum& frustum, Geometry& geometry, Scene& scene) {
+void Graphics_::CollectGeometry(const Frustum& frustum, Geometry& geometry, Scene& scene, bool grass) {
     if (!geometry.GetModel() || geometry.IsCulled(frustum)) return;
     geometry.SetVisible(true);
-    if (const GrassTree* tree = grassField.FindTree(&geometry)) {
+    const GrassTree* tree = grass ? grassField.FindTree(&geometry) : nullptr;
+    if (tree) {
         scene.grassOwners.push_back(&geometry);
-        tree->TraverseFromRoot(frustum.planes, [&scene](GrassTree::Node* node) { scene.AppendGrass(node); });
+        tree->CollectVisible(frustum.planes, scene.grass);
     }
     for (Resource::Mesh* mesh : geometry.GetModel()->GetMeshes()) {
         const Resource::Material* material = mesh->GetMaterial();
@@ -105,7 +106,7 @@ void Graphics_::CollectShadowCasters() {
     for (Geometry* geometry : sceneLists.Geometries())
         for (int c = 0; c < kCascadeCount; ++c)
             if (cascadesSet[c] && cascadeRedrawn[c])
-                CollectGeometry(cascadeFrusta[c], *geometry, scenes[kCascadeScene1 + c]);
+                CollectGeometry(cascadeFrusta[c], *geometry, scenes[kCascadeScene1 + c], false);
     // Nearest the sun first in every cascade.
     for (int c = 0; c < kCascadeCount; ++c) {
         scenes[kCascadeScene1 + c].shadow.Build();
