@@ -166,9 +166,8 @@ public:
     // Drops the geometry's grass tree, when it has one, and unlinks it.
     void UnregisterGeometry(Geometry* geometry);
     // Files one render item per mesh of a geometry inside the frustum into the record's lists
-    // by the passes its material offers, and (with `grass`) the visible grass of its tree: the
-    // shadow cascades draw no grass and collect none.
-    void CollectGeometry(const Frustum& frustum, Geometry& geometry, Scene& scene, bool grass = true);
+    // by the passes its material offers, and the visible grass of its tree.
+    void CollectGeometry(const Frustum& frustum, Geometry& geometry, Scene& scene);
     // With an active camera, every geometry into the main view through the camera's frustum
     // and into the reflection through its reflected frustum; batches both opaque lists.
     void CollectViewItems();

@@ -26,6 +26,7 @@ void GrassField::CreateResources(Resource::ResourceManager& manager) {
     blade = manager.CreatePlane(1, 1, {-0.5f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, none);
     instances[0] = manager.CreateInstanceBuffer<Resource::GrassVertex>();
     instances[1] = manager.CreateInstanceBuffer<Resource::GrassVertex>();
+    staging.reserve(kChunk);
 }
 
 void GrassField::SetGrass(const Geometry* geometry, const std::vector<GrassInstance>& grass) {
@@ -74,24 +75,30 @@ void GrassField::Draw(platform::gfx::Device& device, Resource::Effect& effect, R
     }
     effect.SetFloat("grass_color_scalar", kColorScalar);
     drawn = 0;
-    for (size_t first = 0; first < grass.size(); first += kChunk)
-        DrawChunk(effect, grass.data() + first, static_cast<uint32_t>(std::min<size_t>(kChunk, grass.size() - first)));
+    staging.clear();
+    for (const GrassInstance& instance : grass) {
+        if (staging.size() == kChunk) DrawChunk(effect);
+        staging.push_back(instance);
+    }
+    if (!staging.empty()) DrawChunk(effect);
 }
 
-void GrassField::DrawChunk(Resource::Effect& effect, const GrassInstance* records, uint32_t count) {
-    Resource::InstanceBuffer<Resource::GrassVertex>* target = instances[buffer];
+void GrassField::DrawChunk(Resource::Effect& effect) {
+    const auto count = static_cast<uint32_t>(staging.size());
+    Resource::InstanceBuffer<Resource::GrassVertex>* records = instances[buffer];
     // The next chunk goes to the other buffer, which the device is not reading.
     buffer = 1 - buffer;
     drawn += count;
-    void* locked = target ? target->Lock(count) : nullptr;
+    void* locked = records ? records->Lock(count) : nullptr;
     if (locked) {
-        std::memcpy(locked, records, count * sizeof(GrassInstance));
-        target->Unlock();
+        std::memcpy(locked, staging.data(), count * sizeof(GrassInstance));
+        records->Unlock();
     }
+    staging.clear();
     if (!locked || !blade) return;
     const unsigned passes = effect.Begin();
     Resource::DrawInstancedBuffers(blade->GetVertexBuffer(), &effect, passes, blade->GetIndexBuffer(),
-                                   target->View(0, count), target->RecordSize());
+                                   records->View(0, count), records->RecordSize());
     effect.End();
 }
 

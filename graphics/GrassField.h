@@ -80,13 +80,14 @@ private:
 
     // The alpha of the blades' colour: 1 (opaque) from halfway through the growth.
     float BlendScalar() const;
-    // Draws `count` records (at most kChunk) from the current buffer and switches to the other one.
-    void DrawChunk(Resource::Effect& effect, const GrassInstance* records, uint32_t count);
+    // Draws the staged records from the current buffer and switches to the other one.
+    void DrawChunk(Resource::Effect& effect);
 
     std::unordered_map<const Geometry*, std::unique_ptr<GrassTree>> trees;
     Resource::Plane* blade = nullptr;
     Resource::InstanceBuffer<Resource::GrassVertex>* instances[2] = {nullptr, nullptr};
     int buffer = 0;
+    std::vector<GrassInstance> staging;
     bool enabled = true;
     float growth = 0.0f;
     float growthTime = 0.0f;

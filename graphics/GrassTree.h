@@ -1,8 +1,7 @@
 #pragma once
 // A two-dimensional k-d tree over the grass instances of one geometry: splits on x and z in
 // turn, keeps the instances near a split in the splitting node, and hands visible nodes to a
-// visitor. Each node's own instances lie in small patches of neighbouring blades, each with the
-// box the blades reach, so that a view collects the patches it meets rather than whole nodes.
+// visitor.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -25,18 +24,10 @@ static_assert(sizeof(GrassInstance) == 20, "grass instance record is 20 bytes");
 
 class GrassTree {
 public:
-    // A run of a node's instances, from the end of the patch before it (or the first instance)
-    // to `end`; `box` holds every blade of the run as the grass effect draws it.
-    struct Patch {
-        AABB box;
-        uint32_t end = 0;
-    };
     struct Node {
         std::unique_ptr<Node> left;
         std::unique_ptr<Node> right;
         std::vector<GrassInstance> instances;
-        // The instances in patches, in their order.
-        std::vector<Patch> patches;
         AABB box;
         float split = 0.0f;
         int32_t depth = 0;
@@ -48,21 +39,12 @@ public:
     static constexpr int32_t kLeafDepth = 4;
     // More instances than this are cut off: the build copies every instance into the tree.
     static constexpr size_t kMaxInstances = 1u << 20;
-    // Most instances in one patch: small enough that a view keeps few blades outside it, large
-    // enough that a frame tests a few hundred boxes.
-    static constexpr size_t kPatchSize = 32;
 
     // An empty list leaves the tree without a root.
     void Build(const std::vector<GrassInstance>& instances);
     void TraverseFromRoot(const FrustumPlane* planes, const Visitor& visitor) const;
     static void Traverse(const FrustumPlane* planes, Node* node, const Visitor& visitor);
     static void VisitAll(Node* node, const Visitor& visitor);
-    // Appends the instances of every patch of the visible nodes that is not wholly behind one of
-    // the planes: in tree order, node by node, so that a view that moves keeps the order.
-    void CollectVisible(const FrustumPlane* planes, std::vector<GrassInstance>& out) const;
-    // Whether the box lies wholly behind one of the six planes (a box outside the frustum near
-    // a corner, behind none, counts as meeting it).
-    static bool IsBehindAPlane(const AABB& box, const FrustumPlane* planes);
     // 0 inside, 1 outside, 2 straddling.
     static int ClassifyBox(const AABB& box, const FrustumPlane* planes);
 
@@ -72,9 +54,6 @@ private:
     friend struct platform::TestProbe<GrassTree>;
 
     static void BuildNode(Node& node, const std::vector<GrassInstance>& incoming, int32_t depth, int axis);
-    // Orders the instances from `begin` to `end` into patches by halving them across the wider
-    // side of their roots' extent until a half holds at most kPatchSize.
-    static void MakePatches(Node& node, size_t begin, size_t end);
 
     AABB box;
     std::unique_ptr<Node> root;

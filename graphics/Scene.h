@@ -17,7 +17,7 @@ struct Scene {
     RenderBatchList shadow;
     std::vector<RenderItem> transparent;
     std::vector<RenderItem> reflective;
-    // The visible grass: the instances of the grass trees' patches in view.
+    // The instances of the visible grass-tree nodes.
     std::vector<GrassInstance> grass;
     // The geometries whose grass trees were traversed.
     std::vector<Geometry*> grassOwners;
@@ -27,6 +27,10 @@ struct Scene {
     std::vector<CulledParticles*> pointParticles;
     std::vector<CulledParticles*> quadParticles;
 
+    // Appends the node's own instances.
+    void AppendGrass(GrassTree::Node* node) {
+        grass.insert(grass.end(), node->instances.begin(), node->instances.end());
+    }
     void Clear() {
         opaque.Clear();
         shadow.Clear();

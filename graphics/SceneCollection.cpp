@@ -58,13 +58,12 @@ void Graphics_::UnregisterGeometry(Geometry* geometry) {
     sceneLists.Geometries().Remove(geometry);
 }
 
-void Graphics_::CollectGeometry(const Frustum& frustum, Geometry& geometry, Scene& scene, bool grass) {
+void Graphics_::CollectGeometry(const Frustum& frustum, Geometry& geometry, Scene& scene) {
     if (!geometry.GetModel() || geometry.IsCulled(frustum)) return;
     geometry.SetVisible(true);
-    const GrassTree* tree = grass ? grassField.FindTree(&geometry) : nullptr;
-    if (tree) {
+    if (const GrassTree* tree = grassField.FindTree(&geometry)) {
         scene.grassOwners.push_back(&geometry);
-        tree->CollectVisible(frustum.planes, scene.grass);
+        tree->TraverseFromRoot(frustum.planes, [&scene](GrassTree::Node* node) { scene.AppendGrass(node); });
     }
     for (Resource::Mesh* mesh : geometry.GetModel()->GetMeshes()) {
         const Resource::Material* material = mesh->GetMaterial();
@@ -106,7 +105,7 @@ void Graphics_::CollectShadowCasters() {
     for (Geometry* geometry : sceneLists.Geometries())
         for (int c = 0; c < kCascadeCount; ++c)
             if (cascadesSet[c] && cascadeRedrawn[c])
-                CollectGeometry(cascadeFrusta[c], *geometry, scenes[kCascadeScene1 + c], false);
+                CollectGeometry(cascadeFrusta[c], *geometry, scenes[kCascadeScene1 + c]);
     // Nearest the sun first in every cascade.
     for (int c = 0; c < kCascadeCount; ++c) {
         scenes[kCascadeScene1 + c].shadow.Build();
