@@ -26,12 +26,19 @@ inline void Transformer_::RefreshLeafRoot(TransformState& s) {
 
 void Transformer_::Update(float) {
     walk_.CloseHolesIfMany();
-    // Nothing the pass calls registers a transform, so the entries stay where they are: read
-    // from where they start, not through the array after every record's stores.
+    // Nothing the pass calls registers or unregisters a transform, so the entries stay as they
+    // are: read from where they start, not through the array after every record's stores, and
+    // each one two records ahead, before the stores of the records before it. Read at the start
+    // of its own record's refresh, after those stores, the pass took 1 to 1.4 ns a record more
+    // over the same records in the same order; read one record ahead, 0.5 ns more at 100,000.
     const std::size_t count = walk_.Size();
     TransformState* const* const entries = walk_.Data();
+    TransformState* next = count > 0 ? entries[0] : nullptr;
+    TransformState* afterNext = count > 1 ? entries[1] : nullptr;
     for (std::size_t i = 0; i < count; ++i) {
-        TransformState* const state = entries[i];
+        TransformState* const state = next;
+        next = afterNext;
+        afterNext = i + 2 < count ? entries[i + 2] : nullptr;
         if (!state) continue;
         // Most records are leaf roots, refreshed here with one test of the role.
         if (state->role == TransformState::kRoleLeafRoot)

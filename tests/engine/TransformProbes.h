@@ -23,6 +23,8 @@ struct platform::TestProbe<SD::Transformer_> {
             if (const SD::TransformState* state = transformer.walk_[i]) registered.push_back(state->transform);
         return registered;
     }
+    // The pass's entries, its holes included.
+    static std::size_t Entries(const SD::Transformer_& transformer) { return transformer.walk_.Size(); }
 };
 
 namespace enginetest {

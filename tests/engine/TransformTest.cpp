@@ -1,7 +1,10 @@
 // The transform's matrices and motion records, and the transformer's pass over the object tree.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <vector>
 
 #include "EngineTestSupport.h"
 #include "core/EngineCore.h"
@@ -313,6 +316,41 @@ TEST_F(TransformTreeTest, PassKeepsTheRegistrationOrderAsTransformsLeaveAndRetur
     EXPECT_FLOAT_EQ(worldX(f), 8.0f);
     EXPECT_FLOAT_EQ(worldX(others[8]->GetTransform()), 9.0f);
     EXPECT_EQ(TransformerProbe::Registered(transformer).size(), 9u);
+}
+
+// The pass reads its entries ahead of the record it refreshes: every registered transform is
+// refreshed, at either end of the array and beside the holes left by those that left, and no
+// transform that left is.
+TEST_F(TransformTreeTest, ThePassRefreshesEachRegisteredTransformAtTheEndsAndBesideHoles) {
+    struct Case {
+        std::size_t count;
+        std::vector<std::size_t> leaving;
+    };
+    // Up to two holes in 17 entries stay in the array through the pass.
+    const Case cases[] = {{1, {}},    {2, {}},    {3, {}},      {17, {0}},      {17, {1}},
+                          {17, {15}}, {17, {16}}, {17, {0, 1}}, {17, {15, 16}}, {17, {0, 16}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.count << " transforms, " << c.leaving.size() << " leaving");
+        std::vector<SD::GameObject*> objects(c.count);
+        for (SD::GameObject*& o : objects) {
+            o = factory.NewGameObject();
+            o->Initialize(false);
+        }
+        // Closes the holes the last case's objects left.
+        transformer.Update(0.0f);
+        for (std::size_t i : c.leaving) objects[i]->GetTransform().VUnregister();
+        for (std::size_t i = 0; i < c.count; ++i)
+            objects[i]->GetTransform().SetPos(SD::Vec3(100.0f + static_cast<float>(i), 0, 0));
+        transformer.Update(0.0f);
+        EXPECT_EQ(TransformerProbe::Entries(transformer), c.count);
+        for (std::size_t i = 0; i < c.count; ++i) {
+            const bool left = std::find(c.leaving.begin(), c.leaving.end(), i) != c.leaving.end();
+            EXPECT_FLOAT_EQ(objects[i]->GetTransform().GetGlobalMatrix().GetColumn3(3).x,
+                            left ? 0.0f : 100.0f + static_cast<float>(i))
+                << i;
+        }
+        factory.DestroyAllGameObjects();
+    }
 }
 
 TEST_F(TransformTreeTest, RegistrationHoldsOnceAndSurvivesAStaleIndexAndADeadTransform) {
