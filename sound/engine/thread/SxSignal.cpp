@@ -23,12 +23,6 @@ void SxSignal::Reset() {
     m_set = false;
 }
 
-bool SxSignal::TakeLocked() {
-    if (!m_set) return false;
-    if (!m_manualReset) m_set = false;
-    return true;
-}
-
 bool SxSignal::Wait(uint32_t timeoutMs) {
     SxSignal* self = this;
     return WaitAny(&self, 1, timeoutMs) == 0;
@@ -39,12 +33,15 @@ int SxSignal::WaitAny(SxSignal* const* signals, int count, uint32_t timeoutMs) {
     SxSignalGroup& group = signals[0]->m_group;
     std::unique_lock<std::mutex> lock(group.mutex);
     int index = -1;
+    // The first signal found set ends the wait; an automatic one is cleared as it does.
     const auto taken = [&] {
-        for (int i = 0; i < count; ++i)
-            if (signals[i]->TakeLocked()) {
-                index = i;
-                return true;
-            }
+        for (int i = 0; i < count; ++i) {
+            SxSignal& signal = *signals[i];
+            if (!signal.m_set) continue;
+            signal.m_set = signal.m_manualReset;
+            index = i;
+            return true;
+        }
         return false;
     };
     if (timeoutMs == kInfinite)

@@ -36,8 +36,6 @@ public:
     static int WaitAny(SxSignal* const* signals, int count, uint32_t timeoutMs = kInfinite);
 
 private:
-    bool TakeLocked();
-
     std::unique_ptr<SxSignalGroup> m_own;  // without a group given
     SxSignalGroup& m_group;
     const bool m_manualReset;

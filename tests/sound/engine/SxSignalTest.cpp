@@ -79,7 +79,7 @@ TEST(SxSignal, WaitAnyGivesTheFirstSetSignalOfItsGroup) {
     work.Set();
     EXPECT_EQ(0, SxSignal::WaitAny(signals, 3, 0));
     EXPECT_EQ(0, SxSignal::WaitAny(signals, 3, 0));  // manual: still set, still first
-    EXPECT_TRUE(other.Wait(0));                       // untouched by the group's waits
+    EXPECT_TRUE(other.Wait(0));                      // untouched by the group's waits
 }
 
 }  // namespace
