@@ -7,6 +7,7 @@
 #include "platform/os/Threads.h"
 #include "sound/engine/SxSoundEngine.h"
 #include "sound/engine/bank/CSxBankMgr.h"
+#include "sound/engine/thread/SxSignal.h"
 
 namespace SX::SoundEngine {
 
@@ -16,7 +17,7 @@ namespace {
 struct SxSyncCaller {
     SXRESULT result = SX_Fail;
     SxMemPoolId pool = SxInvalidPoolId;
-    platform::Event done{false, false};
+    SxSignal done{false, false};
 };
 
 void SetCompletion(SxBankID, SXRESULT result, SxMemPoolId pool, void* cookie) {

@@ -4,6 +4,7 @@
 // transfer in flight holds one record from a fixed set made at Init.
 #include <cstdint>
 
+#include "sound/engine/thread/SxSignal.h"
 #include "sound/stream/device/CSxDeviceBase.h"
 #include "sound/stream/streams/CSxStmTask.h"
 
@@ -41,7 +42,7 @@ private:
     ISxIOHookDeferred* m_deferredHook;
     // Set by each completion: the IO thread waits on it when every stream that needs a
     // transfer has one out, instead of asking the scheduler again at once.
-    platform::Event m_evCompleted{false, false};
+    SxSignal m_evCompleted{false, false};
     Record* m_records = nullptr;  // kept until the device goes
     uint32_t m_recordCount = 0;
     Record* m_free = nullptr;

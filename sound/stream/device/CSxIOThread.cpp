@@ -9,34 +9,34 @@ constexpr uint32_t kStopRetryMs = 100;
 
 void CSxIOThread::IncrementStdWaiting() {
     platform::Lock lock(m_lockThread);
-    if (m_numStdWaiting++ == 0) m_evStdWaiting.Set();
+    if (m_numStdWaiting++ == 0) m_signals->stdWaiting.Set();
 }
 
 void CSxIOThread::DecrementStdWaiting() {
     platform::Lock lock(m_lockThread);
-    if (m_numStdWaiting > 0 && --m_numStdWaiting == 0) m_evStdWaiting.Reset();
+    if (m_numStdWaiting > 0 && --m_numStdWaiting == 0) m_signals->stdWaiting.Reset();
 }
 
 void CSxIOThread::IncrementAutoWaiting() {
     platform::Lock lock(m_lockThread);
-    if (m_numAutoWaiting++ == 0 && !m_memoryFull) m_evAutoWaiting.Set();
+    if (m_numAutoWaiting++ == 0 && !m_memoryFull) m_signals->autoWaiting.Set();
 }
 
 void CSxIOThread::DecrementAutoWaiting() {
     platform::Lock lock(m_lockThread);
-    if (m_numAutoWaiting > 0 && --m_numAutoWaiting == 0) m_evAutoWaiting.Reset();
+    if (m_numAutoWaiting > 0 && --m_numAutoWaiting == 0) m_signals->autoWaiting.Reset();
 }
 
 void CSxIOThread::RaiseMemoryFull() {
     platform::Lock lock(m_lockThread);
     m_memoryFull = true;
-    if (m_numAutoWaiting > 0) m_evAutoWaiting.Reset();
+    if (m_numAutoWaiting > 0) m_signals->autoWaiting.Reset();
 }
 
 void CSxIOThread::ClearMemoryFull() {
     platform::Lock lock(m_lockThread);
     m_memoryFull = false;
-    if (m_numAutoWaiting > 0) m_evAutoWaiting.Set();
+    if (m_numAutoWaiting > 0) m_signals->autoWaiting.Set();
 }
 
 bool CSxIOThread::MemoryFull() {
@@ -46,7 +46,7 @@ bool CSxIOThread::MemoryFull() {
 
 void CSxIOThread::IncrementInFlight() {
     platform::Lock lock(m_lockThread);
-    if (++m_numInFlight >= m_maxConcurrentIO) m_evSlotFree.Reset();
+    if (++m_numInFlight >= m_maxConcurrentIO) m_signals->slotFree.Reset();
 }
 
 bool CSxIOThread::Settled() {
@@ -56,7 +56,7 @@ bool CSxIOThread::Settled() {
 
 void CSxIOThread::DecrementInFlight() {
     platform::Lock lock(m_lockThread);
-    if (m_numInFlight > 0 && m_numInFlight-- == m_maxConcurrentIO) m_evSlotFree.Set();
+    if (m_numInFlight > 0 && m_numInFlight-- == m_maxConcurrentIO) m_signals->slotFree.Set();
 }
 
 SXRESULT CSxIOThread::StartThread(const SxThreadProperties& properties) {
@@ -66,8 +66,8 @@ SXRESULT CSxIOThread::StartThread(const SxThreadProperties& properties) {
 
 bool CSxIOThread::StopThread(uint32_t timeoutMs) {
     if (!m_thread) return true;
-    m_evStop.Set();
-    if (m_evEnded.Wait(timeoutMs) == platform::WaitResult::TimedOut) return false;
+    m_signals->stop.Set();
+    if (!m_signals->ended.Wait(timeoutMs)) return false;
     m_thread.reset();  // joins
     return true;
 }
@@ -75,11 +75,11 @@ bool CSxIOThread::StopThread(uint32_t timeoutMs) {
 void CSxIOThread::Run(void* context) {
     auto* self = static_cast<CSxIOThread*>(context);
     self->StampClock();
-    platform::Event* slot[] = {&self->m_evStop, &self->m_evSlotFree};
-    platform::Event* work[] = {&self->m_evStop, &self->m_evStdWaiting, &self->m_evAutoWaiting};
+    SxSignal* slot[] = {&self->m_signals->stop, &self->m_signals->slotFree};
+    SxSignal* work[] = {&self->m_signals->stop, &self->m_signals->stdWaiting, &self->m_signals->autoWaiting};
     for (;;) {
-        if (platform::Event::WaitAny(slot, 2, platform::kInfinite) == 0) break;
-        if (platform::Event::WaitAny(work, 3, platform::kInfinite) == 0) break;
+        if (SxSignal::WaitAny(slot, 2) == 0) break;
+        if (SxSignal::WaitAny(work, 3) == 0) break;
         bool room;
         {
             platform::Lock lock(self->m_lockThread);
@@ -87,8 +87,8 @@ void CSxIOThread::Run(void* context) {
         }
         if (room) self->PerformNextTransfer();
     }
-    while (!self->StopAllTasks()) self->m_evTaskReleased.Wait(kStopRetryMs);
-    self->m_evEnded.Set();
+    while (!self->StopAllTasks()) self->m_signals->taskReleased.Wait(kStopRetryMs);
+    self->m_signals->ended.Set();
 }
 
 }  // namespace SX::StreamMgr

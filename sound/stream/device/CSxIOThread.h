@@ -3,8 +3,10 @@
 // and automatic apart), transfers in flight, and the memory-full flag that holds automatic
 // streams back until the client gives a buffer back.
 #include <cstdint>
+#include <memory>
 
 #include "platform/os/Threads.h"
+#include "sound/engine/thread/SxSignal.h"
 #include "sound/engine/thread/SxThread.h"
 #include "sound/engine/stream/SxStreamTypes.h"
 
@@ -28,7 +30,7 @@ public:
     // gives a buffer back), every read asked for is done.
     bool Settled();
     // Wakes the stop sequence early when a stream is released.
-    void NotifyTaskReleased() { m_evTaskReleased.Set(); }
+    void NotifyTaskReleased() { m_signals->taskReleased.Set(); }
 
 protected:
     SXRESULT StartThread(const SxThreadProperties& properties);
@@ -49,12 +51,18 @@ private:
     static void Run(void* context);
 
     SxThreadHandle m_thread;
-    platform::Event m_evStop{true, false};
-    platform::Event m_evSlotFree{true, true};
-    platform::Event m_evStdWaiting{true, false};
-    platform::Event m_evAutoWaiting{true, false};
-    platform::Event m_evTaskReleased{false, false};
-    platform::Event m_evEnded{true, false};
+    // The thread's signals, in one group: it waits for several at once. They are kept apart from
+    // the device, which lives in the stream manager's pool, as a signal's lock takes room.
+    struct Signals {
+        SxSignalGroup group;
+        SxSignal stop{true, false, &group};
+        SxSignal slotFree{true, true, &group};
+        SxSignal stdWaiting{true, false, &group};
+        SxSignal autoWaiting{true, false, &group};
+        SxSignal taskReleased{false, false, &group};
+        SxSignal ended{true, false, &group};
+    };
+    std::unique_ptr<Signals> m_signals = std::make_unique<Signals>();
     uint32_t m_numStdWaiting = 0;
     uint32_t m_numAutoWaiting = 0;
     bool m_memoryFull = false;
