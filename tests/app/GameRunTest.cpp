@@ -92,11 +92,12 @@ TEST(GameRun, GoesFromTheSplashThroughLoadingToTheMainMenuOnItsOwn) {
     // The menu draws the empty frame's 8, its logo, its four buttons and check box, the volume
     // slider's label, track and knob, the frame around the focused entry, and its level's lantern
     // seen by the level editor's camera, the only camera there (nothing reflective is in view: no
-    // reflection), whose glow's point sprites take two draws more: the wide ones into the particle
-    // target made ready for them, which reaches the scene through the bloom; since the menu holds
+    // reflection), whose glow's point sprites take a draw more: the narrow ones; the wide ones,
+    // which would go into the particle target and reach the scene through the bloom, all lie
+    // behind the camera or beside the view at frame 300 and are not sent; since the menu holds
     // its world in spring every frame and the fireflies' lights are drawn held to a small size, two
     // draws more.
-    EXPECT_NE(r.output.find(", draw calls 23"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(", draw calls 22"), std::string::npos) << r.output;
     // Every file the splash, the loading screen and the manifests name is there and readable,
     // every material a model asks for was loaded before it, and nothing drawn lacks its texture
     // (the sky waits for the menu, by when the loading screen has loaded its textures).
