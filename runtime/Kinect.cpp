@@ -82,12 +82,12 @@ bool Kinect_::OpenSensor() {
         return false;
     }
     runtimeOpen_ = true;
-    frameEvent_ = std::make_unique<platform::Event>(true, false);
+    frameEvent_ = std::make_unique<platform::Event>(true, false, &workerEvents_);
     if (runtime_->EnableSkeletonTracking(frameEvent_.get(), 0) < 0) {
         CloseSensor();
         return false;
     }
-    stopEvent_ = std::make_unique<platform::Event>(false, false);
+    stopEvent_ = std::make_unique<platform::Event>(false, false, &workerEvents_);
     platform::Event* stop = stopEvent_.get();
     platform::Event* frameReady = frameEvent_.get();
     if (!worker_.Start([this, stop, frameReady] { WorkerLoop(stop, frameReady); }, {"SD::Kinect"}).started) {

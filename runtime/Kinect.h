@@ -86,6 +86,8 @@ private:
     bool firstTracked_ = false;
     bool secondTracked_ = false;
 
+    // The worker waits for either event: they share a group.
+    platform::EventGroup workerEvents_;
     std::unique_ptr<platform::Event> stopEvent_;
     std::unique_ptr<platform::Event> frameEvent_;
     platform::Thread worker_;

@@ -120,29 +120,22 @@ unsigned ProcessorCount() {
     return n == 0 ? 1 : n;
 }
 
-// Never destroyed: threads owned by objects that die at exit may still wait on events then.
-std::mutex& Event::SharedMutex() {
-    static std::mutex* m = new std::mutex;
-    return *m;
-}
+Event::Event(bool manualReset, bool initiallySet, EventGroup* group)
+    : own_(group ? nullptr : std::make_unique<EventGroup>()),
+      group_(group ? *group : *own_),
+      manualReset_(manualReset),
+      set_(initiallySet) {}
 
-std::condition_variable& Event::SharedCondition() {
-    static std::condition_variable* cv = new std::condition_variable;
-    return *cv;
-}
-
-Event::Event(bool manualReset, bool initiallySet) : manualReset_(manualReset), set_(initiallySet) {}
-
+// The waiters are woken under the lock: one that sees the event set may return and destroy it
+// (a caller waiting on an event of its own stack) only once the set is done with it.
 void Event::Set() {
-    {
-        std::lock_guard<std::mutex> lock(SharedMutex());
-        set_ = true;
-    }
-    SharedCondition().notify_all();
+    std::lock_guard<std::mutex> lock(group_.mutex);
+    set_ = true;
+    group_.condition.notify_all();
 }
 
 void Event::Reset() {
-    std::lock_guard<std::mutex> lock(SharedMutex());
+    std::lock_guard<std::mutex> lock(group_.mutex);
     set_ = false;
 }
 
@@ -158,7 +151,10 @@ WaitResult Event::Wait(uint32_t timeoutMs) {
 }
 
 int Event::WaitAny(Event* const* events, int count, uint32_t timeoutMs) {
-    std::unique_lock<std::mutex> lock(SharedMutex());
+    if (count <= 0) return -1;
+    EventGroup& group = events[0]->group_;
+    std::unique_lock<std::mutex> lock(group.mutex);
+    // The first event found set ends the wait; an automatic one is cleared as it does.
     auto ready = [&]() -> int {
         for (int i = 0; i < count; ++i)
             if (events[i]->TryConsumeLocked()) return i;
@@ -167,11 +163,11 @@ int Event::WaitAny(Event* const* events, int count, uint32_t timeoutMs) {
     int index = ready();
     if (index >= 0 || timeoutMs == 0) return index;
     if (timeoutMs == kInfinite) {
-        SharedCondition().wait(lock, [&] { return (index = ready()) >= 0; });
+        group.condition.wait(lock, [&] { return (index = ready()) >= 0; });
         return index;
     }
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    SharedCondition().wait_until(lock, deadline, [&] { return (index = ready()) >= 0; });
+    group.condition.wait_until(lock, deadline, [&] { return (index = ready()) >= 0; });
     return index;
 }
 

@@ -55,11 +55,18 @@ unsigned ProcessorCount();
 enum class WaitResult { Signalled, TimedOut };
 constexpr uint32_t kInfinite = 0xFFFFFFFFu;
 
+// What events waited on together share: a lock and a condition. A Set wakes only the threads
+// waiting in its event's group, never those waiting on the rest of the process's events.
+struct EventGroup {
+    std::mutex mutex;
+    std::condition_variable condition;
+};
+
 // An event: manual reset stays set until Reset; auto reset
-// releases one waiter and clears itself.
+// releases one waiter and clears itself. Without a group the event has one of its own.
 class Event {
 public:
-    Event(bool manualReset, bool initiallySet);
+    Event(bool manualReset, bool initiallySet, EventGroup* group = nullptr);
     Event(const Event&) = delete;
     Event& operator=(const Event&) = delete;
 
@@ -67,13 +74,14 @@ public:
     void Reset();
     WaitResult Wait(uint32_t timeoutMs = kInfinite);
 
-    // Waits until any of the events is set; returns its index, or -1 on time-out.
+    // Waits until any of the events, all of one group, is set; returns its index, or -1 on
+    // time-out.
     static int WaitAny(Event* const* events, int count, uint32_t timeoutMs);
 
 private:
     bool TryConsumeLocked();
-    static std::mutex& SharedMutex();
-    static std::condition_variable& SharedCondition();
+    std::unique_ptr<EventGroup> own_;  // without a group given
+    EventGroup& group_;
     bool manualReset_;
     bool set_;
 };

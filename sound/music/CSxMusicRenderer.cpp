@@ -15,7 +15,6 @@
 #include "sound/engine/playing/CSxPlayingMgr.h"
 #include "sound/engine/states/CSxStateMgr.h"
 #include "sound/engine/upper/CSxURenderer.h"
-#include "sound/engine/thread/SxSignal.h"
 #include "platform/os/Clock.h"
 #include "platform/os/Threads.h"
 #include "sound/music/CSxMusicCtx.h"
@@ -77,7 +76,7 @@ struct PendingStateChange {
 struct RendererState {
     std::vector<std::unique_ptr<CSxMusicCtx>> contexts;
     std::atomic<uint32_t> count{0};
-    SxSignal removed{false, false};
+    platform::Event removed{false, false};
     std::vector<PendingStateChange> pending;  // oldest first
     uint32_t nextRecord = 1;
     platform::CriticalSection infoLock;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -84,12 +85,69 @@ TEST(Events, TellSignalledFromTimedOut) {
     EXPECT_EQ(autoReset.Wait(0), platform::WaitResult::Signalled);
     EXPECT_EQ(autoReset.Wait(0), platform::WaitResult::TimedOut);  // cleared by the wait
 
-    platform::Event a(false, false), b(false, false);
+    platform::EventGroup group;
+    platform::Event a(false, false, &group), b(false, false, &group);
     platform::Event* both[] = {&a, &b};
     std::thread setter([&] { b.Set(); });
     EXPECT_EQ(platform::Event::WaitAny(both, 2, platform::kInfinite), 1);
     setter.join();
     EXPECT_EQ(platform::Event::WaitAny(both, 2, 5), -1);
+}
+
+// A wait lasts its time out unless another thread sets the event: then it returns as soon as
+// it is set, long before its time, and a wait for ever is ended by the set.
+TEST(Events, AWaitLastsItsTimeUnlessAnotherThreadSetsTheEvent) {
+    using Clock = std::chrono::steady_clock;
+    platform::Event event(false, false);
+    Clock::time_point start = Clock::now();
+    EXPECT_EQ(event.Wait(30), platform::WaitResult::TimedOut);
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(30));
+
+    start = Clock::now();
+    std::thread setter([&event] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        event.Set();
+    });
+    EXPECT_EQ(event.Wait(10000), platform::WaitResult::Signalled);
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+    setter.join();
+
+    std::thread late([&event] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        event.Set();
+    });
+    EXPECT_EQ(event.Wait(), platform::WaitResult::Signalled);
+    late.join();
+}
+
+// Waiting for any of a group's events gives the first of those set, taking only that one; a
+// set of an event outside the group neither ends the wait nor is taken by it.
+TEST(Events, WaitAnyGivesTheFirstSetEventOfItsGroup) {
+    platform::EventGroup group;
+    platform::Event stop(true, false, &group), work(false, false, &group), more(false, false, &group);
+    platform::Event other(false, false);
+    platform::Event* events[] = {&stop, &work, &more};
+    other.Set();
+    EXPECT_EQ(-1, platform::Event::WaitAny(events, 3, 10));
+
+    more.Set();
+    work.Set();
+    EXPECT_EQ(1, platform::Event::WaitAny(events, 3, 0));
+    EXPECT_EQ(2, platform::Event::WaitAny(events, 3, 0));
+    EXPECT_EQ(-1, platform::Event::WaitAny(events, 3, 0));
+
+    std::thread setter([&more] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        more.Set();
+    });
+    EXPECT_EQ(2, platform::Event::WaitAny(events, 3, platform::kInfinite));
+    setter.join();
+
+    stop.Set();
+    work.Set();
+    EXPECT_EQ(0, platform::Event::WaitAny(events, 3, 0));
+    EXPECT_EQ(0, platform::Event::WaitAny(events, 3, 0));       // manual: still set, still first
+    EXPECT_EQ(other.Wait(0), platform::WaitResult::Signalled);  // untouched by the group's waits
 }
 
 TEST(Threads, RunNamedAndJoin) {

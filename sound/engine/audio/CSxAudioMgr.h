@@ -13,7 +13,6 @@
 #include "sound/engine/audio/SxChunkRing.h"
 #include "sound/engine/audio/SxPostedEvent.h"
 #include "sound/engine/audio/SxQueuedMsg.h"
-#include "sound/engine/thread/SxSignal.h"
 #include "sound/engine/thread/SxThread.h"
 
 namespace SX {
@@ -123,8 +122,8 @@ private:
     std::atomic<bool> m_writerWaiting{false};  // a writer waits for room: the reader drains all
     std::atomic<uint32_t> m_batchesQueued{0};  // counted by writers, compared by the reader
     uint32_t m_batchesApplied = 0;             // the reader's (audio thread) only
-    SxSignal m_spaceAvailable{true, false};
-    SxSignal m_wake{false, false};
+    platform::Event m_spaceAvailable{true, false};
+    platform::Event m_wake{false, false};
 
     // Set while the engine initialises, before the audio thread starts; read-only after.
     SxMsgHandler m_handlers[SxMsg_TypeCount] = {};

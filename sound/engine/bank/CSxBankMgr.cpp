@@ -21,7 +21,7 @@ constexpr uint32_t kReleaseBatch = 255;
 constexpr uint32_t kMinStack = 64 * 1024;
 
 struct UnloadWaiter {
-    SxSignal done{false, false};
+    platform::Event done{false, false};
 };
 void SetWaiter(SxBankID, SXRESULT, SxMemPoolId, void* cookie) { static_cast<UnloadWaiter*>(cookie)->done.Set(); }
 }  // namespace

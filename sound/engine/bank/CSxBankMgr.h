@@ -16,7 +16,6 @@
 #include "sound/engine/bank/CSxBankCallbackMgr.h"
 #include "sound/engine/bank/CSxLoadedBank.h"
 #include "sound/engine/bank/SxBankTypes.h"
-#include "sound/engine/thread/SxSignal.h"
 #include "sound/engine/thread/SxThread.h"
 
 namespace SX {
@@ -193,7 +192,7 @@ private:
     std::mutex m_queueLock;
     std::deque<SxBankCommand> m_queue;  // guarded by m_queueLock
     bool m_executing = false;           // a command taken from the queue runs; guarded by m_queueLock
-    SxSignal m_wake{false, false};
+    platform::Event m_wake{false, false};
     std::atomic<bool> m_stop{false};
     // Set by game threads, read by the bank thread when it opens a bank file.
     std::atomic<float> m_bankThroughput{kDefaultBankThroughput};

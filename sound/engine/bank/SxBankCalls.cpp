@@ -7,7 +7,6 @@
 #include "platform/os/Threads.h"
 #include "sound/engine/SxSoundEngine.h"
 #include "sound/engine/bank/CSxBankMgr.h"
-#include "sound/engine/thread/SxSignal.h"
 
 namespace SX::SoundEngine {
 
@@ -17,7 +16,7 @@ namespace {
 struct SxSyncCaller {
     SXRESULT result = SX_Fail;
     SxMemPoolId pool = SxInvalidPoolId;
-    SxSignal done{false, false};
+    platform::Event done{false, false};
 };
 
 void SetCompletion(SxBankID, SXRESULT result, SxMemPoolId pool, void* cookie) {

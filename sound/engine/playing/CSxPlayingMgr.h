@@ -12,7 +12,6 @@
 #include "platform/TestProbe.h"
 #include "platform/os/Threads.h"
 #include "sound/engine/playing/SxCallbackTypes.h"
-#include "sound/engine/thread/SxSignal.h"
 #include "sound/engine/SxTypes.h"
 
 namespace SX {
@@ -100,7 +99,7 @@ private:
     // Whether any record since Init asked for the speaker-volume callback: every voice offers
     // its volumes every frame, and without this each would take the lock and look itself up.
     std::atomic<bool> m_speakerVolumesAsked{false};
-    SxSignal m_callbackDone;
+    platform::Event m_callbackDone;
     // The thread running a callback now, or no thread.
     std::atomic<std::thread::id> m_callbackThread{};
 };

@@ -4,7 +4,6 @@
 // transfer in flight holds one record from a fixed set made at Init.
 #include <cstdint>
 
-#include "sound/engine/thread/SxSignal.h"
 #include "sound/stream/device/CSxDeviceBase.h"
 #include "sound/stream/streams/CSxStmTask.h"
 
@@ -42,7 +41,7 @@ private:
     ISxIOHookDeferred* m_deferredHook;
     // Set by each completion: the IO thread waits on it when every stream that needs a
     // transfer has one out, instead of asking the scheduler again at once.
-    SxSignal m_evCompleted{false, false};
+    platform::Event m_evCompleted{false, false};
     Record* m_records = nullptr;  // kept until the device goes
     uint32_t m_recordCount = 0;
     Record* m_free = nullptr;

@@ -67,7 +67,7 @@ SXRESULT CSxIOThread::StartThread(const SxThreadProperties& properties) {
 bool CSxIOThread::StopThread(uint32_t timeoutMs) {
     if (!m_thread) return true;
     m_signals->stop.Set();
-    if (!m_signals->ended.Wait(timeoutMs)) return false;
+    if (m_signals->ended.Wait(timeoutMs) == platform::WaitResult::TimedOut) return false;
     m_thread.reset();  // joins
     return true;
 }
@@ -75,11 +75,11 @@ bool CSxIOThread::StopThread(uint32_t timeoutMs) {
 void CSxIOThread::Run(void* context) {
     auto* self = static_cast<CSxIOThread*>(context);
     self->StampClock();
-    SxSignal* slot[] = {&self->m_signals->stop, &self->m_signals->slotFree};
-    SxSignal* work[] = {&self->m_signals->stop, &self->m_signals->stdWaiting, &self->m_signals->autoWaiting};
+    platform::Event* slot[] = {&self->m_signals->stop, &self->m_signals->slotFree};
+    platform::Event* work[] = {&self->m_signals->stop, &self->m_signals->stdWaiting, &self->m_signals->autoWaiting};
     for (;;) {
-        if (SxSignal::WaitAny(slot, 2) == 0) break;
-        if (SxSignal::WaitAny(work, 3) == 0) break;
+        if (platform::Event::WaitAny(slot, 2, platform::kInfinite) == 0) break;
+        if (platform::Event::WaitAny(work, 3, platform::kInfinite) == 0) break;
         bool room;
         {
             platform::Lock lock(self->m_lockThread);

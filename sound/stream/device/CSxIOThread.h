@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "platform/os/Threads.h"
-#include "sound/engine/thread/SxSignal.h"
 #include "sound/engine/thread/SxThread.h"
 #include "sound/engine/stream/SxStreamTypes.h"
 
@@ -54,13 +53,13 @@ private:
     // The thread's signals, in one group: it waits for several at once. They are kept apart from
     // the device, which lives in the stream manager's pool, as a signal's lock takes room.
     struct Signals {
-        SxSignalGroup group;
-        SxSignal stop{true, false, &group};
-        SxSignal slotFree{true, true, &group};
-        SxSignal stdWaiting{true, false, &group};
-        SxSignal autoWaiting{true, false, &group};
-        SxSignal taskReleased{false, false, &group};
-        SxSignal ended{true, false, &group};
+        platform::EventGroup group;
+        platform::Event stop{true, false, &group};
+        platform::Event slotFree{true, true, &group};
+        platform::Event stdWaiting{true, false, &group};
+        platform::Event autoWaiting{true, false, &group};
+        platform::Event taskReleased{false, false, &group};
+        platform::Event ended{true, false, &group};
     };
     std::unique_ptr<Signals> m_signals = std::make_unique<Signals>();
     uint32_t m_numStdWaiting = 0;

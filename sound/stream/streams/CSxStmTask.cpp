@@ -10,10 +10,10 @@
 namespace SX::StreamMgr {
 
 void CSxClientThreadAware::WaitForSignal(std::unique_lock<platform::CriticalSection>& lock) {
-    if (!m_event) m_event = std::make_unique<SxSignal>(true, false);
+    if (!m_event) m_event = std::make_unique<platform::Event>(true, false);
     m_event->Reset();
     m_clientWaiting = true;
-    SxSignal* event = m_event.get();
+    platform::Event* event = m_event.get();
     lock.unlock();
     event->Wait();
     lock.lock();

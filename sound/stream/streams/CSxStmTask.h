@@ -8,7 +8,6 @@
 
 #include "platform/os/Threads.h"
 #include "sound/engine/stream/SxStreamTypes.h"
-#include "sound/engine/thread/SxSignal.h"
 #include "sound/stream/device/CSxIOMemMgr.h"
 
 namespace SX::StreamMgr {
@@ -52,7 +51,7 @@ protected:
     void SignalClient();
 
 private:
-    std::unique_ptr<SxSignal> m_event;
+    std::unique_ptr<platform::Event> m_event;
     bool m_clientWaiting = false;
 };
 
