@@ -113,7 +113,9 @@ SXRESULT PrepareBankContent(SxPreparationType type, SxBankID bankID, SxBankConte
 }
 
 std::vector<uint32_t> Copied(const uint32_t* ids, uint32_t count) {
-    return ids ? std::vector<uint32_t>(ids, ids + count) : std::vector<uint32_t>();
+    std::vector<uint32_t> copied;
+    if (ids && count > 0) copied.assign(ids, ids + count);
+    return copied;
 }
 
 template <typename Char>
