@@ -38,10 +38,21 @@ void ScreenVS() {
     uv = in_uv;
     gl_Position = qv_position(vec4(in_position, 1.0));
 }
+
+// The filter up's coordinates are interpolated the usual way (the same values on a quad whose w
+// is 1): the software renderer draws a plain filtered read of an 8-bit texture into the 8-bit
+// window by a path of its own several times cheaper, which it does not take for noperspective.
+out vec2 areaUv;
+
+void FilterUpVS() {
+    areaUv = in_uv;
+    gl_Position = qv_position(vec4(in_position, 1.0));
+}
 #endif
 
 #ifdef QV_FRAGMENT
 noperspective in vec2 uv;
+in vec2 areaUv;
 
 // The scene times 1 - t beside the far field ("image2", of half the scene's size, filtered up:
 // the blur times t with the bloom added, t in its alpha); two reads a pixel.
@@ -51,7 +62,7 @@ vec4 Mixed(vec4 scene) {
 }
 
 void LinearInterpolatePS() { qv_target0 = Mixed(texture(image1, uv)); }
-void FilterUpPS() { qv_target0 = texture(sceneFiltered, uv); }
+void FilterUpPS() { qv_target0 = texture(sceneFiltered, areaUv); }
 
 // The sprite's texture ("overlay") filtered onto a target of the scene's size; overlayPlace maps
 // the scene's texture coordinates to the sprite's (scale in xy, offset in zw). The sprite seldom
@@ -97,7 +108,7 @@ state CullMode none
 state ColorWriteEnable 15
 technique FilterUp
 pass p0
-program ScreenVS FilterUpPS
+program FilterUpVS FilterUpPS
 state ZEnable off
 state ZWriteEnable off
 state AlphaBlendEnable off

@@ -16,7 +16,11 @@ uniform sampler2D txtr;
 #ifdef QV_VERTEX
 layout(location = QV_POSITION) in vec3 position;
 layout(location = QV_TEXCOORD0) in vec2 texcoord;
-out vec2 uv;
+// The sprites' projection is orthographic (w is 1), so the values are the usual ones. Left to
+// itself the software renderer would draw a tinted read blended into the 8-bit window by a path
+// of its own that rounds up to 2 of 255 otherwise: noperspective keeps the sprites' pixels as
+// they were, and as the depth of field's mix blends a sprite in (within 1).
+noperspective out vec2 uv;
 
 void SpriteVertex() {
     gl_Position = qv_position(projection * (view * (world * vec4(position, 1.0))));
@@ -26,7 +30,7 @@ void SpriteVertex() {
 #endif
 
 #ifdef QV_FRAGMENT
-in vec2 uv;
+noperspective in vec2 uv;
 
 void SpriteFragment() {
     qv_target0 = texture(txtr, uv) * modColor;

@@ -19,6 +19,8 @@ GlExecutor::GlExecutor(SDL_Window* window, std::function<void(const gfx::Device&
     CreateSamplers();
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    int depthBits = 0;
+    windowDepth_ = SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &depthBits) == 0 && depthBits > 0;
 }
 
 GlExecutor::~GlExecutor() { DeleteAll(); }
@@ -28,13 +30,18 @@ void GlExecutor::Log(const std::string& line) {
     messages_.push_back(line);
 }
 
-bool GlExecutor::BindTargets(const gfx::Device& device) {
+bool GlExecutor::BindTargets(const gfx::Device& device, bool testsDepth) {
     TargetKey key;
     for (uint32_t i = 0; i < gfx::Device::kMaxRenderTargets; ++i) key.colours[i] = device.BoundRenderTarget(i);
     const gfx::Surface* first = key.colours[0];
     if (!first) return false;
-    // The window's back buffer has a depth buffer of its own, which its draws and clears use.
     windowTarget_ = first == device.BackBuffer() && BackBufferInWindow(device);
+    // The window keeps colour alone (SdlSession): a frame that tests depth in its back buffer
+    // draws it off the window from then on, as a resized window's frame is drawn.
+    if (windowTarget_ && testsDepth && !windowDepth_) {
+        MoveBackBufferOutOfWindow(device);
+        windowTarget_ = false;
+    }
     if (windowTarget_) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     } else {
@@ -61,6 +68,21 @@ bool GlExecutor::BackBufferInWindow(const gfx::Device& device) {
         frameDecided_ = true;
     }
     return windowFrame_;
+}
+
+void GlExecutor::MoveBackBufferOutOfWindow(const gfx::Device& device) {
+    windowFrame_ = false;
+    const gfx::Surface* back = device.BackBuffer();
+    TargetKey key;
+    key.colours[0] = back;
+    const GLuint texture = Framebuffer(key);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, texture);
+    // The window's rows come bottom first, the texture's top first.
+    const auto width = static_cast<GLint>(back->Width()), height = static_cast<GLint>(back->Height());
+    glBlitFramebuffer(0, 0, width, height, 0, height, width, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 unsigned GlExecutor::FramebufferOf(const gfx::Device& device, const gfx::Surface& surface) {
@@ -152,7 +174,7 @@ void GlExecutor::Draw(const gfx::Device& device, const gfx::Command& draw) {
     unsigned mode = 0;
     int count = 0;
     if (!PrimitiveOf(draw.a[0], draw.op == gfx::Op::kDrawIndexedPrimitive ? draw.a[5] : draw.a[2], mode, count)) return;
-    if (!BindTargets(device)) return;
+    if (!BindTargets(device, device.GetRenderState(gfx::kRsZEnable) != 0)) return;
 
     StreamKey key;
     std::array<uint32_t, 4> offsets{};
@@ -192,7 +214,7 @@ void GlExecutor::Draw(const gfx::Device& device, const gfx::Command& draw) {
 
 void GlExecutor::Clear(const gfx::Device& device, uint32_t flags, uint32_t argb, float z, uint32_t stencil,
                        const gfx::Rect* area) {
-    if (!BindTargets(device)) return;
+    if (!BindTargets(device, (flags & (gfx::kClearZBuffer | gfx::kClearStencil)) != 0)) return;
     GLbitfield mask = 0;
     if (flags & gfx::kClearTarget) {
         mask |= GL_COLOR_BUFFER_BIT;
@@ -243,7 +265,7 @@ void GlExecutor::StretchRect(const gfx::Device& device, const gfx::Surface& sour
 }
 
 void GlExecutor::Text(const gfx::Device& device, const gfx::Font& font, const gfx::Command& text) {
-    if (!BindTargets(device)) return;
+    if (!BindTargets(device, false)) return;
     const gfx::Surface* target = device.BoundRenderTarget(0);
     // The drawer puts back every state it changes, so the cached states stay true.
     text_.Draw(text, font.CellWidth(), font.LineHeight(), static_cast<int>(target->Width()),

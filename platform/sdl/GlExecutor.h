@@ -146,11 +146,14 @@ private:
     unsigned DepthRenderbuffer(const gfx::Surface& surface);
     unsigned BufferOf(const gfx::Buffer& buffer);
     // Binds the framebuffer of the device's bound targets and sets the viewport; false when
-    // target 0 cannot be drawn into.
-    bool BindTargets(const gfx::Device& device);
+    // target 0 cannot be drawn into. testsDepth: what follows tests or clears depth.
+    bool BindTargets(const gfx::Device& device, bool testsDepth);
     // Whether this frame's back buffer is the window's: decided at the frame's first use of a
-    // target, from the sizes then, and kept until it is presented.
+    // target, from the sizes then, and kept until it is presented or depth is tested in it.
     bool BackBufferInWindow(const gfx::Device& device);
+    // The window has no depth buffer: the frame's back buffer becomes a texture of its own,
+    // drawn against the device's depth surface, holding what the window held so far.
+    void MoveBackBufferOutOfWindow(const gfx::Device& device);
     // The framebuffer holding the surface, 0 for the window's back buffer.
     unsigned FramebufferOf(const gfx::Device& device, const gfx::Surface& surface);
     unsigned Framebuffer(const TargetKey& key);
@@ -176,6 +179,7 @@ private:
     std::unordered_map<StreamKey, GlVertexArray, KeyHash> vertexArrays_;
     std::array<unsigned, 8> samplers_{};
     StateCache state_;
+    bool windowDepth_ = false;  // the window has a depth buffer of its own
     bool frameDecided_ = false;
     bool windowFrame_ = false;   // this frame's back buffer is the window's
     bool windowTarget_ = false;  // the bound framebuffer is the window's

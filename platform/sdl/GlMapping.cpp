@@ -106,11 +106,14 @@ bool FormatOf(uint8_t type, AttributeFormat& out) {
 
 bool PixelFormatOf(uint32_t format, PixelFormat& out) {
     switch (format) {
+        // 8-bit colour is made unsized: the driver may then keep it in the device's own byte order
+        // (blue first), the window's, where a sized RGBA8 is kept red first. The software renderer
+        // draws a plain filtered read of such a texture into the window by a path of its own.
         case gfx::kFormatA8R8G8B8:
-            out = {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, false};
+            out = {GL_RGBA, GL_BGRA, GL_UNSIGNED_BYTE, false};
             return true;
         case gfx::kFormatX8R8G8B8:
-            out = {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, true};
+            out = {GL_RGBA, GL_BGRA, GL_UNSIGNED_BYTE, true};
             return true;
         case gfx::kFormatA16B16G16R16F:
             out = {GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT, false};

@@ -17,9 +17,9 @@
 
 namespace platform::sdl {
 
-std::unique_ptr<SdlSession> SdlSession::Open(std::string* error) {
+std::unique_ptr<SdlSession> SdlSession::Open(std::string* error, bool windowDepth) {
     std::unique_ptr<SdlSession> session(new SdlSession());
-    if (!session->Start(error)) return nullptr;
+    if (!session->Start(error, windowDepth)) return nullptr;
     SetWindowBackend(session.get());
     gfx::SetExecutor(session->executor_.get());
     audio::SetOutputSink(session->audio_.get());
@@ -36,7 +36,7 @@ void SdlSession::Vibrate(uint32_t index, const PadVibration& v) {
 
 void SdlSession::CursorShown(bool shown) { SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE); }
 
-bool SdlSession::Start(std::string* error) {
+bool SdlSession::Start(std::string* error, bool windowDepth) {
     if (!SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY") && !SDL_getenv("SDL_VIDEODRIVER")) {
         *error = "no display (set DISPLAY or WAYLAND_DISPLAY)";
         return false;
@@ -57,9 +57,11 @@ bool SdlSession::Start(std::string* error) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    // The device's back buffer is often the window's own: its depth is the device's format.
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    // The game's window keeps colour alone: nothing the game draws into it (the filter up, the
+    // sprites, the texts, the bars' clear) tests depth, and the software renderer's path for a
+    // plain texture read takes no target with a depth buffer.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, windowDepth ? 24 : 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, windowDepth ? 8 : 0);
     // Hidden until the engine opens its window, so a missing OpenGL is known before the game starts.
     window_ = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480,
                                SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);

@@ -26,7 +26,9 @@ namespace platform::sdl {
 class SdlSession : public WindowBackend, private IPadVibrationSink, private ICursorSink {
 public:
     // The installed session, or null with the reason (no display, no OpenGL 3.3, no sound card).
-    static std::unique_ptr<SdlSession> Open(std::string* error);
+    // windowDepth: the window with a depth buffer of its own, for a device that tests depth in
+    // its back buffer; without one such a frame is drawn off the window (GlExecutor).
+    static std::unique_ptr<SdlSession> Open(std::string* error, bool windowDepth = false);
     ~SdlSession() override;
     SdlSession(const SdlSession&) = delete;
     SdlSession& operator=(const SdlSession&) = delete;
@@ -43,7 +45,7 @@ private:
     SdlSession() = default;
     void Vibrate(uint32_t index, const PadVibration& vibration) override;
     void CursorShown(bool shown) override;
-    bool Start(std::string* error);
+    bool Start(std::string* error, bool windowDepth);
     // The window's back buffer into the last frame.
     void ReadBack();
     void OpenPad(int joystickIndex);

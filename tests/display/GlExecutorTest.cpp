@@ -94,6 +94,8 @@ struct Rgb {
 
 class GlExecutor : public displaytest::SessionSuite {
 protected:
+    // The executor's draws into the window test depth there as the device's states say.
+    static void SetUpTestSuite() { OpenSession(true); }
     void SetUp() override {
         ASSERT_TRUE(session_) << openError_;
         messagesBefore_ = SdlSessionProbe::Executor(*session_).Messages().size();

@@ -611,6 +611,50 @@ TEST_F(LightAndPostEffects, FilterUpFiltersASmallerSceneUp) {
     }
 }
 
+// The finished scene as the game holds it, a render target filled by drawing (here a clear of each
+// texel), filtered up into the window: each corner of the area shows its own texel upright and
+// with no channel swapped, and the middle the four texels weighed by their distances.
+TEST_F(LightAndPostEffects, FilterUpShowsEachTexelInItsPlaceAndColour) {
+    Effect* mix = Load("DepthOfField");
+    ASSERT_NE(mix, nullptr);
+    // Top-left, top-right, bottom-left, bottom-right; red and blue apart in every one.
+    const Rgb texels[4] = {{200, 30, 90}, {20, 210, 140}, {60, 120, 240}, {250, 170, 10}};
+    Texture* scene = nullptr;
+    ASSERT_EQ(device_->CreateTexture(2, 2, 1, kUsageRenderTarget, kFormatA8R8G8B8, Pool::kDefault, &scene), kOk);
+    objects_.push_back(scene);
+    Surface* sceneSurface = nullptr;
+    ASSERT_EQ(scene->GetSurfaceLevel(0, &sceneSurface), kOk);
+    Surface* backBuffer = device_->BackBuffer();
+    // No depth cleared or tested: the frame stays in the window, as the game's does.
+    ASSERT_EQ(device_->BeginScene(), kOk);
+    ASSERT_EQ(device_->SetRenderTarget(0, sceneSurface), kOk);
+    for (int i = 0; i < 4; ++i) {
+        const Rect texel{i % 2, i / 2, i % 2 + 1, i / 2 + 1};
+        const auto argb = 0xFF000000u | static_cast<uint32_t>(texels[i].r << 16 | texels[i].g << 8 | texels[i].b);
+        ASSERT_EQ(device_->Clear(kClearTarget, argb, 1.0f, 0, &texel), kOk);
+    }
+    ASSERT_EQ(device_->SetRenderTarget(0, backBuffer), kOk);
+    sceneSurface->Release();
+    ASSERT_EQ(mix->SetTechnique("FilterUp"), kOk);
+    ASSERT_EQ(mix->SetTexture("sceneFiltered", scene), kOk);
+    DrawScreenQuad(mix);
+    ASSERT_EQ(mix->SetTexture("sceneFiltered", nullptr), kOk);
+    EXPECT_TRUE(GlExecutorProbe::LastFrameInWindow(SdlSessionProbe::Executor(*session_)));
+    const char* corners[4] = {"top-left", "top-right", "bottom-left", "bottom-right"};
+    for (int i = 0; i < 4; ++i)
+        ExpectNear(Pixel(i % 2 ? kWidth - 2 : 1, i / 2 ? kHeight - 2 : 1), texels[i], corners[i]);
+    // The middle pixel's centre in texels of the 2 x 2 scene, past the first texel's centre.
+    const float right = (kWidth / 2 + 0.5f) * 2.0f / kWidth - 0.5f, down = (kHeight / 2 + 0.5f) * 2.0f / kHeight - 0.5f;
+    const float weights[4] = {(1 - right) * (1 - down), right * (1 - down), (1 - right) * down, right * down};
+    float r = 0, g = 0, b = 0;
+    for (int i = 0; i < 4; ++i) {
+        r += weights[i] * static_cast<float>(texels[i].r);
+        g += weights[i] * static_cast<float>(texels[i].g);
+        b += weights[i] * static_cast<float>(texels[i].b);
+    }
+    ExpectNear(Pixel(kWidth / 2, kHeight / 2), {int(r + 0.5f), int(g + 0.5f), int(b + 0.5f)}, "middle");
+}
+
 // The depth of field's far field of a flat picture over the wall: the blur weighed by its share,
 // which grows from 0 at the focal distance to 1 at the fog's far distance from it, with the bloom
 // added when it runs; the mix then takes the picture by the rest of the share.

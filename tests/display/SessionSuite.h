@@ -17,11 +17,13 @@ namespace displaytest {
 
 class SessionSuite : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
+    static void SetUpTestSuite() { OpenSession(false); }
+    // windowDepth: the window with a depth buffer of its own (SdlSession::Open).
+    static void OpenSession(bool windowDepth) {
         // The machines that run these have no sound card; SDL's dummy driver stands in.
         if (!std::getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 1);
         std::string error;
-        session_ = platform::sdl::SdlSession::Open(&error);
+        session_ = platform::sdl::SdlSession::Open(&error, windowDepth);
         openError_ = error;
         if (session_) SdlSessionProbe::KeepFrames(*session_, true);
     }
