@@ -99,9 +99,10 @@ TEST(GlMapping, StateValuesAndFormatsReadAsTheirGlCounterparts) {
         unsigned glFormat;
         bool opaque;
     };
+    // 8-bit colour unsized, so the driver may keep it in the window's byte order.
     const Case cases[] = {
-        {kFormatA8R8G8B8, true, GL_RGBA8, GL_BGRA, false},
-        {kFormatX8R8G8B8, true, GL_RGBA8, GL_BGRA, true},
+        {kFormatA8R8G8B8, true, GL_RGBA, GL_BGRA, false},
+        {kFormatX8R8G8B8, true, GL_RGBA, GL_BGRA, true},
         {kFormatA16B16G16R16F, true, GL_RGBA16F, GL_RGBA, false},
         {kFormatR32F, true, GL_R32F, GL_RED, false},
         {kFormatG32R32F, true, GL_RG32F, GL_RG, false},
