@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <optional>
@@ -436,13 +437,12 @@ TEST_F(TransformTreeTest, EachRefreshKeepsTheMatrixItReplacedAsThePreviousOne) {
 TEST_F(TransformTreeTest, ThePreviousMatrixIsTheWorldOfTheFrameBeforeAsTransformsComeAndGo) {
     // The pass keeps the world matrix it replaces in the record's other slot, so a record that
     // misses its refresh, is refreshed twice in a frame, or comes back from the store with an
-    // old matrix in either slot would show it here: after each frame, every registered transform's previous
-    // matrix is its world matrix of the frame before, bit for bit, and a transform out of the
-    // pass keeps both.
-    SD::GameObject* moving = factory.NewGameObject();
-    SD::GameObject* still = factory.NewGameObject();
-    SD::GameObject* child = factory.NewGameObject();
-    SD::GameObject* spinning = factory.NewGameObject();
+    // old matrix in either slot would show it here: after each frame, every registered
+    // transform's previous matrix is its world matrix of the frame before, bit for bit, and a
+    // transform out of the pass keeps both.
+    std::array<SD::GameObject*, 4> made;
+    for (SD::GameObject*& o : made) o = factory.NewGameObject();
+    const auto [moving, still, child, spinning] = made;
     moving->AttachChild(child);
     child->GetTransform().SetPos(SD::Vec3(0, 1, 0));
     still->GetTransform().SetPos(SD::Vec3(0, 0, 5));
