@@ -154,12 +154,13 @@ void Transform::OrthogonalizeOrient() {
 void Transform::UpdateGlobalMatrix() { UpdateGlobalMatrixState(*state_, GetParentObjectTransform()); }
 
 void Transform::ApplyParents(TransformState& s, const Transform* parentObject) {
-    if (s.hasParent) s.globalMatrix = s.transform->parent_->state_->globalMatrix * s.globalMatrix;
+    Mtx44& world = s.World();
+    if (s.hasParent) world = s.transform->parent_->state_->World() * world;
     if (parentObject) {
         const TransformState& p = *parentObject->state_;
-        s.globalMatrix = p.globalMatrix * s.globalMatrix;
-        const Mtx33 parentBasis(p.globalMatrix);
-        const Vec3 offset = s.globalMatrix.GetColumn3(3) - p.globalMatrix.GetColumn3(3);
+        world = p.World() * world;
+        const Mtx33 parentBasis(p.World());
+        const Vec3 offset = world.GetColumn3(3) - p.World().GetColumn3(3);
         s.positionDelta = p.positionDelta + parentBasis * s.positionDelta + p.angularDelta.Cross(offset);
         s.angularDelta = p.angularDelta + parentBasis * s.angularDelta;
     }

@@ -130,7 +130,7 @@ public:
     void LookAt(const Vec3& target);
     void OrthogonalizeOrient();
 
-    const Mtx44& GetGlobalMatrix() const { return state_->globalMatrix; }
+    const Mtx44& GetGlobalMatrix() const { return state_->World(); }
     void UpdateGlobalMatrix();
     // Re-orthonormalises after enough change, rebuilds the world matrix and takes over the
     // rotation accumulated since the last refresh.
@@ -173,21 +173,25 @@ private:
 
 template <bool kParents>
 inline void Transform::UpdateGlobalMatrixState(TransformState& s, const Transform* parentObject) {
-    s.previousGlobalMatrix = s.globalMatrix;
     // Each row is the orientation's row scaled per column, then the position, written in place
     // element by element: built whole on the stack and copied in, the rows were stored twice,
-    // and a pass over many records is bound by its stores.
-    const Mtx33& o = s.orientation;
-    const Vec3& k = s.scale;
-    float* g = s.globalMatrix.m;
+    // and a pass over many records is bound by its stores. The values are read before the
+    // first store: the slot written is chosen at run time, so the compiler cannot tell that
+    // the stores leave the orientation, the scale and the position alone, and read after
+    // them each would be loaded again.
+    const Mtx33 o = s.orientation;
+    const Vec3 k = s.scale;
+    const Vec3 p = s.position;
+    // The matrix replaced stays in the other slot as the previous one.
+    float* g = s.BeginWorld().m;
     for (int r = 0; r < 3; ++r) {
         g[4 * r] = o(r, 0) * k.x;
         g[4 * r + 1] = o(r, 1) * k.y;
         g[4 * r + 2] = o(r, 2) * k.z;
     }
-    g[3] = s.position.x;
-    g[7] = s.position.y;
-    g[11] = s.position.z;
+    g[3] = p.x;
+    g[7] = p.y;
+    g[11] = p.z;
     g[12] = g[13] = g[14] = 0.0f;
     g[15] = 1.0f;
     if (kParents && (s.hasParent || parentObject)) ApplyParents(s, parentObject);

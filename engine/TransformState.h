@@ -34,6 +34,9 @@ struct alignas(64) TransformState {
     // Whether the transform has a transform-level parent; the parent itself is kept in the
     // transform, which the refresh reaches only then.
     bool hasParent = false;
+    // Which of the two world-matrix slots holds the current world matrix; the other holds the
+    // one it replaced (see `BeginWorld`).
+    uint8_t worldSlot = 0;
     // The transform the record belongs to: the pass starts from the record, so its entries are
     // one pointer each.
     Transform* transform = nullptr;
@@ -45,9 +48,18 @@ struct alignas(64) TransformState {
     Vec3 scale{1.0f, 1.0f, 1.0f};
     // Where the transform stands in the transformer's pass, while it is registered.
     uint32_t walkIndex = 0;
-    // Third and fourth lines.
-    Mtx44 globalMatrix;
-    Mtx44 previousGlobalMatrix;
+    // Third and fourth lines: the world matrix and the one it replaced, in either order.
+    Mtx44 worlds[2];
+
+    const Mtx44& World() const { return worlds[worldSlot]; }
+    Mtx44& World() { return worlds[worldSlot]; }
+    const Mtx44& PreviousWorld() const { return worlds[worldSlot ^ 1]; }
+    // The slot for a new world matrix: the current one becomes the previous by a flip of the
+    // slot, where a copy would read the current matrix's line and write another each refresh.
+    Mtx44& BeginWorld() {
+        worldSlot ^= 1;
+        return worlds[worldSlot];
+    }
 
     // The frame's motion: the move since the position kept at the last advance, and the
     // position kept for the next.

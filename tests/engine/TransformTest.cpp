@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 #include "EngineTestSupport.h"
@@ -62,7 +64,7 @@ TEST(Transform, PreviousMatrixIsTheWholeMatrixReplacedLastRowIncluded) {
     const auto rebuild = [&] {
         const SD::Mtx44 replaced = t.GetGlobalMatrix();
         t.UpdateGlobalMatrix();
-        EXPECT_EQ(RecordOf(t).previousGlobalMatrix, replaced);
+        EXPECT_EQ(RecordOf(t).PreviousWorld(), replaced);
     };
     rebuild();
     EXPECT_FLOAT_EQ(t.GetGlobalMatrix().m[15], 1.0f);
@@ -207,7 +209,7 @@ TEST_F(TransformTreeTest, DeepTreeIsRefreshedOnceParentsFirst) {
         // Built on the parent's fresh matrix, and moved once: a second visit would see no motion.
         EXPECT_FLOAT_EQ(t.GetGlobalMatrix().GetColumn3(3).x, static_cast<float>(i + 1)) << i;
         EXPECT_FLOAT_EQ(RecordOf(t).positionDelta.x, static_cast<float>(i + 1)) << i;
-        EXPECT_NE(RecordOf(t).previousGlobalMatrix, t.GetGlobalMatrix()) << i;
+        EXPECT_NE(RecordOf(t).PreviousWorld(), t.GetGlobalMatrix()) << i;
     }
 }
 
@@ -221,7 +223,7 @@ TEST_F(TransformTreeTest, PassFollowsTheObjectTreeAsItChangesBetweenFrames) {
     for (SD::GameObject* o : {a, b, c}) o->Initialize(false);
     const auto worldX = [](SD::GameObject* o) { return o->GetTransform().GetGlobalMatrix().GetColumn3(3).x; };
     const auto previousX = [](SD::GameObject* o) {
-        return RecordOf(o->GetTransform()).previousGlobalMatrix.GetColumn3(3).x;
+        return RecordOf(o->GetTransform()).PreviousWorld().GetColumn3(3).x;
     };
 
     transformer.Update(0.0f);
@@ -421,7 +423,7 @@ TEST_F(TransformTreeTest, EachRefreshKeepsTheMatrixItReplacedAsThePreviousOne) {
         else
             t.Refresh();
         EXPECT_FLOAT_EQ(t.GetGlobalMatrix().GetColumn3(3).x, step.world) << step.x;
-        EXPECT_FLOAT_EQ(RecordOf(t).previousGlobalMatrix.GetColumn3(3).x, step.previous) << step.x;
+        EXPECT_FLOAT_EQ(RecordOf(t).PreviousWorld().GetColumn3(3).x, step.previous) << step.x;
         EXPECT_FLOAT_EQ(t.GetGlobalMatrix().m[15], 1.0f) << step.x;
     }
     // A frame without the transform leaves both matrices as they are.
@@ -429,7 +431,85 @@ TEST_F(TransformTreeTest, EachRefreshKeepsTheMatrixItReplacedAsThePreviousOne) {
     t.SetPos(SD::Vec3(9, 0, 0));
     transformer.Update(0.0f);
     EXPECT_FLOAT_EQ(t.GetGlobalMatrix().GetColumn3(3).x, 8.0f);
-    EXPECT_FLOAT_EQ(RecordOf(t).previousGlobalMatrix.GetColumn3(3).x, 7.0f);
+    EXPECT_FLOAT_EQ(RecordOf(t).PreviousWorld().GetColumn3(3).x, 7.0f);
+}
+
+TEST_F(TransformTreeTest, ThePreviousMatrixIsTheWorldOfTheFrameBeforeAsTransformsComeAndGo) {
+    // The pass keeps the world matrix it replaces in the record's other slot, so a record that
+    // misses its refresh, is refreshed twice in a frame, or comes back from the store with an
+    // old matrix in either slot would show it here: after each frame, every registered
+    // transform's previous matrix is its world matrix of the frame before, bit for bit, and a
+    // transform out of the pass keeps both.
+    std::array<SD::GameObject*, 4> made;
+    for (SD::GameObject*& o : made) o = factory.NewGameObject();
+    const auto [moving, still, child, spinning] = made;
+    moving->AttachChild(child);
+    child->GetTransform().SetPos(SD::Vec3(0, 1, 0));
+    still->GetTransform().SetPos(SD::Vec3(0, 0, 5));
+    for (SD::GameObject* o : {moving, still, spinning}) o->Initialize(false);
+    std::optional<SD::Transform> added, removed, reused;
+    removed.emplace();
+    removed->VRegister();
+
+    constexpr int kFrames = 4;
+    for (int frame = 1; frame <= kFrames; ++frame) {
+        SCOPED_TRACE(frame);
+        if (frame == 2) {
+            added.emplace();
+            added->SetPos(SD::Vec3(3, 0, 0));
+            added->VRegister();
+            removed->VUnregister();
+        }
+        if (frame == 3) {
+            // Its record goes back to the store after two refreshes and the next transform
+            // takes it.
+            const SD::TransformState* record = &RecordOf(*removed);
+            removed.reset();
+            reused.emplace();
+            ASSERT_EQ(&RecordOf(*reused), record);
+            EXPECT_EQ(reused->GetGlobalMatrix(), SD::Mtx44::Zero());
+            EXPECT_EQ(RecordOf(*reused).PreviousWorld(), SD::Mtx44::Zero());
+            reused->SetPos(SD::Vec3(0, 7, 0));
+            reused->VRegister();
+        }
+        struct Watched {
+            const SD::Transform* transform;
+            bool refreshed;
+            SD::Mtx44 world, previous;
+        };
+        std::vector<Watched> watched;
+        const auto watch = [&](const SD::Transform* t, bool refreshed) {
+            if (t) watched.push_back({t, refreshed, t->GetGlobalMatrix(), RecordOf(*t).PreviousWorld()});
+        };
+        for (SD::GameObject* o : {moving, still, child, spinning}) watch(&o->GetTransform(), true);
+        watch(added ? &*added : nullptr, true);
+        watch(removed ? &*removed : nullptr, frame == 1);
+        watch(reused ? &*reused : nullptr, true);
+
+        moving->GetTransform().SetPos(SD::Vec3(static_cast<float>(frame), 0, 0));
+        spinning->GetTransform().RotateLocalZRad(0.25f);
+        transformer.Update(0.0f);
+
+        for (const Watched& w : watched) {
+            const SD::Transform& t = *w.transform;
+            EXPECT_EQ(RecordOf(t).PreviousWorld(), w.refreshed ? w.world : w.previous);
+            if (!w.refreshed) {
+                EXPECT_EQ(t.GetGlobalMatrix(), w.world);
+            }
+        }
+        EXPECT_FLOAT_EQ(moving->GetTransform().GetGlobalMatrix().GetColumn3(3).x, static_cast<float>(frame));
+        ExpectNear(child->GetTransform().GetGlobalMatrix().GetColumn3(3), SD::Vec3(static_cast<float>(frame), 1, 0),
+                   kTolerance);
+        EXPECT_EQ(still->GetTransform().GetGlobalMatrix().GetColumn3(3), SD::Vec3(0, 0, 5));
+        if (frame > 1) {
+            EXPECT_EQ(RecordOf(still->GetTransform()).PreviousWorld(), still->GetTransform().GetGlobalMatrix());
+        }
+        const float turned = 0.25f * static_cast<float>(frame);
+        ExpectNear(spinning->GetTransform().GetGlobalMatrix().GetColumn3(0),
+                   SD::Vec3(std::cos(turned), std::sin(turned), 0), kTolerance);
+    }
+    EXPECT_EQ(added->GetGlobalMatrix().GetColumn3(3), SD::Vec3(3, 0, 0));
+    EXPECT_EQ(reused->GetGlobalMatrix().GetColumn3(3), SD::Vec3(0, 7, 0));
 }
 
 // A component that turns its object every frame reaches the object's transform through the
