@@ -74,7 +74,7 @@ void Geometry::ComputeBounds(AABB& box) {
     }
 }
 
-bool Geometry::IsCulled(const Frustum& frustum) {
+AABB Geometry::RecordBounds() {
     AABB box;
     ComputeBounds(box);
     cullData[0] = box.min.x;
@@ -83,7 +83,7 @@ bool Geometry::IsCulled(const Frustum& frustum) {
     cullData[3] = box.max.x;
     cullData[4] = box.max.y;
     cullData[5] = box.max.z;
-    return IsBoxCulled(box, frustum);
+    return box;
 }
 
 }  // namespace Aperture
