@@ -58,9 +58,8 @@ void Graphics_::UnregisterGeometry(Geometry* geometry) {
     sceneLists.Geometries().Remove(geometry);
 }
 
-void Graphics_::CollectGeometry(const Frustum& frustum, const AABB& box, Geometry& geometry, Scene& scene,
-                                Collected what) {
-    if (IsBoxCulled(box, frustum)) return;
+void Graphics_::CollectGeometry(const Frustum& frustum, Geometry& geometry, Scene& scene, Collected what) {
+    if (!geometry.GetModel() || geometry.IsCulled(frustum)) return;
     geometry.SetVisible(true);
     const GrassTree* tree = what == Collected::kViewItems ? grassField.FindTree(&geometry) : nullptr;
     if (tree) {
@@ -85,10 +84,8 @@ void Graphics_::CollectViewItems() {
     Camera* camera = GetActiveCamera();
     if (!camera) return;
     for (Geometry* geometry : sceneLists.Geometries()) {
-        if (!geometry->GetModel()) continue;
-        const AABB box = geometry->RecordBounds();
-        CollectGeometry(camera->GetFrustum(), box, *geometry, scenes[kMainScene], Collected::kViewItems);
-        CollectGeometry(camera->GetReflectedFrustum(), box, *geometry, scenes[kReflectionScene], Collected::kViewItems);
+        CollectGeometry(camera->GetFrustum(), *geometry, scenes[kMainScene], Collected::kViewItems);
+        CollectGeometry(camera->GetReflectedFrustum(), *geometry, scenes[kReflectionScene], Collected::kViewItems);
     }
     scenes[kMainScene].opaque.Build();
     scenes[kMainScene].opaque.OrderNearestFirst(camera->GetView());
@@ -107,16 +104,10 @@ void Graphics_::SetCascadeMatrices(int cascade, const SD::Mtx44& view, const SD:
 }
 
 void Graphics_::CollectShadowCasters() {
-    bool anyCascade = false;
-    for (int c = 0; c < kCascadeCount; ++c) anyCascade = anyCascade || (cascadesSet[c] && cascadeRedrawn[c]);
-    if (anyCascade)
-        for (Geometry* geometry : sceneLists.Geometries()) {
-            if (!geometry->GetModel()) continue;
-            const AABB box = geometry->RecordBounds();
-            for (int c = 0; c < kCascadeCount; ++c)
-                if (cascadesSet[c] && cascadeRedrawn[c])
-                    CollectGeometry(cascadeFrusta[c], box, *geometry, scenes[kCascadeScene1 + c], Collected::kCasters);
-        }
+    for (Geometry* geometry : sceneLists.Geometries())
+        for (int c = 0; c < kCascadeCount; ++c)
+            if (cascadesSet[c] && cascadeRedrawn[c])
+                CollectGeometry(cascadeFrusta[c], *geometry, scenes[kCascadeScene1 + c], Collected::kCasters);
     // Nearest the sun first in every cascade.
     for (int c = 0; c < kCascadeCount; ++c) {
         scenes[kCascadeScene1 + c].shadow.Build();

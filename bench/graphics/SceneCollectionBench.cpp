@@ -106,7 +106,7 @@ void BM_CollectGeometryAnchorCullOnly(benchmark::State& state) {
     CollectionRig rig(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         size_t culled = 0;
-        for (auto& g : rig.geometries) culled += Aperture::IsBoxCulled(g->RecordBounds(), rig.view);
+        for (auto& g : rig.geometries) culled += g->IsCulled(rig.view);
         benchmark::DoNotOptimize(culled);
     }
 }

@@ -74,7 +74,7 @@ void Geometry::ComputeBounds(AABB& box) {
     }
 }
 
-AABB Geometry::RecordBounds() {
+bool Geometry::IsCulled(const Frustum& frustum) {
     AABB box;
     ComputeBounds(box);
     cullData[0] = box.min.x;
@@ -83,7 +83,7 @@ AABB Geometry::RecordBounds() {
     cullData[3] = box.max.x;
     cullData[4] = box.max.y;
     cullData[5] = box.max.z;
-    return box;
+    return IsBoxCulled(box, frustum);
 }
 
 }  // namespace Aperture

@@ -63,9 +63,8 @@ public:
     // The world box of the model's meshes, the world matrices of the owner's chain refreshed
     // from the root down first.
     void ComputeBounds(AABB& box);
-    // Computes the world box into the culling record and returns it: a frame computes it once
-    // and tests it against each view's and cascade's frustum.
-    AABB RecordBounds();
+    // Computes the world box into the culling record and tests it against the frustum.
+    bool IsCulled(const Frustum& frustum);
 
     SD::IntrusiveLink<Geometry> graphicsLink;
 
