@@ -166,9 +166,12 @@ public:
     void RegisterGeometry(Geometry* geometry);
     // Drops the geometry's grass tree, when it has one, and unlinks it.
     void UnregisterGeometry(Geometry* geometry);
+    // What a record collects: a view everything it draws; a shadow cascade only its casters
+    // (it draws no grass, no lit, reflective or transparent surface).
+    enum class Collected { kViewItems, kCasters };
     // Files one render item per mesh of a geometry inside the frustum into the record's lists
-    // by the passes its material offers, and the visible grass of its tree.
-    void CollectGeometry(const Frustum& frustum, Geometry& geometry, Scene& scene);
+    // by the passes its material offers, and for a view the visible grass of its tree.
+    void CollectGeometry(const Frustum& frustum, Geometry& geometry, Scene& scene, Collected what);
     // With an active camera, every geometry into the main view through the camera's frustum
     // and into the reflection through its reflected frustum; batches both opaque lists.
     void CollectViewItems();

@@ -58,18 +58,20 @@ void Graphics_::UnregisterGeometry(Geometry* geometry) {
     sceneLists.Geometries().Remove(geometry);
 }
 
-void Graphics_::CollectGeometry(const Frustum& frustum, Geometry& geometry, Scene& scene) {
+void Graphics_::CollectGeometry(const Frustum& frustum, Geometry& geometry, Scene& scene, Collected what) {
     if (!geometry.GetModel() || geometry.IsCulled(frustum)) return;
     geometry.SetVisible(true);
-    if (const GrassTree* tree = grassField.FindTree(&geometry)) {
+    const GrassTree* tree = what == Collected::kViewItems ? grassField.FindTree(&geometry) : nullptr;
+    if (tree) {
         scene.grassOwners.push_back(&geometry);
         tree->TraverseFromRoot(frustum.planes, [&scene](GrassTree::Node* node) { scene.AppendGrass(node); });
     }
+    const uint32_t wanted = what == Collected::kViewItems ? ~0u : uint32_t{Resource::Material::kShadowPass};
     for (Resource::Mesh* mesh : geometry.GetModel()->GetMeshes()) {
         const Resource::Material* material = mesh->GetMaterial();
         if (!material) continue;
         const RenderItem item(mesh, &geometry);
-        const uint32_t passes = material->ScenePasses();
+        const uint32_t passes = material->ScenePasses() & wanted;
         if (passes & Resource::Material::kTransparentPass) scene.transparent.push_back(item);
         if (passes & Resource::Material::kReflectivePass) scene.reflective.push_back(item);
         if (passes & (Resource::Material::kGeometryPass | Resource::Material::kMaterialPass))
@@ -82,8 +84,8 @@ void Graphics_::CollectViewItems() {
     Camera* camera = GetActiveCamera();
     if (!camera) return;
     for (Geometry* geometry : sceneLists.Geometries()) {
-        CollectGeometry(camera->GetFrustum(), *geometry, scenes[kMainScene]);
-        CollectGeometry(camera->GetReflectedFrustum(), *geometry, scenes[kReflectionScene]);
+        CollectGeometry(camera->GetFrustum(), *geometry, scenes[kMainScene], Collected::kViewItems);
+        CollectGeometry(camera->GetReflectedFrustum(), *geometry, scenes[kReflectionScene], Collected::kViewItems);
     }
     scenes[kMainScene].opaque.Build();
     scenes[kMainScene].opaque.OrderNearestFirst(camera->GetView());
@@ -105,7 +107,7 @@ void Graphics_::CollectShadowCasters() {
     for (Geometry* geometry : sceneLists.Geometries())
         for (int c = 0; c < kCascadeCount; ++c)
             if (cascadesSet[c] && cascadeRedrawn[c])
-                CollectGeometry(cascadeFrusta[c], *geometry, scenes[kCascadeScene1 + c]);
+                CollectGeometry(cascadeFrusta[c], *geometry, scenes[kCascadeScene1 + c], Collected::kCasters);
     // Nearest the sun first in every cascade.
     for (int c = 0; c < kCascadeCount; ++c) {
         scenes[kCascadeScene1 + c].shadow.Build();

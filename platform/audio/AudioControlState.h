@@ -5,8 +5,8 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
-#include <vector>
 
+#include "platform/audio/CaptureChunks.h"
 #include "platform/audio/OutputDevice.h"
 
 namespace platform::audio {
@@ -28,7 +28,7 @@ struct AudioControl {
     std::mutex captureMutex;
     bool capturing = false;
     PcmFormat captureFormat;
-    std::vector<uint8_t> captured;
+    CaptureChunks captured;
 };
 
 AudioControl& ControlState();

@@ -16,8 +16,7 @@ void CaptureWrite(const PcmFormat& format, const void* data, uint32_t bytes) {
     std::lock_guard<std::mutex> lock(s.captureMutex);
     if (!s.capturing || !data) return;
     s.captureFormat = format;
-    const auto* p = static_cast<const uint8_t*>(data);
-    s.captured.insert(s.captured.end(), p, p + bytes);
+    s.captured.Append(static_cast<const uint8_t*>(data), bytes);
 }
 
 namespace control {
@@ -26,21 +25,20 @@ void StartCapture() {
     AudioControl& s = ControlState();
     std::lock_guard<std::mutex> lock(s.captureMutex);
     s.capturing = true;
-    s.captured.clear();
+    s.captured.Clear();
 }
 
 void StopCapture() {
     AudioControl& s = ControlState();
     std::lock_guard<std::mutex> lock(s.captureMutex);
     s.capturing = false;
-    s.captured.clear();
-    s.captured.shrink_to_fit();
+    s.captured.Clear();
 }
 
 std::vector<uint8_t> Captured() {
     AudioControl& s = ControlState();
     std::lock_guard<std::mutex> lock(s.captureMutex);
-    return s.captured;
+    return s.captured.From(0);
 }
 
 PcmFormat CapturedFormat() {

@@ -160,10 +160,14 @@ void SetCascade(Graphics_& graphics, int cascade, SD::Vec3 centre) {
 }
 
 // Each frame the active camera's view fills the main view and the reflection, the visible
-// lights and the shadow cascades that the shadow views reach.
+// lights and the shadow cascades that the shadow views reach. A cascade collects its casters
+// alone: no grass, no lit, reflective or transparent surface, which it never draws.
 TEST(SceneFrame, UpdateCollectsWhatTheActiveCameraAndTheCascadesSee) {
     SceneFixture f;
-    f.Place("rock", {3, 0, 20});
+    Geometry* grassy = f.Place("rock", {3, 0, 20});
+    std::vector<Aperture::GrassInstance> blades(3);
+    for (int i = 0; i < 3; ++i) blades[i].position = SD::Vec3(3.0f + static_cast<float>(i), 0, 20);
+    f.graphics->GetGrassField().SetGrass(grassy, blades);
     f.Place("window", {0, 0, 30});
     f.Place("rock", {-3, 0, 25});
     f.Place("window", {500, 0, 30});
@@ -193,6 +197,16 @@ TEST(SceneFrame, UpdateCollectsWhatTheActiveCameraAndTheCascadesSee) {
     const Graphics_::Scene& cascade2 = GraphicsInspector(*f.graphics).Scene(Graphics_::kCascadeScene2);
     EXPECT_EQ(SceneFixture::Xs(cascade2.shadow.items), (std::vector<float>{500, 500}));
     EXPECT_TRUE(GraphicsInspector(*f.graphics).Scene(Graphics_::kCascadeScene3).shadow.items.empty());
+    EXPECT_EQ(main.grass.size(), 3u);
+    EXPECT_EQ(main.grassOwners, (std::vector<Geometry*>{grassy}));
+    EXPECT_EQ(reflection.grass.size(), 3u);
+    for (const Graphics_::Scene* cascade : {&cascade1, &cascade2}) {
+        EXPECT_TRUE(cascade->grass.empty());
+        EXPECT_TRUE(cascade->grassOwners.empty());
+        EXPECT_TRUE(cascade->opaque.items.empty());
+        EXPECT_TRUE(cascade->transparent.empty());
+        EXPECT_TRUE(cascade->reflective.empty());
+    }
 
     // The camera moves to x = 500: the next frame sees the far window and rock only.
     f.eye.GetTransform().SetPos({500, 0, 0});

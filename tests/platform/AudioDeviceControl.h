@@ -50,15 +50,14 @@ inline int OpenAttempts() { return ControlState().openAttempts.load(); }
 inline uint64_t CapturedBytes() {
     AudioControl& s = ControlState();
     std::lock_guard<std::mutex> lock(s.captureMutex);
-    return s.captured.size();
+    return s.captured.Size();
 }
 
 // The last bytes captured (all of them when fewer), read while the capture goes on.
 inline std::vector<uint8_t> CapturedTail(size_t bytes) {
     AudioControl& s = ControlState();
     std::lock_guard<std::mutex> lock(s.captureMutex);
-    const size_t from = s.captured.size() > bytes ? s.captured.size() - bytes : 0;
-    return std::vector<uint8_t>(s.captured.begin() + static_cast<std::ptrdiff_t>(from), s.captured.end());
+    return s.captured.From(s.captured.Size() > bytes ? s.captured.Size() - bytes : 0);
 }
 
 }  // namespace platform::audio::control

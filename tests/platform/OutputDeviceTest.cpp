@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -7,7 +8,9 @@
 #include <iterator>
 #include <memory>
 #include <thread>
+#include <vector>
 
+#include "platform/audio/CaptureChunks.h"
 #include "platform/audio/OutputDevice.h"
 #include "platform/os/Clock.h"
 #include "support/TempTree.h"
@@ -113,6 +116,47 @@ TEST_F(OutputDeviceTest, WrappingLockCapturesBothPartsInOrder) {
     EXPECT_EQ(control::Captured(), (std::vector<uint8_t>{1, 1, 1, 1, 2, 2, 2, 2}));
     EXPECT_FALSE(buffer->Lock(16, 4, &p1, &n1, &p2, &n2));
     EXPECT_FALSE(buffer->Lock(0, 20, &p1, &n1, &p2, &n2));
+}
+
+// A capture longer than two of its chunks, written by locks that wrap the buffer and straddle the
+// chunks' edges, holds every byte in order, and the WAV saved from it reads back the same bytes.
+// A new capture starts empty.
+TEST_F(OutputDeviceTest, ALongCaptureHoldsEveryByteAcrossItsChunks) {
+    qvtest::TempTree tree;
+    const uint32_t size = 4 * 4096, step = 4 * 2999;
+    auto buffer = FourThousandFrames();
+    ASSERT_TRUE(buffer);
+    control::StartCapture();
+    std::vector<uint8_t> written;
+    uint32_t offset = 0;
+    while (written.size() < 2 * CaptureChunks::kChunkBytes + 12345) {
+        void *p1, *p2;
+        uint32_t n1, n2;
+        ASSERT_TRUE(buffer->Lock(offset, step, &p1, &n1, &p2, &n2));
+        for (uint32_t i = 0; i < n1 + n2; ++i) {
+            const auto byte = static_cast<uint8_t>((written.size() * 7) % 251);
+            (i < n1 ? static_cast<uint8_t*>(p1)[i] : static_cast<uint8_t*>(p2)[i - n1]) = byte;
+            written.push_back(byte);
+        }
+        ASSERT_TRUE(buffer->Unlock(p1, n1, p2, n2));
+        offset = (offset + step) % size;
+    }
+    EXPECT_EQ(control::CapturedBytes(), written.size());
+    const size_t tail = written.size() - 2 * CaptureChunks::kChunkBytes + 1000;  // across the last chunk's edge
+    EXPECT_TRUE(control::CapturedTail(tail) == std::vector<uint8_t>(written.end() - tail, written.end()));
+    const std::vector<uint8_t> captured = control::Captured();
+    ASSERT_EQ(captured.size(), written.size());
+    EXPECT_TRUE(captured == written) << "first difference at byte "
+                                     << std::mismatch(captured.begin(), captured.end(), written.begin()).first -
+                                            captured.begin();
+    ASSERT_TRUE(control::SaveWav("long.wav", control::CapturedFormat(), captured));
+    std::ifstream in("long.wav", std::ios::binary);
+    std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(file.size(), 44u + written.size());
+    EXPECT_TRUE(std::equal(written.begin(), written.end(), file.begin() + 44));
+
+    control::StartCapture();
+    EXPECT_TRUE(control::Captured().empty());
 }
 
 // A card that catches up with the writer plays the very region being written. Each of its pulls
