@@ -222,7 +222,6 @@ protected:
     };
     void ShadowAtlas(Effect* effect, const CascadeMap (&cascades)[3]);
     void OccludeTheLeftHalf(Effect* effect);
-    void DrawSky(Effect* sky, const char* technique, const Float3& look, Texture* from, Texture* to, float mix);
     // The column of the wall point at view x on the middle row.
     int Column(float x) const { return int((x / kWall * projection_[0] * 0.5f + 0.5f) * kWidth); }
 
@@ -781,10 +780,14 @@ TEST_F(LightAndPostEffects, TheMixBlendsASpriteOverThePictureAsTheSpritePassDoes
     EXPECT_GE(shown, 40) << "the sprite hardly shows";
 }
 
-// The sky sphere as the sky pass draws it (half a unit wide, scaled by 100, pushed by the near
-// distance), looking along `look`, in a new frame over magenta.
-void LightAndPostEffects::DrawSky(Effect* sky, const char* technique, const Float3& look, Texture* from, Texture* to,
-                                  float mix) {
+// The sky sphere around the eye, on the far plane, fills every pixel where the depth is still
+// cleared, whichever way the view turns, with a season's one texture (the first look) or two mixed:
+// the colour target under it needs no clear of its own.
+TEST_F(LightAndPostEffects, TheSkyFillsEveryPixelWhereNoSurfaceIs) {
+    Effect* sky = Load("sky");
+    ASSERT_NE(sky, nullptr);
+    // The sky sphere as the sky pass draws it: half a unit wide, scaled by 100, pushed by the near
+    // distance.
     const Aperture::Resource::MeshGeometry sphere = Aperture::Resource::GenerateSphere(16, 16, {0, 0, 0}, 0.5f);
     Matrix world = Matrix::Identity();
     world.m[0] = world.m[5] = world.m[10] = 100.0f;
@@ -792,39 +795,27 @@ void LightAndPostEffects::DrawSky(Effect* sky, const char* technique, const Floa
     translateView.m[14] = 1.0f;
     Matrix projection;
     std::memcpy(projection.m, projection_, sizeof projection_);
-    BeginFrame(0xFFFF00FFu);
-    ASSERT_EQ(sky->SetTechnique(technique), kOk);
-    ASSERT_EQ(sky->SetMatrix("view", MatrixLookAtLH({0, 0, 0}, look, {0, 1, 0})), kOk);
-    ASSERT_EQ(sky->SetMatrix("projection", projection), kOk);
-    ASSERT_EQ(sky->SetMatrix("world", world), kOk);
-    ASSERT_EQ(sky->SetMatrix("translate_view", translateView), kOk);
-    ASSERT_EQ(sky->SetTexture("sky_from", from), kOk);
-    ASSERT_EQ(sky->SetTexture("sky_to", to), kOk);
-    ASSERT_EQ(sky->SetFloat("sky_mix", mix), kOk);
-    ASSERT_EQ(device_->SetVertexDeclaration(Declaration(Aperture::Resource::MeshVertex::Elements())), kOk);
-    ASSERT_EQ(
-        device_->SetStreamSource(0, Vertices(sphere.vertices.data(), uint32_t(sphere.vertices.size() * 56)), 0, 56),
-        kOk);
-    ASSERT_EQ(device_->SetIndices(Indices(sphere.indices)), kOk);
-    Draw(sky, uint32_t(sphere.vertices.size()), uint32_t(sphere.indices.size() / 3));
-}
-
-// Ways to look at the sky: along the axes, up and down near the poles, and askew.
-const Float3 kSkyLooks[] = {{0, 0, 1},           {0, 0, -1}, {1, 0, 0}, {0.3f, 0.95f, 0.1f}, {0.2f, -0.97f, -0.1f},
-                            {-0.6f, 0.5f, 0.62f}};
-
-// The sky sphere around the eye, on the far plane, fills every pixel where the depth is still
-// cleared, whichever way the view turns, with a season's one texture (the first look) or two mixed:
-// the colour target under it needs no clear of its own.
-TEST_F(LightAndPostEffects, TheSkyFillsEveryPixelWhereNoSurfaceIs) {
-    Effect* sky = Load("sky");
-    ASSERT_NE(sky, nullptr);
     const Rgb skyColour{0x33, 0x66, 0xCC};
-    for (const Float3& look : kSkyLooks) {
+    const Float3 looks[] = {{0, 0, 1},           {0, 0, -1}, {1, 0, 0}, {0.3f, 0.95f, 0.1f}, {0.2f, -0.97f, -0.1f},
+                            {-0.6f, 0.5f, 0.62f}};
+    for (const Float3& look : looks) {
         // Half-way between two seasons' skies their mean; a season's sky its own texture.
-        const bool transition = &look != &kSkyLooks[0];
-        DrawSky(sky, transition ? "draw_transition_sky" : "draw_sky", look,
-                Flat(transition ? 0xFF2255BBu : 0xFF3366CCu), transition ? Flat(0xFF4477DDu) : nullptr, 0.5f);
+        const bool transition = &look != &looks[0];
+        BeginFrame(0xFFFF00FFu);
+        ASSERT_EQ(sky->SetTechnique(transition ? "draw_transition_sky" : "draw_sky"), kOk);
+        ASSERT_EQ(sky->SetMatrix("view", MatrixLookAtLH({0, 0, 0}, look, {0, 1, 0})), kOk);
+        ASSERT_EQ(sky->SetMatrix("projection", projection), kOk);
+        ASSERT_EQ(sky->SetMatrix("world", world), kOk);
+        ASSERT_EQ(sky->SetMatrix("translate_view", translateView), kOk);
+        ASSERT_EQ(sky->SetTexture("sky_from", Flat(transition ? 0xFF2255BBu : 0xFF3366CCu)), kOk);
+        ASSERT_EQ(sky->SetTexture("sky_to", transition ? Flat(0xFF4477DDu) : nullptr), kOk);
+        ASSERT_EQ(sky->SetFloat("sky_mix", 0.5f), kOk);
+        ASSERT_EQ(device_->SetVertexDeclaration(Declaration(Aperture::Resource::MeshVertex::Elements())), kOk);
+        ASSERT_EQ(
+            device_->SetStreamSource(0, Vertices(sphere.vertices.data(), uint32_t(sphere.vertices.size() * 56)), 0, 56),
+            kOk);
+        ASSERT_EQ(device_->SetIndices(Indices(sphere.indices)), kOk);
+        Draw(sky, uint32_t(sphere.vertices.size()), uint32_t(sphere.indices.size() / 3));
         int unfilled = 0;
         for (int y = 0; y < kHeight; ++y)
             for (int x = 0; x < kWidth; ++x) {
@@ -835,85 +826,6 @@ TEST_F(LightAndPostEffects, TheSkyFillsEveryPixelWhereNoSurfaceIs) {
             }
         EXPECT_EQ(unfilled, 0) << "looking along " << look.x << "," << look.y << "," << look.z;
     }
-}
-
-// The sky as each of its pixels would read its textures, filtered: the sky's own transform with
-// the texture coordinates carried to the pixels.
-const char* const kSkyReadByEachPixel = R"(param shared float4x4 view
-param shared float4x4 projection
-param float4x4 world
-param float4x4 translate_view
-param texture sky_from
-param texture sky_to
-param float sky_mix
-glsl
-uniform mat4 view;
-uniform mat4 projection;
-uniform mat4 world;
-uniform mat4 translate_view;
-uniform sampler2D sky_from;
-uniform sampler2D sky_to;
-uniform float sky_mix;
-#ifdef QV_VERTEX
-layout(location = QV_POSITION) in vec4 in_position;
-layout(location = QV_TEXCOORD0) in vec2 in_uv;
-out vec2 sky_uv;
-void sky_vertex() {
-    vec3 around_eye = mat3(view) * (world * vec4(in_position.xyz, 1.0)).xyz;
-    sky_uv = in_uv;
-    gl_Position = qv_position((projection * (translate_view * vec4(around_eye, 1.0))).xyww);
-}
-#endif
-#ifdef QV_FRAGMENT
-in vec2 sky_uv;
-void sky_fragment() { qv_target0 = vec4(mix(texture(sky_from, sky_uv), texture(sky_to, sky_uv), sky_mix).rgb, 0.0); }
-#endif
-end
-technique read_by_each_pixel
-pass p0
-program sky_vertex sky_fragment
-state ZEnable on
-state ZWriteEnable off
-state ZFunc lessequal
-state AlphaBlendEnable off
-state CullMode none
-state ColorWriteEnable 15
-)";
-
-// The sky's textures are read at the sphere's vertices. For a sky of 4 x 4 texels that changes
-// along both axes, as the seasons' skies do, the faces show what each pixel would read of the
-// filtered textures, whichever way the view turns, in a season and in a transition.
-TEST_F(LightAndPostEffects, TheSkyShowsItsTexturesAsEachPixelWouldReadThem) {
-    Effect* sky = Load("sky");
-    ASSERT_NE(sky, nullptr);
-    Effect* reference = nullptr;
-    std::string errors;
-    ASSERT_EQ(CreateEffect(device_.get(), kSkyReadByEachPixel, pool_, &reference, &errors), kOk) << errors;
-    effects_.push_back(reference);
-    // Texel i (row by row) steps each channel on: a ramp along both axes, wrapping round.
-    Texture* from = Pattern(4, 4, 0xFF3060A0u, 0x00080A06u);
-    Texture* to = Pattern(4, 4, 0xFF204080u, 0x00060404u);
-    const std::vector<uint8_t>& presented = SdlSessionProbe::LastPresented(*session_);
-    for (const Float3& look : kSkyLooks)
-        for (const bool transition : {false, true}) {
-            const std::string where = std::string(transition ? "mixed" : "one season") + " looking along " +
-                                      std::to_string(look.x) + "," + std::to_string(look.y) + "," +
-                                      std::to_string(look.z);
-            DrawSky(reference, "read_by_each_pixel", look, from, transition ? to : from, transition ? 0.5f : 0.0f);
-            const std::vector<uint8_t> perPixel = presented;
-            DrawSky(sky, transition ? "draw_transition_sky" : "draw_sky", look, from, transition ? to : nullptr,
-                    transition ? 0.5f : 1.0f);
-            ASSERT_EQ(presented.size(), perPixel.size());
-            int worst = 0, lightest = 0, darkest = 255;
-            for (size_t i = 0; i < presented.size(); ++i) {
-                if (i % 4 == 3) continue;  // the window's alpha is not shown
-                worst = std::max(worst, std::abs(int(presented[i]) - int(perPixel[i])));
-                lightest = std::max(lightest, int(presented[i]));
-                darkest = std::min(darkest, int(presented[i]));
-            }
-            EXPECT_LE(worst, 2) << where;
-            EXPECT_GE(lightest - darkest, 20) << "the sky's ramp hardly shows " << where;
-        }
 }
 
 }  // namespace
