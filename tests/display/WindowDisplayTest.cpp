@@ -982,10 +982,12 @@ TEST_F(WindowDisplay, AnIslandsGrassAndAFireflyReachTheScreen) {
     EXPECT_GT(fly.mean.r, fly.mean.b) << "the firefly is " << qvdisplay::Describe(fly.mean);
 
     // Nearer the camera than the vehicle, the firefly's glow is drawn over it: within the middle
-    // of the glow, wherever the vehicle is seen, the glow changes the picture too.
-    const int rx = (fly.right - fly.left) * 3 / 10, ry = (fly.bottom - fly.top) * 3 / 10;
-    const Box core{(fly.left + fly.right) / 2 - rx, (fly.top + fly.bottom) / 2 - ry, (fly.left + fly.right) / 2 + rx,
-                   (fly.top + fly.bottom) / 2 + ry};
+    // of the glow, wherever the vehicle is seen, the glow changes the picture too. The glow is a
+    // disc, but its faint halo over the vehicle's wings changes pixels further to each side, so the
+    // box is wider than high and its sides are halo: the middle is a square of its smaller side.
+    const int r = std::min(fly.right - fly.left, fly.bottom - fly.top) * 3 / 10;
+    const Box core{(fly.left + fly.right) / 2 - r, (fly.top + fly.bottom) / 2 - r, (fly.left + fly.right) / 2 + r,
+                   (fly.top + fly.bottom) / 2 + r};
     const int vehiclePixels = Compare(withoutFirefly, withoutVehicle, core, 24).pixels;
     ASSERT_GE(vehiclePixels, 30) << "the vehicle is hardly seen behind the firefly";
     EXPECT_GE(ChangedWhereDifferent(withoutFirefly, withoutVehicle, withFirefly, core, 24), 0.95 * vehiclePixels)
