@@ -653,6 +653,36 @@ TEST_F(GlExecutor, TheBackBufferInTheWindowOrCopiedThereKeepsItsPicture) {
     }
 }
 
+// The game's window keeps colour alone. A frame drawn into it until depth is cleared there moves
+// off the window from that clear on: what it held comes along upright, and the draws after it
+// test depth against the device's own depth surface.
+class GlExecutorWindowWithoutDepth : public GlExecutor {
+protected:
+    static void SetUpTestSuite() { OpenSession(false); }
+};
+
+TEST_F(GlExecutorWindowWithoutDepth, AFrameThatTestsDepthMovesOffTheWindowWithWhatItHeld) {
+    ASSERT_EQ(device_->BeginScene(), kOk);
+    ASSERT_EQ(device_->Clear(kClearTarget, 0xFF000000u, 1.0f, 0), kOk);
+    ASSERT_EQ(effect_->SetTexture("tex", texture_), kOk);
+    DrawQuad(Quad(-1, 1, 0, -1), "Textured");
+    ASSERT_EQ(effect_->SetTexture("tex", nullptr), kOk);
+    // The first use of depth in the frame, then a near red quad and a farther green one over it.
+    ASSERT_EQ(device_->Clear(kClearZBuffer, 0, 1.0f, 0), kOk);
+    Tint(1, 0, 0);
+    DrawQuad(Quad(0, 1, 1, -1, 0.3f), "Tinted");
+    Tint(0, 1, 0);
+    DrawQuad(Quad(0, 1, 1, -1, 0.7f), "Tinted");
+    EndFrame();
+    EXPECT_FALSE(GlExecutorProbe::LastFrameInWindow(SdlSessionProbe::Executor(*session_)));
+    ExpectPixel(Pixel(4, 4), kRed, "texture's top left");
+    ExpectPixel(Pixel(4, kSize - 5), kBlue, "texture's bottom left");
+    ExpectPixel(Pixel(kSize - 5, kSize / 2), kRed, "the nearer quad");
+    ExpectPixel(WindowPixel(0.05f, 0.05f), kRed, "window top left");
+    ExpectPixel(WindowPixel(0.05f, 0.95f), kBlue, "window bottom left");
+    ExpectPixel(WindowPixel(0.9f, 0.5f), kRed, "window right");
+}
+
 TEST_F(GlExecutor, AnEffectWithoutGlslIsSkippedWithOneLogLine) {
     tree_.Write("Graphics/bare.fx", "param float4 tint\ntechnique T\npass p\n");
     tree_.Write("Graphics/broken.fx",
