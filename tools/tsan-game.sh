@@ -60,13 +60,13 @@ mkdir "$scratch/bin"
 # loop. The software renderer is not the project's: its threads' own locking is let pass
 # (tools/tsan-system.supp), and under AddressSanitizer its unloaded driver's blocks are not
 # counted as leaks, as in tools/window-check.sh.
-if command -v xvfb-run >/dev/null && command -v xdotool >/dev/null; then
+if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
   export LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy QV_PLAY_PACE=1.4
   export TSAN_OPTIONS="$TSAN_OPTIONS suppressions=$PWD/tools/tsan-system.supp"
   [ "$sanitizer" = asan ] && export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-  xvfb-run -a -s "-screen 0 1024x768x24" "${run[@]}" tools/window-play.sh "$game" || failed=1
+  tools/on-display.sh --screen 1024x768x24 "${run[@]}" tools/window-play.sh "$game" || failed=1
 else
-  echo "tools/tsan-game.sh: no xvfb-run or xdotool: the windowed play is left out" >&2
+  echo "tools/tsan-game.sh: no Xvfb or xdotool: the windowed play is left out" >&2
 fi
 if [ "$failed" = 1 ]; then
   echo "tools/tsan-game.sh: the game under $sanitizer failed or reported a fault (above)" >&2

@@ -37,9 +37,9 @@ export QV_FRAMES=${QV_FRAMES:-$PWD/$build/screenshots}
 mkdir -p "$QV_FRAMES"
 rm -f "$QV_FRAMES"/*.ppm "$QV_FRAMES"/*.png
 status=0
-xvfb-run -a -s "-screen 0 1600x1200x24" "$build/tests/display_tests" "$@" || status=$?
+tools/on-display.sh "$build/tests/display_tests" "$@" || status=$?
 # The executable played with keys from the X server, as a person's keys reach it.
-xvfb-run -a -s "-screen 0 1600x1200x24" tools/window-play.sh "$build/bin/quorvanta" "$QV_FRAMES" || status=$?
+tools/on-display.sh tools/window-play.sh "$build/bin/quorvanta" "$QV_FRAMES" || status=$?
 /usr/bin/python3 - "$QV_FRAMES" <<'PY'
 import pathlib, sys
 from PIL import Image

@@ -41,8 +41,12 @@ bool SdlSession::Start(std::string* error, bool windowDepth) {
         *error = "no display (set DISPLAY or WAYLAND_DISPLAY)";
         return false;
     }
+    // A display named but not reached (its server gone or refusing) is told as such: the remedy
+    // differs from setting one.
+    const char* named = SDL_getenv("DISPLAY") ? SDL_getenv("DISPLAY") : SDL_getenv("WAYLAND_DISPLAY");
+    const std::string unreached = std::string("the display \"") + (named ? named : "") + "\" cannot be reached";
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
-        *error = std::string("no display: ") + SDL_GetError();
+        *error = (named ? unreached : std::string("no display")) + ": " + SDL_GetError();
         return false;
     }
     videoStarted_ = true;
@@ -50,7 +54,7 @@ bool SdlSession::Start(std::string* error, bool windowDepth) {
     const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     const char* asked = SDL_getenv("SDL_VIDEODRIVER");
     if ((driver == "offscreen" || driver == "dummy" || driver.empty()) && !(asked && driver == asked)) {
-        *error = "no display (set DISPLAY or WAYLAND_DISPLAY)";
+        *error = named ? unreached + " (is its server running?)" : "no display (set DISPLAY or WAYLAND_DISPLAY)";
         return false;
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);

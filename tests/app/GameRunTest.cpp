@@ -370,20 +370,35 @@ TEST(GameRun, CommandParsing) {
 }
 
 // Where no display can be reached, a window run stops before the game starts, with one line
-// that says why; the headless run beside it is untouched.
+// that says why: none named, or one named whose server is not there (a virtual display that did
+// not start); the headless run beside it is untouched.
 TEST(GameRun, AWindowWithoutADisplayFailsClearlyAndHeadlessStillRuns) {
     qvtest::TempTree tree;
     CopySampleData(tree);
+    struct Case {
+        const char* display;  // null: unset
+        const char* says;
+    };
+    const Case cases[] = {
+        {nullptr, "quorvanta: cannot play in a window: no display (set DISPLAY or WAYLAND_DISPLAY)\n"},
+        {":987", "quorvanta: cannot play in a window: the display \":987\" cannot be reached"},
+    };
     std::vector<std::pair<std::string, std::string>> saved;
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
         if (const char* value = std::getenv(name)) saved.push_back({name, value});
         unsetenv(name);
     }
-    Result r = RunGame("--window --frames 5");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.display ? c.display : "(unset)");
+        if (c.display) setenv("DISPLAY", c.display, 1);
+        Result r = RunGame("--window --frames 5");
+        unsetenv("DISPLAY");
+        EXPECT_EQ(r.exitCode, 1) << r.output;
+        EXPECT_EQ(r.output.rfind(c.says, 0), 0u) << r.output;
+        EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+    }
     for (const auto& [name, value] : saved) setenv(name.c_str(), value.c_str(), 1);
-    EXPECT_EQ(r.exitCode, 1) << r.output;
-    EXPECT_EQ(r.output, "quorvanta: cannot play in a window: no display (set DISPLAY or WAYLAND_DISPLAY)\n");
-    r = RunGame("--frames 5");
+    Result r = RunGame("--frames 5");
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_NE(r.output.find("quorvanta: clean: frames"), std::string::npos) << r.output;
 }
