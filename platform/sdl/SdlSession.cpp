@@ -45,6 +45,10 @@ bool SdlSession::Start(std::string* error, bool windowDepth) {
     // differs from setting one.
     const char* named = SDL_getenv("DISPLAY") ? SDL_getenv("DISPLAY") : SDL_getenv("WAYLAND_DISPLAY");
     const std::string unreached = std::string("the display \"") + (named ? named : "") + "\" cannot be reached";
+    // An X display named alone is the one to use: SDL then tries no other driver, which would
+    // print its own complaints and fall back to drawing nowhere.
+    if (SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY") && !SDL_getenv("SDL_VIDEODRIVER"))
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
         *error = (named ? unreached : std::string("no display")) + ": " + SDL_GetError();
         return false;
