@@ -395,7 +395,11 @@ TEST(GameRun, AWindowWithoutADisplayFailsClearlyAndHeadlessStillRuns) {
         unsetenv("DISPLAY");
         EXPECT_EQ(r.exitCode, 1) << r.output;
         EXPECT_EQ(r.output.rfind(c.says, 0), 0u) << r.output;
-        EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+        // One line of the game's own (the sanitizers may add their summary of the system's blocks).
+        size_t own = 0;
+        for (size_t at = r.output.find("quorvanta:"); at != std::string::npos; at = r.output.find("quorvanta:", at + 1))
+            ++own;
+        EXPECT_EQ(own, 1u) << r.output;
     }
     for (const auto& [name, value] : saved) setenv(name.c_str(), value.c_str(), 1);
     Result r = RunGame("--frames 5");
