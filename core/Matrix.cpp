@@ -122,6 +122,11 @@ bool Mtx33::operator==(const Mtx33& o) const {
     return true;
 }
 
+void Mtx33::ScaleRows(const Vec3& s) {
+    const float f[3] = {s.x, s.y, s.z};
+    for (int i = 0; i < 9; ++i) m[i] *= f[i / 3];
+}
+
 Mtx33 Mtx33::GetAbs() const {
     Mtx33 r;
     for (int i = 0; i < 9; ++i) r.m[i] = std::fabs(m[i]);
@@ -146,6 +151,13 @@ Mtx33 Mtx33::GetInverse() const {
 
 void Mtx33::Orthonormalize() { OrthonormalizeColumns(*this); }
 
+void Mtx33::NormalizeColumns() {
+    for (int c = 0; c < 3; ++c) {
+        Vec3 v = GetColumn(c);
+        SetColumn(c, v * static_cast<float>(1.0 / std::sqrt(static_cast<double>(v.LengthSq()))));
+    }
+}
+
 Mtx33 Mtx33::Diagonal(float x, float y, float z) { return {x, 0, 0, 0, y, 0, 0, 0, z}; }
 Mtx33 Mtx33::RotationX(float angle) { return Rotation(0, angle); }
 Mtx33 Mtx33::RotationY(float angle) { return Rotation(1, angle); }
@@ -155,6 +167,13 @@ Mtx33 Mtx33::RotationAxisAngle(float angle, const Vec3& axis) {
     Mtx33 r;
     AxisAngleRows(r.m, angle, axis.x, axis.y, axis.z);
     return r;
+}
+
+Mtx33 Mtx33::RotationVector(const Vec3& v) {
+    float angle = v.Length();
+    // A zero rotation vector has no axis; dividing by its length would fill the matrix with NaN.
+    if (angle == 0.0f) return Identity();
+    return RotationAxisAngle(angle, v / angle);
 }
 
 Mtx33 Mtx33::Skew(const Vec3& v) { return {0, -v.z, v.y, v.z, 0, -v.x, -v.y, v.x, 0}; }
@@ -258,6 +277,11 @@ Vec3 Mtx44::TransformPoint(const Vec3& p) const { return TransformDirection(p) +
 
 Vec4 Mtx44::TransformPoint(const Vec4& p) const { return Vec4(TransformPoint(p.XYZ()), p.w); }
 
+void Mtx44::ScaleRows(const Vec3& s) {
+    const float f[3] = {s.x, s.y, s.z};
+    for (int i = 0; i < 12; ++i) m[i] *= f[i / 4];
+}
+
 Mtx44 Mtx44::GetTransposed() const {
     Mtx44 r;
     for (int i = 0; i < 4; ++i)
@@ -312,6 +336,18 @@ Mtx44 Mtx44::GetInverse() const {
 
 Mtx44 Mtx44::Diagonal(float x, float y, float z) { return Mtx44(Mtx33::Diagonal(x, y, z)); }
 
+Mtx44 Mtx44::Translation(const Vec3& t) {
+    Mtx44 r = Identity();
+    r.SetColumn(3, t);
+    return r;
+}
+
+Mtx44 Mtx44::ScaleTranslation(const Vec3& scale, const Vec3& t) {
+    Mtx44 r = Diagonal(scale.x, scale.y, scale.z);
+    r.SetColumn(3, t);
+    return r;
+}
+
 Mtx44 Mtx44::View(const Vec3& eye, const Vec3& target, const Vec3& up) {
     Vec3 f = (eye - target).GetNormalized();
     Vec3 s = up.Cross(f).GetNormalized();
@@ -364,6 +400,10 @@ Vec3d Mtx33d::operator*(const Vec3d& v) const {
 }
 
 void Mtx33d::Orthonormalize() { OrthonormalizeColumns(*this); }
+
+void Mtx33d::NormalizeColumns() {
+    for (int c = 0; c < 3; ++c) SetColumn(c, GetColumn(c).GetNormalized());
+}
 
 Mtx33d Mtx33d::AxisAngle(double angle, const Vec3d& axis) {
     Mtx33d r;

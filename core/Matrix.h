@@ -21,6 +21,8 @@ struct Mtx33 {
 
     static const Mtx33& Identity();
     static const Mtx33& Zero();
+    void SetIdentity() { *this = Identity(); }
+    void SetZero() { *this = Zero(); }
 
     float& operator()(int r, int c) { return m[3 * r + c]; }
     float operator()(int r, int c) const { return m[3 * r + c]; }
@@ -42,13 +44,18 @@ struct Mtx33 {
     bool operator==(const Mtx33& o) const;
     bool operator!=(const Mtx33& o) const { return !(*this == o); }
 
+    // Row r multiplied by component r of the scale.
+    void ScaleRows(const Vec3& s);
     Mtx33 GetAbs() const;
+    void AbsThis() { *this = GetAbs(); }
     Mtx33 GetTransposed() const;
     float GetDeterminant() const;
     // The zero matrix when the determinant is exactly 0; no tolerance is applied.
     Mtx33 GetInverse() const;
     // Keeps the direction of column 2 and rebuilds a right-handed orthonormal basis around it.
     void Orthonormalize();
+    // Normalises each column on its own, without re-crossing.
+    void NormalizeColumns();
 
     static Mtx33 Diagonal(float x, float y, float z);
     static Mtx33 RotationX(float angle);
@@ -56,6 +63,8 @@ struct Mtx33 {
     static Mtx33 RotationZ(float angle);
     // The axis must have length 1.
     static Mtx33 RotationAxisAngle(float angle, const Vec3& axis);
+    // Angle = the vector's length, axis = its direction; a zero vector is no rotation.
+    static Mtx33 RotationVector(const Vec3& v);
     // The cross-product matrix: Skew(a) * b == a.Cross(b).
     static Mtx33 Skew(const Vec3& v);
     // Columns side, up, direction: local +Z along the direction, +Y as close to up as possible.
@@ -72,6 +81,8 @@ struct Mtx33 {
     void PostRotateZ(float angle) { *this = RotationZ(angle) * *this; }
     void SetRotationAxisAngle(float angle, const Vec3& axis) { *this = RotationAxisAngle(angle, axis) * *this; }
     void SetRotationAxisAngle(float angle, float x, float y, float z) { SetRotationAxisAngle(angle, Vec3(x, y, z)); }
+    // M = R * M with R the rotation of the rotation vector.
+    void RotateByVector(const Vec3& v) { *this = RotationVector(v) * *this; }
 
     // Each element as "%8f " on standard output, a newline after every row.
     void Print() const;
@@ -90,6 +101,8 @@ struct Mtx44 {
 
     static const Mtx44& Identity();
     static const Mtx44& Zero();
+    void SetIdentity() { *this = Identity(); }
+    void SetZero() { *this = Zero(); }
 
     float& operator()(int r, int c) { return m[4 * r + c]; }
     float operator()(int r, int c) const { return m[4 * r + c]; }
@@ -121,12 +134,19 @@ struct Mtx44 {
     // The first three components as a point; the fourth is kept as it was.
     Vec4 TransformPoint(const Vec4& p) const;
 
+    // Row r (0 to 2) multiplied by component r of the scale.
+    void ScaleRows(const Vec3& s);
     Mtx44 GetTransposed() const;
+    void Transpose() { *this = GetTransposed(); }
     float GetDeterminant() const;
     // The zero matrix when the determinant is exactly 0; no tolerance is applied.
     Mtx44 GetInverse() const;
 
     static Mtx44 Diagonal(float x, float y, float z);
+    // The identity with the translation in elements 3, 7 and 11.
+    static Mtx44 Translation(const Vec3& t);
+    // Elements 0, 5 and 10 the scale, 3, 7 and 11 the translation, 15 one.
+    static Mtx44 ScaleTranslation(const Vec3& scale, const Vec3& t);
     static Mtx44 RotationX(float angle) { return Mtx44(Mtx33::RotationX(angle)); }
     static Mtx44 RotationY(float angle) { return Mtx44(Mtx33::RotationY(angle)); }
     static Mtx44 RotationZ(float angle) { return Mtx44(Mtx33::RotationZ(angle)); }
@@ -139,6 +159,8 @@ struct Mtx44 {
         return View(Vec3(ex, ey, ez), Vec3(tx, ty, tz), Vec3(ux, uy, uz));
     }
 
+    // M = T * M: the move is applied after the old transform.
+    void Translate(const Vec3& t) { *this = Translation(t) * *this; }
     // M = M * R.
     void PreRotateX(float angle) { *this = *this * RotationX(angle); }
     void PreRotateY(float angle) { *this = *this * RotationY(angle); }
@@ -175,6 +197,8 @@ struct Mtx33d {
     Vec3d operator*(const Vec3d& v) const;
 
     void Orthonormalize();
+    // Normalises each column on its own, without re-crossing.
+    void NormalizeColumns();
     static Mtx33d AxisAngle(double angle, const Vec3d& axis);
     static Mtx33d LookAt(const Vec3d& direction, const Vec3d& up);
 };

@@ -57,6 +57,10 @@ struct Vec3 {
     void NormalizeThis() { *this = GetNormalized(); }
     // True when every component is within 0.0001 of zero.
     bool IsZero() const { return std::fabs(x) < 1e-4f && std::fabs(y) < 1e-4f && std::fabs(z) < 1e-4f; }
+
+    // The angle in radians between two vectors: 0 when they point the same way, pi (as a float)
+    // when they point opposite ways.
+    static float AngleBetween(const Vec3& a, const Vec3& b);
 };
 
 inline Vec3 operator*(float s, const Vec3& v) { return v * s; }

@@ -8,6 +8,8 @@
 #include "engine/IStream.h"
 #include "engine/Transform.h"
 #include "game/components/WorldLogic.h"
+#include "graphics/Graphics.h"
+#include "runtime/Input.h"
 #include "sound/system/Phantom.h"
 #include "platform/os/Random.h"
 
@@ -53,6 +55,19 @@ void TallTombstoneLogic::Record() {
     }
 }
 
+// With the developer keys on, where each piece stands in the world, one line per piece.
+void TallTombstoneLogic::ShowPiecePositions(SD::GameObject* const* pieces) {
+    SD::Input_* input = SD::Input_::GetInstance();
+    Aperture::Graphics_* graphics = Aperture::Graphics_::Peek();
+    if (!input || !input->GetDevKeysEnabled() || !graphics) return;
+    for (int i = 0; i < kPieces; ++i) {
+        if (!pieces[i]) continue;
+        const SD::Vec3 at = pieces[i]->GetTransform().GetPos();
+        graphics->DrawDebugText(kDebugTextX, kDebugTextY + i * kDebugTextRow, "%d pos: %f, %f, %f", i, at.x, at.y,
+                                at.z);
+    }
+}
+
 void TallTombstoneLogic::VUpdate(float dt) {
     SD::GameObject* owner = GetOwner();
     if (!owner) return;
@@ -61,6 +76,7 @@ void TallTombstoneLogic::VUpdate(float dt) {
     SD::GameObject* player = FindPlayer();
     SD::GameObject* pieces[kPieces];
     for (int i = 0; i < kPieces; ++i) pieces[i] = pieces_[i].get();
+    ShowPiecePositions(pieces);
     const float d2 = player ? (player->GetTransform().GetPos() - owner->GetTransform().GetPos()).LengthSq() : 0.0f;
     switch (stage_) {
         case 0:

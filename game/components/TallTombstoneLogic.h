@@ -1,7 +1,7 @@
 #pragma once
 // A tombstone of four pieces (the first four children of its object): it shakes when the
 // player comes near and, when the player comes nearer, sets its pieces upright in a row along
-// its own X axis over five seconds.
+// its own X axis over five seconds. With the developer keys on it writes where its pieces stand.
 #include <vector>
 
 #include "core/Matrix.h"
@@ -20,6 +20,11 @@ public:
     static constexpr float kShakeDistance = 200000.0f;     // squared
     static constexpr float kAssembleDistance = 100000.0f;  // squared
     static constexpr float kAssembleSeconds = 5.0f;
+    // Where the pieces' positions are written with the developer keys on: below the level
+    // editor's lines, a row per piece.
+    static constexpr int kDebugTextX = 10;
+    static constexpr int kDebugTextY = 300;
+    static constexpr int kDebugTextRow = 18;
 
     TallTombstoneLogic() { SetID(SD::CID_TallTombstoneLogic); }
     SD::ComponentID VGetID() const override { return SD::CID_TallTombstoneLogic; }
@@ -32,6 +37,7 @@ private:
     friend struct platform::TestProbe<TallTombstoneLogic>;
 
     void GatherPieces();
+    void ShowPiecePositions(SD::GameObject* const* pieces);
     void Record();
 
     int stage_ = 0;

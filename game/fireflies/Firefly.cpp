@@ -288,7 +288,8 @@ void Firefly::OnRecruit(SD::IMessage* message) {
     if (!group_ || group_->flags != FireflyGroup::kMadeOnRequest) return;
     if ((Position() - recruit->position).LengthSq() >= 400.0f) return;
     Firefly_Manager& manager = Firefly_Manager::GetInstance();
-    manager.AttachToEscort(this, manager.NextRecruitSet(), SD::SharedString());
+    // The escort greets a newcomer with a wave of blinks.
+    if (manager.AttachToEscort(this, manager.NextRecruitSet(), SD::SharedString())) manager.StartBlinkWave();
     PutOnLane(kLaneBlink, SD::SharedString("Blink"));
 }
 

@@ -85,6 +85,9 @@ void Firefly_Manager::Initialize() {
     swayDirection_ = -1;
     escortBlinkTimer_ = 0.0f;
     waveBudget_ = 0;
+    recruitTimer_ = 0.0f;
+    waveStartPending_ = false;
+    waveLeft_ = 0.0f;
     SD::Spline_System& splines = SD::Spline_System::GetInstance();
     splines.CreateSpline({SD::Vec3(0, 2, 0), SD::Vec3(-2, 0, 0), SD::Vec3(0, -2, 0), SD::Vec3(2, 0, 0)},
                          {0.2, 0.2, 0.2}, SD::SharedString("JoinAnim1"));
@@ -136,7 +139,10 @@ void Firefly_Manager::Shutdown() {
 
 void Firefly_Manager::Update(float dt) {
     if (escortWatch_.GetTime() > kEscortInterval) {
-        if (SD::GameObject* player = FindPlayer()) UpdateEscort(player, dt);
+        if (SD::GameObject* player = FindPlayer()) {
+            UpdateEscort(player, dt);
+            CallFireflies(player, dt);
+        }
         escortWatch_.Restart();
     }
     fireflies_.ForEach([](SD::Component* component) { static_cast<Firefly*>(component)->Update(); });
@@ -197,6 +203,27 @@ void Firefly_Manager::DestroyAllFireflies() {
     for (SD::GameObject* owner : owners) {
         owner->UnnameObject();
         owner->Destroy();
+    }
+}
+
+void Firefly_Manager::CallFireflies(SD::GameObject* player, float dt) {
+    SD::Message_System* messages = SD::Message_System::GetInstance();
+    if (!messages) return;
+    recruitTimer_ += dt;
+    if (recruitTimer_ >= kRecruitInterval) {
+        recruitTimer_ = 0.0f;
+        FireflyRecruitMessage recruit(player->GetTransform().GetPos());
+        messages->SendMessage(recruit);
+    }
+    if (waveStartPending_) {
+        waveStartPending_ = false;
+        waveLeft_ = kWaveSeconds;
+        FireflyBlinkWaveMessage start(2);
+        messages->SendMessage(start);
+    } else if (waveLeft_ > 0.0f) {
+        waveLeft_ -= dt;
+        FireflyBlinkWaveMessage grow(1);
+        messages->SendMessage(grow);
     }
 }
 

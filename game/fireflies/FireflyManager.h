@@ -27,6 +27,12 @@ class Firefly_Manager : public SD::ISystem {
 public:
     // The escort step runs when more than this many seconds passed since the last one.
     static constexpr double kEscortInterval = 0.014;
+    // The player calls the grouped fireflies it passes: a recruit message at the player's place
+    // at most this often (seconds of escort steps).
+    static constexpr float kRecruitInterval = 0.5f;
+    // A firefly joining the escort sets the first escort set blinking in a wave that grows for
+    // this long.
+    static constexpr float kWaveSeconds = 1.0f;
 
     // Made on first use; start-up hands it to the engine core, which does not own it.
     static Firefly_Manager& GetInstance();
@@ -82,8 +88,11 @@ public:
     // lane.
     SD::GameObject* SpawnFireflyInGroup(FireflyGroup* group, int kind, const SD::SharedString& action);
 
-    // The escort step with the player object.
+    // The escort step with the player object, ending with the player's calls.
     void UpdateEscort(SD::GameObject* player, float dt);
+    // The next escort step starts a blink wave (stage 2) through the first escort set; the steps
+    // after it grow the wave (stage 1) for kWaveSeconds.
+    void StartBlinkWave() { waveStartPending_ = true; }
     // The blink wave of one stage through a group (stage 2 restarts it).
     void BlinkWave(FireflyGroup* group, int stage);
     void OnBlinkWave(SD::IMessage* message);
@@ -98,6 +107,8 @@ private:
 
     void AddBindings();
     void RemoveBindings();
+    // The recruit message at the player's place, and the blink-wave messages of a wave started.
+    void CallFireflies(SD::GameObject* player, float dt);
 
     SD::Stopwatch escortWatch_;
     std::vector<std::string> bindings_;
@@ -109,6 +120,9 @@ private:
     int recruitSet_ = 0;
     float escortBlinkTimer_ = 0.0f;
     int waveBudget_ = 0;
+    float recruitTimer_ = 0.0f;
+    bool waveStartPending_ = false;
+    float waveLeft_ = 0.0f;  // seconds the wave started last still grows
     bool handlerRegistered_ = false;
 };
 

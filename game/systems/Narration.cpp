@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "sound/engine/SxSoundEngine.h"
 #include "sound/engine/dialogue/CSxDialogueEvent.h"
 #include "sound/engine/dialogue/CSxDynamicSequence.h"
 
@@ -11,8 +10,9 @@ namespace QV {
 namespace sequence = SX::SoundEngine::DynamicSequence;
 
 SX::SxUniqueID Narration::LineOf(int stage) {
-    const uint32_t value = SX::SoundEngine::GetIDFromString(("Stage_" + std::to_string(stage)).c_str());
-    return SX::SoundEngine::DynamicDialogue::ResolveDialogueEvent(SX::SoundEngine::GetIDFromString(kEvent), &value, 1);
+    const std::string value = "Stage_" + std::to_string(stage);
+    const char* const arguments[] = {value.c_str()};
+    return SX::SoundEngine::DynamicDialogue::ResolveDialogueEvent(kEvent, arguments, 1);
 }
 
 void Narration::Open(SX::SxGameObjectID object) {

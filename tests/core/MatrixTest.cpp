@@ -7,7 +7,6 @@
 #include <limits>
 
 #include "support/ExpectNear.h"
-#include "tests/support/TranslationMatrix.h"
 
 namespace {
 
@@ -61,11 +60,78 @@ TEST(Matrix, ElementWiseOperations) {
     EXPECT_EQ((Mtx33d(1, 2, 3, 4, 5, 6, 7, 8, 9) * 2.0 - Mtx33d()).m[4], 9.0);
 }
 
+// The in-place forms land on the same values as the new-value forms and the static matrices.
+TEST(Matrix, InPlaceFormsMatchTheirValueForms) {
+    Mtx33 a(1, -2, 3, -4, 5, -6, 7, -8, 9);
+    Mtx33 abs = a;
+    abs.AbsThis();
+    EXPECT_EQ(abs, a.GetAbs());
+    abs.SetIdentity();
+    EXPECT_EQ(abs, Mtx33::Identity());
+    abs.SetZero();
+    EXPECT_EQ(abs, Mtx33::Zero());
+
+    Mtx44 b = Mtx44::FromColumns({1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}, {13, 14, 15, 16});
+    Mtx44 transposed = b;
+    transposed.Transpose();
+    EXPECT_EQ(transposed, b.GetTransposed());
+    EXPECT_EQ(transposed.GetRow(3), Vec4(13, 14, 15, 16));
+    transposed.SetIdentity();
+    EXPECT_EQ(transposed, Mtx44::Identity());
+    transposed.SetZero();
+    EXPECT_EQ(transposed, Mtx44::Zero());
+}
+
+// Row r takes component r of the scale; the 4x4's row 3 (0, 0, 0, 1) is left alone.
+TEST(Matrix, ScaleRowsScalesEachRowByItsComponent) {
+    Mtx33 rows(1, 1, 1, 1, 1, 1, 1, 1, 1);
+    rows.ScaleRows({2, 3, 4});
+    EXPECT_EQ(rows, Mtx33(2, 2, 2, 3, 3, 3, 4, 4, 4));
+    Mtx44 t = Mtx44::Translation({1, 1, 1});
+    t.ScaleRows({2, 3, 4});
+    EXPECT_EQ(t, Mtx44(2, 0, 0, 2, 0, 3, 0, 3, 0, 0, 4, 4, 0, 0, 0, 1));
+}
+
+TEST(Matrix, TranslationAndScaleTranslationPlaceTheirElements) {
+    struct Case {
+        const char* name;
+        Mtx44 matrix;
+        Mtx44 expected;
+    } cases[] = {
+        {"translation", Mtx44::Translation({7, -8, 9}), Mtx44(1, 0, 0, 7, 0, 1, 0, -8, 0, 0, 1, 9, 0, 0, 0, 1)},
+        {"no translation", Mtx44::Translation({0, 0, 0}), Mtx44::Identity()},
+        {"scale and translation", Mtx44::ScaleTranslation({2, 3, 4}, {5, 6, 7}),
+         Mtx44(2, 0, 0, 5, 0, 3, 0, 6, 0, 0, 4, 7, 0, 0, 0, 1)},
+        {"zero scale", Mtx44::ScaleTranslation({0, 0, 0}, {1, 2, 3}),
+         Mtx44(0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.matrix, c.expected);
+    }
+    EXPECT_EQ(Mtx44::ScaleTranslation({2, 3, 4}, {1, 1, 1}).TransformPoint(Vec3(1, 1, 1)), Vec3(3, 4, 5));
+}
+
+// Translate is M = T * M: the move comes after what the matrix already did, so a rotated
+// transform is moved along the world axes, not its own.
+TEST(Matrix, TranslateMovesAfterTheTransform) {
+    Mtx44 moved = Mtx44::RotationZ(kHalfPi);
+    moved.Translate({0, 0, 5});
+    ExpectNear(moved.TransformPoint(Vec3(1, 0, 0)), {0, 1, 5}, kTolerance);
+    Mtx44 twice = Mtx44::Identity();
+    twice.Translate({1, 2, 3});
+    twice.Translate({1, 2, 3});
+    EXPECT_EQ(twice, Mtx44::Translation({2, 4, 6}));
+    Mtx44 turned = Mtx44::Translation({10, 0, 0});
+    turned.PostRotateZ(kHalfPi);
+    ExpectNear(turned.TransformPoint(Vec3(0, 0, 0)), {0, 10, 0}, kTolerance);
+}
+
 TEST(Matrix, ProductAppliesTheRightFactorFirst) {
     // Translate after rotating: (1, 0, 0) turns to (0, 1, 0), then moves by (10, 0, 0).
-    Mtx44 m = qvtest::Translation({10, 0, 0}) * Mtx44::RotationZ(kHalfPi);
+    Mtx44 m = Mtx44::Translation({10, 0, 0}) * Mtx44::RotationZ(kHalfPi);
     ExpectNear(m.TransformPoint(Vec3(1, 0, 0)), {10, 1, 0}, kTolerance);
-    Mtx44 r = Mtx44::RotationZ(kHalfPi) * qvtest::Translation({10, 0, 0});
+    Mtx44 r = Mtx44::RotationZ(kHalfPi) * Mtx44::Translation({10, 0, 0});
     ExpectNear(r.TransformPoint(Vec3(1, 0, 0)), {0, 11, 0}, kTolerance);
     ExpectNear(r.TransformDirection({1, 0, 0}), {0, 1, 0}, kTolerance);
     Vec4 p = r.TransformPoint(Vec4(1, 0, 0, 7));
@@ -89,6 +155,9 @@ TEST(Matrix, RotationsAboutEachAxisAreRightHanded) {
          Mtx33::RotationAxisAngle(2.0943951f, Vec3(1, 1, 1).GetNormalized()),
          {1, 0, 0},
          {0, 1, 0}},
+        {"rotation vector", Mtx33::RotationVector({0, kHalfPi, 0}), {0, 0, 1}, {1, 0, 0}},
+        {"rotation vector with no unit length", Mtx33::RotationVector({0, 0, 2 * kHalfPi}), {1, 0, 0}, {-1, 0, 0}},
+        {"zero rotation vector", Mtx33::RotationVector({0, 0, 0}), {1, 2, 3}, {1, 2, 3}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -111,6 +180,9 @@ TEST(Matrix, PreRotationIsAppliedFirstAndPostRotationLast) {
     Mtx33 axis = Mtx33::RotationX(kHalfPi);
     axis.SetRotationAxisAngle(kHalfPi, 0, 0, 1);
     ExpectNear(axis, post, kMatrixTolerance);
+    Mtx33 byVector = Mtx33::RotationX(kHalfPi);
+    byVector.RotateByVector({0, 0, kHalfPi});
+    ExpectNear(byVector, post, kMatrixTolerance);
     Mtx44 pre44 = Mtx44::RotationX(kHalfPi);
     pre44.PreRotateZ(kHalfPi);
     ExpectNear(Mtx44(pre), pre44, kMatrixTolerance);
@@ -162,6 +234,16 @@ TEST(Matrix, OrthonormalizeKeepsTheThirdColumnsDirection) {
     for (int i = 0; i < 9; ++i) skewedD.m[i] = skewed.m[i];
     skewedD.Orthonormalize();
     for (int i = 0; i < 9; ++i) EXPECT_NEAR(skewedD.m[i], fixed.m[i], 1e-6);
+
+    // The second variant only scales each column to length 1: no column is rebuilt.
+    Mtx33 columns = Mtx33::FromColumns({3, 0, 4}, {0, 2, 0}, {1, 1, 0});
+    columns.NormalizeColumns();
+    ExpectNear(columns, Mtx33::FromColumns({0.6f, 0, 0.8f}, {0, 1, 0}, Vec3(1, 1, 0).GetNormalized()),
+               kMatrixTolerance);
+    Mtx33d columnsD(0, 0, 0, 0, 2, 0, 5, 0, 0);
+    columnsD.NormalizeColumns();
+    EXPECT_EQ(columnsD.m[6], 1.0);
+    EXPECT_EQ(columnsD.m[4], 1.0);
 }
 
 TEST(Matrix, LookAtPointsLocalZAlongTheDirection) {

@@ -49,6 +49,31 @@ TEST(Vec3, IsZeroBelowOneTenThousandthPerComponent) {
     }
 }
 
+// The cosine is clamped at both ends, so opposite vectors give pi as a float exactly and a
+// vector with itself 0, even where rounding pushes the cosine past +-1.
+TEST(Vec3, AngleBetweenClampsAtTheEnds) {
+    struct Case {
+        const char* name;
+        Vec3 a, b;
+        float angle;
+    } cases[] = {
+        {"opposite unit vectors", {1, 0, 0}, {-1, 0, 0}, 3.1415927f},
+        {"opposite of different lengths", {1, 0, 0}, {-3, 0, 0}, 3.1415927f},
+        {"a vector and itself", {2, 3, 4}, {2, 3, 4}, 0.0f},
+        {"a long vector and itself", {0.1f, 0.7f, 0.3f}, {0.1f, 0.7f, 0.3f}, 0.0f},
+        {"same way, different lengths", {1, 1, 1}, {5, 5, 5}, 0.0f},
+        {"at right angles", {1, 0, 0}, {0, 5, 0}, static_cast<float>(std::acos(0.0))},
+        {"a quarter turn's half", {1, 1, 0}, {1, 0, 0}, std::acos(1.0f / std::sqrt(2.0f))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.angle == 0.0f || c.angle == 3.1415927f)
+            EXPECT_EQ(Vec3::AngleBetween(c.a, c.b), c.angle);
+        else
+            EXPECT_FLOAT_EQ(Vec3::AngleBetween(c.a, c.b), c.angle);
+    }
+}
+
 TEST(Vectors, TypeNamesAndZero) {
     EXPECT_STREQ(Vec2::TypeName(), "Vec2");
     EXPECT_STREQ(Vec3::TypeName(), "Vec3");

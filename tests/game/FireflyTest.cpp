@@ -126,6 +126,56 @@ TEST_F(FireflyTest, AStageTwoWaveBlinksAtMostThreeNearTheCentreAndStageOneShares
     EXPECT_EQ(blinking(), 3);
 }
 
+// The game itself calls: every half second the player's place goes out as a recruit message, so a
+// grouped firefly the player passes within 20 joins the escort; its joining starts a blink wave
+// through the first escort set, grown for a second. A firefly farther away stays, and no wave runs.
+TEST_F(FireflyTest, ThePlayerRecruitsTheFirefliesItPassesAndTheEscortGreetsEachWithAWave) {
+    struct Case {
+        const char* label;
+        SD::Vec3 grouped;  // where the grouped firefly waits; the player stays at the origin
+        bool recruited;
+    } cases[] = {{"within reach", {5, 0, 0}, true}, {"out of reach", {30, 0, 0}, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        factory.DestroyAllGameObjects();
+        qvtest::FireflyManagerProbe::Reset();
+        manager().Initialize();
+        Spawn("Player", "Player");
+        QV::FireflyGroup* head = manager().Groups().EscortSet(0)[0];
+        std::vector<QV::Firefly*> escort;
+        for (int i = 0; i < 5; ++i) {
+            escort.push_back(FireflyOf(SpawnAt(head->centre)));
+            manager().JoinGroup(head, escort.back(), SD::SharedString("Still"));
+        }
+        QV::Firefly* waiting = FireflyOf(SpawnAt(c.grouped));
+        int waves = 0, recruits = 0;
+        SD::Message_System& messages = *SD::Message_System::GetInstance();
+        struct Counter {
+            int* count;
+            void On(SD::IMessage*) { ++*count; }
+        } waveCounter{&waves}, recruitCounter{&recruits};
+        messages.RegisterHandler(SD::MessageIds::FireflyBlinkWave, &waveCounter, &Counter::On);
+        messages.RegisterHandler(SD::MessageIds::FireflyRecruit, &recruitCounter, &Counter::On);
+        int escortBlinks = 0;
+        for (int frame = 0; frame < 100; ++frame) {  // two seconds of frames
+            FlyFrame(0.02f);
+            escortBlinks = std::max<int>(escortBlinks, std::count_if(escort.begin(), escort.end(), [](QV::Firefly* f) {
+                                             return Lane(f, QV::Firefly::kLaneBlink) == "Blink";
+                                         }));
+        }
+        messages.RemoveHandlerOf(SD::MessageIds::FireflyBlinkWave, &waveCounter);
+        messages.RemoveHandlerOf(SD::MessageIds::FireflyRecruit, &recruitCounter);
+        EXPECT_GE(recruits, 1) << "the player called";
+        EXPECT_EQ(qvtest::FireflyProbe::Group(*waiting)->flags == 0, c.recruited);
+        if (c.recruited) {
+            EXPECT_GE(waves, 2) << "a wave started and grown";
+            EXPECT_GE(escortBlinks, 1) << "the escort blinked in the wave";
+        } else {
+            EXPECT_EQ(waves, 0);
+        }
+    }
+}
+
 TEST_F(FireflyTest, JoinPlayerRetriesUntilASetIsDrawnAndAnUnknownBehaviourIsRefused) {
     QV::Firefly* firefly = FireflyOf(SpawnAt({0, 0, 0}));
     EXPECT_FALSE(firefly->PutOnLane(QV::Firefly::kLaneFly, SD::SharedString("Hover")));

@@ -4,12 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "IslandLogicProbe.h"
 #include "ProximityGlowProbe.h"
 #include "TallTombstoneProbe.h"
 #include "WorldLogicTestSupport.h"
 #include "core/Random.h"
+#include "graphics/Graphics.h"
+#include "runtime/Input.h"
+#include "tests/graphics/GraphicsInspector.h"
 
 namespace {
 
@@ -200,6 +205,51 @@ TEST_F(IslandLogicTest, TheTallTombstoneShakesNearThePlayerAndSetsItsPiecesInARo
         EXPECT_NEAR(pieces[i]->GetTransform().GetRight().x, 1.0f, 1e-4f) << i;
     }
     EXPECT_EQ(Written(*logic, 0), std::vector<std::string>{"Object Name=TallStone"});
+}
+
+// With the developer keys on, each frame writes the four pieces' world positions as debug text,
+// one line a piece in their order; with them off, or with fewer than four pieces, nothing.
+TEST_F(IslandLogicTest, TheTallTombstoneWritesItsPiecesPositionsOnlyWithTheDeveloperKeys) {
+    Aperture::Graphics_ graphics;
+    Aperture::DebugTextQueue& text = Aperture::GraphicsInspector(graphics).DebugText();
+    SD::Input_ input;
+    SD::GameObject* tall = Spawn("Tall", "Tall", {100, 0, 0});
+    Spawn("Player", "Player", {5000, 0, 0});
+    auto addPiece = [&](float y) {
+        SD::GameObject* piece = factory.CreateObject("Piece", tall);
+        piece->GetTransform().SetPos(SD::Vec3(0, y, 0.5f));
+        piece->Initialize(false);
+    };
+    auto lines = [&] {
+        std::vector<std::string> out;
+        for (const Aperture::DebugTextQueue::Line& line : text.Lines()) out.push_back(line.text);
+        return out;
+    };
+    const std::vector<std::string> four = {
+        "0 pos: 100.000000, 0.000000, 0.500000", "1 pos: 100.000000, 5.000000, 0.500000",
+        "2 pos: 100.000000, 10.000000, 0.500000", "3 pos: 100.000000, 15.000000, 0.500000"};
+    struct Case {
+        const char* label;
+        int pieces;
+        bool developerKeys;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"three pieces, keys on", 3, true, {}},
+        {"four pieces, keys off", 4, false, {}},
+        {"four pieces, keys on", 4, true, four},
+    };
+    int made = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        for (; made < c.pieces; ++made) addPiece(5.0f * static_cast<float>(made));
+        input.SetDevKeysEnabled(c.developerKeys);
+        text.Clear();
+        Frames(1, 0.1f);
+        EXPECT_EQ(lines(), c.expected);
+    }
+    ASSERT_EQ(text.Lines().size(), 4u);
+    EXPECT_EQ(text.Lines()[3].x, QV::TallTombstoneLogic::kDebugTextX);
+    EXPECT_EQ(text.Lines()[3].y - text.Lines()[0].y, 3 * QV::TallTombstoneLogic::kDebugTextRow);
 }
 
 }  // namespace

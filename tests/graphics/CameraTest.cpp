@@ -21,7 +21,6 @@
 #include "runtime/InputCodes.h"
 #include "runtime/TweakBarMessage.h"
 #include "runtime/Window.h"
-#include "tests/support/TranslationMatrix.h"
 #include "tests/graphics/GraphicsProbes.h"
 
 namespace {
@@ -180,8 +179,8 @@ TEST(OrthoCamera, PlacedFromItsVectorsAndLooksAlongMinusDirection) {
     rig.Frame();
     EXPECT_EQ(gfxtest::CameraProbe::GetViewDir(*camera), SD::Vec3(0, 0, -1));
     float record[4];
-    const SD::Mtx44 ahead = qvtest::Translation({1, 2, -30});
-    const SD::Mtx44 behind = qvtest::Translation({1, 2, 30});
+    const SD::Mtx44 ahead = SD::Mtx44::Translation({1, 2, -30});
+    const SD::Mtx44 behind = SD::Mtx44::Translation({1, 2, 30});
     EXPECT_FALSE(Aperture::IsSphereCulled(record, ahead, camera->GetFrustum().planes, 1.0f));
     EXPECT_TRUE(Aperture::IsSphereCulled(record, behind, camera->GetFrustum().planes, 1.0f));
 }

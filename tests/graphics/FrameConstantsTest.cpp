@@ -7,7 +7,6 @@
 #include "platform/gfx/ViewMath.h"
 #include "tests/platform/GfxDeviceProbe.h"
 #include "tests/graphics/GraphicsInspector.h"
-#include "tests/support/TranslationMatrix.h"
 
 namespace {
 
@@ -90,7 +89,7 @@ TEST(FrameConstants, WaterClipPlaneKeepsWhatIsAboveTheWater) {
 // An engine matrix acts on column vectors; handed to an effect it is transposed, after which
 // the effect's row-vector product gives the same point.
 TEST(FrameConstants, ObjectMatricesAreTransposedForEffects) {
-    SD::Mtx44 world = qvtest::Translation(SD::Vec3(1, 2, 3)) * SD::Mtx44::RotationY(0.5f);
+    SD::Mtx44 world = SD::Mtx44::Translation(SD::Vec3(1, 2, 3)) * SD::Mtx44::RotationY(0.5f);
     SD::Vec4 engine = world * SD::Vec4(4, 5, 6, 1);
     platform::gfx::Matrix handed;
     SD::Mtx44 transposed = world.GetTransposed();

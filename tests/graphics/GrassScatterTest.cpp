@@ -12,7 +12,6 @@
 #include "graphics/resources/Mesh.h"
 #include "graphics/resources/Model.h"
 #include "graphics/resources/ResourceManager.h"
-#include "tests/support/TranslationMatrix.h"
 
 namespace {
 

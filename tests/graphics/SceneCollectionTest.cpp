@@ -22,7 +22,6 @@
 #include "runtime/InputCodes.h"
 #include "support/HeldKeys.h"
 #include "tests/support/RuntimeSystemProbes.h"
-#include "tests/support/TranslationMatrix.h"
 #include "tests/graphics/GraphicsProbes.h"
 
 namespace {
@@ -272,7 +271,7 @@ TEST(SceneFrame, TheKeysKeepTheTargetFieldOfViewAboveZero) {
 
 struct FakeParticles : Aperture::CulledParticles {
     FakeParticles(bool enabled, float radius, SD::Vec3 at)
-        : enabled(enabled), radius(radius), world(qvtest::Translation(at)) {}
+        : enabled(enabled), radius(radius), world(SD::Mtx44::Translation(at)) {}
     bool IsParticleSystemEnabled() const override { return enabled; }
     float GetCullRadius() const override { return radius; }
     const SD::Mtx44& GetCullWorld() const override { return world; }

@@ -74,7 +74,7 @@ void CSxBankMgr::DropMediaReference(SxUniqueID mediaID) {
     if (found == m_media.end()) return;
     if (found->second.refs > 0) --found->second.refs;
     if (found->second.refs > 0) return;
-    MemoryMgr::Free(m_mediaPool, found->second.own);
+    FreeOwnMedia(found->second);
     m_media.erase(found);
 }
 

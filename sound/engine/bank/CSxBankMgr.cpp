@@ -74,7 +74,7 @@ void CSxBankMgr::Term() {
         DiscardBank(bank);
     }
     platform::Lock lock(m_mediaLock);
-    for (auto& entry : m_media) MemoryMgr::Free(m_mediaPool, entry.second.own);
+    for (auto& entry : m_media) FreeOwnMedia(entry.second);
     m_media.clear();
     m_bankNames.clear();
 }
@@ -154,6 +154,12 @@ void CSxBankMgr::Execute(SxBankCommand& command) {
             return Complete(command, command.bankID, UnprepareBank(command.bankID, true), SxInvalidPoolId);
         case SxBankCmd_ClearBanks:
             return Complete(command, 0, ClearBanks(), SxInvalidPoolId);
+        case SxBankCmd_LoadMediaFile:
+            return Complete(command, 0, AddMediaFile(command.mediaID, command.fileName), SxInvalidPoolId);
+        case SxBankCmd_UnloadMediaFile:
+            return Complete(command, 0, RemoveMediaFile(command.mediaID), SxInvalidPoolId);
+        case SxBankCmd_ReplaceMediaFile:
+            return Complete(command, 0, ReplaceMediaFile(command.mediaID, command.fileName), SxInvalidPoolId);
         default:
             return;
     }

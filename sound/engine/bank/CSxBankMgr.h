@@ -112,9 +112,20 @@ private:
         const uint8_t* data;
         uint32_t size;
     };
+    // A media file's bytes: a C-heap block and its first 16-byte boundary.
+    struct MediaFile {
+        std::unique_ptr<uint8_t[]> block;
+        uint8_t* data = nullptr;
+        uint32_t size = 0;
+    };
     struct MediaEntry {
-        uint8_t* own = nullptr;  // from the media pool
+        uint8_t* own = nullptr;  // from the media pool, or into `file.block`
         uint32_t ownSize = 0;
+        MediaFile file;  // holds `own` when the bytes came from a media file
+        // Bytes a replacement took the place of: a source may still read them, and every
+        // source gives its reference back before the entry goes, so they go with it.
+        std::vector<MediaFile> replaced;
+        std::vector<uint8_t*> replacedPoolBytes;
         std::vector<MediaHolder> holders;
         uint32_t refs = 0;
     };
@@ -138,6 +149,13 @@ private:
     // A bank in memory whose media index lists the media; 0 when none.
     SxBankID BankListing(SxUniqueID mediaID);
     SXRESULT ClearPreparedEvents();
+    // Media files (commands 9 to 11).
+    SXRESULT LoadMediaFile(const std::string& name, MediaFile& out);
+    SXRESULT AddMediaFile(SxUniqueID mediaID, const std::string& name);
+    SXRESULT RemoveMediaFile(SxUniqueID mediaID);
+    SXRESULT ReplaceMediaFile(SxUniqueID mediaID, const std::string& name);
+    // The entry's own bytes back to where they came from; under m_mediaLock.
+    void FreeOwnMedia(MediaEntry& media);
     SXRESULT PrepareGameSyncs(const SxBankCommand& command);
     SXRESULT PrepareBank(SxBankID bankID, uint32_t content, bool byCommand);
     SXRESULT UnprepareBank(SxBankID bankID, bool byCommand);

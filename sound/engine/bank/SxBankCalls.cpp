@@ -145,7 +145,35 @@ SXRESULT PrepareSyncs(SxPreparationType type, uint32_t groupType, uint32_t group
     return HandOver(std::move(command), reply);
 }
 
+SXRESULT MediaFileCommand(uint32_t type, SxUniqueID mediaID, const char* fileName, Reply reply) {
+    if (type != SxBankCmd_UnloadMediaFile && (!fileName || !fileName[0])) return SX_InvalidParameter;
+    SxBankCommand command;
+    command.type = type;
+    command.mediaID = mediaID;
+    if (fileName) command.fileName = fileName;
+    return HandOver(std::move(command), reply);
+}
+
 }  // namespace
+
+SXRESULT LoadMediaFile(SxUniqueID mediaID, const char* fileName) {
+    return MediaFileCommand(SxBankCmd_LoadMediaFile, mediaID, fileName, kWait);
+}
+SXRESULT LoadMediaFile(SxUniqueID mediaID, const char* fileName, SxBankCallbackFunc callback, void* cookie) {
+    return MediaFileCommand(SxBankCmd_LoadMediaFile, mediaID, fileName, To(callback, cookie));
+}
+SXRESULT UnloadMediaFile(SxUniqueID mediaID) {
+    return MediaFileCommand(SxBankCmd_UnloadMediaFile, mediaID, nullptr, kWait);
+}
+SXRESULT UnloadMediaFile(SxUniqueID mediaID, SxBankCallbackFunc callback, void* cookie) {
+    return MediaFileCommand(SxBankCmd_UnloadMediaFile, mediaID, nullptr, To(callback, cookie));
+}
+SXRESULT ReplaceMediaFile(SxUniqueID mediaID, const char* fileName) {
+    return MediaFileCommand(SxBankCmd_ReplaceMediaFile, mediaID, fileName, kWait);
+}
+SXRESULT ReplaceMediaFile(SxUniqueID mediaID, const char* fileName, SxBankCallbackFunc callback, void* cookie) {
+    return MediaFileCommand(SxBankCmd_ReplaceMediaFile, mediaID, fileName, To(callback, cookie));
+}
 
 SXRESULT LoadBank(SxBankID bankID, SxMemPoolId pool) { return Load(SxBankOpen_ByID, bankID, pool, kWait); }
 SXRESULT LoadBank(SxBankID bankID, SxBankCallbackFunc callback, void* cookie, SxMemPoolId pool) {

@@ -62,6 +62,19 @@ SXRESULT PrepareGameSyncs(SxPreparationType type, uint32_t groupType, const wcha
 SXRESULT PrepareGameSyncs(SxPreparationType type, uint32_t groupType, const wchar_t* groupName, const wchar_t** names,
                           uint32_t count, SxBankCallbackFunc callback, void* cookie);
 
+// Media files: the whole file named (opened where bank files are) is the bytes of one media
+// item, which in-memory sources of that media ID then play. Load adds a reference, reading the
+// file when the media is not in the table yet (an empty file: 7, a missing one: 66); unload drops
+// one (2 while others remain, 1 once the media is gone, 15 for media not in the table);
+// replace reads the file again for media in use, the effects reading the old bytes are made
+// anew, and otherwise it is a load. A null or empty name is 31.
+SXRESULT LoadMediaFile(SxUniqueID mediaID, const char* fileName);
+SXRESULT LoadMediaFile(SxUniqueID mediaID, const char* fileName, SxBankCallbackFunc callback, void* cookie);
+SXRESULT UnloadMediaFile(SxUniqueID mediaID);
+SXRESULT UnloadMediaFile(SxUniqueID mediaID, SxBankCallbackFunc callback, void* cookie);
+SXRESULT ReplaceMediaFile(SxUniqueID mediaID, const char* fileName);
+SXRESULT ReplaceMediaFile(SxUniqueID mediaID, const char* fileName, SxBankCallbackFunc callback, void* cookie);
+
 SXRESULT ClearPreparedEvents();
 // Returns once the audio thread has let every bank go.
 SXRESULT ClearBanks();

@@ -1,6 +1,7 @@
 #pragma once
 // What the bank calls, the bank thread and the bank callbacks share.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "sound/engine/SxTypes.h"
@@ -24,6 +25,10 @@ enum SxBankCommandType : uint32_t {
     SxBankCmd_PrepareBank = 6,
     SxBankCmd_UnprepareBank = 7,
     SxBankCmd_ClearBanks = 8,
+    // Media files: the whole file is one media item's bytes, kept in the media table.
+    SxBankCmd_LoadMediaFile = 9,
+    SxBankCmd_UnloadMediaFile = 10,
+    SxBankCmd_ReplaceMediaFile = 11,
     // The engine's own: a bank freed by the audio thread reports its unload from the bank
     // thread, where no lock is held.
     SxBankCmd_UnloadDone = 12,
@@ -46,6 +51,8 @@ struct SxBankCommand {
     bool prepare = true;
     uint32_t content = SxBankContent_All;
     SXRESULT result = SX_Success;  // of an unload that is done
+    SxUniqueID mediaID = 0;        // of a media-file command
+    std::string fileName;          // of a media-file command: opened as a bank file is
 };
 
 // One entry of a bank's media index.

@@ -1,6 +1,9 @@
 #include "sound/engine/dialogue/CSxDialogueEvent.h"
 
+#include <vector>
+
 #include "platform/os/Random.h"
+#include "sound/engine/SxSoundEngine.h"
 #include "sound/engine/hierarchy/SxReadCursor.h"
 #include "sound/engine/index/CSxObjectIndex.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
@@ -133,6 +136,48 @@ SxUniqueID CSxDialogueEvent::Resolve(const uint32_t* values, uint32_t count) con
     const auto threshold = static_cast<uint16_t>(leaf.probability * m_probability);
     const auto draw = static_cast<uint16_t>(static_cast<uint32_t>(platform::crt_rand() * (1.0 / 32767.0) * 10000.0));
     return threshold > draw ? leaf.audioNodeID : 0;
+}
+
+namespace {
+
+template <typename Char>
+bool IsEmpty(const Char* name) {
+    return !name || !name[0];
+}
+
+template <typename Char>
+SxUniqueID ResolveByName(const Char* eventName, const Char* const* argumentNames, uint32_t count) {
+    if (IsEmpty(eventName)) return 0;
+    CSxIndexable* found =
+        g_pObjectIndex ? g_pObjectIndex->GetPtrAndAddRef(SxIndex_DialogueEvent, SoundEngine::GetIDFromString(eventName))
+                       : nullptr;
+    if (!found) return 0;
+    const auto* event = static_cast<CSxDialogueEvent*>(found);
+    SxUniqueID node = 0;
+    // The count is checked before any name is read: a caller's count past its array is not walked.
+    if (count == event->Depth() && (count == 0 || argumentNames)) {
+        std::vector<uint32_t> values(count);
+        bool named = true;
+        for (uint32_t i = 0; i < count && named; ++i) {
+            named = !IsEmpty(argumentNames[i]);
+            if (named) values[i] = SoundEngine::GetIDFromString(argumentNames[i]);
+        }
+        if (named) node = event->Resolve(values.data(), count);
+    }
+    found->Release();
+    return node;
+}
+
+}  // namespace
+
+SxUniqueID SoundEngine::DynamicDialogue::ResolveDialogueEvent(const char* eventName, const char* const* argumentNames,
+                                                              uint32_t count) {
+    return ResolveByName(eventName, argumentNames, count);
+}
+
+SxUniqueID SoundEngine::DynamicDialogue::ResolveDialogueEvent(const wchar_t* eventName,
+                                                              const wchar_t* const* argumentNames, uint32_t count) {
+    return ResolveByName(eventName, argumentNames, count);
 }
 
 SxUniqueID SoundEngine::DynamicDialogue::ResolveDialogueEvent(SxUniqueID eventID, const uint32_t* values,

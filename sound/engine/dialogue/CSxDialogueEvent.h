@@ -55,6 +55,11 @@ namespace SoundEngine::DynamicDialogue {
 // The audio node a dialogue event resolves to for the argument values; 0 when the event is
 // unknown or nothing is chosen.
 SxUniqueID ResolveDialogueEvent(SxUniqueID eventID, const uint32_t* values, uint32_t count);
+// By name: the event's name and each argument's (a state's name) hashed as the engine hashes
+// names. 0 as above, and when a name is null or empty or the count is not the event's number of
+// arguments (no name is read then).
+SxUniqueID ResolveDialogueEvent(const char* eventName, const char* const* argumentNames, uint32_t count);
+SxUniqueID ResolveDialogueEvent(const wchar_t* eventName, const wchar_t* const* argumentNames, uint32_t count);
 }  // namespace SoundEngine::DynamicDialogue
 
 }  // namespace SX

@@ -113,6 +113,8 @@ public:
     static SXRESULT SetListenerScalingFactor(uint32_t listener, float factor);
     static SXRESULT SetListenerPipeline(uint32_t listener, bool audio, bool motion);
     static const SxListener& GetListener(uint32_t listener);
+    // The listener's scaling factor, which divides the distances it hears from.
+    static float GetListenerScaling(uint32_t listener) { return GetListener(listener).scalingFactor; }
     static uint32_t AudioListenerMask();
     static uint32_t MotionListenerMask();
 

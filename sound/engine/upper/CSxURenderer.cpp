@@ -97,11 +97,14 @@ bool CSxURenderer::CheckMemoryThreshold(float priority) {
     };
     if (!over(g_DefaultPoolId, s_defaultPoolThreshold) && !over(g_LEngineDefaultPoolId, s_lowerEngineThreshold))
         return true;
-    // The weakest instance, the later-started among equals, makes room when it is weaker.
+    // The weakest audible instance, the later-started among equals, makes room when it is weaker:
+    // a virtual one, or one going virtual this frame, holds no voice memory to give up.
     CSxPBI* victim = nullptr;
     float lowest = 101.0f;
     for (CSxPBI* instance = s_head; instance; instance = instance->m_nextActive) {
-        if (instance->IsStoppedByLimit() || instance->Priority() > lowest) continue;
+        if (instance->IsStoppedByLimit() || instance->IsSentVirtual() || instance->IsVirtual() ||
+            instance->Priority() > lowest)
+            continue;
         victim = instance;
         lowest = instance->Priority();
     }

@@ -172,6 +172,7 @@ void CSxModalSynth::FreeAll() {
     SxFxFreeArray(m_allocator, m_scratch);
     SxFxFreeArray(m_allocator, m_modes);
     m_modeCount = m_used = 0;
+    m_scratchFrames = 0;
 }
 
 // Changes only this instance's copy of the modes, so that a parameter object shared by
@@ -230,6 +231,7 @@ SXRESULT CSxModalSynth::Init(ISxPluginMemAlloc* allocator, ISxEffectPluginContex
         m_states = SxFxAllocArray<float>(m_allocator, size_t(m_channels) * rounded * 2);
         m_coefs = SxFxAllocArray<float>(m_allocator, size_t(rounded) * 3);
         m_scratch = SxFxAllocArray<float>(m_allocator, size_t(m_channels) * kScratchFrames);
+        m_scratchFrames = m_scratch ? kScratchFrames : 0;
         if (!m_states || !m_coefs || !m_scratch) return SX_InsufficientMemory;
         const double a = std::acos(0.96);
         const double pi = 3.14159265358979323846;
@@ -274,7 +276,16 @@ SXRESULT CSxModalSynth::GetPluginInfo(SxPluginInfo& info) {
 }
 
 void CSxModalSynth::Execute(SxAudioBuffer* buffer) {
-    if (m_channels == 0 || m_used == 0 || buffer->channelMask != 0x4 || buffer->maxFrames > kScratchFrames) return;
+    if (m_channels == 0 || m_used == 0 || buffer->channelMask != 0x4) return;
+    if (buffer->maxFrames > m_scratchFrames) {
+        // A longer buffer than any before: the scratch grows to it, or, without the memory, the
+        // buffer passes as it came.
+        float* grown = SxFxAllocArray<float>(m_allocator, size_t(m_channels) * buffer->maxFrames);
+        if (!grown) return;
+        SxFxFreeArray(m_allocator, m_scratch);
+        m_scratch = grown;
+        m_scratchFrames = buffer->maxFrames;
+    }
     buffer->ZeroFillToMaxFrames();
     const uint32_t n = buffer->validFrames;
     float* x = buffer->Channel(0);

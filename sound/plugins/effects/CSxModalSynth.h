@@ -75,7 +75,8 @@ private:
     uint32_t m_sampleRate = 0;
     float* m_states = nullptr;   // y1, y2 per mode
     float* m_coefs = nullptr;    // per group of four modes: 4 c, 4 a1, 4 a2
-    float* m_scratch = nullptr;  // one frame's resonator sum
+    float* m_scratch = nullptr;  // one buffer's resonator sum
+    uint32_t m_scratchFrames = 0;
     SxModalMode* m_modes = nullptr;
     uint32_t m_modeCount = 0;
     uint32_t m_used = 0;

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "SxHierarchyFixture.h"
 #include "platform/os/Random.h"
+#include "sound/engine/SxSoundEngine.h"
 #include "sound/engine/dialogue/CSxDialogueEvent.h"
 #include "tests/sound/engine/SxBankTestWriting.h"
 
@@ -102,6 +105,58 @@ TEST_F(DialogueEvents, ProbabilitiesDecideWhetherTheNodeIsGiven) {
         EXPECT_NEAR(seen.count(700) ? seen.at(700) : 0, c.expectedGiven, 60) << int(c.eventProbability);
         Unload();
     }
+}
+
+// By name, the event and each state are hashed as the engine hashes names (case folded, wide
+// names narrowed); an empty or missing name, or a count that is not the event's, gives 0.
+TEST_F(DialogueEvents, ByNameHashesTheEventAndEachArgument) {
+    auto id = [](const char* name) { return SoundEngine::GetIDFromString(name); };
+    // Under "Dusk": any gives 600, "Rain" gives 700; under any: "Fog" gives 500.
+    const std::vector<Node> tree = {{0, Children(1, 2), 0, 100},
+                                    {0, Children(3, 1), 0, 100},
+                                    {id("Dusk"), Children(4, 2), 0, 100},
+                                    {id("Fog"), 500, 0, 100},
+                                    {0, 600, 0, 100},
+                                    {id("Rain"), 700, 0, 100}};
+    ASSERT_EQ(Load({bw::Record(SxHirc_Dialogue, bw::DialogueBody(id("Weather_Line"), {id("Time"), id("Sky")}, 100,
+                                                                 CSxDialogueEvent::Mode_BestMatch, Tree(tree)))}),
+              SX_Success);
+    namespace dialogue = SoundEngine::DynamicDialogue;
+    struct Case {
+        const char* label;
+        const char* event;
+        std::vector<const char*> arguments;
+        SxUniqueID expected;
+    } cases[] = {
+        {"both named", "Weather_Line", {"Dusk", "Rain"}, 700},
+        {"names fold case", "WEATHER_line", {"dusk", "RAIN"}, 700},
+        {"a state the tree lacks falls back to any", "Weather_Line", {"Dawn", "Fog"}, 500},
+        {"the first state's any", "Weather_Line", {"Dusk", "Snow"}, 600},
+        {"an unknown event", "Weather", {"Dusk", "Rain"}, 0},
+        {"an empty event name", "", {"Dusk", "Rain"}, 0},
+        {"a null event name", nullptr, {"Dusk", "Rain"}, 0},
+        {"an empty argument", "Weather_Line", {"Dusk", ""}, 0},
+        {"a null argument", "Weather_Line", {nullptr, "Fog"}, 0},
+        {"one name for two arguments", "Weather_Line", {"Dusk"}, 0},
+        {"three names for two arguments", "Weather_Line", {"Dusk", "Rain", "Fog"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto count = static_cast<uint32_t>(c.arguments.size());
+        EXPECT_EQ(dialogue::ResolveDialogueEvent(c.event, c.arguments.data(), count), c.expected);
+        // The wide form, with the same names widened.
+        std::vector<std::wstring> wide;
+        for (const char* a : c.arguments) wide.push_back(a ? std::wstring(a, a + std::strlen(a)) : L"");
+        std::vector<const wchar_t*> wideArguments;
+        for (size_t i = 0; i < wide.size(); ++i) wideArguments.push_back(c.arguments[i] ? wide[i].c_str() : nullptr);
+        const std::wstring wideEvent = c.event ? std::wstring(c.event, c.event + std::strlen(c.event)) : L"";
+        EXPECT_EQ(dialogue::ResolveDialogueEvent(c.event ? wideEvent.c_str() : nullptr, wideArguments.data(), count),
+                  c.expected);
+    }
+    // A count other than the event's reads no name: a count past the array is not walked.
+    EXPECT_EQ(dialogue::ResolveDialogueEvent("Weather_Line", static_cast<const char* const*>(nullptr), 2), 0u);
+    const char* one[] = {"Dusk"};
+    EXPECT_EQ(dialogue::ResolveDialogueEvent("Weather_Line", one, 1000000), 0u);
 }
 
 TEST_F(DialogueEvents, MalformedRecordsAndTreesAreRefusedOrCutShort) {

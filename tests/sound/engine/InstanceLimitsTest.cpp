@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "SxRenderProbes.h"
 #include "SxStopOnlyEngine.h"
 #include "sound/engine/hierarchy/CSxSound.h"
 #include "sound/engine/upper/CSxURenderer.h"
@@ -124,6 +125,45 @@ TEST_F(InstanceLimits, AboveTheMemoryThresholdANewInstanceEvictsAWeakerOneOrIsRe
             << pool << ": the weaker one made room";
         {
             platform::Lock lock(g_csMain);
+            CSxURenderer::SetMemoryThresholds(1.0f, 1.0f);
+        }
+        SoundEngine::StopAll();
+        RunFrame();
+        Unload();
+    }
+}
+
+// A virtual instance, or one a limiter sends virtual, holds no voice memory: over the threshold
+// the weakest audible one makes room, though a virtual one is weaker or started later.
+TEST_F(InstanceLimits, TheMemoryThresholdNeverEvictsAVirtualInstance) {
+    struct Case {
+        const char* label;
+        void (*mark)(CSxPBI&);
+    } cases[] = {
+        {"virtual", [](CSxPBI& pbi) { pbi.MarkVirtual(); }},
+        {"sent virtual", [](CSxPBI& pbi) { platform::TestProbe<CSxPBI>::MarkSentVirtual(pbi); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        bw::NodeBase strong;
+        strong.overridePriority = true;
+        strong.props = {bw::PropF(SxProp_Priority, 60.0f)};
+        LoadTree(bw::NodeBase(), strong, bw::NodeBase());
+        const SxPlayingID audible = Play(101, 5);  // priority 50
+        const SxPlayingID silent = Play(101, 5);   // priority 50, started later
+        {
+            platform::Lock lock(g_csMain);
+            for (CSxPBI* i = CSxURenderer::FirstActive(); i; i = CSxURenderer::NextActive(i))
+                if (i->PlayingID() == silent) c.mark(*i);
+            CSxURenderer::SetMemoryThresholds(1e-6f, 1.0f);
+        }
+        const SxPlayingID stronger = Play(102, 5);
+        EXPECT_EQ(sxtest::ActivePlayingIDs(), (std::set<SxPlayingID>{silent, stronger}))
+            << "the audible instance made room, not " << silent;
+        EXPECT_NE(stronger, audible);
+        {
+            platform::Lock lock(g_csMain);
+            for (CSxPBI* i = CSxURenderer::FirstActive(); i; i = CSxURenderer::NextActive(i)) i->UnmarkVirtual();
             CSxURenderer::SetMemoryThresholds(1.0f, 1.0f);
         }
         SoundEngine::StopAll();

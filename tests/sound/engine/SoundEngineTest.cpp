@@ -747,6 +747,8 @@ TEST_F(SoundEngineTest, ListenerCallsReachTheLowerEngineAfterRenderAudio) {
     EXPECT_EQ(l.spatialized, 0);
     EXPECT_EQ(l.volumes[5], -6.0f);
     platform::Lock lock(g_csMain);
+    EXPECT_EQ(CSxLEngine::GetListenerScaling(3), 2.5f);
+    EXPECT_EQ(CSxLEngine::GetListenerScaling(2), 1.0f) << "untouched";
     EXPECT_EQ(CSxLEngine::AudioListenerMask() & 8u, 0u);
     EXPECT_EQ(CSxLEngine::MotionListenerMask(), 8u);
 }

@@ -25,6 +25,8 @@ struct platform::TestProbe<SX::CSxPBI> {
     static const SX::SxAudioSums& RandomOffsets(const SX::CSxPBI& pbi) { return pbi.m_offsets; }
     static float PlayStopRatio(const SX::CSxPBI& pbi) { return pbi.m_playStopRatio; }
     static float PauseRatio(const SX::CSxPBI& pbi) { return pbi.m_pauseRatio; }
+    // As a limiter marks an instance it sends virtual in this frame.
+    static void MarkSentVirtual(SX::CSxPBI& pbi) { pbi.m_sentVirtual = true; }
     static bool FollowsPath(const SX::CSxPBI& pbi) {
         return platform::TestProbe<SX::SxPathFollower>::IsFollowing(pbi.m_path);
     }

@@ -55,6 +55,30 @@ TEST(ModalSynth, AStruckModeRingsAtItsFrequencyAndDecaysByItsBandwidth) {
     }
 }
 
+// Buffers of any length ring the same: a strike played through buffers of one length gives, sample
+// for sample, what it gives through 1024-frame buffers, longer buffers included.
+TEST(ModalSynth, BuffersOfAnyLengthRingAlike) {
+    const Block block = ModalBlock({{1000, 0, 10}, {2500, 0, 30}});
+    ModalRig reference(CreateModalSynth, CreateModalSynthParams);
+    ASSERT_EQ(reference.Start(kRate, 0x4, &block), SX_Success);
+    const std::vector<float> expected = StrikeResponse(reference, 8);
+    for (uint16_t frames : {64, 1000, 1024, 2048, 8192}) {
+        SCOPED_TRACE(frames);
+        ModalRig rig(CreateModalSynth, CreateModalSynthParams);
+        ASSERT_EQ(rig.Start(kRate, 0x4, &block), SX_Success);
+        std::vector<float> out;
+        for (bool first = true; out.size() < expected.size(); first = false) {
+            Buffer b(0x4, frames);
+            if (first) b.Channel(0)[0] = 1.0f;
+            rig.effect->Execute(&b.buffer);
+            out.insert(out.end(), b.Channel(0), b.Channel(0) + frames);
+        }
+        out.resize(expected.size());
+        ASSERT_GT(Peak(out.data() + 4096, 1024), 0.0) << "it rings";
+        for (size_t i = 0; i < expected.size(); ++i) ASSERT_NEAR(out[i], expected[i], 1e-6f) << "sample " << i;
+    }
+}
+
 TEST(ModalSynth, RandomisationShiftsDropsAndRaisesModesOfTheInstanceOnly) {
     ModalRig rig(CreateModalSynth, CreateModalSynthParams);
     const Block block = ModalBlock({{1000, 7, 10}, {15000, 0, 10}, {8, 0, 10}, {2000, 0, 10}}, -200.0f, 100.0f);
