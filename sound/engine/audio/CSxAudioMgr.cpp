@@ -297,7 +297,7 @@ CSxAudioMgr::Node* CSxAudioMgr::NewNode(SxPendingAction* pending) {
         m_freeNodes = node->next;
     else
         node = static_cast<Node*>(MemoryMgr::Malloc(g_DefaultPoolId, sizeof(Node)));
-    if (node) *node = Node{nullptr, pending};
+    if (node) *node = Node{nullptr, 0, pending};
     return node;
 }
 
@@ -327,18 +327,22 @@ void CSxAudioMgr::EnqueueOrExecuteAction(SxPendingAction* pending) {
 bool CSxAudioMgr::InsertByLaunchFrame(SxPendingAction* pending) {
     Node* node = NewNode(pending);
     if (!node) return false;
+    node->key = pending->launchFrame;
     Node** link = &m_pending;
-    while (*link && (*link)->action->launchFrame <= pending->launchFrame) link = &(*link)->next;
+    while (*link && (*link)->key <= node->key) link = &(*link)->next;
     node->next = *link;
     *link = node;
     return true;
 }
 
-bool CSxAudioMgr::AppendPaused(SxPendingAction* pending) {
+bool CSxAudioMgr::InsertPaused(SxPendingAction* pending) {
     Node* node = NewNode(pending);
     if (!node) return false;
+    // Resumed together, they go back to the pending list in this order: by target element.
+    node->key = pending->action->TargetID();
     Node** link = &m_paused;
-    while (*link) link = &(*link)->next;
+    while (*link && (*link)->key <= node->key) link = &(*link)->next;
+    node->next = *link;
     *link = node;
     return true;
 }
@@ -349,6 +353,8 @@ void CSxAudioMgr::ExecuteNow(SxPendingAction* pending) {
 }
 
 void CSxAudioMgr::Drop(SxPendingAction* pending) {
+    // No fade may reach the pending action once it is freed.
+    pending->action->ReleaseHeldFades();
     RemovePendingCount(pending->playingID);
     pending->action->Release();
     if (pending->externalSources.array) pending->externalSources.array->Release();
@@ -368,7 +374,7 @@ uint32_t CSxAudioMgr::WaitingChainsUnder(SxUniqueID elementID, SxGameObjectID ga
 }
 
 void CSxAudioMgr::ProcessPendingList() {
-    while (m_pending && m_pending->action->launchFrame <= g_uSxAudioFrameCounter) {
+    while (m_pending && m_pending->key <= g_uSxAudioFrameCounter) {
         Node* node = m_pending;
         m_pending = node->next;
         SxPendingAction* pending = node->action;
@@ -495,6 +501,11 @@ void CSxAudioMgr::BreakPending(const Selection& selection) {
 
 void CSxAudioMgr::PausePendingAction(const SxPendingAction* pending, uint32_t pauses) {
     if (pauses == 0) return;
+    for (Node* node = m_paused; node; node = node->next)
+        if (node->action == pending) {
+            node->action->pauseCount += pauses;
+            return;
+        }
     for (Node** link = &m_pending; *link; link = &(*link)->next) {
         Node* node = *link;
         if (node->action != pending) continue;
@@ -503,9 +514,47 @@ void CSxAudioMgr::PausePendingAction(const SxPendingAction* pending, uint32_t pa
         SxPendingAction* paused = const_cast<SxPendingAction*>(pending);
         paused->pausedFrame = g_uSxAudioFrameCounter;
         paused->pauseCount = pauses - 1;
-        if (!AppendPaused(paused)) Drop(paused);
+        if (!InsertPaused(paused)) Drop(paused);
         return;
     }
+}
+
+void CSxAudioMgr::RemovePendingAction(const SxPendingAction* pending) {
+    for (Node** list : {&m_pending, &m_paused})
+        for (Node** link = list; *link; link = &(*link)->next) {
+            Node* node = *link;
+            if (node->action != pending) continue;
+            *link = node->next;
+            FreeNode(node);
+            Drop(const_cast<SxPendingAction*>(pending));
+            return;
+        }
+}
+
+void CSxAudioMgr::HeldFadeEnded(SxPendingAction* pending, int32_t kind) {
+    uint32_t pauses = 0;
+    switch (pending->action->HeldFadeEnded(kind, pauses)) {
+        case SxHeldFadeEnd_Drop:
+            RemovePendingAction(pending);
+            break;
+        case SxHeldFadeEnd_Pause:
+            // Needing the resumes of the pauses its chain had when it was scheduled.
+            PausePendingAction(pending, pauses);
+            break;
+        default:
+            break;
+    }
+}
+
+void CSxAudioMgr::NotifyPlayAndContinuePending(const CSxPBI* instance) {
+    for (Node* list : {m_pending, m_paused})
+        for (Node* node = list; node; node = node->next)
+            if (IsChain(*node->action)) node->action->action->ForgetInstance(instance);
+}
+
+void SxPendingAction::TransUpdateValue(int32_t targetID, float, bool done) {
+    if (!done || !g_pAudioMgr || action->ActionType() != SxActionType_PlayAndContinue) return;
+    g_pAudioMgr->HeldFadeEnded(this, targetID);
 }
 
 void CSxAudioMgr::PausePending(const Selection& selection) {
@@ -522,11 +571,14 @@ void CSxAudioMgr::PausePending(const Selection& selection) {
         FreeNode(node);
         pending->pausedFrame = g_uSxAudioFrameCounter;
         pending->pauseCount = 0;
-        if (!AppendPaused(pending)) Drop(pending);
+        if (!InsertPaused(pending)) Drop(pending);
     }
 }
 
 void CSxAudioMgr::ResumePending(const Selection& selection, bool master) {
+    for (Node* node = m_pending; node; node = node->next)
+        if (IsChain(*node->action) && MatchesOrContinues(*node->action, selection, Use::Other))
+            node->action->action->ChainResumed(master);
     for (Node** link = &m_paused; *link;) {
         Node* node = *link;
         SxPendingAction* pending = node->action;

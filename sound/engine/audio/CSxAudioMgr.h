@@ -80,10 +80,18 @@ public:
     void BreakPending(const Selection& selection);
     // Pending entries move to the paused list; paused ones need one more resume.
     void PausePending(const Selection& selection);
-    // One entry still pending (not yet run) is paused at once, needing that many resumes.
+    // One entry still pending (not yet run) is paused at once, needing that many resumes; one
+    // already paused needs that many more.
     void PausePendingAction(const SxPendingAction* pending, uint32_t pauses);
+    // One entry, pending or paused, is dropped.
+    void RemovePendingAction(const SxPendingAction* pending);
+    // A fade that a chain of plays holds has ended: its pending action goes or is paused.
+    void HeldFadeEnded(SxPendingAction* pending, int32_t kind);
+    // The playback instance goes away: no chain of plays waiting will fade it out.
+    void NotifyPlayAndContinuePending(const CSxPBI* instance);
     // Paused entries needing no more resumes go back by the frames they spent paused; the
-    // others need one resume less. A master resume ignores the counts.
+    // others need one resume less. A master resume ignores the counts. Chains of plays still
+    // pending let go of the pause fade they hold, so that its end no longer pauses them.
     void ResumePending(const Selection& selection, bool master);
     void ClearPendingActions();
 
@@ -96,8 +104,10 @@ public:
 private:
     friend struct platform::TestProbe<CSxAudioMgr>;
 
+    // The key is the launch frame in the pending list and the target element in the paused one.
     struct Node {
         Node* next;
+        uint32_t key;
         SxPendingAction* action;
     };
     void ThreadMain();
@@ -109,7 +119,8 @@ private:
     void ExecuteNow(SxPendingAction* pending);
     void Drop(SxPendingAction* pending);
     bool InsertByLaunchFrame(SxPendingAction* pending);
-    bool AppendPaused(SxPendingAction* pending);
+    // Kept in ascending order of target element, after entries of the same element.
+    bool InsertPaused(SxPendingAction* pending);
     Node* NewNode(SxPendingAction* pending);
     void FreeNode(Node* node);
     void DrainQueue();

@@ -5,10 +5,12 @@
 
 #include "sound/engine/SxTypes.h"
 #include "sound/engine/audio/SxQueuedMsg.h"
+#include "sound/engine/transitions/ITransitionable.h"
 
 namespace SX {
 
 struct SxPendingAction;
+class CSxPBI;
 
 // Action types the manager tells apart (the low byte is the scope; bit 0: one game object).
 constexpr uint16_t SxActionType_Play = 0x0403;
@@ -34,6 +36,16 @@ public:
     // Whether a chain of plays the action continues goes through that element (its pauses and
     // resumes then reach the action too).
     virtual bool ContinuesUnder(SxUniqueID) const { return false; }
+    // What a chain of plays does when a fade of that kind it holds ends (see SxHeldFadeEnd); a
+    // pause gives the resumes its chain needs, which the chain then no longer counts.
+    virtual uint32_t HeldFadeEnded(int32_t /*kind*/, uint32_t& /*pauses*/) { return 0; }
+    // The chain of plays is resumed while the action waits: it lets go of the pause/resume fade
+    // it holds and needs one resume less (none after a master resume).
+    virtual void ChainResumed(bool /*master*/) {}
+    // The pending action goes: a chain of plays lets go of every fade it holds.
+    virtual void ReleaseHeldFades() {}
+    // The playback instance goes away: a chain of plays that would fade it out forgets it.
+    virtual void ForgetInstance(const CSxPBI*) {}
 
 protected:
     ~ISxEventAction() = default;
@@ -51,7 +63,18 @@ protected:
     ~ISxPostedEvent() = default;
 };
 
-struct SxPendingAction {
+// What a chain of plays asks of the audio manager when a fade it holds ends: nothing, drop its
+// pending action (the chain was stopped) or pause it (the chain was paused).
+enum SxHeldFadeEnd : uint32_t { SxHeldFadeEnd_None = 0, SxHeldFadeEnd_Drop = 1, SxHeldFadeEnd_Pause = 2 };
+
+// A pending action is the user of the fades its chain of plays holds: their end reaches it.
+struct SxPendingAction final : public ITransitionable {
+    SxPendingAction() = default;
+    SxPendingAction(const SxPendingAction&) = delete;
+    SxPendingAction& operator=(const SxPendingAction&) = delete;
+    ~SxPendingAction() = default;
+    void TransUpdateValue(int32_t targetID, float value, bool done) override;
+
     ISxEventAction* action = nullptr;  // one reference held
     uint32_t launchFrame = 0;
     uint32_t sampleOffset = 0;  // 0 to 1023 within the launch frame

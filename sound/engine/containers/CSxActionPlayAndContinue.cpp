@@ -9,6 +9,7 @@
 #include "sound/engine/hierarchy/CSxParameterNodeBase.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
 #include "sound/engine/registry/CSxRegisteredObj.h"
+#include "sound/engine/transitions/CSxTransition.h"
 #include "sound/engine/transitions/SxTimingSettings.h"
 #include "sound/engine/upper/CSxPBI.h"
 
@@ -24,6 +25,7 @@ CSxActionPlayAndContinue::CSxActionPlayAndContinue(SxContinueList* list)
 }
 
 CSxActionPlayAndContinue::~CSxActionPlayAndContinue() {
+    ReleaseHeldFades();
     DropList();
     if (m_instigator) m_instigator->Release();
 }
@@ -46,6 +48,59 @@ void CSxActionPlayAndContinue::SetPreviousInstance(CSxPBI* instance, const SxFad
 
 void CSxActionPlayAndContinue::ForgetInstance(const CSxPBI* instance) {
     if (m_previous == instance) m_previous = nullptr;
+}
+
+void CSxActionPlayAndContinue::HoldFades(CSxTransition* playStop, CSxTransition* pauseResume, ITransitionable* user) {
+    ReleaseHeldFades();
+    m_fadeUser = user;
+    CSxTransition* const fades[2] = {playStop, pauseResume};
+    for (uint32_t i = 0; i < 2; ++i) {
+        if (!fades[i]) continue;
+        const SXRESULT added = fades[i]->AddTransitionUser(user);
+        if (added != SX_Success && added != SX_AlreadyTransitionUser) continue;
+        m_fades[i] = fades[i];
+        m_fadeFlags = static_cast<uint8_t>(m_fadeFlags | (1u << i));
+    }
+}
+
+void CSxActionPlayAndContinue::ReleaseFade(uint32_t index) {
+    if (!HoldsFade(index)) return;
+    m_fades[index]->RemoveTransitionUser(m_fadeUser);
+    m_fades[index] = nullptr;
+    m_fadeFlags = static_cast<uint8_t>(m_fadeFlags & ~(1u << index));
+}
+
+void CSxActionPlayAndContinue::ReleaseFadeTransition() { ReleaseFade(1); }
+
+void CSxActionPlayAndContinue::ChainResumed(bool master) {
+    ReleaseFadeTransition();
+    if (master)
+        m_pauseCount = 0;
+    else if (m_pauseCount)
+        --m_pauseCount;
+}
+
+void CSxActionPlayAndContinue::ReleaseHeldFades() {
+    ReleaseFade(0);
+    ReleaseFade(1);
+}
+
+uint32_t CSxActionPlayAndContinue::HeldFadeEnded(int32_t kind, uint32_t& pauses) {
+    // The ended ramp lets its users go by itself.
+    if (kind == ITransitionable::kPlayFade || kind == ITransitionable::kStopFade) {
+        m_fades[0] = nullptr;
+        m_fadeFlags = static_cast<uint8_t>(m_fadeFlags & ~1u);
+        return kind == ITransitionable::kStopFade ? SxHeldFadeEnd_Drop : SxHeldFadeEnd_None;
+    }
+    if (kind == ITransitionable::kPauseFade || kind == CSxPBI::kResumeFade) {
+        m_fades[1] = nullptr;
+        m_fadeFlags = static_cast<uint8_t>(m_fadeFlags & ~2u);
+        if (kind != ITransitionable::kPauseFade) return SxHeldFadeEnd_None;
+        pauses = m_pauseCount;
+        m_pauseCount = 0;
+        return SxHeldFadeEnd_Pause;
+    }
+    return SxHeldFadeEnd_None;
 }
 
 SXRESULT CSxActionPlayAndContinue::Execute(SxPendingAction& pending) {
@@ -81,8 +136,15 @@ SXRESULT CSxActionPlayAndContinue::Execute(SxPendingAction& pending) {
     params.sampleOffset = pending.sampleOffset;
     params.continuousSequence = m_continuousSequence;
     params.pauseCount = m_pauseCount;
+    params.sampleAccurate = m_sampleAccurate;
+    // The new item goes on under the chain's fades that still run.
+    params.playStopFade = m_fades[0];
+    params.pauseFade = m_fades[1];
+    params.pathHandOver = &m_path;
     const uint32_t made = m_list->InstancesMade();
     SXRESULT result = node->Play(params);
+    ReleaseHeldFades();
+    m_path.Release();
     // Nothing of the item plays and no instance of it goes on with the chain: the next one.
     if (result != SX_Success && m_list->InstancesMade() == made) result = SxPlayNextAlternative(params);
     if (params.gameObj) params.gameObj->Release();
@@ -178,25 +240,32 @@ SXRESULT SxPlayNextAlternative(SxPBIParams& params) {
     action->SetElementID(childID);
     action->SetHistory(history);
     action->SetInstigator(params.instigator);
-    const bool scheduled = SxScheduleChainItem(*action, params.playingID, params.gameObj, delay, params.pauseCount);
+    SxChainItemTiming timing;
+    timing.delaySamples = delay;
+    timing.pauseCount = params.pauseCount;
+    timing.pauseAtOnce = true;
+    const bool scheduled = SxScheduleChainItem(*action, params.playingID, params.gameObj, timing);
     action->Release();
     return scheduled ? SX_Success : SX_Fail;
 }
 
 bool SxScheduleChainItem(CSxActionPlayAndContinue& action, SxPlayingID playingID, CSxRegisteredObj* gameObj,
-                         int32_t delaySamples, uint32_t pauseCount) {
+                         const SxChainItemTiming& timing) {
     auto* pending = g_pAudioMgr ? SxNew<SxPendingAction>(g_DefaultPoolId) : nullptr;
     if (!pending) return false;
-    const int32_t delay = std::max(delaySamples, 0);
+    const int32_t delay = std::max(timing.delaySamples, 0);
     action.SetDelaySamples(delay);
     // An action within the look-ahead runs at once and is not left to pause.
     const bool waits = static_cast<uint32_t>(delay / CSxContinuousPBI::kFrameSamples) > g_pAudioMgr->LookAhead();
-    action.SetPauseCount(waits ? 0 : pauseCount);
+    const bool pauseNow = waits && timing.pauseAtOnce && timing.pauseCount != 0;
+    // Paused now, the pending action counts the resumes; the item then starts as asked.
+    action.SetPauseCount(pauseNow ? 0 : timing.pauseCount);
     pending->action = &action;
     pending->playingID = playingID;
     pending->gameObject = gameObj ? gameObj->ID() : SxAllGameObjects;
+    action.HoldFades(timing.playStopFade, timing.pauseFade, pending);
     g_pAudioMgr->EnqueueOrExecuteAction(pending);
-    if (waits) g_pAudioMgr->PausePendingAction(pending, pauseCount);
+    if (pauseNow) g_pAudioMgr->PausePendingAction(pending, timing.pauseCount);
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "sound/engine/index/CSxObjectIndex.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
 #include "sound/engine/registry/CSxRegisteredObj.h"
+#include "sound/engine/transitions/CSxTransition.h"
 #include "sound/engine/transitions/SxTimingSettings.h"
 #include "sound/engine/upper/CSxURenderer.h"
 
@@ -16,7 +17,10 @@ namespace SX {
 
 CSxContinuousPBI::CSxContinuousPBI(CSxSoundBase* node, CSxSource* source, const SxPBIParams& params,
                                    const SxPriorityParams& priority)
-    : CSxPBI(node, source, params, priority), m_history(params.history) {
+    : CSxPBI(node, source, params, priority),
+      m_takenFades{params.playStopFade, params.pauseFade},
+      m_history(params.history),
+      m_sampleAccurate(params.sampleAccurate != 0) {
     if (params.continueList) {
         m_list = params.continueList;
         m_list->AddRef();
@@ -28,11 +32,28 @@ CSxContinuousPBI::CSxContinuousPBI(CSxSoundBase* node, CSxSource* source, const 
 
 CSxContinuousPBI::~CSxContinuousPBI() {
     ReleaseList();
-    if (m_action) {
-        m_action->ForgetInstance(this);
-        m_action->Release();
-    }
     if (m_instigator) m_instigator->Release();
+}
+
+SXRESULT CSxContinuousPBI::Init(const SxPathHandOver* handedPath) {
+    const SXRESULT result = CSxPBI::Init(handedPath);
+    for (CSxTransition*& fade : m_takenFades) {
+        CSxTransition* transition = fade;
+        fade = nullptr;
+        if (!transition) continue;
+        const int32_t kind = transition->TargetID();
+        const SXRESULT attached = transition->AddTransitionUser(this);
+        if (attached == SX_TransitionFinished) {
+            // The chain faded out before this item could start: a stop ends it at once, a pause
+            // starts it paused.
+            if (kind == kStopFade) SetPlayState(PlayState_StopAtOnce);
+            if (kind == kPauseFade && GetPlayState() == PlayState_AsAsked) SetPlayState(PlayState_Paused);
+        } else if (attached == SX_Success || attached == SX_AlreadyTransitionUser) {
+            FollowFade(transition);
+        }
+    }
+    if (GetPlayState() == PlayState_AsAsked && PauseCount() != 0 && !PauseFade()) SetPlayState(PlayState_Paused);
+    return result;
 }
 
 void CSxContinuousPBI::ReleaseList() {
@@ -68,32 +89,45 @@ namespace {
 uint32_t s_lastSequence = 0;
 }  // namespace
 
-bool CSxContinuousPBI::Schedule(int32_t delaySamples, const SxFadeParams& fadeIn, bool fadeOutThis,
-                                const SxFadeParams& fadeOut, uint32_t continuousSequence) {
+bool CSxContinuousPBI::Schedule(const ScheduleArgs& args) {
     if (!g_pAudioMgr || !m_list || m_nextItem == 0) return false;
     CSxActionPlayAndContinue* action = CSxActionPlayAndContinue::Create(m_list);
     if (!action) return false;
     action->SetElementID(m_nextItem);
     action->SetHistory(m_history);
     action->SetInstigator(m_instigator);
-    action->SetFadeIn(fadeIn);
-    action->SetContinuousSequence(continuousSequence);
-    if (fadeOutThis) action->SetPreviousInstance(this, fadeOut);
+    action->SetFadeIn(args.fadeIn);
+    action->SetContinuousSequence(args.continuousSequence);
+    action->SetSampleAccurate(m_sampleAccurate);
+    action->HoldPath(PathFollower());
+    // Until this instance goes: its end tells every waiting chain of plays to forget it.
+    if (args.fadeOutThis) action->SetPreviousInstance(this, args.fadeOut);
     m_nextItem = 0;
     m_scheduled = true;
     // The list goes to the action first: an item due at once is played now, and its instance
     // takes the list over.
     ReleaseList();
-    if (!SxScheduleChainItem(*action, PlayingID(), GameObj(), delaySamples, PauseCount())) {
-        action->Release();
-        return false;
-    }
-    // Kept while the action may still stop this instance, so that it can forget it.
-    if (fadeOutThis && !m_action)
-        m_action = action;
-    else
-        action->Release();
-    return true;
+    SxChainItemTiming timing;
+    timing.delaySamples = args.delaySamples;
+    timing.pauseCount = PauseCount();
+    timing.pauseAtOnce = args.pauseAtOnce;
+    timing.playStopFade = args.passPlayStopFade ? PlayStopFade() : nullptr;
+    timing.pauseFade = args.passPauseFade ? PauseFade() : nullptr;
+    const bool scheduled = SxScheduleChainItem(*action, PlayingID(), GameObj(), timing);
+    action->Release();
+    return scheduled;
+}
+
+int32_t CSxContinuousPBI::TriggerRateDelay(float rateMs) const {
+    // The shortest step: a frame, or for sample-accurate timing 8 samples at 48 kHz.
+    const uint32_t rate = std::max<uint32_t>(SxTimingSettings::sampleRate, 1);
+    const int32_t least = m_sampleAccurate ? static_cast<uint16_t>(384000 / rate) : kFrameSamples;
+    int32_t delay = std::max(SxTimeConv::MillisecondsToSamples(rateMs), least);
+    // Counted from the frame after the one this item started in: its start lies that far
+    // before (a frame less the sample it started on).
+    const int32_t offset = static_cast<int32_t>(StartFrameOffset()) - kFrameSamples;
+    if (offset + least > 0) delay += offset + least;
+    return delay;
 }
 
 void CSxContinuousPBI::NotifyTimeLeft(float timeLeftMs) {
@@ -108,30 +142,42 @@ void CSxContinuousPBI::NotifyTimeLeft(float timeLeftMs) {
             const auto fade = static_cast<uint32_t>(fadeMs);
             const SxCurveInterpolation curve =
                 m_transition == Transition_CrossfadePower ? SxCurve_Sine : SxCurve_Linear;
-            Schedule(SxTimeConv::MillisecondsToSamples(timeLeftMs - fadeMs), SxFadeParams{fade, curve}, true,
-                     SxFadeParams{fade, curve});
+            ScheduleArgs args;
+            args.delaySamples = SxTimeConv::MillisecondsToSamples(timeLeftMs - fadeMs);
+            args.fadeIn = args.fadeOut = SxFadeParams{fade, curve};
+            args.fadeOutThis = true;
+            // An item that started under a paused chain leaves its successor held until the
+            // resume: the cross-fade would otherwise stop this paused item at once.
+            args.pauseAtOnce = true;
+            Schedule(args);
             return;
         }
         case Transition_TriggerRate: {
-            // Counted from the sample this item started on. This runs once the frame is rendered:
-            // an action within the look-ahead plays at once, in the next frame, so it is told a
-            // frame less.
-            int32_t delay = std::max(SxTimeConv::MillisecondsToSamples(m_transitionMs), kFrameSamples) +
-                            static_cast<int32_t>(StartFrameOffset());
-            if (g_pAudioMgr && static_cast<uint32_t>(delay / kFrameSamples) <= g_pAudioMgr->LookAhead())
-                delay -= kFrameSamples;
-            Schedule(delay, SxFadeParams(), false, SxFadeParams());
+            ScheduleArgs args;
+            args.delaySamples = TriggerRateDelay(m_transitionMs);
+            // This runs once the frame is rendered: an action within the look-ahead plays at
+            // once, in the next frame, so it is told a frame less.
+            if (g_pAudioMgr && static_cast<uint32_t>(args.delaySamples / kFrameSamples) <= g_pAudioMgr->LookAhead())
+                args.delaySamples -= kFrameSamples;
+            // A paused chain holds the item that waits; the play/stop fade of this item goes on.
+            args.pauseAtOnce = args.delaySamples >= kFrameSamples;
+            args.passPlayStopFade = true;
+            Schedule(args);
             return;
         }
-        case Transition_SampleAccurate:
+        case Transition_SampleAccurate: {
             // Played now, the next item waits on this one's voice and starts on the sample after
             // its last.
             if (ContinuousSequence() == 0) {
                 if (++s_lastSequence == 0) ++s_lastSequence;
                 SetContinuousSequence(s_lastSequence);
             }
-            Schedule(0, SxFadeParams(), false, SxFadeParams(), ContinuousSequence());
+            ScheduleArgs args;
+            args.continuousSequence = ContinuousSequence();
+            args.passPlayStopFade = args.passPauseFade = true;
+            Schedule(args);
             return;
+        }
         default:
             return;
     }
@@ -145,27 +191,28 @@ void CSxContinuousPBI::Term(bool initFailed) {
         CSxIndexable* next =
             m_nextItem && g_pObjectIndex ? g_pObjectIndex->GetPtrAndAddRef(SxIndex_Node, m_nextItem) : nullptr;
         if (next && !IsStopped() && !(IsStopRequested() && crossfade)) {
-            int32_t delay = 0;
+            ScheduleArgs args;
             const int32_t transition = SxTimeConv::MillisecondsToSamples(m_transitionMs);
             if (!IsFinished() && !initFailed) {
-                if (m_transition == Transition_Delay) delay = transition;
+                if (m_transition == Transition_Delay) args.delaySamples = transition;
             } else {
                 // An item that played to its end still has its last frames in flight (the
                 // look-ahead and the output's ten) before the next one starts.
                 const uint32_t lookAhead = g_pAudioMgr ? g_pAudioMgr->LookAhead() : 1;
-                delay = static_cast<int32_t>((lookAhead + 10) * kFrameSamples);
-                if (m_transition == Transition_Delay) delay = std::max(delay, transition);
+                args.delaySamples = static_cast<int32_t>((lookAhead + 10) * kFrameSamples);
+                if (m_transition == Transition_Delay) args.delaySamples = std::max(args.delaySamples, transition);
             }
-            Schedule(delay, SxFadeParams(), false, SxFadeParams());
+            // Under a pause still fading this item out, the next item waits for the fade's end
+            // (which pauses it) or follows the fade; otherwise a paused chain holds it at once.
+            args.pauseAtOnce = m_transitionMs != 0.0f && !PauseFade();
+            args.passPlayStopFade = args.passPauseFade = true;
+            Schedule(args);
         }
         if (next) next->Release();
     }
     ReleaseList();
-    if (m_action) {
-        m_action->ForgetInstance(this);
-        m_action->Release();
-        m_action = nullptr;
-    }
+    // No chain of plays waiting may fade this instance out once it is gone.
+    if (g_pAudioMgr) g_pAudioMgr->NotifyPlayAndContinuePending(this);
     CSxPBI::Term(initFailed);
 }
 
@@ -193,16 +240,18 @@ void CSxContinuousPBI::PlayToEnd(SxUniqueID breakerID) {
 }
 
 bool CSxContinuousPBI::MaySeek() const {
+    // Every random/sequence container above counts, in step mode as well: the chain's timing may
+    // pass through it.
     for (const CSxParameterNodeBase* node = Node()->Parent(); node; node = node->Parent()) {
         if (node->NodeCategory() != SxNodeCategory_RanSeq) continue;
-        const auto* container = static_cast<const CSxRanSeqCntr*>(node);
-        if (!(container->ModeFlags() & CSxRanSeqCntr::kContinuous)) continue;
-        switch (container->TransitionMode()) {
+        switch (static_cast<const CSxRanSeqCntr*>(node)->TransitionMode()) {
             case Transition_Crossfade:
             case Transition_CrossfadePower:
-            case Transition_SampleAccurate:
             case Transition_TriggerRate:
                 return false;
+            case Transition_SampleAccurate:
+                if (!m_sampleAccurate) return false;
+                break;
             default:
                 break;
         }

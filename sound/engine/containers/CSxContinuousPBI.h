@@ -4,7 +4,8 @@
 // a crossfade (the next item fades in while this one fades out) or a trigger rate (the next
 // item starts at the rate, whatever this one does), as soon as it starts for a sample-accurate
 // transition (the next item's instance joins this one's voice), at its end otherwise (at once,
-// or after the container's delay).
+// or after the container's delay). The item goes on under the fades the chain runs: one that
+// starts while the item before fades out for a stop or a pause follows that fade.
 #include <cstdint>
 
 #include "sound/engine/upper/CSxPBI.h"
@@ -33,6 +34,11 @@ public:
                      const SxPriorityParams& priority);
     ~CSxContinuousPBI() override;
 
+    // Follows the chain's fades the request carries: a stop fade already ended stops the item
+    // at once, a pause fade already ended starts it paused; one still running is followed. An
+    // item of a paused chain with no pause fade to follow starts paused.
+    SXRESULT Init(const SxPathHandOver* handedPath) override;
+
     // Crossfades and trigger rates schedule the next item here.
     void NotifyTimeLeft(float timeLeftMs) override;
     // The other transitions schedule it at the end, unless the instance was stopped.
@@ -49,24 +55,40 @@ public:
     // way may leave it to the end.
     void PrepareNextItem(bool early);
     TransitionType Transition() const { return m_transition; }
+    // Made to keep to sample-accurate timing: seeks are allowed under a sample-accurate
+    // container, and a trigger rate's shortest step is 8 samples at 48 kHz rather than a frame.
+    bool SampleAccurate() const { return m_sampleAccurate; }
+    // The delay of the next item of a trigger rate of that many ms, from the frame after the
+    // one this instance started in.
+    int32_t TriggerRateDelay(float rateMs) const;
 
 private:
+    struct ScheduleArgs {
+        int32_t delaySamples = 0;
+        SxFadeParams fadeIn;
+        bool fadeOutThis = false;
+        SxFadeParams fadeOut;
+        uint32_t continuousSequence = 0;
+        bool pauseAtOnce = false;
+        bool passPlayStopFade = false;
+        bool passPauseFade = false;
+    };
     bool MaySeek() const;
-    // Makes the pending action of the next item; false when memory fails. The chain's pauses
-    // (this instance's) hold the item that waits, or the item due at once starts paused.
-    bool Schedule(int32_t delaySamples, const SxFadeParams& fadeIn, bool fadeOutThis, const SxFadeParams& fadeOut,
-                  uint32_t continuousSequence = 0);
+    // Makes the pending action of the next item; false when memory fails.
+    bool Schedule(const ScheduleArgs& args);
     void ReleaseList();
 
     SxContinueList* m_list = nullptr;
-    CSxPBIAware* m_instigator = nullptr;           // one reference held
-    CSxActionPlayAndContinue* m_action = nullptr;  // the scheduled action, one reference held
+    CSxPBIAware* m_instigator = nullptr;  // one reference held
+    // The chain's fades the request carried, taken over by Init: play/stop, pause/resume.
+    CSxTransition* m_takenFades[2] = {};
     SxPlayHistory m_history;
     SxUniqueID m_nextItem = 0;
     float m_transitionMs = 0.0f;
     TransitionType m_transition = Transition_None;
     bool m_prepared = false;
     bool m_scheduled = false;
+    bool m_sampleAccurate = false;
 };
 
 }  // namespace SX

@@ -43,7 +43,10 @@ CSxDynamicSequence::~CSxDynamicSequence() {
 
 CSxPBI* CSxDynamicSequence::CreatePBI(CSxSoundBase* node, CSxSource* source, const SxPBIParams& params,
                                       const SxPriorityParams& priority) {
-    return SxNew<CSxDynamicSequencePBI>(g_DefaultPoolId, node, source, params, priority, *this);
+    // A sequence of type 0 chains its items sample-accurately: their instances keep that timing.
+    SxPBIParams own = params;
+    own.sampleAccurate = m_type == 0 ? 1 : params.sampleAccurate;
+    return SxNew<CSxDynamicSequencePBI>(g_DefaultPoolId, node, source, own, priority, *this);
 }
 
 // --- the game's side ---

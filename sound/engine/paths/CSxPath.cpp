@@ -121,6 +121,8 @@ void CSxPath::UpdatePosition(uint32_t now) {
     if (static_cast<uint32_t>(m_vertex) >= m_current->vertexCount) {
         if (GetNextPathInList() != SX_Success || !m_current->vertices || m_current->vertexCount == 0) {
             m_state = State_Idle;
+            // A user may start the path again from here.
+            for (uint8_t i = 0; i < m_instanceCount && m_state == State_Idle; ++i) m_instances[i]->PathEnded();
             return;
         }
     }

@@ -31,6 +31,8 @@ struct SxPathState {
 class ISxPathUser {
 public:
     virtual void SetPathPosition(const SxVector& position) = 0;
+    // The path has gone idle: its play list ended.
+    virtual void PathEnded() {}
 
 protected:
     ~ISxPathUser() = default;

@@ -86,6 +86,17 @@ SXRESULT CSxPathMgr::Start(CSxPath* path, SxPathState* saved) {
     return result;
 }
 
+SXRESULT CSxPathMgr::Restart(CSxPath* path, SxPathState& saved) {
+    if (!path->IsIdle()) return SX_Fail;
+    path->RestoreState(saved);
+    const SXRESULT result = path->Start(g_uSxAudioFrameCounter);
+    if (!(path->Mode() & CSxPath::kModeContinuous)) {
+        path->GetNextPathInList();
+        saved.index = path->PathIndex();
+    }
+    return result;
+}
+
 SXRESULT CSxPathMgr::Pause(CSxPath* path) { return path->Pause(g_uSxAudioFrameCounter); }
 
 SXRESULT CSxPathMgr::Resume(CSxPath* path) {

@@ -34,6 +34,9 @@ public:
     // 2 when not idle (a started path writes its start again into its instances). In step
     // mode the saved state moves on to the path the next sound takes.
     SXRESULT Start(CSxPath* path, SxPathState* saved);
+    // A started path that has gone idle (its play list ended) starts again from the saved state,
+    // as Start does; 2 unless it is idle.
+    SXRESULT Restart(CSxPath* path, SxPathState& saved);
     // 38 unless running; 39 unless paused.
     SXRESULT Pause(CSxPath* path);
     SXRESULT Resume(CSxPath* path);

@@ -7,6 +7,8 @@
 namespace SX {
 
 SXRESULT CSxTransition::AddTransitionUser(ITransitionable* user) {
+    // A ramp that has delivered its target takes no one on: the newcomer applies its end itself.
+    if (m_state == Terminated) return SX_TransitionFinished;
     if (m_users.Find(user) >= 0) return SX_AlreadyTransitionUser;
     if (m_userCount >= kMaxUsers || !m_users.AddLast(user)) return SX_TooManyTransitionUsers;
     ++m_userCount;

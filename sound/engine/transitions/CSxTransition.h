@@ -38,7 +38,8 @@ public:
 
     CSxTransition() = default;
 
-    // SX_Success; SX_AlreadyTransitionUser; SX_TooManyTransitionUsers (255 users or no memory).
+    // SX_Success; SX_AlreadyTransitionUser; SX_TooManyTransitionUsers (255 users or no memory);
+    // SX_TransitionFinished once it has reached its target.
     SXRESULT AddTransitionUser(ITransitionable* user);
     // SX_Success or SX_NotTransitionUser; the last user leaving marks it for removal.
     SXRESULT RemoveTransitionUser(ITransitionable* user);

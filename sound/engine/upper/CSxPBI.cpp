@@ -63,7 +63,7 @@ CSxPBI::~CSxPBI() {
     if (m_externalSources) m_externalSources->Release();
 }
 
-SXRESULT CSxPBI::Init() {
+SXRESULT CSxPBI::Init(const SxPathHandOver* handedPath) {
     if (m_playingID == 0) return SX_Fail;
     uint32_t flags = 0;
     if (!g_pPlayingMgr) return SX_Fail;
@@ -74,7 +74,8 @@ SXRESULT CSxPBI::Init() {
     if (!CopyAttenuationCone()) return SX_Fail;
     ReadPositioning();
     m_source->GetMedia(m_media, m_mediaSize);
-    if (const SxPositioning* positioning = FindPositioning()) m_path.Start(*positioning, m_positioning, this);
+    if (CSxParameterNodeBase* owner = SxPositioningOwner(m_node))
+        m_path.Start(*owner->Positioning(), owner->ID(), m_positioning, this, handedPath);
     return SX_Success;
 }
 
@@ -234,12 +235,35 @@ void CSxPBI::PlayWithFade(const SxFadeParams& fade, bool paused) {
         }
     }
     ComputeEffectiveVolumes();
+    if (GetPlayState() == PlayState_Paused) paused = true;
     if (paused) {
         m_transport |= kPaused;
         if (m_playStopFade) m_playStopFade->Pause();
     }
     // A play the lower engine never hears of would leave the instance alive for ever: it ends.
-    if (PostLower(paused ? SxLowerCmd_PlayPaused : SxLowerCmd_Play) != SX_Success) Destroy(0);
+    if (PostLower(paused ? SxLowerCmd_PlayPaused : SxLowerCmd_Play) != SX_Success) return Destroy(0);
+    if (GetPlayState() == PlayState_StopAtOnce) StopInstance();
+}
+
+void CSxPBI::FollowFade(CSxTransition* transition) {
+    const int32_t kind = transition->TargetID();
+    const float ratio = RatioFromDb(transition->CurrentValue());
+    if (kind == kPlayFade || kind == kStopFade) {
+        if (m_playStopFade && m_playStopFade != transition && g_pTransitionMgr)
+            m_playStopFade->RemoveTransitionUser(this);
+        m_playStopFade = transition;
+        m_isStopFade = kind == kStopFade;
+        m_playStopRatio = ratio;
+        if (m_isStopFade) m_transport |= kStopRequested;
+    } else if (kind == kPauseFade || kind == kResumeFade) {
+        if (m_pauseFade && m_pauseFade != transition && g_pTransitionMgr) m_pauseFade->RemoveTransitionUser(this);
+        m_pauseFade = transition;
+        m_isPauseFade = kind == kPauseFade;
+        m_pauseRatio = ratio;
+    } else {
+        return;
+    }
+    ComputeEffectiveVolumes();
 }
 
 void CSxPBI::StopWithFade(const SxFadeParams& fade, bool allowImmediate) {
@@ -405,7 +429,8 @@ void CSxPBI::TransUpdateValue(int32_t kind, float value, bool done) {
             m_pauseRatio = ratio;
             if (done) {
                 m_pauseFade = nullptr;
-                if (m_isPauseFade) Pause(true);
+                // The voice is told: it does not watch the ratio, and would play on unheard.
+                if (m_isPauseFade) Pause(false);
             }
             break;
         default:

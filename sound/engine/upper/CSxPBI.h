@@ -45,8 +45,9 @@ public:
     CSxPBI& operator=(const CSxPBI&) = delete;
 
     // Registers with the playing manager, copies the positioning and takes the media. 2 for
-    // playing ID 0 or an attenuation that is not loaded.
-    virtual SXRESULT Init();
+    // playing ID 0 or an attenuation that is not loaded. A path handed on by the chain the
+    // instance plays in is followed on when it runs along the same node's automation.
+    virtual SXRESULT Init(const SxPathHandOver* handedPath);
     // Undoes everything Init and the constructor took; initFailed only tells why.
     virtual void Term(bool initFailed);
 
@@ -120,6 +121,9 @@ public:
         m_pathPosition = position;
         m_hasPathPosition = true;
     }
+    void PathEnded() override { m_path.RestartIfLooping(); }
+    // The position path it runs, which a chain of plays hands on to its next item.
+    const SxPathFollower& PathFollower() const { return m_path; }
 
     CSxSoundBase* Node() const { return m_node; }
     CSxSource* Source() const { return m_source; }
@@ -174,6 +178,18 @@ public:
     bool IsStopped() const { return m_lifecycle & kStopped; }
     bool IsStopRequested() const { return m_transport & kStopRequested; }
     uint32_t PauseCount() const { return m_pauseCount; }
+    // How the play starts: 0 as asked, 1 paused, 2 stopped at once (a ramp it took over had
+    // already faded the sound out).
+    enum PlayState : uint8_t { PlayState_AsAsked = 0, PlayState_Paused = 1, PlayState_StopAtOnce = 2 };
+    uint8_t GetPlayState() const { return m_state & 7; }
+    void SetPlayState(uint8_t state) { m_state = static_cast<uint8_t>((m_state & ~7) | (state & 7)); }
+    // The running play/stop and pause/resume fades (null when none), and whether each fades out.
+    CSxTransition* PlayStopFade() const { return m_playStopFade; }
+    CSxTransition* PauseFade() const { return m_pauseFade; }
+    // Follows a fade another instance runs, from the level it stands at now, as if its own:
+    // the play/stop or the pause/resume fade by the transition's kind. The caller has made
+    // this instance one of its users.
+    void FollowFade(CSxTransition* transition);
     const uint8_t* Media() const { return m_media; }
     uint32_t MediaSize() const { return m_mediaSize; }
 

@@ -208,14 +208,15 @@ SXRESULT CSxURenderer::Play(CSxSoundBase* node, CSxSource* source, SxPBIParams& 
         undoCount();
         return SX_Fail;
     }
-    if (instance->Init() != SX_Success) {
+    if (instance->Init(params.pathHandOver) != SX_Success) {
         instance->Term(true);
         SxDelete(g_DefaultPoolId, instance);
         return SX_Fail;
     }
     instance->SetSampleOffset(params.sampleOffset);
-    // The item of a paused chain starts paused, for as many resumes as the chain needs.
-    AddAndStartPBI(instance, params.fade, instance->PauseCount() ? 1 : params.playMode);
+    // The item of a paused chain starts paused (its play state), for as many resumes as the
+    // chain needs.
+    AddAndStartPBI(instance, params.fade, params.playMode);
     return SX_Success;
 }
 

@@ -49,13 +49,18 @@ float NearestListenerDistance(const CSxRegisteredObj* gameObj) {
 
 }  // namespace
 
-const SxPositioning* SxFindPositioning(CSxParameterNodeBase* node) {
+CSxParameterNodeBase* SxPositioningOwner(CSxParameterNodeBase* node) {
     CSxParameterNodeBase* stop = node->PositioningNode();
     for (; node; node = node->Parent()) {
-        if (const SxPositioning* positioning = node->Positioning()) return positioning;
+        if (node->Positioning()) return node;
         if (node == stop) break;
     }
     return nullptr;
+}
+
+const SxPositioning* SxFindPositioning(CSxParameterNodeBase* node) {
+    CSxParameterNodeBase* owner = SxPositioningOwner(node);
+    return owner ? owner->Positioning() : nullptr;
 }
 
 float SxDistancePriority(CSxParameterNodeBase* node, const CSxRegisteredObj* gameObj, float base, float offset) {

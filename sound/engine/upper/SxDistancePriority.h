@@ -13,6 +13,8 @@ struct SxPositioning;
 // The positioning a node's sounds take: the nearest node with 3D parameters, walking up until
 // the node that overrides positioning. Null when there is none.
 const SxPositioning* SxFindPositioning(CSxParameterNodeBase* node);
+// The node that supplies it, or null.
+CSxParameterNodeBase* SxPositioningOwner(CSxParameterNodeBase* node);
 
 // The priority from the base and the distance offset of GetPriority for a sound of the node
 // played on the game object, clamped to 0..100: the base alone when the offset is 0 or the

@@ -10,7 +10,9 @@ namespace SX {
 
 class CSxPBIAware;
 class CSxRegisteredObj;
+class CSxTransition;
 class SxContinueList;
+class SxPathHandOver;
 
 struct SxFadeParams {
     uint32_t timeMs = 0;
@@ -39,6 +41,12 @@ struct SxPBIParams {
     SxContinueList* continueList = nullptr;  // the chain's list, borrowed (whoever keeps it adds a reference)
     uint32_t continuousSequence = 0;         // joined sample-accurately to the instance before; 0: none
     uint32_t pauseCount = 0;                 // pauses of a chain its next item starts under (paused when not 0)
+    // The fades of the chain that still run as its next item starts (borrowed): its play/stop
+    // fade and its pause/resume fade, which the new instance follows.
+    CSxTransition* playStopFade = nullptr;
+    CSxTransition* pauseFade = nullptr;
+    uint8_t sampleAccurate = 0;                    // the chain's item keeps to sample-accurate timing
+    const SxPathHandOver* pathHandOver = nullptr;  // the path the chain's item before ran (borrowed)
 };
 
 // What stop, pause, resume, break and seek actions hand to a node.

@@ -1,47 +1,91 @@
 #include "sound/engine/upper/SxPathFollower.h"
 
 #include <algorithm>
+#include <new>
 
 #include "sound/engine/hierarchy/CSxParameterNodeBase.h"
 #include "sound/engine/paths/CSxPathMgr.h"
 
 namespace SX {
 
-bool SxPathFollower::Start(const SxPositioning& positioning, const SxPositioningValues& settings, ISxPathUser* user) {
+namespace {
+// Where the node's automation stands: the next path and the paths played in the cycle, sized to
+// the play list (a play list of another size starts the cycle over).
+SxPathState NodeState(const SxPositioning& positioning, size_t count) {
+    if (positioning.pathsPlayed.size() != count) {
+        positioning.pathsPlayed.assign(count, 0);
+        positioning.nextPath = 0;
+    }
+    return SxPathState{positioning.nextPath, positioning.pathsPlayed.data()};
+}
+}  // namespace
+
+void SxPathHandOver::Take(const SxPathFollower& follower) {
+    Release();
+    if (!follower.m_path || !g_pPathMgr) return;
+    m_path = follower.m_path;
+    m_ownerID = follower.m_ownerID;
+    m_list = follower.m_list;
+    g_pPathMgr->AddPathUser(m_path);
+}
+
+void SxPathHandOver::Release() {
+    if (m_path && g_pPathMgr) g_pPathMgr->RemovePathUser(m_path);
+    m_path = nullptr;
+    m_ownerID = 0;
+    m_list.reset();
+}
+
+bool SxPathFollower::Start(const SxPositioning& positioning, SxUniqueID ownerID, const SxPositioningValues& settings,
+                           ISxPathUser* user, const SxPathHandOver* handed) {
     Stop();
     if (settings.type != SxPositioning_Path || positioning.items.empty() || positioning.vertices.empty() || !g_pPathMgr)
         return false;
-    m_vertices.clear();
+    m_positioning = &positioning;
+    m_ownerID = ownerID;
+    const bool looping = settings.flags3D & Sx3DFlag_PathLooping;
+    const uint32_t mode = settings.pathMode & (CSxPath::kModeRandom | CSxPath::kModeContinuous);
+    const bool step = !(mode & CSxPath::kModeContinuous);
+    m_loopsEachSound = step && looping;
+    // The item before in the chain ran along the same node's automation: this one goes on there.
+    if (handed && handed->m_path && handed->m_ownerID == ownerID && !(settings.pathMode & kModeNewPathEachSound) &&
+        g_pPathMgr->AddPBI(handed->m_path, user) == SX_Success) {
+        m_path = handed->m_path;
+        m_list = handed->m_list;
+        m_user = user;
+        // A path that has run writes where it stands into the newcomer.
+        g_pPathMgr->Start(m_path, nullptr);
+        return true;
+    }
+    std::shared_ptr<SxPathPlayList> list;
+    try {
+        list = std::make_shared<SxPathPlayList>();
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     for (const SxPositioning::Vertex& v : positioning.vertices)
-        m_vertices.push_back(SxPathVertex{v.x, v.y, v.z, v.durationMs});
-    m_list.clear();
-    const auto total = static_cast<uint32_t>(m_vertices.size());
+        list->vertices.push_back(SxPathVertex{v.x, v.y, v.z, v.durationMs});
+    const auto total = static_cast<uint32_t>(list->vertices.size());
     // Each path keeps to the vertices the block holds.
     for (const SxPositioning::Item& item : positioning.items) {
         if (item.firstVertex >= total) continue;
         const uint32_t count = std::min(item.vertexCount, total - item.firstVertex);
-        m_list.push_back(SxPathListItem{m_vertices.data() + item.firstVertex, count, item.rangeX, item.rangeZ});
-        if (m_list.size() == UINT16_MAX) break;
+        list->items.push_back(
+            SxPathListItem{list->vertices.data() + item.firstVertex, count, item.rangeX, item.rangeZ});
+        if (list->items.size() == UINT16_MAX) break;
     }
-    if (m_list.empty()) return false;
+    if (list->items.empty()) return false;
     // The way from the last vertex of a path to the next path takes the transition time.
-    for (const SxPathListItem& item : m_list) {
+    for (const SxPathListItem& item : list->items) {
         if (item.vertexCount == 0) continue;
-        const auto last = static_cast<size_t>(item.vertices - m_vertices.data()) + item.vertexCount - 1;
-        m_vertices[last].durationMs = settings.pathTransitionMs;
+        const auto last = static_cast<size_t>(item.vertices - list->vertices.data()) + item.vertexCount - 1;
+        list->vertices[last].durationMs = settings.pathTransitionMs;
     }
     CSxPath* path = g_pPathMgr->AddPathToList();
     if (!path) return false;
-    const bool looping = settings.flags3D & Sx3DFlag_PathLooping;
-    const uint32_t mode = settings.pathMode & (CSxPath::kModeRandom | CSxPath::kModeContinuous);
     // One path per sound: the node's sounds take the paths of its play list in turn.
-    const bool step = !(mode & CSxPath::kModeContinuous);
-    if (step && positioning.pathsPlayed.size() != m_list.size()) {
-        positioning.pathsPlayed.assign(m_list.size(), 0);
-        positioning.nextPath = 0;
-    }
-    SxPathState saved{positioning.nextPath, positioning.pathsPlayed.data()};
-    if (g_pPathMgr->SetPathsList(path, m_list.data(), static_cast<uint16_t>(m_list.size()), mode, looping,
+    SxPathState saved = step ? NodeState(positioning, list->items.size()) : SxPathState();
+    if (g_pPathMgr->SetPathsList(path, list->items.data(), static_cast<uint16_t>(list->items.size()), mode, looping,
                                  step ? &saved : nullptr) != SX_Success ||
         g_pPathMgr->AddPBI(path, user) != SX_Success) {
         g_pPathMgr->RemovePathFromList(path);
@@ -49,9 +93,17 @@ bool SxPathFollower::Start(const SxPositioning& positioning, const SxPositioning
     }
     m_path = path;
     m_user = user;
+    m_list = std::move(list);
     g_pPathMgr->Start(path, step ? &saved : nullptr);
     if (step) positioning.nextPath = saved.index;
     return true;
+}
+
+void SxPathFollower::RestartIfLooping() {
+    if (!m_path || !m_loopsEachSound || !m_positioning || !g_pPathMgr || m_path->GetState() != CSxPath::State_Idle)
+        return;
+    SxPathState saved = NodeState(*m_positioning, m_list ? m_list->items.size() : 0);
+    if (g_pPathMgr->Restart(m_path, saved) == SX_Success) m_positioning->nextPath = saved.index;
 }
 
 void SxPathFollower::Pause() {
@@ -66,6 +118,9 @@ void SxPathFollower::Stop() {
     if (m_path && g_pPathMgr) g_pPathMgr->RemovePBI(m_path, m_user);
     m_path = nullptr;
     m_user = nullptr;
+    m_list.reset();
+    m_positioning = nullptr;
+    m_loopsEachSound = false;
 }
 
 }  // namespace SX

@@ -12,6 +12,7 @@
 #include "sound/engine/containers/CSxPlayList.h"
 #include "sound/engine/containers/CSxRanSeqCntr.h"
 #include "sound/engine/containers/CSxSwitchCntr.h"
+#include "sound/engine/dialogue/CSxDynamicSequence.h"
 #include "sound/engine/hierarchy/CSxSoundBase.h"
 #include "sound/engine/transitions/SxTimingSettings.h"
 #include "sound/engine/upper/CSxLEngineCmds.h"
@@ -311,23 +312,131 @@ TEST_F(ContinuousChain, PausingTheChainHoldsTheItemThatWaits) {
     EXPECT_LE(voices.voices[1].startFrame, resumed + FramesOf(24000) - 3);
 }
 
-TEST_F(ContinuousChain, AnItemEndingUnderAPauseHoldsItsSuccessorUntilTheResume) {
-    // Sound 1 plays to its end under a pause that fades out over 200 ms; sound 2 is scheduled,
-    // for after the frames in flight, by a paused chain.
+TEST_F(ContinuousChain, AnItemEndingUnderAPauseFadeLeavesItsSuccessorToTheFade) {
+    // Sound 1 (100 ms) plays to its end under a pause that fades out over 200 ms; sound 2, due
+    // the frames in flight later, waits under that fade: its end pauses it, and after the resume
+    // it waits only what was left of its wait.
     LoadNodes({RanSeqRecord(50, Sequence({1, 2}, 1))});
     SoundEngine::PostEvent(100, kObject);
     Frames(2);
+    const uint32_t paused = g_uSxAudioFrameCounter;
     SoundEngine::ExecuteActionOnEvent(100, SxActionOnEvent_Pause, kObject, 200);
-    Frames(30);
+    Frames(1);
+    EXPECT_EQ(qvtest::AudioMgrProbe::PausedCount(*g_pAudioMgr), 0u) << "not held while the fade runs";
+    Frames(29);
     ASSERT_EQ(voices.Order(), (std::vector<SxUniqueID>{1}));
     EXPECT_TRUE(voices.voices[0].finished);
-    EXPECT_EQ(qvtest::AudioMgrProbe::PausedCount(*g_pAudioMgr), 1u) << "held from its scheduling";
+    EXPECT_EQ(qvtest::AudioMgrProbe::PausedCount(*g_pAudioMgr), 1u) << "held since the fade's end";
     const uint32_t resumed = g_uSxAudioFrameCounter;
     SoundEngine::ExecuteActionOnEvent(100, SxActionOnEvent_Resume, kObject);
     Frames(30);
     ASSERT_EQ(voices.Order(), (std::vector<SxUniqueID>{1, 2}));
-    EXPECT_EQ(voices.voices[1].startFrame, resumed + FramesOf((g_pAudioMgr->LookAhead() + 10) * 1024))
-        << "the whole wait runs after the resume";
+    // Transitions step a frame ahead: the fade ends in the frame before its last.
+    const uint32_t fadeEnd = paused + SxTimingSettings::MillisecondsToFrames(200) - 1;
+    EXPECT_EQ(voices.voices[1].startFrame,
+              voices.voices[0].endFrame + FramesOf((g_pAudioMgr->LookAhead() + 10) * 1024) + (resumed - fadeEnd))
+        << "the wait from the item's end, less the frames held paused";
+    EXPECT_TRUE(voices.voices[1].finished) << "played out after the resume";
+}
+
+TEST_F(ContinuousChain, ItemsUnderAnyContainerWhoseTimingASeekWouldBreakCannotBeSought) {
+    // Sound 1 under a continuous chain 50 (no transition) under a step sequence 40 of the given
+    // transition: every container above counts, whatever its mode.
+    struct Case {
+        uint8_t outerMode;
+        bool seeks;
+    };
+    for (const Case c :
+         {Case{0, true}, Case{3, true}, Case{1, false}, Case{2, false}, Case{4, false}, Case{5, false}}) {
+        SCOPED_TRACE(static_cast<int>(c.outerMode));
+        voices.voices.clear();
+        voices.lengths = {{1, 1000.0f}};
+        bw::RanSeq outer = Sequence({50}, 1, c.outerMode, 100.0f);
+        outer.continuous = false;
+        LoadNodes({RanSeqRecord(50, Sequence({1}, 1)), RanSeqRecord(40, outer)});
+        SoundEngine::PostEvent(100, kObject);
+        Frames(2);
+        ASSERT_FALSE(voices.voices.empty());
+        voices.voices[0].instance->SeekTime(500, false);
+        EXPECT_EQ(voices.voices[0].instance->SeekPosition() != 0, c.seeks);
+        SoundEngine::StopAll();
+        Frames(2);
+        Unload();
+    }
+}
+
+TEST_F(ContinuousChain, ASampleAccurateSequenceMaySeekUnderASampleAccurateContainer) {
+    // Sound 1 lies under a sample-accurate chain 50; played as the item of a dynamic sequence,
+    // its instance keeps the sequence's timing: type 0 chains sample-accurately, type 1 does not.
+    LoadNodes({RanSeqRecord(50, Sequence({1, 2}, 1, 4))});
+    voices.lengths = {{1, 1000.0f}};
+    for (const uint32_t type : {0u, 1u}) {
+        SCOPED_TRACE(type);
+        voices.voices.clear();
+        const SxPlayingID id = SoundEngine::DynamicSequence::Open(kObject, 0, nullptr, nullptr, type);
+        ASSERT_NE(id, 0u);
+        Frames(1);
+        SxDynSeqPlaylist* playlist = SoundEngine::DynamicSequence::LockPlaylist(id);
+        ASSERT_NE(playlist, nullptr);
+        playlist->Enqueue(1, 0, nullptr);
+        EXPECT_EQ(SoundEngine::DynamicSequence::UnlockPlaylist(id), SX_Success);
+        SoundEngine::DynamicSequence::Play(id);
+        Frames(2);
+        ASSERT_FALSE(voices.voices.empty());
+        auto* instance = dynamic_cast<CSxContinuousPBI*>(voices.voices[0].instance);
+        ASSERT_NE(instance, nullptr);
+        EXPECT_EQ(instance->SampleAccurate(), type == 0);
+        instance->SeekTime(500, false);
+        EXPECT_EQ(instance->SeekPosition() != 0, type == 0);
+        SoundEngine::DynamicSequence::Stop(id);
+        SoundEngine::DynamicSequence::Close(id);
+        Frames(3);
+    }
+}
+
+TEST_F(ContinuousChain, TheTriggerRatesStepIsAFrameOrForSampleAccurateTimingEightSamples) {
+    // The delay of the next item, counted from the frame after the one the item started in: the
+    // rate, at least the shortest step, and the sample the item started on when the start lies
+    // within a step of that frame.
+    LoadNodes({RanSeqRecord(50, Sequence({1, 2}, 1, 5, 100.0f))});
+    voices.lengths = {{1, 1000.0f}, {2, 1000.0f}};
+    SoundEngine::PostEvent(100, kObject);
+    const SxPlayingID dynamic = SoundEngine::DynamicSequence::Open(kObject, 0, nullptr, nullptr, 0);
+    Frames(1);
+    SxDynSeqPlaylist* playlist = SoundEngine::DynamicSequence::LockPlaylist(dynamic);
+    ASSERT_NE(playlist, nullptr);
+    playlist->Enqueue(2, 0, nullptr);
+    EXPECT_EQ(SoundEngine::DynamicSequence::UnlockPlaylist(dynamic), SX_Success);
+    SoundEngine::DynamicSequence::Play(dynamic);
+    Frames(2);
+    CSxContinuousPBI* plain = nullptr;
+    CSxContinuousPBI* sampleAccurate = nullptr;
+    for (const auto& voice : voices.voices) {
+        auto* instance = dynamic_cast<CSxContinuousPBI*>(voice.instance);
+        ASSERT_NE(instance, nullptr);
+        (instance->SampleAccurate() ? sampleAccurate : plain) = instance;
+    }
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(sampleAccurate, nullptr);
+    struct Case {
+        bool sampleAccurate;
+        uint32_t startSample;
+        float rateMs;
+        int32_t delay;
+    };
+    const Case cases[] = {
+        {false, 0, 0.0f, 1024},  // a rate of 0: the next frame
+        {false, 0, 100.0f, 4800},  {false, 300, 100.0f, 5100}, {false, 300, 10.0f, 1324},  {true, 0, 0.0f, 8},
+        {true, 300, 100.0f, 4800}, {true, 1020, 0.0f, 12},     {true, 1020, 100.0f, 4804},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.sampleAccurate << " " << c.startSample << " " << c.rateMs);
+        CSxContinuousPBI* instance = c.sampleAccurate ? sampleAccurate : plain;
+        instance->SetStartFrameOffset(c.startSample);
+        EXPECT_EQ(instance->TriggerRateDelay(c.rateMs), c.delay);
+    }
+    SoundEngine::DynamicSequence::Stop(dynamic);
+    SoundEngine::DynamicSequence::Close(dynamic);
 }
 
 TEST_F(ContinuousChain, ItemsOfOverlappingChainsCannotBeSought) {

@@ -1,6 +1,6 @@
 // A continuous sequence heard at the output: a trigger rate starts each item exactly its rate
 // after the one before, to the sample; a chain paused from its start holds the items that wait
-// until it is resumed, and one paused between items starts its next item paused.
+// until it is resumed, and the items that start under a chain's pause fade follow the fade.
 #include "SxVoiceFixture.h"
 #include "sound/engine/containers/CSxPlayList.h"
 #include "sound/engine/upper/CSxURenderer.h"
@@ -105,7 +105,7 @@ TEST_F(ContinuousTiming, AChainPausedFromItsStartHoldsItsNextItemsUntilResumed) 
     EXPECT_EQ(onsets[2] - onsets[1], 9600u);
 }
 
-TEST_F(ContinuousTiming, AChainPausedBetweenItemsStartsItsNextItemPausedAndResumesItToTheSample) {
+TEST_F(ContinuousTiming, TonesStartingUnderAPauseFadeFollowItAndTheNextWaitsForTheResumeToTheSample) {
     // Unpaused, each tone starts with the frame after the one before ends.
     constexpr size_t kFrame = 1024;
     Load(0, 0.0f);
@@ -115,8 +115,10 @@ TEST_F(ContinuousTiming, AChainPausedBetweenItemsStartsItsNextItemPausedAndResum
     const std::vector<float> reference = TakeLeft();
     ASSERT_EQ(PeakOf(reference, 960, kFrame), 0.0);
     ASSERT_GT(PeakOf(reference, kFrame, 2 * kFrame), 0.1);
-    // The pause, posted while tone k plays, fades out over 50 ms: tone k ends under it, and the
-    // next is due while the chain is paused.
+    // The pause, posted before frame k, fades out over 50 ms and has ended by frame k + 2: the
+    // tones that start before then come in under it, at its falling level; the next one waits,
+    // paused, and sounds after the resume as it would have unpaused.
+    constexpr size_t kTones = 3;
     for (size_t k = 0; k < 2; ++k) {
         SCOPED_TRACE(k);
         TearDown();
@@ -127,17 +129,23 @@ TEST_F(ContinuousTiming, AChainPausedBetweenItemsStartsItsNextItemPausedAndResum
         for (size_t frame = 0; frame < k; ++frame) Frame();
         SoundEngine::ExecuteActionOnEvent(kPlay, SxActionOnEvent_Pause, kGameObject, 50);
         for (int frame = 0; frame < 30; ++frame) Frame();
-        EXPECT_EQ(qvtest::URendererProbe::ActiveCount(), 1u) << "the next tone waits, paused";
+        const size_t faded = k + 2;  // the first tone that waits for the resume
+        EXPECT_EQ(qvtest::URendererProbe::ActiveCount(), faded < kTones ? 1u : 0u) << "the next tone waits, paused";
         const size_t resumedAt = control::Captured().size() / 4;
         SoundEngine::ExecuteActionOnEvent(kPlay, SxActionOnEvent_Resume, kGameObject);
         for (int frame = 0; frame < 30; ++frame) Frame();
         const std::vector<float> x = TakeLeft();
-        EXPECT_EQ(PeakOf(x, k * kFrame + 960, resumedAt), 0.0) << "nothing is heard from tone k's end to the resume";
+        for (size_t tone = k; tone < faded; ++tone) {
+            const double heard = PeakOf(x, tone * kFrame, (tone + 1) * kFrame);
+            EXPECT_GT(heard, 0.01) << "tone " << tone << " comes in under the fade";
+            EXPECT_LT(heard, 0.9 * PeakOf(reference, tone * kFrame, (tone + 1) * kFrame)) << "tone " << tone;
+        }
+        EXPECT_EQ(PeakOf(x, faded * kFrame, resumedAt), 0.0) << "nothing is heard from the fade's end to the resume";
         // From the resume on, the tones left as they sound unpaused, sample for sample.
-        const size_t left = (3 - k) * kFrame;
+        const size_t left = (kTones - std::min(faded, kTones)) * kFrame;
         size_t differing = 0;
         for (size_t i = 0; i < left; ++i)
-            if (x[resumedAt + i] != reference[(k + 1) * kFrame + i]) ++differing;
+            if (x[resumedAt + i] != reference[faded * kFrame + i]) ++differing;
         EXPECT_EQ(differing, 0u);
         EXPECT_EQ(PeakOf(x, resumedAt + left, x.size()), 0.0);
     }

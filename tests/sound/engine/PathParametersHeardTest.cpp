@@ -30,7 +30,7 @@ protected:
 };
 
 TEST_F(PathParametersHeard, GameParametersReplaceTheTypeTheModeTheLoopingAndTheTransitionTime) {
-    enum class Heard { AlongThePathOnce, AtTheObject, AlongThePathAgain, BackOverTheTransition };
+    enum class Heard { AlongThePathOnce, AtTheObject, AlongThePathAgain, AgainFromItsEnd, BackOverTheTransition };
     struct Case {
         const char* what;
         std::vector<std::pair<uint32_t, float>> values;
@@ -40,7 +40,9 @@ TEST_F(PathParametersHeard, GameParametersReplaceTheTypeTheModeTheLoopingAndTheT
         {"positioning type 3: at the object", {{SxRTPC_PositioningType, 3}}, Heard::AtTheObject},
         {"positioning type 2 given again: the path", {{SxRTPC_PositioningType, 2}}, Heard::AlongThePathOnce},
         {"continuous mode without looping: once", {{SxRTPC_PathMode, 2}}, Heard::AlongThePathOnce},
-        {"looping in step mode: once", {{SxRTPC_PathLooping, 1}}, Heard::AlongThePathOnce},
+        {"looping in step mode: the sound's one path starts again where it ends",
+         {{SxRTPC_PathLooping, 1}},
+         Heard::AgainFromItsEnd},
         {"looping in continuous mode: the path starts again",
          {{SxRTPC_PathMode, 2}, {SxRTPC_PathLooping, 1}},
          Heard::AlongThePathAgain},
@@ -73,6 +75,13 @@ TEST_F(PathParametersHeard, GameParametersReplaceTheTypeTheModeTheLoopingAndTheT
                 EXPECT_NEAR(balance[24], 0.0, 0.2);
                 EXPECT_LT(balance[52], -0.3) << "back at the start at once";
                 EXPECT_NEAR(balance[72], 0.0, 0.2) << "halfway across again";
+                break;
+            case Heard::AgainFromItsEnd:
+                // Started again on the frame it ends, without the frame the way back takes.
+                EXPECT_NEAR(balance[24], 0.0, 0.2);
+                EXPECT_LT(balance[52], -0.3) << "back at the start at once";
+                EXPECT_LT(balance[66], 0.0) << "not yet halfway across again";
+                EXPECT_GT(balance[76], 0.0) << "past halfway across again";
                 break;
             case Heard::BackOverTheTransition:
                 EXPECT_NEAR(balance[24], 0.0, 0.2);

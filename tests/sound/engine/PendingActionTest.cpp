@@ -24,12 +24,14 @@ std::vector<Launch> g_launches;
 
 class TestAction : public ISxEventAction {
 public:
-    TestAction(int tag, uint32_t delay, uint16_t type) : tag_(tag), delay_(delay), type_(type) {}
+    TestAction(int tag, uint32_t delay, uint16_t type, SxUniqueID target = 0)
+        : tag_(tag), delay_(delay), type_(type), target_(target) {}
     uint32_t AddRef() override { return ++refs; }
     uint32_t Release() override { return --refs; }
     uint16_t ActionType() const override { return type_; }
     SxUniqueID ActionID() const override { return 100 + tag_; }
     uint32_t DelaySamples() const override { return delay_; }
+    SxUniqueID TargetID() const override { return target_; }
     SXRESULT Execute(SxPendingAction& pending) override {
         g_launches.push_back({tag_, qvtest::AudioMgrProbe::FrameCounter(), pending.sampleOffset});
         return SX_Success;
@@ -40,6 +42,7 @@ private:
     int tag_;
     uint32_t delay_;
     uint16_t type_;
+    SxUniqueID target_;
 };
 
 constexpr uint16_t kPlay = 0x0403;
@@ -155,6 +158,39 @@ TEST_F(PendingActionTest, PauseTwiceResumeOnceStaysPausedAndMasterResumeShiftsTh
     EXPECT_EQ(g_launches[0].frame, 10u);
     EXPECT_EQ(g_launches[1].tag, 1);
     EXPECT_EQ(g_launches[1].frame, 13u) << "moved by the three frames spent paused";
+}
+
+TEST_F(PendingActionTest, ActionsResumedTogetherLaunchInTheOrderOfTheirTargets) {
+    // Posted in one frame with one delay, paused and resumed together: they fall due in one
+    // frame again, the lowest target element first, those of one element in posting order.
+    struct Case {
+        const char* name;
+        std::vector<SxUniqueID> targets;  // in posting order
+        std::vector<int> launched;        // tags (posting positions) in launch order
+    };
+    const Case cases[] = {
+        {"descending", {30, 20, 10}, {2, 1, 0}},
+        {"mixed", {20, 30, 10}, {2, 0, 1}},
+        {"one element twice", {20, 10, 20}, {1, 0, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_launches.clear();
+        std::vector<TestAction> actions;
+        actions.reserve(c.targets.size());
+        for (size_t i = 0; i < c.targets.size(); ++i)
+            actions.emplace_back(static_cast<int>(i), 4096, kPlay, c.targets[i]);
+        for (auto& action : actions) Schedule(action);
+        mgr.PausePending(CSxAudioMgr::Selection());
+        RunThreeFrames();
+        mgr.ResumePending(CSxAudioMgr::Selection(), false);
+        for (int i = 0; i < 3; ++i) RunThreeFrames();
+        std::vector<int> launched;
+        for (const Launch& launch : g_launches) launched.push_back(launch.tag);
+        EXPECT_EQ(launched, c.launched);
+        ASSERT_EQ(g_launches.size(), c.targets.size());
+        for (const Launch& launch : g_launches) EXPECT_EQ(launch.frame, g_launches[0].frame) << "one frame";
+    }
 }
 
 TEST_F(PendingActionTest, MasterPauseHoldsEverythingAndStopDropsIt) {
