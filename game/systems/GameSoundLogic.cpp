@@ -57,6 +57,7 @@ void GameSoundLogic::Init() {
     }
     beat_ = syncEntry_ = false;
     inZone_.clear();
+    obstructed_.clear();
     seasonHeard_.reset();
     surface_.reset();
     AudioLogic_::PostEvent("Play_Player_Wind", nullptr);
@@ -152,6 +153,7 @@ void GameSoundLogic::Update(float) {
     HearSeasonTurns(player != nullptr);
     SendZones(player);
     HearFromTheView();
+    HideBehindTheGround();
     if (SD::GhostEngine_* ghost = SD::GhostEngine_::Existing()) ghost->SetDistanceParameter(kEngineDistanceParameter);
 }
 
@@ -168,6 +170,26 @@ void GameSoundLogic::HearSeasonTurns(bool inFlight) {
     // The menu's and the world's first season come without a turn.
     if (seasonHeard_ && inFlight) AudioLogic_::PostEvent("Play_Season_Turn", nullptr);
     seasonHeard_ = season;
+}
+
+void GameSoundLogic::HideBehindTheGround() {
+    SD::GhostEngine_* ghost = SD::GhostEngine_::Existing();
+    SD::GameObject* view = cameras::ActiveCameraObject();
+    if (!view) view = SD::Factory_::GetGameObjectByName("Player");
+    // Kept for the emitters there are now only, so those that went are forgotten.
+    std::unordered_map<SX::SxGameObjectID, Obstruction> now;
+    if (ghost && view)
+        for (const SD::SoundEmitter* emitter : ghost->Emitters()) {
+            if (!emitter->object || !emitter->positioned) continue;
+            const SX::SxGameObjectID object = ghost->SoundObjectID(emitter->object);
+            const Obstruction hidden =
+                ObstructionBetween(view->GetTransform().GetPos(), emitter->object->GetTransform().GetPos());
+            now[object] = hidden;
+            const auto found = obstructed_.find(object);
+            if (found != obstructed_.end() ? found->second == hidden : hidden == Obstruction{}) continue;
+            SX::SoundEngine::SetObjectObstructionAndOcclusion(object, 0, hidden.obstruction, hidden.occlusion);
+        }
+    obstructed_.swap(now);
 }
 
 void GameSoundLogic::HearFromTheView() {

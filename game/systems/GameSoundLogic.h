@@ -2,7 +2,7 @@
 // The game's part of the engine's sound system: starts the interactive music and the ambient
 // beds, plays the season the season system holds, turns the player's height, speed and distance
 // into game parameters every frame, eases the rain and season levels, sets the switch of what the
-// vehicle flies over, plays a season's turn when the season moves on in flight, and plays the
+// vehicle flies over, hides the sounds behind the ground between them and the view, plays a season's turn when the season moves on in flight, and plays the
 // phantoms waiting for the music. The music's callback arrives on the sound engine's thread and
 // only marks that a beat or a sync entry came; the next update, on the main thread, plays what
 // waits for it.
@@ -14,6 +14,7 @@
 #include "platform/TestProbe.h"
 #include "sound/engine/SxTypes.h"
 #include "sound/engine/playing/SxCallbackTypes.h"
+#include "game/systems/SoundObstruction.h"
 #include "game/systems/SurfaceBelow.h"
 #include "sound/system/IGhostSubsystem.h"
 
@@ -61,6 +62,9 @@ private:
     // The world is heard from where it is seen: the listener is the active camera's object, the
     // vehicle's while no camera is active, so a sound on the left of the view plays on the left.
     void HearFromTheView();
+    // Each positioned emitter is obstructed and occluded by the ground between it and the view;
+    // a value is sent when it changes.
+    void HideBehindTheGround();
     // The loop of what the vehicle flies over plays with the player's sounds on the global
     // object; its switch is set there whenever the ground under the vehicle changes (kept while
     // nothing is within reach).
@@ -78,6 +82,7 @@ private:
     std::atomic<bool> syncEntry_{false};
     bool callbacksQueued_ = false;
     ZoneSends inZone_;
+    std::unordered_map<SX::SxGameObjectID, Obstruction> obstructed_;
     std::optional<SD::SoundSeason> seasonHeard_;  // the sound's season the last update saw
     std::optional<Surface> surface_;
 };

@@ -47,6 +47,7 @@
 #include "game/systems/SowlarSystem.h"
 #include "game/systems/StoryStage.h"
 #include "physics/Body.h"
+#include "physics/PhysicsSystem.h"
 #include "platform/os/Clock.h"
 #include "platform/os/Random.h"
 #include "platform/pad/Pad.h"
@@ -58,9 +59,11 @@
 #include "sound/engine/bank/CSxBankMgr.h"
 #include "sound/engine/hierarchy/CSxSound.h"
 #include "sound/engine/index/CSxObjectIndex.h"
+#include "sound/engine/registry/CSxRegistryMgr.h"
 #include "sound/engine/states/CSxStateMgr.h"
 #include "sound/stream/manager/SxStreamMgr.h"
 #include "sound/plugins/motion/SxRumbleController.h"
+#include "sound/system/GhostEngine.h"
 #include "sound/system/Phantom.h"
 #include "sound/system/SoundSystemRegistration.h"
 #include "support/TempTree.h"
@@ -1691,6 +1694,165 @@ TEST(GameSound, TheSmallSpeakerIsBypassedInTheWorldAPausedLineStartsAgainAndTheE
         EXPECT_LT(db, c.highDb) << c.figure << ": " << heard << " against " << against;
         RecordProperty(c.figure, ::testing::PrintToString(db));
     }
+    EXPECT_LT(sound.Peak(), 0.99f);
+}
+
+// What the engine's further kinds of content do in the game, heard and looked at through the real
+// program: the vehicle's engine is a layer container whose whine is blended in by the flight
+// speed, in the gear a switch mapped from that speed gives (idle at rest, cruising in flight); a
+// season's turn bends the whine down, quieter and duller, by set-property actions, and resets it;
+// an emitter inside an island, seen from over the sea, is obstructed and occluded, and out in the
+// open air it is not; the pause menu's radio pips up (a sine source through the device
+// simulator, its pip chosen by a set-switch action) as the game pauses and down as it goes on;
+// the thunder pauses the flock's twitter and resumes it.
+// The whine's bands in each gear: noise about 2.9 and 4.2 kHz.
+constexpr double kWhineIdleBand[] = {2600.0, 3200.0}, kWhineCruiseBand[] = {3900.0, 4500.0};
+constexpr double kPipUpHz = 1200.0, kPipDownHz = 800.0;
+constexpr double kFlockTwitterBand[] = {7000.0, 9500.0};
+
+// The height of the ground under a place, found from far above; the place's own height if none.
+float GroundUnder(const SD::Vec3& at) {
+    Gedankenexperiment::Physics_System* physics = Gedankenexperiment::Physics_System::Peek();
+    const SD::Vec3 top(at.x, 2000.0f, at.z), bottom(at.x, -500.0f, at.z);
+    const float part = physics ? physics->ClearWay(top, bottom, 0.0f) : 1.0f;
+    return part < 1.0f ? top.y + (bottom.y - top.y) * part : at.y;
+}
+
+// How the emitter's object is hidden from the listener, as the sound engine holds it (0 to 255).
+std::pair<int, int> HiddenAs(const Emitter& emitter) {
+    SD::GhostEngine_* ghost = SD::GhostEngine_::Existing();
+    SX::CSxRegisteredObj* object = ghost && emitter.object && SX::g_pRegistryMgr
+                                       ? SX::g_pRegistryMgr->GetObjAndAddref(ghost->SoundObjectID(emitter.object))
+                                       : nullptr;
+    if (!object) return {-1, -1};
+    const std::pair<int, int> hidden(object->Obstruction(0), object->Occlusion(0));
+    object->Release();
+    return hidden;
+}
+
+TEST(GameSound, TheEnginesLayersTheTurnsActionsTheGroundBetweenAndThePauseMenusRadioAreHeard) {
+    Script script;
+    Emitter water;
+    std::pair<int, int> inside{-1, -1}, inTheOpen{-1, -1};
+    platform::ResetPads();
+    platform::ConnectPad(0);
+    const SD::Vec3 islandMiddle(-950.0f, 0.0f, 200.0f);
+    script.steps = {
+        {"menu", Script::In("MainMenu")},
+        {"play pressed", script.Tap(SD::key_RETURN)},
+        {"world", Script::In("World")},
+        {"hushed",
+         [] {
+             return StopTheMusicAndTheBirds() && Stop({"Play_Player_Wind", "Play_Surface", "Play_Gathering"});
+         }},
+        {"at rest", HoldPlayerAt(OutsideTheZone, Frames(3.0))},
+        {"season turned",
+         [] {
+             SD::WorldSeason::Get().StepSoundSeason();
+             return true;
+         }},
+        {"turn heard", HoldPlayerAt(OutsideTheZone, Frames(6.0))},
+        {"throttle held", Hold(script, {SD::key_SPACE})},
+        {"flying", Script::WaitGameSeconds(4.0)},
+        {"throttle released", Hold(script, {})},
+        {"off the shore", HoldPlayerAt([] { return kOffTheShore; }, Frames(0.5))},
+        {"inside the island",
+         [&water, islandMiddle] {
+             return water.Start("Play_Water", islandMiddle + SD::Vec3(0.0f, GroundUnder(islandMiddle) - 30.0f, 0.0f));
+         }},
+        {"hidden", HoldPlayerAt([] { return kOffTheShore; }, Frames(0.5))},
+        {"looked at inside",
+         [&water, &inside] {
+             inside = HiddenAs(water);
+             return true;
+         }},
+        {"in the open",
+         [&water, islandMiddle] {
+             water.object->GetTransform().SetPos(islandMiddle +
+                                                 SD::Vec3(0.0f, GroundUnder(islandMiddle) + 600.0f, 0.0f));
+             return true;
+         }},
+        {"seen", HoldPlayerAt([] { return kOffTheShore; }, Frames(0.5))},
+        {"looked at in the open",
+         [&water, &inTheOpen] {
+             inTheOpen = HiddenAs(water);
+             return Stop({"Play_Water", "Play_Vehicle_Engine"});
+         }},
+        {"quiet", HoldPlayerAt([] { return kOffTheShore; }, Frames(1.0))},
+        {"pause pressed", script.Tap(SD::key_ESCAPE)},
+        {"paused", [] { return qvtest::PlayState() == SD::GameStateManager_::kPause; }},
+        {"pause held", Script::Wait(Frames(1.0))},
+        {"resume chosen", script.Tap(SD::key_RETURN)},
+        {"resumed", [] { return qvtest::PlayState() == SD::GameStateManager_::kPlay; }},
+        {"after the pause", HoldPlayerAt([] { return kOffTheShore; }, Frames(1.0))},
+        {"flock back", Post("Play_Flock")},
+        {"flock heard", HoldPlayerAt([] { return kOffTheShore; }, Frames(3.0))},
+        {"thunder", Post("Play_Thunder")},
+        {"thunder passing", HoldPlayerAt([] { return kOffTheShore; }, Frames(7.0))},
+    };
+    SD::RunSummary summary;
+    const CapturedSound sound = RunWholeGame(script, summary);
+    platform::ResetPads();
+    ASSERT_TRUE(RanCleanly(script, summary));
+    const size_t second = sound.rate;
+    const auto from = [&](const char* step, double seconds) {
+        return static_cast<size_t>(double(script.at.at(step)) + seconds * double(second));
+    };
+    const auto level = [&](double hz, size_t begin, size_t end) { return sound.Level(hz, begin, end); };
+
+    // At rest the idle whine sounds, faded down; in flight the cruising whine, at full.
+    const auto band = [&](const double(&hz)[2], size_t begin, size_t end) {
+        return qvtest::BandLevel(sound, begin, end, hz[0], hz[1]);
+    };
+    const size_t restFrom = from("hushed", 1.0), restTo = from("at rest", 0.0);
+    const size_t flightFrom = from("flying", -2.5), flightTo = from("flying", 0.0);
+    const double idleAtRest = band(kWhineIdleBand, restFrom, restTo),
+                 cruiseAtRest = band(kWhineCruiseBand, restFrom, restTo);
+    const double idleInFlight = band(kWhineIdleBand, flightFrom, flightTo),
+                 cruiseInFlight = band(kWhineCruiseBand, flightFrom, flightTo);
+    EXPECT_GT(idleAtRest, 1e-5) << "the idle whine";
+    EXPECT_GT(Db(idleAtRest / cruiseAtRest), 6.0) << "idle at rest: " << idleAtRest << " against " << cruiseAtRest;
+    EXPECT_GT(Db(cruiseInFlight / idleInFlight), 6.0)
+        << "cruising in flight: " << cruiseInFlight << " against " << idleInFlight;
+    // 12 dB up by the layer's curve; the cone's low-pass behind the vehicle takes more of the
+    // higher gear's band (measured 5.9 dB; 12 dB lower without the curve).
+    EXPECT_GT(Db(cruiseInFlight / idleAtRest), 3.0)
+        << "blended in by the speed: " << cruiseInFlight << " in flight, " << idleAtRest << " at rest";
+    RecordProperty("whine_flight_over_rest_db", ::testing::PrintToString(Db(cruiseInFlight / idleAtRest)));
+
+    // The turn bends the idle whine down, quieter and duller (looked at once the swell is over),
+    // and gives it back after.
+    const double duringTurn = band(kWhineIdleBand, from("season turned", 2.1), from("season turned", 2.9));
+    const double afterTurn = band(kWhineIdleBand, from("season turned", 5.0), from("turn heard", 0.0));
+    EXPECT_LT(Db(duringTurn / idleAtRest), -6.0) << "during the turn " << duringTurn << ", before " << idleAtRest;
+    EXPECT_NEAR(Db(afterTurn / idleAtRest), 0.0, 3.0) << "after the turn " << afterTurn << ", before " << idleAtRest;
+    RecordProperty("whine_in_the_turn_db", ::testing::PrintToString(Db(duringTurn / idleAtRest)));
+
+    // The ground between: obstructed and occluded inside the island, clear in the open.
+    EXPECT_EQ(inside.first, 255) << "obstruction inside the island";
+    EXPECT_GT(inside.second, 0) << "occlusion inside the island";
+    EXPECT_EQ(inTheOpen, std::make_pair(0, 0)) << "in the open";
+
+    // The radio pips up as the game pauses and down as it goes on.
+    const size_t pauseAt = from("pause pressed, key down", 0.0), resumeAt = from("resume chosen, key down", 0.0);
+    const double upInPause = level(kPipUpHz, pauseAt, pauseAt + second / 2),
+                 downInPause = level(kPipDownHz, pauseAt, pauseAt + second / 2);
+    const double upAfter = level(kPipUpHz, resumeAt, resumeAt + second / 2),
+                 downAfter = level(kPipDownHz, resumeAt, resumeAt + second / 2);
+    const double quiet = level(kPipUpHz, from("looked at in the open", 0.2), from("quiet", 0.0));
+    EXPECT_GT(upInPause, 1e-4) << "the pip up";
+    EXPECT_GT(Db(upInPause / std::max(quiet, 1e-9)), 10.0) << "the pip up over the quiet before";
+    EXPECT_GT(Db(upInPause / downInPause), 6.0) << "up as the game pauses";
+    EXPECT_GT(Db(downAfter / upAfter), 6.0) << "down as it goes on";
+
+    // The flock falls silent as the thunder claps (a pause of its sound) and twitters again after
+    // (its resume).
+    const double flockBefore = band(kFlockTwitterBand, from("flock back", 1.0), from("flock heard", 0.0));
+    const double flockInTheThunder = band(kFlockTwitterBand, from("thunder", 0.6), from("thunder", 3.6));
+    const double flockAfter = band(kFlockTwitterBand, from("thunder", 5.5), from("thunder passing", 0.0));
+    EXPECT_GT(flockBefore, 1e-4) << "the flock";
+    EXPECT_LT(Db(flockInTheThunder / flockBefore), -10.0) << flockInTheThunder << " against " << flockBefore;
+    EXPECT_GT(Db(flockAfter / flockInTheThunder), 10.0) << flockAfter << " against " << flockInTheThunder;
     EXPECT_LT(sound.Peak(), 0.99f);
 }
 

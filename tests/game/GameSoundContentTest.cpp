@@ -22,6 +22,9 @@
 #include "sound/engine/SxAudioThread.h"
 #include "sound/engine/SxSoundEngine.h"
 #include "sound/engine/attenuations/CSxFxBase.h"
+#include "sound/engine/containers/CSxLayerCntr.h"
+#include "sound/engine/environments/CSxEnvironmentsMgr.h"
+#include "sound/engine/events/CSxAction.h"
 #include "sound/engine/audio/CSxAudioMgr.h"
 #include "sound/engine/hierarchy/CSxParameterNodeBase.h"
 #include "sound/engine/index/CSxObjectIndex.h"
@@ -29,6 +32,7 @@
 #include "sound/engine/rtpc/CSxRTPCMgr.h"
 #include "sound/engine/states/CSxStateMgr.h"
 #include "sound/music/CSxMusicNode.h"
+#include "sound/plugins/studio/CStudioDeviceSimFXParams.h"
 #include "sound/system/SoundManager.h"
 #include "support/TempTree.h"
 #include "tests/platform/AudioDeviceControl.h"
@@ -186,7 +190,7 @@ TEST_F(GameSoundContent, EveryEffectAndSynthOfTheEngineIsUsedByTheBanksWithParam
         {"meter", SX::SxPluginType_Effect, 0, 129},        {"limiter", SX::SxPluginType_Effect, 256, 103},
         {"DeviceSim", SX::SxPluginType_Effect, 256, 110},  {"tone generator", SX::SxPluginType_Source, 0, 102},
         {"wind", SX::SxPluginType_Source, 0, 119},         {"whoosh", SX::SxPluginType_Source, 0, 120},
-        {"silence", SX::SxPluginType_Source, 0, 101},
+        {"silence", SX::SxPluginType_Source, 0, 101},      {"sine", SX::SxPluginType_Source, 0, 100},
     };
     std::set<uint32_t> used;
     for (SX::SxIndexTable table : {SX::SxIndex_FxShareSet, SX::SxIndex_FxCustom})
@@ -229,6 +233,51 @@ TEST_F(GameSoundContent, TheStoryTriggerHasAStingerAndTheZonesReverbIsAnEnvironm
         SX::g_pObjectIndex->GetPtrAndAddRef(SX::SxIndex_FxShareSet, Id(GameSoundLogic::kZoneEnvironment));
     EXPECT_NE(reverb, nullptr) << GameSoundLogic::kZoneEnvironment;
     if (reverb) reverb->Release();
+}
+
+// The banks put the engine's further kinds of content to use: a layer container, every scope of
+// stop, pause and resume and every property, set-switch action, the switch that a game parameter
+// maps, the obstruction and occlusion curves, and DeviceSim with each of its stages switched on.
+TEST_F(GameSoundContent, TheBanksUseLayersEveryActionScopeAndPropertyMappedSwitchesObstructionAndEveryDeviceSimStage) {
+    const auto has = [](SX::SxIndexTable table, auto test) {
+        const auto& items = SX::g_pObjectIndex->Table(table).Items();
+        return std::any_of(items.begin(), items.end(), test);
+    };
+    EXPECT_TRUE(has(SX::SxIndex_Node, [](SX::CSxIndexable* item) { return dynamic_cast<SX::CSxLayerCntr*>(item); }))
+        << "a layer container";
+    // Stop, pause and resume of one node, of all and of all but some; the properties set and
+    // reset; a switch set.
+    for (uint16_t type : {0x0102, 0x0103, 0x0202, 0x0208, 0x0302, 0x0304, 0x0802, 0x0902, 0x0A02, 0x0B02, 0x0C02,
+                          0x0D02, 0x0E02, 0x0F02, 0x1901})
+        EXPECT_TRUE(has(SX::SxIndex_Action,
+                        [type](SX::CSxIndexable* item) {
+                            auto* action = dynamic_cast<SX::CSxAction*>(item);
+                            return action && action->ActionType() == type;
+                        }))
+            << "action type " << std::hex << type;
+    {
+        platform::Lock lock(SX::g_csMain);
+        const uint32_t gear = Id("Engine_Gear");
+        for (const auto& [speed, expected] : {std::pair{30.0f, "Cruise"}, std::pair{0.0f, "Idle"}}) {
+            SX::g_pRTPCMgr->SetRTPCInternal(GameSoundLogic::kSpeedParameter, speed, nullptr,
+                                            SX::SxRTPCTransitionParams());
+            EXPECT_EQ(SX::g_pRTPCMgr->GetSwitchValue(gear, nullptr), Id(expected)) << "flight speed " << speed;
+        }
+    }
+    for (auto kind : {SX::SxCurve_Obstruction, SX::SxCurve_Occlusion})
+        for (auto target : {SX::SxCurveTarget_Volume, SX::SxCurveTarget_LowPass}) {
+            EXPECT_EQ(SX::g_pEnvironmentsMgr->GetCurveValue(kind, target, 0.0f), 0.0f) << kind << " " << target;
+            EXPECT_NE(SX::g_pEnvironmentsMgr->GetCurveValue(kind, target, 100.0f), 0.0f) << kind << " " << target;
+        }
+    SX::CSxIndexable* radio = SX::g_pObjectIndex->GetPtrAndAddRef(SX::SxIndex_FxShareSet, Id("Pause_Radio"));
+    ASSERT_NE(radio, nullptr);
+    auto* params = dynamic_cast<SX::CStudioDeviceSimFXParams*>(static_cast<SX::CSxFxBase*>(radio)->Params());
+    ASSERT_NE(params, nullptr);
+    const SX::StudioDeviceSimFXParams& v = params->values;
+    EXPECT_TRUE(v.filter.on && v.distortion.on && v.eq.on && v.noise.on && v.model.on && v.gate.on && v.lofi.on);
+    EXPECT_EQ(v.model.index, 12u);
+    EXPECT_EQ(v.lofi.bitsIndex, 8);
+    radio->Release();
 }
 
 }  // namespace

@@ -212,6 +212,18 @@ struct Switch {
 };
 Bytes SwitchBody(uint32_t id, const NodeBase& node, const Switch& container);
 
+// Layer container: the node block, its children, then its layers, each with its game-parameter
+// bindings, the game parameter it cross-fades by and the curve (x: that parameter, y: dB) of each
+// child it fades.
+struct Layer {
+    uint32_t id = 0;
+    std::vector<RTPCCurve> bindings;
+    uint32_t crossfadeParameterID = 0;
+    std::vector<std::pair<uint32_t, std::vector<Point>>> associations;  // {child ID, curve}
+};
+Bytes LayerContainerBody(uint32_t id, const NodeBase& node, const std::vector<uint32_t>& children,
+                         const std::vector<Layer>& layers);
+
 // Bus: a block of its own in place of the node block.
 struct DuckTarget {
     uint32_t busID;

@@ -53,6 +53,9 @@
 //       [options]   the children of the group's value; follow: they change with the value while
 //       they play; fade: those that go stop over that time and those that come fade in over it
 //       (else the ones that go finish their pass)
+//   layer <Name> <Child>... crossfade=<Parameter> fade=<Child>:<x>:<dB>:<x>:<dB>... [options]
+//       the children play together, each with a curve faded by the game parameter (dB from
+//       -96.3 to 0 over x); one without a curve at its own level
 //   bus <Name> [parent=<Bus>] [db=] [effect=<Effect>]... [duck=<Bus>:<dB>:<out ms>:<in ms>]...
 //       [state=] [rtpc=] [env]                 env: its sounds send to the environments (effect
 //                                              share sets) their game objects send to
@@ -93,7 +96,14 @@
 //       set-parameter:<Parameter>:<value>[:<fade ms>], reset-parameter:<Parameter>[:<fade ms>]
 //       (game parameters on the global object), bypass:<Target>:<slot 0-3> and
 //       reset-bypass:<Target>:<slot 0-3> (the target's effect in that slot bypassed, or as its
-//       bank writes it, on every object), seek:<Target>:<ms> (what plays of it on the object
+//       bank writes it, on every object), unbypass:<Target>:<slot 0-3> (heard, however its bank
+//       writes it), stop:<Target>[:<fade ms>], pause:<Target>[:<fade ms>] and
+//       resume:<Target>[:<fade ms>] (on every object), stop-all, pause-all and resume-all
+//       [:<fade ms>] (everything), stop-all-except:<Target>[+<Target>...],
+//       pause-all-except:... and resume-all-except:... [:<fade ms>] (everything but those and what
+//       is under them), set-pitch|set-volume|set-lfe|set-lpf:<Target>:<cents, dB or 0-100>[:<fade ms>]
+//       (added to the node's own, on every object), reset-pitch|reset-volume|reset-lfe|
+//       reset-lpf:<Target>[:<fade ms>], set-switch:<Group>:<Switch> (on the object posted on), seek:<Target>:<ms> (what plays of it on the object
 //       posted on goes on from that time), use-state:<Target> and unuse-state:<Target> (its
 //       state=<...> values follow the state groups, or are left out)
 //   dialogue <Name> <Group> <State>:<Node>...    a dialogue event: the node for the state of the

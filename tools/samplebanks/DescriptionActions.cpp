@@ -26,7 +26,31 @@ constexpr uint16_t kResetBypass = 0x1B02;     // on every object
 constexpr uint16_t kSeek = 0x1E03;            // what plays on the posting object
 constexpr uint16_t kUseState = 0x1002;
 constexpr uint16_t kUnuseState = 0x1102;
-constexpr uint8_t kAbsolute = 1;  // the value set as it stands
+constexpr uint16_t kSetSwitch = 0x1901;  // on the posting object
+// The low byte of a stop, pause, resume or property action: its scope.
+constexpr uint8_t kOneNode = 0x02;    // the target, on every object
+constexpr uint8_t kAll = 0x04;        // everything, on every object
+constexpr uint8_t kAllExcept = 0x08;  // everything but the targets, on every object
+constexpr uint8_t kAbsolute = 1;      // the value set as it stands
+constexpr uint8_t kOffset = 2;        // the value added to the node's own
+constexpr uint8_t kMasterResume = 1;  // a resume that lifts every pause at once
+constexpr uint8_t kPauseResumes = 1;  // a pause that holds the resumes waiting to happen too
+// The kind bytes of the stop, pause and resume actions.
+uint8_t ActiveKind(const std::string& kind) { return kind == "stop" ? 0x01 : kind == "pause" ? 0x02 : 0x03; }
+// The kind bytes of setting a property; the reset's is one more.
+uint8_t PropertyKind(const std::string& property) {
+    return property == "pitch" ? 0x08 : property == "volume" ? 0x0A : property == "lfe" ? 0x0C : 0x0E;
+}
+bool IsProperty(const std::string& property) {
+    return property == "pitch" || property == "volume" || property == "lfe" || property == "lpf";
+}
+// A property's value: cents, dB or a low-pass from 0 to 100.
+bool PropertyValue(const std::string& property, const std::string& text, float& value) {
+    if (!Number(text, value) || !std::isfinite(value)) return false;
+    if (property == "pitch") return value >= -2400.0f && value <= 2400.0f;
+    if (property == "lpf") return value >= 0.0f && value <= 100.0f;
+    return value >= -96.0f && value <= 24.0f;
+}
 constexpr int kEffectSlots = 4;
 
 // A time in ms for an action's delay or fade: 0 to a minute, whole.
@@ -60,7 +84,41 @@ bool ReadAction(Line& line, const std::string& event, size_t index, const std::s
     };
     float value;
     int32_t ms;
-    if (kind == "play" && parts.size() == 2 && !parts[1].empty()) {
+    const size_t dash = kind.find('-');
+    const std::string verb = kind.substr(0, dash), property = dash == std::string::npos ? "" : kind.substr(dash + 1);
+    if ((kind == "stop" || kind == "pause" || kind == "resume") && parts.size() >= 2 && !parts[1].empty() && fade(2)) {
+        type = static_cast<uint16_t>(ActiveKind(kind) << 8 | kOneNode);
+        target = ID(parts[1]);
+        params = kind == "stop" ? bw::ActiveParams(kLinear, {})
+                                : bw::ActiveParams(kLinear, kind == "pause" ? kPauseResumes : 0, {});
+    } else if ((kind == "stop-all-except" || kind == "pause-all-except" || kind == "resume-all-except") &&
+               parts.size() >= 2 && !parts[1].empty() && fade(2)) {
+        std::vector<uint32_t> exceptions;
+        for (const std::string& name : Split(parts[1], '+')) {
+            if (name.empty()) return false;
+            exceptions.push_back(ID(name));
+        }
+        type = static_cast<uint16_t>(ActiveKind(verb) << 8 | kAllExcept);
+        params = verb == "stop"
+                     ? bw::ActiveParams(kLinear, exceptions)
+                     : bw::ActiveParams(kLinear, verb == "pause" ? kPauseResumes : kMasterResume, exceptions);
+    } else if ((kind == "stop-all" || kind == "pause-all" || kind == "resume-all") && fade(1)) {
+        type = static_cast<uint16_t>(ActiveKind(verb) << 8 | kAll);
+        params = verb == "stop" ? bw::ActiveParams(kLinear, {})
+                                : bw::ActiveParams(kLinear, verb == "pause" ? kPauseResumes : kMasterResume, {});
+    } else if (verb == "set" && IsProperty(property) && parts.size() >= 3 && !parts[1].empty() &&
+               PropertyValue(property, parts[2], value) && fade(3)) {
+        type = static_cast<uint16_t>(PropertyKind(property) << 8 | kOneNode);
+        target = ID(parts[1]);
+        params = bw::SetValueParams(kLinear, kOffset, value, 0.0f, 0.0f, {});
+    } else if (verb == "reset" && IsProperty(property) && parts.size() >= 2 && !parts[1].empty() && fade(2)) {
+        type = static_cast<uint16_t>((PropertyKind(property) + 1) << 8 | kOneNode);
+        target = ID(parts[1]);
+        params = bw::SetValueParams(kLinear, 0, 0.0f, 0.0f, 0.0f, {});
+    } else if (kind == "set-switch" && parts.size() == 3 && !parts[1].empty() && !parts[2].empty()) {
+        type = kSetSwitch;
+        params = bw::GroupValueParams(ID(parts[1]), ID(parts[2]));
+    } else if (kind == "play" && parts.size() == 2 && !parts[1].empty()) {
         type = kPlay;
         target = ID(parts[1]);
         params = bw::PlayParams(kLinear, line.File().id);
@@ -83,9 +141,10 @@ bool ReadAction(Line& line, const std::string& event, size_t index, const std::s
         type = kResetParameter;
         target = ID(parts[1]);
         params = bw::SetValueParams(kLinear, 0, 0.0f, 0.0f, 0.0f, {});
-    } else if ((kind == "bypass" || kind == "reset-bypass") && parts.size() == 3 && !parts[1].empty() &&
-               Number(parts[2], value) && value >= 0.0f && value < kEffectSlots && value == std::floor(value)) {
-        type = kind == "bypass" ? kBypass : kResetBypass;
+    } else if ((kind == "bypass" || kind == "unbypass" || kind == "reset-bypass") && parts.size() == 3 &&
+               !parts[1].empty() && Number(parts[2], value) && value >= 0.0f && value < kEffectSlots &&
+               value == std::floor(value)) {
+        type = kind == "reset-bypass" ? kResetBypass : kBypass;
         target = ID(parts[1]);
         params = bw::BypassParams(kind == "bypass", static_cast<uint8_t>(1u << static_cast<int>(value)), {});
     } else if (kind == "seek" && parts.size() == 3 && !parts[1].empty() && Milliseconds(parts[2], ms)) {
@@ -108,10 +167,15 @@ bool ReadAction(Line& line, const std::string& event, size_t index, const std::s
 //   break:<Target>  set-state:<Group>:<State>  set-parameter:<Parameter>:<value>[:<fade ms>]
 //   reset-parameter:<Parameter>[:<fade ms>]  bypass:<Target>:<slot 0-3>
 //   reset-bypass:<Target>:<slot 0-3>  seek:<Target>:<ms>  use-state:<Target>
-//   unuse-state:<Target>
-// with @<ms> after it to delay it; mutes, bypasses and game parameters reach every object, a
-// trigger, a break and a seek the object the event is posted on, and whether a node follows its
-// states holds for the node.
+//   unuse-state:<Target>  stop|pause|resume:<Target>[:<fade ms>]
+//   stop|pause|resume-all[:<fade ms>]  stop|pause|resume-all-except:<Target>[+<Target>...][:<fade ms>]
+//   set-pitch|set-volume|set-lfe|set-lpf:<Target>:<value>[:<fade ms>]
+//   reset-pitch|reset-volume|reset-lfe|reset-lpf:<Target>[:<fade ms>]  unbypass:<Target>:<slot 0-3>
+//   set-switch:<Group>:<Switch>
+// with @<ms> after it to delay it; mutes, bypasses, stops, pauses, resumes, properties and game
+// parameters reach every object, a trigger, a break, a seek and a switch the object the event is
+// posted on, and whether a node follows its states holds for the node. A property's value (cents,
+// dB, or a low-pass of 0 to 100) is added to the node's own.
 bool ActionsVerb(Line& line) {
     std::string event;
     if (!(line.args >> event)) return false;

@@ -27,6 +27,8 @@ constexpr uint32_t kStudioLimiter = Effect(256, 103);
 constexpr uint32_t kDeviceSim = Effect(256, 110);
 constexpr uint32_t kToneGenerator = SX::SxPluginKey(SX::SxPluginType_Source, 0, 102);
 constexpr uint32_t kSilence = SX::SxPluginKey(SX::SxPluginType_Source, 0, 101);
+constexpr uint32_t kSine = SX::SxPluginKey(SX::SxPluginType_Source, 0, 100);
+constexpr uint32_t kAudioInput = SX::SxPluginKey(SX::SxPluginType_Source, 0, 200);
 constexpr uint32_t kWindSynth = SX::SxPluginKey(SX::SxPluginType_Source, 0, 119);
 constexpr uint32_t kWhooshSynth = SX::SxPluginKey(SX::SxPluginType_Source, 0, 120);
 
@@ -148,23 +150,66 @@ bool MeterVerb(Line& line) {
     return ShareSet(line, a, kMeter, params.Take());
 }
 
-// device-sim <Name> <low cut Hz> <high cut Hz> <drive %> <mix %>: a small device heard through its
-// band, driven into its distortion.
+// The numbers of a "<a>:<b>..." option, each within its bounds.
+bool ReadParts(const std::string& text, std::initializer_list<Bounded> values) {
+    const std::vector<std::string> parts = Split(text, ':');
+    if (parts.size() != values.size()) return false;
+    size_t i = 0;
+    for (const Bounded& v : values)
+        if (!Number(parts[i++], *v.value) || !(*v.value >= v.low && *v.value <= v.high)) return false;
+    return true;
+}
+
+// device-sim <Name> <low cut Hz> <high cut Hz> <drive %> <mix %> [model=<index 0-163>:<pitch %>]
+// [eq=<high-pass|peak|low-pass>:<Hz>:<dB>:<resonance %>] [noise=<dB>:<low-pass Hz>:<high-pass Hz>]
+// [gate=<threshold dB>:<floor dB>] [lofi=<bits 0-15>:<hold samples>:<band limit %>]: a small device
+// heard through its band, driven into its distortion; the speaker of a model of the table (its
+// pitch scaled), a band of its own, the hiss it adds, a gate that shuts under the threshold and
+// a coarser sampling of what it plays, each when written.
 bool DeviceSimVerb(Line& line) {
+    static const std::map<std::string, uint32_t> kEqKinds = {{"high-pass", 0}, {"peak", 1}, {"low-pass", 2}};
     std::string a;
     float low, high, drive, mix;
     if (!(line.args >> a) ||
         !ReadBounded(line.args, {{&low, 20, 20000}, {&high, 20, 20000}, {&drive, 0, 100}, {&mix, 0, 100}}) ||
         !(low < high))
         return false;
+    Words words(line.args);
+    std::string text;
+    float model[2] = {0.0f, 100.0f}, eq[3] = {1000.0f, -96.0f, 0.0f}, noise[3] = {-96.0f, 18000.0f, 40.0f},
+          gate[2] = {-40.0f, 0.0f}, lofi[3] = {0.0f, 0.0f, 0.0f};
+    uint32_t eqKind = 1;
+    const bool withModel = words.Take("model", text);
+    if (withModel && !ReadParts(text, {{&model[0], 0, 163}, {&model[1], 10, 400}})) return false;
+    const bool withEq = words.Take("eq", text);
+    if (withEq) {
+        const size_t colon = text.find(':');
+        if (colon == std::string::npos || !kEqKinds.count(text.substr(0, colon)) ||
+            !ReadParts(text.substr(colon + 1), {{&eq[0], 20, 20000}, {&eq[1], -96, 24}, {&eq[2], 0, 100}}))
+            return false;
+        eqKind = kEqKinds.at(text.substr(0, colon));
+    }
+    const bool withNoise = words.Take("noise", text);
+    if (withNoise && !ReadParts(text, {{&noise[0], -96, 0}, {&noise[1], 20, 20000}, {&noise[2], 20, 20000}}))
+        return false;
+    const bool withGate = words.Take("gate", text);
+    if (withGate && !ReadParts(text, {{&gate[0], -96, 0}, {&gate[1], -96, 0}})) return false;
+    const bool withLoFi = words.Take("lofi", text);
+    if (withLoFi && !ReadParts(text, {{&lofi[0], 0, 15}, {&lofi[1], 0, 64}, {&lofi[2], 0, 100}})) return false;
+    if (!words.plain.empty() || !words.options.empty() || !words.flags.empty() ||
+        (withModel && model[0] != std::floor(model[0])) || lofi[0] != std::floor(lofi[0]) ||
+        lofi[1] != std::floor(lofi[1]))
+        return false;
     bw::Writer params;
     params.U8(1).U32(1).F32(high).F32(0.0f).U32(1).F32(low).F32(0.0f);  // the band, two sections each side
     params.U8(drive > 0.0f ? 1 : 0).U32(0).F32(drive).F32(0.0f).F32(0.0f);
-    params.U8(0).U32(1).F32(1000.0f).F32(0.0f).F32(-96.0f);                    // no resonance
-    params.U8(0).Raw(Floats({-96.0f, 18000.0f, 40.0f, 0.0f, -20.0f, 20.0f}));  // no noise
-    params.U8(0).U32(0).F32(100.0f);                                           // no model
-    params.U8(0).Raw(Floats({-40.0f, 0.0f, 1.0f, 10.0f, 100.0f}));             // no gate
-    params.U8(0).U32(0).U32(0).F32(0.0f);                                      // no lo-fi
+    params.U8(withEq ? 1 : 0).U32(eqKind).F32(eq[0]).F32(eq[2]).F32(eq[1]);
+    // The hiss ducks by 20 dB under what plays, back over 20 ms.
+    params.U8(withNoise ? 1 : 0).Raw(Floats({noise[0], noise[1], noise[2], -30.0f, -20.0f, 20.0f}));
+    params.U8(withModel ? 1 : 0).U32(static_cast<uint32_t>(model[0])).F32(model[1]);
+    // The gate opens in 1 ms, holds 10 ms and closes over 100 ms.
+    params.U8(withGate ? 1 : 0).Raw(Floats({gate[0], gate[1], 1.0f, 10.0f, 100.0f}));
+    params.U8(withLoFi ? 1 : 0).U32(static_cast<uint32_t>(lofi[0])).U32(static_cast<uint32_t>(lofi[1])).F32(lofi[2]);
     params.Raw(Floats({0.0f, 0.0f, mix}));
     return ShareSet(line, a, kDeviceSim, params.Take());
 }
@@ -317,6 +362,27 @@ bool SilenceVerb(Line& line) {
     return SourceEffect(line, a, kSilence, Floats({seconds, low, high}), {});
 }
 
+// sine <Name> <Hz> <dB> <seconds>: a pure tone of that length, for a sound to name as its media.
+bool SineVerb(Line& line) {
+    std::string a;
+    float hz, db, seconds;
+    if (!(line.args >> a) || !ReadBounded(line.args, {{&hz, 20, 20000}, {&db, -96, 0}, {&seconds, 0.001f, 60}}))
+        return false;
+    constexpr uint32_t kMono = 0x4;
+    bw::Writer params;
+    params.Raw(Floats({hz, db, seconds})).U32(kMono);
+    return SourceEffect(line, a, kSine, params.Take(), {});
+}
+
+// audio-input <Name> <dB>: what the machine's input device records, at that gain, for a sound to
+// name as its media.
+bool AudioInputVerb(Line& line) {
+    std::string a;
+    float db;
+    if (!(line.args >> a) || !ReadBounded(line.args, {{&db, -96, 24}})) return false;
+    return SourceEffect(line, a, kAudioInput, Floats({db}), {});
+}
+
 }  // namespace
 
 std::vector<Verb> EffectVerbs() {
@@ -336,6 +402,8 @@ std::vector<Verb> EffectVerbs() {
         {"whoosh", WhooshVerb},
         {"tone-gen", ToneGenVerb},
         {"silence", SilenceVerb},
+        {"sine", SineVerb},
+        {"audio-input", AudioInputVerb},
     };
 }
 

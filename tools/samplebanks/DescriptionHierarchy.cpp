@@ -1,6 +1,7 @@
 // The verbs that write the objects of the sound hierarchy: sounds, containers, buses, the pad's
 // rumbles, attenuations and events.
 #include <algorithm>
+#include <cmath>
 
 #include "sound/engine/hierarchy/SxHircReader.h"
 #include "sound/engine/hierarchy/SxPropBundle.h"
@@ -100,6 +101,41 @@ bool ContainerVerb(Line& line, const std::string& verb) {
     container.playMode = verb == "random" ? 0 : 1;
     container.avoidRepeat = verb == "random" && container.children.size() > 1 ? uint16_t(avoidCount) : 0;
     line.File().records.push_back(bw::Record(SX::SxHirc_RanSeq, bw::RanSeqBody(ID(a), node, container)));
+    return true;
+}
+
+// layer <Name> <Child>... crossfade=<Parameter> fade=<Child>:<x>:<dB>:<x>:<dB>... [options]: the
+// children play together, each faded by its curve of the game parameter (at least two points, x
+// rising, dB from -96.3 to 0) through the container's one layer; a child without a curve plays
+// at its own level.
+bool LayerVerb(Line& line) {
+    std::string a, parameter;
+    if (!(line.args >> a)) return false;
+    Words words(line.args);
+    if (!words.Take("crossfade", parameter) || parameter.empty()) return false;
+    bw::Layer layer;
+    layer.id = ID(a + ".layer");
+    layer.crossfadeParameterID = ID(parameter);
+    for (std::string fade; words.Take("fade", fade);) {
+        const std::vector<std::string> parts = Split(fade, ':');
+        if (parts.size() < 5 || parts.size() % 2 == 0 || parts[0].empty()) return false;
+        std::vector<bw::Point> curve;
+        for (size_t i = 1; i < parts.size(); i += 2) {
+            float x, db;
+            if (!Number(parts[i], x) || !Number(parts[i + 1], db) || !std::isfinite(x) ||
+                !(db >= -96.3f && db <= 0.0f) || (!curve.empty() && !(x > curve.back().x)))
+                return false;
+            curve.push_back({x, db, kLinear});
+        }
+        layer.associations.emplace_back(ID(parts[0]), std::move(curve));
+    }
+    bw::NodeBase node;
+    if (!ReadNode(a, words, line.File(), node) || words.plain.empty()) return false;
+    std::vector<uint32_t> children;
+    for (const std::string& word : words.plain) children.push_back(ID(word));
+    for (const auto& association : layer.associations)
+        if (std::find(children.begin(), children.end(), association.first) == children.end()) return false;
+    line.File().records.push_back(bw::Record(SX::SxHirc_Layer, bw::LayerContainerBody(ID(a), node, children, {layer})));
     return true;
 }
 
@@ -306,6 +342,7 @@ std::vector<Verb> HierarchyVerbs() {
         {"random", [](Line& line) { return ContainerVerb(line, "random"); }},
         {"sequence", [](Line& line) { return ContainerVerb(line, "sequence"); }},
         {"switch", SwitchVerb},
+        {"layer", LayerVerb},
         {"bus", [](Line& line) { return BusVerb(line, SX::SxHirc_Bus); }},
         {"motion-bus", [](Line& line) { return BusVerb(line, SX::SxHirc_FeedbackBus); }},
         {"rumble", RumbleVerb},

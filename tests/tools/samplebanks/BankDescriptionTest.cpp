@@ -53,9 +53,32 @@ TEST(BankDescription, MalformedLinesAreRefusedByNumber) {
         "prefetch Nothing 4096",     // no such streamed medium
         "phrase A 200 2 -6 mp3",     // no such encoding
         "phrase A 200 2 -6 pcm pcm",
-        "sound A",               // no media
-        "sound A M P Q",         // two parents
-        "sound A M colour=red",  // unknown option
+        "sound A",                                          // no media
+        "sound A M P Q",                                    // two parents
+        "sound A M colour=red",                             // unknown option
+        "device-sim A 300 3400 30 100 model=164:100",       // past the model table
+        "device-sim A 300 3400 30 100 eq=shelf:1800:6:50",  // no such band
+        "device-sim A 300 3400 30 100 noise=-45:6000",      // a part missing
+        "device-sim A 300 3400 30 100 gate=-50:6",          // a floor above full scale
+        "device-sim A 300 3400 30 100 lofi=8.5:2:60",       // half a bit
+        "device-sim A 300 3400 30 100 hiss=-45",            // no such stage
+        "sine A 1000 -12 0",                                // no length
+        "sine A 1000 3 1",                                  // above full scale
+        "audio-input A loud",
+        "actions A set-pitch:B:3000",  // beyond two octaves
+        "actions A set-lpf:B:101",     // a low-pass above 100
+        "actions A set-volume:B:nan",
+        "actions A set-colour:B:1",                // no such property
+        "actions A pause-all-except:",             // no exception
+        "actions A stop-all-except:B++C",          // an empty exception
+        "actions A set-switch:G",                  // no switch
+        "layer L A B",                             // no cross-fade parameter
+        "layer L crossfade=P",                     // no children
+        "layer L A crossfade=P fade=B:0:-96:1:0",  // a curve for a child it does not hold
+        "layer L A crossfade=P fade=A:0:-96",      // one point
+        "layer L A crossfade=P fade=A:1:-96:0:0",  // x falling
+        "layer L A crossfade=P fade=A:0:-97:1:0",  // below -96.3 dB
+        "layer L A crossfade=P fade=A:0:-9:1:3",   // above 0 dB
         "sound A M db=loud",
         "sound A M rtpc=P:volume:0:0",      // one point
         "sound A M rtpc=P:volume:1:0:0:1",  // x going back
@@ -449,6 +472,8 @@ TEST(BankDescription, ActionsDialoguesConesAndPathsAreWrittenAsTheirRecordsName)
     surface.childParams = {{id("Wash"), false, false, 1, 500, 500}, {id("Rustle"), false, false, 1, 500, 500}};
     bw::Source source;
     source.mediaID = id("M");
+    bw::NodeBase busOnly;
+    busOnly.busID = id("Bus");
     bw::Writer tree;
     // The root, then its leaves sorted by their states' IDs.
     const uint32_t first = std::min(id("Line_1"), id("Line_2")), second = std::max(id("Line_1"), id("Line_2"));
@@ -500,6 +525,56 @@ TEST(BankDescription, ActionsDialoguesConesAndPathsAreWrittenAsTheirRecordsName)
                      bw::ActionBody(id("Room.4"), 0x1002, id("Pad"), {bw::PropI(SX::SxProp_DelayTime, 2000)}, {}, {})),
           bw::Record(SX::SxHirc_Event, bw::EventBody(id("Room"), {id("Room.0"), id("Room.1"), id("Room.2"),
                                                                   id("Room.3"), id("Room.4")}))}},
+        {"actions Pause pause-all-except:Radio+Blip stop:Swell:200 pause:Swell resume:Swell resume-all-except:Radio "
+         "stop-all-except:Radio:100 resume-all",
+         {bw::Record(SX::SxHirc_Action, bw::ActionBody(id("Pause.0"), 0x0208, 0, {}, {},
+                                                       bw::ActiveParams(4, 1, {id("Radio"), id("Blip")}))),
+          bw::Record(SX::SxHirc_Action,
+                     bw::ActionBody(id("Pause.1"), 0x0102, id("Swell"), {bw::PropI(SX::SxProp_TransitionTime, 200)}, {},
+                                    bw::ActiveParams(4, {}))),
+          bw::Record(SX::SxHirc_Action,
+                     bw::ActionBody(id("Pause.2"), 0x0202, id("Swell"), {}, {}, bw::ActiveParams(4, 1, {}))),
+          bw::Record(SX::SxHirc_Action,
+                     bw::ActionBody(id("Pause.3"), 0x0302, id("Swell"), {}, {}, bw::ActiveParams(4, 0, {}))),
+          bw::Record(SX::SxHirc_Action,
+                     bw::ActionBody(id("Pause.4"), 0x0308, 0, {}, {}, bw::ActiveParams(4, 1, {id("Radio")}))),
+          bw::Record(SX::SxHirc_Action,
+                     bw::ActionBody(id("Pause.5"), 0x0108, 0, {bw::PropI(SX::SxProp_TransitionTime, 100)}, {},
+                                    bw::ActiveParams(4, {id("Radio")}))),
+          bw::Record(SX::SxHirc_Action, bw::ActionBody(id("Pause.6"), 0x0304, 0, {}, {}, bw::ActiveParams(4, 1, {}))),
+          bw::Record(SX::SxHirc_Event,
+                     bw::EventBody(id("Pause"), {id("Pause.0"), id("Pause.1"), id("Pause.2"), id("Pause.3"),
+                                                 id("Pause.4"), id("Pause.5"), id("Pause.6")}))}},
+        {"actions Strain set-pitch:Whine:-200:300 set-volume:Whine:-6 set-lfe:Thunder:6 set-lpf:Whine:40 "
+         "reset-pitch:Whine:1000@3000 reset-lpf:Whine set-switch:Gear:Idle unbypass:Voice:2",
+         {bw::Record(SX::SxHirc_Action,
+                     bw::ActionBody(id("Strain.0"), 0x0802, id("Whine"), {bw::PropI(SX::SxProp_TransitionTime, 300)},
+                                    {}, bw::SetValueParams(4, 2, -200.0f, 0.0f, 0.0f, {}))),
+          bw::Record(SX::SxHirc_Action, bw::ActionBody(id("Strain.1"), 0x0A02, id("Whine"), {}, {},
+                                                       bw::SetValueParams(4, 2, -6.0f, 0.0f, 0.0f, {}))),
+          bw::Record(SX::SxHirc_Action, bw::ActionBody(id("Strain.2"), 0x0C02, id("Thunder"), {}, {},
+                                                       bw::SetValueParams(4, 2, 6.0f, 0.0f, 0.0f, {}))),
+          bw::Record(SX::SxHirc_Action, bw::ActionBody(id("Strain.3"), 0x0E02, id("Whine"), {}, {},
+                                                       bw::SetValueParams(4, 2, 40.0f, 0.0f, 0.0f, {}))),
+          bw::Record(SX::SxHirc_Action,
+                     bw::ActionBody(id("Strain.4"), 0x0902, id("Whine"),
+                                    {bw::PropI(SX::SxProp_DelayTime, 3000), bw::PropI(SX::SxProp_TransitionTime, 1000)},
+                                    {}, bw::SetValueParams(4, 0, 0.0f, 0.0f, 0.0f, {}))),
+          bw::Record(SX::SxHirc_Action, bw::ActionBody(id("Strain.5"), 0x0F02, id("Whine"), {}, {},
+                                                       bw::SetValueParams(4, 0, 0.0f, 0.0f, 0.0f, {}))),
+          bw::Record(SX::SxHirc_Action,
+                     bw::ActionBody(id("Strain.6"), 0x1901, 0, {}, {}, bw::GroupValueParams(id("Gear"), id("Idle")))),
+          bw::Record(SX::SxHirc_Action,
+                     bw::ActionBody(id("Strain.7"), 0x1A02, id("Voice"), {}, {}, bw::BypassParams(false, 0x04, {}))),
+          bw::Record(SX::SxHirc_Event,
+                     bw::EventBody(id("Strain"), {id("Strain.0"), id("Strain.1"), id("Strain.2"), id("Strain.3"),
+                                                  id("Strain.4"), id("Strain.5"), id("Strain.6"), id("Strain.7")}))}},
+        {"layer Engine Throb Whine crossfade=Speed fade=Whine:0:-96.3:150:0 bus=Bus",
+         {bw::Record(
+             SX::SxHirc_Layer,
+             bw::LayerContainerBody(
+                 id("Engine"), busOnly, {id("Throb"), id("Whine")},
+                 {{id("Engine.layer"), {}, id("Speed"), {{id("Whine"), {{0.0f, -96.3f, 4}, {150.0f, 0.0f, 4}}}}}}))}},
         {"dialogue Say Line Line_2:Two Line_1:One",
          {bw::Record(SX::SxHirc_Dialogue, bw::DialogueBody(id("Say"), {id("Line")}, 100, 0, tree.Data()))}},
         {"attenuation Front 0:0 100:-24 cone=90:220:-12:50",
@@ -676,6 +751,11 @@ TEST(BankDescription, EffectsAndTheToneGeneratorAreWrittenForTheirPlugins) {
         {"tone-gen A -9 triangle 1400 2800 200 0.005 0.06 -12 0.03 0.06", SX::SxHirc_FxCustom,
          SX::SxPluginKey(SX::SxPluginType_Source, 0, 102), 65},
         {"silence A 0.25 0 1.5", SX::SxHirc_FxCustom, SX::SxPluginKey(SX::SxPluginType_Source, 0, 101), 12},
+        // Every stage written: the block is as long, its switches on.
+        {"device-sim A 300 3400 30 100 model=12:100 eq=peak:1800:6:50 noise=-45:6000:300 gate=-50:-30 lofi=8:2:60",
+         SX::SxHirc_FxShareSet, SX::SxPluginKey(SX::SxPluginType_Effect, 256, 110), 139},
+        {"sine A 1000 -12 0.15", SX::SxHirc_FxCustom, SX::SxPluginKey(SX::SxPluginType_Source, 0, 100), 16},
+        {"audio-input A -6", SX::SxHirc_FxCustom, SX::SxPluginKey(SX::SxPluginType_Source, 0, 200), 4},
     };
     for (const Case& c : kCases) {
         std::vector<samplebanks::NamedBank> banks;
