@@ -46,6 +46,12 @@ GhostEngine_::~GhostEngine_() {
 void GhostEngine_::ReadConfig(ConfigFile& config) {
     settings_.basePath = ReadKey(config, "BasePath");
     settings_.banks = ReadKey(config, "Banks");
+    // An absent list would be read as one bank of the placeholder's name, which no file has.
+    if (settings_.banks == kAbsent) {
+        SD_WARNING(Debug::kLogError, "%s: [%s] names no Banks: only Init.bnk is loaded", config.GetFullPath().c_str(),
+                   config.GetSection().c_str());
+        settings_.banks.clear();
+    }
     // Packages are optional: none when the key is absent.
     settings_.packages = config.GetString("Packages", "").substr(0, kLongestValue);
     // Preparation is off, and nothing prepared, unless the configuration says otherwise.
