@@ -501,8 +501,9 @@ TEST(GameRun, AGameWithoutItsSettingsOrDataSaysWhatIsMissingAndFails) {
                   std::string::npos)
             << r.output;
         EXPECT_NE(r.output.find(", error: " + c.said), std::string::npos) << r.output;
-        if (c.stopsAtOnce)
+        if (c.stopsAtOnce) {
             EXPECT_EQ(qvtest::Occurrences(r.output, c.said), 2u) << "the line and the summary\n" << r.output;
+        }
     }
 }
 

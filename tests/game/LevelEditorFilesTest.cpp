@@ -326,9 +326,9 @@ TEST_F(LevelFilesTest, VersionOneDataHasNoAnglesAndTheWriterAlwaysWritesVersionT
     player->NameObject("Player");
     auto* vehicle = static_cast<QV::PlayerLogic*>(player->AddComponent(SD::CID_Player));
     ASSERT_NE(vehicle, nullptr);
-    vehicle->SetReset(SD::Vec3(1.0f / 3.0f, 2e-7f, -1234567.0f), SD::Vec3(0.0f, 45.5f, 0.0f));
+    vehicle->SetReset(SD::Vec3(1.0f / 3.0f, 2e-7f, -123456.7f), SD::Vec3(0.0f, 45.5f, 0.0f));
     ASSERT_TRUE(editor->SaveLevel("Old"));
-    EXPECT_EQ(tree.Read("Assets/Levels/Old/LevelData.ld"), "2\n0.333333 2e-07 -1.23457e+06\n0 45.5 0\n");
+    EXPECT_EQ(tree.Read("Assets/Levels/Old/LevelData.ld"), "2\n0.333333 2e-07 -123457\n0 45.5 0\n");
     EXPECT_EQ(editor->GetPlayerSpawnAngles().y, 45.5f);
 }
 
@@ -408,8 +408,9 @@ TEST_F(LevelFilesTest, ASavedSpawnPointLoadsBackAsWritten) {
         ASSERT_TRUE(editor->SaveLevel(name.c_str()));
         EXPECT_EQ(tree.Read(file), c.file);
         EXPECT_EQ(qvtest::Occurrences(saving.Text(), "[spawn point]"), c.said ? 1u : 0u) << saving.Text();
-        if (c.said)
+        if (c.said) {
             EXPECT_EQ(qvtest::Occurrences(saving.Text(), file + ": [spawn point]: " + c.said), 1u) << saving.Text();
+        }
         qvtest::StderrCapture loading;
         ASSERT_TRUE(editor->LoadLevel(name.c_str()));
         EXPECT_EQ(qvtest::Occurrences(loading.Text(), "LevelData.ld"), 0u) << loading.Text();

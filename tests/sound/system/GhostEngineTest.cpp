@@ -86,6 +86,7 @@ TEST(GhostEngine, ReadsItsSectionAndUsesTheMarkForAbsentKeys) {
     SD::ConfigFile config(tree.Path("Assets/Config/config.ini"));
     config.SetSection("GhostEngine");
     SD::GhostEngine_ ghost;
+    Debug::GlobalLogger logger;
     qvtest::CapturedLog log;
     ghost.ReadConfig(config);
     EXPECT_STREQ(ghost.GetName(), "GhostEngine");
