@@ -15,6 +15,8 @@ void SupplyWholeGame(SD::Registrations& registrations) {
     SD::SupplySoundSystem(registrations);
     QV::SupplyGameClasses(registrations);
     InstallParticleSounds();
+    registrations.RequireConfiguration(
+        "where the game's scripts, sound banks and objects are (the [Global], [GhostEngine] and [Factory] sections)");
 }
 
 }  // namespace QV

@@ -1,5 +1,6 @@
 #include "app/IntoTheWorld.h"
 
+#include <cstdio>
 #include <string>
 
 #include "engine/Level.h"
@@ -8,7 +9,7 @@
 namespace QV {
 
 std::function<void(unsigned long frames)> IntoTheWorld() {
-    return [](unsigned long) {
+    return [flying = false](unsigned long frames) mutable {
         SD::GameStateManager_* states = SD::GameStateManager_::GetInstance();
         if (!states || !states->GetCurrentLevel() || states->GetPhase() != SD::GameStateManager_::kRun) return;
         // The splash waits on its controls screen for a key a headless run never presses; the
@@ -16,6 +17,12 @@ std::function<void(unsigned long frames)> IntoTheWorld() {
         const std::string running = states->GetCurrentLevel()->GetName();
         if (running == "SplashLevel") SD::GameStateManager_::ChangeLevel("LoadLevel");
         if (running == "MainMenu") SD::GameStateManager_::ChangeLevel("World");
+        // The world runs once its intro is over: from here the vehicle flies. Said once, so that a
+        // run (the damaged-data campaign's) can tell it got that far.
+        if (running == "World" && !flying) {
+            flying = true;
+            std::fprintf(stderr, "quorvanta: flying from frame %lu\n", frames);
+        }
     };
 }
 

@@ -5,7 +5,8 @@
 
 namespace QV {
 
-// Called after every frame (SD::RunOptions::afterFrame).
+// Called after every frame (SD::RunOptions::afterFrame). Once the world's intro is over it prints
+// "quorvanta: flying from frame N" to the error output.
 std::function<void(unsigned long frames)> IntoTheWorld();
 
 }  // namespace QV

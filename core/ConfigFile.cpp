@@ -1,14 +1,13 @@
 #include "core/ConfigFile.h"
 
 #include <cctype>
-#include <cerrno>
 #include <cfloat>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
 #include "core/Logger.h"
+#include "core/NeededData.h"
 #include "platform/os/Profile.h"
 
 namespace SD {
@@ -37,18 +36,12 @@ bool HasStrayBytes(const std::string& line) {
 }
 
 bool IsWholeNumber(const std::string& text) {
+    if (text.empty()) return false;
     size_t i = text[0] == '-' || text[0] == '+' ? 1 : 0;
     if (i == text.size()) return false;
     for (; i < text.size(); ++i)
         if (!std::isdigit(static_cast<unsigned char>(text[i]))) return false;
     return true;
-}
-
-bool IsNumber(const std::string& text) {
-    char* end = nullptr;
-    errno = 0;
-    std::strtod(text.c_str(), &end);
-    return end != text.c_str() && *end == '\0';
 }
 
 }  // namespace
@@ -64,6 +57,19 @@ bool ConfigFile::IsReadable() const {
     const bool readable = std::ferror(file) == 0;
     std::fclose(file);
     return readable;
+}
+
+std::string ConfigFile::WhyUnusable() const {
+    const std::string why = WhyUnreadable(fullPath_);
+    if (!why.empty()) return why;
+    std::ifstream in(fullPath_, std::ios::binary);
+    std::string line;
+    // A settings file is small: its first thousand lines hold a setting or it holds none.
+    for (int number = 0; number < 1000 && std::getline(in, line); ++number) {
+        const std::string t = Trim(line);
+        if (!t.empty() && t[0] != ';' && t[0] != '[' && t.find('=') != std::string::npos) return "";
+    }
+    return "holds no settings";
 }
 
 std::string ConfigFile::ReadText(const std::string& key, const std::string& defaultValue) const {
@@ -105,36 +111,56 @@ double ConfigFile::CheckValue(const std::string& key, const std::string& text, d
 int ConfigFile::GetInt(const std::string& key, int defaultValue, const NumberRange& range) const {
     std::string text;
     if (!FindText(key, text)) return defaultValue;
-    double value = platform::GetProfileInt(section_, key, defaultValue, fullPath_);
-    if (!IsWholeNumber(text))
-        ReportValue(key, text, "a whole number", std::to_string(static_cast<int>(value)));
-    else
-        ParseNumberText(text, value);  // the number as written, beyond an int or not
+    double value = defaultValue;
+    // Text that is no whole number ("nan", "12x0") means nothing: the key keeps its default.
+    if (!IsWholeNumber(Trim(text))) {
+        ReportValue(key, text, "a whole number", NumberText(defaultValue));
+        return defaultValue;
+    }
+    ParseNumberText(text, value);  // the number as written, beyond an int or not
     return static_cast<int>(CheckValue(key, text, value, defaultValue, range, NumberRange::OfInt()));
 }
 
 float ConfigFile::GetFloat(const std::string& key, float defaultValue, const NumberRange& range) const {
-    char text[64];
-    std::snprintf(text, sizeof text, "%f", defaultValue);
-    const std::string read = ReadText(key, text);
-    double value = std::atof(read.c_str());
-    if (!IsNumber(read)) ReportValue(key, read, "a number", std::to_string(static_cast<float>(value)));
+    std::string text;
+    if (!FindText(key, text)) return defaultValue;
+    double value = defaultValue;
+    // Text that is no number ("sixty", "6r.0") means nothing: the key keeps its default.
+    if (!ParseNumberText(text, value)) {
+        ReportValue(key, text, "a number", NumberText(defaultValue));
+        return defaultValue;
+    }
     const NumberRange ofFloat = NumberRange::Between(-FLT_MAX, FLT_MAX, OutOfRange::kRefuse);
-    return static_cast<float>(CheckValue(key, read, value, defaultValue, range, ofFloat));
+    return static_cast<float>(CheckValue(key, text, value, defaultValue, range, ofFloat));
 }
 
 bool ConfigFile::GetBool(const std::string& key, bool defaultValue) const {
-    const std::string read = ReadText(key, defaultValue ? "true" : "false");
-    const std::string value = Lower(read);
-    if (value != "true" && value != "false") ReportValue(key, read, "true or false", "false");
-    return value == "true";
+    const char* choices[] = {"true", "false"};
+    return GetChoice(key, defaultValue ? "true" : "false", choices, 2) == "true";
+}
+
+std::string ConfigFile::GetChoice(const std::string& key, const std::string& defaultValue, const char* const* choices,
+                                  size_t count) const {
+    std::string text;
+    if (!FindText(key, text)) return defaultValue;
+    const std::string value = Lower(Trim(text));
+    std::string names;
+    for (size_t i = 0; i < count; ++i) {
+        if (value == choices[i]) return value;
+        names += i == 0 ? "" : i + 1 == count ? " or " : ", ";
+        names += choices[i];
+    }
+    ReportValue(key, text, names.c_str(), defaultValue);
+    return defaultValue;
 }
 
 bool ConfigFile::ReportDamage() const {
     std::ifstream in(fullPath_, std::ios::binary);
     if (!in || !IsReadable()) return false;
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) return false;
+    // A text editor's UTF-8 byte-order mark is no part of the first line.
+    if (text.compare(0, 3, platform::kByteOrderMark) == 0) text.erase(0, 3);
     int first = 0, count = 0, settings = 0, number = 0;
     const char* fault = nullptr;
     int lastDamaged = 0;

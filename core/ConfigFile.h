@@ -2,6 +2,7 @@
 // The reader of ../Assets/Config/config.ini: typed reads from the current section. A value that
 // does not read as its type is told once; ReportDamage tells, on one line naming the file, what
 // the reads could not: lines that are no setting, names nothing reads, an empty or cut file.
+// Text that does not read as the key's type keeps the key's default, and the line says so.
 #include <set>
 #include <string>
 
@@ -24,13 +25,21 @@ public:
     // False when the file is missing or cannot be read (a folder, no permission): every read
     // then gives its default.
     bool IsReadable() const;
+    // Why the file can give no setting ("is missing", "is a folder", "may not be read (permission
+    // denied)", "holds no settings"); empty when it holds settings to read.
+    std::string WhyUnusable() const;
 
     std::string GetString(const std::string& key, const std::string& defaultValue) const;
     // Numbers go through the number rule: one that is infinite, not a number, beyond its type or
     // outside `range` is told once, naming the file, section, key and the value as written.
     int GetInt(const std::string& key, int defaultValue, const NumberRange& range = NumberRange::OfInt()) const;
     float GetFloat(const std::string& key, float defaultValue, const NumberRange& range = NumberRange::Any()) const;
+    // "true" or "false", in any case.
     bool GetBool(const std::string& key, bool defaultValue) const;
+    // One of `count` lower-case `choices`, the key's text read in any case; other text is told
+    // once and the default taken.
+    std::string GetChoice(const std::string& key, const std::string& defaultValue, const char* const* choices,
+                          size_t count) const;
 
     // Once every setting has been read: one line when a readable file is damaged (a line that
     // is no setting, section or comment; a section or setting nothing read; no setting at all;

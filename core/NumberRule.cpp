@@ -63,6 +63,8 @@ CheckedNumber CheckNumber(double value, const std::string& written, double curre
     } else if (std::isinf(value)) {
         why = "infinite";
         used = current;
+    } else if (range.outside == OutOfRange::kWrap && (value < range.lowest || value > range.highest)) {
+        return {std::fmod(value, range.highest), false};
     } else if (Outside(value, current, range, why, used)) {
         // The field's own range judges first: a count beyond 32 bits is a count too large. Only an
         // end its type cannot hold is judged by the type.

@@ -38,8 +38,10 @@ struct NumberPlace {
     std::string field;
 };
 
-// What a number outside its range becomes.
-enum class OutOfRange { kClamp, kRefuse };
+// What a number outside its range becomes: held to the nearer end, refused (the field keeps what
+// it held), or wrapped round by the upper end (an angle: 123457 degrees is 337), which is the
+// same value in other words and is not told.
+enum class OutOfRange { kClamp, kRefuse, kWrap };
 
 // The numbers a field can mean, both ends included.
 struct NumberRange {
@@ -67,8 +69,8 @@ struct NumberRange {
     static NumberRange Position() { return {-kWorldBound, kWorldBound}; }
     // A transform's scale (a negative one mirrors).
     static NumberRange Scale() { return {-kLargestSize, kLargestSize}; }
-    // An angle, in degrees, either way.
-    static NumberRange Angle() { return {-360.0, 360.0}; }
+    // An angle, in degrees, either way: any turn beyond a whole one wraps round.
+    static NumberRange Angle() { return {-360.0, 360.0, OutOfRange::kWrap}; }
     // A rate of turning, or of speeding up a turn, either way.
     static NumberRange Turn() { return {-kFastestTurn, kFastestTurn}; }
     // A pull on a body, either way.
@@ -83,7 +85,8 @@ struct NumberRange {
     static NumberRange OfInt() { return {INT32_MIN, INT32_MAX, OutOfRange::kRefuse}; }
 };
 
-// What a number read becomes: `used`, and whether that differs from what was written.
+// What a number read becomes: `used`, and whether that differs from what was written (a wrapped
+// angle is the same angle, not changed).
 struct CheckedNumber {
     double used = 0.0;
     bool changed = false;

@@ -13,8 +13,13 @@ std::vector<std::string>& Files() {
     return files;
 }
 
-std::vector<const GameObject*>& Objects() {
-    thread_local std::vector<const GameObject*> objects;
+struct Reading {
+    const GameObject* object;
+    std::string nameInData;
+};
+
+std::vector<Reading>& Objects() {
+    thread_local std::vector<Reading> objects;
     return objects;
 }
 
@@ -29,16 +34,26 @@ const std::string& DataFileScope::Current() {
     return Files().empty() ? kNone : Files().back();
 }
 
-ReadingObjectScope::ReadingObjectScope(const GameObject& object) { Objects().push_back(&object); }
+ReadingObjectScope::ReadingObjectScope(const GameObject& object, const std::string& nameInData) {
+    Objects().push_back({&object, nameInData});
+}
 
 ReadingObjectScope::~ReadingObjectScope() { Objects().pop_back(); }
 
-const GameObject* ReadingObjectScope::Current() { return Objects().empty() ? nullptr : Objects().back(); }
+const GameObject* ReadingObjectScope::Current() { return Objects().empty() ? nullptr : Objects().back().object; }
+
+std::string ReadingObjectScope::NameOf(const GameObject& object) {
+    if (!object.GetName().empty()) return object.GetName();
+    for (auto it = Objects().rbegin(); it != Objects().rend(); ++it)
+        if (it->object == &object) return it->nameInData;
+    return std::string();
+}
 
 std::string OwnerName(const Component& component) {
     const GameObject* owner = component.GetOwner() ? component.GetOwner() : ReadingObjectScope::Current();
     if (!owner) return "(unnamed, not yet placed)";
-    if (!owner->GetName().empty()) return owner->GetName();
+    const std::string name = ReadingObjectScope::NameOf(*owner);
+    if (!name.empty()) return name;
     if (owner->GetBlueprintName().empty()) return "(unnamed, no blueprint)";
     return "(unnamed, blueprint " + owner->GetBlueprintName() + ")";
 }
@@ -46,8 +61,8 @@ std::string OwnerName(const Component& component) {
 std::string DescribeOwner(const Component& component) {
     const GameObject* owner = component.GetOwner() ? component.GetOwner() : ReadingObjectScope::Current();
     if (!owner) return "a component without an object";
-    std::string text = "object [" + owner->GetName() + "]";
-    if (owner->GetName().empty()) text = "an object";
+    const std::string name = ReadingObjectScope::NameOf(*owner);
+    std::string text = name.empty() ? std::string("an object") : "object [" + name + "]";
     if (!owner->GetBlueprintName().empty()) text += " (blueprint [" + owner->GetBlueprintName() + "])";
     if (!DataFileScope::Current().empty()) text += " in [" + DataFileScope::Current() + "]";
     return text;

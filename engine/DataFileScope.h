@@ -22,16 +22,20 @@ public:
 };
 
 // The object whose components are being read: a component is given its owner only when the
-// object is initialised, after its data has been read.
+// object is initialised, after its data has been read. `nameInData` is the name its data gives
+// it (a level object's Name component), which the object takes only once its components are
+// read: a line about an earlier component names the object by it.
 class ReadingObjectScope {
 public:
-    explicit ReadingObjectScope(const GameObject& object);
+    explicit ReadingObjectScope(const GameObject& object, const std::string& nameInData = std::string());
     ~ReadingObjectScope();
     ReadingObjectScope(const ReadingObjectScope&) = delete;
     ReadingObjectScope& operator=(const ReadingObjectScope&) = delete;
 
     // The innermost object being read; null when none is.
     static const GameObject* Current();
+    // The name of `object`: its own, or the one its data gives it while it is being read.
+    static std::string NameOf(const GameObject& object);
 };
 
 // The name of the component's owner (or of the object being read) for a line about it; an

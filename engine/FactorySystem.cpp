@@ -1,5 +1,6 @@
 // The factory as a system: start-up, shutdown, play-state changes, and saving objects.
 #include "core/MessageSystem.h"
+#include "core/NeededData.h"
 #include "core/SharedString.h"
 #include "engine/ChangeActiveState.h"
 #include "engine/Factory.h"
@@ -16,7 +17,15 @@ void Factory_::Initialize() {
                                                        &Factory_::OnChangeActiveState);
         handlerRegistered_ = true;
     }
-    if (!objectManifest_.empty()) LoadObjectManifest(objectManifest_);
+    if (!objectManifest_.empty()) {
+        std::vector<std::string> files;
+        LoadObjectManifest(objectManifest_, &files, false);
+        // Every object of the game comes through this manifest; its own lines have said why.
+        if (files.empty()) {
+            const std::string why = WhyUnreadable(objectManifest_);
+            NoteNeededDataUnread(objectManifest_ + " " + (why.empty() ? std::string("lists no files") : why));
+        }
+    }
 }
 
 void Factory_::Shutdown() {

@@ -22,13 +22,23 @@ void ReportUnregistered(Factory_& factory, const std::string& kind) {
         SD_WARNING(Debug::kLogData, "Component kind [%s] is not registered; objects are made without it.",
                    kind.c_str());
 }
+
+// The name an object's data gives it (its Name component's "Name"), empty when it gives none.
+std::string NameInData(SuperialValue* node) {
+    SuperialValue* components = SuperialValue::FindChildByTag(node, "Components");
+    SuperialValue* name = components ? SuperialValue::FindChildByTag(components, "Name") : nullptr;
+    if (!name || !name->IsContainer()) return std::string();
+    for (SuperialValue* field = name->FirstChild(); field; field = field->Next())
+        if (field->Name() == "Name" && field->Type() == kSuperialString) return field->GetText();
+    return std::string();
+}
 }  // namespace
 
 void GameObject::SetSupportAddingComponentsFromLevelFile(bool support) { g_addComponentsFromLevel = support; }
 
 void GameObject::SerializeIn(SuperialValue* node, GameObject* object, bool fromLevel) {
     if (!node || !object || !node->IsContainer()) return;
-    ReadingObjectScope reading(*object);
+    ReadingObjectScope reading(*object, NameInData(node));
     for (SuperialValue* child = node->FirstChild(); child; child = child->Next()) {
         if (child->Tag() == "Components") {
             SerializeInComponents(child, object, fromLevel);
@@ -106,7 +116,7 @@ void GameObject::SerializeInChildren(SuperialValue* node, GameObject* parent) {
         parent->AttachChild(child);
         SuperialValue* overrides = nameNode->Next();
         if (overrides && overrides->Tag() == "Components") {
-            ReadingObjectScope readingChild(*child);
+            ReadingObjectScope readingChild(*child, NameInData(entry));
             SerializeInComponents(overrides, child, true);
         }
     }

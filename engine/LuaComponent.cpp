@@ -19,6 +19,10 @@ void LuaComponent::VInitialize(bool) {
     LuaDoFile(luaFile_.c_str());
     LuaState* host = GetLuaState();
     if (!host) return;
+    // Both functions are looked for as soon as the script has run: a script that lost one says
+    // so now, not at the first update.
+    CheckLuaFunction(luaFile_.c_str(), *this, "Update Function", updateFunction_.c_str());
+    if (!CheckLuaFunction(luaFile_.c_str(), *this, "Initialize Function", initializeFunction_.c_str())) return;
     lua_State* L = host->L;
     PushRawGlobal(L, initializeFunction_.c_str());
     PushGameObject(L, GetOwner());
@@ -31,7 +35,11 @@ void LuaComponent::VSerialize(IStream& stream, int) {
     stream.Serialize(updateFunction_, "Update Function", "String");
 }
 
-void LuaComponent::VUpdate(float dt) { CallLuaObjectFunction(updateFunction_.c_str(), GetOwner(), dt); }
+void LuaComponent::VUpdate(float dt) {
+    // A function the script does not define is not called (a reload may define it again).
+    if (!CheckLuaFunction(luaFile_.c_str(), *this, "Update Function", updateFunction_.c_str())) return;
+    CallLuaObjectFunction(updateFunction_.c_str(), GetOwner(), dt);
+}
 
 void LuaComponent::VOnRegistered() {
     if (!luaLink_.IsLinked()) GetRegistered().PushBack(this);

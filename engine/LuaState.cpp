@@ -6,6 +6,7 @@
 
 #include "core/ConfigFile.h"
 #include "core/Logger.h"
+#include "engine/DataFileScope.h"
 #include "platform/os/Files.h"
 
 namespace SD {
@@ -100,6 +101,22 @@ void ReportLuaError(lua_State* L, const char* function, const char* file, int li
 void PushRawGlobal(lua_State* L, const char* name) {
     lua_pushstring(L, name ? name : "");
     lua_rawget(L, LUA_GLOBALSINDEX);
+}
+
+bool CheckLuaFunction(const std::string& scripts, const Component& component, const char* field,
+                      const std::string& function) {
+    LuaState* host = GetLuaState();
+    if (!host || function.empty()) return true;
+    lua_State* L = host->L;
+    PushRawGlobal(L, function.c_str());
+    const bool defined = lua_isfunction(L, -1);
+    lua_pop(L, 1);
+    if (defined) return true;
+    const std::string text = (scripts.empty() ? std::string("(no script file)") : scripts) + ": " +
+                             DescribeOwner(component) + ": \"" + field + "\" names function '" + function +
+                             "', which the script does not define; it is not called";
+    if (host->FirstReport(text)) SD_WARNING(Debug::kLogData, "%s", text.c_str());
+    return false;
 }
 
 void DumpLuaStack(lua_State* L) {

@@ -11,6 +11,7 @@ struct lua_State;
 
 namespace SD {
 
+class Component;
 class ConfigFile;
 
 class LuaState {
@@ -75,6 +76,12 @@ void ReportLuaError(lua_State* L, const char* function, const char* file = __bui
 // Pushes the global `name` without running metamethods, so a guarded global table cannot
 // raise an error outside a protected call.
 void PushRawGlobal(lua_State* L, const char* name);
+// True when the global `function` of the published host is a function (or when there is no host
+// or no name, as nothing is called then). Otherwise false, told once per text on one line naming
+// `scripts` (the script files that should define it), the component's object, its `field` that
+// names the function, and that it is not called.
+bool CheckLuaFunction(const std::string& scripts, const Component& component, const char* field,
+                      const std::string& function);
 // Prints every stack slot to standard error; the stack is left unchanged.
 void DumpLuaStack(lua_State* L);
 

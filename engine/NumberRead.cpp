@@ -36,7 +36,8 @@ std::string FieldTrail::Field(const char* label) {
 
 std::string DescribeObject(const GameObject* object) {
     if (!object) return "an object";
-    std::string text = object->GetName().empty() ? "an object" : "object [" + object->GetName() + "]";
+    const std::string name = ReadingObjectScope::NameOf(*object);
+    std::string text = name.empty() ? std::string("an object") : "object [" + name + "]";
     if (!object->GetBlueprintName().empty()) text += " (blueprint [" + object->GetBlueprintName() + "])";
     return text;
 }

@@ -12,16 +12,35 @@
 namespace SD {
 
 namespace {
-// The whole file as text; false, without a report, when it cannot be opened or read.
+// The largest data file read: the largest level is some hundred kilobytes, and a file hundreds
+// of times that is no data of this game, however long it would take to parse.
+constexpr size_t kLargestDataFile = 64u << 20;
+
+// The whole file as text, read once; false, without a report, when it cannot be opened or read,
+// and with one when it is larger than any data file. The text ends at a NUL byte, told.
 bool ReadText(const char* path, std::string& out) {
     std::FILE* file = std::fopen(platform::NativePath(path).c_str(), "rb");
     if (!file) return false;
     char chunk[16384];
     size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) out.append(chunk, got);
+    while (out.size() <= kLargestDataFile && (got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+        out.append(chunk, got);
     const bool failed = std::ferror(file) != 0;
     std::fclose(file);
-    return !failed;
+    if (failed) return false;
+    if (out.size() > kLargestDataFile) {
+        SD_WARNING(Debug::kLogData, "XML file [%s] is larger than %zu bytes: it is no data file and is not read.", path,
+                   kLargestDataFile);
+        out.clear();
+        return false;
+    }
+    const size_t nul = out.find('\0');
+    if (nul != std::string::npos) {
+        SD_WARNING(Debug::kLogData, "XML file [%s] holds a NUL byte at offset %zu: what follows it is not read.", path,
+                   nul);
+        out.resize(nul);
+    }
+    return true;
 }
 
 // The deepest element nesting of the text, counted without parsing (comments, CDATA and

@@ -292,7 +292,23 @@ std::shared_ptr<const MeshData> LoadPhysicsMesh(const std::string& name) {
     } else if (ParseMeshDataFile(bytes, mesh, error, foreign)) {
         return Cache(name, std::move(mesh));
     }
-    if (foreign) return SavePhysicsMesh(name);
+    if (foreign) {
+        // A file holding no mesh is rebuilt from the model, but never written over unseen: what
+        // it held is kept aside, and the line says where.
+        const std::string aside = path + ".unread";
+        if (std::rename(path.c_str(), aside.c_str()) != 0) {
+            SD_WARNING(Debug::kLogError,
+                       "Physics mesh file %s holds no mesh chunk and cannot be moved aside to %s: the mesh is built "
+                       "from the model %s%s and the file is left as it is",
+                       path.c_str(), aside.c_str(), kModelFolder, name.c_str());
+            return BuildPhysicsMesh(name);
+        }
+        SD_WARNING(Debug::kLogError,
+                   "Physics mesh file %s holds no mesh chunk: it is rebuilt from the model %s%s, and the file it held "
+                   "is kept as %s",
+                   path.c_str(), kModelFolder, name.c_str(), aside.c_str());
+        return SavePhysicsMesh(name);
+    }
     SD_WARNING(Debug::kLogError, "Physics mesh file %s: %s; the mesh has no triangles", path.c_str(), error.c_str());
     return Cache(name, MeshData());
 }

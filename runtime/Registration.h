@@ -93,6 +93,11 @@ public:
     bool SupplySystem(const std::string& name, SystemMaker make, bool ownedByCore, SystemPlace place);
     // Logs each refused supply (start-up does so once its logger exists).
     void LogRefusedSupplies() const;
+    // What the supplied program finds through its configuration file (its scripts, its data):
+    // when set, a run whose configuration is missing, unreadable or holds no settings stops
+    // before any system is made, on one line naming the file, why, and this.
+    void RequireConfiguration(const std::string& needs) { configurationNeeds_ = needs; }
+    const std::string& ConfigurationNeeds() const { return configurationNeeds_; }
     // Each of the four receivers below is a seam: the first one installed stays and `Set…`
     // returns whether `it` is the one now; null is refused. They stay for the registrations' life.
     // The receiver gets the window (none: the window goes to nobody).
@@ -165,6 +170,7 @@ private:
 
     // One line per refused supply, in the order they were refused.
     std::vector<std::string> refused_;
+    std::string configurationNeeds_;
     struct Receivers {
         platform::Seam<IWindowReceiver> window{"SD::IWindowReceiver"};
         platform::Seam<IDrawCallCounter> drawCalls{"SD::IDrawCallCounter"};

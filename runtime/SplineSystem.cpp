@@ -193,11 +193,28 @@ bool Spline_System::SaveSpline(const std::vector<Vec3>& points, const std::vecto
         SD_WARNING(Debug::kLogData, "cannot open %s to save spline \"%s\"", path.c_str(), name.c_str());
         return false;
     }
+    // Each number goes through the rule the loader applies, so what is written loads back as it
+    // stands: a point beyond the world is held to it, told in the loader's words, before it is
+    // written.
+    const std::string object = "spline (\"" + name + "\")";
+    auto written = [&](double value, const std::string& field, const NumberRange& range) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%0.6f", value);
+        return CheckNumber(value, text, 0.0, range, NumberPlace{path, object, field}).used;
+    };
+    const NumberRange inWorld = NumberRange::Between(-kWorldBound, kWorldBound);
     bool ok = std::fprintf(f, "%s\n%zu\n", name.c_str(), points.size()) > 0;
-    for (const Vec3& p : points) ok = ok && std::fprintf(f, "%0.6f\n%0.6f\n%0.6f\n", p.x, p.y, p.z) > 0;
+    for (size_t i = 0; i < points.size(); ++i) {
+        const float axes[] = {points[i].x, points[i].y, points[i].z};
+        for (int a = 0; a < 3; ++a)
+            ok = ok && std::fprintf(f, "%0.6f\n",
+                                    written(axes[a], "point " + std::to_string(i) + "." + "xyz"[a], inWorld)) > 0;
+    }
     if (points.size() != 1)
         for (size_t i = 0; i + 1 < points.size(); ++i)
-            ok = ok && std::fprintf(f, "%0.6f\n", i < durations.size() ? durations[i] : 0.0) > 0;
+            ok = ok && std::fprintf(f, "%0.6f\n",
+                                    written(i < durations.size() ? durations[i] : 0.0, "duration " + std::to_string(i),
+                                            NumberRange::NotNegative())) > 0;
     ok = std::fclose(f) == 0 && ok;
     if (!ok) SD_WARNING(Debug::kLogData, "writing spline \"%s\" to %s failed", name.c_str(), path.c_str());
     return ok;

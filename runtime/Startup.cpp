@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/ConfigFile.h"
+#include "core/NeededData.h"
 #include "core/ConfigVars.h"
 #include "core/CrashHandler.h"
 #include "core/EngineCore.h"
@@ -180,7 +181,8 @@ WindowSettings ReadWindowSettings(ConfigFile& config, int screenWidth, int scree
     const NumberRange size = NumberRange::Between(1, kLargestWindowSize, OutOfRange::kRefuse);
     s.width = config.GetInt("Width", 1280, size);
     s.height = config.GetInt("Height", 800, size);
-    std::string fullScreen = config.GetString("Fullscreen", "false");
+    const char* modes[] = {"true", "fake", "false"};
+    const std::string fullScreen = config.GetChoice("Fullscreen", "false", modes, 3);
     if (fullScreen == "true" || fullScreen == "fake") {
         s.width = screenWidth;
         s.height = screenHeight;
@@ -201,7 +203,17 @@ RunSummary RunProgram(const RunOptions& options) {
     SeedRandom();
 
     std::unique_ptr<Core> core(Core::CreateInstance());
+    ForgetNeededDataUnread();
     auto config = std::make_unique<ConfigFile>();
+    Registrations& registrations = StartupRegistrations();
+    const std::string unusable = config->WhyUnusable();
+    if (!unusable.empty() && !registrations.ConfigurationNeeds().empty()) {
+        // The program finds its data through the file: on defaults it would load nothing.
+        summary.error = config->GetFullPath() + " " + unusable + ": it names " + registrations.ConfigurationNeeds() +
+                        "; nothing runs without it";
+        SD_WARNING(Debug::kLogError, "%s", summary.error.c_str());
+        return EndRun(summary, std::move(core), std::move(config), std::move(logger));
+    }
     if (!config->IsReadable())
         SD_WARNING(Debug::kLogError, "%s cannot be read: every setting takes its default",
                    config->GetFullPath().c_str());
@@ -217,7 +229,6 @@ RunSummary RunProgram(const RunOptions& options) {
     // A pool no memory could hold, or none at all, takes the default.
     const int totalObjects =
         config->GetInt("TotalObjects", 10000, NumberRange::Between(1, kLargestObjectPool, OutOfRange::kRefuse));
-    Registrations& registrations = StartupRegistrations();
     registrations.LogRefusedSupplies();
     OwnedSystems systems;
     summary.error = AddSystems(*core, window, totalObjects, registrations, systems);
@@ -261,6 +272,13 @@ RunSummary RunProgram(const RunOptions& options) {
         summary.error = "unknown exception";
     }
     core->RemoveFrameObserver(&bound);
+    // However far it went, a run without data it needed did not do what it was asked.
+    const std::vector<std::string>& unread = NeededDataUnread();
+    if (summary.clean && !unread.empty()) {
+        summary.clean = false;
+        summary.error = "needed data could not be read: " + unread.front();
+        if (unread.size() > 1) summary.error += " (and " + std::to_string(unread.size() - 1) + " more)";
+    }
     summary.frames = core->GetFrameCount();
     summary.state = RunningStateName(*systems.states);
     summary.drawCalls = registrations.CountDrawCalls();

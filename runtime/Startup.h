@@ -16,8 +16,8 @@ struct WindowSettings {
     bool deviceFullScreen = false;  // the graphics device takes the screen
 };
 
-// Section "Window": "true" takes the screen, "fake" covers it with a window, anything else
-// (compared exactly) is a window of Width by Height.
+// Section "Window": "true" takes the screen, "fake" covers it with a window, "false" is a window
+// of Width by Height (read in any case; other text is told and is a window).
 WindowSettings ReadWindowSettings(ConfigFile& config, int screenWidth, int screenHeight);
 
 // A headless run stops when the game quits or after the given frames or seconds (0: no bound).

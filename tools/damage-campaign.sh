@@ -2,21 +2,34 @@
 # The damaged-data campaign: the sample data damaged one file a run, from a list of cases, and the
 # headless game played from the start into the world (--into-world) for long enough to pass the
 # intro and fly on, built with the sanitizers. Each run is classified:
-#   named   - it reached the world cleanly and a line the undamaged run does not print names the file
-#   silent  - it reached the world cleanly and no new line names the file
-#   crashed - a sanitizer reported, the game failed, or it ended before the world
+#   named   - it flew cleanly and a line the undamaged run does not print names the file
+#   silent  - it flew cleanly and no new line names the file
+#   stopped - it ended failed (exit 1) without a sanitizer report, its summary's error or a new line
+#             naming the file: the answer for data the game needs and could not read
+#   legal   - a case marked "legal:" (a value within what its field can mean) flew cleanly and
+#             nothing new named the file, as it should; "told-legal" when something did
+#   unflown - it ran cleanly but its intro was not over ("quorvanta: flying from frame") in time
+#   crashed - a sanitizer reported, the game failed otherwise, or it ended before the world
 #   hung    - it had not ended when its time was up
+# Besides a perl substitution, a case's second field may be !missing, !empty, !folder or
+# !unreadable: the file removed, emptied, replaced by a folder or made unreadable (as root every
+# file stays readable: such a case is "not applied").
 # An undamaged run goes first; its lines are what every damaged run is compared with.
 #   tools/damage-campaign.sh <sanitized game executable> [<cases file>] [<report file>]
-# QV_CAMPAIGN_JOBS (default 2) runs go at once; QV_CAMPAIGN_SECONDS (default 50) each plays;
+# QV_CAMPAIGN_JOBS (default 2) runs go at once; QV_CAMPAIGN_SECONDS (default 90: on a busy machine the
+# sanitized game takes most of a minute to load and pass the 36 s intro) each plays;
 # QV_CAMPAIGN_LIMIT (default 4 x that) ends a run as hung. Run from the project's root.
 set -euo pipefail
+if [ "${1:-}" = "--help" ] || [ "${1:-}" = "-h" ] || [ $# -eq 0 ]; then
+  sed -n '2,/^set -euo/p' "$0" | sed '$d' | sed 's/^# \{0,1\}//'
+  exit 0
+fi
 root=$(pwd)
 game=$(realpath "$1")
 cases=$(realpath "${2:-tools/damage-cases.txt}")
 report=${3:-damage-campaign.txt}
 jobs=${QV_CAMPAIGN_JOBS:-2}
-seconds=${QV_CAMPAIGN_SECONDS:-50}
+seconds=${QV_CAMPAIGN_SECONDS:-90}
 limit=${QV_CAMPAIGN_LIMIT:-$((seconds * 4))}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -36,11 +49,25 @@ play() {
     file=$(printf '%s' "$line" | cut -f1)
     subst=$(printf '%s' "$line" | cut -f2)
     cp "$dir/$file" "$dir/undamaged"
-    perl -0777 -pi -e "$subst" "$dir/$file"
-    if cmp -s "$dir/$file" "$dir/undamaged"; then
-      echo "not applied" >"$dir/rc"
-      return
-    fi
+    case "$subst" in
+      '!missing') rm -f "$dir/$file" ;;
+      '!empty') : >"$dir/$file" ;;
+      '!folder') rm -f "$dir/$file" && mkdir "$dir/$file" ;;
+      '!unreadable')
+        chmod 000 "$dir/$file"
+        if cat "$dir/$file" >/dev/null 2>&1; then
+          echo "not applied" >"$dir/rc"
+          return
+        fi
+        ;;
+      *)
+        perl -0777 -pi -e "$subst" "$dir/$file"
+        if cmp -s "$dir/$file" "$dir/undamaged"; then
+          echo "not applied" >"$dir/rc"
+          return
+        fi
+        ;;
+    esac
   fi
   local rc=0
   (cd "$dir/bin" && timeout -s KILL "$limit" "$game" --into-world --seconds "$seconds" >"$dir/summary.txt" \
@@ -48,20 +75,35 @@ play() {
   echo "$rc" >"$dir/rc"
 }
 
-# The class of the run in folder $1 for damaged file $2, and the first new line naming it.
+# The class of the run in folder $1 for damaged file $2 (case description $3), and the first new
+# line naming it.
 classify() {
-  local dir=$1 file=$2 rc
+  local dir=$1 file=$2 what=$3 rc name new
   rc=$(cat "$dir/rc")
   if [ "$rc" = "not applied" ]; then echo "not-applied"; return; fi
   if [ "$rc" = 137 ]; then echo "hung"; return; fi
-  if grep -qE "ERROR: (Address|Leak)Sanitizer|runtime error:|SUMMARY: (Address|Undefined|Leak)" "$dir/log.txt" ||
-    [ "$rc" != 0 ] || ! grep -q "state World" "$dir/summary.txt"; then
+  name=$(basename "$file")
+  new=$({ grep -hF "$name" "$dir/log.txt" "$dir/summary.txt" || true; } | grep -vxFf "$work/base/lines.txt" |
+    head -1 || true)
+  if grep -qE "ERROR: (Address|Leak)Sanitizer|runtime error:|SUMMARY: (Address|Undefined|Leak)" "$dir/log.txt"; then
     echo "crashed"
     return
   fi
-  local name new
-  name=$(basename "$file")
-  new=$(grep -F "$name" "$dir/log.txt" | grep -vxFf "$work/base/lines.txt" | head -1 || true)
+  if [ "$rc" = 1 ] && grep -q "^quorvanta: failed" "$dir/summary.txt" && [ -n "$new" ]; then
+    echo "stopped	$new"
+    return
+  fi
+  if [ "$rc" != 0 ] || ! grep -q "state World" "$dir/summary.txt"; then
+    echo "crashed"
+    return
+  fi
+  if ! grep -q "^quorvanta: flying from frame" "$dir/log.txt"; then echo "unflown"; return; fi
+  case "$what" in
+    legal:*)
+      if [ -n "$new" ]; then echo "told-legal	$new"; else echo "legal"; fi
+      return
+      ;;
+  esac
   if [ -n "$new" ]; then echo "named	$new"; else echo "silent"; fi
 }
 
@@ -74,8 +116,9 @@ fi
 
 echo "damage-campaign: the undamaged run" >&2
 play "$work/base"
-[ "$(cat "$work/base/rc")" = 0 ] && grep -q "state World" "$work/base/summary.txt" ||
-  { cat "$work/base/log.txt" >&2; echo "damage-campaign: the undamaged game does not reach the world" >&2; exit 1; }
+[ "$(cat "$work/base/rc")" = 0 ] && grep -q "state World" "$work/base/summary.txt" &&
+  grep -q "^quorvanta: flying from frame" "$work/base/log.txt" ||
+  { cat "$work/base/log.txt" >&2; echo "damage-campaign: the undamaged game does not fly in the world" >&2; exit 1; }
 cp "$work/base/log.txt" "$work/base/lines.txt"
 
 count=$(grep -v '^#' "$cases" | grep -vc '^$')
@@ -91,11 +134,11 @@ declare -A totals=()
     n=$((n + 1))
     file=$(printf '%s' "$line" | cut -f1)
     what=$(printf '%s' "$line" | cut -f3)
-    result=$(classify "$work/$n" "$file")
+    result=$(classify "$work/$n" "$file" "$what")
     class=${result%%	*}
     totals[$class]=$((${totals[$class]:-0} + 1))
     said=""
-    [ "$class" = named ] && said=${result#*	}
+    [ "$result" = "$class" ] || said=${result#*	}
     printf '%-11s %s (%s)\n' "$class" "$what" "$file"
     [ -z "$said" ] || printf '            %s\n' "$said"
     [ ! -s "$work/$n/summary.txt" ] || sed 's/^/            /' "$work/$n/summary.txt"
@@ -105,6 +148,6 @@ declare -A totals=()
     fi
   done < <(grep -v '^#' "$cases" | grep -v '^$')
   printf '# totals:'
-  for class in named silent crashed hung not-applied; do printf ' %s %s' "$class" "${totals[$class]:-0}"; done
+  for class in named stopped legal told-legal silent unflown crashed hung not-applied; do printf ' %s %s' "$class" "${totals[$class]:-0}"; done
   printf '\n'
 } | tee "$report"

@@ -25,8 +25,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const float rate = config.GetFloat(key, 60.0f, SD::NumberRange::Between(1, 1000));
             if (size < 1 || size > 16384 || !(rate >= 1.0f && rate <= 1000.0f)) std::abort();
             if (!std::isfinite(config.GetFloat(key, 2.5f))) std::abort();
+            // A choice is one of its words or the default, whatever the text.
+            const char* modes[] = {"true", "fake", "false"};
+            const std::string mode = config.GetChoice(key, "false", modes, 3);
+            if (mode != "true" && mode != "fake" && mode != "false") std::abort();
         }
     }
+    config.WhyUnusable();
     config.ReportDamage();
     return 0;
 }

@@ -97,10 +97,15 @@ public:
     // levels folder: empty, absolute, with "." or ".." parts, or with control characters.
     bool SaveLevel(const char* name);
     bool LoadLevel(const char* name);
+    // A level one of the game's states is made of: a load that fails is noted as data the game
+    // needed and could not read (SD::NoteNeededDataUnread), naming the file and why.
+    bool LoadGameLevel(const char* name);
     void AutoSave(float frameTime);
     static bool IsAcceptableLevelName(const std::string& name);
     // The levels in the levels folder (each a folder holding "objects.xml"), sorted by name.
     static std::vector<std::string> LevelNames();
+    // Why the last LoadLevel failed: the file and what is wrong with it.
+    const std::string& LoadFailure() const { return loadFailure_; }
 
     void SelectObject(SD::GameObject* object);
     // Puts the object at the cursor and edits it; with records it is also initialised, listed
@@ -229,6 +234,7 @@ private:
     std::vector<double> redoTimes_;
     std::vector<DebugText> debugText_;
     bool fileDropRegistered_ = false;
+    std::string loadFailure_;
 };
 
 }  // namespace QV

@@ -2,6 +2,7 @@
 // "objects.xml" (the template's layers, then "Main", then one layer per group) in
 // "../Assets/Levels/<name>/", and the autosaves in time-stamped sub-folders.
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "core/FilePath.h"
 #include "core/FileUtil.h"
 #include "core/Logger.h"
+#include "core/NeededData.h"
 #include "core/NumberRule.h"
 #include "engine/Factory.h"
 #include "engine/GameObject.h"
@@ -61,10 +63,29 @@ bool MakeLevelFolder(const std::string& name) {
     return true;
 }
 
-std::string Vec3Line(const SD::Vec3& v) {
-    std::ostringstream line;
-    line << v.x << ' ' << v.y << ' ' << v.z << '\n';
-    return line.str();
+// A number of the spawn point as the file holds it: the stream's six significant digits.
+std::string SpawnText(float value) {
+    std::ostringstream text;
+    text << value;
+    return text.str();
+}
+
+const char* const kPositionFields[] = {"position[0]", "position[1]", "position[2]"};
+const char* const kAngleFields[] = {"angles[0]", "angles[1]", "angles[2]"};
+
+// The line of three numbers the reader takes back as they stand: each number is first put
+// through the rule the reader applies (`range`), so a value the reader would hold is held here,
+// told in the reader's words, and an angle beyond a turn is written wrapped.
+std::string SpawnLine(const SD::Vec3& v, const std::string& file, const char* const* fields,
+                      const SD::NumberRange& range) {
+    const float members[] = {v.x, v.y, v.z};
+    std::string line;
+    for (int i = 0; i < 3; ++i) {
+        const float written = static_cast<float>(
+            SD::CheckNumber(members[i], SpawnText(members[i]), 0.0, range, {file, "[spawn point]", fields[i]}).used);
+        line += (i ? " " : "") + SpawnText(written);
+    }
+    return line + "\n";
 }
 
 struct LevelData {
@@ -85,6 +106,46 @@ bool ReadLevelNumber(std::istream& in, const std::string& file, const char* fiel
     return true;
 }
 
+// The spawn point's file is three short lines; more than this is no level data of this editor.
+constexpr size_t kLargestLevelData = 64 * 1024;
+
+// The bytes of the level data, read once and no further than the most it can hold; false (told
+// when the file is there but too long or unreadable) when they cannot be had.
+bool ReadLevelData(const std::string& path, std::vector<unsigned char>& bytes) {
+    bytes.clear();
+    errno = 0;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        // A missing file is a level not yet saved; any other reason is told.
+        if (errno != ENOENT)
+            SD_WARNING(Debug::kLogData, "Level data [%s] %s.", path.c_str(), SD::WhyUnreadable(path).c_str());
+        return false;
+    }
+    unsigned char chunk[4096];
+    size_t got = 0;
+    while (bytes.size() <= kLargestLevelData && (got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) {
+        SD_WARNING(Debug::kLogData, "Level data [%s] %s.", path.c_str(), SD::WhyUnreadable(path).c_str());
+        return false;
+    }
+    if (bytes.size() > kLargestLevelData) {
+        SD_WARNING(Debug::kLogData, "Level data [%s] is longer than %zu bytes: it is no level data and is not read.",
+                   path.c_str(), kLargestLevelData);
+        return false;
+    }
+    // Nothing of a spawn point follows a NUL byte: the text ends there, and that is told.
+    const auto nul = std::find(bytes.begin(), bytes.end(), static_cast<unsigned char>(0));
+    if (nul != bytes.end()) {
+        SD_WARNING(Debug::kLogData, "Level data [%s] holds a NUL byte at offset %zu: what follows it is not read.",
+                   path.c_str(), static_cast<size_t>(nul - bytes.begin()));
+        bytes.erase(nul, bytes.end());
+    }
+    return true;
+}
+
 bool ParseLevelData(const std::vector<unsigned char>& bytes, const std::string& file, LevelData* data) {
     std::istringstream in(std::string(bytes.begin(), bytes.end()));
     // A version this code does not write reads as the first, which has no angles.
@@ -93,17 +154,15 @@ bool ParseLevelData(const std::vector<unsigned char>& bytes, const std::string& 
                          version))
         return false;
     data->version = static_cast<int>(version);
-    const char* position[] = {"position[0]", "position[1]", "position[2]"};
-    const char* angles[] = {"angles[0]", "angles[1]", "angles[2]"};
     data->position = SD::Vec3();
     data->angles = SD::Vec3();
     float* at[] = {&data->position.x, &data->position.y, &data->position.z};
     float* turned[] = {&data->angles.x, &data->angles.y, &data->angles.z};
     for (int i = 0; i < 3; ++i)
-        if (!ReadLevelNumber(in, file, position[i], SD::NumberRange::Position(), *at[i])) return false;
+        if (!ReadLevelNumber(in, file, kPositionFields[i], SD::NumberRange::Position(), *at[i])) return false;
     if (data->version != kDataVersion) return true;
     for (int i = 0; i < 3; ++i)
-        if (!ReadLevelNumber(in, file, angles[i], SD::NumberRange::Angle(), *turned[i])) return false;
+        if (!ReadLevelNumber(in, file, kAngleFields[i], SD::NumberRange::Angle(), *turned[i])) return false;
     return true;
 }
 
@@ -211,42 +270,59 @@ bool LevelEditor::SaveLevel(const char* name) {
 
     const std::string folder = LevelFolder(name);
     if (SD::SuperialDataMap::WriteToFile((folder + "objects.xml").c_str(), *document) == 0) return false;
-    const std::string data = std::to_string(kDataVersion) + "\n" + Vec3Line(spawnPosition_) + Vec3Line(spawnAngles_);
-    return SD::WriteWholeFile(folder + "LevelData.ld", nullptr, 0, data.data(), data.size());
+    const std::string dataPath = folder + "LevelData.ld";
+    const std::string data = std::to_string(kDataVersion) + "\n" +
+                             SpawnLine(spawnPosition_, dataPath, kPositionFields, SD::NumberRange::Position()) +
+                             SpawnLine(spawnAngles_, dataPath, kAngleFields, SD::NumberRange::Angle());
+    return SD::WriteWholeFile(dataPath, nullptr, 0, data.data(), data.size());
 }
 
 bool LevelEditor::LoadLevel(const char* name) {
+    loadFailure_.clear();
     if (!name || !IsAcceptableLevelName(name)) {
         SD_WARNING(Debug::kLogData, "Level name [%s] is refused: it is empty or leaves the levels folder.",
                    name ? name : "(null)");
+        loadFailure_ = std::string("level name [") + (name ? name : "(null)") + "] is refused";
         return false;
     }
     // Both files are checked before the current level is cleared.
     const std::string folder = LevelFolder(name);
+    const std::string dataPath = folder + "LevelData.ld";
     std::vector<unsigned char> bytes;
-    if (!SD::ReadWholeFile(folder + "LevelData.ld", bytes)) {
-        levelName_ = name;
-        MakeLevelFolder(name);
+    if (!ReadLevelData(dataPath, bytes)) {
+        const std::string why = SD::WhyUnreadable(dataPath);
+        loadFailure_ = dataPath + " " + (why.empty() ? std::string("is longer than any level data") : why);
+        // A level without its data is a new level: the next save makes it. A file that is there
+        // but cannot be read is never taken for one, so no save writes over it.
+        if (why == "is missing") {
+            levelName_ = name;
+            MakeLevelFolder(name);
+        }
         return false;
     }
     LevelData data;
-    if (!ParseLevelData(bytes, folder + "LevelData.ld", &data)) {
+    if (!ParseLevelData(bytes, dataPath, &data)) {
         SD_WARNING(Debug::kLogData,
-                   "Level data [%sLevelData.ld] is malformed: a version and three numbers (and for version 2 "
-                   "three more) were expected.",
-                   folder.c_str());
+                   "Level data [%s] is malformed: a version and three numbers (and for version 2 three more) were "
+                   "expected.",
+                   dataPath.c_str());
+        loadFailure_ = dataPath + " is malformed";
         return false;
     }
     const std::string objectsPath = folder + "objects.xml";
     std::unique_ptr<SD::SuperialDataMap> document = SD::SuperialDataMap::createFromFile(objectsPath.c_str());
     if (!document) {
-        SD_WARNING(Debug::kLogData, "Level objects [%s] cannot be read; the level was left as it was.",
-                   objectsPath.c_str());
+        const std::string why = SD::WhyUnreadable(objectsPath);
+        loadFailure_ = objectsPath + " " + (why.empty() ? std::string("is not readable XML data") : why);
+        SD_WARNING(Debug::kLogData, "Level objects %s; the level was left as it was.", loadFailure_.c_str());
         return false;
     }
     ClearLevel();
     SD::LevelLayerFile* file = SD::LevelLayerManager::LoadLayerFile(objectsPath);
-    if (!file) return false;
+    if (!file) {
+        loadFailure_ = objectsPath + " holds no level layers";
+        return false;
+    }
     spawnPosition_ = data.position;
     spawnAngles_ = data.angles;
     // Every save copies the template's layers afresh; kept as groups they would be written a
@@ -279,6 +355,13 @@ bool LevelEditor::LoadLevel(const char* name) {
     loadedObjects_ = std::move(document);
     levelName_ = name;
     return true;
+}
+
+bool LevelEditor::LoadGameLevel(const char* name) {
+    if (LoadLevel(name)) return true;
+    SD_WARNING(Debug::kLogError, "Level [%s] cannot be loaded: %s", name ? name : "(null)", loadFailure_.c_str());
+    SD::NoteNeededDataUnread(loadFailure_);
+    return false;
 }
 
 size_t LevelEditor::AddLoadedLayer(const std::string& layer, const std::vector<SD::GameObjectHandle>& handles,

@@ -15,6 +15,8 @@ void Button::VSerialize(SD::IStream& stream, int) {
     stream.Serialize(downTexture, "Down Texture", "String");
 }
 
+void Button::VInitialize(bool) { CheckScript(onTrigger, "OnTrigger Function"); }
+
 void Button::Step(bool focused, float dt) {
     if (!focused) {
         if (state_ != kUp) SetSpriteTexture(GetOwner(), upTexture);
@@ -29,7 +31,7 @@ void Button::Step(bool focused, float dt) {
             SetSpriteTexture(GetOwner(), downTexture);
             state_ = kDown;
         }
-        CallScript(onTrigger, dt);
+        CallScript(onTrigger, "OnTrigger Function", dt);
         AudioLogic_::PostEvent("Play_FireflyMainMenu", nullptr);
         return;
     }

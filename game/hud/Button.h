@@ -16,6 +16,8 @@ public:
     SD::ComponentID VGetID() const override { return SD::CID_Button; }
     int VGetVersion() const override { return 0; }
     void VSerialize(SD::IStream& stream, int version) override;
+    // Tells now when the scripts do not define the function it calls.
+    void VInitialize(bool fromScript) override;
 
     void Step(bool focused, float dt);
     int GetState() const { return state_; }

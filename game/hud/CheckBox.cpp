@@ -17,9 +17,13 @@ void CheckBox::VSerialize(SD::IStream& stream, int) {
 }
 
 void CheckBox::VInitialize(bool) {
+    CheckScript(onCheck, "OnCheck Function");
+    CheckScript(onUncheck, "OnUncheck Function");
     if (SD::LuaState* lua = SD::GetLuaState()) {
         bool state = checked_;
-        if (!queryState.empty() && lua->executeFunction(queryState.c_str(), ":b", &state)) checked_ = state;
+        if (!queryState.empty() && CheckScript(queryState, "QueryState Function") &&
+            lua->executeFunction(queryState.c_str(), ":b", &state))
+            checked_ = state;
     }
     previous_ = checked_;
     SetSpriteTexture(GetOwner(), checked_ ? checkedTexture : uncheckedTexture);
@@ -28,7 +32,7 @@ void CheckBox::VInitialize(bool) {
 void CheckBox::Toggle(float dt) {
     checked_ = !checked_;
     SetSpriteTexture(GetOwner(), checked_ ? checkedTexture : uncheckedTexture);
-    CallScript(checked_ ? onCheck : onUncheck, dt);
+    CallScript(checked_ ? onCheck : onUncheck, checked_ ? "OnCheck Function" : "OnUncheck Function", dt);
 }
 
 void CheckBox::Step(bool focused, float dt) {

@@ -44,6 +44,12 @@ HudSystem::~HudSystem() {
 
 HudSystem* HudSystem::GetInstance() { return g_instance; }
 
+std::string HudSystem::WidgetScriptNames() {
+    std::string names;
+    for (const char* script : kWidgetScripts) names += (names.empty() ? "" : " and ") + std::string(script);
+    return names;
+}
+
 void HudSystem::RunWidgetScripts() {
     SD::LuaState* lua = SD::GetLuaState();
     if (!lua) return;

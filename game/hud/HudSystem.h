@@ -27,6 +27,8 @@ class HudCollector;
 
 class HudSystem : public SD::ISystem {
 public:
+    // The widget scripts' file names, for a line about a function they should define.
+    static std::string WidgetScriptNames();
     HudSystem();
     ~HudSystem() override;
     HudSystem(const HudSystem&) = delete;

@@ -10,7 +10,7 @@ namespace QV {
 
 void World_EscortMission::Load() {
     BindPauseKeys(bindings_);
-    if (LevelEditor* editor = LevelEditor::Peek()) editor->LoadLevel("World_EscortMission");
+    if (LevelEditor* editor = LevelEditor::Peek()) editor->LoadGameLevel("World_EscortMission");
     if (SD::GameObject* player = CreatePlayerWithWings(nullptr)) player->Initialize(false);
     CreatePlayerCamera();
     CreateNamed("Hud/Wbar1", "Wbar1");

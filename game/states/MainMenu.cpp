@@ -24,7 +24,7 @@ void MainMenu::Load() {
 
     if (HudSystem* hud = HudSystem::GetInstance())
         if (SD::GameObject* menu = hud->CreateHud("MainMenu")) menu->Initialize(false);
-    if (LevelEditor* editor = LevelEditor::Peek()) editor->LoadLevel("MainMenu");
+    if (LevelEditor* editor = LevelEditor::Peek()) editor->LoadGameLevel("MainMenu");
     // The menu's scene is drawn under its sky.
     if (Aperture::Graphics_* graphics = Aperture::Graphics_::Peek()) graphics->SetSkyEnabled(true);
 

@@ -88,7 +88,7 @@ void SowlarTestBed::Load() { bindings_.BindDigital("Quit", SD::key_ESCAPE); }
 
 void Graphics_Test::Load() {
     LevelEditor* editor = LevelEditor::Peek();
-    if (editor) editor->LoadLevel("Graphics_Test");
+    if (editor) editor->LoadGameLevel("Graphics_Test");
     SD::Component* camera = CameraOf(CreateNamed("ViewSpace/Camera", nullptr));
     if (editor && camera) editorscene::ActivateCamera(camera);
     CreateNamed("ObjectTemplates/Point", "mannequin");
@@ -97,7 +97,7 @@ void Graphics_Test::Load() {
 
 void Logic_Test::Load() {
     LevelEditor* editor = LevelEditor::Peek();
-    if (editor) editor->LoadLevel("Logic_Test");
+    if (editor) editor->LoadGameLevel("Logic_Test");
     SowlarSystem_::GetInstance().ResetCycle();
     SD::Vec3 start;
     if (editor) start = editor->GetPlayerSpawnPos();

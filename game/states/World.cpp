@@ -114,7 +114,7 @@ void World::Load() {
     for (const Named& hud : kStoryHud) CreateNamed(hud.blueprint, hud.name);
 
     LevelEditor* editor = LevelEditor::Peek();
-    if (editor) editor->LoadLevel("World_v6");
+    if (editor) editor->LoadGameLevel("World_v6");
 
     SD::Vec3 start, angles;
     if (editor) {

@@ -30,7 +30,8 @@ bool FindValue(const std::string& section, const std::string& key, const std::st
     std::string line;
     bool inSection = false;
     bool sectionSeen = false;
-    while (std::getline(in, line)) {
+    for (bool first = true; std::getline(in, line); first = false) {
+        if (first && line.compare(0, 3, kByteOrderMark) == 0) line.erase(0, 3);
         if (!line.empty() && line.back() == '\r') line.pop_back();
         std::string t = Trim(line);
         if (t.empty() || t[0] == ';') continue;

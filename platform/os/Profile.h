@@ -2,11 +2,15 @@
 // Reading profile (INI) files: sections and keys match without
 // regard to case, the first of duplicate sections or keys wins, lines starting with ';' are
 // comments, white space around names and values is dropped, and a value in matching quotes
-// loses them. The file is opened on every read and never held.
+// loses them. A UTF-8 byte-order mark before the first line is skipped. The file is opened on
+// every read and never held.
 #include <cstddef>
 #include <string>
 
 namespace platform {
+
+// What some text editors write before the first line of a UTF-8 file.
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 
 struct ProfileString {
     std::string value;

@@ -46,6 +46,12 @@ GhostEngine_::~GhostEngine_() {
 void GhostEngine_::ReadConfig(ConfigFile& config) {
     settings_.basePath = ReadKey(config, "BasePath");
     settings_.banks = ReadKey(config, "Banks");
+    // An absent list would be read as one bank of the placeholder's name, which no file has.
+    if (settings_.banks == kAbsent) {
+        SD_WARNING(Debug::kLogError, "%s: [%s] names no Banks: only Init.bnk is loaded", config.GetFullPath().c_str(),
+                   config.GetSection().c_str());
+        settings_.banks.clear();
+    }
     // Packages are optional: none when the key is absent.
     settings_.packages = config.GetString("Packages", "").substr(0, kLongestValue);
     // Preparation is off, and nothing prepared, unless the configuration says otherwise.
@@ -55,8 +61,9 @@ void GhostEngine_::ReadConfig(ConfigFile& config) {
     const std::string device = config.GetString("StreamDevice", "Blocking");
     settings_.deferredStreams = device == "Deferred";
     if (device != "Deferred" && device != "Blocking")
-        SD_WARNING(Debug::kLogError, "[GhostEngine] StreamDevice=%s is neither Blocking nor Deferred: Blocking is used",
-                   device.c_str());
+        SD_WARNING(Debug::kLogError,
+                   "%s: [GhostEngine] StreamDevice=%s is neither Blocking nor Deferred: Blocking is used",
+                   config.GetFullPath().c_str(), device.c_str());
     // Bytes a millisecond, more than none (a read of none would never end), and a priority of 0 to 100.
     settings_.bankReadThroughput = config.GetFloat("BankReadThroughput", settings_.bankReadThroughput,
                                                    SD::NumberRange::Between(0.001, 1.0e9, SD::OutOfRange::kRefuse));

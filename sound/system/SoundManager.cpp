@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/Logger.h"
+#include "core/NeededData.h"
 #include "engine/GameObject.h"
 #include "sound/engine/bank/SxBankCalls.h"
 #include "sound/engine/lower/CSxLEngine.h"
@@ -16,6 +17,7 @@
 #include "sound/plugins/studio/StudioPlugins.h"
 #include "sound/plugins/synth/SxSourcePluginsRegistry.h"
 #include "sound/stream/manager/SxStreamMgr.h"
+#include "sound/system/ResultWords.h"
 #include "sound/system/SxBankHooks.h"
 
 namespace SD {
@@ -82,7 +84,7 @@ bool Manager::StartEngine() {
     memory.maxPools = kMaxPools;
     SX::SXRESULT result = SX::MemoryMgr::Init(&memory);
     if (result != SX::SX_Success) {
-        Fail("SX::MemoryMgr::Init() returned SXRESULT " + std::to_string(result));
+        Fail("SX::MemoryMgr::Init() failed: " + ResultWords(result));
         return false;
     }
     memoryStarted_ = true;
@@ -98,7 +100,7 @@ bool Manager::StartEngine() {
     if (settings_.deferredStreams) device.schedulerTypeFlags = SX::SX_SCHEDULER_DEFERRED_LINED_UP;
     result = lowLevelIO_.Init(device);
     if (result != SX::SX_Success) {
-        Fail("m_lowLevelIO.Init() returned SXRESULT " + std::to_string(result));
+        Fail("m_lowLevelIO.Init() failed: " + ResultWords(result));
         return false;
     }
     SX::SxInitSettings init;
@@ -113,7 +115,7 @@ bool Manager::StartEngine() {
     platform.bankThread.stackSize = std::max(platform.bankThread.stackSize, kThreadStack);
     result = SX::SoundEngine::Init(&init, &platform);
     if (result != SX::SX_Success) {
-        Fail("SX::SoundEngine::Init() returned SXRESULT " + std::to_string(result));
+        Fail("SX::SoundEngine::Init() failed: " + ResultWords(result));
         return false;
     }
     engineStarted_ = true;
@@ -124,12 +126,12 @@ bool Manager::StartEngine() {
                  : SX::SX_InvalidParameter;
     if (result != SX::SX_Success)
         Fail("the bank read settings (BankReadThroughput " + std::to_string(settings_.bankReadThroughput) +
-             ", BankReadPriority " + std::to_string(priority) + ") were refused: SXRESULT " + std::to_string(result));
+             ", BankReadPriority " + std::to_string(priority) + ") were refused: " + ResultWords(result));
     // The engine runs on without a device, into a sink that nobody hears.
     if (!SX::CSxLEngine::UsingDeviceSink()) Fail("no sound output device: the sound is not heard");
     result = StartMusicEngine();
     if (result != SX::SX_Success) {
-        Fail("SX::MusicEngine::Init() returned SXRESULT " + std::to_string(result));
+        Fail("SX::MusicEngine::Init() failed: " + ResultWords(result));
         return false;
     }
     musicStarted_ = true;
@@ -140,7 +142,7 @@ bool Manager::StartEngine() {
     SX::RegisterVorbisCodec();
     result = SX::RegisterMotionPlugins();
     if (result != SX::SX_Success) {
-        Fail("the motion plug-ins did not register: SXRESULT " + std::to_string(result));
+        Fail("the motion plug-ins did not register: " + ResultWords(result));
         return false;
     }
     SX::MotionEngine::AddPlayerMotionDevice(0, 0, SX::kRumbleDeviceID, nullptr);
@@ -165,7 +167,7 @@ void Manager::Init() {
         if (result == SX::SX_Success || result == SX::SX_LanguageNotLoaded)
             packages_.push_back(id);
         else
-            Fail("package \"" + package + "\" did not load: SXRESULT " + std::to_string(result));
+            Fail("package \"" + package + "\" did not load: " + ResultWords(result));
     }
     LoadBank(kInitBank);
     for (const std::string& bank : SplitNames(settings_.banks)) LoadBank(bank);
@@ -180,7 +182,7 @@ void Manager::PrepareEvents() {
         if (result == SX::SX_Success)
             preparedEvents_.push_back(id);
         else
-            Fail("event \"" + name + "\" was not prepared: SXRESULT " + std::to_string(result));
+            Fail("event \"" + name + "\" was not prepared: " + ResultWords(result));
     }
 }
 
@@ -201,7 +203,7 @@ void Manager::KeepPrepared(uint32_t groupType, uint32_t group, const std::vector
         if (result == SX::SX_Success)
             prepared.values.insert(prepared.values.end(), fresh.begin(), fresh.end());
         else
-            Fail("values of group " + std::to_string(group) + " were not prepared: SXRESULT " + std::to_string(result));
+            Fail("values of group " + std::to_string(group) + " were not prepared: " + ResultWords(result));
     }
     if (!gone.empty() && SX::SoundEngine::PrepareGameSyncs(SX::SxPreparation_Unload, groupType, group, gone.data(),
                                                            static_cast<uint32_t>(gone.size())) == SX::SX_Success) {
@@ -224,7 +226,9 @@ void Manager::LoadBank(const std::string& name) {
     SX::SxBankID id = 0;
     lastBankResult_ = SX::SoundEngine::LoadBank(Widen(name).c_str(), kDefaultPool, id);
     if (lastBankResult_ != SX::SX_Success) {
-        Fail("bank \"" + name + "\" did not load: SXRESULT " + std::to_string(lastBankResult_));
+        Fail("bank \"" + name + "\" did not load: " + ResultWords(lastBankResult_));
+        // The banks the configuration names hold every sound of the game.
+        SD::NoteNeededDataUnread("sound bank \"" + settings_.basePath + name + "\": " + ResultWords(lastBankResult_));
         return;
     }
     banks_[name] = id;

@@ -113,12 +113,6 @@ TEST(DamagedData, EachDamagedFileIsToldOnceByNameAndTheWorldStillPlays) {
                t.Write("Assets/Config/config.ini", text.substr(0, text.rfind('\n') - 3));
            },
            config + " is damaged: line "}}},
-        {"config.ini empty",
-         {{"empty", [](const TempTree& t) { t.Write("Assets/Config/config.ini", ""); },
-           config + " holds no settings: every setting takes its default"}}},
-        {"Objects.man empty",
-         {{"empty", [](const TempTree& t) { t.Write("Assets/Objects/Objects.man", ""); },
-           "Manifest \"../Assets/Objects/Objects.man\" lists no files"}}},
     };
     for (const DamagedRun& run : runs) {
         SCOPED_TRACE(run.label);

@@ -151,7 +151,6 @@ TEST(GameRun, APoolTooSmallForTheWorldIsToldOnceByItsSetting) {
 // A damaged copy of the sample data runs to its bound, and each damage is told once, on a line
 // of its own that names the file and what will not work; the summary keeps its own line.
 TEST(GameRun, DamagedDataIsReportedOnceByFile) {
-    const std::string configLine = "../Assets/Config/config.ini cannot be read: every setting takes its default";
     struct Damage {
         const char* label;
         std::function<void(const qvtest::TempTree&)> apply;
@@ -159,17 +158,6 @@ TEST(GameRun, DamagedDataIsReportedOnceByFile) {
         std::vector<std::string> lines;
     };
     const Damage damages[] = {
-        {"config.ini missing",
-         [](const qvtest::TempTree& t) { std::filesystem::remove(t.Path("Assets/Config/config.ini")); },
-         "5",
-         {configLine}},
-        {"config.ini a folder",
-         [](const qvtest::TempTree& t) {
-             std::filesystem::remove(t.Path("Assets/Config/config.ini"));
-             std::filesystem::create_directory(t.Path("Assets/Config/config.ini"));
-         },
-         "5",
-         {configLine}},
         {"template broken, stacks cut, sprite effects gone, a script failing every frame",
          [](const qvtest::TempTree& t) {
              t.Write("Assets/Levels/template.xml", "<LevelLayers><LevelLayer name=\"Sky\"");
@@ -449,9 +437,19 @@ TEST(GameRun, TheSavedSoundHoldsTheMenusMusicAndAFaultySoundFileIsToldOnce) {
         // machine, and each frame lasts at least 1/62 s, so the run ends with the menu some
         // seconds in, however long the loading took.
         Result r = RunGame("--frames 400 --wav " + wav);
-        EXPECT_EQ(r.exitCode, 0) << r.output;
-        EXPECT_NE(r.output.find("quorvanta: clean: frames 400, state MainMenu,"), std::string::npos) << r.output;
-        EXPECT_EQ(qvtest::Occurrences(r.output, "Sound: bank \"Missing.bnk\" did not load"), faulty ? 1u : 0u)
+        // The game plays on without the bank, but a run without data it was told to load failed.
+        EXPECT_EQ(r.exitCode, faulty ? 1 : 0) << r.output;
+        EXPECT_NE(
+            r.output.find(std::string("quorvanta: ") + (faulty ? "failed" : "clean") + ": frames 400, state MainMenu,"),
+            std::string::npos)
+            << r.output;
+        EXPECT_EQ(qvtest::Occurrences(r.output, "Sound: bank \"Missing.bnk\" did not load: the file is missing"),
+                  faulty ? 1u : 0u)
+            << r.output;
+        EXPECT_EQ(qvtest::Occurrences(r.output,
+                                      "error: needed data could not be read: sound bank "
+                                      "\"../Assets/Sound/Missing.bnk\": the file is missing"),
+                  faulty ? 1u : 0u)
             << r.output;
         EXPECT_EQ(qvtest::Occurrences(r.output, "Sound: package \"Broken.sxpk\" did not load"), faulty ? 1u : 0u)
             << r.output;
@@ -466,6 +464,65 @@ TEST(GameRun, TheSavedSoundHoldsTheMenusMusicAndAFaultySoundFileIsToldOnce) {
             EXPECT_TRUE(heard) << "music at " << from;
         }
         EXPECT_LT(sound.Peak(), 0.99f);
+    }
+}
+
+// Without its settings the game cannot find its data: it stops at once, on one line naming the
+// file, why and what the file tells it, and exits failed. Without a file the game needs (its
+// object manifest, a level's files) it plays on to its bound but ends failed, naming the file.
+TEST(GameRun, AGameWithoutItsSettingsOrDataSaysWhatIsMissingAndFails) {
+    const std::string needs = ": it names where the game's scripts, sound banks and objects are";
+    struct Case {
+        const char* label;
+        std::function<void(const qvtest::TempTree&)> apply;
+        std::string said;  // in the log and in the summary's error
+        bool stopsAtOnce;
+    };
+    const Case cases[] = {
+        {"config.ini missing",
+         [](const qvtest::TempTree& t) { std::filesystem::remove(t.Path("Assets/Config/config.ini")); },
+         "../Assets/Config/config.ini is missing" + needs, true},
+        {"config.ini a folder",
+         [](const qvtest::TempTree& t) {
+             std::filesystem::remove(t.Path("Assets/Config/config.ini"));
+             std::filesystem::create_directory(t.Path("Assets/Config/config.ini"));
+         },
+         "../Assets/Config/config.ini is a folder, not a file" + needs, true},
+        {"config.ini empty", [](const qvtest::TempTree& t) { t.Write("Assets/Config/config.ini", ""); },
+         "../Assets/Config/config.ini holds no settings" + needs, true},
+        {"config.ini comments only",
+         [](const qvtest::TempTree& t) { t.Write("Assets/Config/config.ini", "; settings\n[Window]\n"); },
+         "../Assets/Config/config.ini holds no settings" + needs, true},
+        {"Objects.man missing",
+         [](const qvtest::TempTree& t) { std::filesystem::remove(t.Path("Assets/Objects/Objects.man")); },
+         "needed data could not be read: ../Assets/Objects/Objects.man is missing", false},
+        {"Objects.man empty", [](const qvtest::TempTree& t) { t.Write("Assets/Objects/Objects.man", ""); },
+         "needed data could not be read: ../Assets/Objects/Objects.man lists no files", false},
+        {"the menu's objects.xml a folder",
+         [](const qvtest::TempTree& t) {
+             std::filesystem::remove(t.Path("Assets/Levels/MainMenu/objects.xml"));
+             std::filesystem::create_directory(t.Path("Assets/Levels/MainMenu/objects.xml"));
+         },
+         "needed data could not be read: ../Assets/Levels/MainMenu/objects.xml is a folder, not a file", false},
+        {"the menu's LevelData.ld missing",
+         [](const qvtest::TempTree& t) { std::filesystem::remove(t.Path("Assets/Levels/MainMenu/LevelData.ld")); },
+         "needed data could not be read: ../Assets/Levels/MainMenu/LevelData.ld is missing", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        qvtest::TempTree tree;
+        CopySampleData(tree);
+        qvtest::WithoutSplashPictures(tree);
+        c.apply(tree);
+        Result r = RunGame("--frames 300");
+        EXPECT_EQ(r.exitCode, 1) << r.output;
+        EXPECT_NE(r.output.find(std::string("\nquorvanta: failed: frames ") + (c.stopsAtOnce ? "0," : "300,")),
+                  std::string::npos)
+            << r.output;
+        EXPECT_NE(r.output.find(", error: " + c.said), std::string::npos) << r.output;
+        if (c.stopsAtOnce) {
+            EXPECT_EQ(qvtest::Occurrences(r.output, c.said), 2u) << "the line and the summary\n" << r.output;
+        }
     }
 }
 

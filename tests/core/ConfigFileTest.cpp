@@ -22,9 +22,10 @@ TEST_F(ConfigFileTest, MissingFileGivesEveryDefault) {
     EXPECT_FALSE(config.GetBool("b", false));
 }
 
-TEST_F(ConfigFileTest, TypedReadsFollowTheCRunTimeConversions) {
+// Booleans and choices read in any case; numbers read as written.
+TEST_F(ConfigFileTest, TypedReadsTakeTheirTextInAnyCase) {
     tree.Write("Assets/Config/config.ini",
-               "[S]\nT1=TRUE\nT2=True\nF1=yes\nF2=1\nNum=2.5\nBad=abc\nInt=12x\n[Other]\nT1=false\n");
+               "[S]\nT1=TRUE\nT2=True\nF1=false\nF2=FaLsE\nNum=2.5\nInt= -12 \nMode=Fake\n[Other]\nT1=false\n");
     config.SetSection("S");
     struct BoolCase {
         const char* key;
@@ -36,8 +37,9 @@ TEST_F(ConfigFileTest, TypedReadsFollowTheCRunTimeConversions) {
     };
     for (const BoolCase& c : bools) EXPECT_EQ(config.GetBool(c.key, c.dflt), c.expected) << c.key;
     EXPECT_FLOAT_EQ(config.GetFloat("Num", 0.0f), 2.5f);
-    EXPECT_FLOAT_EQ(config.GetFloat("Bad", 7.0f), 0.0f);  // not a number reads as 0
-    EXPECT_EQ(config.GetInt("Int", 0), 12);
+    EXPECT_EQ(config.GetInt("Int", 0), -12);
+    const char* modes[] = {"true", "fake", "false"};
+    EXPECT_EQ(config.GetChoice("Mode", "false", modes, 3), "fake");
     config.SetSection("Other");
     EXPECT_FALSE(config.GetBool("T1", true));
 }
@@ -91,26 +93,78 @@ TEST_F(ConfigFileTest, ADamagedFileIsToldOnceByNameAfterTheReads) {
     }
 }
 
-// A value that does not read as its type is told once, with what is taken instead.
-TEST_F(ConfigFileTest, AValueOfTheWrongKindIsToldOnce) {
-    tree.Write("Assets/Config/config.ini", "[S]\nWidth=12x0\nfps=6r.5\nOn=yes\nOk=2\nFine=2.5e1\nB=FALSE\n");
+// Text that does not read as its key's type keeps the key's default, told once on a line that
+// names the value actually used: "nan" in a pool size, "sixty" frames a second (0 would turn the
+// limiter off), a flag of "yes".
+TEST_F(ConfigFileTest, JunkTextKeepsTheKeysDefaultAndSaysSo) {
     Debug::GlobalLogger logger;
-    qvtest::CapturedLog log;
-    config.SetSection("S");
-    for (int twice = 0; twice < 2; ++twice) {
-        EXPECT_EQ(config.GetInt("Width", 1280), 12);
-        EXPECT_FLOAT_EQ(config.GetFloat("fps", 62.0f), 6.0f);
-        EXPECT_FALSE(config.GetBool("On", true));
-        EXPECT_EQ(config.GetInt("Ok", 0), 2);
-        EXPECT_FLOAT_EQ(config.GetFloat("Fine", 0.0f), 25.0f);
-        EXPECT_FALSE(config.GetBool("B", true));
+    const SD::NumberRange pool = SD::NumberRange::Between(1, 1000000, SD::OutOfRange::kRefuse);
+    const SD::NumberRange rate = SD::NumberRange::Between(0, 1000, SD::OutOfRange::kRefuse);
+    enum Kind { kInt, kFloat, kBool, kChoice };
+    struct Case {
+        const char* line;
+        Kind kind;
+        const char* used;  // the value read, as text
+        const char* said;  // after "<file>: [S] "
+    };
+    const Case cases[] = {
+        {"TotalObjects=nan", kInt, "10000", "TotalObjects=nan is not a whole number; 10000 is used"},
+        {"TotalObjects=12x0", kInt, "10000", "TotalObjects=12x0 is not a whole number; 10000 is used"},
+        {"TotalObjects=", kInt, "10000", "TotalObjects= is not a whole number; 10000 is used"},
+        {"TotalObjects=1.5", kInt, "10000", "TotalObjects=1.5 is not a whole number; 10000 is used"},
+        {"fps=sixty", kFloat, "60", "fps=sixty is not a number; 60 is used"},
+        {"fps=6r.5", kFloat, "60", "fps=6r.5 is not a number; 60 is used"},
+        {"fps=", kFloat, "60", "fps= is not a number; 60 is used"},
+        {"Flag=yes", kBool, "true", "Flag=yes is not true or false; true is used"},
+        {"Flag=1", kBool, "true", "Flag=1 is not true or false; true is used"},
+        {"Fullscreen=maybe", kChoice, "false", "Fullscreen=maybe is not true, fake or false; false is used"},
+    };
+    for (const Case& c : cases) {
+        tree.Write("Assets/Config/config.ini", std::string("[S]\n") + c.line + "\n");
+        SD::ConfigFile fresh;
+        fresh.SetSection("S");
+        const std::string key = std::string(c.line).substr(0, std::string(c.line).find('='));
+        qvtest::CapturedLog log;
+        for (int twice = 0; twice < 2; ++twice) {
+            std::string read;
+            const char* modes[] = {"true", "fake", "false"};
+            switch (c.kind) {
+                case kInt:
+                    read = std::to_string(fresh.GetInt(key, 10000, pool));
+                    break;
+                case kFloat:
+                    read = SD::NumberText(fresh.GetFloat(key, 60.0f, rate));
+                    break;
+                case kBool:
+                    read = fresh.GetBool(key, true) ? "true" : "false";
+                    break;
+                case kChoice:
+                    read = fresh.GetChoice(key, "false", modes, 3);
+                    break;
+            }
+            EXPECT_EQ(read, c.used) << c.line;
+        }
+        EXPECT_EQ(qvtest::Occurrences(log.Text(), std::string("../Assets/Config/config.ini: [S] ") + c.said), 1u)
+            << c.line << "\n"
+            << log.Text();
+        EXPECT_EQ(qvtest::Occurrences(log.Text(), "\n"), 1u) << log.Text();
     }
-    const std::string file = "../Assets/Config/config.ini: [S] ";
-    for (const std::string said :
-         {"Width=12x0 is not a whole number; 12 is used", "fps=6r.5 is not a number; 6.000000 is used",
-          "On=yes is not true or false; false is used"})
-        EXPECT_EQ(qvtest::Occurrences(log.Text(), file + said), 1u) << log.Text();
-    EXPECT_EQ(qvtest::Occurrences(log.Text(), "\n"), 3u) << log.Text();
+}
+
+// A file saved with a UTF-8 byte-order mark reads as the same file without it: its first
+// section counts, and nothing is called damaged.
+TEST_F(ConfigFileTest, AByteOrderMarkIsNoPartOfTheFirstLine) {
+    Debug::GlobalLogger logger;
+    for (const char* first : {"[Window]\n", "; sizes\n[Window]\n"}) {
+        tree.Write("Assets/Config/config.ini", std::string("\xEF\xBB\xBF") + first + "Width=640\nHeight=480\n");
+        SD::ConfigFile fresh;
+        fresh.SetSection("Window");
+        qvtest::CapturedLog log;
+        EXPECT_EQ(fresh.GetInt("Width", 1280), 640) << first;
+        EXPECT_EQ(fresh.GetInt("Height", 800), 480) << first;
+        EXPECT_FALSE(fresh.ReportDamage()) << first;
+        EXPECT_EQ(log.Text(), "") << first;
+    }
 }
 
 // A number beyond its type or the range its setting can mean, infinite or not a number, is told
@@ -135,7 +189,6 @@ TEST_F(ConfigFileTest, ADamagedNumberIsHeldToItsRangeAndToldOnce) {
         {"Width=-99999999999", true, SD::NumberRange::OfInt(), 1280, "\"Width\" -99999999999 is below -2147483648"},
         {"Width=0", true, size, 1280, ": [S]: \"Width\" 0 is below 1; 1280 is used"},
         {"Width=640", true, size, 640, nullptr},
-        {"Width=12x0", true, size, 12, "Width=12x0 is not a whole number; 12 is used"},
         {"fps=1e20", false, rate, 60, ": [S]: \"fps\" 1e20 is above 1000; 60 is used"},
         {"fps=0.5", false, rate, 60, ": [S]: \"fps\" 0.5 is below 1; 60 is used"},
         {"fps=nan", false, rate, 60, ": [S]: \"fps\" nan is not a number; 60 is used"},

@@ -213,4 +213,32 @@ TEST_F(DamagedNumberTest, ADamagedFieldInALevelIsToldWithTheObjectsName) {
     EXPECT_EQ(qvtest::Occurrences(log.Text(), "\n"), 2u) << log.Text();
 }
 
+// An object takes the name its level data gives it only once its components are read: a value
+// refused before the Name component comes is still told by that name, so that objects of one
+// blueprint are told apart.
+TEST_F(DamagedNumberTest, AFieldReadBeforeTheObjectsNameIsToldByTheNameInTheFile) {
+    enginetest::AddBlueprintFile(tree, factory, "Assets/Objects/gauge.xml",
+                                 "<GameObjectBlueprint name=\"Gauge\"><Components>" + TransformXml("5", "0") +
+                                     GaugeXml("2", "4", "10", "1", "3") + "</Components></GameObjectBlueprint>\n");
+    qvtest::CapturedLog log;
+    for (const char* name : {"Caption", "Subtitle"}) {
+        const std::string text = std::string(
+                                     "<GameObject><Components><Gauge><Integer name=\"Count\" value=\"1e12\"/></Gauge>"
+                                     "<Name version=\"0\"><String name=\"Name\">") +
+                                 name + "</String></Name></Components></GameObject>";
+        auto level = SD::SuperialDataMap::parseXmlFromBuffer(text.c_str());
+        ASSERT_TRUE(level);
+        SD::GameObject* object = factory.CreateObject("Gauge", nullptr);
+        ASSERT_NE(object, nullptr);
+        SD::DataFileScope reading("level.xml");
+        SD::GameObject::SerializeIn(level->Top(), object, true);
+    }
+    for (const char* name : {"Caption", "Subtitle"})
+        EXPECT_EQ(qvtest::Occurrences(log.Text(), std::string("level.xml: object [") + name +
+                                                      "] (blueprint [Gauge]): \"Gauge.Count\" 1e12 is above 100"),
+                  1u)
+            << log.Text();
+    EXPECT_EQ(qvtest::Occurrences(log.Text(), "an object"), 0u) << log.Text();
+}
+
 }  // namespace

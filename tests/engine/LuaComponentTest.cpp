@@ -109,21 +109,38 @@ TEST_F(LuaComponentTest, UpdateRunsEveryFrameWithTheObjectAndFrameTime) {
     EXPECT_EQ(lua.Number("loads"), 2);
 }
 
-// A script that fails every frame is logged once, on a line of its own naming the function;
-// another failure is logged in its turn.
-TEST_F(LuaComponentTest, AnUpdateThatFailsEveryFrameIsLoggedOnce) {
-    ASSERT_NE(Create("Missing"), nullptr);
-    ASSERT_NE(Create("Bad"), nullptr);
-    std::string log = Frames(3, 0.1f);
-    EXPECT_EQ(qvtest::Occurrences(log, "attempt to call a nil value"), 1u) << log;
+// A function the script does not define is told once, as the object is made, naming the script,
+// the object and the field, and is never called; a script that fails every frame is logged once,
+// on a line of its own naming the function; another failure is logged in its turn.
+TEST_F(LuaComponentTest, AMissingFunctionIsToldAtLoadAndAFailingUpdateOnce) {
+    std::string log;
+    {
+        qvtest::StderrCapture made;
+        ASSERT_NE(Create("Missing"), nullptr);
+        ASSERT_NE(Create("Missing"), nullptr);
+        ASSERT_NE(Create("Bad"), nullptr);
+        log = made.Text();
+    }
+    EXPECT_EQ(qvtest::Occurrences(log,
+                                  "counter.lua: an object (blueprint [Missing]): \"Update Function\" names "
+                                  "function 'NoSuchFunction', which the script does not define; it is not "
+                                  "called"),
+              1u)
+        << log;
+    EXPECT_EQ(qvtest::Occurrences(log, "\n"), 1u) << log;
+    log = Frames(3, 0.1f);
+    EXPECT_EQ(qvtest::Occurrences(log, "nil value"), 0u) << log;
     EXPECT_EQ(qvtest::Occurrences(log, "bad frame"), 1u) << log;
-    EXPECT_NE(log.find("Lua function 'NoSuchFunction' failed: attempt to call a nil value"), std::string::npos) << log;
-    EXPECT_EQ(qvtest::Occurrences(log, "\n"), 2u) << log;
+    EXPECT_EQ(qvtest::Occurrences(log, "\n"), 1u) << log;
     EXPECT_EQ(lua_gettop(lua.host.L), 0);
     ASSERT_TRUE(lua.Run("function BadUpdate(o, dt) error('worse frame') end"));
     log = Frames(3, 0.1f);
     EXPECT_EQ(qvtest::Occurrences(log, "worse frame"), 1u) << log;
     EXPECT_EQ(qvtest::Occurrences(log, "nil value"), 0u) << log;
+    // Once defined (a script reloaded), the function is called.
+    ASSERT_TRUE(lua.Run("function NoSuchFunction(o, dt) defined = (defined or 0) + 1 end"));
+    Frames(2, 0.1f);
+    EXPECT_EQ(lua.Number("defined"), 4) << "both objects, both frames";
 }
 
 TEST_F(LuaComponentTest, EmptyScriptFileIsReportedAndInitialiseStillRuns) {

@@ -330,6 +330,32 @@ TEST(SuperialXml, FilesThatCannotBeReadGiveNull) {
     EXPECT_EQ(err.Text(), "");
 }
 
+// A file is read once and no further than any data file can reach: one padded far beyond it is
+// refused on a line saying so; a NUL byte ends the text, and the line says what was not read.
+TEST(SuperialXml, AFileIsReadWithinItsBoundsAndSaysWhatItLeaves) {
+    Debug::GlobalLogger logger;
+    qvtest::TempTree tree;
+    const std::string document = "<Root><Integer name=\"a\" value=\"1\"/></Root>";
+    struct Case {
+        std::string text;
+        bool reads;
+        const char* said;
+    };
+    const Case cases[] = {
+        {document + std::string(1, '\0') + "<Root/>garbage", true, "] holds a NUL byte at offset 42: what follows"},
+        {std::string("<Root><Int") + std::string(1, '\0') + document, false, "] holds a NUL byte at offset 10"},
+        {document + std::string((64u << 20) + 1 - document.size(), ' '), false,
+         "] is larger than 67108864 bytes: it is no data file and is not read."},
+    };
+    for (const Case& c : cases) {
+        tree.Write("Assets/bounded.xml", c.text);
+        qvtest::StderrCapture err;
+        const auto map = SuperialDataMap::createFromFile(tree.Path("Assets/bounded.xml").c_str());
+        EXPECT_EQ(map != nullptr, c.reads) << c.said;
+        EXPECT_NE(err.Text().find(std::string("bounded.xml") + c.said), std::string::npos) << err.Text();
+    }
+}
+
 TEST(SuperialXml, ANodeWithoutATagIsSkippedWithAWarningAndItsSiblingsAreWritten) {
     Debug::GlobalLogger logger;
     SuperialDataMap map;

@@ -26,6 +26,12 @@ namespace tw = platform::tweak;
 namespace fs = std::filesystem;
 using gametest::EditorFixture;
 
+// The text of a literal, NUL bytes and all.
+template <size_t N>
+std::string Bytes(const char (&text)[N]) {
+    return std::string(text, N - 1);
+}
+
 class LevelFilesTest : public EditorFixture {
 protected:
     explicit LevelFilesTest(const std::string& config = kConfig) : EditorFixture(config) {}
@@ -320,9 +326,9 @@ TEST_F(LevelFilesTest, VersionOneDataHasNoAnglesAndTheWriterAlwaysWritesVersionT
     player->NameObject("Player");
     auto* vehicle = static_cast<QV::PlayerLogic*>(player->AddComponent(SD::CID_Player));
     ASSERT_NE(vehicle, nullptr);
-    vehicle->SetReset(SD::Vec3(1.0f / 3.0f, 2e-7f, -1234567.0f), SD::Vec3(0.0f, 45.5f, 0.0f));
+    vehicle->SetReset(SD::Vec3(1.0f / 3.0f, 2e-7f, -123456.7f), SD::Vec3(0.0f, 45.5f, 0.0f));
     ASSERT_TRUE(editor->SaveLevel("Old"));
-    EXPECT_EQ(tree.Read("Assets/Levels/Old/LevelData.ld"), "2\n0.333333 2e-07 -1.23457e+06\n0 45.5 0\n");
+    EXPECT_EQ(tree.Read("Assets/Levels/Old/LevelData.ld"), "2\n0.333333 2e-07 -123457\n0 45.5 0\n");
     EXPECT_EQ(editor->GetPlayerSpawnAngles().y, 45.5f);
 }
 
@@ -339,7 +345,6 @@ TEST_F(LevelFilesTest, DamagedSpawnNumbersAreHeldAndToldOnceByFile) {
         {"2\n1e20 2 3\n0 0 0\n", {1.0e6f, 2, 3}, {}, "\"position[0]\" 1e20 is above 1000000; 1000000 is used"},
         {"2\n1 nan 3\n0 0 0\n", {1, 0, 3}, {}, "\"position[1]\" nan is not a number; 0 is used"},
         {"2\n1 2 -inf\n0 0 0\n", {1, 2, 0}, {}, "\"position[2]\" -inf is infinite; 0 is used"},
-        {"2\n1 2 3\n0 720 0\n", {1, 2, 3}, {0, 360, 0}, "\"angles[1]\" 720 is above 360; 360 is used"},
         {"2147483647\n1 2 3\n", {1, 2, 3}, {}, "\"version\" 2147483647 is above 2; 1 is used"},
         {"-3\n1 2 3\n", {1, 2, 3}, {}, "\"version\" -3 is below 1; 1 is used"},
     };
@@ -360,6 +365,92 @@ TEST_F(LevelFilesTest, DamagedSpawnNumbersAreHeldAndToldOnceByFile) {
         const std::string line = "Assets/Levels/" + name + "/LevelData.ld: [spawn point]: " + c.said;
         EXPECT_EQ(qvtest::Occurrences(capture.Text(), line), 1u) << capture.Text();
         EXPECT_EQ(qvtest::Occurrences(capture.Text(), "LevelData.ld"), 1u) << "one line:\n" << capture.Text();
+    }
+}
+
+// What a save writes, a load reads back as written: six significant digits of each number, an
+// angle beyond a whole turn written as the same angle within one, and a position the reader
+// would hold to the world's bounds held by the writer first, in the reader's words. Loading the
+// saved file tells nothing.
+TEST_F(LevelFilesTest, ASavedSpawnPointLoadsBackAsWritten) {
+    factory.RegisterComponentCreator("PlayerLogic", SD::CID_Player, new SD::ComponentCreator<QV::PlayerLogic>);
+    SD::GameObject* player = factory.NewGameObject();
+    player->NameObject("Player");
+    auto* vehicle = static_cast<QV::PlayerLogic*>(player->AddComponent(SD::CID_Player));
+    ASSERT_NE(vehicle, nullptr);
+    struct Case {
+        SD::Vec3 position, angles;
+        const char* file;  // LevelData.ld as saved
+        const char* said;  // what the save tells, after "<file>: [spawn point]: "; null: nothing
+    };
+    const Case cases[] = {
+        {{1234.57f, -1.2345e-05f, 1e+08f},
+         {-0.0001f, 123457.0f, 1e-10f},
+         "2\n1234.57 -1.2345e-05 1e+06\n-0.0001 337 1e-10\n",
+         "\"position[2]\" 1e+08 is above 1000000; 1000000 is used"},
+        {{-999999.9f, 0.333333f, 1e6f},
+         {359.9999f, -360.0f, -721.5f},
+         "2\n-1e+06 0.333333 1e+06\n360 -360 -1.5\n",
+         nullptr},
+        {{0.0f, -0.0f, 12.5f}, {720.0f, -123457.0f, 45.5f}, "2\n0 -0 12.5\n0 -337 45.5\n", nullptr},
+        {{-3e7f, 5.0f, 6.0f},
+         {0, 0, 0},
+         "2\n-1e+06 5 6\n0 0 0\n",
+         "\"position[0]\" -3e+07 is below -1000000; -1000000 is used"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string name = "Trip" + std::to_string(n++);
+        SCOPED_TRACE(c.file);
+        vehicle->SetReset(c.position, c.angles);
+        const std::string file = "Assets/Levels/" + name + "/LevelData.ld";
+        qvtest::StderrCapture saving;
+        ASSERT_TRUE(editor->SaveLevel(name.c_str()));
+        EXPECT_EQ(tree.Read(file), c.file);
+        EXPECT_EQ(qvtest::Occurrences(saving.Text(), "[spawn point]"), c.said ? 1u : 0u) << saving.Text();
+        if (c.said) {
+            EXPECT_EQ(qvtest::Occurrences(saving.Text(), file + ": [spawn point]: " + c.said), 1u) << saving.Text();
+        }
+        qvtest::StderrCapture loading;
+        ASSERT_TRUE(editor->LoadLevel(name.c_str()));
+        EXPECT_EQ(qvtest::Occurrences(loading.Text(), "LevelData.ld"), 0u) << loading.Text();
+        // The numbers loaded are the numbers the file holds.
+        std::istringstream written(c.file);
+        int version = 0;
+        float numbers[6] = {};
+        written >> version;
+        for (float& number : numbers) written >> number;
+        const SD::Vec3 at = editor->GetPlayerSpawnPos();
+        const SD::Vec3 turned = editor->GetPlayerSpawnAngles();
+        const float loaded[6] = {at.x, at.y, at.z, turned.x, turned.y, turned.z};
+        for (int i = 0; i < 6; ++i) EXPECT_EQ(loaded[i], numbers[i]) << i;
+    }
+}
+
+// A level data file is read once and no further than a spawn point can need: a file padded far
+// beyond it is refused on a line saying so, and a NUL byte ends the text with a line saying
+// what was not read.
+TEST_F(LevelFilesTest, LevelDataIsReadWithinItsBoundsAndSaysWhatItLeaves) {
+    struct Case {
+        std::string data;
+        bool loads;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"2\n1 2 3\n4 5 6\n" + std::string(100 * 1024, ' '), false, "is longer than 65536 bytes"},
+        {Bytes("2\n1 2 3\n4 5 6\n\0garbage"), true, "holds a NUL byte at offset 14"},
+        {Bytes("2\n1 2\0 3\n4 5 6\n"), false, "holds a NUL byte at offset 5"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string name = "Bounded" + std::to_string(n++);
+        SCOPED_TRACE(name);
+        tree.Write("Assets/Levels/" + name + "/LevelData.ld", c.data);
+        tree.Write("Assets/Levels/" + name + "/objects.xml", "<LevelLayers/>");
+        qvtest::StderrCapture capture;
+        EXPECT_EQ(editor->LoadLevel(name.c_str()), c.loads);
+        EXPECT_EQ(qvtest::Occurrences(capture.Text(), "Assets/Levels/" + name + "/LevelData.ld] " + c.said), 1u)
+            << capture.Text();
     }
 }
 

@@ -164,9 +164,10 @@ TEST_F(SeasonCycleTest, ValuesThatAreNoNumbersKeepTheirDefaults) {
     EXPECT_NEAR(seasons.GetSettings(SD::Season::kFall).fog.x, 1.0f, 1e-6f);
     EXPECT_EQ(qvtest::Occurrences(log.Text(), "\"FallFogColor_red\" -inf is infinite; 255 is used"), 1u) << log.Text();
     EXPECT_EQ(qvtest::Occurrences(log.Text(), "\"SpringFogNear\" nan is not a number; 100 is used"), 1u) << log.Text();
-    // Text that reads as no number at all is 0, as for every configuration value, and is told.
-    EXPECT_EQ(seasons.GetSettings(SD::Season::kWinter).fogFar, 0.0f);
-    EXPECT_EQ(qvtest::Occurrences(log.Text(), "WinterFogFar=oops is not a number"), 1u) << log.Text();
+    // Text that reads as no number at all keeps the default, as for every configuration value, and
+    // the line names it.
+    EXPECT_EQ(seasons.GetSettings(SD::Season::kWinter).fogFar, 10000.0f);
+    EXPECT_EQ(qvtest::Occurrences(log.Text(), "WinterFogFar=oops is not a number; 10000 is used"), 1u) << log.Text();
 }
 
 TEST_F(SeasonCycleTest, TheConfiguredBoundariesAndColoursDecideTheSeasonAndTheLook) {

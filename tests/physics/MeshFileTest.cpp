@@ -13,6 +13,7 @@
 #include "engine/LuaTestSupport.h"
 #include "physics/MeshFile.h"
 #include "physics/PairTests.h"
+#include "support/CapturedLog.h"
 
 namespace {
 
@@ -122,11 +123,25 @@ TEST_F(MeshFileTest, EverySampleDataFileIsWhatTheGameBuildsFromItsModel) {
     EXPECT_GT(samples, 1) << "the hill and the islands";
 }
 
-TEST_F(MeshFileTest, AFileWithoutAMeshChunkIsRebuiltAndOneAfterAForeignChunkIsRead) {
+// A file holding no mesh is rebuilt from the model, told on a line naming both files, and what it
+// held is kept aside rather than written over unseen.
+TEST_F(MeshFileTest, AFileWithoutAMeshChunkIsRebuiltAndKeptAsideAndOneAfterAForeignChunkIsRead) {
     Model("Hill", ModelMesh(kSquareIndices, kSquare));
-    Data("Hill", Chunk(0x77777777, "not a mesh"));
-    EXPECT_EQ(LoadPhysicsMesh("Hill")->triangles.size(), 2u);
-    EXPECT_EQ(tree.Read("Assets/PhysicsMeshData/Hill").substr(0, 4), "hsem");  // overwritten
+    const std::string damaged = Chunk(0x77777777, "not a mesh");
+    Data("Hill", damaged);
+    {
+        qvtest::CapturedLog log;
+        EXPECT_EQ(LoadPhysicsMesh("Hill")->triangles.size(), 2u);
+        EXPECT_EQ(qvtest::Occurrences(log.Text(),
+                                      "Physics mesh file ../Assets/PhysicsMeshData/Hill holds no mesh "
+                                      "chunk: it is rebuilt from the model ../Assets/Models/fin/Hill, "
+                                      "and the file it held is kept as "
+                                      "../Assets/PhysicsMeshData/Hill.unread"),
+                  1u)
+            << log.Text();
+    }
+    EXPECT_EQ(tree.Read("Assets/PhysicsMeshData/Hill").substr(0, 4), "hsem");  // rebuilt
+    EXPECT_EQ(tree.Read("Assets/PhysicsMeshData/Hill.unread"), damaged);
 
     MeshData one = BuildMeshData({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}, {{{0, 2, 1}}});
     Data("Tri", Chunk(0x77777777, "skip me") + DataFile(one));

@@ -70,6 +70,52 @@ TEST_F(SplineSystemTest, SavedSplinesLoadBackToSixDecimals) {
     EXPECT_FALSE(splines.SaveSpline(points, durations, "x", tree.Path("no/such/folder/Splines.txt")));
 }
 
+// What a save writes loads back as written: a point beyond the world, or one that is no number,
+// and a leg of negative time are held by the save, told in the loader's words, and the load
+// then tells nothing and reads the numbers the file holds.
+TEST_F(SplineSystemTest, ASavedSplineLoadsBackAsWritten) {
+    struct Case {
+        SD::Vec3 point;
+        double duration;
+        const char* file;  // the record as saved
+        const char* said;  // what the save tells, after "<file>: spline (\"Trip\"): "; null: nothing
+    };
+    const Case cases[] = {
+        {{1e8f, -1.5f, 0.000001f},
+         2.0,
+         "Trip\n2\n0.000000\n0.000000\n0.000000\n1000000.000000\n-1.500000\n0.000001\n2.000000\n",
+         "\"point 1.x\" 100000000.000000 is above 1000000; 1000000 is used"},
+        {{-1000000.0f, 999999.0f, 12.5f},
+         0.0,
+         "Trip\n2\n0.000000\n0.000000\n0.000000\n-1000000.000000\n999999.000000\n12.500000\n0.000000\n",
+         nullptr},
+        {{1, 2, 3},
+         -4.0,
+         "Trip\n2\n0.000000\n0.000000\n0.000000\n1.000000\n2.000000\n3.000000\n0.000000\n",
+         "\"duration 0\" -4.000000 is below 0; 0 is used"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        tree.Write("Assets/Splines/Splines.txt", "");
+        SD::Spline_System fresh;
+        std::string saving;
+        {
+            qvtest::CapturedLog log;
+            ASSERT_TRUE(fresh.SaveSpline({{0, 0, 0}, c.point}, {c.duration}, "Trip"));
+            saving = log.Text();
+        }
+        EXPECT_EQ(tree.Read("Assets/Splines/Splines.txt"), c.file);
+        EXPECT_EQ(qvtest::Occurrences(saving, "\n"), c.said ? 1u : 0u) << saving;
+        if (c.said) {
+            EXPECT_EQ(qvtest::Occurrences(saving, std::string("Splines.txt: spline (\"Trip\"): ") + c.said), 1u)
+                << saving;
+        }
+        qvtest::CapturedLog loading;
+        EXPECT_EQ(fresh.LoadSplines(), 1);
+        EXPECT_EQ(loading.Text(), "");
+    }
+}
+
 // A broken record ends the load there; a file without a record or none at all is told too, by
 // its path, since every object that follows a spline would otherwise stand still unexplained.
 TEST_F(SplineSystemTest, BrokenRecordsStopTheLoadWithoutASpline) {

@@ -27,7 +27,11 @@ TEST(Startup, WindowSettingsFromTheConfiguration) {
         {"[Window]\nName=Test\nWidth=640\nHeight=480\n", "Test", 640, 480, false, false},
         {"[Window]\nWidth=640\nHeight=480\nFullscreen=true\n", "", 1920, 1080, true, true},
         {"[Window]\nWidth=640\nHeight=480\nFullscreen=fake\n", "", 1920, 1080, true, false},
-        {"[Window]\nWidth=640\nHeight=480\nFullscreen=True\n", "", 640, 480, false, false},
+        // Read in any case, as every other key's words are; other text is a window (and is told).
+        {"[Window]\nWidth=640\nHeight=480\nFullscreen=True\n", "", 1920, 1080, true, true},
+        {"[Window]\nWidth=640\nHeight=480\nFullscreen=TRUE\n", "", 1920, 1080, true, true},
+        {"[Window]\nWidth=640\nHeight=480\nFullscreen=Fake\n", "", 1920, 1080, true, false},
+        {"[Window]\nWidth=640\nHeight=480\nFullscreen=yes\n", "", 640, 480, false, false},
         // Sizes no window can take fall back to the defaults.
         {"[Window]\nWidth=0\nHeight=-480\n", "", 1280, 800, false, false},
         {"[Window]\nWidth=2147483647\nHeight=99999\n", "", 1280, 800, false, false},
@@ -54,6 +58,9 @@ TEST(Startup, FrameRateComesFromTheConfiguration) {
     const Case cases[] = {
         {"[FrameRateController]\nlimit_frame_rate=true\nfps=10\n", 10, 11},
         {"[FrameRateController]\nlimit_frame_rate=true\nfps=0\n", 1000, 1000000},  // 0 fps: no limit
+        // Junk keeps the default of 60, not 0 (which would turn the limiter off).
+        {"[FrameRateController]\nlimit_frame_rate=true\nfps=sixty\n", 60, 61},
+        {"[FrameRateController]\nlimit_frame_rate=TRUE\nfps=10\n", 10, 11},
         {"[FrameRateController]\nlimit_frame_rate=false\nfps=10\n", 1000, 1000000},
     };
     for (const Case& c : cases) {

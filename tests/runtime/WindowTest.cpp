@@ -88,8 +88,9 @@ TEST_F(WindowTest, FormsFromTheConfiguration) {
     const Case cases[] = {
         {"false", platform::style::kFixedFrame, platform::style::kExEdges, framedW, framedH, (1600 - framedW) / 2,
          (900 - framedH) / 2},
-        {"True", platform::style::kFixedFrame, platform::style::kExEdges, framedW, framedH, (1600 - framedW) / 2,
+        {"yes", platform::style::kFixedFrame, platform::style::kExEdges, framedW, framedH, (1600 - framedW) / 2,
          (900 - framedH) / 2},
+        {"True", platform::style::kPopup, platform::style::kExTopmost, 1600, 900, 0, 0},
         {"fake", platform::style::kPopup, platform::style::kExTopmost, 1600, 900, 0, 0},
         {"true", platform::style::kPopup, platform::style::kExTopmost, 1600, 900, 0, 0},
     };

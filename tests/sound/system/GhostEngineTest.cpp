@@ -9,6 +9,7 @@
 #include "core/ConfigFile.h"
 #include "core/Vector.h"
 #include "sound/system/GhostEngine.h"
+#include "support/CapturedLog.h"
 #include "tests/platform/AudioDeviceControl.h"
 #include "tests/sound/system/SoundSystemFixture.h"
 #include "tests/sound/system/SoundSystemProbes.h"
@@ -66,7 +67,8 @@ TEST_F(GhostEngineRun, TheSummarySaysWhatFailedAtStartUp) {
     ghost.SetSettings(SD::Manager::Settings{tree.Path("Audio/"), "Gone.bnk", ""});
     ghost.Initialize();
     ghost.Shutdown();
-    EXPECT_EQ(ghost.Summary(), "sounds played 0, sound failures 1 (bank \"Gone.bnk\" did not load: SXRESULT 66)");
+    EXPECT_EQ(ghost.Summary(),
+              "sounds played 0, sound failures 1 (bank \"Gone.bnk\" did not load: the file is missing)");
 }
 
 TEST_F(GhostEngineRun, AnEventThatCannotBePreparedIsNamedAmongTheFailures) {
@@ -75,7 +77,7 @@ TEST_F(GhostEngineRun, AnEventThatCannotBePreparedIsNamedAmongTheFailures) {
     ghost.Initialize();
     ghost.Shutdown();
     EXPECT_EQ(ghost.Summary(),
-              "sounds played 0, sound failures 1 (event \"Play_Nothing\" was not prepared: SXRESULT 15)");
+              "sounds played 0, sound failures 1 (event \"Play_Nothing\" was not prepared: no loaded bank holds it)");
 }
 
 TEST(GhostEngine, ReadsItsSectionAndUsesTheMarkForAbsentKeys) {
@@ -84,10 +86,14 @@ TEST(GhostEngine, ReadsItsSectionAndUsesTheMarkForAbsentKeys) {
     SD::ConfigFile config(tree.Path("Assets/Config/config.ini"));
     config.SetSection("GhostEngine");
     SD::GhostEngine_ ghost;
+    Debug::GlobalLogger logger;
+    qvtest::CapturedLog log;
     ghost.ReadConfig(config);
     EXPECT_STREQ(ghost.GetName(), "GhostEngine");
     EXPECT_EQ(ghost.GetSettings().basePath, "../Assets/Sound/");
-    EXPECT_EQ(ghost.GetSettings().banks, "^_^");
+    EXPECT_EQ(ghost.GetSettings().banks, "") << "no bank of a placeholder's name";
+    EXPECT_EQ(qvtest::Occurrences(log.Text(), "config.ini: [GhostEngine] names no Banks: only Init.bnk is loaded"), 1u)
+        << log.Text();
     EXPECT_EQ(ghost.GetSettings().packages, "");
     EXPECT_FALSE(ghost.GetSettings().gameSyncPreparation) << "off unless the configuration turns it on";
     EXPECT_EQ(ghost.GetSettings().preparedEvents, "");

@@ -155,7 +155,7 @@ TEST_F(ManagerRun, AFailedStartLoadsNothingAndReportsTheFailure) {
         manager.Init();
         EXPECT_FALSE(manager.Started());
         ASSERT_EQ(manager.Failures().size(), 1u);
-        EXPECT_EQ(manager.Failures()[0], "SX::MemoryMgr::Init() returned SXRESULT 2");
+        EXPECT_EQ(manager.Failures()[0], "SX::MemoryMgr::Init() failed: it failed");
         EXPECT_TRUE(qvtest::SoundManagerProbe::LoadedBanks(manager).empty());
         EXPECT_EQ(manager.PostEvent("Play_Tone", 0), 0u);
         manager.Update(0.02f);

@@ -1,0 +1,42 @@
+#include "core/NeededData.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/os/Files.h"
+
+namespace SD {
+namespace {
+
+std::vector<std::string>& Unread() {
+    static std::vector<std::string> unread;
+    return unread;
+}
+
+std::string InWords(int error) {
+    if (error == ENOENT) return "is missing";
+    if (error == EACCES) return "may not be read (permission denied)";
+    if (error == EISDIR) return "is a folder, not a file";
+    return std::string("cannot be read (") + std::strerror(error) + ")";
+}
+
+}  // namespace
+
+void NoteNeededDataUnread(const std::string& what) { Unread().push_back(what); }
+
+const std::vector<std::string>& NeededDataUnread() { return Unread(); }
+
+void ForgetNeededDataUnread() { Unread().clear(); }
+
+std::string WhyUnreadable(const std::string& path) {
+    errno = 0;
+    std::FILE* file = std::fopen(platform::NativePath(path).c_str(), "rb");
+    if (!file) return InWords(errno);
+    std::fgetc(file);
+    const int error = std::ferror(file) ? errno : 0;
+    std::fclose(file);
+    return error ? InWords(error) : std::string();
+}
+
+}  // namespace SD
