@@ -9,6 +9,7 @@
 #include "engine/Level.h"
 #include "engine/ObjectCreated.h"
 #include "engine/PlayStateQuery.h"
+#include "runtime/Input.h"
 
 namespace SD {
 namespace {
@@ -71,8 +72,10 @@ void GameStateManager_::Update(float dt) {
         case kLoad:
             current_->Load();
             current_->Initialize();
-            // The seconds of loading are no part of the state's time on screen.
+            // The seconds of loading are no part of the state's time on screen, and a key pressed
+            // while it loaded, before it was seen, does not act on it.
             if (Core* core = Core::GetInstance()) core->DiscountFrameTime();
+            if (Input_* input = Input_::GetInstance()) input->HoldOverKeys();
             phase_ = kEnter;
             break;
         case kEnter:

@@ -79,6 +79,17 @@ void Input_::Update(float) {
     }
 
     PollPads();
+    if (holdOverUpdates_ > 0) {
+        --holdOverUpdates_;
+        for (size_t code = 1; code < current_.size(); ++code) {
+            if (!current_[code] || previous_[code]) continue;
+            if (tapped[code])
+                current_[code] = 0;
+            else
+                previous_[code] = 1;
+        }
+        typedChar_ = 0;
+    }
     bindings_.Evaluate(current_.data(), previous_.data());
 
     previousTypedChar_ = typedChar_;

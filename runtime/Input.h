@@ -74,6 +74,11 @@ public:
     uint32_t GetFirstReleasedKey() const;
     // Forgets every key held (codes 1 and up) in the current and previous state.
     static void WipeKeystateBuffers();
+    // A new screen has just been loaded and drawn for the first time: a key that went down before
+    // it was seen does not act on it. The next two updates see no key or button newly pressed: a
+    // key held stays down without a trigger until it is let go, a tap is dropped. Two, as the
+    // window hands over the presses it gathered while the screen was loading one update late.
+    void HoldOverKeys() { holdOverUpdates_ = 2; }
     // The display name of a code; empty outside the table.
     static const std::string& GetKeyName(uint32_t code) { return SD::GetKeyName(code); }
 
@@ -153,6 +158,7 @@ private:
     InputBindings bindings_;
     uint8_t typedChar_ = 0;
     uint8_t previousTypedChar_ = 0;
+    int holdOverUpdates_ = 0;
     std::vector<std::unique_ptr<IInputInjector>> injectors_;
 };
 

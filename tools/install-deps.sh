@@ -2,7 +2,7 @@
 # Installs the Debian packages the project builds with, and any named on the command line, only
 # those that are missing, and names them; it fails naming them when they cannot be installed.
 set -euo pipefail
-packages=(cmake g++ make lld pkg-config libgtest-dev libgmock-dev libbenchmark-dev
+packages=(cmake g++ make ninja-build lld pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           liblua5.1-0-dev libtinyxml-dev libpng-dev
           libvorbis-dev vorbis-tools sound-theme-freedesktop libsdl2-dev libgl-dev libegl-dev xvfb xauth clang-format
           libgl1-mesa-dri libimgui-dev python3-pil fonts-dejavu-core "$@")

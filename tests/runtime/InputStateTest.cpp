@@ -96,6 +96,40 @@ TEST_F(Input, SequencesOfRawEvents) {
     }
 }
 
+// A new screen loaded ('!' before the frame's events; the update after it is the first of two in
+// which nothing newly pressed triggers): a key held through them stays down and is let go as
+// usual, a tap is dropped, and a press after them triggers.
+TEST_F(Input, KeysPressedBeforeANewScreenIsShownDoNotTriggerOnIt) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> frames;  // 'd' down, 'u' up, '!' a screen loaded
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"held from before the load", {"d", "!", "", "", "u", ""}, "DHHHR."},
+        {"tapped while the screen loaded", {"!du", "", ""}, "..."},
+        {"pressed as the window hands over the load's presses", {"!", "d", "", "u", ""}, ".HHR."},
+        {"tapped as the window hands them over", {"!", "du", ""}, "..."},
+        {"pressed once the screen was seen", {"!", "", "d", "u"}, "..DR"},
+        {"released and pressed again after the load", {"d", "!u", "d", "", "u"}, "DRHHR"},
+    };
+    for (const Case& c : cases) {
+        SD::Input_::WipeKeystateBuffers();
+        Frame();
+        Frame();
+        std::string seen;
+        for (const std::string& frame : c.frames) {
+            for (char event : frame) {
+                if (event == '!') input->HoldOverKeys();
+                if (event == 'd' || event == 'u') Key(SD::key_SPACE, event == 'd');
+            }
+            Frame();
+            seen += Observe(*input, SD::key_SPACE);
+        }
+        EXPECT_EQ(seen, c.expected) << c.name;
+    }
+}
+
 TEST_F(Input, RecordsThatCannotBeReadOrPlacedAreDropped) {
     platform::RawInput key;
     key.type = platform::RawInputType::Keyboard;
