@@ -40,13 +40,15 @@ BUTTON_WORDS = {
 }
 BUTTON_SIZE = (320, 100)
 
-# As a flight stick: pushed forward (W, Up) the nose goes down.
+# As a flight stick: pushed forward (W, Up) the nose goes down. The vehicle moves only while the
+# throttle is held; held alone for a few seconds it speeds up.
 CONTROLS = [
-    ("Fly faster", "Space", "A, B, X, Y, triggers"),
+    ("Fly (hold)", "Space", "A, B, X, Y, triggers"),
     ("Dive, climb", "W S or Up Down", "Stick up, down"),
     ("Turn", "A D or Left Right", "Left stick"),
     ("Back to the start", "R", "Start"),
-    ("Flight mode", "C", "-"),
+    # Flying by the hands needs the body-tracking sensor; without one the keys are the only mode.
+    ("Hands or keys", "C (with a sensor)", "-"),
     ("Pause and resume", "Esc", "Start"),
     ("Back to the menu", "` (left of 1)", "Back"),
 ]
@@ -177,7 +179,12 @@ def controls_screen():
         draw.text((x, 125), head, font=heads, fill=GOLD)
     for row, line in enumerate(CONTROLS):
         for x, word in zip(columns, line):
-            draw.text((x, 170 + row * 46), word, font=rows, fill=INK)
+            draw.text((x, 166 + row * 42), word, font=rows, fill=INK)
+    # What to do, under the keys: where the gatherings are and how one is gathered.
+    centred(draw, (0, 466, 960, 502), "Hold Space to fly. Fly through the orange swarms of fireflies:",
+            font(26), GOLD)
+    centred(draw, (0, 502, 960, 538), "the first is straight ahead, each one gathered calls the next.",
+            font(26), GOLD)
     return image
 
 
