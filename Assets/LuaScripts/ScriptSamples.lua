@@ -1,7 +1,8 @@
 -- Samples of the script classes at work beside the way out of the start:
 --  * the script lamp: its trigger lights it when the vehicle flies in, the screen says so while
---    it burns, and after a while it dims and its trigger is armed again (Trigger, Light and
---    PrintText);
+--    it burns (with the developer keys on: the words are a note for the level's makers, not the
+--    player), and after a while it dims and its trigger is armed again (Trigger, Light, Input_
+--    and PrintText);
 --  * the script crate: a box on the meadow that slides away from the vehicle when it comes near
 --    (Body);
 --  * the start beacon: stands over the level's start, which the level editor read with the
@@ -47,7 +48,9 @@ function ScriptLampUpdate(lamp, dt)
   if left == nil then
     return
   end
-  PrintText(20, 80, "The script lamp is lit")
+  if Input_.GetInstance():GetDevKeysEnabled() then
+    PrintText(20, 80, "The script lamp is lit")
+  end
   left = left - dt
   if left > 0 then
     lampLeft[name] = left

@@ -40,13 +40,15 @@ BUTTON_WORDS = {
 }
 BUTTON_SIZE = (320, 100)
 
-# As a flight stick: pushed forward (W, Up) the nose goes down.
+# As a flight stick: pushed forward (W, Up) the nose goes down. The vehicle moves only while the
+# throttle is held; held alone for a few seconds it speeds up.
 CONTROLS = [
-    ("Fly faster", "Space", "A, B, X, Y, triggers"),
+    ("Fly (hold)", "Space", "A, B, X, Y, triggers"),
     ("Dive, climb", "W S or Up Down", "Stick up, down"),
     ("Turn", "A D or Left Right", "Left stick"),
     ("Back to the start", "R", "Start"),
-    ("Flight mode", "C", "-"),
+    # Flying by the hands needs the body-tracking sensor; without one the keys are the only mode.
+    ("Hands or keys", "C (with a sensor)", "-"),
     ("Pause and resume", "Esc", "Start"),
     ("Back to the menu", "` (left of 1)", "Back"),
 ]
@@ -166,18 +168,24 @@ def splash(top, bottom):
 
 def controls_screen():
     """Full-screen pictures are drawn a little taller than a wide window shows them, so the
-    words keep to the middle nine tenths of the height."""
+    words keep to the middle nine tenths of the height; the lowest fifth is left to the prompt
+    to go on, which the splash lays over the picture."""
     image = Image.new("RGBA", (960, 600), (30, 40, 70, 255))
     draw = ImageDraw.Draw(image)
-    centred(draw, (0, 45, 960, 115), "Controls", font(60), GOLD)
+    centred(draw, (0, 30, 960, 95), "Controls", font(56), GOLD)
     heads = font(28)
     rows = font(26, bold=False)
     columns = (40, 380, 690)
     for x, head in zip(columns, ("To", "Keyboard", "Pad")):
-        draw.text((x, 125), head, font=heads, fill=GOLD)
+        draw.text((x, 104), head, font=heads, fill=GOLD)
     for row, line in enumerate(CONTROLS):
         for x, word in zip(columns, line):
-            draw.text((x, 170 + row * 46), word, font=rows, fill=INK)
+            draw.text((x, 144 + row * 40), word, font=rows, fill=INK)
+    # What to do, under the keys: where the gatherings are and how one is gathered.
+    centred(draw, (0, 424, 960, 458), "Hold Space to fly. Fly through the orange swarms of fireflies:",
+            font(26), GOLD)
+    centred(draw, (0, 458, 960, 492), "the first is straight ahead, each one gathered calls the next.",
+            font(26), GOLD)
     return image
 
 
