@@ -254,15 +254,15 @@ TEST_F(ParticleDisplay, TheSpritesLeftOutOfAJudgedViewChangeNoPixel) {
 
 // Every image of the particle texture, drawn small (a few pixels, as a far light or a mote) or at
 // the widest, plain or many times brighter than white (the effects' colours go to fifteen times
-// a firefly's), shows as a round light with a soft edge: not the square of its quad, and not a
-// flat patch clipped at full brightness with a hard rim. Drawn on black, the picture is the
-// light alone.
+// a firefly's), shows round: not the square of its quad nor an oblong; and every light among
+// them soft, not a flat patch at full brightness with a hard rim. Drawn on black, the picture is
+// the sprite alone.
 TEST_F(ParticleDisplay, EveryImageIsARoundSoftLightAtEveryWidthAndBrightness) {
     const float depth = 50.0f;
     const float perUnit = projection_.m[0] * 0.5f * kWidth / depth;
-    // The ring (3) and the bubble (5) are brightest at their rims by design: only their outline
-    // is judged.
-    const auto rimmed = [](int slice) { return slice == 3 || slice == 5; };
+    // The flake (0) is solid in its middle, the ring (3) and the bubble (5) brightest at their
+    // rims, by design: they are shapes, not lights, and only their outline is judged.
+    const auto shape = [](int slice) { return slice == 0 || slice == 3 || slice == 5; };
     const SD::Vec4 colours[] = {SD::Vec4(1.0f, 1.0f, 1.0f, 1.0f), SD::Vec4(6.0f, 4.5f, 1.5f, 1.0f)};
     for (int slice = 0; slice < 16; ++slice)
         for (float pixels : {5.0f, 7.0f, 10.0f, 16.0f})
@@ -293,7 +293,7 @@ TEST_F(ParticleDisplay, EveryImageIsARoundSoftLightAtEveryWidthAndBrightness) {
                 const int corners = Red(left, top) + Red(right, top) + Red(left, bottom) + Red(right, bottom);
                 const int sides = Red(cx, top) + Red(cx, bottom) + Red(left, cy) + Red(right, cy);
                 EXPECT_LT(corners * 2, sides + 4) << what << ": square, corners " << corners << " sides " << sides;
-                if (rimmed(slice)) continue;
+                if (shape(slice)) continue;
                 // Soft: it falls off from its middle to its rim, few of its pixels at the peak.
                 int lit = 0, atPeak = 0;
                 for (int y = top; y <= bottom; ++y)

@@ -3,8 +3,8 @@
 // 0 a round flake with a soft rim (the slice of a particle that names none, like a snowflake),
 // 1 a soft round glow, 2 a firefly's light (a bright core in a soft halo), 3 a thin ring, 4 a
 // firefly's light of a smaller core and a wider halo, 5 a bubble, 6 to 15 round glows from soft to
-// sharp. Every slice is round, falls off smoothly to its rim and is clear along its border, so a
-// sprite shows neither the square of its quad nor a hard edge, however small or large it is drawn.
+// sharp. Every slice is round and clear along its border, so a sprite never shows the square of
+// its quad; the lights fall off smoothly from their middles, so none shows as a flat disc.
 //
 //   particletexture <output file>
 #include <algorithm>
@@ -42,7 +42,7 @@ float Shape(uint32_t slice, float x, float y) {
     const float r = std::sqrt(x * x + y * y);
     switch (slice) {
         case 0:
-            return std::clamp((kClearRadius - r) / 0.7f, 0.0f, 1.0f);
+            return std::clamp((kClearRadius - r) / 0.25f, 0.0f, 1.0f);
         case 1:
             return std::exp(-4.0f * r * r) * Rim(r);
         case 2:
@@ -66,7 +66,8 @@ int main(int argc, char** argv) {
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::printf(
             "usage: particletexture <output file>\n"
-            "Writes the particle effects' volume texture: 16 images of 16 x 16 pixels, round soft shapes.\n");
+            "Writes the particle effects' volume texture: 16 images of 16 x 16 pixels, round shapes clear along their "
+            "borders.\n");
         return 0;
     }
     if (argc != 2) {
