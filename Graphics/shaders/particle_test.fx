@@ -48,11 +48,20 @@ void ParticleVertex() {
         fade = widest / pixels;
         size *= fade;
     }
+    // A light between the eye and the vehicle followed (under four units away) thins away as it
+    // nears, rather than lying over the vehicle as a flat patch of colour.
+    fade *= smoothstep(1.5, 4.0, depth);
     // The quad is spread in view space, so it always faces the camera.
     eye.xy += mat2(c, s, -s, c) * corner.xy * size;
     gl_Position = qv_position(projection * eye);
     uvw = vec3(texcoord, bytes.x);
+    // The light one sprite adds (its colour times its opacity) is held to full white at most,
+    // its hue kept. The wide sprites are drawn into a target of floating-point colour, where
+    // nothing holds a colour many times white before it is added: there the image's falloff
+    // reached the picture flattened by its clamp into a hard-edged disc. Crowds still add up.
     colour = tint * fade;
+    float added = max(max(colour.r, colour.g), colour.b) * clamp(colour.a, 0.0, 1.0);
+    if (added > 1.0) colour.rgb /= added;
 }
 #endif
 

@@ -20,6 +20,7 @@
 #include "game/fireflies/FireflyGroups.h"
 #include "game/fireflies/FireflyManager.h"
 #include "game/fireflies/FireflyMessages.h"
+#include "graphics/photon/LightSprites.h"
 #include "physics/Body.h"
 #include "runtime/Input.h"
 
@@ -39,6 +40,19 @@ SD::Vec4 BodyGlow(const SD::Vec4& glow) {
     const float brightest = std::max({glow.x, glow.y, glow.z});
     if (!(brightest > 0.0f)) return glow;
     return SD::Vec4(glow.x / brightest, glow.y / brightest, glow.z / brightest, glow.w);
+}
+
+// The widest a body's radius is drawn, over its distance from the camera: about 19 pixels across
+// in a 1280-pixel view. An escort flying between the camera and the vehicle stays a small light
+// instead of a flat disc over the vehicle.
+constexpr float kWidestBodyAngle = 0.012f;
+
+SD::Vec3 HeldToAngle(const SD::Vec3& scale, const SD::Vec3& at) {
+    SD::Vec3 eye;
+    if (!Aperture::Photon::EyePosition(&eye)) return scale;
+    const float widest = kWidestBodyAngle * (at - eye).Length();
+    const float largest = std::max({scale.x, scale.y, scale.z});
+    return largest > widest ? scale * (widest / largest) : scale;
 }
 
 }  // namespace
@@ -262,12 +276,12 @@ void Firefly::Glow() {
     float pulse = (std::sin(static_cast<float>(SD::Core::GetTime()) + pulsePhase_) + 1.0f) * 0.5f;
     if (pulse < 0.5f) pulse = 0.5f;
     if (q > kNearSquared) {
-        transform_->SetScale(baseScale_ * (distanceScale_ * pulse));
+        transform_->SetScale(HeldToAngle(baseScale_ * (distanceScale_ * pulse), transform_->GetPos()));
         return;
     }
     looks::SetGeometryColor(GetOwner(), BodyGlow(glow_));
     looks::SetLightColor(GetOwner(), glow_);
-    transform_->SetScale(baseScale_);
+    transform_->SetScale(HeldToAngle(baseScale_, transform_->GetPos()));
 }
 
 void Firefly::SetColours(const SD::Vec3& colour) {

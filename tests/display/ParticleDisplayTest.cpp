@@ -3,6 +3,7 @@
 // instanced on the unit quad with the project's volume texture, read back from the back buffer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -249,6 +250,60 @@ TEST_F(ParticleDisplay, TheSpritesLeftOutOfAJudgedViewChangeNoPixel) {
     Draw(kept);
     EXPECT_GT(LitColumns(), 0);
     EXPECT_TRUE(SdlSessionProbe::LastPresented(*session_) == every) << "the pixels differ";
+}
+
+// Every image of the particle texture, drawn small (a few pixels, as a far light or a mote) or at
+// the widest, plain or many times brighter than white (the effects' colours go to fifteen times
+// a firefly's), shows round: not the square of its quad nor an oblong; and every light among
+// them soft, not a flat patch at full brightness with a hard rim. Drawn on black, the picture is
+// the sprite alone.
+TEST_F(ParticleDisplay, EveryImageIsARoundSoftLightAtEveryWidthAndBrightness) {
+    const float depth = 50.0f;
+    const float perUnit = projection_.m[0] * 0.5f * kWidth / depth;
+    // The flake (0) is solid in its middle, the ring (3) and the bubble (5) brightest at their
+    // rims, by design: they are shapes, not lights, and only their outline is judged.
+    const auto shape = [](int slice) { return slice == 0 || slice == 3 || slice == 5; };
+    const SD::Vec4 colours[] = {SD::Vec4(1.0f, 1.0f, 1.0f, 1.0f), SD::Vec4(6.0f, 4.5f, 1.5f, 1.0f)};
+    for (int slice = 0; slice < 16; ++slice)
+        for (float pixels : {5.0f, 7.0f, 10.0f, 16.0f})
+            for (const SD::Vec4& colour : colours) {
+                Particle p = Glow(depth, pixels / perUnit);
+                // Its middle on the middle of a pixel, so a small light has one brightest pixel.
+                p.position.x = 0.5f / perUnit;
+                p.position.y = 0.5f / (projection_.m[5] * 0.5f * kHeight / depth);
+                p.slice = float(slice);
+                p.color = colour;
+                Draw({p});
+                int left = kWidth, right = -1, top = kHeight, bottom = -1, peak = 0;
+                for (int y = 0; y < kHeight; ++y)
+                    for (int x = 0; x < kWidth; ++x)
+                        if (Red(x, y) > 8) {
+                            left = std::min(left, x), right = std::max(right, x);
+                            top = std::min(top, y), bottom = std::max(bottom, y);
+                            peak = std::max(peak, Red(x, y));
+                        }
+                const std::string what = "image " + std::to_string(slice) + ", " + std::to_string(int(pixels)) +
+                                         " pixels wide, colour " + std::to_string(colour.x);
+                ASSERT_GE(right, left) << what << ": nothing drawn";
+                // Round: its outline as wide as it is high, and the corners of the box about it
+                // darker than the middles of the box's sides.
+                const int width = right - left + 1, height = bottom - top + 1;
+                EXPECT_LE(std::abs(width - height), 1) << what << ": " << width << " x " << height;
+                const int cx = (left + right) / 2, cy = (top + bottom) / 2;
+                const int corners = Red(left, top) + Red(right, top) + Red(left, bottom) + Red(right, bottom);
+                const int sides = Red(cx, top) + Red(cx, bottom) + Red(left, cy) + Red(right, cy);
+                EXPECT_LT(corners * 2, sides + 4) << what << ": square, corners " << corners << " sides " << sides;
+                if (shape(slice)) continue;
+                // Soft: it falls off from its middle to its rim, few of its pixels at the peak.
+                int lit = 0, atPeak = 0;
+                for (int y = top; y <= bottom; ++y)
+                    for (int x = left; x <= right; ++x) {
+                        lit += Red(x, y) > 8;
+                        atPeak += Red(x, y) * 10 >= peak * 9;
+                    }
+                EXPECT_LT(atPeak * 3, lit)
+                    << what << ": a flat disc, " << atPeak << " of " << lit << " pixels at the peak";
+            }
 }
 
 }  // namespace

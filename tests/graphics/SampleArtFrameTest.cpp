@@ -171,6 +171,47 @@ TEST(SampleArtFrame, EveryParticleImageIsAShapeOnAClearGround) {
     EXPECT_EQ(int(alpha(0, w / 2, h / 4)), 255) << "halfway to its rim";
 }
 
+// The lights among the particle images (all but the flake 0, the ring 3 and the bubble 5, which
+// are shapes) are round and soft: the same turned a quarter or mirrored, brightest in the middle,
+// never brighter further out along a row, and few of their pixels at their peak, so a light far
+// off shows its middle and near by no flat disc. A streak or an ellipse is not the same turned.
+TEST(SampleArtFrame, EveryParticleLightIsRoundAndFallsOffFromItsMiddle) {
+    platform::gfx::Image volume;
+    std::string error;
+    ASSERT_TRUE(
+        platform::gfx::ReadImageFile(qvtest::SourceDir() + "/Graphics/ParticleAssets/volume_test.dds", volume, error))
+        << error;
+    const uint32_t n = volume.width;
+    ASSERT_EQ(volume.height, n);
+    auto alpha = [&](uint32_t slice, uint32_t x, uint32_t y) {
+        return int(volume.pixels[((slice * n + y) * n + x) * 4 + 3]);
+    };
+    for (uint32_t slice = 1; slice < volume.depth; ++slice) {
+        if (slice == 3 || slice == 5) continue;
+        int peak = 0, lit = 0, atPeak = 0;
+        for (uint32_t y = 0; y < n; ++y)
+            for (uint32_t x = 0; x < n; ++x) {
+                const int a = alpha(slice, x, y);
+                EXPECT_NEAR(a, alpha(slice, y, x), 1) << "slice " << slice << " turned, at " << x << ", " << y;
+                EXPECT_NEAR(a, alpha(slice, n - 1 - x, y), 1)
+                    << "slice " << slice << " mirrored, at " << x << ", " << y;
+                peak = std::max(peak, a);
+            }
+        EXPECT_EQ(alpha(slice, n / 2, n / 2), peak) << "slice " << slice << ": brightest in the middle";
+        for (uint32_t y = 0; y < n; ++y)
+            for (uint32_t x = 0; x < n; ++x) {
+                const int a = alpha(slice, x, y);
+                lit += a > 2;
+                atPeak += a * 10 >= peak * 9;
+                if (x > n / 2) {
+                    EXPECT_LE(a, alpha(slice, x - 1, y) + 1) << "slice " << slice << " at " << x << ", " << y;
+                }
+            }
+        EXPECT_LT(atPeak * 3, lit) << "slice " << slice << ": a flat disc, " << atPeak << " of " << lit
+                                   << " at the peak";
+    }
+}
+
 // The floats that follow a named element of the text, from a starting point.
 std::vector<float> FloatsAfter(const std::string& text, size_t from, const std::string& element, int count) {
     std::vector<float> values;

@@ -1,14 +1,17 @@
 // Writes the particle effects' volume texture in the engine's raw image format: 16 slices of
 // 16 x 16 white pixels whose alpha carries the shape. The effects pick a slice by index:
 // 0 a round flake with a soft rim (the slice of a particle that names none, like a snowflake),
-// 1 a soft round glow, 2 a vertical streak, 3 a thin ring, 4 a leaf-shaped ellipse, 5 a bubble,
-// 6 to 15 round glows from soft to sharp. Every slice is clear along its border.
+// 1 a soft round glow, 2 a firefly's light (a bright core in a soft halo), 3 a thin ring, 4 a
+// firefly's light of a smaller core and a wider halo, 5 a bubble, 6 to 15 round glows from soft to
+// sharp. Every slice is round and clear along its border, so a sprite never shows the square of
+// its quad; the lights fall off smoothly from their middles, so none shows as a flat disc.
 //
 //   particletexture <output file>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "platform/gfx/ImageFile.h"
@@ -28,6 +31,12 @@ float Rim(float r) {
     return t * t * (3.0f - 2.0f * t);
 }
 
+// A firefly's light: a core `coreSharpness` sharp at full strength in a halo of `halo` at its
+// middle. Far off the core is the light's body, near by the halo keeps it a glow, not a disc.
+float Light(float r, float coreSharpness, float halo) {
+    return std::min(1.0f, std::exp(-coreSharpness * r * r) + halo * std::exp(-5.0f * r * r)) * Rim(r);
+}
+
 // Coverage 0..1 of a slice at (x, y), both in -1..1 from the image centre.
 float Shape(uint32_t slice, float x, float y) {
     const float r = std::sqrt(x * x + y * y);
@@ -37,12 +46,11 @@ float Shape(uint32_t slice, float x, float y) {
         case 1:
             return std::exp(-4.0f * r * r) * Rim(r);
         case 2:
-            // Clear at the top and bottom rows by its own taper, so the streak keeps its length.
-            return std::exp(-40.0f * x * x) * std::max(0.0f, 1.0f - y * y / (kClearRadius * kClearRadius));
+            return Light(r, 20.0f, 0.35f);
         case 3:
             return std::exp(-60.0f * (r - 0.62f) * (r - 0.62f)) * Rim(r);
         case 4:
-            return std::clamp((0.85f - std::sqrt(x * x / 0.25f + y * y)) / 0.15f, 0.0f, 1.0f);
+            return Light(r, 40.0f, 0.45f);
         case 5:
             return std::min(1.0f, 0.25f + std::exp(-40.0f * (r - 0.62f) * (r - 0.62f))) * Rim(r);
         default: {
@@ -55,6 +63,13 @@ float Shape(uint32_t slice, float x, float y) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::printf(
+            "usage: particletexture <output file>\n"
+            "Writes the particle effects' volume texture: 16 images of 16 x 16 pixels, round shapes clear along their "
+            "borders.\n");
+        return 0;
+    }
     if (argc != 2) {
         std::fprintf(stderr, "usage: particletexture <output file>\n");
         return 2;
