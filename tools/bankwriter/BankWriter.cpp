@@ -226,18 +226,22 @@ Bytes SwitchBody(uint32_t id, const NodeBase& node, const Switch& c) {
     return w.Take();
 }
 
+Bytes LayerBody(const Layer& layer) {
+    Writer w;
+    w.U32(layer.id).Raw(RTPCList(layer.bindings)).U32(layer.crossfadeParameterID);
+    w.U32(static_cast<uint32_t>(layer.associations.size()));
+    for (const auto& [child, curve] : layer.associations) {
+        w.U32(child).U32(static_cast<uint32_t>(curve.size()));
+        Points(w, curve);
+    }
+    return w.Take();
+}
+
 Bytes LayerContainerBody(uint32_t id, const NodeBase& node, const std::vector<uint32_t>& children,
                          const std::vector<Layer>& layers) {
     Writer w;
     w.U32(id).Raw(NodeBaseBlock(node)).Raw(Children(children)).U32(static_cast<uint32_t>(layers.size()));
-    for (const Layer& layer : layers) {
-        w.U32(layer.id).Raw(RTPCList(layer.bindings)).U32(layer.crossfadeParameterID);
-        w.U32(static_cast<uint32_t>(layer.associations.size()));
-        for (const auto& [child, curve] : layer.associations) {
-            w.U32(child).U32(static_cast<uint32_t>(curve.size()));
-            Points(w, curve);
-        }
-    }
+    for (const Layer& layer : layers) w.Raw(LayerBody(layer));
     return w.Take();
 }
 

@@ -221,6 +221,7 @@ struct Layer {
     uint32_t crossfadeParameterID = 0;
     std::vector<std::pair<uint32_t, std::vector<Point>>> associations;  // {child ID, curve}
 };
+Bytes LayerBody(const Layer& layer);
 Bytes LayerContainerBody(uint32_t id, const NodeBase& node, const std::vector<uint32_t>& children,
                          const std::vector<Layer>& layers);
 

@@ -70,8 +70,8 @@ TEST_F(LayerContainer, LayersBindAndCrossfadeTheirChildren) {
     // over -96.3 dB at 0 to 0 dB at 100. Child 2 has no association.
     bw::Layer layer;
     layer.id = 70;
-    layer.rtpcs = {{0x78, 0, 0, 0, {{0, -10, 4}, {100, 0, 4}}}};
-    layer.crossfadeGameParameter = 0x77;
+    layer.bindings = {{0x78, 0, 0, 0, {{0, -10, 4}, {100, 0, 4}}}};
+    layer.crossfadeParameterID = 0x77;
     layer.associations = {{1, {{0, -96.3f, 4}, {100, 0, 4}}}};
     ASSERT_EQ(LoadContainer({Sound(1), Sound(2)}, {1, 2}, {layer}), SX_Success);
     auto* container = Find<CSxLayerCntr>(SxIndex_Node, 60);
@@ -114,8 +114,8 @@ TEST_F(LayerContainer, MalformedRecordsFailWithoutLeftovers) {
               SX_Success);
     bw::Layer layer;
     layer.id = 70;
-    layer.rtpcs = {{0x78, 0, 0, 0, {{0, -10, 4}, {100, 0, 4}}}};
-    layer.crossfadeGameParameter = 0x77;
+    layer.bindings = {{0x78, 0, 0, 0, {{0, -10, 4}, {100, 0, 4}}}};
+    layer.crossfadeParameterID = 0x77;
     layer.associations = {{1, {{0, -96.3f, 4}, {100, 0, 4}}}};
     const bw::Bytes body = bw::LayerContainerBody(60, bw::NodeBase(), {1}, {layer});
     for (size_t length = 0; length < body.size(); ++length) {
@@ -127,7 +127,7 @@ TEST_F(LayerContainer, MalformedRecordsFailWithoutLeftovers) {
     }
     bw::Layer elsewhere = layer, wide = layer;
     elsewhere.associations = {{2, {}}};  // 2 belongs to the mixer
-    wide.rtpcs[0].parameter = 64;        // past the mask
+    wide.bindings[0].parameter = 64;     // past the mask
     const bw::Bytes bodies[] = {
         bw::LayerContainerBody(60, bw::NodeBase(), {1}, {elsewhere}),
         bw::LayerContainerBody(60, bw::NodeBase(), {1}, {wide}),

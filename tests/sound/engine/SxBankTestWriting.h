@@ -1,7 +1,6 @@
 #pragma once
-// What only tests write into banks with the bank writer: records of kinds no sample bank holds
-// (a layer container and its layers, a range of integers), bytes from hand-written hex, and the
-// cuts, patches and reorderings that make malformed banks.
+// What only tests write into banks with the bank writer: a range of integers, bytes from
+// hand-written hex, and the cuts, patches and reorderings that make malformed banks.
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
@@ -15,37 +14,6 @@ namespace bankwriter {
 
 inline Range RangeI(uint8_t id, int32_t min, int32_t max) {
     return Range{id, static_cast<uint32_t>(min), static_cast<uint32_t>(max)};
-}
-
-// Layer container and its layers.
-struct LayerAssociation {
-    uint32_t childID;
-    std::vector<Point> points;
-};
-struct Layer {
-    uint32_t id;
-    std::vector<RTPCCurve> rtpcs;
-    uint32_t crossfadeGameParameter = 0;
-    std::vector<LayerAssociation> associations;
-};
-
-inline Bytes LayerBody(const Layer& layer) {
-    Writer w;
-    w.U32(layer.id).Raw(RTPCList(layer.rtpcs)).U32(layer.crossfadeGameParameter);
-    w.U32(static_cast<uint32_t>(layer.associations.size()));
-    for (const LayerAssociation& a : layer.associations) {
-        w.U32(a.childID).U32(static_cast<uint32_t>(a.points.size()));
-        for (const Point& p : a.points) w.F32(p.x).F32(p.y).U32(p.shape);
-    }
-    return w.Take();
-}
-
-inline Bytes LayerContainerBody(uint32_t id, const NodeBase& node, const std::vector<uint32_t>& children,
-                                const std::vector<Layer>& layers) {
-    Writer w;
-    w.U32(id).Raw(NodeBaseBlock(node)).Raw(Children(children)).U32(static_cast<uint32_t>(layers.size()));
-    for (const Layer& layer : layers) w.Raw(LayerBody(layer));
-    return w.Take();
 }
 
 // "0a 1B ff" (spaces and line breaks ignored) into bytes; for hand-written fixtures.
