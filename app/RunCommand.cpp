@@ -49,6 +49,10 @@ Command ParseCommand(const std::vector<std::string>& args) {
             cmd.window = true;
             continue;
         }
+        if (a == "--console") {
+            cmd.console = true;
+            continue;
+        }
         if (a == "--into-world") {
             cmd.intoWorld = true;
             continue;

@@ -6,6 +6,7 @@
 #include "app/IntoTheWorld.h"
 #include "app/QuitSignals.h"
 #include "app/RunCommand.h"
+#include "core/ErrorReport.h"
 #include "platform/audio/OutputCapture.h"
 #include "platform/sdl/SdlSession.h"
 #include "runtime/Registration.h"
@@ -16,6 +17,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", cmd.error.c_str());
         return 2;
     }
+    if (cmd.console && !Debug::OpenConsole())
+        std::fprintf(stderr, "quorvanta: no terminal to open the console on; the output goes where it went\n");
     QV::SupplyWholeGame(SD::StartupRegistrations());
     // The real devices are reached only when asked for; headless needs no display or sound card.
     std::unique_ptr<platform::sdl::SdlSession> session;

@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "core/Logger.h"
+#include "platform/os/Console.h"
 #include "platform/os/Dialogs.h"
 #include "platform/os/SourceLines.h"
 
@@ -66,7 +67,15 @@ std::string ExtractFormatTypes(const char* format) {
     return types;
 }
 
+void InitSymbols() {
+    static bool initialised = false;
+    if (initialised) return;
+    initialised = true;
+    platform::PrepareSourceLines();
+}
+
 bool GetSourceLine(const void* address, SourceLine& record) {
+    InitSymbols();
     std::string file;
     unsigned line = 0;
     if (!platform::LookUpSourceLine(address, file, line)) return false;
@@ -75,12 +84,18 @@ bool GetSourceLine(const void* address, SourceLine& record) {
     return true;
 }
 
+bool BindConsoleStream(int handle, std::FILE* stream, const char* mode) {
+    return platform::BindStream(handle, stream, mode);
+}
+
 bool OpenConsole() {
-    std::setvbuf(stdout, nullptr, _IONBF, 0);
-    std::setvbuf(stdin, nullptr, _IONBF, 0);
-    std::setvbuf(stderr, nullptr, _IONBF, 0);
+    const int terminal = platform::OpenTerminal();
+    if (terminal < 0) return false;
+    const bool bound = BindConsoleStream(terminal, stdout, "w") && BindConsoleStream(terminal, stdin, "r") &&
+                       BindConsoleStream(terminal, stderr, "w");
+    platform::CloseDescriptor(terminal);
     std::ios::sync_with_stdio(true);
-    return true;
+    return bound;
 }
 
 void ClearConsole() {

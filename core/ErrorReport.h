@@ -4,6 +4,7 @@
 // last operating-system error, the conversion letters of a printf format and the console.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace Debug {
@@ -27,12 +28,21 @@ struct SourceLine {
     uint32_t line;
 };
 
+// Readies the lookup of source lines once per process (later calls do nothing); GetSourceLine
+// calls it on first use.
+void InitSymbols();
+
 // The source file and line of a code address. False, with the record untouched, when the
 // address has no line information; a longer file name is cut to fit and always terminated.
 bool GetSourceLine(const void* address, SourceLine& record);
 
-// The process already has its standard streams: they are made unbuffered and the C++
-// streams synchronised with them. Always true.
+// The C stream re-bound to the descriptor `handle` with `mode` ("r", "w", ...), unbuffered;
+// false, and the stream untouched, when the descriptor is not open or does not allow the mode.
+bool BindConsoleStream(int handle, std::FILE* stream, const char* mode);
+
+// The terminal becomes the console: standard output, input and error are bound to the terminal
+// the program was started from (even when they were redirected), unbuffered, and the C++ streams
+// synchronised with them. False, nothing changed, when the program has no terminal.
 bool OpenConsole();
 // Clears the terminal the standard output is shown on.
 void ClearConsole();

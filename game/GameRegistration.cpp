@@ -93,6 +93,7 @@ public:
 }  // namespace
 
 void SupplyGameClasses(SD::Registrations& registrations) {
+    registrations.SupplyProgramName("Quorvanta");
     // Fireflies and tweaks act on the objects the components and scripts updated, before the state
     // may change the level.
     registrations.SupplySystem("Firefly_Manager", &TheFireflyManager, false,

@@ -61,6 +61,14 @@ bool Registrations::SupplyLevel(const std::string& name, LevelMaker make) {
     return make && KeepFirst(levels_, "Level", name, make);
 }
 
+bool Registrations::SupplyProgramName(const std::string& name) {
+    if (name.empty()) return false;
+    if (programName_.empty()) programName_ = name;
+    if (programName_ == name) return true;
+    refused_.push_back("Program name \"" + name + "\" supplied after \"" + programName_ + "\": the first is kept.");
+    return false;
+}
+
 std::vector<ComponentRegistration> Registrations::SuppliedComponents() const {
     std::vector<ComponentRegistration> supplied;
     for (const auto& [name, supply] : components_) supplied.push_back(ComponentRegistration{name, supply.id});

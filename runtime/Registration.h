@@ -91,6 +91,11 @@ public:
     // `ownedByCore`: the core deletes the system; otherwise it is a singleton that outlives it.
     // `place` names the systems it runs after and before (see SystemOrder.h).
     bool SupplySystem(const std::string& name, SystemMaker make, bool ownedByCore, SystemPlace place);
+    // The program's name, the window's title when config.ini names none. The runtime has no name
+    // of its own: the game supplies it. The first non-empty name is kept; another is refused.
+    bool SupplyProgramName(const std::string& name);
+    // Empty until one is supplied.
+    const std::string& ProgramName() const { return programName_; }
     // Logs each refused supply (start-up does so once its logger exists).
     void LogRefusedSupplies() const;
     // What the supplied program finds through its configuration file (its scripts, its data):
@@ -149,6 +154,7 @@ private:
         SystemPlace place;
     };
     std::map<std::string, SystemSupply> systems_;
+    std::string programName_;
     // Keeps `supply` under `name` unless another maker is kept there already.
     template <class Supply>
     bool KeepFirst(std::map<std::string, Supply>& supplies, const char* kind, const std::string& name,

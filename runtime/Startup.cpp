@@ -172,11 +172,11 @@ RunSummary EndRun(RunSummary summary, std::unique_ptr<Core> core, std::unique_pt
 
 }  // namespace
 
-WindowSettings ReadWindowSettings(ConfigFile& config, int screenWidth, int screenHeight) {
+WindowSettings ReadWindowSettings(ConfigFile& config, int screenWidth, int screenHeight,
+                                  const std::string& defaultTitle) {
     WindowSettings s;
     config.SetSection("Window");
-    // The program's name is the configuration's to give (the game's config.ini names it).
-    s.title = config.GetString("Name", "");
+    s.title = config.GetString("Name", defaultTitle);
     // A window's frame added to a huge size overflows: anything but 1 to the largest takes the default.
     const NumberRange size = NumberRange::Between(1, kLargestWindowSize, OutOfRange::kRefuse);
     s.width = config.GetInt("Width", 1280, size);
@@ -218,7 +218,9 @@ RunSummary RunProgram(const RunOptions& options) {
         SD_WARNING(Debug::kLogError, "%s cannot be read: every setting takes its default",
                    config->GetFullPath().c_str());
 
-    WindowSettings window = ReadWindowSettings(*config, platform::ScreenWidth(), platform::ScreenHeight());
+    Registrations& registrations = StartupRegistrations();
+    WindowSettings window =
+        ReadWindowSettings(*config, platform::ScreenWidth(), platform::ScreenHeight(), registrations.ProgramName());
 
     // The persisted variables live in the application-data folder; without one there is
     // nowhere to keep them, so they are neither read nor written.

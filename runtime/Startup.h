@@ -16,9 +16,11 @@ struct WindowSettings {
     bool deviceFullScreen = false;  // the graphics device takes the screen
 };
 
-// Section "Window": "true" takes the screen, "fake" covers it with a window, "false" is a window
-// of Width by Height (read in any case; other text is told and is a window).
-WindowSettings ReadWindowSettings(ConfigFile& config, int screenWidth, int screenHeight);
+// Section "Window": "Name" is the title (`defaultTitle` when absent); "Fullscreen" "true" takes
+// the screen, "fake" covers it with a window, "false" is a window of Width by Height (read in any
+// case; other text is told and is a window).
+WindowSettings ReadWindowSettings(ConfigFile& config, int screenWidth, int screenHeight,
+                                  const std::string& defaultTitle);
 
 // A headless run stops when the game quits or after the given frames or seconds (0: no bound).
 // `afterFrame`, when set, is called at the end of every frame with the frames run so far: a

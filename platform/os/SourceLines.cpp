@@ -46,16 +46,43 @@ std::string ShellQuoted(const std::string& text) {
     return quoted + "'";
 }
 
+// The line tool's full path, empty when no folder of the search path holds it.
+std::string& LineTool() {
+    static std::string tool;
+    return tool;
+}
+
 }  // namespace
 
+void PrepareSourceLines() {
+    static bool prepared = false;
+    if (prepared) return;
+    prepared = true;
+    const char* path = std::getenv("PATH");
+    std::string folders = path ? path : "/usr/bin:/bin";
+    for (size_t start = 0; start <= folders.size();) {
+        size_t end = folders.find(':', start);
+        if (end == std::string::npos) end = folders.size();
+        const std::string candidate = folders.substr(start, end - start) + "/addr2line";
+        if (end > start && access(candidate.c_str(), X_OK) == 0) {
+            LineTool() = candidate;
+            return;
+        }
+        start = end + 1;
+    }
+}
+
 bool LookUpSourceLine(const void* address, std::string& file, unsigned& line) {
+    PrepareSourceLines();
+    // Without the tool no shell is started for every address asked about.
+    if (LineTool().empty()) return false;
     ModuleQuery query;
     query.address = reinterpret_cast<uintptr_t>(address);
     if (!address || !dl_iterate_phdr(&FindModule, &query) || !query.found || query.path.empty()) return false;
 
     char hex[32];
     std::snprintf(hex, sizeof hex, "0x%llx", static_cast<unsigned long long>(query.relative));
-    std::string command = "addr2line -e " + ShellQuoted(query.path) + " " + hex + " 2>/dev/null";
+    std::string command = ShellQuoted(LineTool()) + " -e " + ShellQuoted(query.path) + " " + hex + " 2>/dev/null";
     std::FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return false;
     char output[4096] = {};

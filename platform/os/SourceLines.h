@@ -6,6 +6,10 @@
 
 namespace platform {
 
+// Finds the line tool on the search path; LookUpSourceLine does so on first use. Later calls do
+// nothing.
+void PrepareSourceLines();
+
 bool LookUpSourceLine(const void* address, std::string& file, unsigned& line);
 
 }  // namespace platform

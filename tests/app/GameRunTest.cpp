@@ -300,6 +300,40 @@ TEST(GameRun, ASecondQuitSignalEndsTheProgramAtOnce) {
     EXPECT_EQ(output.find("quorvanta:"), std::string::npos) << output;
 }
 
+// --console binds the standard streams to the terminal the game was started from: with its
+// output sent to /dev/null, the summary still reaches the terminal (a pseudo-terminal `script`
+// gives it). Without a terminal it says so and runs on, its output where it was.
+TEST(GameRun, TheConsoleIsTheTerminalWhateverWasRedirected) {
+    if (std::system("command -v script >/dev/null && command -v setsid >/dev/null") != 0)
+        GTEST_SKIP() << "script and setsid (util-linux) are needed to give the game a terminal or none";
+    qvtest::TempTree tree;
+    CopySampleData(tree);
+    struct Case {
+        const char* label;
+        std::string command;
+        bool summaryShown;
+        bool noTerminalSaid;
+    } cases[] = {
+        {"a terminal, output sent away, --console",
+         "script -qec '" + std::string(QV_GAME_EXE) + " --console --frames 2 >/dev/null 2>&1' /dev/null", true, false},
+        {"a terminal, output sent away",
+         "script -qec '" + std::string(QV_GAME_EXE) + " --frames 2 >/dev/null 2>&1' /dev/null", false, false},
+        {"no terminal, --console", "setsid -w " + std::string(QV_GAME_EXE) + " --console --frames 2", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::string output;
+        FILE* pipe = popen((c.command + " </dev/null 2>&1").c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::array<char, 512> buffer;
+        while (fgets(buffer.data(), buffer.size(), pipe)) output += buffer.data();
+        const int status = pclose(pipe);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+        EXPECT_EQ(output.find("quorvanta: clean: frames 2") != std::string::npos, c.summaryShown) << output;
+        EXPECT_EQ(output.find("no terminal to open the console on") != std::string::npos, c.noTerminalSaid) << output;
+    }
+}
+
 TEST(GameRun, BadArgumentsAreRefused) {
     qvtest::TempTree tree;
     for (const char* args : {"--frames", "--frames -3", "--seconds x", "--what"}) {
@@ -319,6 +353,8 @@ TEST(GameRun, CommandParsing) {
     EXPECT_TRUE(QV::ParseCommand({"--seconds", "inf"}).ok);
     EXPECT_TRUE(QV::ParseCommand({"--into-world", "--frames", "5"}).intoWorld);
     EXPECT_FALSE(QV::ParseCommand({"--frames", "5"}).intoWorld);
+    EXPECT_TRUE(QV::ParseCommand({"--console"}).console);
+    EXPECT_FALSE(QV::ParseCommand({"--frames", "5"}).console);
     SD::RunSummary s;
     s.frames = 3;
     s.clean = true;

@@ -2,9 +2,18 @@
 // start-up carries the game's sound logic, and the particle effects' sounds reach it.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+#include <string>
+
 #include "app/GameStartup.h"
 #include "app/ParticleSoundBridge.h"
 #include "core/EngineCore.h"
+#include "platform/os/Clock.h"
+#include "platform/window/Window.h"
+#include "runtime/Window.h"
+#include "support/TempTree.h"
+#include "tests/app/GameDriving.h"
 #include "game/systems/GameSoundLogic.h"
 #include "graphics/photon/ParticleSounds.h"
 #include "runtime/Registration.h"
@@ -36,6 +45,46 @@ TEST(GameStartup, TheSoundSystemCarriesTheGamesSoundLogicAndALaterSupplyIsRefuse
     ASSERT_EQ(made, SD::GhostEngine_::Existing());
     EXPECT_NE(dynamic_cast<QV::GameSoundLogic*>(qvtest::GhostProbe::GameSubsystem(*SD::GhostEngine_::Existing())),
               nullptr);
+    QV::RemoveParticleSounds();
+}
+
+// The game names the program, so a config.ini that gives the window no name, or no config.ini
+// at all, still opens a window titled with it; a name in config.ini wins.
+TEST(GameStartup, TheWindowIsTitledQuorvantaUnlessConfigIniNamesIt) {
+    struct Case {
+        const char* label;
+        std::function<void(const qvtest::TempTree&)> config;
+        const char* title;
+    } cases[] = {
+        {"no config.ini",
+         [](const qvtest::TempTree& t) { std::filesystem::remove(t.Path("Assets/Config/config.ini")); }, "Quorvanta"},
+        {"config.ini without a name",
+         [](const qvtest::TempTree& t) {
+             std::string text = t.Read("Assets/Config/config.ini");
+             text.erase(text.find("Name=Quorvanta\n"), std::string("Name=Quorvanta\n").size());
+             t.Write("Assets/Config/config.ini", text);
+         },
+         "Quorvanta"},
+        {"config.ini naming it", [](const qvtest::TempTree& t) { qvtest::SetConfig(t, "Window", "Name", "Meadow"); },
+         "Meadow"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        qvtest::TempTree tree;
+        qvtest::CopySampleTree(tree);
+        c.config(tree);
+        platform::ManualClock clock;
+        clock.SetStepPerRead(0.0005);
+        platform::ScopedClock scoped(clock);
+        QV::SupplyWholeGame(SD::StartupRegistrations());
+        std::string title = "(no window)";
+        SD::RunOptions options;
+        options.maxFrames = 1;
+        options.afterFrame = [&](unsigned long) { title = SD::Window_::GetInstance()->GetPlatformWindow()->Title(); };
+        const SD::RunSummary summary = SD::RunProgram(options);
+        EXPECT_TRUE(summary.clean) << summary.error;
+        EXPECT_EQ(title, c.title);
+    }
     QV::RemoveParticleSounds();
 }
 

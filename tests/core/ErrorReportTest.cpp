@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdio>
 #include <string>
 
 #include "core/ErrorReport.h"
@@ -74,6 +77,9 @@ __attribute__((noinline)) const void* CallerAddress() {
 }
 
 TEST(SourceLine, NamesTheFileAndLineOfAnAddress) {
+    // Readying the lookup again, before or after its first use, changes nothing.
+    Debug::InitSymbols();
+    Debug::InitSymbols();
     Debug::SourceLine record{"untouched", 3};
     const void* here = CallerAddress();
     const uint32_t expected = __LINE__ - 1;  // the call's line, just above
@@ -89,6 +95,64 @@ TEST(SourceLine, NamesTheFileAndLineOfAnAddress) {
     EXPECT_FALSE(Debug::GetSourceLine(&onTheStack, missing));
     EXPECT_STREQ(missing.fileName, "untouched");
     EXPECT_EQ(missing.line, 3u);
+}
+
+// A stream bound to a pipe's end writes into the pipe or reads from it; an end that does not
+// allow the mode, a closed descriptor or a missing stream or mode is refused and the stream
+// keeps its own file.
+TEST(BindConsoleStream, BindsAStreamToADescriptorItsModeAllows) {
+    struct Case {
+        const char* label;
+        bool readEnd;  // else the write end
+        const char* mode;
+        bool bound;
+    } cases[] = {
+        {"write end, written", false, "w", true},
+        {"read end, read", true, "r", true},
+        {"write end, appended", false, "a", true},
+        {"read end, written", true, "w", false},
+        {"write end, read", false, "r", false},
+        {"read end, read and written", true, "r+", false},
+        {"no mode", false, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        int ends[2];
+        ASSERT_EQ(pipe(ends), 0);
+        std::FILE* stream = std::tmpfile();
+        ASSERT_NE(stream, nullptr);
+        EXPECT_EQ(Debug::BindConsoleStream(c.readEnd ? ends[0] : ends[1], stream, c.mode), c.bound);
+        if (c.bound && c.readEnd) {
+            ASSERT_EQ(write(ends[1], "hello\n", 6), 6);
+            char line[16] = {};
+            ASSERT_NE(std::fgets(line, sizeof line, stream), nullptr);
+            EXPECT_STREQ(line, "hello\n");
+        } else if (c.bound) {
+            std::fputs("hello\n", stream);  // unbuffered: in the pipe at once
+            char line[16] = {};
+            ASSERT_EQ(read(ends[0], line, sizeof line), 6);
+            EXPECT_STREQ(line, "hello\n");
+        } else {
+            std::fputs("kept", stream);
+            std::rewind(stream);
+            char text[8] = {};
+            ASSERT_NE(std::fgets(text, sizeof text, stream), nullptr);
+            EXPECT_STREQ(text, "kept") << "the stream still writes its own file";
+        }
+        std::fclose(stream);
+        close(ends[0]);
+        close(ends[1]);
+    }
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    close(ends[0]);
+    close(ends[1]);
+    std::FILE* stream = std::tmpfile();
+    EXPECT_FALSE(Debug::BindConsoleStream(ends[1], stream, "w")) << "a closed descriptor";
+    EXPECT_FALSE(Debug::BindConsoleStream(-1, stream, "w"));
+    EXPECT_FALSE(Debug::BindConsoleStream(1, nullptr, "w")) << "no stream";
+    EXPECT_FALSE(Debug::BindConsoleStream(1, stream, nullptr)) << "no mode";
+    std::fclose(stream);
 }
 
 TEST(PrintLastOsError, LogsTheErrorTextAtLevelTwo) {

@@ -31,8 +31,6 @@ Model* Triangle(ResourceManager& manager, float leg, float y) {
     return model;
 }
 
-using qvtest::Translation;
-
 TEST(GrassScatter, BladesFollowTheWorldAreaAndStayInsideAboveTheWater) {
     gfxtest::ResourceFixture f;
     SD::SetRandomState(SD::kRandomStartState);
@@ -49,7 +47,7 @@ TEST(GrassScatter, BladesFollowTheWorldAreaAndStayInsideAboveTheWater) {
         {120.0f, -10.0f, {0, 9.0f, 0}, 6},  // lifted out of the water by its object
     };
     for (const Case& c : cases) {
-        const SD::Mtx44 world = Translation(c.moved + SD::Vec3(100, 0, 0));
+        const SD::Mtx44 world = SD::Mtx44::Translation(c.moved + SD::Vec3(100, 0, 0));
         const Aperture::ScatteredGrass grass = Aperture::ScatterGrass(*Triangle(*f.manager, c.leg, c.height), world);
         ASSERT_EQ(grass.blades.size(), c.blades) << c.leg << " " << c.height;
         ASSERT_EQ(grass.dustPoints.size(), c.blades);
@@ -98,7 +96,7 @@ TEST(GrassScatter, AnIslandPastTheCapIsThinnedAlikeOverItsTriangles) {
 TEST(GrassScatter, NoFiniteCornersNoGrass) {
     gfxtest::ResourceFixture f;
     const float nan = std::nanf("");
-    for (const SD::Mtx44& world : {Scaling(1e20f, 1, 1e20f), Scaling(nan, 1, 1), Translation({nan, 0, 0}),
+    for (const SD::Mtx44& world : {Scaling(1e20f, 1, 1e20f), Scaling(nan, 1, 1), SD::Mtx44::Translation({nan, 0, 0}),
                                    Scaling(std::numeric_limits<float>::infinity(), 1, 1)}) {
         const Aperture::ScatteredGrass grass = Aperture::ScatterGrass(*Triangle(*f.manager, 120.0f, 0.0f), world);
         EXPECT_TRUE(grass.refused);

@@ -23,24 +23,24 @@ TEST(Startup, WindowSettingsFromTheConfiguration) {
         bool windowFull, deviceFull;
     };
     const Case cases[] = {
-        {"", "", 1280, 800, false, false},
+        {"", "Given", 1280, 800, false, false},
         {"[Window]\nName=Test\nWidth=640\nHeight=480\n", "Test", 640, 480, false, false},
-        {"[Window]\nWidth=640\nHeight=480\nFullscreen=true\n", "", 1920, 1080, true, true},
-        {"[Window]\nWidth=640\nHeight=480\nFullscreen=fake\n", "", 1920, 1080, true, false},
+        {"[Window]\nWidth=640\nHeight=480\nFullscreen=true\n", "Given", 1920, 1080, true, true},
+        {"[Window]\nWidth=640\nHeight=480\nFullscreen=fake\n", "Given", 1920, 1080, true, false},
         // Read in any case, as every other key's words are; other text is a window (and is told).
-        {"[Window]\nWidth=640\nHeight=480\nFullscreen=True\n", "", 1920, 1080, true, true},
-        {"[Window]\nWidth=640\nHeight=480\nFullscreen=TRUE\n", "", 1920, 1080, true, true},
-        {"[Window]\nWidth=640\nHeight=480\nFullscreen=Fake\n", "", 1920, 1080, true, false},
-        {"[Window]\nWidth=640\nHeight=480\nFullscreen=yes\n", "", 640, 480, false, false},
+        {"[Window]\nWidth=640\nHeight=480\nFullscreen=True\n", "Given", 1920, 1080, true, true},
+        {"[Window]\nWidth=640\nHeight=480\nFullscreen=TRUE\n", "Given", 1920, 1080, true, true},
+        {"[Window]\nWidth=640\nHeight=480\nFullscreen=Fake\n", "Given", 1920, 1080, true, false},
+        {"[Window]\nWidth=640\nHeight=480\nFullscreen=yes\n", "Given", 640, 480, false, false},
         // Sizes no window can take fall back to the defaults.
-        {"[Window]\nWidth=0\nHeight=-480\n", "", 1280, 800, false, false},
-        {"[Window]\nWidth=2147483647\nHeight=99999\n", "", 1280, 800, false, false},
+        {"[Window]\nWidth=0\nHeight=-480\n", "Given", 1280, 800, false, false},
+        {"[Window]\nWidth=2147483647\nHeight=99999\n", "Given", 1280, 800, false, false},
     };
     for (const Case& c : cases) {
         qvtest::TempTree tree;
         if (*c.ini) tree.Write("Assets/Config/config.ini", c.ini);
         SD::ConfigFile config;
-        SD::WindowSettings s = SD::ReadWindowSettings(config, 1920, 1080);
+        SD::WindowSettings s = SD::ReadWindowSettings(config, 1920, 1080, "Given");
         EXPECT_EQ(s.title, c.title) << c.ini;
         EXPECT_EQ(s.width, c.w) << c.ini;
         EXPECT_EQ(s.height, c.h) << c.ini;

@@ -100,7 +100,8 @@ TEST_F(WindowTest, FormsFromTheConfiguration) {
         tree.Write("Assets/Config/config.ini",
                    std::string("[Window]\nName=Game\nWidth=640\nHeight=480\nFullscreen=") + c.fullscreen + "\n");
         SD::ConfigFile config;
-        const SD::WindowSettings s = SD::ReadWindowSettings(config, platform::ScreenWidth(), platform::ScreenHeight());
+        const SD::WindowSettings s =
+            SD::ReadWindowSettings(config, platform::ScreenWidth(), platform::ScreenHeight(), "");
         SD::Window_ w(s.title, s.width, s.height, s.windowFullScreen, platform::show::kNormal);
         platform::Window& raw = *w.GetPlatformWindow();
         EXPECT_EQ(raw.Title(), "Game");
