@@ -1702,7 +1702,8 @@ TEST(GameSound, TheSmallSpeakerIsBypassedInTheWorldAPausedLineStartsAgainAndTheE
 // speed, in the gear a switch mapped from that speed gives (idle at rest, cruising in flight); a
 // season's turn bends the whine down, quieter and duller, by set-property actions, and resets it;
 // an emitter inside an island, seen from over the sea, is obstructed and occluded, and out in the
-// open air it is not; the pause menu's radio pips up (a sine source through the device
+// open air it is not; the pause holds all but its own sounds (the flock still under it) while
+// its radio pips up (a sine source through the device
 // simulator, its pip chosen by a set-switch action) as the game pauses and down as it goes on;
 // the thunder pauses the flock's twitter and resumes it.
 // The whine's bands in each gear: noise about 2.9 and 4.2 kHz.
@@ -1779,14 +1780,14 @@ TEST(GameSound, TheEnginesLayersTheTurnsActionsTheGroundBetweenAndThePauseMenusR
              return Stop({"Play_Water", "Play_Vehicle_Engine"});
          }},
         {"quiet", HoldPlayerAt([] { return kOffTheShore; }, Frames(1.0))},
+        {"flock back", Post("Play_Flock")},
+        {"flock heard", HoldPlayerAt([] { return kOffTheShore; }, Frames(3.0))},
         {"pause pressed", script.Tap(SD::key_ESCAPE)},
         {"paused", [] { return qvtest::PlayState() == SD::GameStateManager_::kPause; }},
         {"pause held", Script::Wait(Frames(1.0))},
         {"resume chosen", script.Tap(SD::key_RETURN)},
         {"resumed", [] { return qvtest::PlayState() == SD::GameStateManager_::kPlay; }},
         {"after the pause", HoldPlayerAt([] { return kOffTheShore; }, Frames(1.0))},
-        {"flock back", Post("Play_Flock")},
-        {"flock heard", HoldPlayerAt([] { return kOffTheShore; }, Frames(3.0))},
         {"thunder", Post("Play_Thunder")},
         {"thunder passing", HoldPlayerAt([] { return kOffTheShore; }, Frames(7.0))},
     };
@@ -1840,6 +1841,11 @@ TEST(GameSound, TheEnginesLayersTheTurnsActionsTheGroundBetweenAndThePauseMenusR
     const double upAfter = level(kPipUpHz, resumeAt, resumeAt + second / 2),
                  downAfter = level(kPipDownHz, resumeAt, resumeAt + second / 2);
     const double quiet = level(kPipUpHz, from("looked at in the open", 0.2), from("quiet", 0.0));
+    // The pause holds everything but its own sounds: the flock is still while the menu is up.
+    const double flockBefore = band(kFlockTwitterBand, from("flock back", 1.0), from("flock heard", 0.0));
+    const double flockInThePause = band(kFlockTwitterBand, from("paused", 0.1), from("pause held", 0.0));
+    EXPECT_GT(flockBefore, 1e-4) << "the flock";
+    EXPECT_LT(Db(flockInThePause / flockBefore), -10.0) << flockInThePause << " against " << flockBefore;
     EXPECT_GT(upInPause, 1e-4) << "the pip up";
     EXPECT_GT(Db(upInPause / std::max(quiet, 1e-9)), 10.0) << "the pip up over the quiet before";
     EXPECT_GT(Db(upInPause / downInPause), 6.0) << "up as the game pauses";
@@ -1847,10 +1853,8 @@ TEST(GameSound, TheEnginesLayersTheTurnsActionsTheGroundBetweenAndThePauseMenusR
 
     // The flock falls silent as the thunder claps (a pause of its sound) and twitters again after
     // (its resume).
-    const double flockBefore = band(kFlockTwitterBand, from("flock back", 1.0), from("flock heard", 0.0));
     const double flockInTheThunder = band(kFlockTwitterBand, from("thunder", 0.6), from("thunder", 3.6));
     const double flockAfter = band(kFlockTwitterBand, from("thunder", 5.5), from("thunder passing", 0.0));
-    EXPECT_GT(flockBefore, 1e-4) << "the flock";
     EXPECT_LT(Db(flockInTheThunder / flockBefore), -10.0) << flockInTheThunder << " against " << flockBefore;
     EXPECT_GT(Db(flockAfter / flockInTheThunder), 10.0) << flockAfter << " against " << flockInTheThunder;
     EXPECT_LT(sound.Peak(), 0.99f);
