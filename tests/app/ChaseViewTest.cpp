@@ -33,6 +33,7 @@ struct ChaseView {
     double filedRadius = 0.0;               // the chase radius as the camera was filed
     double radius = 0.0;                    // the chase radius the flight was flown with
     float fastest = 0.0f;
+    int framesRead = 0;  // frames the chase was read in
     bool clean = false;
 };
 
@@ -55,8 +56,11 @@ ChaseView ThrottleAloneAfterAPlaythrough(double frame) {
             grown = true;
         }
         const Aperture::Camera* camera = Aperture::Graphics_::GetInstance()->GetActiveCamera();
-        // The first frames start from rest; the view is read once the flight is under way.
-        if (!camera || seconds < 1.0) return;
+        // The first frames start from rest; the view is read once the flight is under way, and
+        // while the camera chases: the first gathering, straight on, is gathered on the way, and
+        // while the camera circles it the vehicle is held and framed from afar.
+        if (!camera || seconds < 1.0 || follow->GetState() != QV::VernholmCameraLogic::kFollow) return;
+        ++view.framesRead;
         view.narrowest = std::min(view.narrowest, camera->GetFov());
         view.widest = std::max(view.widest, camera->GetFov());
         SD::Transform& at = vehicle.GetTransform();
@@ -77,6 +81,7 @@ TEST(ChaseView, AtTheRampedSpeedAfterAPlaythroughTheVehicleStaysReadableInASaneV
     for (double frame : qvtest::kFlightFrames) {
         const ChaseView view = ThrottleAloneAfterAPlaythrough(frame);
         ASSERT_TRUE(view.clean) << frame;
+        ASSERT_GT(view.framesRead, 0) << "the camera never chased at " << frame;
         EXPECT_GT(view.fastest, 200.0f) << "the speed did not ramp at " << frame;
         EXPECT_GT(view.radius, view.filedRadius) << "the gatherings pushed the chase out";
         EXPECT_LE(view.radius, view.filedRadius * QV::VernholmCameraLogic::kMostRadiusGrowth + 1e-9);

@@ -192,15 +192,17 @@ TEST(FlightRates, TheSameKeysForTheSameSecondsReachTheSameGatheringsAtEveryFrame
     }
 }
 
-// The throttle alone held for 20 s: after 5 s the speed ramps up to some 230 units a second, and
-// the flight crosses thousands of units of the world. The level gives it room: the world lies
-// under the vehicle all the way (the sea's floor under it at every look), nothing on the way
-// throws it up or down, and the camera keeps the horizon in its picture.
-TEST(FlightRates, TheThrottleAloneForTwentySecondsCrossesTheWorldLevelAtEveryFrameRate) {
+// The throttle alone held for 24 s: the first gathering, straight on, is gathered on the way and
+// holds the vehicle while the camera circles it (some 4 s); after 5 s of the throttle the speed
+// ramps up to some 230 units a second, and the flight crosses thousands of units of the world.
+// The level gives it room: the world lies under the vehicle all the way (the sea's floor under it
+// at every look), nothing on the way throws it up or down, and the camera keeps the horizon in its
+// picture.
+TEST(FlightRates, TheThrottleAloneForTwentyFourSecondsCrossesTheWorldLevelAtEveryFrameRate) {
     std::vector<Flight> flights;
     for (double frame : qvtest::kFlightFrames) {
         flights.push_back(
-            Fly(frame, 20.0, [](double, SD::GameObject&, std::set<uint32_t>& keys) { keys = {SD::key_SPACE}; }));
+            Fly(frame, 24.0, [](double, SD::GameObject&, std::set<uint32_t>& keys) { keys = {SD::key_SPACE}; }));
         const Flight& f = flights.back();
         ASSERT_TRUE(f.clean) << frame;
         ASSERT_FALSE(f.samples.empty()) << frame;
