@@ -4,7 +4,9 @@
 # person's play: into the world through the menu and the intro with the keys a player presses,
 # then half a minute of flight toward the first gathering with keys held a quarter of a second at
 # least; it fails when the picture shows only ground, only sea or only sky for over a second, or
-# when the fireflies' light covers over a tenth of it (PlayingDisplayTest.cpp).
+# when the fireflies' light covers over a tenth of it (PlayingDisplayTest.cpp). It fails too on a
+# particle image drawn square, oblong or as a flat disc at any width (ParticleDisplayTest.cpp), and
+# on a firefly between the camera and the vehicle that hides a third of it (FireflyLightDisplayTest.cpp).
 #   tools/window-check.sh [--wav FILE] [build folder, default build/test] [test options, e.g. --gtest_filter=...]
 # --wav keeps the sound of the played run (tools/window-play.sh) in FILE, to be listened to.
 # The screenshots the checks take (the menu, the start view, the flight along the way, each
