@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "core/ConfigFile.h"
@@ -20,6 +21,7 @@
 #include "graphics/resources/Material.h"
 #include "graphics/resources/ResourceManager.h"
 #include "graphics/resources/Texture.h"
+#include "platform/gfx/Executor.h"
 #include "platform/gfx/ViewMath.h"
 #include "runtime/Input.h"
 #include "runtime/InputCodes.h"
@@ -98,9 +100,14 @@ void Graphics_::ReadConfig(SD::ConfigFile& config) {
         reflectionQuality = 3;
     }
     // The scene's targets, lights and post-processing at a share of the render area, the finished
-    // scene filtered up into it: the cost of a frame follows its pixels.
-    sceneScale = config.GetFloat("scene_scale", 1.0f,
-                                 SD::NumberRange::Between(kSmallestSceneScale, 1.0, SD::OutOfRange::kRefuse));
+    // scene filtered up into it: the cost of a frame follows its pixels. Without a share set the
+    // scene starts at full size and the chooser may lower it on a software renderer.
+    sceneScaleChosen = config.GetString("scene_scale", "auto") == "auto";
+    sceneScale = sceneScaleChosen
+                     ? SceneScaleChooser::kLargest
+                     : config.GetFloat("scene_scale", 1.0f,
+                                       SD::NumberRange::Between(kSmallestSceneScale, 1.0, SD::OutOfRange::kRefuse));
+    sceneScaleChooser = SceneScaleChooser(sceneScale);
     reloadTarget = config.GetString("reload_target", "no_target");
     // The planes are distances in front of the camera: a near plane at or behind it leaves no depth.
     cameraNear = config.GetFloat("camera_near_distance", 1.0f,
@@ -319,6 +326,35 @@ void Graphics_::SetWaterQuality(int quality) {
     }
 }
 
+void Graphics_::SetSceneScale(float scale) {
+    if (!(scale >= kSmallestSceneScale && scale <= 1.0f) || scale == sceneScale) return;
+    sceneScale = scale;
+    const float reflection = ReflectionScale(reflectionQuality) * scale;
+    const std::pair<Resource::RenderBuffer*, float> buffers[] = {{mainColor, scale},
+                                                                 {geometryBuffer, scale},
+                                                                 {lightBuffer, scale},
+                                                                 {reflectionColor, reflection},
+                                                                 {reflectionGeometry, reflection},
+                                                                 {reflectionLight, reflection},
+                                                                 {particleTarget, 0.25f * scale}};
+    for (const auto& [buffer, share] : buffers) {
+        if (!buffer) continue;
+        buffer->Unload();
+        buffer->SetScale(share, share);
+        buffer->Load();
+    }
+    if (Resource::ResourceManager* manager = device.GetResourceManager()) postProcess.ScaleTargets(*manager, scale);
+}
+
+void Graphics_::ChooseSceneScale(float dt) {
+    const bool judged = sceneDrawn;
+    sceneDrawn = false;
+    if (!sceneScaleChosen || !judged) return;
+    const platform::gfx::Executor* executor = platform::gfx::InstalledExecutor();
+    if (!executor || !executor->RastersOnProcessor()) return;
+    if (sceneScaleChooser.AddFrame(dt)) SetSceneScale(sceneScaleChooser.Scale());
+}
+
 void Graphics_::OnResolutionChange(SD::IMessage* message) {
     auto* change = static_cast<SD::ResolutionChange*>(message);
     SetResolution(change->width, change->height);
@@ -347,6 +383,7 @@ void Graphics_::OnResize(SD::IMessage* message) {
 void Graphics_::Update(float dt) {
     accumulatedTime += dt;
     lastFrameTime = dt;
+    ChooseSceneScale(dt);
     SteerFovFromKeys(dt);
     UpdateGrassWave(dt);
     if (device.CheckDevice()) return;
@@ -355,6 +392,7 @@ void Graphics_::Update(float dt) {
     device.BeginScene();
     shownSprites = ShownSprites();
     particlesInBloom = false;
+    sceneDrawn = !spritesHideScene && sharedEffect;
     if (!spritesHideScene) DrawScene();
     PostProcess();
     device.EndScene();

@@ -24,6 +24,7 @@
 #include "graphics/PostProcessChain.h"
 #include "graphics/RenderBatch.h"
 #include "graphics/SceneRecords.h"
+#include "graphics/SceneScaleChooser.h"
 #include "graphics/components/Camera.h"
 #include "graphics/components/Geometry.h"
 #include "graphics/components/Light.h"
@@ -112,6 +113,10 @@ public:
     bool GetRenderBloom() const { return postProcess.GetBloom(); }
     void SetRenderDOF(bool on) { postProcess.SetDepthOfField(on); }
     bool GetRenderDOF() const { return postProcess.GetDepthOfField(); }
+    // The scene's share of the render area (SceneScaleChooser's range when it is chosen): every
+    // buffer of the scene is made again at it.
+    void SetSceneScale(float scale);
+    float GetSceneScale() const { return sceneScale; }
 
     // The ambient and fog that the season cycle drives.
     SeasonLook& GetSeasonLook() { return seasonLook; }
@@ -330,6 +335,9 @@ private:
     void OnResolutionChange(SD::IMessage* message);
     void OnBackgroundColor(SD::IMessage* message);
     void OnResize(SD::IMessage* message);
+    // On a device that rasterises on the processor with no scale set, the frame's time (which
+    // covers the scene drawn the frame before) goes to the chooser.
+    void ChooseSceneScale(float dt);
 
     DX9Abstract device;
     std::unique_ptr<ScreenQuad> screenQuad;
@@ -342,6 +350,8 @@ private:
     float glowSpread = 1.0f;
     float lastFrameTime = 0.0f;
     float accumulatedTime = 0.0f;
+    SceneScaleChooser sceneScaleChooser;
+    bool sceneDrawn = false;
 
     SD::Mtx44 defaultView;
     SD::Mtx44 projection;

@@ -38,6 +38,9 @@ protected:
     int reflectionQuality = 3;
     float sceneScale = 1.0f;
     static constexpr float kSmallestSceneScale = 0.25f;
+    // No scale set (`scene_scale=auto` or none): full size on a graphics card, chosen from the
+    // frames' times on a renderer that rasterises on the processor.
+    bool sceneScaleChosen = true;
     bool skyEnabled = true;
     std::vector<DisplayMode> displayModes;
 };

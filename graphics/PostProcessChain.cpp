@@ -83,6 +83,24 @@ void PostProcessChain::CreateTargets(Resource::ResourceManager& manager, float s
     finished = s < 1.0f ? manager.CreateScaledRenderBuffer(s, s, shown) : nullptr;
 }
 
+void PostProcessChain::ScaleTargets(Resource::ResourceManager& manager, float sceneScale) {
+    const float s = sceneScale;
+    auto scale = [](Resource::RenderBuffer* buffer, float share) {
+        if (!buffer) return;
+        buffer->Unload();
+        buffer->SetScale(share, share);
+        buffer->Load();
+    };
+    scale(dofWork, s);
+    scale(dofBlurred, 0.5f * s);
+    for (Resource::RenderBuffer* buffer : quarter) scale(buffer, 0.25f * s);
+    for (Resource::RenderBuffer* buffer : sixteenth) scale(buffer, 0.0625f * s);
+    if (finished)
+        scale(finished, s);
+    else if (s < 1.0f)
+        finished = manager.CreateScaledRenderBuffer(s, s, platform::gfx::kFormatA8R8G8B8);
+}
+
 void PostProcessChain::BindEffect(const std::string& name, Resource::Effect* effect) {
     if (name == "blur")
         blur = effect;

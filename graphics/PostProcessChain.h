@@ -58,6 +58,9 @@ public:
     // The targets, made through the manager (which brings them back after a reset), relative
     // to the render size; those that work on the scene follow its share of it, `sceneScale`.
     void CreateTargets(Resource::ResourceManager& manager, float sceneScale);
+    // The targets that follow the scene made again at its new share (the finished buffer made the
+    // first time the share falls under 1, and kept).
+    void ScaleTargets(Resource::ResourceManager& manager, float sceneScale);
     // Takes the effect when the name is one the chain draws with ("blur", "copy", "blend",
     // "DepthOfField"); the graphics system hands over every effect it files.
     void BindEffect(const std::string& name, Resource::Effect* effect);

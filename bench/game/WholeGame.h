@@ -47,6 +47,8 @@ struct SampleInstall {
         std::string text = ReadFile(config);
         ReplaceValue(text, "Width=", std::to_string(width));
         ReplaceValue(text, "Height=", std::to_string(height));
+        // QV_SCENE_SCALE sets the scene's share of the window (a number, or auto: the shipped choice).
+        if (const char* scale = getenv("QV_SCENE_SCALE")) ReplaceValue(text, "scene_scale=", scale);
         std::ofstream(config, std::ios::binary) << text;
         previous = fs::current_path().string();
         setenv("XDG_DATA_HOME", (root + "/AppData").c_str(), 1);

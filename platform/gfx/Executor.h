@@ -37,6 +37,9 @@ public:
     virtual void ObjectDestroyed(const DeviceObject& object) = 0;
     virtual void EffectCreated(const Effect& effect) = 0;
     virtual void EffectDestroyed(const Effect& effect) = 0;
+    // True for a renderer that rasterises on the processor (no graphics card): there a frame's
+    // cost follows its pixels.
+    virtual bool RastersOnProcessor() const { return false; }
 };
 
 // The installed executor, or null (the default: the device only records). A seam

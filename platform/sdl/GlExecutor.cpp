@@ -5,7 +5,9 @@
 
 #include <cstdio>
 #include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <string>
 
 #include "platform/gfx/Device.h"
 #include "platform/gfx/Font.h"
@@ -21,6 +23,17 @@ GlExecutor::GlExecutor(SDL_Window* window, std::function<void(const gfx::Device&
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     int depthBits = 0;
     windowDepth_ = SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &depthBits) == 0 && depthBits > 0;
+    rastersOnProcessor_ = IsSoftwareRenderer(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+}
+
+bool GlExecutor::IsSoftwareRenderer(const char* name) {
+    if (!name) return false;
+    std::string lower(name);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (const char* software : {"llvmpipe", "softpipe", "software rasterizer", "swrast"})
+        if (lower.find(software) != std::string::npos) return true;
+    return false;
 }
 
 GlExecutor::~GlExecutor() { DeleteAll(); }

@@ -43,6 +43,9 @@ public:
     void ObjectDestroyed(const gfx::DeviceObject& object) override;
     void EffectCreated(const gfx::Effect& effect) override;
     void EffectDestroyed(const gfx::Effect& effect) override;
+    bool RastersOnProcessor() const override { return rastersOnProcessor_; }
+    // Whether the name the driver gives its renderer (GL_RENDERER) is one of the software ones.
+    static bool IsSoftwareRenderer(const char* name);
 
     // The context is gone with every GL object in it: forget them all without deleting.
     void ContextLost();
@@ -179,7 +182,8 @@ private:
     std::unordered_map<StreamKey, GlVertexArray, KeyHash> vertexArrays_;
     std::array<unsigned, 8> samplers_{};
     StateCache state_;
-    bool windowDepth_ = false;  // the window has a depth buffer of its own
+    bool windowDepth_ = false;         // the window has a depth buffer of its own
+    bool rastersOnProcessor_ = false;  // the driver rasterises on the processor
     bool frameDecided_ = false;
     bool windowFrame_ = false;   // this frame's back buffer is the window's
     bool windowTarget_ = false;  // the bound framebuffer is the window's

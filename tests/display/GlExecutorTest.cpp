@@ -236,6 +236,27 @@ void ExpectPixel(const Rgb& got, const Rgb& want, const std::string& where, int 
 
 const Rgb kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255}, kWhite{255, 255, 255}, kBlack{0, 0, 0};
 
+// The driver's name for its renderer tells one that rasterises on the processor, where the scene's
+// scale is chosen from the frames' times; the checks run on such a renderer.
+TEST_F(GlExecutor, TellsASoftwareRendererByTheDriversName) {
+    EXPECT_TRUE(SdlSessionProbe::Executor(*session_).RastersOnProcessor());
+    struct Case {
+        const char* name;
+        bool software;
+    };
+    const Case cases[] = {
+        {"llvmpipe (LLVM 15.0.7, 256 bits)", true},
+        {"softpipe", true},
+        {"Mesa X11 Software Rasterizer", true},
+        {"SWRAST", true},
+        {"AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.7, DRM 3.49)", false},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+        {"", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(platform::sdl::GlExecutor::IsSoftwareRenderer(c.name), c.software) << c.name;
+    EXPECT_FALSE(platform::sdl::GlExecutor::IsSoftwareRenderer(nullptr));
+}
+
 TEST_F(GlExecutor, ClearsToTheColour) {
     BeginFrame(0xFF336699u);
     EndFrame();
