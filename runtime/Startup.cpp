@@ -218,7 +218,6 @@ RunSummary RunProgram(const RunOptions& options) {
         SD_WARNING(Debug::kLogError, "%s cannot be read: every setting takes its default",
                    config->GetFullPath().c_str());
 
-    Registrations& registrations = StartupRegistrations();
     WindowSettings window =
         ReadWindowSettings(*config, platform::ScreenWidth(), platform::ScreenHeight(), registrations.ProgramName());
 

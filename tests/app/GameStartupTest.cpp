@@ -56,8 +56,15 @@ TEST(GameStartup, TheWindowIsTitledQuorvantaUnlessConfigIniNamesIt) {
         std::function<void(const qvtest::TempTree&)> config;
         const char* title;
     } cases[] = {
-        {"no config.ini",
-         [](const qvtest::TempTree& t) { std::filesystem::remove(t.Path("Assets/Config/config.ini")); }, "Quorvanta"},
+        // Without config.ini the game does not start at all (it finds its data through it).
+        {"config.ini without its window section",
+         [](const qvtest::TempTree& t) {
+             std::string text = t.Read("Assets/Config/config.ini");
+             const size_t from = text.find("[Window]"), to = text.find("\n[", from + 1);
+             text.erase(from, to == std::string::npos ? std::string::npos : to + 1 - from);
+             t.Write("Assets/Config/config.ini", text);
+         },
+         "Quorvanta"},
         {"config.ini without a name",
          [](const qvtest::TempTree& t) {
              std::string text = t.Read("Assets/Config/config.ini");
