@@ -12,17 +12,27 @@ struct Command {
     std::string wavPath;     // where the captured sound output is saved, empty for none
     bool window = false;     // play in a real window with sound and input instead of headless
     bool intoWorld = false;  // from the main menu straight into the world, as "Play" takes a player
+    bool help = false;       // --help or -h: the usage is printed and nothing runs
     bool ok = true;
     std::string error;
 };
 
 // The options after the program's name, as the usage line and ./run's header show them.
 constexpr const char* kUsage = "[--frames N | --seconds S] [--wav [FILE]] [--window] [--dev-keys] [--into-world]";
+// What each option does, printed under the usage line for --help.
+constexpr const char* kOptionsHelp =
+    "  runs headless (no display, sound card or pad needed) unless --window is given\n"
+    "  --frames N     ends the run after N frames\n"
+    "  --seconds S    ends the run after S seconds\n"
+    "  --wav [FILE]   also saves the sound output (default quorvanta.wav)\n"
+    "  --window       plays in a window with sound, keys and pad\n"
+    "  --dev-keys     turns the developer keys on (F2: the level editor)\n"
+    "  --into-world   goes from the main menu into the world as \"Play\" does\n";
 // Where --wav without a file name saves the sound: the working directory (bin/ under ./run).
 constexpr const char* kDefaultWavFile = "quorvanta.wav";
 
 // "--frames N", "--seconds S", "--wav [FILE]", "--window", "--dev-keys" and "--into-world";
-// anything else is an error.
+// "--help" (or "-h") anywhere asks for the usage alone; anything else is an error.
 Command ParseCommand(const std::vector<std::string>& args);
 
 // "quorvanta: <clean|failed>: frames N, state S, objects alive N (peak N of N), draw calls N[,

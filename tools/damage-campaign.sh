@@ -11,6 +11,20 @@
 # QV_CAMPAIGN_JOBS (default 2) runs go at once; QV_CAMPAIGN_SECONDS (default 50) each plays;
 # QV_CAMPAIGN_LIMIT (default 4 x that) ends a run as hung. Run from the project's root.
 set -euo pipefail
+usage() { echo "usage: tools/damage-campaign.sh <sanitized game executable> [<cases file>] [<report file>]"; }
+case "${1:-}" in --help | -h) usage; exit 0 ;; esac
+for arg in "$@"; do
+  if [[ $arg == -* ]]; then
+    usage >&2
+    echo "tools/damage-campaign.sh: unknown option $arg" >&2
+    exit 2
+  fi
+done
+if [ $# -lt 1 ] || [ $# -gt 3 ] || [ ! -x "$1" ] || [ ! -f "$1" ] || { [ $# -ge 2 ] && [ ! -f "$2" ]; }; then
+  usage >&2
+  echo "tools/damage-campaign.sh: needs a game executable${2:+ and a cases file}" >&2
+  exit 2
+fi
 root=$(pwd)
 game=$(realpath "$1")
 cases=$(realpath "${2:-tools/damage-cases.txt}")

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/gfx/ImageFile.h"
+#include "platform/os/ToolCommandLine.h"
 
 namespace {
 
@@ -55,6 +56,9 @@ float Shape(uint32_t slice, float x, float y) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const int answered = platform::AnswerHelpOrUnknownOption(
+        argc, argv, "usage: particletexture <output file>\n  writes the particles' volume texture\n", {});
+    if (answered != platform::kToolGoesOn) return answered;
     if (argc != 2) {
         std::fprintf(stderr, "usage: particletexture <output file>\n");
         return 2;
