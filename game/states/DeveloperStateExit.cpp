@@ -12,9 +12,7 @@ void BindBackToMenu(SD::InputBindingSet& bindings) {
     bindings.BindDigital("GoToMenu", SD::xpad1_BACK);
 }
 
-std::string BackToMenuLine(const char* state) {
-    return std::string(state) + ": ` returns to the menu";
-}
+std::string BackToMenuLine(const char* state) { return std::string(state) + ": ` returns to the menu"; }
 
 void StepBackToMenu(const char* state) {
     if (Aperture::Graphics_* graphics = Aperture::Graphics_::Peek())
