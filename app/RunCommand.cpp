@@ -32,6 +32,12 @@ Command Refused(const std::string& argument) {
 
 Command ParseCommand(const std::vector<std::string>& args) {
     Command cmd;
+    for (const std::string& a : args) {
+        if (a == "--help" || a == "-h") {
+            cmd.help = true;
+            return cmd;
+        }
+    }
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         double value = 0.0;

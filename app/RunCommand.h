@@ -13,6 +13,7 @@ struct Command {
     bool window = false;     // play in a real window with sound and input instead of headless
     bool intoWorld = false;  // from the main menu straight into the world, as "Play" takes a player
     bool console = false;    // the terminal it was started from is its console, whatever was redirected
+    bool help = false;       // --help or -h: the usage is printed and nothing runs
     bool ok = true;
     std::string error;
 };
@@ -20,12 +21,21 @@ struct Command {
 // The options after the program's name, as the usage line and ./run's header show them.
 constexpr const char* kUsage =
     "[--frames N | --seconds S] [--wav [FILE]] [--window] [--dev-keys] [--into-world] [--console]";
+// What each option does, printed under the usage line for --help.
+constexpr const char* kOptionsHelp =
+    "  runs headless (no display, sound card or pad needed) unless --window is given\n"
+    "  --frames N     ends the run after N frames\n"
+    "  --seconds S    ends the run after S seconds\n"
+    "  --wav [FILE]   also saves the sound output (default quorvanta.wav)\n"
+    "  --window       plays in a window with sound, keys and pad\n"
+    "  --dev-keys     turns the developer keys on (F2: the level editor)\n"
+    "  --into-world   goes from the main menu into the world as \"Play\" does\n"
+    "  --console      makes the terminal it was started from its console, whatever was redirected\n";
 // Where --wav without a file name saves the sound: the working directory (bin/ under ./run).
 constexpr const char* kDefaultWavFile = "quorvanta.wav";
 
 // "--frames N", "--seconds S", "--wav [FILE]", "--window", "--dev-keys", "--into-world" and
-// "--console";
-// anything else is an error.
+// "--console"; "--help" (or "-h") anywhere asks for the usage alone; anything else is an error.
 Command ParseCommand(const std::vector<std::string>& args);
 
 // "quorvanta: <clean|failed>: frames N, state S, objects alive N (peak N of N), draw calls N[,

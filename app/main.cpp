@@ -13,6 +13,10 @@
 
 int main(int argc, char** argv) {
     QV::Command cmd = QV::ParseCommand(std::vector<std::string>(argv + 1, argv + argc));
+    if (cmd.help) {
+        std::printf("usage: quorvanta %s\n%s", QV::kUsage, QV::kOptionsHelp);
+        return 0;
+    }
     if (!cmd.ok) {
         std::fprintf(stderr, "%s\n", cmd.error.c_str());
         return 2;
@@ -29,6 +33,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "quorvanta: cannot play in a window: %s\n", error.c_str());
             return 1;
         }
+        if (!session->Silence().empty())
+            std::fprintf(stderr, "quorvanta: %s: playing silent\n", session->Silence().c_str());
     }
     QV::InstallQuitSignals();
     if (!cmd.wavPath.empty()) platform::audio::control::StartCapture();

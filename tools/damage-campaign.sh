@@ -20,9 +20,19 @@
 # sanitized game takes most of a minute to load and pass the 36 s intro) each plays;
 # QV_CAMPAIGN_LIMIT (default 4 x that) ends a run as hung. Run from the project's root.
 set -euo pipefail
-if [ "${1:-}" = "--help" ] || [ "${1:-}" = "-h" ] || [ $# -eq 0 ]; then
-  sed -n '2,/^set -euo/p' "$0" | sed '$d' | sed 's/^# \{0,1\}//'
-  exit 0
+usage() { echo "usage: tools/damage-campaign.sh <sanitized game executable> [<cases file>] [<report file>]"; }
+case "${1:-}" in --help | -h) usage; exit 0 ;; esac
+for arg in "$@"; do
+  if [[ $arg == -* ]]; then
+    usage >&2
+    echo "tools/damage-campaign.sh: unknown option $arg" >&2
+    exit 2
+  fi
+done
+if [ $# -lt 1 ] || [ $# -gt 3 ] || [ ! -x "$1" ] || [ ! -f "$1" ] || { [ $# -ge 2 ] && [ ! -f "$2" ]; }; then
+  usage >&2
+  echo "tools/damage-campaign.sh: needs a game executable${2:+ and a cases file}" >&2
+  exit 2
 fi
 root=$(pwd)
 game=$(realpath "$1")

@@ -1,7 +1,14 @@
 #!/usr/bin/env bash
 # Lays out every tracked C++ source with .clang-format; with --check it changes nothing and
 # lists the files whose layout differs (exit status 1 when there is one).
+#   tools/format.sh [--check]
 set -euo pipefail
+usage() { echo "usage: tools/format.sh [--check]   lays out the tracked C++ sources (--check: lists those that differ)"; }
+case "$#:${1:-}" in
+  0: | 1:--check) ;;
+  1:--help | 1:-h) usage; exit 0 ;;
+  *) usage >&2; echo "tools/format.sh: unknown arguments: $*" >&2; exit 2 ;;
+esac
 cd "$(dirname "$0")/.."
 formatter="${CLANG_FORMAT:-clang-format}"
 # Tables written by tools or laid out as one row per line for reading: left as they are.

@@ -1,14 +1,32 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project builds with, and any named on the command line, only
 # those that are missing, and names them; it fails naming them when they cannot be installed.
+#   tools/install-deps.sh [package ...]
 set -euo pipefail
+usage() { echo "usage: tools/install-deps.sh [package ...]   installs the missing build packages and those named"; }
+for p in "$@"; do
+  case "$p" in
+    --help | -h) usage; exit 0 ;;
+  esac
+done
+# A package's name is lower-case letters, digits and + - . (Debian's rule): an option or any other
+# word is refused before apt-get is asked.
+for p in "$@"; do
+  if ! [[ $p =~ ^[a-z0-9][a-z0-9.+-]+$ ]]; then
+    usage >&2
+    echo "tools/install-deps.sh: not a package name: $p" >&2
+    exit 2
+  fi
+done
 packages=(cmake g++ make ninja-build lld pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           liblua5.1-0-dev libtinyxml-dev libpng-dev
           libvorbis-dev vorbis-tools sound-theme-freedesktop libsdl2-dev libgl-dev libegl-dev xvfb xauth clang-format
           libgl1-mesa-dri libimgui-dev python3-pil fonts-dejavu-core "$@")
+# One query for them all: a query a package costs seconds on a busy machine, before every ./run.
+installed=$(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null | awk '/install ok installed/ { print $1 }' || true)
 missing=()
 for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+  if ! grep -qx -- "$p" <<<"$installed"; then
     missing+=("$p")
   fi
 done

@@ -11,12 +11,19 @@
 # The build folder holds the tools (a release or test build: modelwriter, particletexture,
 # physics_samples, and for the sound qv_samplebanks, sxpack and vorbispacker).
 set -euo pipefail
+usage() { echo "usage: tools/make-samples.sh [--check] <build folder>   rewrites (--check: compares) the sample content"; }
+case "${1:-}" in --help | -h) usage; exit 0 ;; esac
 check=0
 if [ "${1:-}" = "--check" ]; then
   check=1
   shift
 fi
-build=${1:?usage: make-samples.sh [--check] <build folder>}
+if [ $# -ne 1 ] || [ ! -d "$1" ]; then
+  usage >&2
+  [ $# -ne 1 ] || echo "tools/make-samples.sh: no build folder $1" >&2
+  exit 2
+fi
+build=$1
 root=$(cd "$(dirname "$0")/.." && pwd)
 # Debian's python3, which has the imaging library the textures are drawn with.
 python=/usr/bin/python3

@@ -7,6 +7,14 @@
 # and shown when it fails. GTEST_RANDOM_SEED chooses the order (the seed used is printed).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+usage() { echo "usage: tools/test-twice.sh [build folder, default build/test] [--gtest_... test options]"; }
+for arg in "$@"; do
+  case "$arg" in
+    --help | -h) usage; exit 0 ;;
+    --gtest_*) ;;
+    -*) usage >&2; echo "tools/test-twice.sh: unknown option $arg" >&2; exit 2 ;;
+  esac
+done
 build=build/test
 if [ $# -gt 0 ] && [[ $1 != -* ]]; then build=$1; shift; fi
 if [ ! -d "$build/tests" ]; then

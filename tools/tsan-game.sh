@@ -10,6 +10,14 @@
 # QV_BUILD_JOBS=N builds with N jobs (default: as many as there are cores).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+usage() { echo "usage: tools/tsan-game.sh [--asan] [test filter]   plays the whole game under ThreadSanitizer (--asan: the other sanitizers)"; }
+for arg in "$@"; do
+  case "$arg" in
+    --help | -h) usage; exit 0 ;;
+    --asan) ;;
+    -*) usage >&2; echo "tools/tsan-game.sh: unknown option $arg" >&2; exit 2 ;;
+  esac
+done
 ./tools/install-deps.sh
 sanitizer=tsan
 if [ "${1:-}" = --asan ]; then

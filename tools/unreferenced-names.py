@@ -63,6 +63,13 @@ def occurrences(files):
 
 
 def main():
+    if any(arg in ("--help", "-h") for arg in sys.argv[1:]):
+        print(__doc__.strip())
+        return
+    unknown = [arg for arg in sys.argv[1:] if arg not in ("--tests-only", "--count")]
+    if unknown:
+        sys.stderr.write(__doc__.split("\n\n")[1] + "\nunreferenced-names.py: unknown argument " + unknown[0] + "\n")
+        sys.exit(2)
     tests_only = "--tests-only" in sys.argv
     files = tracked()
     defs = definitions(files)

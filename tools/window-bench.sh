@@ -11,6 +11,14 @@
 #   tools/window-bench.sh [build folder, default build/bench] [benchmark options]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+usage() { echo "usage: tools/window-bench.sh [build folder, default build/bench] [--benchmark_... options]"; }
+for arg in "$@"; do
+  case "$arg" in
+    --help | -h) usage; exit 0 ;;
+    --benchmark_*) ;;
+    -*) usage >&2; echo "tools/window-bench.sh: unknown option $arg" >&2; exit 2 ;;
+  esac
+done
 ./tools/install-deps.sh
 build=build/bench
 if [ $# -gt 0 ] && [[ $1 != -* ]]; then build=$1; shift; fi

@@ -14,6 +14,14 @@
 # <build folder>/screenshots (or the folder QV_FRAMES names), for a person to look at.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+usage() { echo "usage: tools/window-check.sh [--wav FILE] [build folder, default build/test] [--gtest_... test options]"; }
+for arg in "$@"; do
+  case "$arg" in
+    --help | -h) usage; exit 0 ;;
+    --wav | --gtest_*) ;;
+    -*) usage >&2; echo "tools/window-check.sh: unknown option $arg" >&2; exit 2 ;;
+  esac
+done
 # What the play needs beside the build's own packages (the virtual display and the converter of
 # the screenshots among them): the key sender and the screenshot tool. install-deps.sh names those
 # missing and installs them.

@@ -11,6 +11,13 @@
 # ThreadSanitizer loading takes longer). QV_PLAY_WAV names a WAV file where the run's sound is
 # saved, to be listened to or measured afterwards.
 set -euo pipefail
+usage() { echo "usage: tools/window-play.sh <game executable> [<screenshot folder>]   plays the game in a window on \$DISPLAY"; }
+case "${1:-}" in --help | -h) usage; exit 0 ;; esac
+if [ $# -lt 1 ] || [ $# -gt 2 ] || [[ $1 == -* || ${2:-} == -* ]] || [ ! -f "$1" ] || [ ! -x "$1" ]; then
+  usage >&2
+  echo "tools/window-play.sh: needs the game's executable" >&2
+  exit 2
+fi
 game=$(realpath "$1")
 shots=${2:-}
 pace=${QV_PLAY_PACE:-1}

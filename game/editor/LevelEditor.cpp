@@ -252,7 +252,7 @@ void LevelEditor::Update(float dt) {
     if (active_) {
         UpdateCameraZoom();
         UpdatePlayerKeys();
-        UpdateBarKeys();
+        UpdateBarKeys(frameTime);
         AutoSave(frameTime);
         PruneObjectList(mainRecords_);
         PruneObjectList(templateRecords_);
@@ -368,8 +368,8 @@ void LevelEditor::UpdateMainMode() {
         return;
     }
     DrawText(layout::kMargin, layout::kTitleRow, "Edit Mode:");
+    // Ctrl+O reloads in every mode (UpdateBarKeys).
     if (Held("LE_FnCtrl")) {
-        if (Triggered("LE_Load")) LoadLevel(levelName_.c_str());
         if (Triggered("LE_GroupPlacement")) PushMode(kModeGroup);
         if (KeyTriggered(SD::key_K)) PushMode(kModeSpline);
         if (mode_ != kModeMain) return;
@@ -455,18 +455,28 @@ void LevelEditor::UpdatePlayerKeys() {
     if (KeyTriggered(SD::key_F8)) MoveOnto(player, cursor);
 }
 
-void LevelEditor::UpdateBarKeys() {
+void LevelEditor::UpdateBarKeys(float frameTime) {
     if (KeyTriggered(SD::key_TAB)) SetMenusVisible(!menusVisible_);
-    if (!menusVisible_) {
-        const std::string hint = "Tab shows the menus";
-        const layout::TextPlace place = layout::BesideTheMode(WindowWidth(), static_cast<int>(hint.size()));
-        DrawText(place.x, place.y, hint);
+    // A save, a reload or a template rewrite says what it did beside the mode for a few seconds,
+    // in the place of the hint.
+    const std::string beside = noticeSeconds_ > 0.0f ? notice_ : menusVisible_ ? "" : "Tab shows the menus";
+    if (!beside.empty()) {
+        const layout::TextPlace place = layout::BesideTheMode(WindowWidth(), static_cast<int>(beside.size()));
+        DrawText(place.x, place.y, beside);
     }
+    noticeSeconds_ -= frameTime;
     if (!KeyHeld(SD::key_CONTROL)) return;
-    if (Triggered("LE_Save")) SaveLevel(levelName_.c_str());
-    if (Triggered("LE_Load")) LoadLevel(levelName_.c_str());
+    const std::string level = levelName_;
+    if (Triggered("LE_Save")) Notify(SaveLevel(level.c_str()) ? "Saved " + level : "Could not save " + level);
+    if (Triggered("LE_Load")) Notify(LoadLevel(level.c_str()) ? "Loaded " + level : "Could not load " + level);
     if (KeyTriggered(SD::key_F)) editorscene::SetFogEnabled(!editorscene::FogEnabled());
-    if (KeyTriggered(SD::key_T)) RewriteTemplates();
+    if (KeyTriggered(SD::key_T))
+        Notify("Wrote " + std::to_string(RewriteTemplates()) + " templates back to their blueprints");
+}
+
+void LevelEditor::Notify(const std::string& text) {
+    notice_ = text;
+    noticeSeconds_ = kNoticeSeconds;
 }
 
 size_t LevelEditor::RewriteTemplates() {

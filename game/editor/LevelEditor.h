@@ -63,6 +63,7 @@ public:
     static constexpr const char* kDefaultLevelName = "DefaultLevelName";
     static constexpr size_t kTemplatePrefixLength = 16;  // "ObjectTemplates/"
     static constexpr size_t kMaxSplinePoints = 1000;
+    static constexpr float kNoticeSeconds = 3.0f;  // how long a save or reload is told on screen
 
     // Created on first use; destroyed at exit or by tests.
     static LevelEditor& GetInstance();
@@ -152,7 +153,9 @@ private:
     // The object `moved` (collider and position) to where the collider of `target` is.
     void MoveOnto(SD::GameObject* moved, SD::GameObject* target);
     void UpdatePlayerKeys();
-    void UpdateBarKeys();
+    // Tab, Ctrl+S, Ctrl+O, Ctrl+F and Ctrl+T, and the notice of what the last of those did.
+    void UpdateBarKeys(float frameTime);
+    void Notify(const std::string& text);
     // Next, previous, the template text and creation; the new object or null.
     SD::GameObject* UpdateTemplateChoice();
     void DrawText(int x, int y, const std::string& text);
@@ -233,6 +236,9 @@ private:
     std::vector<double> splineTimes_;
     std::vector<double> redoTimes_;
     std::vector<DebugText> debugText_;
+    // What the last save, reload or template rewrite did, shown beside the mode for a while.
+    std::string notice_;
+    float noticeSeconds_ = 0.0f;
     bool fileDropRegistered_ = false;
     std::string loadFailure_;
 };

@@ -3,6 +3,7 @@
 #include "engine/GameObject.h"
 #include "game/components/EffectFollow.h"
 #include "game/editor/LevelEditor.h"
+#include "game/states/DeveloperStateExit.h"
 #include "game/states/PlayObjects.h"
 #include "game/states/StateObjects.h"
 
@@ -10,6 +11,7 @@ namespace QV {
 
 void World_EscortMission::Load() {
     BindPauseKeys(bindings_);
+    BindBackToMenu(bindings_);
     if (LevelEditor* editor = LevelEditor::Peek()) editor->LoadGameLevel("World_EscortMission");
     if (SD::GameObject* player = CreatePlayerWithWings(nullptr)) player->Initialize(false);
     CreatePlayerCamera();
@@ -25,6 +27,9 @@ void World_EscortMission::Unload() {
     if (LevelEditor* editor = LevelEditor::Peek()) editor->SetReturnCamera(nullptr);
 }
 
-void World_EscortMission::Update(float) { StepPauseKeys(); }
+void World_EscortMission::Update(float) {
+    StepPauseKeys();
+    StepBackToMenu("World_EscortMission");
+}
 
 }  // namespace QV

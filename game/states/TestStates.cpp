@@ -9,19 +9,11 @@
 #include "game/states/StateObjects.h"
 #include "game/systems/SowlarSystem.h"
 #include "physics/PhysicsSystem.h"
-#include "runtime/GameStateManager.h"
-#include "runtime/Input.h"
-#include "runtime/InputCodes.h"
 
 namespace QV {
 namespace {
 
 SD::GameObjectHandle HandleOf(SD::GameObject* object) { return object ? object->GetHandle() : SD::GameObjectHandle(); }
-
-void ClearQuit(SD::InputBindingSet& bindings) {
-    if (SD::Input_* input = SD::Input_::GetInstance()) input->ClearDigital("Quit");
-    bindings.UnbindAll();
-}
 
 // A part of the vehicle at a local position and scale, as a child of `parent` when given.
 SD::GameObject* CreatePart(const char* name, SD::GameObject* parent, const SD::Vec3& at, const SD::Vec3& scale) {
@@ -39,15 +31,10 @@ SD::GameObject* CreatePart(const char* name, SD::GameObject* parent, const SD::V
 SD::GameObjectHandle TestLevel::first_;
 SD::GameObjectHandle TestLevel::second_;
 
-void QuitOnRequest() {
-    SD::Input_* input = SD::Input_::GetInstance();
-    if (input && input->GetDigitalTriggered("Quit")) SD::GameStateManager_::ChangeLevel("Quit");
-}
-
 void TestLevel::Load() {
     first_ = HandleOf(CreateNamed("PrettyObject", nullptr));
     second_ = HandleOf(CreateNamed("PrettyObject01", nullptr));
-    bindings_.BindDigital("Quit", SD::key_ESCAPE);
+    BindBackToMenu(bindings_);
 }
 
 void TestLevel::Unload() {
@@ -61,7 +48,7 @@ void TestLevel::Unload() {
 
 void BuildMode::Load() {
     if (LevelEditor* editor = LevelEditor::Peek()) editor->SetActive(true);
-    bindings_.BindDigital("Quit", SD::key_ESCAPE);
+    BindBackToMenu(bindings_);
     SD::Factory_* factory = SD::Factory_::GetInstance();
     SD::GameObject* body = factory ? factory->CreateObject("World/QuorvantaBody", nullptr) : nullptr;
     if (!body) return;
@@ -81,12 +68,11 @@ void BuildMode::Load() {
 
 void BuildMode::Unload() {
     if (LevelEditor* editor = LevelEditor::Peek()) editor->SetActive(false);
-    ClearQuit(bindings_);
+    bindings_.UnbindAll();
 }
 
-void SowlarTestBed::Load() { bindings_.BindDigital("Quit", SD::key_ESCAPE); }
-
 void Graphics_Test::Load() {
+    BindBackToMenu(bindings_);
     LevelEditor* editor = LevelEditor::Peek();
     if (editor) editor->LoadGameLevel("Graphics_Test");
     SD::Component* camera = CameraOf(CreateNamed("ViewSpace/Camera", nullptr));
@@ -96,6 +82,7 @@ void Graphics_Test::Load() {
 }
 
 void Logic_Test::Load() {
+    BindBackToMenu(bindings_);
     LevelEditor* editor = LevelEditor::Peek();
     if (editor) editor->LoadGameLevel("Logic_Test");
     SowlarSystem_::GetInstance().ResetCycle();

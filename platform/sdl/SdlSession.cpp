@@ -5,6 +5,7 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include <SDL_opengl.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "platform/audio/OutputSink.h"
@@ -22,7 +23,7 @@ std::unique_ptr<SdlSession> SdlSession::Open(std::string* error, bool windowDept
     if (!session->Start(error, windowDepth)) return nullptr;
     SetWindowBackend(session.get());
     gfx::SetExecutor(session->executor_.get());
-    audio::SetOutputSink(session->audio_.get());
+    if (session->audio_) audio::SetOutputSink(session->audio_.get());
     SetPadVibrationSink(session.get());
     SetCursorSink(session.get());
     return session;
@@ -92,10 +93,16 @@ bool SdlSession::Start(std::string* error, bool windowDepth) {
         if (keepFrames_) ReadBack();
     });
 
+    // The screen's own size is what full screen takes (config.ini's Fullscreen=true or fake).
+    SDL_DisplayMode desktop;
+    if (SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.w > 0 && desktop.h > 0)
+        SetScreenSize(desktop.w, desktop.h);
+
+    // Without a sound card the game plays silent: the output stays the headless one.
     audio_ = std::make_unique<SdlAudioOutput>();
     if (!audio_->Probe()) {
-        *error = "no sound card: " + audio_->Error();
-        return false;
+        silence_ = "no sound card (" + audio_->Error() + ")";
+        audio_.reset();
     }
     return true;
 }
@@ -117,6 +124,7 @@ SdlSession::~SdlSession() {
     if (window_) SDL_DestroyWindow(window_);
     if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
     SDL_Quit();
+    ResetScreen();
 }
 
 void SdlSession::Opened(Window& window) {
@@ -137,8 +145,26 @@ void SdlSession::Reshaped(Window& window) {
         height -= 2 * kFrameHeight + kCaptionHeight;
     }
     const bool fullScreen = (window.Style() & style::kPopup) != 0;
-    SDL_SetWindowFullscreen(window_, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    if (!fullScreen && width > 0 && height > 0) {
+    if (fullScreen) {
+        // Placed over the whole screen first: a display without a window manager never hands
+        // the window the screen when it asks for full screen.
+        SDL_Rect bounds;
+        const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+        if (SDL_GetDisplayBounds(display, &bounds) == 0) {
+            SDL_SetWindowBordered(window_, SDL_FALSE);
+            SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+            SDL_SetWindowSize(window_, bounds.w, bounds.h);
+        }
+        if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0 && !toldFullScreen_) {
+            std::fprintf(stderr, "Full screen refused by the display (%s): the window covers the screen without it\n",
+                         SDL_GetError());
+            toldFullScreen_ = true;
+        }
+        return;
+    }
+    SDL_SetWindowFullscreen(window_, 0);
+    SDL_SetWindowBordered(window_, SDL_TRUE);
+    if (width > 0 && height > 0) {
         SDL_SetWindowSize(window_, width, height);
         SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     }

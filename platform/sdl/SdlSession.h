@@ -25,13 +25,16 @@ namespace platform::sdl {
 
 class SdlSession : public WindowBackend, private IPadVibrationSink, private ICursorSink {
 public:
-    // The installed session, or null with the reason (no display, no OpenGL 3.3, no sound card).
+    // The installed session, or null with the reason (no display, no OpenGL 3.3).
     // windowDepth: the window with a depth buffer of its own, for a device that tests depth in
     // its back buffer; without one such a frame is drawn off the window (GlExecutor).
     static std::unique_ptr<SdlSession> Open(std::string* error, bool windowDepth = false);
     ~SdlSession() override;
     SdlSession(const SdlSession&) = delete;
     SdlSession& operator=(const SdlSession&) = delete;
+
+    // Why the session plays no sound (no sound card), empty when it does.
+    const std::string& Silence() const { return silence_; }
 
     void Opened(Window& window) override;
     void Closed(Window& window) override;
@@ -55,6 +58,8 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
     bool videoStarted_ = false;
+    std::string silence_;
+    bool toldFullScreen_ = false;
     std::unique_ptr<SdlAudioOutput> audio_;
     std::unique_ptr<GlExecutor> executor_;
     std::unique_ptr<TweakBarWindow> bars_;

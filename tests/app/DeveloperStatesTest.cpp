@@ -1,7 +1,8 @@
 // The developer states reached as a developer reaches them: named as the configured starting
 // state (the game passes through its splash and loading, then opens the state instead of the
 // menu), or opened from the main menu by the developer-keys script. Each opens its level and its
-// objects, runs without a logged complaint, and the quitting ones end the program on Escape.
+// objects, runs without a logged complaint, goes on past Escape (the editor's and the pause's key)
+// and leads back to the menu on `, the one way out of each.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -52,19 +53,17 @@ bool EditorHolds(const char* level) {
 struct DeveloperState {
     const char* name;
     std::function<bool()> opened;  // the state's scene or level is there
-    bool escapeQuits;
 };
 
 const DeveloperState kStates[] = {
-    {"TestLevel", [] { return QV::TestLevel::First().get() && QV::TestLevel::Second().get(); }, true},
+    {"TestLevel", [] { return QV::TestLevel::First().get() && QV::TestLevel::Second().get(); }},
     {"BuildMode",
-     [] { return Exists("QuorvantaBody") && Exists("QuorvantaGun") && QV::LevelEditor::Peek()->IsActive(); }, true},
-    {"SowlarTestBed", [] { return true; }, true},
-    {"Graphics_Test", [] { return EditorHolds("Graphics_Test") && Exists("mannequin"); }, false},
-    {"Logic_Test", [] { return EditorHolds("Logic_Test") && Exists("Player") && Exists("PlayerCam"); }, false},
+     [] { return Exists("QuorvantaBody") && Exists("QuorvantaGun") && QV::LevelEditor::Peek()->IsActive(); }},
+    {"SowlarTestBed", [] { return true; }},
+    {"Graphics_Test", [] { return EditorHolds("Graphics_Test") && Exists("mannequin"); }},
+    {"Logic_Test", [] { return EditorHolds("Logic_Test") && Exists("Player") && Exists("PlayerCam"); }},
     {"World_EscortMission",
-     [] { return EditorHolds("World_EscortMission") && Exists("Player") && Exists("Wbar1") && Exists("PlayerCam"); },
-     false},
+     [] { return EditorHolds("World_EscortMission") && Exists("Player") && Exists("Wbar1") && Exists("PlayerCam"); }},
 };
 
 class DeveloperStates : public ::testing::Test {
@@ -83,20 +82,21 @@ protected:
         (void)supplied;
     }
 
-    // The state opened and a few seconds of it, then Escape: the quitting states end the program
-    // (their script ends with the key), the others go on and are ended by the test.
+    // The state opened and a few seconds of it, then Escape, which ends nothing (in BuildMode it
+    // leaves the editor, in the escort mission it pauses), then ` back to the menu.
     void PlayThenLeave(GameScript& player, const DeveloperState& state) {
         player.steps.push_back({std::string(state.name) + " running", GameScript::In(state.name)});
         player.steps.push_back({"its scene", state.opened});
         player.steps.push_back({"a while in it", GameScript::Wait(120)});
         player.steps.push_back({"still there", [&state] { return Running() == state.name && state.opened(); }});
         player.steps.push_back({"Escape", player.Tap(SD::key_ESCAPE)});
-        if (state.escapeQuits) return;
         player.steps.push_back({"a while after", GameScript::Wait(30)});
+        player.steps.push_back({"Escape left it running", [&state] { return Running() == state.name; }});
         if (std::string(state.name) == "World_EscortMission")
             player.steps.push_back({"Escape paused it", [] { return qvtest::PlayState() == 1; }});
-        player.steps.push_back({"ended by the test", [&state] {
-                                    if (Running() != state.name) return false;
+        player.steps.push_back({"` (left of 1)", player.Tap(SD::key_TILDA)});
+        player.steps.push_back({"back at the menu", GameScript::In("MainMenu")});
+        player.steps.push_back({"ended by the test", [] {
                                     SD::Core::GetInstance()->Quit();
                                     return true;
                                 }});
@@ -119,10 +119,7 @@ TEST_F(DeveloperStates, EachOpensAsTheConfiguredStartingStateAfterTheLoading) {
         std::string log;
         const SD::RunSummary summary = RunGame(player, false, &log);
         EXPECT_TRUE(summary.clean) << summary.error;
-        EXPECT_EQ(player.stuck, "");
-        // A quitting state may end the program while Escape is still down: its script ends at the key.
-        EXPECT_GE(player.next, player.steps.size() - (state.escapeQuits ? 1 : 0)) << "at " << player.Where();
-        EXPECT_LT(summary.frames, 4000u) << "Escape did not end the program";
+        EXPECT_EQ(player.Where(), "") << "reached: " << ::testing::PrintToString(player.reached);
         EXPECT_EQ(Complaints(log), "");
     }
 }

@@ -26,6 +26,7 @@ struct platform::TestProbe<platform::sdl::SdlSession> {
     static const std::vector<uint8_t>& LastPresented(const Session& session) { return session.lastPresented_; }
     static platform::sdl::GlExecutor& Executor(Session& session) { return *session.executor_; }
     static const platform::sdl::TweakBarWindow& Bars(const Session& session) { return *session.bars_; }
+    static SDL_Window* SdlWindow(const Session& session) { return session.window_; }
     // Gives the window a new client size, as a user dragging its frame would.
     static void ResizeWindow(Session& session, int width, int height) {
         SDL_SetWindowSize(session.window_, width, height);

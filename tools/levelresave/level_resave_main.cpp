@@ -4,6 +4,7 @@
 //   level_resave [level ...]
 // Without names every level of "../Assets/Levels/" is saved again. Prints one line per level;
 // exits 1 when any could not be loaded or saved.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -12,17 +13,34 @@
 #include "core/EngineCore.h"
 #include "engine/Level.h"
 #include "game/editor/LevelEditor.h"
+#include "platform/os/ToolCommandLine.h"
 #include "runtime/GameStateManager.h"
 #include "runtime/Registration.h"
 #include "runtime/Startup.h"
 
 int main(int argc, char** argv) {
+    const int answered = platform::AnswerHelpOrUnknownOption(
+        argc, argv,
+        "usage: level_resave [level ...]\n"
+        "  saves the named levels of ../Assets/Levels (every level without names) again through the level\n"
+        "  editor's own save; run from the game's folder (bin/)\n",
+        {});
+    if (answered != platform::kToolGoesOn) return answered;
+    const std::vector<std::string> levels = QV::LevelEditor::LevelNames();
     std::vector<std::string> names(argv + 1, argv + argc);
-    if (names.empty()) names = QV::LevelEditor::LevelNames();
+    if (names.empty()) names = levels;
     if (names.empty()) {
         std::fprintf(stderr, "level_resave: no level in %s (run it from the game's folder)\n",
                      QV::LevelEditor::kLevelsFolder);
         return 1;
+    }
+    // A name that is not a level is refused before the game starts: loading it would leave an
+    // empty folder of that name among the levels.
+    for (const std::string& name : names) {
+        if (std::find(levels.begin(), levels.end(), name) == levels.end()) {
+            std::fprintf(stderr, "level_resave: no level %s in %s\n", name.c_str(), QV::LevelEditor::kLevelsFolder);
+            return 1;
+        }
     }
     QV::SupplyWholeGame(SD::StartupRegistrations());
     // The levels are loaded as the game loads them: after the loading state has loaded the art

@@ -547,8 +547,12 @@ A clump of five reed blades leaning out from y = 0, up to 2.7 high.""", [reed])
 
 
 def main():
-    if len(sys.argv) != 2:
-        sys.stderr.write("usage: sample_models.py <output folder>\n")
+    usage = "usage: sample_models.py <output folder>   writes the sample models' descriptions there\n"
+    if sys.argv[1:] in (["--help"], ["-h"]):
+        sys.stdout.write(usage)
+        return 0
+    if len(sys.argv) != 2 or sys.argv[1].startswith("-"):
+        sys.stderr.write(usage)
         return 2
     folder = sys.argv[1]
     os.makedirs(folder, exist_ok=True)

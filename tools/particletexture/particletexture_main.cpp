@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/gfx/ImageFile.h"
+#include "platform/os/ToolCommandLine.h"
 
 namespace {
 
@@ -63,13 +64,12 @@ float Shape(uint32_t slice, float x, float y) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        std::printf(
-            "usage: particletexture <output file>\n"
-            "Writes the particle effects' volume texture: 16 images of 16 x 16 pixels, round shapes clear along their "
-            "borders.\n");
-        return 0;
-    }
+    const int answered = platform::AnswerHelpOrUnknownOption(
+        argc, argv,
+        "usage: particletexture <output file>\n  writes the particle effects' volume texture: 16 images of 16 x 16 "
+        "pixels, round shapes clear along their borders\n",
+        {});
+    if (answered != platform::kToolGoesOn) return answered;
     if (argc != 2) {
         std::fprintf(stderr, "usage: particletexture <output file>\n");
         return 2;

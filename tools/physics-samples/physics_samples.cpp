@@ -20,6 +20,7 @@
 #include "core/ByteWriter.h"
 #include "core/FileUtil.h"
 #include "physics/MeshFile.h"
+#include "platform/os/ToolCommandLine.h"
 
 namespace {
 
@@ -139,6 +140,9 @@ constexpr int kIslandCount = 5;
 }  // namespace
 
 int main(int argc, char** argv) {
+    const int answered = platform::AnswerHelpOrUnknownOption(
+        argc, argv, "usage: physics_samples <Assets folder> <models folder>\n  writes the physics samples\n", {});
+    if (answered != platform::kToolGoesOn) return answered;
     if (argc != 3) {
         std::fprintf(stderr, "usage: physics_samples <Assets folder> <models folder>\n");
         return 2;

@@ -6,7 +6,14 @@
 # library lacks; then the banks are written again with the heads they prefetch of those files.
 # usage: tools/samplebanks/make-sound.sh <build folder holding qv_samplebanks, sxpack, vorbispacker>
 set -euo pipefail
-build=${1:?usage: make-sound.sh <build folder>}
+usage() { echo "usage: tools/samplebanks/make-sound.sh <build folder holding qv_samplebanks, sxpack, vorbispacker>"; }
+case "${1:-}" in --help | -h) usage; exit 0 ;; esac
+if [ $# -ne 1 ] || [ ! -d "$1" ]; then
+  usage >&2
+  [ $# -ne 1 ] || echo "make-sound.sh: no build folder $1" >&2
+  exit 2
+fi
+build=$1
 root=$(cd "$(dirname "$0")/../.." && pwd)
 banks=$(find "$build" -name qv_samplebanks -type f -perm -u+x | head -1)
 pack=$(find "$build" -name sxpack -type f -perm -u+x | head -1)

@@ -6,10 +6,20 @@ screens and menu widgets with their words. Run from the repository root with Deb
 (python3-pil and fonts-dejavu-core); the files land under Assets/Textures/."""
 import math
 import struct
+import sys
 import zlib
 
-import menu_art
-import story_slides
+USAGE = "usage: make_sample_textures.py   (from the repository root) writes the sample images under Assets/Textures/\n"
+# Answered before the picture modules are imported: a refused command line leaves nothing behind.
+if sys.argv[1:] in (["--help"], ["-h"]):
+    sys.stdout.write(USAGE)
+    sys.exit(0)
+if sys.argv[1:]:
+    sys.stderr.write(USAGE + "make_sample_textures.py: takes no arguments: " + " ".join(sys.argv[1:]) + "\n")
+    sys.exit(2)
+
+import menu_art  # noqa: E402
+import story_slides  # noqa: E402
 
 SIZE = 4
 

@@ -7,9 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/ToolCommandLine.h"
 #include "sound/stream/package/SxPackageWriter.h"
 
 int main(int argc, char** argv) {
+    const int answered = platform::AnswerHelpOrUnknownOption(
+        argc, argv, "usage: sxpack <folder> <out.sxpk> [--block-size N]\n", {"--block-size"});
+    if (answered != platform::kToolGoesOn) return answered;
     std::vector<std::string> args(argv + 1, argv + argc);
     uint32_t blockSize = 16;
     std::vector<std::string> positional;

@@ -7,7 +7,14 @@
 # longer makes are added, so that their files pack as they are: those of an older encoder.
 # usage: make-library.sh <vorbispacker> [out.cpp]
 set -euo pipefail
-packer=${1:?usage: make-library.sh <vorbispacker> [out.cpp]}
+usage() { echo "usage: tools/vorbispacker/make-library.sh <vorbispacker> [out.cpp]"; }
+case "${1:-}" in --help | -h) usage; exit 0 ;; esac
+if [ $# -lt 1 ] || [ $# -gt 2 ] || [[ $1 == -* || ${2:-} == -* ]] || [ ! -f "$1" ] || [ ! -x "$1" ]; then
+  usage >&2
+  echo "make-library.sh: needs the vorbispacker executable" >&2
+  exit 2
+fi
+packer=$1
 out=${2:-$(dirname "$0")/../../sound/engine/vorbis/SxVorbisLibraryData.cpp}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -7,15 +7,18 @@
 #include <cstring>
 #include <string>
 
+#include "platform/os/ToolCommandLine.h"
 #include "tools/mediawriter/MediaWriter.h"
 
 namespace {
 
+constexpr const char* kUsage =
+    "usage: mediawriter <out> (--sine <Hz> | --wav <in.wav>) [--seconds s] [--rate Hz] [--channels n]\n"
+    "                   [--amplitude a] [--encoding pcm16|float|adpcm] [--loop <start> <end>]\n"
+    "                   [--cue <id> <frame> [label]]...\n";
+
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: mediawriter <out> (--sine <Hz> | --wav <in.wav>) [--seconds s] [--rate Hz] [--channels n]\n"
-                 "                   [--amplitude a] [--encoding pcm16|float|adpcm] [--loop <start> <end>]\n"
-                 "                   [--cue <id> <frame> [label]]...\n");
+    std::fprintf(stderr, "%s", kUsage);
     return 2;
 }
 
@@ -23,7 +26,11 @@ int Usage() {
 
 int main(int argc, char** argv) {
     using namespace QV::media;
-    if (argc < 2) return Usage();
+    const int answered = platform::AnswerHelpOrUnknownOption(
+        argc, argv, kUsage,
+        {"--sine", "--wav", "--seconds", "--rate", "--channels", "--amplitude", "--encoding", "--loop", "--cue"});
+    if (answered != platform::kToolGoesOn) return answered;
+    if (argc < 2 || argv[1][0] == '-') return Usage();
     const std::string out = argv[1];
     std::string wav;
     double frequency = 0.0, seconds = 1.0, amplitude = 0.5;

@@ -3,9 +3,14 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/os/ToolCommandLine.h"
 #include "tools/modelwriter/ModelWriter.h"
 
 int main(int argc, char** argv) {
+    const int answered = platform::AnswerHelpOrUnknownOption(
+        argc, argv, "usage: modelwriter <description> <model file>\n  writes the chunked model file of a description\n",
+        {});
+    if (answered != platform::kToolGoesOn) return answered;
     if (argc != 3) {
         std::fprintf(stderr, "usage: modelwriter <description> <model file>\n");
         return 2;

@@ -11,6 +11,7 @@
 #include <iostream>
 #include <string>
 
+#include "platform/os/ToolCommandLine.h"
 #include "tools/samplebanks/BankDescription.h"
 
 namespace {
@@ -54,6 +55,12 @@ bankwriter::Bytes PlainWav(const bankwriter::Bytes& media) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const int answered = platform::AnswerHelpOrUnknownOption(
+        argc, argv,
+        "usage: qv_samplebanks <description> <output folder> [<finished streamed media folder>]\n"
+        "  writes the sample sound banks of a description\n",
+        {});
+    if (answered != platform::kToolGoesOn) return answered;
     if (argc != 3 && argc != 4) {
         std::cerr << "usage: qv_samplebanks <description> <output folder> [<finished streamed media folder>]\n";
         return 2;

@@ -13,14 +13,17 @@
 #include <vector>
 
 #include "core/FileUtil.h"
+#include "platform/os/ToolCommandLine.h"
 #include "tools/vorbispacker/VorbisPacker.h"
 
 namespace {
 
+constexpr const char* kUsage =
+    "usage: vorbispacker pack <in.ogg> <out.med> [--loop] [--as-is]\n"
+    "       vorbispacker library <out.cpp> <in.ogg>...\n";
+
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: vorbispacker pack <in.ogg> <out.med> [--loop] [--as-is]\n"
-                 "       vorbispacker library <out.cpp> <in.ogg>...\n");
+    std::fprintf(stderr, "%s", kUsage);
     return 2;
 }
 
@@ -45,6 +48,8 @@ bool Load(const char* path, QV::vorbis::OggStream& stream) {
 
 int main(int argc, char** argv) {
     using namespace QV::vorbis;
+    const int answered = platform::AnswerHelpOrUnknownOption(argc, argv, kUsage, {"--loop", "--as-is"});
+    if (answered != platform::kToolGoesOn) return answered;
     if (argc < 4) return Usage();
     std::string error;
     if (std::strcmp(argv[1], "pack") == 0) {

@@ -1,0 +1,16 @@
+#pragma once
+// The first look a command-line tool takes at its arguments, before it reads or writes anything:
+// --help (or -h) prints its usage and ends it successfully; an option it does not know prints the
+// usage with the option named and ends it with a failure.
+#include <initializer_list>
+
+namespace platform {
+
+// kToolGoesOn when the tool may go on; otherwise the exit status the tool returns at once.
+// An argument is an option when it starts with '-' and a letter or a second '-' ("-1" and "-" are
+// values); `options` are those the tool knows, the values they take are not looked at.
+constexpr int kToolGoesOn = -1;
+int AnswerHelpOrUnknownOption(int argc, const char* const* argv, const char* usage,
+                              std::initializer_list<const char*> options);
+
+}  // namespace platform

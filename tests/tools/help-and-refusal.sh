@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Every tool of the project, the entry scripts and the game, each asked for --help and given an
+# option it does not know, in a scratch copy of the source tree: --help prints a usage on standard
+# output and succeeds, the unknown option fails with the usage on standard error, and neither
+# changes, adds or removes a file of the copy.
+#   help-and-refusal.sh <source tree> <game executable> <tool executable>...
+# The tool executables (the level saver, the sample and sound writers) run from the copy's bin/,
+# as the game does.
+set -uo pipefail
+source=$1
+game=$2
+shift 2
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+copy=$scratch/tree
+mkdir -p "$copy"
+tar -C "$source" --exclude=./build --exclude=./bin --exclude=./.git -cf - . | tar -C "$copy" -xf -
+mkdir -p "$copy/bin"
+cp "$game" "$@" "$copy/bin/"
+
+# The scripts run from the copy's root, the executables from its bin/.
+cases=(./run ./test tools/format.sh tools/install-deps.sh tools/resave-levels.sh tools/damage-campaign.sh
+       tools/make-samples.sh tools/test-twice.sh tools/tsan-game.sh tools/window-bench.sh
+       tools/window-check.sh tools/window-play.sh tools/unreferenced-names.py
+       tools/samplebanks/make-sound.sh tools/vorbispacker/make-library.sh
+       "python3 tools/modelwriter/sample_models.py" "python3 tools/sampletextures/make_sample_textures.py"
+       "bin/$(basename "$game")")
+for tool in "$@"; do cases+=("bin/$(basename "$tool")"); done
+
+# Every entry with its size and modification time: a file written again shows, even unchanged.
+snapshot() { (cd "$copy" && find . -printf '%p %s %T@\n' | sort); }
+before=$(snapshot)
+failures=0
+fail() {
+  echo "FAILED: $*"
+  failures=$((failures + 1))
+}
+for case in "${cases[@]}"; do
+  read -r -a command <<<"$case"
+  folder=$copy
+  if [[ ${command[0]} == bin/* ]]; then
+    folder=$copy/bin
+    command[0]=./${command[0]#bin/}
+  fi
+  for option in --help --no-such-option; do
+    (cd "$folder" && timeout 60 "${command[@]}" "$option" >"$scratch/out" 2>"$scratch/err" </dev/null)
+    status=$?
+    if [ "$option" = --help ]; then
+      [ "$status" -eq 0 ] || fail "$case --help exits $status: $(head -c 300 "$scratch/err")"
+      grep -qi usage "$scratch/out" || fail "$case --help prints no usage on standard output"
+    else
+      [ "$status" -ne 0 ] && [ "$status" -ne 124 ] || fail "$case --no-such-option exits $status"
+      grep -qi usage "$scratch/err" || fail "$case --no-such-option prints no usage on standard error"
+    fi
+    after=$(snapshot)
+    if [ "$after" != "$before" ]; then
+      fail "$case $option changed the tree: $(diff <(echo "$before") <(echo "$after") | head -5)"
+      before=$after
+    fi
+  done
+done
+echo "${#cases[@]} tools asked for --help and given an unknown option, $failures failures"
+[ "$failures" -eq 0 ]
