@@ -4,7 +4,10 @@
 # when the command ends. Fails with one line naming what went wrong when no display could start.
 #   tools/on-display.sh [--screen WxHxD] <command> [arguments...]
 set -euo pipefail
-usage() { sed -n '2,5s/^# \{0,1\}//p' "$0"; }
+usage() {
+  echo "usage: tools/on-display.sh [--screen WxHxD] <command> [arguments...]"
+  sed -n '2,4s/^# \{0,1\}/  /p' "$0"
+}
 screen=1600x1200x24
 while [ $# -gt 0 ]; do
   case $1 in

@@ -31,5 +31,5 @@ export LIBGL_ALWAYS_SOFTWARE=1
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 last=$(($(nproc) - 1))
 cores=${QV_BENCH_CORES:-$((last > 0 ? last - 1 : 0)),$last}
-exec taskset -c "$cores" xvfb-run -a -s "-screen 0 1600x1200x24" "$build/bench/game_bench" \
+exec taskset -c "$cores" tools/on-display.sh "$build/bench/game_bench" \
      --benchmark_filter='BM_WorldFlight|BM_WorldFrame(640x400|1280x800)|BM_WorldFrameWithTweakBars640x400' "$@"
