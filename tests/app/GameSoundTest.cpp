@@ -346,6 +346,11 @@ void FlyAndListen(Flight& flight) {
         {"world", Script::In("World")},
         {"music stopped", [] { return StopTheMusicAndTheBirds() && StopTheVehicle(); }},
         {"vehicle still", Script::Wait(60)},
+        // The first gathering lies straight ahead of the start: the nose turned aside first, so
+        // that the flight passes no gathering and the season turns only where the script turns it.
+        {"turning aside", Hold(script, {SD::key_D})},
+        {"turned aside", Script::WaitGameSeconds(2.0)},
+        {"turn let go", Hold(script, {})},
         // Each throttle is held for less than the 5 s after which the vehicle's speed ramps up
         // (its forward speed growing from 60 to over 1000), let go for a frame between: the
         // flight speed it sends the sound stays steady where it is listened to.
