@@ -98,7 +98,10 @@ Flight Fly(double frame, double seconds, const qvtest::HeldPilot& pilot) {
             const auto* follow = active->GetOwner() ? static_cast<const QV::VernholmCameraLogic*>(
                                                           active->GetOwner()->GetComponent(SD::CID_VernholmCameraLogic))
                                                     : nullptr;
-            if (follow && qvtest::VernholmCameraProbe::MaxRadius(*follow) > 0.0)
+            // Read while the camera chases: the first gathering, straight on, is gathered on the
+            // way, and while the camera circles it the vehicle is framed from afar.
+            if (follow && follow->GetState() == QV::VernholmCameraLogic::kFollow &&
+                qvtest::VernholmCameraProbe::MaxRadius(*follow) > 0.0)
                 flight.chaseStretch = std::max(flight.chaseStretch,
                                                (active->GetEye() - at).Length() /
                                                    static_cast<float>(qvtest::VernholmCameraProbe::MaxRadius(*follow)));

@@ -64,9 +64,10 @@ TEST(GameRun, RunsBoundedOnTheSampleDataAndSummarises) {
     // The splash is drawn without the sky: each frame clears the geometry and light buffers of
     // the main view (with nothing reflective in view there is no reflection to draw), and
     // post-processing draws 6 screen quads; the splash's first logo fading in, a sprite over the
-    // whole render area, is blended in by the depth of field's mix, one of them. The sample draws
-    // the scene at half the render area's size, so a seventh quad fills the area from it.
-    EXPECT_NE(r.output.find(", draw calls 7"), std::string::npos) << r.output;
+    // whole render area, is blended in by the depth of field's mix, one of them. Headless, the
+    // scene is drawn at the render area's full size (the scale is chosen smaller only on a
+    // software rasteriser), so no quad more fills the area from a smaller scene.
+    EXPECT_NE(r.output.find(", draw calls 6"), std::string::npos) << r.output;
     // The splash's objects are counted as the last frame left them, before shutdown destroys them.
     const std::string alive = "state SplashLevel, objects alive ";
     ASSERT_NE(r.output.find(alive), std::string::npos) << r.output;
@@ -96,8 +97,8 @@ TEST(GameRun, GoesFromTheSplashThroughLoadingToTheMainMenuOnItsOwn) {
     // which would go into the particle target and reach the scene through the bloom, all lie
     // behind the camera or beside the view at frame 300 and are not sent; since the menu holds
     // its world in spring every frame and the fireflies' lights are drawn held to a small size, two
-    // draws more.
-    EXPECT_NE(r.output.find(", draw calls 22"), std::string::npos) << r.output;
+    // draws more. The scene is drawn at full size headless: no quad fills the area from it.
+    EXPECT_NE(r.output.find(", draw calls 21"), std::string::npos) << r.output;
     // Every file the splash, the loading screen and the manifests name is there and readable,
     // every material a model asks for was loaded before it, and nothing drawn lacks its texture
     // (the sky waits for the menu, by when the loading screen has loaded its textures).

@@ -602,8 +602,9 @@ constexpr double kCeilingDb = -1.5;
 // each drawn within a semitone and a half, and their octaves).
 constexpr double kGlintBand[] = {1400.0, 5200.0};
 
-// The vehicle slid sideways past a gathering, 30 units short of it, over a number of frames at
-// rest: the gathering 60 units to its right first, then ahead, then 60 units to its left.
+// The vehicle slid sideways past a gathering, 60 units short of it, over a number of frames at
+// rest: the gathering 120 units to its right first, then ahead, then 120 units to its left (the
+// gathering's swarm spans some tens of units: from nearer, its glints come from all around).
 std::function<bool()> SlidePast(const char* gathering, int frames) {
     auto frame = std::make_shared<int>(0);
     return [gathering, frames, frame] {
@@ -611,8 +612,8 @@ std::function<bool()> SlidePast(const char* gathering, int frames) {
         SD::GameObject* target = SD::Factory_::GetGameObjectByName(gathering);
         if (!player || !target) return false;
         const SD::Transform& at = player->GetTransform();
-        const float across = -60.0f + 120.0f * static_cast<float>(*frame) / static_cast<float>(frames);
-        return PlacePlayer(target->GetTransform().GetPos() - at.GetDir() * 30.0f + at.GetRight() * across) &&
+        const float across = -120.0f + 240.0f * static_cast<float>(*frame) / static_cast<float>(frames);
+        return PlacePlayer(target->GetTransform().GetPos() - at.GetDir() * 60.0f + at.GetRight() * across) &&
                ++*frame >= frames;
     };
 }
@@ -676,6 +677,11 @@ void FlyTheMix(MixFlight& flight) {
         {"play pressed", script.Tap(SD::key_RETURN)},
         {"world", Script::In("World")},
         {"settled", Script::Wait(30)},
+        // The first gathering lies straight ahead of the start: the nose turned aside first, so
+        // that the flight passes no gathering, which is listened to on its own afterwards.
+        {"turning aside", Hold(script, {SD::key_D})},
+        {"turned aside", Script::WaitGameSeconds(2.0)},
+        {"turn let go", Hold(script, {})},
     };
     // Each throttle is held for less than the 5 s after which the vehicle speeds up, let go for a
     // frame between: it flies at its normal speed.

@@ -298,7 +298,8 @@ TEST_F(Play, TheEscortMissionPausesOnEscapeAndBackOnlyResumes) {
     EXPECT_EQ(states.GetPendingLevel(), states.FindLevel("World_EscortMission"));
 }
 
-TEST_F(Play, TheDeveloperStatesEndTheProgramOnEscape) {
+// Escape ends none of them (the editor's Escape leaves the editor); ` leads back to the menu.
+TEST_F(Play, TheDeveloperStatesLeadBackToTheMenuOnTheBackquoteAndEscapeEndsNone) {
     for (const char* name : {"TestLevel", "BuildMode", "SowlarTestBed"}) {
         SCOPED_TRACE(name);
         states.ChangeLevelTo(name);
@@ -316,11 +317,12 @@ TEST_F(Play, TheDeveloperStatesEndTheProgramOnEscape) {
             EXPECT_EQ(gun->GetParent(), Named("QuorvantaTurret"));
         }
         TapState(SD::key_ESCAPE);
-        for (int i = 0; i < 5 && !qvtest::CoreProbe::IsQuitting(*core); ++i) StateFrame();
-        EXPECT_TRUE(qvtest::CoreProbe::IsQuitting(*core));
-        EXPECT_EQ(QV::TestLevel::First().get(), nullptr) << "the test objects are gone";
-        core.reset();
-        core.reset(SD::Core::CreateInstance());
+        for (int i = 0; i < 5; ++i) StateFrame();
+        EXPECT_FALSE(qvtest::CoreProbe::IsQuitting(*core));
+        EXPECT_EQ(states.GetPendingLevel(), states.FindLevel(name)) << "Escape leaves the state where it is";
+        TapState(SD::key_TILDA);
+        EXPECT_EQ(states.GetPendingLevel(), states.FindLevel("MainMenu"));
+        EXPECT_FALSE(qvtest::CoreProbe::IsQuitting(*core));
     }
 }
 

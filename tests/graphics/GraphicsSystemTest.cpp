@@ -78,7 +78,7 @@ TEST(GraphicsSettings, ConfigurationKeysAndTheirDefaults) {
     EXPECT_STREQ(read.TestCompile().fullPath, "");
 
     GraphicsFixture set(
-        "no_post_process=TRUE\nrender_shadows=false\nrender_bloom=no\nrender_depth_of_field=0\n"
+        "no_post_process=TRUE\nrender_shadows=false\nrender_bloom=False\nrender_depth_of_field=FALSE\n"
         "reflection_quality=low\nreload_target=tree\ncamera_near_distance=0.5\ncamera_far_distance=900\n"
         "wait_for_v_sync=true\ngenerate_maps=true\ntest_compile=../Graphics/shaders/blur.fx\n",
         1280, 800, false);
