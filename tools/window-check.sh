@@ -6,7 +6,8 @@
 # least; it fails when the picture shows only ground, only sea or only sky for over a second, or
 # when the fireflies' light covers over a tenth of it (PlayingDisplayTest.cpp). It fails too on a
 # particle image drawn square, oblong or as a flat disc at any width (ParticleDisplayTest.cpp), and
-# on a firefly between the camera and the vehicle that hides a third of it (FireflyLightDisplayTest.cpp).
+# on a firefly between the camera and the vehicle that hides a third of it (FireflyLightDisplayTest.cpp),
+# and on a flat grey band across the foot of the start view (StartViewDisplayTest.cpp).
 #   tools/window-check.sh [--wav FILE] [build folder, default build/test] [test options, e.g. --gtest_filter=...]
 # --wav keeps the sound of the played run (tools/window-play.sh) in FILE, to be listened to.
 # The screenshots the checks take (the menu, the start view, the flight along the way, each

@@ -3,12 +3,14 @@
 // intro hands him the vehicle. The frame is drawn again on a held clock three ways: as shown but
 // without the fireflies' light, with no particle effects at all, and the pixels compared. Nothing
 // white stands on the sea or hangs in the sky there but what the level places (no effect adds a
-// white patch), and the fireflies' bodies far off read as warm points of light, not white ones.
+// white patch), and the fireflies' bodies far off read as warm points of light, not white ones; the
+// ground in front of the camera is the meadow, with no flat grey band across the picture's foot.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -86,65 +88,73 @@ bool PixelOf(const Aperture::Camera& camera, const SD::Vec3& p, const Box& area,
     return true;
 }
 
-class StartView : public displaytest::GameInWindow {};
+// Plays through the menu into the world and hands the view over once the vehicle has been the
+// player's for kSettleFrames frames; the run ends after atStart.
+class StartView : public displaytest::GameInWindow {
+protected:
+    SD::RunSummary RunToStart(const std::function<void()>& atStart) {
+        qvtest::SetConfig(tree_, "FrameRateController", "limit_frame_rate", "false");
+        clock_.SetStepPerRead(0.0);
+        int flying = 0;
+        SD::RunOptions options;
+        options.maxFrames = 6000;
+        options.afterFrame = [&](unsigned long) {
+            bool entered = false;
+            const std::string showing = displaytest::Showing(&entered);
+            SD::GameObject* vehicle = SD::Factory_::GetGameObjectByName("Player");
+            auto* logic = vehicle ? static_cast<QV::PlayerLogic*>(vehicle->GetComponent(SD::CID_Player)) : nullptr;
+            if (showing == "MainMenu" && entered) SD::GameStateManager_::ChangeLevel("World");
+            if (showing == "World" && entered && logic && qvtest::PlayerLogicProbe::ControlsEnabled(*logic)) ++flying;
+            if (flying == kSettleFrames) {
+                atStart();
+                clock_.SetStepPerRead(0.0005);
+                SD::Core::GetInstance()->Quit();
+            }
+            clock_.Advance(kFrame);
+        };
+        return SD::RunProgram(options);
+    }
+};
 
 TEST_F(StartView, NothingWhiteStandsOnTheSeaOrInTheSkyAndFarFirefliesGlowWarm) {
-    qvtest::SetConfig(tree_, "FrameRateController", "limit_frame_rate", "false");
-    clock_.SetStepPerRead(0.0);
-    int flying = 0;
     Frame effects, bare;
     long addedWhite = -1, areaPixels = 0;
     int farMeasured = 0;
     std::vector<std::string> whiteFireflies;
-    SD::RunOptions options;
-    options.maxFrames = 6000;
-    options.afterFrame = [&](unsigned long) {
-        bool entered = false;
-        const std::string showing = displaytest::Showing(&entered);
-        SD::GameObject* vehicle = SD::Factory_::GetGameObjectByName("Player");
-        auto* logic = vehicle ? static_cast<QV::PlayerLogic*>(vehicle->GetComponent(SD::CID_Player)) : nullptr;
-        if (showing == "MainMenu" && entered) SD::GameStateManager_::ChangeLevel("World");
-        if (showing == "World" && entered && logic && qvtest::PlayerLogicProbe::ControlsEnabled(*logic)) ++flying;
-        if (flying == kSettleFrames) {
-            // The effects but the fireflies' own light, then none at all.
-            const std::vector<Aperture::Photon::ParticleSystem*> off = displaytest::SwitchOffFireflyLight();
-            effects = DrawHeld(*session_);
-            displaytest::SwitchOnFireflyLight(off);
-            bare = displaytest::RedrawStill(*session_);
-            const Box area = displaytest::RenderArea(bare);
-            addedWhite = 0;
-            areaPixels = long(area.Width()) * area.Height();
-            for (int y = area.top; y < area.bottom; ++y)
-                for (int x = area.left; x < area.right; ++x)
-                    addedWhite += White(At(effects, x, y)) && !White(At(bare, x, y)) ? 1 : 0;
-            // Each firefly far off: the pixels its body lights, brighter in red than the sky,
-            // the sea or the grass about it, are warm.
-            const Aperture::Camera* camera = Aperture::Graphics_::GetInstance()->GetActiveCamera();
-            for (Aperture::CulledParticles* culled :
-                 Aperture::Graphics_::GetInstance()->GetSceneLists().PointParticles()) {
-                auto* glow = dynamic_cast<Aperture::Photon::ParticleSystem*>(culled);
-                SD::GameObject* object = glow && glow->VGetID() == SD::CID_FireflyBlink ? glow->GetOwner() : nullptr;
-                if (!object || !object->GetComponent(SD::CID_Firefly) || !camera) continue;
-                const SD::Vec3 at = object->GetTransform().GetPos();
-                int px = 0, py = 0;
-                if ((at - camera->GetEye()).Length() < kFar || !PixelOf(*camera, at, area, &px, &py)) continue;
-                bool lit = false, white = false;
-                for (int y = std::max(py - 2, area.top); y <= std::min(py + 2, area.bottom - 1); ++y)
-                    for (int x = std::max(px - 2, area.left); x <= std::min(px + 2, area.right - 1); ++x) {
-                        const Rgb c = At(bare, x, y);
-                        if (c.r < 200) continue;
-                        lit = true;
-                        white = white || !Warm(c);
-                    }
-                farMeasured += lit ? 1 : 0;
-                if (white) whiteFireflies.push_back(std::to_string(px) + "," + std::to_string(py));
-            }
-            clock_.SetStepPerRead(0.0005);
-            SD::Core::GetInstance()->Quit();
+    const SD::RunSummary summary = RunToStart([&] {
+        // The effects but the fireflies' own light, then none at all.
+        const std::vector<Aperture::Photon::ParticleSystem*> off = displaytest::SwitchOffFireflyLight();
+        effects = DrawHeld(*session_);
+        displaytest::SwitchOnFireflyLight(off);
+        bare = displaytest::RedrawStill(*session_);
+        const Box area = displaytest::RenderArea(bare);
+        addedWhite = 0;
+        areaPixels = long(area.Width()) * area.Height();
+        for (int y = area.top; y < area.bottom; ++y)
+            for (int x = area.left; x < area.right; ++x)
+                addedWhite += White(At(effects, x, y)) && !White(At(bare, x, y)) ? 1 : 0;
+        // Each firefly far off: the pixels its body lights, brighter in red than the sky,
+        // the sea or the grass about it, are warm.
+        const Aperture::Camera* camera = Aperture::Graphics_::GetInstance()->GetActiveCamera();
+        for (Aperture::CulledParticles* culled : Aperture::Graphics_::GetInstance()->GetSceneLists().PointParticles()) {
+            auto* glow = dynamic_cast<Aperture::Photon::ParticleSystem*>(culled);
+            SD::GameObject* object = glow && glow->VGetID() == SD::CID_FireflyBlink ? glow->GetOwner() : nullptr;
+            if (!object || !object->GetComponent(SD::CID_Firefly) || !camera) continue;
+            const SD::Vec3 at = object->GetTransform().GetPos();
+            int px = 0, py = 0;
+            if ((at - camera->GetEye()).Length() < kFar || !PixelOf(*camera, at, area, &px, &py)) continue;
+            bool lit = false, white = false;
+            for (int y = std::max(py - 2, area.top); y <= std::min(py + 2, area.bottom - 1); ++y)
+                for (int x = std::max(px - 2, area.left); x <= std::min(px + 2, area.right - 1); ++x) {
+                    const Rgb c = At(bare, x, y);
+                    if (c.r < 200) continue;
+                    lit = true;
+                    white = white || !Warm(c);
+                }
+            farMeasured += lit ? 1 : 0;
+            if (white) whiteFireflies.push_back(std::to_string(px) + "," + std::to_string(py));
         }
-        clock_.Advance(kFrame);
-    };
-    const SD::RunSummary summary = SD::RunProgram(options);
+    });
     qvdisplay::KeepFrames({{"start-view-effects", &effects}, {"start-view-bare", &bare}});
     ASSERT_TRUE(summary.clean) << summary.error;
     ASSERT_GE(addedWhite, 0) << "the world was not reached";
@@ -156,6 +166,31 @@ TEST_F(StartView, NothingWhiteStandsOnTheSeaOrInTheSkyAndFarFirefliesGlowWarm) {
     std::string where;
     for (const std::string& at : whiteFireflies) where += " (" + at + ")";
     EXPECT_TRUE(whiteFireflies.empty()) << "far fireflies drawn white rather than warm at" << where;
+}
+
+// The ground just in front of the camera at the start is the meadow the vehicle stands on: no
+// flat grey band lies across the bottom of the picture (the start pad once drew in grey concrete).
+TEST_F(StartView, TheGroundAtTheBottomOfTheStartViewIsGrassNotAGreyBand) {
+    Frame frame;
+    Box area;
+    const SD::RunSummary summary = RunToStart([&] {
+        frame = displaytest::RedrawStill(*session_);
+        area = displaytest::RenderArea(frame);
+    });
+    qvdisplay::KeepFrames({{"start-view-ground", &frame}});
+    ASSERT_TRUE(summary.clean) << summary.error;
+    ASSERT_FALSE(frame.rgba.empty()) << "the world was not reached";
+    // The bottom tenth of the picture: grass is green well over red and blue, a grey band is not.
+    long grey = 0, pixels = 0;
+    for (int y = area.bottom - area.Height() / 10; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x, ++pixels) {
+            const Rgb c = At(frame, x, y);
+            const int least = std::min({c.r, c.g, c.b}), most = std::max({c.r, c.g, c.b});
+            grey += most - least <= 20 && least >= 60 ? 1 : 0;
+        }
+    const double share = double(grey) / double(std::max(1L, pixels));
+    std::printf("[ measured ] start view: %.1f %% of the bottom tenth is grey\n", share * 100.0);
+    EXPECT_LE(share, 0.05) << "a flat grey band lies across the bottom of the start view";
 }
 
 }  // namespace
