@@ -221,15 +221,6 @@ void WindowEvent(SDL_WindowEventID event) {
     SDL_PushEvent(&e);
 }
 
-// The space key pressed for five frames in every twenty while the splash shows: quicker than a
-// person. The first check of the world reads its frames against the sample's ground with the
-// splash passed at this pace; passed at a person's pace the world's frames 30 in differ (the band
-// under the horizon takes in a grey surface), which is yet to be understood.
-void SpaceQuickerThanAPerson(unsigned long frame) {
-    if (frame % 20 == 5) PressKey(SDL_SCANCODE_SPACE, true);
-    if (frame % 20 == 10) PressKey(SDL_SCANCODE_SPACE, false);
-}
-
 // A player's script; its steps wait at most 3000 frames each.
 struct Script : qvtest::StepScript {
     Script() { limit = 3000; }
@@ -308,13 +299,13 @@ TEST_F(WindowDisplay, MenuAndWorldReachTheScreenAndSurviveAMinimisedWindowALostC
     std::string logoTexture;
     SD::RunOptions options;
     options.maxFrames = 6000;
-    unsigned long splashFrames = 0;
+    displaytest::SpaceTappedWhileWaiting space;
     double playPressedAt = -1.0;
     options.afterFrame = [&](unsigned long) {
         bool entered = false;
         const std::string showing = Showing(&entered);
         // A key skips the splash's logos, another leaves its controls screen.
-        if (showing == "SplashLevel") SpaceQuickerThanAPerson(++splashFrames);
+        space.Step(showing == "SplashLevel");
         if (showing == "MainMenu" && entered) {
             ++menuFrames;
             // The menu stands still once it has faded in.
