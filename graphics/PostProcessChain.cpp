@@ -290,6 +290,10 @@ void PostProcessChain::FilterUp(Graphics_& graphics, Resource::RenderBuffer* sce
         back->CopyFrom(scene, &area);
         return;
     }
+    // With the chain off no screen pass ran before this one: the quad's vertices are read by the
+    // screen's layout, not by the meshes' the scene left (whose texture coordinates lie elsewhere
+    // and filled the area with one texel of the sky).
+    graphics.GetDeviceLayer().GetDevice()->SetVertexDeclaration(graphics.GetScreenDeclaration());
     mix->SetTexture("sceneFiltered", scene);
     graphics.BindTarget(back, mix);
     graphics.DrawFullScreenQuad(mix, graphics.GetAreaQuad());

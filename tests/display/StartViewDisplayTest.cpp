@@ -168,29 +168,49 @@ TEST_F(StartView, NothingWhiteStandsOnTheSeaOrInTheSkyAndFarFirefliesGlowWarm) {
     EXPECT_TRUE(whiteFireflies.empty()) << "far fireflies drawn white rather than warm at" << where;
 }
 
-// The ground just in front of the camera at the start is the meadow the vehicle stands on: no
-// flat grey band lies across the bottom of the picture (the start pad once drew in grey concrete).
-TEST_F(StartView, TheGroundAtTheBottomOfTheStartViewIsGrassNotAGreyBand) {
+// The ground just in front of the camera at the start is the meadow the vehicle stands on, with
+// the post-processing on or off and the scene drawn at full or half size: no flat grey band lies
+// across the bottom of the picture (the start pad once drew in grey concrete), and no one colour
+// fills it (the scene filtered up with the chain off once read one texel of the sky).
+struct GraphicsSettings {
+    const char* noPostProcess;
+    const char* sceneScale;
+};
+
+class StartGround : public StartView, public ::testing::WithParamInterface<GraphicsSettings> {};
+
+TEST_P(StartGround, TheGroundAtTheBottomOfTheStartViewIsGrassNotAGreyBand) {
+    qvtest::SetConfig(tree_, "Graphics", "no_post_process", GetParam().noPostProcess);
+    qvtest::SetConfig(tree_, "Graphics", "scene_scale", GetParam().sceneScale);
     Frame frame;
     Box area;
     const SD::RunSummary summary = RunToStart([&] {
         frame = displaytest::RedrawStill(*session_);
         area = displaytest::RenderArea(frame);
     });
-    qvdisplay::KeepFrames({{"start-view-ground", &frame}});
+    const std::string name =
+        std::string("start-view-ground-post-off-") + GetParam().noPostProcess + "-scale-" + GetParam().sceneScale;
+    qvdisplay::KeepFrames({{name.c_str(), &frame}});
     ASSERT_TRUE(summary.clean) << summary.error;
     ASSERT_FALSE(frame.rgba.empty()) << "the world was not reached";
     // The bottom tenth of the picture: grass is green well over red and blue, a grey band is not.
-    long grey = 0, pixels = 0;
+    long grey = 0, green = 0, pixels = 0;
     for (int y = area.bottom - area.Height() / 10; y < area.bottom; ++y)
         for (int x = area.left; x < area.right; ++x, ++pixels) {
             const Rgb c = At(frame, x, y);
             const int least = std::min({c.r, c.g, c.b}), most = std::max({c.r, c.g, c.b});
             grey += most - least <= 20 && least >= 60 ? 1 : 0;
+            green += c.g > c.r + 30 && c.g > c.b + 30 ? 1 : 0;
         }
-    const double share = double(grey) / double(std::max(1L, pixels));
-    std::printf("[ measured ] start view: %.1f %% of the bottom tenth is grey\n", share * 100.0);
-    EXPECT_LE(share, 0.05) << "a flat grey band lies across the bottom of the start view";
+    const double greyShare = double(grey) / double(std::max(1L, pixels));
+    const double greenShare = double(green) / double(std::max(1L, pixels));
+    std::printf("[ measured ] start view: %.1f %% of the bottom tenth is grey, %.1f %% green\n", greyShare * 100.0,
+                greenShare * 100.0);
+    EXPECT_LE(greyShare, 0.05) << "a flat grey band lies across the bottom of the start view";
+    EXPECT_GE(greenShare, 0.5) << "the meadow in front of the camera is not drawn";
 }
+
+INSTANTIATE_TEST_SUITE_P(Settings, StartGround,
+                         ::testing::Values(GraphicsSettings{"false", "auto"}, GraphicsSettings{"true", "0.5"}));
 
 }  // namespace
