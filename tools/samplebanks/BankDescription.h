@@ -19,7 +19,9 @@
 //   adpcm-tone <Name> <Hz> <ms>                  ADPCM sine at a quarter of full scale
 //   chord <Name> <seconds> <dB> <Hz>... [pcm]    ADPCM (or 16-bit PCM) sines, peak at dB
 //   phrase <Name> <Hz> <syllables> <dB> [pcm]    ADPCM (or 16-bit PCM) spoken-length tone phrase
-//   noise <Name> <Hz> <seconds> <dB> [pcm]       ADPCM (or 16-bit PCM) noise resonating at Hz
+//   noise <Name> <Hz> <seconds> <dB> [pcm] [lfe=<Hz>]   ADPCM (or 16-bit PCM) noise resonating
+//                                                at Hz; lfe=: beside it, for the low-frequency
+//                                                speaker, noise of its own resonating there
 //   howl <Name> <low Hz> <high Hz> <seconds> <dB> [pcm]   wind: noise ringing at a pitch that
 //                                                wanders from low to high and back; loops seamlessly
 //   notes <Name> <pluck|bell|pad|bass|flute|reed|shaker> <bpm> <beats> <dB> <Note>[+<Note>...]:<beats>...
@@ -33,8 +35,9 @@
 //                                                start from the head of its finished file, that
 //                                                many bytes held in the bank (stream type 2); before
 //                                                the file is made, they stream it all (type 1)
-// Objects; node options: parent=<Node> bus=<Bus> db=<dB> pitch=<cents> max=<instances on an
-// object> lpf=<low-pass, 0 to 100> effect=<Effect> 3d=<Attenuation> (heard at the game object's
+// Objects; node options: parent=<Node> bus=<Bus> db=<dB> lfe=<dB of a medium's low-frequency
+// channel, -96 to 0> pitch=<cents> max=<instances on an object> lpf=<low-pass, 0 to 100>
+// effect=<Effect> 3d=<Attenuation> (heard at the game object's
 // positions) 3d-follow=<Attenuation> (the same, its object's front turning its cone)
 // state=<Group>:<State>:<dB> rtpc=<Parameter>:<volume|pitch|lpf>:<x>:<y>...
 // pan=<left-right %>[:<front-rear %>] (-100 to 100: a sound not positioned, placed between the
@@ -75,7 +78,10 @@
 //   meter <Name> <Parameter> <attack s> <release s> <floor dB>   the level in dB to a parameter
 //   device-sim <Name> <low cut Hz> <high cut Hz> <drive %> <mix %>
 //   fdn-reverb <Name> <seconds> <wet dB>
-//   modal <Name> <dry dB> <out dB> <Hz>:<bandwidth Hz>...   resonant modes a mono sound rings
+//   modal <Name> <dry dB> <out dB> (<Hz>:<bandwidth Hz>... | modes=<Media>)   resonant modes a
+//       mono sound rings, given here or by a modes medium of a loaded bank
+//   modes <Name> <list dB> <Hz>:<bandwidth Hz>...   a modal effect's modes as media of the bank,
+//       every mode lowered by the list's level
 //   wind <Name> <Hz> <Q> <dB> <Parameter>:<x>:<m/s>...   a wind synth for a sound of this bank or
 //       a later one to name as its media:
 //       one deflector ringing at Hz at the full speed of 48 m/s, the parameter giving the speed

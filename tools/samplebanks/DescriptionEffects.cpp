@@ -224,25 +224,66 @@ bool FdnReverbVerb(Line& line) {
     return ShareSet(line, a, kFdnReverb, params.Take());
 }
 
-// modal <Name> <dry dB> <out dB> <Hz>:<bandwidth Hz>...: resonant modes that a mono sound rings,
-// at the frequencies given and no others.
+// The data index a modal effect reads its modes' media from, when its block lists none.
+constexpr uint8_t kModesMediaIndex = 0;
+
+// One mode of a modal or modes line, <Hz>:<bandwidth Hz>, as the plug-in reads it.
+bool AddMode(const std::string& mode, bw::Writer& modes) {
+    float hz, width;
+    std::string text;
+    if (!Pair(mode, hz, text) || !Number(text, width) || !(hz > 0.0f && hz < 20000.0f) || !(width > 0.0f)) return false;
+    modes.Raw(Floats({hz, 0.0f, width}));
+    return true;
+}
+
+// The modes from `first` to the end of the line, and how many; false for a word that is not one.
+bool ReadModes(const std::string& first, std::istringstream& args, bw::Bytes& modes, uint16_t& count) {
+    bw::Writer out;
+    count = 0;
+    for (std::string mode = first; !mode.empty(); mode.clear(), args >> mode, ++count)
+        if (!AddMode(mode, out)) return false;
+    modes = out.Take();
+    return count != 0;
+}
+
+// modal <Name> <dry dB> <out dB> (<Hz>:<bandwidth Hz>... | modes=<Media>): resonant modes that a
+// mono sound rings, at the frequencies given and no others, or at those of the modes' media.
 bool ModalVerb(Line& line) {
-    std::string a;
+    std::string a, first;
     float dry, out;
-    if (!(line.args >> a) || !ReadBounded(line.args, {{&dry, -96, 24}, {&out, -96, 24}})) return false;
-    bw::Writer modes;
+    if (!(line.args >> a) || !ReadBounded(line.args, {{&dry, -96, 24}, {&out, -96, 24}}) || !(line.args >> first))
+        return false;
+    bw::Bytes modes;
     uint16_t count = 0;
-    for (std::string mode; line.args >> mode; ++count) {
-        float hz, width;
-        std::string text;
-        if (!Pair(mode, hz, text) || !Number(text, width) || !(hz > 0.0f && hz < 20000.0f) || !(width > 0.0f))
-            return false;
-        modes.Raw(Floats({hz, 0.0f, width}));
+    std::vector<std::pair<uint8_t, uint32_t>> media;
+    if (first.rfind("modes=", 0) == 0) {
+        std::string more;
+        if (first.size() == 6 || line.args >> more) return false;
+        media.emplace_back(kModesMediaIndex, ID(first.substr(6)));
+    } else if (!ReadModes(first, line.args, modes, count)) {
+        return false;
     }
-    if (count == 0) return false;
     bw::Writer params;
-    params.Raw(Floats({dry, out, 0, 0, 0, 0, 0, 100.0f})).U8(0).U8(0).U8(0).F32(0.0f).U16(count).Raw(modes.Take());
-    return ShareSet(line, a, kModalSynth, params.Take());
+    params.Raw(Floats({dry, out, 0, 0, 0, 0, 0, 100.0f})).U8(0).U8(0).U8(0).F32(0.0f).U16(count).Raw(modes);
+    line.File().records.push_back(
+        bw::Record(SX::SxHirc_FxShareSet, bw::EffectBody(ID(a), {kModalSynth, params.Take(), std::move(media), {}})));
+    return true;
+}
+
+// modes <Name> <list dB> <Hz>:<bandwidth Hz>...: a modal effect's modes as media of the bank, every
+// mode lowered by the list's level.
+bool ModesVerb(Line& line) {
+    std::string a;
+    float level;
+    bw::Bytes modes;
+    uint16_t count;
+    std::string first;
+    if (!(line.args >> a) || !ReadBounded(line.args, {{&level, -96, 96}}) || !(line.args >> first) ||
+        !ReadModes(first, line.args, modes, count))
+        return false;
+    bw::Writer list;
+    list.F32(level).U16(count).Raw(modes);
+    return AddMediaBytes(line.File(), ID(a), list.Take());
 }
 
 bool SourceEffect(Line& line, const std::string& name, uint32_t plugin, bw::Bytes params,
@@ -398,6 +439,7 @@ std::vector<Verb> EffectVerbs() {
         {"device-sim", DeviceSimVerb},
         {"fdn-reverb", FdnReverbVerb},
         {"modal", ModalVerb},
+        {"modes", ModesVerb},
         {"wind", WindVerb},
         {"whoosh", WhooshVerb},
         {"tone-gen", ToneGenVerb},

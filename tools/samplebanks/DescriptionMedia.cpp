@@ -73,15 +73,37 @@ bool PhraseVerb(Line& line) {
            AddMedia(line.File(), a, Phrase(hz, syllables, Amplitude(db)), encoding);
 }
 
+// noise <Name> <Hz> <seconds> <dB> [pcm] [lfe=<Hz>]: with lfe=, a second channel for the
+// low-frequency speaker, noise of its own ringing at that pitch, as loud and swelling alike.
 bool NoiseVerb(Line& line) {
     std::string a;
     float hz, seconds, db;
     if (!(line.args >> a >> hz >> seconds >> db) || !(hz > 10.0f && hz < 20000.0f) ||
         !(seconds > 0.0f && seconds <= 30.0f) || !Level(db))
         return false;
-    QV::media::Encoding encoding;
-    return ReadEncoding(line.args, encoding) &&
-           AddMedia(line.File(), a, Noise(hz, seconds, Amplitude(db), ID(a), line.Bank().signalRate), encoding);
+    QV::media::Encoding encoding = QV::media::Encoding::Adpcm;
+    float lfeHz = 0.0f;
+    for (std::string word; line.args >> word;) {
+        if (word == "pcm" && encoding == QV::media::Encoding::Adpcm)
+            encoding = QV::media::Encoding::Pcm16;
+        else if (word.rfind("lfe=", 0) != 0 || lfeHz != 0.0f || !Number(word.substr(4), lfeHz) ||
+                 !(lfeHz > 10.0f && lfeHz < 200.0f))
+            return false;
+    }
+    const uint32_t rate = line.Bank().signalRate;
+    QV::media::Signal noise = Noise(hz, seconds, Amplitude(db), ID(a), rate);
+    if (lfeHz != 0.0f) {
+        const QV::media::Signal low = Noise(lfeHz, seconds, Amplitude(db), ID(a) + 1, rate);
+        std::vector<float> frames;
+        frames.reserve(2 * noise.samples.size());
+        for (size_t i = 0; i < noise.samples.size(); ++i) {
+            frames.push_back(noise.samples[i]);
+            frames.push_back(low.samples[i]);
+        }
+        noise.samples = std::move(frames);
+        noise.channelMask = 0x4 | 0x8;  // centre and low-frequency
+    }
+    return AddMedia(line.File(), a, noise, encoding);
 }
 
 bool HowlVerb(Line& line) {

@@ -190,6 +190,8 @@ bool ReadNode(const std::string& owner, const Words& words, bw::BankFile& file, 
             node.busID = ID(value);
         } else if (key == "db" && Number(value, number)) {
             node.props.push_back(bw::PropF(SX::SxProp_Volume, number));
+        } else if (key == "lfe" && Number(value, number) && number >= -96.0f && number <= 0.0f) {
+            node.props.push_back(bw::PropF(SX::SxProp_LFE, number));
         } else if (key == "pitch" && Number(value, number)) {
             node.props.push_back(bw::PropF(SX::SxProp_Pitch, number));
         } else if (key == "lpf" && Number(value, number) && number >= 0.0f && number <= 100.0f) {

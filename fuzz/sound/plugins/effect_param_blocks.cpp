@@ -1,6 +1,7 @@
 // Feeds arbitrary parameter blocks and game-parameter values to every effect plug-in: the
-// first byte picks the effect and the layout, the rest is the block; each effect that accepts
-// its block then processes a few buffers.
+// first byte picks the effect and the layout, the rest is the block, handed as the effect's
+// media too when the second byte's top bit is set; each effect that accepts its block then
+// processes a few buffers.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -29,6 +30,8 @@ using pluginfuzz::HeapAllocator;
 class Context final : public ISxEffectPluginContext {
 public:
     bool send = false;
+    const uint8_t* media = nullptr;
+    uint32_t mediaSize = 0;
     bool IsSendModeEffect() const override { return send; }
     ISxStreamMgr* GetStreamMgr() const override { return nullptr; }
     SxPlayingID GetPlayingID() const override { return 0; }
@@ -36,8 +39,8 @@ public:
     SXRESULT PostMonitorData(void*, uint32_t) override { return SX_Fail; }
     bool CanPostMonitorData() override { return false; }
     void GetPluginMedia(uint32_t, const uint8_t*& data, uint32_t& size) override {
-        data = nullptr;
-        size = 0;
+        data = media;
+        size = mediaSize;
     }
 };
 
@@ -76,6 +79,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     HeapAllocator allocator;
     Context context;
     context.send = flags & 1;
+    if (flags & 0x80) {
+        context.media = block;
+        context.mediaSize = blockSize;
+    }
     ISxPluginParam* params = kind.createParams(&allocator);
     auto* effect = static_cast<ISxInPlaceEffectPlugin*>(kind.create(&allocator));
     params->Init(&allocator, block, blockSize);

@@ -37,17 +37,20 @@ void CSxModalSynthParams::SetDefaults() {
     listLevel = 0.0f;
 }
 
-SXRESULT CSxModalSynthParams::ReadModeList(const uint8_t* data, uint32_t size) {
-    FreeModes();
+SXRESULT SxReadModalModeList(ISxPluginMemAlloc* allocator, const uint8_t* data, uint32_t size, SxModalModeList& list) {
+    list = SxModalModeList();
     if (!data || size < 6) return SX_InvalidParameter;
     float level;
     uint16_t count;
     std::memcpy(&level, data, 4);
     std::memcpy(&count, data + 4, 2);
     if (size < 6 + uint32_t(count) * SxModalModeBlockSize) return SX_InvalidParameter;
-    listLevel = SxSanitizeParam(level, -96.0f, 96.0f, 0.0f);
-    if (count == 0) return SX_Success;
-    modes = SxFxAllocArray<SxModalMode>(allocator, count);
+    const float listLevel = SxSanitizeParam(level, -96.0f, 96.0f, 0.0f);
+    if (count == 0) {
+        list.level = listLevel;
+        return SX_Success;
+    }
+    SxModalMode* modes = SxFxAllocArray<SxModalMode>(allocator, count);
     if (!modes) return SX_InsufficientMemory;
     const uint8_t* p = data + 6;
     for (uint32_t i = 0; i < count; ++i, p += SxModalModeBlockSize) {
@@ -58,7 +61,20 @@ SXRESULT CSxModalSynthParams::ReadModeList(const uint8_t* data, uint32_t size) {
         modes[i].bandwidth = ModeValue(v[2], 0.0f, 1e6f, 0.0f);
         modes[i].levelOffset = 0.0f;
     }
-    modeCount = count;
+    list.modes = modes;
+    list.count = count;
+    list.level = listLevel;
+    return SX_Success;
+}
+
+SXRESULT CSxModalSynthParams::ReadModeList(const uint8_t* data, uint32_t size) {
+    FreeModes();
+    SxModalModeList list;
+    const SXRESULT result = SxReadModalModeList(allocator, data, size, list);
+    if (result != SX_Success) return result;
+    modes = list.modes;
+    modeCount = list.count;
+    listLevel = list.level;
     return SX_Success;
 }
 
@@ -208,7 +224,30 @@ void CSxModalSynth::Randomise() {
     }
 }
 
-SXRESULT CSxModalSynth::Init(ISxPluginMemAlloc* allocator, ISxEffectPluginContext*, ISxPluginParam* params,
+SXRESULT CSxModalSynth::TakeModes(ISxEffectPluginContext* context) {
+    const uint32_t count = m_params->modeCount;
+    if (count != 0) {
+        m_modes = SxFxAllocArray<SxModalMode>(m_allocator, count);
+        if (!m_modes) return SX_InsufficientMemory;
+        std::memcpy(m_modes, m_params->modes, count * sizeof(SxModalMode));
+        m_modeCount = count;
+        m_listLevel = m_params->listLevel;
+        return SX_Success;
+    }
+    const uint8_t* data = nullptr;
+    uint32_t size = 0;
+    if (context) context->GetPluginMedia(SxModalModesMediaIndex, data, size);
+    if (!data) return SX_Success;  // no modes: the input passes as it came
+    SxModalModeList list;
+    const SXRESULT result = SxReadModalModeList(m_allocator, data, size, list);
+    if (result != SX_Success) return result == SX_InvalidParameter ? SX_InvalidFile : result;
+    m_modes = list.modes;
+    m_modeCount = list.count;
+    m_listLevel = list.level;
+    return SX_Success;
+}
+
+SXRESULT CSxModalSynth::Init(ISxPluginMemAlloc* allocator, ISxEffectPluginContext* context, ISxPluginParam* params,
                              SxAudioFormat& format) {
     m_allocator = allocator;
     m_params = static_cast<CSxModalSynthParams*>(params);
@@ -216,13 +255,8 @@ SXRESULT CSxModalSynth::Init(ISxPluginMemAlloc* allocator, ISxEffectPluginContex
     m_channels = 1;
     m_sampleRate = format.sampleRate ? format.sampleRate : 48000;
     FreeAll();
-    const uint32_t count = m_params->modeCount;
-    if (count != 0) {
-        m_modes = SxFxAllocArray<SxModalMode>(m_allocator, count);
-        if (!m_modes) return SX_InsufficientMemory;
-        std::memcpy(m_modes, m_params->modes, count * sizeof(SxModalMode));
-        m_modeCount = count;
-    }
+    const SXRESULT taken = TakeModes(context);
+    if (taken != SX_Success) return taken;
     Randomise();
     m_used = static_cast<uint32_t>(static_cast<float>(m_modeCount) * m_params->modesUsed * 0.01f + 0.5f);
     if (m_used > m_modeCount) m_used = m_modeCount;
@@ -235,7 +269,7 @@ SXRESULT CSxModalSynth::Init(ISxPluginMemAlloc* allocator, ISxEffectPluginContex
         if (!m_states || !m_coefs || !m_scratch) return SX_InsufficientMemory;
         const double a = std::acos(0.96);
         const double pi = 3.14159265358979323846;
-        const double listGain = std::pow(10.0, -m_params->listLevel * 0.05);
+        const double listGain = std::pow(10.0, -m_listLevel * 0.05);
         for (uint32_t i = 0; i < m_used; ++i) {
             const SxModalMode& mode = m_modes[i];
             // A mode above half the rate (given, not shifted there) resonates at half the rate,

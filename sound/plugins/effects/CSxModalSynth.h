@@ -1,7 +1,10 @@
 #pragma once
 // Modal synthesis: a mono input excites a bank of two-pole resonators (modes), each with a
 // frequency, a bandwidth and a level, mixed with the dry input. The mode list may be
-// randomised once per instance; the effect keeps running while its ring-out is audible.
+// randomised once per instance; the effect keeps running while its ring-out is audible. A
+// parameter block that lists no modes leaves them to the effect's media (data index 0): a mode
+// list measured from a struck object is data, shared by the effects that name it, and a bank or
+// media file brings it.
 #include <cstdint>
 
 #include "platform/TestProbe.h"
@@ -18,6 +21,22 @@ struct SxModalMode {
     float bandwidth;    // Hz
     float levelOffset;  // dB, set by the level spread
 };
+
+// The data index of the media that holds the modes of an effect whose block lists none.
+constexpr uint32_t SxModalModesMediaIndex = 0;
+
+// A mode list as the parameter block holds it from offset 35, and as the modes' media holds it
+// whole: f32 list level in dB, u16 count, then 12 bytes a mode (frequency, second value,
+// bandwidth). Values out of range are held to it and not-a-number is taken as 0 (the list level,
+// a mode's frequency or bandwidth).
+struct SxModalModeList {
+    SxModalMode* modes = nullptr;  // allocated through the allocator read with; null for none
+    uint32_t count = 0;
+    float level = 0.0f;
+};
+// SX_InvalidParameter when the bytes are fewer than the count needs, SX_InsufficientMemory when
+// the modes cannot be allocated; `list` is left empty then.
+SXRESULT SxReadModalModeList(ISxPluginMemAlloc* allocator, const uint8_t* data, uint32_t size, SxModalModeList& list);
 
 class CSxModalSynthParams final : public ISxPluginParam {
 public:
@@ -58,7 +77,8 @@ public:
     SXRESULT Term(ISxPluginMemAlloc* allocator) override;
     SXRESULT Reset() override;
     SXRESULT GetPluginInfo(SxPluginInfo& info) override;
-    // SX_UnsupportedChannelConfig for any input but mono (centre).
+    // SX_UnsupportedChannelConfig for any input but mono (centre); SX_InvalidFile when the block
+    // lists no modes and the effect's media is not a mode list.
     SXRESULT Init(ISxPluginMemAlloc* allocator, ISxEffectPluginContext* context, ISxPluginParam* params,
                   SxAudioFormat& format) override;
     void Execute(SxAudioBuffer* buffer) override;
@@ -67,6 +87,8 @@ public:
 private:
     friend struct platform::TestProbe<CSxModalSynth>;
 
+    // The block's modes, or else the media's; the instance's own copy either way.
+    SXRESULT TakeModes(ISxEffectPluginContext* context);
     void Randomise();
     void FreeAll();
 
@@ -80,6 +102,7 @@ private:
     SxModalMode* m_modes = nullptr;
     uint32_t m_modeCount = 0;
     uint32_t m_used = 0;
+    float m_listLevel = 0.0f;  // dB, of the list the modes came from
     float m_dryGain = 1.0f;
     float m_outputGain = 1.0f;
     ISxPluginMemAlloc* m_allocator = nullptr;

@@ -1,5 +1,6 @@
 // Modal synth: a struck mode rings at its frequency and decays by its bandwidth; the mode list
-// randomisation works on each instance's own copy; tails, layouts and malformed blocks.
+// randomisation works on each instance's own copy; a block without modes takes them from the
+// effect's media; tails, layouts and malformed blocks and media.
 #include <limits>
 
 #include "platform/os/Random.h"
@@ -24,6 +25,14 @@ Block ModalBlock(std::vector<Mode> modes, float dryDb = -200.0f, float freqShift
     b.U8(1).U8(1).U8(1).F32(listLevel).U16(static_cast<uint16_t>(modes.size()));
     for (const Mode& m : modes) b.F32(m.frequency).F32(m.second).F32(m.bandwidth);
     return b;
+}
+
+// The modes' media: the list level, the count and the modes, as the block holds them from offset 35.
+std::vector<uint8_t> ModesMedia(std::vector<Mode> modes, float listLevel = 0) {
+    Block b;
+    b.F32(listLevel).U16(static_cast<uint16_t>(modes.size()));
+    for (const Mode& m : modes) b.F32(m.frequency).F32(m.second).F32(m.bandwidth);
+    return b.bytes;
 }
 
 std::vector<float> StrikeResponse(ModalRig& rig, int buffers) {
@@ -203,6 +212,63 @@ TEST(ModalSynth, StereoIsRefusedAndMalformedBlocksKeepDefaults) {
     copy->Term(&allocator);
     params->Term(&allocator);
     EXPECT_EQ(allocator.live, 0);
+}
+
+// A block that lists no modes rings those its media lists, with the media's list level, as the
+// same list in the block would; a block with modes of its own keeps them whatever the media
+// holds, and with neither the input passes unchanged.
+TEST(ModalSynth, ABlockWithoutModesRingsTheModesOfItsMedia) {
+    const std::vector<Mode> modes = {{440, 0, 5}, {1250, 7, 20}};
+    const Block inBlock = ModalBlock(modes, -200, 0, 0, 0, 0, 100, 6);
+    ModalRig reference(CreateModalSynth, CreateModalSynthParams);
+    ASSERT_EQ(reference.Start(kRate, 0x4, &inBlock), SX_Success);
+    const std::vector<float> expected = StrikeResponse(reference, 6);
+    ASSERT_GT(Peak(expected.data() + 2048, 1024), 1e-3) << "it rings";
+
+    struct Case {
+        const char* what;
+        Block block;
+        std::vector<uint8_t> media;
+        bool rings;  // rings the modes above; else the strike passes as it came
+    };
+    const Case cases[] = {
+        {"modes from the media", ModalBlock({}), ModesMedia(modes, 6), true},
+        {"the block's own modes", inBlock, ModesMedia({{3000, 0, 50}}), true},
+        {"neither", ModalBlock({}, 0), {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ModalRig rig(CreateModalSynth, CreateModalSynthParams);
+        rig.context.media = c.media;
+        ASSERT_EQ(rig.Start(kRate, 0x4, &c.block), SX_Success);
+        const std::vector<float> out = StrikeResponse(rig, 6);
+        if (c.rings) {
+            for (size_t i = 0; i < expected.size(); ++i) ASSERT_NEAR(out[i], expected[i], 1e-6f) << "sample " << i;
+        } else {
+            EXPECT_FLOAT_EQ(out[0], 1.0f);
+            EXPECT_EQ(Peak(out.data() + 1, out.size() - 1), 0.0);
+        }
+    }
+}
+
+// Media that is not a mode list is refused at Init, the effect leaving nothing allocated; values
+// out of range in it are held to their ranges as the block's are.
+TEST(ModalSynth, MediaThatIsNoModeListIsRefused) {
+    std::vector<uint8_t> cut = ModesMedia({{500, 0, 10}, {700, 0, 10}});
+    cut.pop_back();
+    for (const std::vector<uint8_t>& media : {cut, std::vector<uint8_t>{0, 0, 0, 0, 1}}) {
+        ModalRig rig(CreateModalSynth, CreateModalSynthParams);
+        rig.context.media = media;
+        const Block block = ModalBlock({});
+        EXPECT_EQ(rig.Start(kRate, 0x4, &block), SX_InvalidFile) << media.size() << " bytes";
+    }
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    ModalRig rig(CreateModalSynth, CreateModalSynthParams);
+    rig.context.media = ModesMedia({{nan, nan, nan}, {inf, 0, -inf}, {1000, 0, 10}}, nan);
+    const Block block = ModalBlock({});
+    ASSERT_EQ(rig.Start(kRate, 0x4, &block), SX_Success);
+    for (float v : StrikeResponse(rig, 3)) ASSERT_TRUE(std::isfinite(v));
 }
 
 }  // namespace

@@ -45,10 +45,13 @@ public:
     uint16_t GetMaxBufferLength() const override { return 1024; }
     SXRESULT PostMonitorData(void*, uint32_t) override { return SX_Fail; }
     bool CanPostMonitorData() override { return false; }
-    void GetPluginMedia(uint32_t, const uint8_t*& data, uint32_t& size) override {
-        data = nullptr;
-        size = 0;
+    // The media of data index 0, when the test gives some.
+    void GetPluginMedia(uint32_t index, const uint8_t*& data, uint32_t& size) override {
+        const bool given = index == 0 && !media.empty();
+        data = given ? media.data() : nullptr;
+        size = given ? static_cast<uint32_t>(media.size()) : 0;
     }
+    std::vector<uint8_t> media;
 
 private:
     bool m_send;
@@ -124,7 +127,9 @@ struct Rig {
         EXPECT_EQ(allocator.live, 0);
     }
     SXRESULT Start(uint32_t rate, uint32_t mask, const Block* block = nullptr, bool sendMode = false) {
-        context = TestEffectContext(sendMode);
+        TestEffectContext fresh(sendMode);
+        fresh.media = context.media;
+        context = fresh;
         const SXRESULT p =
             block ? params->Init(&allocator, block->Data(), block->Size()) : params->Init(&allocator, nullptr, 0);
         if (p != SX_Success) return p;

@@ -47,11 +47,15 @@ TEST(BankDescription, MalformedLinesAreRefusedByNumber) {
         "chord A 1 -6 pcm",          // no notes before it
         "phrase A 200 0 -6",         // no syllables
         "noise A 400 999 -6",        // too long
-        "media A 100 300",           // fill above a byte
-        "media A 99999999999 1",     // above the media of a bank
-        "streamed Nothing",          // no such medium
-        "prefetch Nothing 4096",     // no such streamed medium
-        "phrase A 200 2 -6 mp3",     // no such encoding
+        "noise A 400 1 -6 lfe=5",    // a rumble below any speaker
+        "noise A 400 1 -6 lfe=60 lfe=60",
+        "noise A 400 1 -6 pcm pcm",
+        "noise A 400 1 -6 loud",
+        "media A 100 300",        // fill above a byte
+        "media A 99999999999 1",  // above the media of a bank
+        "streamed Nothing",       // no such medium
+        "prefetch Nothing 4096",  // no such streamed medium
+        "phrase A 200 2 -6 mp3",  // no such encoding
         "phrase A 200 2 -6 pcm pcm",
         "sound A",                                          // no media
         "sound A M P Q",                                    // two parents
@@ -102,6 +106,11 @@ TEST(BankDescription, MalformedLinesAreRefusedByNumber) {
         "modal A -96 0",       // no modes
         "modal A -96 0 55",    // a mode with no bandwidth
         "modal A -96 0 55:0",
+        "modal A -96 0 modes=",            // no media named
+        "modal A -96 0 modes=M 55:2",      // the media's modes and the line's
+        "modes M 0",                       // no modes
+        "modes M 100 55:2",                // a list level beyond 96 dB
+        "modes M 0 55:2 73",               // a mode with no bandwidth
         "wind A 700 8 -6",                 // no speed curve
         "wind A 700 8 -6 P:0:4",           // one point
         "wind A 700 8 -6 P:0:0:30:48",     // no speed at rest
@@ -143,6 +152,7 @@ TEST(BankDescription, MalformedLinesAreRefusedByNumber) {
         "random A B C avoid=1.5",
         "sound A M lpf=101",
         "sound A M lpf=-1",
+        "sound A M lfe=6",  // the low-frequency channel above its medium's level
         "signal-rate 100",  // below any rate media play at
         "signal-rate fast",
         "sound A M pitch-range=300:-300",
