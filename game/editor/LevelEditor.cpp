@@ -14,6 +14,7 @@
 #include "engine/SuperialDataMap.h"
 #include "engine/Transform.h"
 #include "game/components/ObjectLooks.h"
+#include "game/components/Spawner.h"
 #include "game/editor/CursorLogic.h"
 #include "game/editor/EditorLayout.h"
 #include "game/editor/EditorScene.h"
@@ -135,8 +136,16 @@ void LevelEditor::Reset() {
 
 void LevelEditor::ClearLevel() {
     SD::Factory_* factory = SD::Factory_::GetInstance();
-    for (const SD::GameObjectHandle& handle : objectHandles_)
-        if (SD::GameObject* object = handle.get(); object && factory) factory->DestroyGameObject(object);
+    for (const SD::GameObjectHandle& handle : objectHandles_) {
+        SD::GameObject* object = handle.get();
+        if (!object || !factory) continue;
+        // What a spawner of the level made and still holds goes with it; the level made again
+        // spawns its own, and a reload would otherwise leave one more set each time.
+        if (const auto* spawner = SD::ComponentOf<Spawner>(object, SD::CID_Spawner))
+            for (const SD::GameObjectHandle& spawned : spawner->GetSpawnedObjects())
+                if (SD::GameObject* made = spawned.get()) factory->DestroyGameObject(made);
+        factory->DestroyGameObject(object);
+    }
     if (platform::tweak::Bar* bar = ObjectsBar()) platform::tweak::RemoveAllVars(bar);
     objectHandles_.clear();
     buttonCounter_ = 0;
