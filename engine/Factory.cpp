@@ -1,5 +1,11 @@
 #include "engine/Factory.h"
 
+#include <algorithm>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "core/ConfigFile.h"
 #include "core/Logger.h"
 #include "engine/GameObject.h"
@@ -96,6 +102,7 @@ GameObject* Factory_::NewGameObject() {
     const GameObjectHandle handle = pool_.Acquire(object);
     if (!handle.get()) {
         delete object;
+        TellPoolFull();
         return nullptr;
     }
     object->SetHandle(handle);
@@ -107,6 +114,28 @@ void Factory_::DestroyGameObject(GameObject* object) {
     object->DestroyChildren();
     if (!object->GetName().empty()) object->UnnameObject();
     pendingDestruction_.push_back(object->GetHandle());
+}
+
+void Factory_::TellPoolFull() {
+    if (poolFullTold_) return;
+    poolFullTold_ = true;
+    size_t waiting = 0;
+    for (const GameObjectHandle& handle : pendingDestruction_)
+        if (handle.get()) ++waiting;
+    std::map<std::string, uint32_t> counts;
+    for (const ObjectPool::Slot& slot : pool_.GetSlots())
+        if (slot.object)
+            ++counts[slot.object->GetBlueprintName().empty() ? "(no blueprint)" : slot.object->GetBlueprintName()];
+    std::vector<std::pair<std::string, uint32_t>> most(counts.begin(), counts.end());
+    std::stable_sort(most.begin(), most.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    std::string held;
+    for (size_t i = 0; i < most.size() && i < 3; ++i)
+        held += (i ? ", " : "") + most[i].first + " " + std::to_string(most[i].second);
+    SD_WARNING(Debug::kLogData,
+               "The object pool is full (%u objects, config.ini [Factory] \"TotalObjects\"): %zu of them are destroyed "
+               "and wait for the factory's next update to be deleted; most are %s. No object is created while it "
+               "stays full.",
+               pool_.GetCapacity(), waiting, held.c_str());
 }
 
 void Factory_::DeleteObject(GameObject* object) {

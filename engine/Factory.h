@@ -130,6 +130,9 @@ private:
     SuperialValue* FindBlueprintNode(const BlueprintFile& file, const std::string& name) const;
     void DeleteObject(GameObject* object);
     void FreeBlueprints();
+    // The first refusal of a full pool, told once: the setting that sizes it, how many of its
+    // objects only wait for the next update to be deleted, and the blueprints it holds most of.
+    void TellPoolFull();
 
     uint32_t totalObjects_;
     CreatorEntry creators_[CID_Total];
@@ -147,6 +150,7 @@ private:
     // Names of the blueprints being created, outermost first.
     std::vector<std::string> creating_;
     bool handlerRegistered_ = false;
+    bool poolFullTold_ = false;
     std::set<std::string> notesLogged_;
 };
 

@@ -1,7 +1,5 @@
 #include "engine/ObjectPool.h"
 
-#include "core/Logger.h"
-
 namespace SD {
 
 GameObject* GameObjectHandle::get() const { return pool_ ? pool_->Resolve(index_, generation_) : nullptr; }
@@ -21,12 +19,6 @@ GameObjectHandle ObjectPool::Acquire(GameObject* object) {
         }
         cursor_ = cursor_ % capacity_ + 1;
     }
-    if (!refused_)
-        SD_WARNING(Debug::kLogData,
-                   "The object pool is full (%u objects, config.ini [Factory] \"TotalObjects\"): no object is "
-                   "created while it stays full.",
-                   capacity_);
-    refused_ = true;
     return GameObjectHandle();
 }
 

@@ -22,8 +22,7 @@ public:
     ObjectPool& operator=(const ObjectPool&) = delete;
 
     // Stores the object in the next free slot from the search cursor and returns its handle;
-    // an empty handle when every slot is taken. The first refusal is logged, naming the setting
-    // that sizes the pool; the later ones are not, so a level that overflows it logs one line.
+    // an empty handle when every slot is taken (the factory tells that).
     GameObjectHandle Acquire(GameObject* object);
     // Frees the slot when it still holds the object under that handle's generation.
     void Release(GameObject* object, const GameObjectHandle& handle);
@@ -40,7 +39,6 @@ private:
     uint32_t capacity_;
     uint32_t liveCount_ = 0;
     uint32_t peakCount_ = 0;
-    bool refused_ = false;
     uint32_t cursor_ = 1;
 };
 

@@ -1,5 +1,6 @@
 #include "physics/Collider.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,17 @@ void Collider::VUnregister() {
 void Collider::RegisterFunctions() {
     RTTI_GETTER(&Collider::GetRadius);
     RTTI_SETTER(&Collider::SetRadius);
+}
+
+IRTTIUser::ClassInfo Collider::GetBoundClassInfo() {
+    ClassInfo info = BindClassInfo(this);
+    if (shape_ && shape_->GetType() == kShapeSphere) return info;
+    auto& functions = info.functions;
+    functions.erase(
+        std::remove_if(functions.begin(), functions.end(),
+                       [](const FunctionEntry& e) { return e.name == "GetRadius" || e.name == "SetRadius"; }),
+        functions.end());
+    return info;
 }
 
 float Collider::GetRadius() const {

@@ -35,6 +35,9 @@ public:
     void VRegister() override;
     void VUnregister() override;
     void RegisterFunctions() override;
+    // The accessors tied to this collider; the radius only while the shape is a sphere, so a
+    // bar of a box shows no value the box does not have.
+    ClassInfo GetBoundClassInfo() override;
 
     // Of a sphere; 0 for any other shape, and setting it changes nothing.
     float GetRadius() const;

@@ -7,6 +7,7 @@
 #include "game/player/PlayerLogic.h"
 #include "game/systems/SowlarSystem.h"
 #include "graphics/Graphics.h"
+#include "graphics/components/Geometry.h"
 #include "graphics/components/SphericalCamera.h"
 #include "physics/Collider.h"
 #include "physics/PhysicsSystem.h"
@@ -63,6 +64,17 @@ void UseDebugTextStyle() {
 
 void DrawDebugText(int x, int y, const std::string& text) {
     if (Aperture::Graphics_* graphics = Aperture::Graphics_::Peek()) graphics->DrawDebugString(x, y, text.c_str());
+}
+
+bool DrawnBounds(SD::GameObject* object, SD::Vec3* low, SD::Vec3* high) {
+    auto* geometry = SD::ComponentOf<Aperture::Geometry>(object, SD::CID_Geometry);
+    if (!geometry || !geometry->GetModel()) return false;
+    Aperture::AABB box;
+    geometry->ComputeBounds(box);
+    if (!(box.min.x <= box.max.x && box.min.y <= box.max.y && box.min.z <= box.max.z)) return false;
+    *low = box.min;
+    *high = box.max;
+    return true;
 }
 
 void CheckCollisionsNow() {

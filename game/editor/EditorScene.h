@@ -27,6 +27,9 @@ void SetAmbientColor(const SD::Vec3& color);
 void UseDebugTextStyle();
 void DrawDebugText(int x, int y, const std::string& text);
 
+// The world box of the object's drawn model; false without a geometry or a loaded model.
+bool DrawnBounds(SD::GameObject* object, SD::Vec3* low, SD::Vec3* high);
+
 // A detect-only pass of the physics while play is paused.
 void CheckCollisionsNow();
 // Makes the cursor's collider a ghost whose contacts reach LevelEditor::OnCursorContact; a

@@ -1,5 +1,6 @@
 #include "game/editor/LevelEditor.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "core/ConfigFile.h"
@@ -13,6 +14,7 @@
 #include "engine/SuperialDataMap.h"
 #include "engine/Transform.h"
 #include "game/components/ObjectLooks.h"
+#include "game/components/Spawner.h"
 #include "game/editor/CursorLogic.h"
 #include "game/editor/EditorLayout.h"
 #include "game/editor/EditorScene.h"
@@ -134,8 +136,16 @@ void LevelEditor::Reset() {
 
 void LevelEditor::ClearLevel() {
     SD::Factory_* factory = SD::Factory_::GetInstance();
-    for (const SD::GameObjectHandle& handle : objectHandles_)
-        if (SD::GameObject* object = handle.get(); object && factory) factory->DestroyGameObject(object);
+    for (const SD::GameObjectHandle& handle : objectHandles_) {
+        SD::GameObject* object = handle.get();
+        if (!object || !factory) continue;
+        // What a spawner of the level made and still holds goes with it; the level made again
+        // spawns its own, and a reload would otherwise leave one more set each time.
+        if (const auto* spawner = SD::ComponentOf<Spawner>(object, SD::CID_Spawner))
+            for (const SD::GameObjectHandle& spawned : spawner->GetSpawnedObjects())
+                if (SD::GameObject* made = spawned.get()) factory->DestroyGameObject(made);
+        factory->DestroyGameObject(object);
+    }
     if (platform::tweak::Bar* bar = ObjectsBar()) platform::tweak::RemoveAllVars(bar);
     objectHandles_.clear();
     buttonCounter_ = 0;
@@ -148,11 +158,12 @@ void LevelEditor::ClearLevel() {
 void LevelEditor::Setup() {
     SD::Factory_* factory = SD::Factory_::GetInstance();
     if (!factory) return;
-    const char* blueprints[] = {"LevelEditor/MainCamera", "LevelEditor/3DCamera", "LevelEditor/Cursor"};
-    const char* names[] = {"LE_CursorCamera", "LE_3DCursorCamera", "LE_Cursor"};
-    SD::GameObject* made[3] = {};
+    const char* blueprints[] = {"LevelEditor/MainCamera", "LevelEditor/3DCamera", "LevelEditor/Cursor",
+                                "LevelEditor/Selection"};
+    const char* names[] = {"LE_CursorCamera", "LE_3DCursorCamera", "LE_Cursor", "LE_Selection"};
+    SD::GameObject* made[4] = {};
     SD::GameStateManager_* states = SD::GameStateManager_::GetInstance();
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 4; ++i) {
         made[i] = factory->CreateObject(blueprints[i], nullptr);
         if (!made[i]) continue;
         if (states && states->GetCurrentLevel()) states->GetCurrentLevel()->RemoveObject(made[i]);
@@ -161,6 +172,7 @@ void LevelEditor::Setup() {
     }
     if (made[0]) SetCameraSlot(0, made[0]->GetComponent(SD::CID_SphericalCamera));
     if (made[1]) SetCameraSlot(1, made[1]->GetComponent(SD::CID_PimselMouse));
+    MarkSelection();
     CreateBars();
     LoadTemplates();
     setupDone_ = true;
@@ -257,9 +269,32 @@ void LevelEditor::Update(float dt) {
         PruneObjectList(mainRecords_);
         PruneObjectList(templateRecords_);
         for (auto& group : groups_) PruneObjectList(group.second);
+        MarkSelection();
     }
     if (KeyTriggered(SD::key_F2) || KeyTriggered(SD::xpad1_BACK)) SetActive(!active_);
     touched_ = SD::GameObjectHandle();
+}
+
+void LevelEditor::MarkSelection() {
+    SD::GameObject* marker = FindObject("LE_Selection");
+    if (!marker) return;
+    SD::Transform& transform = marker->GetTransform();
+    SD::GameObject* object = mode_ == kModeObjectEdit ? selected_.get() : nullptr;
+    if (!object) {
+        transform.SetScale(SD::Vec3(0.0f, 0.0f, 0.0f));
+        return;
+    }
+    SD::Vec3 low, high;
+    if (!editorscene::DrawnBounds(object, &low, &high)) {
+        // Nothing drawn to measure: a box of the object's scale round its position.
+        const SD::Vec3 half = object->GetTransform().GetScale() * 0.5f;
+        low = object->GetTransform().GetPos() - half;
+        high = object->GetTransform().GetPos() + half;
+    }
+    // The marker's model is a sphere one unit across: scaled to the box's diagonal it holds the box.
+    const float across = std::max((high - low).Length() * kMarkMargin, kSmallestMark);
+    transform.SetPos((low + high) * 0.5f);
+    transform.SetScale(SD::Vec3(across, across, across));
 }
 
 void LevelEditor::OnCursorContact(SD::GameObject* other) {
@@ -464,11 +499,14 @@ void LevelEditor::UpdateBarKeys(float frameTime) {
         const layout::TextPlace place = layout::BesideTheMode(WindowWidth(), static_cast<int>(beside.size()));
         DrawText(place.x, place.y, beside);
     }
-    noticeSeconds_ -= frameTime;
+    // The frame after a reload is as long as the loading was: no frame counts for more than a
+    // short step, so the notice stands its seconds after it too.
+    noticeSeconds_ -= std::min(frameTime, kLongestNoticeStep);
     if (!KeyHeld(SD::key_CONTROL)) return;
     const std::string level = levelName_;
     if (Triggered("LE_Save")) Notify(SaveLevel(level.c_str()) ? "Saved " + level : "Could not save " + level);
-    if (Triggered("LE_Load")) Notify(LoadLevel(level.c_str()) ? "Loaded " + level : "Could not load " + level);
+    if (Triggered("LE_Load"))
+        Notify(LoadLevel(level.c_str()) ? "Loaded " + level : "Could not load " + level + ": " + loadFailure_);
     if (KeyTriggered(SD::key_F)) editorscene::SetFogEnabled(!editorscene::FogEnabled());
     if (KeyTriggered(SD::key_T))
         Notify("Wrote " + std::to_string(RewriteTemplates()) + " templates back to their blueprints");

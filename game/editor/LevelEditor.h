@@ -64,6 +64,11 @@ public:
     static constexpr size_t kTemplatePrefixLength = 16;  // "ObjectTemplates/"
     static constexpr size_t kMaxSplinePoints = 1000;
     static constexpr float kNoticeSeconds = 3.0f;  // how long a save or reload is told on screen
+    static constexpr float kLongestNoticeStep = 0.1f;
+    // The selection marker's sphere is this much wider than the edited object's box, and never
+    // narrower than kSmallestMark, so a small object is still seen marked.
+    static constexpr float kMarkMargin = 1.15f;
+    static constexpr float kSmallestMark = 1.0f;
 
     // Created on first use; destroyed at exit or by tests.
     static LevelEditor& GetInstance();
@@ -150,6 +155,9 @@ private:
     void UpdateMainMode();
     void UpdateObjectEditMode(float frameTime);
     void UpdateCameraZoom();
+    // Puts the selection marker ("LE_Selection") round the edited object, or shrinks it to
+    // nothing while no object is edited.
+    void MarkSelection();
     // The object `moved` (collider and position) to where the collider of `target` is.
     void MoveOnto(SD::GameObject* moved, SD::GameObject* target);
     void UpdatePlayerKeys();

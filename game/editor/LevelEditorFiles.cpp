@@ -292,11 +292,14 @@ bool LevelEditor::LoadLevel(const char* name) {
     if (!ReadLevelData(dataPath, bytes)) {
         const std::string why = SD::WhyUnreadable(dataPath);
         loadFailure_ = dataPath + " " + (why.empty() ? std::string("is longer than any level data") : why);
-        // A level without its data is a new level: the next save makes it. A file that is there
-        // but cannot be read is never taken for one, so no save writes over it.
+        // A level without its data is a new level: the next save makes its folder and files, and
+        // until then nothing of it is on disc. A file that is there but cannot be read is never
+        // taken for one, so no save writes over it.
         if (why == "is missing") {
             levelName_ = name;
-            MakeLevelFolder(name);
+            loadFailure_ = "level " + std::string(name) + " is missing (no " + dataPath + "); Ctrl+S makes it";
+            SD_WARNING(Debug::kLogData, "Level [%s] is missing: [%s] is not there; the next save makes it.", name,
+                       dataPath.c_str());
         }
         return false;
     }

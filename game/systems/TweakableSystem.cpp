@@ -41,7 +41,9 @@ bool CallGetter(TweakableSystem::Variable& v, T* out) {
         *out = MFCore::Any::Extract<T>(*v.getter.function->GetResult());
         return true;
     } catch (const std::exception& e) {
-        SD_WARNING(Debug::kLogData, "Tweak bar getter %s failed: %s", v.getter.name.c_str(), e.what());
+        if (!v.failureTold)
+            SD_WARNING(Debug::kLogData, "Tweak bar getter %s failed: %s", v.getter.name.c_str(), e.what());
+        v.failureTold = true;
         return false;
     }
 }

@@ -64,6 +64,8 @@ public:
         MFCore::Any component;
         IRTTIUser::FunctionEntry getter;
         IRTTIUser::FunctionEntry setter;  // no function for a read-only variable
+        // The bar reads a value every time it draws: a getter that fails is told once.
+        bool failureTold = false;
     };
 
 private:

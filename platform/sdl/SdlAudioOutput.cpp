@@ -1,5 +1,7 @@
 #include "platform/sdl/SdlAudioOutput.h"
 
+#include <dlfcn.h>
+
 #include <cstring>
 
 #include "platform/audio/OutputDevice.h"
@@ -8,6 +10,20 @@ namespace platform::sdl {
 namespace {
 // Frames per card request: about 10 ms at 48 kHz, the lead the write cursor keeps.
 constexpr Uint16 kCardFrames = 512;
+
+// The sound library SDL plays through on Linux prints every failure to standard error itself,
+// several lines before SDL reports the one reason the card cannot be opened (which the session
+// tells). Its error hook is set to say nothing; the library stays loaded, so SDL's later
+// loading of it finds the same one with the hook in place.
+void QuietAlsaLine(const char*, int, const char*, int, const char*, ...) {}
+
+void QuietenAlsa() {
+    void* library = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+    if (!library) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(library, "snd_lib_error_set_handler"))) set(&QuietAlsaLine);
+}
 
 SDL_AudioSpec SpecOf(const audio::PcmFormat& format) {
     SDL_AudioSpec request{};
@@ -20,6 +36,7 @@ SDL_AudioSpec SpecOf(const audio::PcmFormat& format) {
 }  // namespace
 
 SdlAudioOutput::SdlAudioOutput() {
+    QuietenAlsa();
     ready_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     if (!ready_) error_ = SDL_GetError();
 }

@@ -87,6 +87,17 @@ std::string FormatFloating(double value) {
     return text;
 }
 
+std::string FormatFloat(float value) {
+    // The fewest digits that read back as this very float: 0.1f shows as "0.1", not as the
+    // "0.100000001" all nine digits spell, and no two floats show alike.
+    char text[64];
+    for (int digits = 6; digits <= 9; ++digits) {
+        std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(value));
+        if (std::strtof(text, nullptr) == value) break;
+    }
+    return text;
+}
+
 std::string FormatBasic(uint32_t type, const void* bytes) {
     switch (type) {
         case kTypeBool:
@@ -104,13 +115,13 @@ std::string FormatBasic(uint32_t type, const void* bytes) {
         case kTypeUInt32:
             return std::to_string(Load<uint32_t>(bytes));
         case kTypeFloat:
-            return FormatFloating(Load<float>(bytes));
+            return FormatFloat(Load<float>(bytes));
         case kTypeDouble:
             return FormatFloating(Load<double>(bytes));
         case kTypeQuaternion: {
             const auto* q = static_cast<const unsigned char*>(bytes);
             std::string text;
-            for (int i = 0; i < 4; ++i) text += (i ? " " : "") + FormatFloating(Load<float>(q + 4 * i));
+            for (int i = 0; i < 4; ++i) text += (i ? " " : "") + FormatFloat(Load<float>(q + 4 * i));
             return text;
         }
         default:

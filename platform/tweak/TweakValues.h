@@ -25,6 +25,8 @@ struct StructType {
 bool IsBasicType(uint32_t type);
 size_t BasicSize(uint32_t type);
 std::string FormatFloating(double value);
+// The shortest text that reads back as the same float.
+std::string FormatFloat(float value);
 std::string FormatBasic(uint32_t type, const void* bytes);
 // False (bytes untouched) when the text is not a value of the type or out of its range.
 bool ParseBasic(uint32_t type, const std::string& text, void* bytes);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -21,6 +22,7 @@
 #include "engine/Factory.h"
 #include "engine/GameObject.h"
 #include "engine/Level.h"
+#include "engine/ObjectPool.h"
 #include "engine/SuperialDataMap.h"
 #include "engine/SuperialValue.h"
 #include "engine/Transform.h"
@@ -713,6 +715,81 @@ TEST_F(FromTheMenu, CreditsThenTheQuitPromptEndsTheGame) {
     ASSERT_EQ(std::sscanf(summary.sound.c_str(), "sounds played %lu", &played), 1) << summary.sound;
     EXPECT_GT(played, 0u) << summary.sound;
     EXPECT_EQ(summary.sound.find("failures"), std::string::npos) << summary.sound;
+}
+
+// In the world with the editor on, control and O load the level again over itself, time after
+// time: the old objects go, the fireflies its spawners made among them, and as many come back
+// each time, so the pool, which holds the world a little more than twice over, never fills.
+TEST_F(FromTheMenu, TheEditorReloadsTheWorldOverAndOverWithoutFillingThePool) {
+    auto editor = [] { return QV::LevelEditor::Peek(); };
+    // The live objects by blueprint.
+    using Census = std::map<std::string, int>;
+    std::vector<Census> censuses;
+    std::vector<size_t> listed;
+    auto count = [&] {
+        Census census;
+        for (const SD::ObjectPool::Slot& slot : SD::Factory_::GetInstance()->GetPool().GetSlots())
+            if (slot.object) ++census[slot.object->GetBlueprintName()];
+        censuses.push_back(census);
+        listed.push_back(qvtest::LevelEditorProbe::ObjectHandles(*editor()).size());
+    };
+    std::vector<qvtest::StepScript::Step> steps = {
+        {"play", Tap(SD::key_RETURN)},
+        {"the world", In("World")},
+        {"developer keys on, as --dev-keys puts them",
+         [] {
+             SD::Input_::GetInstance()->SetDevKeysEnabled(true);
+             return true;
+         }},
+        {"F2", Tap(SD::key_F2)},
+        {"the editor on, the world counted",
+         [&] {
+             if (!editor()->IsActive()) return false;
+             count();
+             return true;
+         }},
+    };
+    for (const std::string what : {"first reload", "second reload", "third reload", "fourth reload"}) {
+        steps.push_back({what + ": control held", [&] {
+                             player.keys.insert(SD::key_CONTROL);
+                             return true;
+                         }});
+        steps.push_back({what + ": O", Tap(SD::key_O)});
+        steps.push_back({what + ": counted", [&] {
+                             player.keys.erase(SD::key_CONTROL);
+                             count();
+                             return true;
+                         }});
+    }
+    Play(steps);
+    ASSERT_EQ(censuses.size(), 5u);
+    for (size_t i = 1; i < censuses.size(); ++i) {
+        std::string changed;
+        Census all = censuses[0];
+        for (const auto& [blueprint, n] : censuses[i]) all.emplace(blueprint, 0);
+        for (const auto& [blueprint, before] : all) {
+            const auto now = censuses[i].find(blueprint);
+            const int after = now == censuses[i].end() ? 0 : now->second;
+            if (after != before)
+                changed += " " + blueprint + " " + std::to_string(before) + " -> " + std::to_string(after);
+        }
+        // The leaves the season shows may be another set of the same size after a reload, and the
+        // new spawners spawn afresh (a firefly that joined the player stays with him): the
+        // fireflies never outnumber those before the first reload, and nothing else changes in
+        // number.
+        auto total = [](const Census& census, bool fireflies) {
+            int n = 0;
+            for (const auto& [blueprint, count] : census) {
+                const bool firefly = blueprint == "World/Firefly" || blueprint.rfind("World/FlyWing", 0) == 0;
+                if (firefly == fireflies) n += count;
+            }
+            return n;
+        };
+        EXPECT_EQ(total(censuses[i], false), total(censuses[0], false)) << "after reload " << i << ":" << changed;
+        EXPECT_LE(total(censuses[i], true), total(censuses[0], true)) << "after reload " << i << ":" << changed;
+        EXPECT_EQ(listed[i], listed[0]) << "after reload " << i;
+    }
+    EXPECT_EQ(qvtest::Occurrences(log, "object pool is full"), 0u) << log;
 }
 
 }  // namespace

@@ -1,10 +1,15 @@
 // The session on a real display: full screen takes the display at its size, and a machine
-// without a sound card still plays, silent, saying why.
+// without a sound card still plays, silent, saying why on one line of its own.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +18,8 @@
 #include "platform/window/MessageIds.h"
 #include "platform/window/Screen.h"
 #include "platform/window/Window.h"
+#include "support/CapturedLog.h"
+#include "support/TempTree.h"
 #include "tests/display/SdlSessionProbe.h"
 
 namespace {
@@ -48,6 +55,30 @@ TEST(ScreenAndSoundDisplay, WithoutASoundCardTheSessionOpensSilentAndSaysWhy) {
     session = platform::sdl::SdlSession::Open(&error);
     ASSERT_TRUE(session) << error;
     EXPECT_EQ(session->Silence(), "");
+}
+
+// The game in a window on a machine without a sound card, playing through the sound library SDL
+// uses on Linux: its output holds the session's one line about the card and none of the
+// library's own lines before it.
+TEST(ScreenAndSoundDisplay, WithoutASoundCardTheGameSaysSoOnOneLineAlone) {
+    AudioDriver alsa("alsa");
+    qvtest::TempTree tree;
+    for (const char* folder : {"Assets", "Graphics"})
+        std::filesystem::copy(qvtest::SourceDir() + "/" + folder, tree.Path(folder),
+                              std::filesystem::copy_options::recursive);
+    // Only its output is read here: the window system's libraries leave two blocks at exit that
+    // the leak checker of a sanitized build reports without a name, whatever the sound does.
+    const std::string command = "ASAN_OPTIONS=detect_leaks=0 " + std::string(QV_GAME_EXE) + " --window --frames 3 2>&1";
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::array<char, 512> buffer;
+    while (fgets(buffer.data(), buffer.size(), pipe)) output += buffer.data();
+    const int status = pclose(pipe);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+    if (output.find("no sound card") == std::string::npos) GTEST_SKIP() << "this machine has a sound card";
+    EXPECT_EQ(output.find("ALSA lib"), std::string::npos) << output;
+    EXPECT_EQ(qvtest::Occurrences(output, "no sound card"), 1u) << output;
 }
 
 TEST(ScreenAndSoundDisplay, AFullScreenWindowCoversTheDisplayAtItsSize) {

@@ -61,21 +61,31 @@ TEST_F(HandleTest, DestroyingAParentDestroysItsChildren) {
 }
 
 // The pool counts the most objects it held at once; when full it refuses, and says so once,
-// naming the setting that sizes it, however many objects it refuses after.
-TEST_F(HandleTest, AFullPoolRefusesOnceNamingItsSetting) {
+// naming the setting that sizes it, how many of its objects only wait to be deleted (a level
+// loaded again before the old one went), and what it holds most of, however many objects it
+// refuses after.
+TEST_F(HandleTest, AFullPoolRefusesOnceNamingItsSettingAndWhatFillsIt) {
     Debug::GlobalLogger logger;
     qvtest::CapturedLog log;
     SD::GameObject* first = factory.NewGameObject();
-    for (int i = 0; i < 2; ++i) ASSERT_NE(factory.NewGameObject(), nullptr);
+    first->SetBlueprintName("Tree");
+    for (int i = 0; i < 2; ++i) {
+        SD::GameObject* rock = factory.NewGameObject();
+        ASSERT_NE(rock, nullptr);
+        rock->SetBlueprintName("Rock");
+    }
     EXPECT_EQ(factory.GetPool().GetPeakCount(), 3u);
     EXPECT_EQ(log.Text(), "");
+    first->Destroy();
     for (int i = 0; i < 4; ++i) EXPECT_EQ(factory.NewGameObject(), nullptr);
     EXPECT_EQ(
-        qvtest::Occurrences(log.Text(), "The object pool is full (3 objects, config.ini [Factory] \"TotalObjects\")"),
+        qvtest::Occurrences(log.Text(),
+                            "The object pool is full (3 objects, config.ini [Factory] \"TotalObjects\"): 1 of them "
+                            "are destroyed and wait for the factory's next update to be deleted; most are Rock 2, "
+                            "Tree 1."),
         1u)
         << log.Text();
     EXPECT_EQ(qvtest::Occurrences(log.Text(), "\n"), 1u) << log.Text();
-    first->Destroy();
     factory.Update(0.0f);
     EXPECT_EQ(factory.GetPool().GetLiveCount(), 2u);
     EXPECT_EQ(factory.GetPool().GetPeakCount(), 3u) << "the peak stays when objects go";

@@ -1,16 +1,21 @@
 // The level editor's physics as start-up supplies the editor: the cursor's ghost collider reports
-// what it touches to the editor, and collider positions are read and written.
+// what it touches to the editor, collider positions are read and written, and a collider's bar
+// shows what its shape has.
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "EditorTestSupport.h"
 #include "core/EngineCore.h"
 #include "game/GameRegistration.h"
 #include "game/editor/EditorScene.h"
+#include "game/editor/ObjectLabel.h"
 #include "physics/Body.h"
 #include "physics/Collider.h"
 #include "physics/PhysicsSystem.h"
 #include "physics/PhysicsTestSupport.h"
 #include "runtime/Registration.h"
+#include "support/CapturedLog.h"
 
 namespace {
 
@@ -70,6 +75,38 @@ TEST_F(EditorPhysicsTest, TheCursorSelectsByTouchAndCollidersMoveWithIt) {
     scene::CheckCollisionsNow();
     EXPECT_EQ(qvtest::LevelEditorProbe::Touched(*editor), crate);
     EXPECT_EQ(collider->position, SD::Vec3(2.5f, 0, 0)) << "a ghost is not pushed out";
+}
+
+// The bar reads every value each time it draws: a box has no radius to show, and a sphere's reads
+// through its own collider.
+TEST_F(EditorPhysicsTest, AColliderBarShowsWhatItsShapeHasAndReadsItQuietly) {
+    namespace tw = platform::tweak;
+    qvtest::CapturedLog log;
+    SD::GameObject* crate = Make("Crate", "Crate", {0, 0, 0});
+    SD::GameObject* pointer = Make("Pointer", "Pointer", {9, 0, 0});
+    struct Case {
+        SD::GameObject* object;
+        const char* radius;  // null: no radius on the bar
+    };
+    for (const Case& c : {Case{crate, nullptr}, Case{pointer, "1"}}) {
+        SCOPED_TRACE(c.object->GetBlueprintName());
+        tweakables.ShowObject(c.object);
+        tw::Bar* bar = tw::FindBar(QV::ObjectLabel(c.object));
+        ASSERT_NE(bar, nullptr);
+        for (int frame = 0; frame < 3; ++frame)
+            for (const tw::ItemInfo& item : tw::Items(bar)) {
+                std::string text;
+                if (item.kind == tw::ItemKind::kVariable) {
+                    EXPECT_TRUE(tw::ReadValue(bar, item.name, &text)) << item.name;
+                }
+            }
+        std::string radius;
+        EXPECT_EQ(tw::ReadValue(bar, "Radius", &radius), c.radius != nullptr);
+        if (c.radius) {
+            EXPECT_EQ(radius, c.radius);
+        }
+    }
+    EXPECT_EQ(qvtest::Occurrences(log.Text(), "Tweak bar getter"), 0u) << log.Text();
 }
 
 }  // namespace

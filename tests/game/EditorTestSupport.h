@@ -69,6 +69,11 @@ protected:
                        "<Geometry version=\"0\" Play=\"0\" Pause=\"0\" DevPause=\"1\"><String name=\"Model Name\">"
                        "sphere</String></Geometry>"
                        "<CursorLogic version=\"0\" Play=\"1\" Pause=\"1\" DevPause=\"1\"/></Components>"
+                       "</GameObjectBlueprint>"
+                       "<GameObjectBlueprint name=\"LevelEditor/Selection\"><Components>" +
+                       TransformXml(0, 0, 0) +
+                       "<Geometry version=\"0\" Play=\"0\" Pause=\"0\" DevPause=\"1\"><String name=\"Model Name\">"
+                       "transparent_sphere</String></Geometry></Components>"
                        "</GameObjectBlueprint></GameObjectBlueprints>");
         tree.Write("Assets/Config/config.ini", config);
         factory.RegisterComponentCreator("CursorLogic", SD::CID_CursorLogic, new SD::ComponentCreator<QV::CursorLogic>);

@@ -4,6 +4,7 @@
 // autosaves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -125,6 +126,56 @@ TEST_F(LevelFilesTest, TheSampleLevelSurvivesEditingSavingAndLoadingAgain) {
     ASSERT_TRUE(editor->SaveLevel("Meadow"));
     EXPECT_EQ(Layers("Assets/Levels/Meadow/objects.xml"), (std::vector<std::string>{"Sky", "Main", "Lanterns"}))
         << "the template's layer is not written twice";
+}
+
+// Ctrl+O loads the level again over itself: each time the old objects go and as many come
+// back, so a pool with room for little more than two copies of the level never fills however
+// often it is reloaded; a reload and a save are told on screen, a failed one with the reason.
+TEST_F(LevelFilesTest, ReloadingOverAndOverKeepsOneCopyOfTheLevelAndTellsWhatItDid) {
+    qvtest::CapturedLog log;
+    ASSERT_TRUE(editor->LoadLevel("Meadow"));
+    const size_t alive = Alive();
+    const size_t level = qvtest::LevelEditorProbe::ObjectHandles(*editor).size();
+    ASSERT_GT(level, 2u);
+    SwitchOn();
+    auto told = [this](const std::string& text) {
+        for (const QV::DebugText& line : qvtest::LevelEditorProbe::DebugText(*editor))
+            if (line.text == text) return true;
+        return false;
+    };
+    auto withCtrl = [this](uint32_t code) {
+        keys.insert(SD::key_CONTROL);
+        Tap({code});
+        keys.erase(SD::key_CONTROL);
+    };
+    for (int reload = 1; reload <= 6; ++reload) {
+        SCOPED_TRACE(reload);
+        withCtrl(SD::key_O);
+        EXPECT_TRUE(told("Loaded Meadow"));
+        EXPECT_EQ(Alive(), alive);
+        EXPECT_EQ(qvtest::LevelEditorProbe::ObjectHandles(*editor).size(), level);
+        EXPECT_EQ(qvtest::LevelEditorProbe::MainRecords(*editor).size(),
+                  Entries("Assets/Levels/Meadow/objects.xml", "Main").size());
+    }
+    EXPECT_LE(factory.GetPool().GetPeakCount(), alive + level) << "one reload holds the old and the new level at most";
+    // The frame after a reload took as long as the loading did; the notice stands the seconds it
+    // is given all the same.
+    keys.insert(SD::key_CONTROL);
+    keys.insert(SD::key_O);
+    Frame();
+    keys.clear();
+    Frame(2.5f);
+    Frame();
+    EXPECT_TRUE(told("Loaded Meadow")) << "after a long frame";
+    EXPECT_EQ(qvtest::Occurrences(log.Text(), "object pool is full"), 0u) << log.Text();
+
+    withCtrl(SD::key_S);
+    EXPECT_TRUE(told("Saved Meadow"));
+    fs::remove(tree.Path("Assets/Levels/Meadow/LevelData.ld"));
+    withCtrl(SD::key_O);
+    EXPECT_TRUE(
+        told("Could not load Meadow: level Meadow is missing (no ../Assets/Levels/Meadow/LevelData.ld); "
+             "Ctrl+S makes it"));
 }
 
 // What the world's logic moves while the editor looks on is not the designer's edit: a loaded
@@ -302,10 +353,22 @@ TEST_F(LevelFilesTest, MalformedLevelFilesAreReportedAndTheCurrentLevelStays) {
 }
 
 TEST_F(LevelFilesTest, AMissingLevelBecomesTheCurrentNameAndTheNextSaveMakesIt) {
+    qvtest::CapturedLog log;
+    auto everything = [this] {
+        std::vector<std::string> paths;
+        for (const auto& item : fs::recursive_directory_iterator(tree.Path(""))) paths.push_back(item.path().string());
+        std::sort(paths.begin(), paths.end());
+        return paths;
+    };
+    const std::vector<std::string> before = everything();
     EXPECT_FALSE(editor->LoadLevel("Fresh"));
-    EXPECT_EQ(qvtest::LevelEditorProbe::LevelName(*editor), "Fresh");
-    EXPECT_TRUE(fs::is_directory(tree.Path("Assets/Levels/Fresh")));
-    EXPECT_FALSE(fs::exists(tree.Path("bin/Fresh"))) << "the folder is made under the levels folder";
+    EXPECT_FALSE(editor->LoadLevel("New/Sub"));
+    EXPECT_EQ(qvtest::LevelEditorProbe::LevelName(*editor), "New/Sub");
+    EXPECT_EQ(everything(), before) << "a load that finds no level leaves no file or folder behind";
+    EXPECT_EQ(qvtest::Occurrences(log.Text(), "Level [Fresh] is missing"), 1u) << log.Text();
+    EXPECT_NE(editor->LoadFailure().find("level New/Sub is missing"), std::string::npos) << editor->LoadFailure();
+
+    EXPECT_FALSE(editor->LoadLevel("Fresh"));
     const size_t alive = Alive();
     ASSERT_TRUE(editor->SaveLevel(qvtest::LevelEditorProbe::LevelName(*editor).c_str()));
     EXPECT_EQ(Alive(), alive);

@@ -141,6 +141,45 @@ TEST_F(LevelEditorTest, CreatedObjectsAreEditedThroughTheirBarAndListed) {
     EXPECT_EQ(qvtest::LevelEditorProbe::MainRecords(*editor).size(), 2u);
 }
 
+// The edited object is marked in the view by a sphere round it that goes where it goes, and
+// the mark is gone once editing ends; the mark is the editor's own, never one of the level's.
+TEST_F(LevelEditorTest, TheEditedObjectIsMarkedInTheViewWhileItIsEdited) {
+    SD::GameObject* mark = Named("LE_Selection");
+    ASSERT_NE(mark, nullptr);
+    auto markSize = [mark] { return mark->GetTransform().GetScale().x; };
+    SwitchOn();
+    EXPECT_EQ(markSize(), 0.0f) << "nothing is edited";
+    Cursor()->GetTransform().SetPos(SD::Vec3(5.0f, 1.0f, -2.0f));
+    Tap({SD::key_SPACE});
+    SD::GameObject* rock = qvtest::LevelEditorProbe::SelectedObject(*editor);
+    ASSERT_NE(rock, nullptr);
+    rock->GetTransform().SetScale(SD::Vec3(2.0f, 4.0f, 4.0f));
+    Frame();
+    EXPECT_EQ(mark->GetTransform().GetPos(), rock->GetTransform().GetPos());
+    // Round the box of the object's scale (no model is drawn here): its diagonal is 6.
+    EXPECT_NEAR(markSize(), 6.0f * QV::LevelEditor::kMarkMargin, 1e-4f);
+
+    tw::Bar* bar = tw::FindBar(QV::ObjectLabel(rock));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(tw::WriteValue(bar, "PosX", "-7"));
+    Frame();
+    EXPECT_EQ(mark->GetTransform().GetPos().x, -7.0f) << "the mark goes with the object";
+
+    Tap({SD::key_ESCAPE});
+    EXPECT_EQ(editor->GetMode(), QV::kModeMain);
+    EXPECT_EQ(markSize(), 0.0f) << "editing ended";
+    for (const SD::GameObjectHandle& handle : qvtest::LevelEditorProbe::ObjectHandles(*editor))
+        EXPECT_NE(handle.get(), mark);
+
+    // Selected again through its button, and a small object still gets a mark one unit across.
+    rock->GetTransform().SetScale(SD::Vec3(0.1f, 0.1f, 0.1f));
+    ASSERT_TRUE(tw::PressButton(tw::FindBar("Level Objects"), QV::ObjectLabel(rock)));
+    Frame();
+    EXPECT_EQ(markSize(), QV::LevelEditor::kSmallestMark);
+    Tap({SD::key_DELETE});
+    EXPECT_EQ(markSize(), 0.0f) << "the object is gone";
+}
+
 TEST_F(LevelEditorTest, DeletingAComponentFromItsOwnBarAndTheObjectWithItsKey) {
     SwitchOn();
     ASSERT_TRUE(tw::PressButton(tw::FindBar("Object Templates"), "Lantern"));
@@ -441,6 +480,7 @@ TEST_F(LevelEditorTest, CtrlTWritesEveryTemplateBackWholeAndLeavesNoObjectBehind
     input.SetDevKeysEnabled(true);
     Tap({SD::key_CONTROL, SD::key_T});
     Frame();
+    EXPECT_TRUE(Drew("Wrote 1 templates back to their blueprints")) << "the rewrite is told on screen";
     EXPECT_EQ(factory.GetPool().GetLiveCount(), alive) << "the objects made to be written are gone";
     EXPECT_TRUE(qvtest::LevelEditorProbe::MainRecords(*editor).empty());
 

@@ -163,6 +163,32 @@ TEST_F(TweakBarTest, CallbackAndStorageVariablesReadAndWrite) {
     EXPECT_EQ(probe.sets, 1);
 }
 
+// A float shows in the fewest digits that read back as the same float: what a file held as 0.1
+// shows as 0.1, not as the nine digits of its nearest float, and distinct floats never show alike.
+TEST_F(TweakBarTest, FloatsShowInTheFewestDigitsThatHoldThem) {
+    tw::Bar* bar = tw::NewBar("Floats");
+    float value = 0.0f;
+    ASSERT_TRUE(tw::AddVarRW(bar, "Value", tw::kTypeFloat, &value, nullptr));
+    struct Case {
+        float value;
+        const char* shown;
+    };
+    const Case cases[] = {{0.1f, "0.1"},
+                          {0.5f, "0.5"},
+                          {-123456.7f, "-123456.7"},
+                          {1.0f / 3.0f, "0.33333334"},
+                          {7.4505806e-09f, "7.450581e-09"},
+                          {16777216.0f, "16777216"},
+                          {0.1f + 1e-8f, "0.10000001"}};
+    for (const Case& c : cases) {
+        value = c.value;
+        std::string text;
+        ASSERT_TRUE(tw::ReadValue(bar, "Value", &text));
+        EXPECT_EQ(text, c.shown);
+        EXPECT_EQ(std::strtof(text.c_str(), nullptr), c.value) << text;
+    }
+}
+
 TEST_F(TweakBarTest, CStringStorageIsWrittenThroughTheCopyFunction) {
     tw::Bar* bar = tw::NewBar("Group Bar");
     char* name = nullptr;
