@@ -49,6 +49,7 @@
 #include "physics/Body.h"
 #include "physics/PhysicsSystem.h"
 #include "platform/os/Clock.h"
+#include "platform/os/Random.h"
 #include "platform/pad/Pad.h"
 #include "runtime/GameStateManager.h"
 #include "runtime/InputCodes.h"
@@ -156,13 +157,13 @@ struct Script : qvtest::GameScript {
     }
 
     // Seconds of game time from the hold to the end of the last frame rendered, and the
-    // output's frames played for them.
+    // output's frames played for them; the state of the sound frames' random draws.
     double heldAt = 0.0;
     uint64_t framesPlayed = 0;
+    uint32_t soundRandom = 1;
 
     // The output plays the game time each frame took, and the sound's frame renders all of it
-    // here, after everything the game did in the frame, drawing from the sequence the audio
-    // thread drew from until it was stopped.
+    // here, after everything the game did in the frame, drawing from a sequence of its own.
     void RenderTheFrame() {
         const auto due =
             static_cast<uint64_t>(std::llround((qvtest::GameSeconds() - heldAt) / kBufferSeconds * 1024.0));
@@ -173,7 +174,9 @@ struct Script : qvtest::GameScript {
         // so that nothing starts late or starves on a loaded machine.
         for (int ms = 0; ms < 10000 && !(SX::g_pBankMgr->Idle() && SX::StreamMgr::AllDevicesSettled()); ++ms)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        SX::g_pAudioMgr->PerformWithOwnRandom();
+        soundRandom = platform::crt_swap_state(soundRandom);
+        SX::g_pAudioMgr->Perform();
+        soundRandom = platform::crt_swap_state(soundRandom);
     }
 
     void Frame() {
