@@ -1,6 +1,7 @@
 #pragma once
 // The data file whose values are being read into objects (a blueprint file, a level layer
-// file), so that a component refusing a value can name the file beside its object. Scopes nest:
+// file), so that a component refusing a value can name the file beside its object; or being
+// written, so that a number the reader would refuse is told as the reader tells it. Scopes nest:
 // a level file's object is made from its blueprint's file first, then the level's values are
 // read over it. Objects are made on the main thread only; the scopes are the thread's own.
 #include <string>
@@ -21,7 +22,7 @@ public:
     static const std::string& Current();
 };
 
-// The object whose components are being read: a component is given its owner only when the
+// The object whose components are being read (or written): a component is given its owner only when the
 // object is initialised, after its data has been read. `nameInData` is the name its data gives
 // it (a level object's Name component), which the object takes only once its components are
 // read: a line about an earlier component names the object by it.

@@ -153,6 +153,7 @@ bool Factory_::WriteBlueprint(GameObject* object, const char* name) {
     const std::string blueprint = WithForwardSlashes(name);
     const BlueprintFile* file = FindBlueprintFile(blueprint);
     const std::string path = file ? file->path : objectPath_ + "/" + blueprint + ".xml";
+    DataFileScope writing(path);
     SuperialDataMap map;
     SuperialValue* top = map.Top();
     top->SetTypeName("GameObjectBlueprints");

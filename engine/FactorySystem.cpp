@@ -3,6 +3,7 @@
 #include "core/NeededData.h"
 #include "core/SharedString.h"
 #include "engine/ChangeActiveState.h"
+#include "engine/DataFileScope.h"
 #include "engine/Factory.h"
 #include "engine/GameObject.h"
 #include "engine/SuperialDataMap.h"
@@ -51,6 +52,7 @@ bool Factory_::SaveObject(GameObject* object, const char* name) {
     if (!object || !name) return false;
     const std::string path = objectPath_ + "/" + name + "." + objectOutFormat_;
     if (objectOutFormat_ == "xml") {
+        DataFileScope writing(path);
         SuperialDataMap map;
         SuperialValue* top = map.Top();
         top->SetTypeName("GameObjectBlueprints");

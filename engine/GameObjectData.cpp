@@ -140,6 +140,8 @@ void GameObject::SaveToLevelLayerFile(GameObject* object, SuperialValue* gameObj
                    object->blueprintName_.c_str());
         return;
     }
+    // Numbers are written as the level's reader takes them back, told by the object's name.
+    ReadingObjectScope naming(*object);
     SuperialValue* transform = SuperialValue::AppendChildWithTypeName(components, "Transform");
     object->transform_.VSaveToLevelLayerFile(transform,
                                              SuperialValue::FindChildByTag(blueprintComponents, "Transform"));
@@ -158,15 +160,21 @@ void GameObject::SaveAsBlueprint(SuperialValue* node, GameObject* object) {
     if (!node->IsContainer()) node->MakeObject();
     node->SetName(object->blueprintName_);
     node->SetTag("GameObjectBlueprint");
-    SuperialOutStream stream(node);
-    stream.BeginGroup(nullptr, "Components", kSuperialObject);
-    object->transform_.SerializeWithHeader(stream, "Transform");
+    SuperialValue* components = SuperialValue::AppendChild(node, kSuperialObject);
+    if (!components) return;
+    components->SetTag("Components");
+    // Each component is written by a stream of its own, as each is read, so that a number held
+    // on the way is told by the field the reader names.
+    ReadingObjectScope naming(*object);
+    SuperialOutStream transform(components);
+    object->transform_.SerializeWithHeader(transform, "Transform");
     for (Component* head : object->components_) {
         const Component::HandleBlock* block = head->GetHandle();
-        for (Component* c = block ? block->first : head; c; c = c->GetNext())
+        for (Component* c = block ? block->first : head; c; c = c->GetNext()) {
+            SuperialOutStream stream(components);
             c->SerializeWithHeader(stream, factory->GetComponentName(c->GetID()).c_str());
+        }
     }
-    stream.EndGroup(nullptr, "Components", kSuperialObject);
 }
 
 }  // namespace SD

@@ -18,13 +18,17 @@ bool LevelLayerFile::LoadFromFile(const std::string& path) {
         SD_WARNING(Debug::kLogData, "Failed to load level layer file [%s].", path.c_str());
         return false;
     }
-    SuperialValue* root = map->Top();
+    LoadFromDocument(*map, path);
+    return true;
+}
+
+void LevelLayerFile::LoadFromDocument(const SuperialDataMap& document, const std::string& path) {
+    SuperialValue* root = document.Top();
     if (!root || root->Tag() != "LevelLayers")
         SD_WARNING(Debug::kLogData, "Bad level file [%s].  Root node is not <LevelLayers>.", path.c_str());
     path_ = path;
     DataFileScope reading(path);
-    CreateNonexistentLayersFromDataMap(map.get());
-    return true;
+    CreateNonexistentLayersFromDataMap(&document);
 }
 
 void LevelLayerFile::CreateNonexistentLayersFromDataMap(const SuperialDataMap* map) {

@@ -23,6 +23,8 @@ public:
     // Creates the layers of the file that this file does not have yet. False (logged) when
     // the file cannot be read; a root other than "LevelLayers" is reported and read anyway.
     bool LoadFromFile(const std::string& path);
+    // The same from the file's contents read already: the file is not read again.
+    void LoadFromDocument(const SuperialDataMap& document, const std::string& path);
     void CreateNonexistentLayersFromDataMap(const SuperialDataMap* map);
     LevelLayer* FindLayer(const std::string& name) const;
 

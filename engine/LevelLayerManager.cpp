@@ -46,4 +46,15 @@ LevelLayerFile* LevelLayerManager::LoadLayerFile(const std::string& path) {
     return nullptr;
 }
 
+LevelLayerFile* LevelLayerManager::LoadLayerFile(const std::string& path, const SuperialDataMap& document) {
+    if (!g_instance) {
+        SD_WARNING(Debug::kLogData, "Failed to load level layer from [%s].", path.c_str());
+        return nullptr;
+    }
+    g_instance->files_.push_back(std::make_unique<LevelLayerFile>());
+    LevelLayerFile* file = g_instance->files_.back().get();
+    file->LoadFromDocument(document, path);
+    return file;
+}
+
 }  // namespace SD

@@ -10,6 +10,7 @@
 namespace SD {
 
 class LevelLayerFile;
+class SuperialDataMap;
 
 class LevelLayerManager : public ISystem {
 public:
@@ -29,6 +30,8 @@ public:
     // Loads a file into a new entry of the global manager; null (logged) when it fails or
     // there is no manager.
     static LevelLayerFile* LoadLayerFile(const std::string& path);
+    // The same from the file's contents, read already by the caller.
+    static LevelLayerFile* LoadLayerFile(const std::string& path, const SuperialDataMap& document);
 
 private:
     friend struct platform::TestProbe<LevelLayerManager>;

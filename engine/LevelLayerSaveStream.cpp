@@ -3,6 +3,7 @@
 namespace SD {
 
 void LevelLayerSaveStream::BeginGroup(const char* label, const char* tag, unsigned typeCode) {
+    trail_.Enter(label, tag);
     stack_.push_back({output_, counterpart_, group_, ValueAdder::Append});
     if (stack_.size() == 1) {
         adder_ = ValueAdder::Append;
@@ -21,6 +22,7 @@ void LevelLayerSaveStream::BeginGroup(const char* label, const char* tag, unsign
 
 void LevelLayerSaveStream::EndGroup(const char*, const char*, unsigned) {
     if (stack_.empty()) return;
+    trail_.Leave();
     output_ = stack_.back().output;
     counterpart_ = stack_.back().counterpart;
     group_ = stack_.back().group;

@@ -11,6 +11,13 @@
 #include "engine/SuperialValue.h"
 
 namespace SD {
+namespace {
+
+// Where a script object's functions come from, for a line about one that is missing.
+constexpr const char* kDefiningScripts = "the scripts run so far";
+
+}  // namespace
+
 LuaLogic::~LuaLogic() {
     if (listLink_.IsLinked()) VUnregister();
 }
@@ -52,7 +59,13 @@ void LuaLogic::VReadSuperial(SuperialValue* node, bool byName) {
 void LuaLogic::VInitialize(bool) {
     if (GameObject* owner = GetOwner()) handle_ = owner->GetHandle();
     LuaState* host = GetLuaState();
-    if (!host || initializeFunction_ == "nil") return;
+    if (!host) return;
+    // The functions are globals of whatever scripts ran before: one no script defined is told
+    // now, not skipped without a word by the walk each frame.
+    CheckLuaFunction(kDefiningScripts, *this, "Update Function", updateFunction_);
+    if (initializeFunction_ == "nil" ||
+        !CheckLuaFunction(kDefiningScripts, *this, "Initialize Function", initializeFunction_))
+        return;
     lua_State* L = host->L;
     int top = lua_gettop(L);
     PushRawGlobal(L, initializeFunction_.c_str());

@@ -28,6 +28,8 @@ public:
     // Section "Global", key "LuaFilePath" (default "LuaScripts"); the folder ends in "/".
     void ReadConfig(ConfigFile& config);
     lua_State* GetState() const { return L; }
+    // The path a script of that name is read from.
+    std::string ScriptPath(const char* fileName) const { return folder_ + fileName; }
 
     // Loads folder + name and runs it; false (logged, stack printed) on a load or run error.
     bool executeFile(const char* fileName);

@@ -3,6 +3,7 @@
 namespace SD {
 
 void SuperialOutStream::BeginGroup(const char* label, const char* tag, unsigned typeCode) {
+    trail_.Enter(label, tag);
     MakeReadyForChildren(cursor_);
     SuperialValue* node = SuperialValue::AppendChild(cursor_, typeCode);
     stack_.push_back({ValueAdder::Append, cursor_, group_});
@@ -15,6 +16,7 @@ void SuperialOutStream::BeginGroup(const char* label, const char* tag, unsigned 
 
 void SuperialOutStream::EndGroup(const char*, const char*, unsigned) {
     if (stack_.empty()) return;
+    trail_.Leave();
     adder_ = stack_.back().adder;
     cursor_ = stack_.back().cursor;
     group_ = stack_.back().group;

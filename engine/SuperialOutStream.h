@@ -1,9 +1,14 @@
 #pragma once
 // Writes a component into a value tree: groups become child nodes, labelled values named
-// children, unlabelled values an ordered run of unnamed children, named values attributes.
+// children, unlabelled values an ordered run of unnamed children, named values attributes. A
+// number is written as the reading streams will take it back (engine/NumberWrite.h).
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "engine/IStream.h"
+#include "engine/NumberRead.h"
+#include "engine/NumberWrite.h"
 #include "engine/StreamOverrides.h"
 #include "engine/SuperialStreamValues.h"
 
@@ -19,6 +24,7 @@ public:
     SuperialValue* GetCurrentNode() const override { return group_; }
     void BeginGroup(const char* label, const char* tag, unsigned typeCode) override;
     void EndGroup(const char* label, const char* tag, unsigned typeCode) override;
+    void BoundNext(const NumberRange& range) override { bound_ = range; }
     SD_ISTREAM_FORWARD_ALL
 
 private:
@@ -30,24 +36,32 @@ private:
 
     template <class T>
     void Named(T& value, const char* name) {
-        if (cursor_ && name) AddTypedAttribute(cursor_, name, value);
+        const std::optional<NumberRange> bound = TakeBound();
+        if (cursor_ && name) AddTypedAttribute(cursor_, name, NumberToWrite(value, trail_.Field(name), Bound(bound)));
     }
     template <class T>
     void Value(T& value, const char* label, const char* typeName) {
+        const std::optional<NumberRange> bound = TakeBound();
+        const auto& written = NumberToWrite(value, trail_.Field(label), Bound(bound));
         if (label) {
             MakeReadyForChildren(group_);
             if (SuperialValue* node = SuperialValue::AppendChild(group_, kSuperialNull))
-                StoreLabelledValue(*node, value, label, typeName);
+                StoreLabelledValue(*node, written, label, typeName);
             return;
         }
         if (adder_ != ValueAdder::InsertAfter) MakeReadyForChildren(cursor_);
         SuperialValue* node = AddWith(adder_, cursor_);
         if (!node) return;
-        StoreLabelledValue(*node, value, nullptr, typeName);
+        StoreLabelledValue(*node, written, nullptr, typeName);
         cursor_ = node;
         adder_ = ValueAdder::InsertAfter;
     }
 
+    std::optional<NumberRange> TakeBound() { return std::exchange(bound_, std::nullopt); }
+    static const NumberRange* Bound(const std::optional<NumberRange>& bound) { return bound ? &*bound : nullptr; }
+
+    FieldTrail trail_;
+    std::optional<NumberRange> bound_;
     ValueAdder adder_ = ValueAdder::FirstChild;
     SuperialValue* cursor_;
     SuperialValue* group_;

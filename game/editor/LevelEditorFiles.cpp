@@ -15,6 +15,7 @@
 #include "core/Logger.h"
 #include "core/NeededData.h"
 #include "core/NumberRule.h"
+#include "engine/DataFileScope.h"
 #include "engine/Factory.h"
 #include "engine/GameObject.h"
 #include "engine/LevelLayer.h"
@@ -176,6 +177,8 @@ std::string TimeStamp() {
 
 // The object's entry as a save would write it afresh, under the top of a document of its own.
 std::unique_ptr<SD::SuperialDataMap> EntryOf(SD::GameObject& object) {
+    // Made only to be compared: no file is written, so a number held on the way is not told.
+    SD::DataFileScope unsaved("");
     auto document = std::make_unique<SD::SuperialDataMap>();
     SD::SuperialValue* node = document->Top();
     node->SetTypeName("GameObject");
@@ -265,11 +268,15 @@ bool LevelEditor::SaveLevel(const char* name) {
         spawnAngles_ = angles;
     }
 
-    AppendLayer(root, "Main", mainRecords_);
-    for (const auto& group : groups_) AppendLayer(root, group.first, group.second);
-
     const std::string folder = LevelFolder(name);
-    if (SD::SuperialDataMap::WriteToFile((folder + "objects.xml").c_str(), *document) == 0) return false;
+    const std::string objectsPath = folder + "objects.xml";
+    {
+        // A number the loader would hold is held as it is written, told by this file.
+        SD::DataFileScope writing(objectsPath);
+        AppendLayer(root, "Main", mainRecords_);
+        for (const auto& group : groups_) AppendLayer(root, group.first, group.second);
+    }
+    if (SD::SuperialDataMap::WriteToFile(objectsPath.c_str(), *document) == 0) return false;
     const std::string dataPath = folder + "LevelData.ld";
     const std::string data = std::to_string(kDataVersion) + "\n" +
                              SpawnLine(spawnPosition_, dataPath, kPositionFields, SD::NumberRange::Position()) +
@@ -321,7 +328,8 @@ bool LevelEditor::LoadLevel(const char* name) {
         return false;
     }
     ClearLevel();
-    SD::LevelLayerFile* file = SD::LevelLayerManager::LoadLayerFile(objectsPath);
+    // The objects are made from the document read above: the file is read once.
+    SD::LevelLayerFile* file = SD::LevelLayerManager::LoadLayerFile(objectsPath, *document);
     if (!file) {
         loadFailure_ = objectsPath + " holds no level layers";
         return false;

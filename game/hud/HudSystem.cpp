@@ -45,8 +45,10 @@ HudSystem::~HudSystem() {
 HudSystem* HudSystem::GetInstance() { return g_instance; }
 
 std::string HudSystem::WidgetScriptNames() {
+    const SD::LuaState* lua = SD::GetLuaState();
     std::string names;
-    for (const char* script : kWidgetScripts) names += (names.empty() ? "" : " and ") + std::string(script);
+    for (const char* script : kWidgetScripts)
+        names += (names.empty() ? "" : " and ") + (lua ? lua->ScriptPath(script) : std::string(script));
     return names;
 }
 

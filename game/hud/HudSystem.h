@@ -27,7 +27,7 @@ class HudCollector;
 
 class HudSystem : public SD::ISystem {
 public:
-    // The widget scripts' file names, for a line about a function they should define.
+    // The widget scripts' paths, for a line about a function they should define.
     static std::string WidgetScriptNames();
     HudSystem();
     ~HudSystem() override;

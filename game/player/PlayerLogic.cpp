@@ -1,10 +1,10 @@
 #include "game/player/PlayerLogic.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 
 #include "core/Delegate.h"
+#include "core/EngineCore.h"
 #include "core/Logger.h"
 #include "core/Matrix.h"
 #include "core/MessageIds.h"
@@ -49,12 +49,9 @@ bool Triggered(const char* name) {
     return input && input->GetDigitalTriggered(name);
 }
 
-// Seconds since the first wing flap of the run, shared by every vehicle.
-float WingClock() {
-    using Clock = std::chrono::steady_clock;
-    static const Clock::time_point start = Clock::now();
-    return std::chrono::duration<float>(Clock::now() - start).count();
-}
+// The game's own seconds, shared by every vehicle: the wings beat with the game's time, not the
+// machine's, so a frame shows the same beat however loaded the machine is.
+float WingClock() { return static_cast<float>(SD::Core::GetTime()); }
 
 void SetWing(const char* name, const SD::Mtx33& orientation) {
     if (SD::GameObject* wing = SD::Factory_::GetGameObjectByName(name)) wing->GetTransform().SetOrient(orientation);

@@ -138,6 +138,7 @@ void SowlarSystem_::PushSpring() {
 
 void SowlarSystem_::Initialize() {
     fogEnabled_ = true;
+    stringsFollowSeasons_ = false;
     lightningActive_ = false;
     rainContact_ = false;
     stormDarkness_ = 0.0f;
@@ -157,8 +158,13 @@ void SowlarSystem_::ResetCycle() {
     SD::WorldSeason::Get().Reset();
     SD::WorldSeason::Get().SetSoundSeason(SD::SoundSeason::kSummer);
     PushSpring();
-    // The strings follow the seasons' levels again, whatever an ending left them at.
-    Post("Strings_Follow_Seasons");
+    // The strings follow the seasons' levels again, whatever an ending left them at. Told once:
+    // the menu holds its spring by calling this every frame, and the sound engine started an
+    // event for each call, one a frame for as long as the menu waited.
+    if (!stringsFollowSeasons_) {
+        Post("Strings_Follow_Seasons");
+        stringsFollowSeasons_ = true;
+    }
     // The world opens at the end of a winter: it snows until the ice melts.
     LetSnow(true);
     for (SD::InterpolatorF& weight : weights_) weight.Start(0.0f, 1.0f, weight.GetDuration());
@@ -431,6 +437,7 @@ void SowlarSystem_::EnterNextStage() {
             Post("Play_Winter_Ambient");
             // The strings leave the seasons' levels and swell to full through the turn of the year.
             Post("Play_Ending_Strings");
+            stringsFollowSeasons_ = false;
             LetSnow(true);
             endingTime_ = 0.0f;
             whiteSquareSpawned_ = false;

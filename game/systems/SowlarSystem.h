@@ -110,6 +110,8 @@ private:
     float endingTime_ = 0.0f;
     bool whiteSquareSpawned_ = false;
     bool endOfGame_ = false;
+    // Whether the strings were last told to follow the seasons' levels (not the ending's).
+    bool stringsFollowSeasons_ = false;
     float waterAlpha_ = 0.0f;
 };
 

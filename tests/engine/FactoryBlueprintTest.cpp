@@ -2,8 +2,12 @@
 // overrides, reloading and saving back.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <limits>
+#include <string>
+#include <vector>
 
 #include "EngineTestSupport.h"
 #include "core/ConfigFile.h"
@@ -375,6 +379,91 @@ TEST_F(BlueprintTest, WrittenBlueprintReplacesItsNodeInItsFileAndTheRestStays) {
     EXPECT_EQ(copy->GetTransform().GetLocalPos(), SD::Vec3(4, 5, 6));
     EXPECT_EQ(static_cast<Mover*>(copy->GetComponent(kMoverID))->speed, 7.5f);
     EXPECT_EQ(static_cast<Tag*>(factory.CreateObject("Wheel", nullptr)->GetComponent(kTagID))->text, "round");
+}
+
+// What a written blueprint holds, the objects made from it hold: each number to the six decimals
+// the file holds, and a number the reader would hold or refuse (beyond the world or a scale's
+// range, not a number, infinite) held by the writer first, told in the reader's words. Making
+// objects from the written blueprint tells nothing.
+TEST_F(BlueprintTest, AWrittenBlueprintMakesObjectsAsWritten) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        SD::Vec3 position, scale;
+        float speed;
+        const char* file;               // position, scale and speed as written
+        std::vector<std::string> said;  // after "<file>: an object (blueprint [Car]): "
+    };
+    const Case cases[] = {
+        {{1.0e6f, -1.0e6f, -0.0f},
+         {1.0e5f, -1.0e5f, 1.0e-7f},
+         3.0e38f,
+         "1000000.000000 -1000000.000000 -0.000000 100000.000000 -100000.000000 0.000000 "
+         "300000000549775575777803994281145270272.000000",
+         {}},
+        {{1000000.0625f, 0.25f, -1.0e20f},
+         {-100000.0078125f, 1.0f, 1.0f},
+         -1.0e-7f,
+         "1000000.000000 0.250000 -1000000.000000 -100000.000000 1.000000 1.000000 -0.000000",
+         {"\"Transform.position[0]\" 1000000.062500 is above 1000000; 1000000 is used",
+          "\"Transform.position[2]\" -100000002004087734272.000000 is below -1000000; -1000000 is used",
+          "\"Transform.scale[0]\" -100000.007812 is below -100000; -100000 is used"}},
+        {{nan, 1.0f, 2.0f},
+         {1.0f, 1.0f, 1.0f},
+         -inf,
+         "0.000000 1.000000 2.000000 1.000000 1.000000 1.000000 0.000000",
+         {"\"Transform.position[0]\" nan is not a number; 0 is used", "\"Mover.Speed\" -inf is infinite; 0 is used"}},
+    };
+    const std::string place = "../Assets/Objects/vehicles.xml: an object (blueprint [Car]): ";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        tree.Write("Assets/Objects/vehicles.xml",
+                   BlueprintFileText(Blueprint("Car", TransformXml(1, 2, 3) + kMoverXml)));
+        ASSERT_TRUE(factory.UpdateBlueprint("Car"));
+        SD::GameObject* car = factory.CreateObject("Car", nullptr);
+        ASSERT_NE(car, nullptr);
+        car->GetTransform().SetPos(c.position);
+        car->GetTransform().SetScale(c.scale);
+        static_cast<Mover*>(car->GetComponent(kMoverID))->speed = c.speed;
+        std::string writing;
+        {
+            qvtest::CapturedLog log;
+            ASSERT_TRUE(factory.WriteBlueprint(car, "Car"));
+            writing = log.Text();
+        }
+        auto written = SD::SuperialDataMap::createFromFile("../Assets/Objects/vehicles.xml");
+        ASSERT_TRUE(written);
+        const SD::SuperialValue* blueprint = SD::SuperialValue::FindChildByName(written->Top(), "Car");
+        const SD::SuperialValue* components = SD::SuperialValue::FindChildByTag(blueprint, "Components");
+        const SD::SuperialValue* transform = SD::SuperialValue::FindChildByTag(components, "Transform");
+        const SD::SuperialValue* mover = SD::SuperialValue::FindChildByTag(components, "Mover");
+        ASSERT_TRUE(transform && mover);
+        std::vector<const SD::SuperialValue*> numbers;
+        for (const char* group : {"position", "scale"})
+            for (const SD::SuperialValue* n = SD::SuperialValue::FindChildByName(transform, group)->FirstChild(); n;
+                 n = n->Next())
+                numbers.push_back(n);
+        numbers.push_back(SD::SuperialValue::FindChildByName(mover, "Speed"));
+        std::string text;
+        for (const SD::SuperialValue* n : numbers) text += (text.empty() ? "" : " ") + n->WrittenText();
+        EXPECT_EQ(text, c.file);
+        EXPECT_EQ(qvtest::Occurrences(writing, "\n"), c.said.size()) << writing;
+        for (const std::string& said : c.said) EXPECT_EQ(qvtest::Occurrences(writing, place + said), 1u) << writing;
+
+        qvtest::CapturedLog making;
+        SD::GameObject* copy = factory.CreateObject("Car", nullptr);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(making.Text(), "");
+        const SD::Vec3 at = copy->GetTransform().GetLocalPos();
+        const SD::Vec3 scale = copy->GetTransform().GetScale();
+        const float made[] = {
+            at.x, at.y, at.z, scale.x, scale.y, scale.z, static_cast<Mover*>(copy->GetComponent(kMoverID))->speed};
+        for (size_t i = 0; i < numbers.size(); ++i) {
+            const float held = std::stof(numbers[i]->WrittenText());
+            EXPECT_EQ(made[i], held) << numbers[i]->WrittenText();
+            EXPECT_EQ(std::signbit(made[i]), std::signbit(held)) << numbers[i]->WrittenText();
+        }
+    }
 }
 
 TEST_F(BlueprintTest, WritingABlueprintNoFileHoldsMakesItsOwnFileAndRefusalsWriteNothing) {

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "LevelEditorProbe.h"
 #include "engine/SuperialDataMap.h"
 #include "engine/SuperialValue.h"
+#include "engine/Transform.h"
 #include "game/editor/ObjectLabel.h"
 #include "game/player/PlayerLogic.h"
 #include "platform/tweak/TweakBar.h"
@@ -490,6 +493,150 @@ TEST_F(LevelFilesTest, ASavedSpawnPointLoadsBackAsWritten) {
     }
 }
 
+// The numbers of an object's entry as the saved file holds them: every Float under its
+// components, in file order, as written.
+std::vector<std::string> WrittenNumbers(const SD::SuperialValue* node) {
+    std::vector<std::string> numbers;
+    for (const SD::SuperialValue* child = node->IsContainer() ? node->FirstChild() : nullptr; child;
+         child = child->Next()) {
+        if (child->Tag() == "Float") numbers.push_back(child->WrittenText());
+        for (const std::string& inner : WrittenNumbers(child)) numbers.push_back(inner);
+    }
+    return numbers;
+}
+
+std::string Joined(const std::vector<std::string>& words) {
+    std::string text;
+    for (const std::string& word : words) text += (text.empty() ? "" : " ") + word;
+    return text;
+}
+
+// What a save writes of a placed object, a load reads back as written: each number to the six
+// decimals the file holds, an angle beyond a whole turn written as the same angle within one, and
+// a number the loader would hold or refuse (beyond the world, a scale or a colour's range, not a
+// number, infinite) held by the save first, told in the loader's words. Loading the saved file
+// tells nothing, and the loaded object holds the numbers the file holds.
+TEST_F(LevelFilesTest, ASavedObjectLoadsBackAsWritten) {
+    factory.RegisterComponentCreator("PlayerLogic", SD::CID_Player, new SD::ComponentCreator<QV::PlayerLogic>);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        SD::Vec3 position, scale;
+        SD::Vec4 colour;
+        SD::Vec3 resetAngles;
+        // The rock's transform (position, scale, orientation) and colour, and the other rock's
+        // vehicle's reset angles, as the save writes them.
+        const char* file;
+        std::vector<std::string> said;  // after "<file>: an object (blueprint [ObjectTemplates/Rock]): "
+    };
+    const char* const kTurn = "1.000000 0.000000 0.000000 0.000000 1.000000 0.000000 0.000000 0.000000 1.000000";
+    const Case cases[] = {
+        {{1.0e6f, -1.0e6f, -0.0f},
+         {1.0e5f, -1.0e5f, 1.0e-7f},
+         {255.0f, 0.0f, 254.9999f, 1.0f},
+         {360.0f, -360.0f, 720.5f},
+         "1000000.000000 -1000000.000000 -0.000000 100000.000000 -100000.000000 0.000000 {turn} "
+         "255.000000 0.000000 254.999893 1.000000 360.000000 -360.000000 0.500000",
+         {}},
+        {{1000000.0625f, 0.5f, -1000000.0625f},
+         {100000.0078125f, 1.0f, 1.0f},
+         {255.00002f, -0.0001f, 3.0f, 1.0f},
+         {-123457.0f, 1e-5f, 400.0f},
+         "1000000.000000 0.500000 -1000000.000000 100000.000000 1.000000 1.000000 {turn} "
+         "255.000000 0.000000 3.000000 1.000000 -337.000000 0.000010 40.000000",
+         {"\"Transform.position[0]\" 1000000.062500 is above 1000000; 1000000 is used",
+          "\"Transform.position[2]\" -1000000.062500 is below -1000000; -1000000 is used",
+          "\"Transform.scale[0]\" 100000.007812 is above 100000; 100000 is used",
+          "\"Geometry.color[0]\" 255.000015 is above 255; 255 is used",
+          "\"Geometry.color[1]\" -0.000100 is below 0; 0 is used"}},
+        {{1.0e-7f, 1.0e20f, nan},
+         {inf, -1.0e-7f, 2.0f},
+         {-inf, 1.0f, 1.0f, 1.0f},
+         {nan, 0.0f, 0.0f},
+         "0.000000 1000000.000000 0.000000 0.000000 -0.000000 2.000000 {turn} "
+         "0.000000 1.000000 1.000000 1.000000 0.000000 0.000000 0.000000",
+         {"\"Transform.position[1]\" 100000002004087734272.000000 is above 1000000; 1000000 is used",
+          "\"Transform.position[2]\" nan is not a number; 0 is used",
+          "\"Transform.scale[0]\" inf is infinite; 0 is used", "\"Geometry.color[0]\" -inf is infinite; 0 is used",
+          "\"PlayerLogic.Reset Angles[0]\" nan is not a number; 0 is used"}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string name = "Placed" + std::to_string(n++);
+        std::string expected = c.file;
+        expected.replace(expected.find("{turn}"), 6, kTurn);
+        SCOPED_TRACE(expected);
+        ASSERT_TRUE(editor->LoadLevel("Meadow"));
+        SD::GameObject* rock = MainObjectAt(4.0f);
+        SD::GameObject* other = MainObjectAt(-3.0f);
+        ASSERT_TRUE(rock && other);
+        editor->SelectObject(rock);
+        rock->GetTransform().SetPos(c.position);
+        rock->GetTransform().SetScale(c.scale);
+        auto* geometry = static_cast<Aperture::Geometry*>(rock->GetComponent(SD::CID_Geometry));
+        ASSERT_NE(geometry, nullptr);
+        geometry->SetColor(c.colour);
+        // The vehicle's logic places its object at its reset point: it goes on the other rock.
+        editor->SelectObject(other);
+        auto* vehicle = static_cast<QV::PlayerLogic*>(other->AddComponent(SD::CID_Player));
+        ASSERT_NE(vehicle, nullptr);
+        vehicle->SetReset(SD::Vec3(), c.resetAngles);
+        const std::string file = "Assets/Levels/" + name + "/objects.xml";
+        std::string saving;
+        {
+            qvtest::StderrCapture capture;
+            ASSERT_TRUE(editor->SaveLevel(name.c_str()));
+            saving = capture.Text();
+        }
+        auto saved = SD::SuperialDataMap::createFromFile(tree.Path(file).c_str());
+        ASSERT_TRUE(saved);
+        const SD::SuperialValue* main = SD::SuperialValue::FindChildByName(saved->Top(), "Main");
+        const SD::SuperialValue* objects = main ? SD::SuperialValue::FindChildByTag(main, "GameObjects") : nullptr;
+        ASSERT_TRUE(objects && objects->FirstChild() && objects->FirstChild()->Next());
+        // The rocks' entries come in the order of the file they were loaded from: the rock's
+        // transform and colour, then the other's after its own 19 numbers and the vehicle's reset
+        // position.
+        std::vector<std::string> numbers = WrittenNumbers(objects->FirstChild());
+        const std::vector<std::string> others = WrittenNumbers(objects->FirstChild()->Next());
+        ASSERT_GE(numbers.size(), 19u);
+        ASSERT_GE(others.size(), 25u);
+        numbers.resize(19);
+        numbers.insert(numbers.end(), others.begin() + 22, others.begin() + 25);
+        EXPECT_EQ(Joined(numbers), expected);
+        const std::string place = "../" + file + ": an object (blueprint [ObjectTemplates/Rock]): ";
+        EXPECT_EQ(qvtest::Occurrences(saving, "objects.xml"), c.said.size()) << saving;
+        for (const std::string& said : c.said) EXPECT_EQ(qvtest::Occurrences(saving, place + said), 1u) << saving;
+
+        std::string loading;
+        {
+            qvtest::StderrCapture capture;
+            ASSERT_TRUE(editor->LoadLevel(name.c_str()));
+            loading = capture.Text();
+        }
+        EXPECT_EQ(qvtest::Occurrences(loading, "objects.xml"), 0u) << loading;
+        const QV::LevelObjectRecords& records = qvtest::LevelEditorProbe::MainRecords(*editor);
+        ASSERT_GE(records.size(), 2u);
+        SD::GameObject* loaded = records[0].handle.get();
+        SD::GameObject* loadedOther = records[1].handle.get();
+        ASSERT_TRUE(loaded && loadedOther);
+        const SD::Transform& at = loaded->GetTransform();
+        auto* colour = static_cast<Aperture::Geometry*>(loaded->GetComponent(SD::CID_Geometry));
+        auto* reset = static_cast<QV::PlayerLogic*>(loadedOther->GetComponent(SD::CID_Player));
+        ASSERT_TRUE(colour && reset);
+        const float read[] = {at.GetLocalPos().x,       at.GetLocalPos().y,        at.GetLocalPos().z,
+                              at.GetScale().x,          at.GetScale().y,           at.GetScale().z,
+                              colour->GetColor().x,     colour->GetColor().y,      colour->GetColor().z,
+                              colour->GetColor().w,     reset->GetResetAngles().x, reset->GetResetAngles().y,
+                              reset->GetResetAngles().z};
+        const int inFile[] = {0, 1, 2, 3, 4, 5, 15, 16, 17, 18, 19, 20, 21};
+        for (int i = 0; i < 13; ++i) {
+            const float held = std::stof(numbers[static_cast<size_t>(inFile[i])]);
+            EXPECT_EQ(read[i], held) << numbers[static_cast<size_t>(inFile[i])];
+            EXPECT_EQ(std::signbit(read[i]), std::signbit(held)) << numbers[static_cast<size_t>(inFile[i])];
+        }
+    }
+}
+
 // A level data file is read once and no further than a spawn point can need: a file padded far
 // beyond it is refused on a line saying so, and a NUL byte ends the text with a line saying
 // what was not read.
@@ -514,6 +661,19 @@ TEST_F(LevelFilesTest, LevelDataIsReadWithinItsBoundsAndSaysWhatItLeaves) {
         EXPECT_EQ(editor->LoadLevel(name.c_str()), c.loads);
         EXPECT_EQ(qvtest::Occurrences(capture.Text(), "Assets/Levels/" + name + "/LevelData.ld] " + c.said), 1u)
             << capture.Text();
+    }
+}
+
+// A level's objects are made from the one reading of its objects.xml that checked it: what that
+// reading tells (here, text after a NUL byte left unread) is told once a load.
+TEST_F(LevelFilesTest, ALevelsObjectsFileIsReadOncePerLoad) {
+    tree.Write("Assets/Levels/Once/LevelData.ld", "2\n0 0 0\n0 0 0\n");
+    tree.Write("Assets/Levels/Once/objects.xml", std::string(gametest::kMeadowObjectsXml) + Bytes("\0<more/>"));
+    for (int load = 0; load < 2; ++load) {
+        qvtest::StderrCapture capture;
+        ASSERT_TRUE(editor->LoadLevel("Once"));
+        EXPECT_EQ(qvtest::Occurrences(capture.Text(), "Once/objects.xml] holds a NUL byte"), 1u) << capture.Text();
+        EXPECT_EQ(qvtest::LevelEditorProbe::MainRecords(*editor).size(), 2u);
     }
 }
 
