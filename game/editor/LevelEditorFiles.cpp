@@ -304,7 +304,7 @@ bool LevelEditor::LoadLevel(const char* name) {
         // taken for one, so no save writes over it.
         if (why == "is missing") {
             levelName_ = name;
-            loadFailure_ = "level " + std::string(name) + " is missing (no " + dataPath + "); Ctrl+S makes it";
+            loadFailure_ = dataPath + " is missing (level " + name + " is new: the editor's Ctrl+S makes it)";
             SD_WARNING(Debug::kLogData, "Level [%s] is missing: [%s] is not there; the next save makes it.", name,
                        dataPath.c_str());
         }

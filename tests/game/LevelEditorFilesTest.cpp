@@ -177,8 +177,8 @@ TEST_F(LevelFilesTest, ReloadingOverAndOverKeepsOneCopyOfTheLevelAndTellsWhatItD
     fs::remove(tree.Path("Assets/Levels/Meadow/LevelData.ld"));
     withCtrl(SD::key_O);
     EXPECT_TRUE(
-        told("Could not load Meadow: level Meadow is missing (no ../Assets/Levels/Meadow/LevelData.ld); "
-             "Ctrl+S makes it"));
+        told("Could not load Meadow: ../Assets/Levels/Meadow/LevelData.ld is missing (level Meadow is new: "
+             "the editor's Ctrl+S makes it)"));
 }
 
 // What the world's logic moves while the editor looks on is not the designer's edit: a loaded
