@@ -105,9 +105,8 @@ protected:
 
 TEST_F(BlueprintTest, BadFilesInTheManifestAreReportedAndTheRestLoads) {
     const std::string log = Log();
-    EXPECT_NE(
-        log.find("Failed to add a malformed blueprint file to the Factory.  [../Assets/Objects/missing.xml] was bad."),
-        std::string::npos)
+    EXPECT_NE(log.find("Blueprint file [../Assets/Objects/missing.xml] is missing; its blueprints are not loaded."),
+              std::string::npos)
         << log;
     EXPECT_NE(log.find("[../Assets/Objects/broken.xml] was bad."), std::string::npos) << log;
     EXPECT_NE(log.find("Failed to find any GameObjectBlueprints in [../Assets/Objects/empty.xml]."), std::string::npos)
