@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,17 @@ TEST_F(GhostEngineRun, TheSummarySaysWhatFailedAtStartUp) {
     ghost.Shutdown();
     EXPECT_EQ(ghost.Summary(),
               "sounds played 0, sound failures 1 (bank \"Gone.bnk\" did not load: the file is missing)");
+}
+
+// A folder where a bank should be is told as a folder, not as a missing file.
+TEST_F(GhostEngineRun, ABankThatIsAFolderIsToldAsOne) {
+    std::filesystem::create_directories(tree.Path("Audio/Folder.bnk"));
+    SD::GhostEngine_ ghost;
+    ghost.SetSettings(SD::Manager::Settings{tree.Path("Audio/"), "Folder.bnk", ""});
+    ghost.Initialize();
+    ghost.Shutdown();
+    EXPECT_EQ(ghost.Summary(),
+              "sounds played 0, sound failures 1 (bank \"Folder.bnk\" did not load: it is a folder, not a file)");
 }
 
 TEST_F(GhostEngineRun, AnEventThatCannotBePreparedIsNamedAmongTheFailures) {
