@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "core/Logger.h"
+#include "core/NeededData.h"
 #include "core/NumberRule.h"
 #include "core/MessageSystem.h"
 #include "engine/Factory.h"
@@ -131,6 +132,12 @@ bool ReadCoordinate(std::istream& in, const std::string& path, const std::string
 // An entry is used only once every token of it has been read; a blueprint that does not
 // exist is reported and its entry passed over, so one bad line costs only itself.
 SD::GameObject* HudSystem::ReadHudFile(const std::string& path) {
+    // Missing, a folder or not to be read: said apart from a file that reads as empty.
+    const std::string why = SD::WhyUnreadable(path);
+    if (!why.empty()) {
+        SD_WARNING(Debug::kLogData, "HUD file [%s] %s.", path.c_str(), why.c_str());
+        return nullptr;
+    }
     std::ifstream in(path);
     if (!in) return nullptr;
     std::string token;

@@ -98,7 +98,16 @@ TEST_F(HudFiles, AnUnbuildableTreeYieldsNothingAndLeavesNothing) {
         EXPECT_EQ(Read(contents), nullptr);
         EXPECT_EQ(Alive(), before);
     }
+    // A file that is not there, or a folder in its place, is told with why.
+    qvtest::StderrCapture errors;
     EXPECT_EQ(hud.CreateHud("NotThere"), nullptr);
+    std::filesystem::create_directories(tree.Path("Assets/HudFiles/Folder.hud"));
+    EXPECT_EQ(hud.CreateHud("Folder"), nullptr);
+    EXPECT_NE(errors.Text().find("HUD file [../Assets/HudFiles/NotThere.hud] is missing."), std::string::npos)
+        << errors.Text();
+    EXPECT_NE(errors.Text().find("HUD file [../Assets/HudFiles/Folder.hud] is a folder, not a file."),
+              std::string::npos)
+        << errors.Text();
 }
 
 struct ResolutionSink {
