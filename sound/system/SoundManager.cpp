@@ -239,7 +239,9 @@ void Manager::LoadBank(const std::string& name) {
         const std::string why = FileResultWords(lastBankResult_, settings_.basePath + name);
         Fail("bank \"" + name + "\" did not load: " + why);
         // The banks the configuration names hold every sound of the game.
-        SD::NoteNeededDataUnread("sound bank \"" + settings_.basePath + name + "\": " + why);
+        SD::NoteNeededDataUnread(
+            "sound bank \"" + settings_.basePath + name + "\": " + why +
+            (settings_.source.empty() ? std::string() : " (" + settings_.source + " BasePath, Banks)"));
         return;
     }
     banks_[name] = id;
