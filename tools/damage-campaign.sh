@@ -105,7 +105,7 @@ play() {
       break
     fi
     if [ -n "$flight" ] && [ -z "$ended" ]; then
-      if [ -z "$flew" ] && grep -q "^quorvanta: flying from frame" "$dir/log.txt"; then flew=$waited; fi
+      if [ -z "$flew" ] && grep -qs "^quorvanta: flying from frame" "$dir/log.txt"; then flew=$waited; fi
       # One quit signal: the game ends as its window closed (a second would end it at once).
       if [ -n "$flew" ] && [ $((waited - flew)) -ge "$flight" ]; then
         kill -TERM "$pid"
