@@ -29,9 +29,30 @@ std::string Key(const std::string& section, const std::string& key) { return Low
 
 // Bytes no text editor writes into a setting: control characters other than tab, and bytes
 // that cannot be the start or middle of UTF-8.
+bool IsStrayByte(unsigned char c) {
+    return (c < 0x20 && c != '\t') || c == 0x7f || c == 0xc0 || c == 0xc1 || c >= 0xf5;
+}
+
+// The text as written, its stray bytes (a NUL, a control character, bytes no UTF-8 text has) as
+// \xNN: a line of the log shows every byte, and none of them ends or garbles it.
+std::string Printable(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (!IsStrayByte(c)) {
+            out += static_cast<char>(c);
+            continue;
+        }
+        static const char kDigits[] = "0123456789abcdef";
+        out += "\\x";
+        out += kDigits[c >> 4];
+        out += kDigits[c & 15];
+    }
+    return out;
+}
+
 bool HasStrayBytes(const std::string& line) {
     for (unsigned char c : line)
-        if ((c < 0x20 && c != '\t') || c == 0x7f || c == 0xc0 || c == 0xc1 || c >= 0xf5) return true;
+        if (IsStrayByte(c)) return true;
     return false;
 }
 
@@ -92,7 +113,7 @@ void ConfigFile::ReportValue(const std::string& key, const std::string& text, co
                              const std::string& used) const {
     if (!reportedValues_.insert(Key(section_, key)).second) return;
     SD_WARNING(Debug::kLogData, "%s: [%s] %s=%s is not %s; %s is used", fullPath_.c_str(), section_.c_str(),
-               key.c_str(), text.c_str(), what, used.c_str());
+               key.c_str(), Printable(text).c_str(), what, used.c_str());
 }
 
 std::string ConfigFile::GetString(const std::string& key, const std::string& defaultValue) const {

@@ -40,9 +40,12 @@ Factory_* Factory_::GetInstance() { return g_factory; }
 
 void Factory_::ReadConfig(ConfigFile& config) {
     objectPath_ = config.GetString("ObjectPath", "../Assets/Objects");
-    objectInFormat_ = config.GetString("ObjectInFormat", "txt");
-    objectOutFormat_ = config.GetString("ObjectOutFormat", "txt");
+    // Objects are read and saved as text or XML; other text is told and reads as text.
+    static const char* const kFormats[] = {"txt", "xml"};
+    objectInFormat_ = config.GetChoice("ObjectInFormat", "txt", kFormats, 2);
+    objectOutFormat_ = config.GetChoice("ObjectOutFormat", "txt", kFormats, 2);
     objectManifest_ = config.GetString("ObjectManifest", "");
+    manifestSetting_ = config.GetFullPath() + " [" + config.GetSection() + "] ObjectManifest";
 }
 
 void Factory_::Update(float) {

@@ -4,6 +4,7 @@
 
 #include "core/Logger.h"
 #include "core/Manifest.h"
+#include "core/NeededData.h"
 #include "core/MessageSystem.h"
 #include "engine/DataFileScope.h"
 #include "engine/Factory.h"
@@ -47,6 +48,12 @@ std::vector<std::string> ListBlueprintNames(const SuperialDataMap& tree) {
 // A blueprint file read whole, with the names it lists; null, and logged, when the file does not
 // read or lists no blueprints.
 std::unique_ptr<SuperialDataMap> ReadBlueprintFile(const char* path, std::vector<std::string>& names) {
+    const std::string why = WhyUnreadable(path ? path : "");
+    if (!why.empty()) {
+        SD_WARNING(Debug::kLogData, "Blueprint file [%s] %s; its blueprints are not loaded.", path ? path : "",
+                   why.c_str());
+        return nullptr;
+    }
     std::unique_ptr<SuperialDataMap> tree = SuperialDataMap::createFromFile(path);
     if (!tree) {
         SD_WARNING(Debug::kLogData, "Failed to add a malformed blueprint file to the Factory.  [%s] was bad.",

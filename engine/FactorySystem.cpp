@@ -24,7 +24,8 @@ void Factory_::Initialize() {
         // Every object of the game comes through this manifest; its own lines have said why.
         if (files.empty()) {
             const std::string why = WhyUnreadable(objectManifest_);
-            NoteNeededDataUnread(objectManifest_ + " " + (why.empty() ? std::string("lists no files") : why));
+            NoteNeededDataUnread(objectManifest_ + " " + (why.empty() ? std::string("lists no files") : why) + " (" +
+                                 manifestSetting_ + ")");
         }
     }
 }

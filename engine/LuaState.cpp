@@ -3,6 +3,8 @@
 #include <lua.hpp>
 
 #include <cstdarg>
+#include <filesystem>
+#include <system_error>
 
 #include "core/ConfigFile.h"
 #include "core/Logger.h"
@@ -27,7 +29,13 @@ LuaState::~LuaState() {
 
 void LuaState::ReadConfig(ConfigFile& config) {
     config.SetSection("Global");
-    folder_ = config.GetString("LuaFilePath", "LuaScripts") + "/";
+    const std::string folder = config.GetString("LuaFilePath", "LuaScripts");
+    folder_ = folder + "/";
+    // Every script is read from this folder: one line here says why none of them can be.
+    std::error_code error;
+    if (!std::filesystem::is_directory(platform::NativePath(folder), error))
+        SD_WARNING(Debug::kLogData, "%s: [%s] LuaFilePath=%s is no folder; scripts are looked for there and not found",
+                   config.GetFullPath().c_str(), config.GetSection().c_str(), folder.c_str());
 }
 
 bool LuaState::executeFile(const char* fileName) {

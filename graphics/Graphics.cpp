@@ -85,20 +85,10 @@ void Graphics_::ReadConfig(SD::ConfigFile& config) {
     renderShadows = config.GetBool("render_shadows", true);
     postProcess.SetBloom(config.GetBool("render_bloom", true));
     postProcess.SetDepthOfField(config.GetBool("render_depth_of_field", true));
-    const std::string quality = config.GetString("reflection_quality", "high");
-    if (quality == "high")
-        reflectionQuality = 3;
-    else if (quality == "medium")
-        reflectionQuality = 2;
-    else if (quality == "low")
-        reflectionQuality = 1;
-    else if (quality == "no")
-        reflectionQuality = 0;
-    else {
-        SD_WARNING(Debug::kLogData, "[Graphics] reflection_quality=\"%s\" is not high, medium, low or no; high is used",
-                   quality.c_str());
-        reflectionQuality = 3;
-    }
+    // Other text is told (naming the file) and reads as high.
+    static const char* const kQualities[] = {"no", "low", "medium", "high"};
+    const std::string quality = config.GetChoice("reflection_quality", "high", kQualities, 4);
+    reflectionQuality = static_cast<int>(std::find(kQualities, kQualities + 4, quality) - kQualities);
     // The scene's targets, lights and post-processing at a share of the render area, the finished
     // scene filtered up into it: the cost of a frame follows its pixels. Without a share set the
     // scene starts at full size and the chooser may lower it on a software renderer.

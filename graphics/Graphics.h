@@ -4,6 +4,7 @@
 // reflection and the main view through their render buffers, then presents.
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -363,6 +364,8 @@ private:
     PostProcessChain postProcess;
 
     GrassField grassField;
+    // Model names a geometry gave that name no model, each told once.
+    std::set<std::string> unknownModelsTold;
 };
 
 }  // namespace Aperture

@@ -25,8 +25,15 @@ platform::gfx::Matrix ToDeviceMatrix(const SD::Mtx44& m) {
 }  // namespace
 
 void Graphics_::RegisterGeometry(Geometry* geometry) {
-    Resource::iModel* model = FindModel(geometry->GetModelName());
-    if (!model) model = FindModel("sphere");
+    const std::string& name = geometry->GetModelName();
+    Resource::iModel* model = FindModel(name);
+    if (!model) {
+        model = FindModel("sphere");
+        // Once for each name: a blueprint made again and again names the same model.
+        if (!name.empty() && unknownModelsTold.insert(name).second)
+            SD_WARNING(Debug::kLogData, "Geometry of %s: \"Model Name\" %s names no model; %s is used",
+                       SD::DescribeOwner(*geometry).c_str(), name.c_str(), model ? "sphere" : "none");
+    }
     if (model) {
         geometry->SetModel(model);
         geometry->SetModelName(model->GetName());

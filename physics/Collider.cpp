@@ -54,8 +54,10 @@ void Collider::VSerialize(SD::IStream& stream, int version) {
         if (reading && !text.empty()) {
             ShapeType type;
             if (!ShapeTypeFromText(text, &type)) {
-                SD_WARNING(Debug::kLogError, "Collider of object %s: unknown shape type \"%s\"; it has no shape",
-                           SD::OwnerName(*this).c_str(), text.c_str());
+                SD_WARNING(Debug::kLogError,
+                           "Collider of %s: \"Shape Type\" is an unknown shape type \"%s\"; none is used: it has "
+                           "no shape",
+                           SD::DescribeOwner(*this).c_str(), text.c_str());
                 SetShape(nullptr);
             } else if (!shape_ || shape_->GetType() != type) {
                 SetShape(CreateShape(type));

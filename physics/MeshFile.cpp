@@ -1,6 +1,7 @@
 #include "physics/MeshFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -280,9 +281,23 @@ std::shared_ptr<const MeshData> LoadPhysicsMesh(const std::string& name) {
     if (auto cached = Cached(name)) return cached;
     const std::string path = kDataFolder + name;
     std::vector<unsigned char> bytes;
-    // A missing file is no error: it is built from the model.
+    // A missing file is built from the model and written; one that does not open for another
+    // reason (no permission) is built but not written over.
+    errno = 0;
     FILE* probe = std::fopen(path.c_str(), "rb");
-    if (!probe) return SavePhysicsMesh(name);
+    if (!probe) {
+        const int error = errno;
+        if (error != ENOENT) {
+            SD_WARNING(Debug::kLogError,
+                       "Physics mesh file %s cannot be opened (%s): the mesh is built from the model %s%s and the "
+                       "file is left as it is",
+                       path.c_str(), std::strerror(error), kModelFolder, name.c_str());
+            return BuildPhysicsMesh(name);
+        }
+        SD_WARNING(Debug::kLogData, "Physics mesh file %s is missing: it is built from the model %s%s and written",
+                   path.c_str(), kModelFolder, name.c_str());
+        return SavePhysicsMesh(name);
+    }
     std::fclose(probe);
     MeshData mesh;
     std::string error;

@@ -2,6 +2,7 @@
 
 #include "core/ConfigFile.h"
 #include "core/EngineCore.h"
+#include "core/Logger.h"
 #include "core/MessageIds.h"
 #include "core/MessageSystem.h"
 #include "engine/ChangeActiveState.h"
@@ -44,7 +45,10 @@ GameStateManager_* GameStateManager_::GetInstance() { return g_manager; }
 
 void GameStateManager_::ReadConfig(ConfigFile& config) {
     std::string starting = config.GetString("StartingLevel", current_ ? current_->GetName() : std::string());
-    if (!starting.empty()) ChangeLevelTo(starting);
+    if (starting.empty() || ChangeLevelTo(starting) || starting == "Quit") return;
+    SD_WARNING(Debug::kLogData, "%s: [%s] StartingLevel=%s names no game state; %s is used",
+               config.GetFullPath().c_str(), config.GetSection().c_str(), starting.c_str(),
+               pending_ ? pending_->GetName().c_str() : "none");
 }
 
 void GameStateManager_::Initialize() {

@@ -12,13 +12,17 @@
 #   crashed - a sanitizer reported, the game failed otherwise, or it ended before the world
 #   hung    - it had not ended when its time was up
 # Besides a perl substitution, a case's second field may be !missing, !empty, !folder or
-# !unreadable: the file removed, emptied, replaced by a folder or made unreadable (as root every
-# file stays readable: such a case is "not applied").
+# !unreadable: the file removed, emptied, replaced by a folder or made unreadable. Run as root, the
+# game runs without the capabilities that pass over file permissions (setpriv), so a file of mode
+# 000 is unreadable to it too; without setpriv such a case is "not applied".
 # An undamaged run goes first; its lines are what every damaged run is compared with.
 #   tools/damage-campaign.sh <sanitized game executable> [<cases file>] [<report file>]
 # QV_CAMPAIGN_JOBS (default 2) runs go at once; QV_CAMPAIGN_SECONDS (default 90: on a busy machine the
 # sanitized game takes most of a minute to load and pass the 36 s intro) each plays;
-# QV_CAMPAIGN_LIMIT (default 4 x that) ends a run as hung. Run from the project's root.
+# QV_CAMPAIGN_FLIGHT, when set, ends a run (as its window closed) that many seconds after its
+# intro is over, QV_CAMPAIGN_SECONDS then bounding the runs that do not get so far;
+# QV_CAMPAIGN_LIMIT (default 4 x QV_CAMPAIGN_SECONDS) ends a run as hung; QV_CAMPAIGN_KEEP names a folder that
+# receives every run's log and summary (numbered as the cases). Run from the project's root.
 set -euo pipefail
 usage() { echo "usage: tools/damage-campaign.sh <sanitized game executable> [<cases file>] [<report file>]"; }
 case "${1:-}" in --help | -h) usage; exit 0 ;; esac
@@ -41,8 +45,20 @@ report=${3:-damage-campaign.txt}
 jobs=${QV_CAMPAIGN_JOBS:-2}
 seconds=${QV_CAMPAIGN_SECONDS:-90}
 limit=${QV_CAMPAIGN_LIMIT:-$((seconds * 4))}
+flight=${QV_CAMPAIGN_FLIGHT:-}
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# As root, the game (and the check that a file is unreadable) runs without the capabilities that
+# read any file whatever its mode.
+unprivileged=()
+if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
+  unprivileged=(setpriv --inh-caps=-dac_override,-dac_read_search --bounding-set=-dac_override,-dac_read_search)
+fi
+keep=${QV_CAMPAIGN_KEEP:-}
+if [ -n "$keep" ] && [ -z "${QV_CAMPAIGN_ONE:-}" ]; then
+  trap 'rm -rf "$keep" && mv "$work" "$keep"' EXIT
+else
+  trap 'rm -rf "$work"' EXIT
+fi
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tools/lsan-system.supp}
@@ -65,7 +81,7 @@ play() {
       '!folder') rm -f "$dir/$file" && mkdir "$dir/$file" ;;
       '!unreadable')
         chmod 000 "$dir/$file"
-        if cat "$dir/$file" >/dev/null 2>&1; then
+        if "${unprivileged[@]}" cat "$dir/$file" >/dev/null 2>&1; then
           echo "not applied" >"$dir/rc"
           return
         fi
@@ -79,10 +95,29 @@ play() {
         ;;
     esac
   fi
-  local rc=0
-  (cd "$dir/bin" && timeout -s KILL "$limit" "$game" --into-world --seconds "$seconds" >"$dir/summary.txt" \
-    2>"$dir/log.txt") || rc=$?
+  local rc=0 pid waited=0 flew="" ended=""
+  (cd "$dir/bin" && exec "${unprivileged[@]}" "$game" --into-world --seconds "$seconds" >"$dir/summary.txt" \
+    2>"$dir/log.txt") &
+  pid=$!
+  while kill -0 "$pid" 2>/dev/null; do
+    if [ "$waited" -ge "$limit" ]; then
+      kill -KILL "$pid"
+      break
+    fi
+    if [ -n "$flight" ] && [ -z "$ended" ]; then
+      if [ -z "$flew" ] && grep -qs "^quorvanta: flying from frame" "$dir/log.txt"; then flew=$waited; fi
+      # One quit signal: the game ends as its window closed (a second would end it at once).
+      if [ -n "$flew" ] && [ $((waited - flew)) -ge "$flight" ]; then
+        kill -TERM "$pid"
+        ended=yes
+      fi
+    fi
+    sleep 1
+    waited=$((waited + 1))
+  done
+  wait "$pid" || rc=$?
   echo "$rc" >"$dir/rc"
+  rm -rf "$dir/Assets" "$dir/Graphics"
 }
 
 # The class of the run in folder $1 for damaged file $2 (case description $3), and the first new
@@ -140,6 +175,7 @@ declare -A totals=()
   echo "# damage-campaign: $count cases; game $(basename "$game"), $seconds s a run"
   echo "# undamaged: $(cat "$work/base/summary.txt")"
   n=0
+  flown=0
   while IFS= read -r line; do
     n=$((n + 1))
     file=$(printf '%s' "$line" | cut -f1)
@@ -150,6 +186,11 @@ declare -A totals=()
     said=""
     [ "$result" = "$class" ] || said=${result#*	}
     printf '%-11s %s (%s)\n' "$class" "$what" "$file"
+    if grep -qs "^quorvanta: flying from frame" "$work/$n/log.txt"; then
+      flown=$((flown + 1))
+    elif [ "$class" != not-applied ]; then
+      echo "            did not reach flight"
+    fi
     [ -z "$said" ] || printf '            %s\n' "$said"
     [ ! -s "$work/$n/summary.txt" ] || sed 's/^/            /' "$work/$n/summary.txt"
     if [ "$class" = crashed ]; then
@@ -159,5 +200,5 @@ declare -A totals=()
   done < <(grep -v '^#' "$cases" | grep -v '^$')
   printf '# totals:'
   for class in named stopped legal told-legal silent unflown crashed hung not-applied; do printf ' %s %s' "$class" "${totals[$class]:-0}"; done
-  printf '\n'
+  printf '\n# reached flight: %s of %s\n' "$flown" "$count"
 } | tee "$report"

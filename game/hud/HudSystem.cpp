@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "core/Logger.h"
+#include "core/NeededData.h"
 #include "core/NumberRule.h"
 #include "core/MessageSystem.h"
 #include "engine/Factory.h"
@@ -117,9 +118,10 @@ namespace {
 // The next word of a HUD file as a coordinate of `entry`, under the number rule: one that is no
 // finite number or lies beyond the world's bounds is held (told on one line naming the file and
 // the entry); false when the word is missing or no number at all.
+// False when the file ends first or the word read (left in `word`) is no number.
 bool ReadCoordinate(std::istream& in, const std::string& path, const std::string& entry, const char* field,
-                    float& value) {
-    std::string word;
+                    float& value, std::string& word) {
+    word.clear();
     double read = 0.0;
     if (!(in >> word) || !SD::ParseNumberText(word, read)) return false;
     const SD::NumberPlace place{path, "entry [" + entry + "]", field};
@@ -132,6 +134,12 @@ bool ReadCoordinate(std::istream& in, const std::string& path, const std::string
 // An entry is used only once every token of it has been read; a blueprint that does not
 // exist is reported and its entry passed over, so one bad line costs only itself.
 SD::GameObject* HudSystem::ReadHudFile(const std::string& path) {
+    // Missing, a folder or not to be read: said apart from a file that reads as empty.
+    const std::string why = SD::WhyUnreadable(path);
+    if (!why.empty()) {
+        SD_WARNING(Debug::kLogData, "HUD file [%s] %s.", path.c_str(), why.c_str());
+        return nullptr;
+    }
     std::ifstream in(path);
     if (!in) return nullptr;
     std::string token;
@@ -160,13 +168,21 @@ SD::GameObject* HudSystem::ReadHudFile(const std::string& path) {
             layer = next;
             continue;
         }
-        float x = 0.0f, y = 0.0f, z = 0.0f;
-        if (!ReadCoordinate(in, path, token, "x", x) || !ReadCoordinate(in, path, token, "y", y) ||
-            !ReadCoordinate(in, path, token, "z", z)) {
-            SD_WARNING(Debug::kLogData, "HUD file [%s]: entry [%s] is cut short; the entries before it are kept.",
-                       path.c_str(), token.c_str());
+        float at[3] = {};
+        const char* const fields[3] = {"x", "y", "z"};
+        for (int i = 0; i < 3; ++i) {
+            std::string word;
+            if (ReadCoordinate(in, path, token, fields[i], at[i], word)) continue;
+            if (word.empty())
+                SD_WARNING(Debug::kLogData, "HUD file [%s]: entry [%s] is cut short; the entries before it are kept.",
+                           path.c_str(), token.c_str());
+            else
+                SD_WARNING(Debug::kLogData,
+                           "HUD file [%s]: entry [%s]: \"%s\" %s is not a number; the entries before it are kept.",
+                           path.c_str(), token.c_str(), fields[i], word.c_str());
             return root;
         }
+        const float x = at[0], y = at[1], z = at[2];
         SD::GameObject* object = Create(token);
         if (!object) {
             SD_WARNING(Debug::kLogData, "HUD file [%s]: unknown blueprint [%s] passed over.", path.c_str(),

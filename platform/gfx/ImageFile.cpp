@@ -2,8 +2,11 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <system_error>
 
 #include "platform/gfx/Device.h"
 
@@ -91,9 +94,16 @@ bool DecodeImage(const uint8_t* data, size_t size, Image& out, std::string& erro
 }
 
 bool ReadImageFile(const std::string& path, Image& out, std::string& error) {
+    // A folder opens as a file here and reads as one of no sensible size.
+    std::error_code folder;
+    if (std::filesystem::is_directory(path, folder)) {
+        error = path + " is a folder, not a file";
+        return false;
+    }
+    errno = 0;
     std::ifstream file(path, std::ios::binary | std::ios::ate);
     if (!file) {
-        error = "cannot open " + path;
+        error = "cannot open " + path + (errno ? std::string(": ") + std::strerror(errno) : std::string());
         return false;
     }
     const std::streamoff size = file.tellg();

@@ -44,6 +44,7 @@ GhostEngine_::~GhostEngine_() {
 }
 
 void GhostEngine_::ReadConfig(ConfigFile& config) {
+    settings_.source = config.GetFullPath() + " [" + config.GetSection() + "]";
     settings_.basePath = ReadKey(config, "BasePath");
     settings_.banks = ReadKey(config, "Banks");
     // An absent list would be read as one bank of the placeholder's name, which no file has.

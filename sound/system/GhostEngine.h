@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -88,6 +89,9 @@ public:
     // Null for a handle that is not valid.
     const SoundObject* FindSoundObject(SoundObjectHandle handle) const;
 
+    // True the first time `event` is given: an event that plays nothing is told once a name.
+    bool FirstUnplayedEvent(const std::string& event) { return unplayedEvents_.insert(event).second; }
+
     // For the run's summary: the sounds played and what failed at start-up.
     std::string Summary() const;
 
@@ -103,6 +107,7 @@ private:
     std::vector<IGhostSubsystem*> subsystems_;
     Manager::Settings settings_;
     SX::SxUniqueID distanceParameter_ = 0;
+    std::set<std::string> unplayedEvents_;
     struct Slot {
         std::unique_ptr<SoundObject> object;
         uint32_t generation = 0;

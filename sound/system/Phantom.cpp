@@ -1,5 +1,7 @@
 #include "sound/system/Phantom.h"
 
+#include "core/Logger.h"
+#include "engine/DataFileScope.h"
 #include "engine/GameObject.h"
 #include "engine/IStream.h"
 #include "sound/engine/SxSoundEngine.h"
@@ -53,8 +55,14 @@ void Phantom::VInitialize(bool) {
 
 SX::SxPlayingID Phantom::Post() {
     GhostEngine_& ghost = GhostEngine_::GetInstance();
-    if (Manager* manager = ghost.GetManager()) return manager->PostEvent(eventName_.c_str(), SoundID());
-    return SX::SoundEngine::PostEvent(eventName_.c_str(), SoundID());
+    Manager* manager = ghost.GetManager();
+    if (!manager) return SX::SoundEngine::PostEvent(eventName_.c_str(), SoundID());
+    const SX::SxPlayingID id = manager->PostEvent(eventName_.c_str(), SoundID());
+    // With the sound running, an event that plays nothing is one no loaded bank holds.
+    if (id == 0 && manager->Started() && ghost.FirstUnplayedEvent(eventName_))
+        SD_WARNING(Debug::kLogData, "Phantom of %s: \"Event Name\" %s is in no loaded bank; nothing is played",
+                   DescribeOwner(*this).c_str(), eventName_.c_str());
+    return id;
 }
 
 void Phantom::Play() {

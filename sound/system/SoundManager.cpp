@@ -39,6 +39,16 @@ SX::SXRESULT StartMusicEngine() {
 
 SX::SxGameObjectID ObjectOrDefault(SX::SxGameObjectID object) { return object ? object : kDefaultSoundObject; }
 
+// The engine takes a file it cannot open for a missing one, or tells no reason; a file there
+// that cannot be read is told with its own (a folder, no permission).
+std::string FileResultWords(SX::SXRESULT result, const std::string& path) {
+    if (result != SX::SX_Success) {
+        const std::string why = SD::WhyUnreadable(path);
+        if (!why.empty() && why != "is missing") return "it " + why;
+    }
+    return ResultWords(result);
+}
+
 std::wstring Widen(const std::string& text) {
     const std::string cut = text.substr(0, 255);
     return std::wstring(cut.begin(), cut.end());
@@ -167,7 +177,7 @@ void Manager::Init() {
         if (result == SX::SX_Success || result == SX::SX_LanguageNotLoaded)
             packages_.push_back(id);
         else
-            Fail("package \"" + package + "\" did not load: " + ResultWords(result));
+            Fail("package \"" + package + "\" did not load: " + FileResultWords(result, settings_.basePath + package));
     }
     LoadBank(kInitBank);
     for (const std::string& bank : SplitNames(settings_.banks)) LoadBank(bank);
@@ -226,9 +236,12 @@ void Manager::LoadBank(const std::string& name) {
     SX::SxBankID id = 0;
     lastBankResult_ = SX::SoundEngine::LoadBank(Widen(name).c_str(), kDefaultPool, id);
     if (lastBankResult_ != SX::SX_Success) {
-        Fail("bank \"" + name + "\" did not load: " + ResultWords(lastBankResult_));
+        const std::string why = FileResultWords(lastBankResult_, settings_.basePath + name);
+        Fail("bank \"" + name + "\" did not load: " + why);
         // The banks the configuration names hold every sound of the game.
-        SD::NoteNeededDataUnread("sound bank \"" + settings_.basePath + name + "\": " + ResultWords(lastBankResult_));
+        SD::NoteNeededDataUnread(
+            "sound bank \"" + settings_.basePath + name + "\": " + why +
+            (settings_.source.empty() ? std::string() : " (" + settings_.source + " BasePath, Banks)"));
         return;
     }
     banks_[name] = id;

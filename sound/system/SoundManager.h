@@ -38,6 +38,8 @@ public:
         // Bank file reads: bytes per millisecond (their deadlines) and priority (0 to 100).
         float bankReadThroughput = SX::CSxBankMgr::kDefaultBankThroughput;
         int bankReadPriority = SX::CSxBankMgr::kDefaultBankPriority;
+        // Where these were read ("<file> [GhostEngine]"), named beside a bank that did not load.
+        std::string source{};
     };
 
     explicit Manager(Settings settings);

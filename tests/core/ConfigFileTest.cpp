@@ -102,7 +102,7 @@ TEST_F(ConfigFileTest, JunkTextKeepsTheKeysDefaultAndSaysSo) {
     const SD::NumberRange rate = SD::NumberRange::Between(0, 1000, SD::OutOfRange::kRefuse);
     enum Kind { kInt, kFloat, kBool, kChoice };
     struct Case {
-        const char* line;
+        std::string line;
         Kind kind;
         const char* used;  // the value read, as text
         const char* said;  // after "<file>: [S] "
@@ -118,12 +118,15 @@ TEST_F(ConfigFileTest, JunkTextKeepsTheKeysDefaultAndSaysSo) {
         {"Flag=yes", kBool, "true", "Flag=yes is not true or false; true is used"},
         {"Flag=1", kBool, "true", "Flag=1 is not true or false; true is used"},
         {"Fullscreen=maybe", kChoice, "false", "Fullscreen=maybe is not true, fake or false; false is used"},
+        // Stray bytes shown as written, each as \xNN.
+        {std::string("Width=12") + '\0' + "34", kInt, "10000", "Width=12\\x0034 is not a whole number; 10000 is used"},
+        {"Flag=\xff\xfe", kBool, "true", "Flag=\\xff\\xfe is not true or false; true is used"},
     };
     for (const Case& c : cases) {
-        tree.Write("Assets/Config/config.ini", std::string("[S]\n") + c.line + "\n");
+        tree.Write("Assets/Config/config.ini", "[S]\n" + c.line + "\n");
         SD::ConfigFile fresh;
         fresh.SetSection("S");
-        const std::string key = std::string(c.line).substr(0, std::string(c.line).find('='));
+        const std::string key = c.line.substr(0, c.line.find('='));
         qvtest::CapturedLog log;
         for (int twice = 0; twice < 2; ++twice) {
             std::string read;

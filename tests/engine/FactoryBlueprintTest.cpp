@@ -11,6 +11,7 @@
 
 #include "EngineTestSupport.h"
 #include "core/ConfigFile.h"
+#include "core/NeededData.h"
 #include "core/Logger.h"
 #include "engine/BlueprintFileSupport.h"
 #include "engine/ObjectCreated.h"
@@ -108,9 +109,8 @@ protected:
 
 TEST_F(BlueprintTest, BadFilesInTheManifestAreReportedAndTheRestLoads) {
     const std::string log = Log();
-    EXPECT_NE(
-        log.find("Failed to add a malformed blueprint file to the Factory.  [../Assets/Objects/missing.xml] was bad."),
-        std::string::npos)
+    EXPECT_NE(log.find("Blueprint file [../Assets/Objects/missing.xml] is missing; its blueprints are not loaded."),
+              std::string::npos)
         << log;
     EXPECT_NE(log.find("[../Assets/Objects/broken.xml] was bad."), std::string::npos) << log;
     EXPECT_NE(log.find("Failed to find any GameObjectBlueprints in [../Assets/Objects/empty.xml]."), std::string::npos)
@@ -558,6 +558,32 @@ TEST(FactoryStartUp, ConfigurationChoosesFormatsAndTheManifestLoadsAtInitialize)
     factory.Shutdown();
     EXPECT_EQ(factory.GetBlueprint("Thing"), nullptr);
     EXPECT_EQ(factory.GetPool().GetLiveCount(), 0u);
+}
+
+// A format that is neither is told naming the file, key and text, and reads as text; a manifest
+// that cannot be read is noted with the setting that named it.
+TEST(FactoryStartUp, DamagedSettingsAreToldWithTheFileAndKey) {
+    qvtest::TempTree tree;
+    tree.Write("Assets/Config/config.ini",
+               "[Factory]\nObjectInFormat=json\nObjectOutFormat=XML\nObjectManifest=../Assets/Objects/none.man\n");
+    SD::ForgetNeededDataUnread();
+    Debug::GlobalLogger logger;
+    SD::Factory_ factory(4);
+    qvtest::StderrCapture capture;
+    SD::ConfigFile config("../Assets/Config/config.ini");
+    config.SetSection("Factory");
+    factory.ReadConfig(config);
+    factory.Initialize();
+    const std::string log = capture.Text();
+    EXPECT_NE(log.find("../Assets/Config/config.ini: [Factory] ObjectInFormat=json is not txt or xml; txt is used"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("ObjectOutFormat"), std::string::npos) << log;
+    ASSERT_EQ(SD::NeededDataUnread().size(), 1u);
+    EXPECT_EQ(SD::NeededDataUnread()[0],
+              "../Assets/Objects/none.man is missing (../Assets/Config/config.ini [Factory] ObjectManifest)");
+    factory.Shutdown();
+    SD::ForgetNeededDataUnread();
 }
 
 }  // namespace

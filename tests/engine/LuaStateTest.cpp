@@ -7,6 +7,7 @@
 
 #include "LuaTestSupport.h"
 #include "core/ConfigFile.h"
+#include "core/Logger.h"
 #include "engine/LuaComponentManager.h"
 #include "engine/ScriptHost.h"
 #include "support/TempTree.h"
@@ -332,6 +333,24 @@ TEST(LuaConfigTest, ScriptsRunFromTheConfiguredFolder) {
     host.ReadConfig(config);
     ASSERT_TRUE(host.executeFile("where.lua"));
     EXPECT_EQ(where(), "configured");
+}
+
+// A folder that is not there (or a file in its place) is told as the configuration is read,
+// naming the file, key and path; an existing folder is not.
+TEST(LuaConfigTest, AScriptFolderThatIsNotThereIsTold) {
+    qvtest::TempTree tree;
+    tree.Write("Assets/NotAFolder", "");
+    tree.Write("Assets/Scripts/where.lua", "where = 'configured'");
+    SD::LuaState host(luaL_newstate());
+    for (const char* folder : {"../Assets/NoScripts", "../Assets/NotAFolder", "../Assets/Scripts"}) {
+        Debug::GlobalLogger logger;
+        tree.Write("Assets/Config/config.ini", std::string("[Global]\nLuaFilePath=") + folder + "\n");
+        SD::ConfigFile config;
+        host.ReadConfig(config);
+        const std::string told = std::string("../Assets/Config/config.ini: [Global] LuaFilePath=") + folder +
+                                 " is no folder; scripts are looked for there and not found";
+        EXPECT_EQ(logger.Buffer(), std::string(folder) == "../Assets/Scripts" ? std::string() : told);
+    }
 }
 
 // The game's configuration and scripts write paths with backslashes.

@@ -58,14 +58,22 @@ TEST_F(HudFiles, MalformedEntriesAreReportedAndTheRestIsLoaded) {
         const char* what;
         const char* contents;
         std::vector<std::string> children;
+        const char* told;  // the line's words after the file's name
     };
     const Case cases[] = {
-        {"unknown widget", "T/R\nT/A 0 0 0\nNoSuchWidget 1 1 1\nT/B 0 0 0\n", {"T/A", "T/B"}},
-        {"cut short", "T/R\nT/A 0 0 0\nT/B 1 2", {"T/A"}},
-        {"number missing before the next entry", "T/R\nT/A 0 0 x\nT/B 0 0 0\n", {}},
-        {"no numbers at all", "T/R\nT/A", {}},
-        {"a place beyond the world", "T/R\nT/A 1e20 0 0\nT/B 0 0 0\n", {"T/A", "T/B"}},
-        {"a place that is no number", "T/R\nT/A 0 nan 0\nT/B 0 0 0\n", {"T/A", "T/B"}},
+        {"unknown widget", "T/R\nT/A 0 0 0\nNoSuchWidget 1 1 1\nT/B 0 0 0\n", {"T/A", "T/B"}, ""},
+        {"cut short", "T/R\nT/A 0 0 0\nT/B 1 2", {"T/A"}, "]: entry [T/B] is cut short"},
+        {"number missing before the next entry",
+         "T/R\nT/A 0 0 x\nT/B 0 0 0\n",
+         {},
+         "]: entry [T/A]: \"z\" x is not a number; the entries before it are kept."},
+        {"no numbers at all", "T/R\nT/A", {}, "]: entry [T/A] is cut short"},
+        {"a place beyond the world", "T/R\nT/A 1e20 0 0\nT/B 0 0 0\n", {"T/A", "T/B"}, ""},
+        {"a place that is no number", "T/R\nT/A 0 nan 0\nT/B 0 0 0\n", {"T/A", "T/B"}, ""},
+        {"a place of text",
+         "T/R\nT/A left 0 0\nT/B 0 0 0\n",
+         {},
+         "]: entry [T/A]: \"x\" left is not a number; the entries before it are kept."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -76,6 +84,7 @@ TEST_F(HudFiles, MalformedEntriesAreReportedAndTheRestIsLoaded) {
         for (SD::GameObject* child : Children(root)) names.push_back(child->GetBlueprintName());
         EXPECT_EQ(names, c.children);
         EXPECT_NE(errors.Text().find("Case.hud"), std::string::npos) << "logged";
+        EXPECT_NE(errors.Text().find(c.told), std::string::npos) << errors.Text();
         factory.DestroyGameObject(root);
     }
 }
@@ -89,7 +98,16 @@ TEST_F(HudFiles, AnUnbuildableTreeYieldsNothingAndLeavesNothing) {
         EXPECT_EQ(Read(contents), nullptr);
         EXPECT_EQ(Alive(), before);
     }
+    // A file that is not there, or a folder in its place, is told with why.
+    qvtest::StderrCapture errors;
     EXPECT_EQ(hud.CreateHud("NotThere"), nullptr);
+    std::filesystem::create_directories(tree.Path("Assets/HudFiles/Folder.hud"));
+    EXPECT_EQ(hud.CreateHud("Folder"), nullptr);
+    EXPECT_NE(errors.Text().find("HUD file [../Assets/HudFiles/NotThere.hud] is missing."), std::string::npos)
+        << errors.Text();
+    EXPECT_NE(errors.Text().find("HUD file [../Assets/HudFiles/Folder.hud] is a folder, not a file."),
+              std::string::npos)
+        << errors.Text();
 }
 
 struct ResolutionSink {

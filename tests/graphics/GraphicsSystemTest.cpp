@@ -103,12 +103,19 @@ TEST(GraphicsSettings, ReflectionQualityTexts) {
         const char* text;
         int quality;
     };
-    for (const Case& c :
-         {Case{"high", 3}, Case{"medium", 2}, Case{"low", 1}, Case{"no", 0}, Case{"ultra", 3}, Case{"High", 3}}) {
+    for (const Case& c : {Case{"high", 3}, Case{"medium", 2}, Case{"low", 1}, Case{"no", 0}, Case{"ultra", 3},
+                          Case{"High", 3}, Case{" Medium", 2}}) {
         GraphicsFixture f(std::string("reflection_quality=") + c.text + "\n", 1280, 800, false);
         EXPECT_EQ(GraphicsInspector(*f.graphics).WaterQuality(), c.quality) << c.text;
+        const std::string log = f.logger.Buffer();
         if (c.text == std::string("ultra")) {
-            EXPECT_NE(std::string(f.logger.Buffer()).find("\"ultra\""), std::string::npos);
+            // Told naming the file, the key, the text as written and what is used.
+            EXPECT_NE(log.find("config.ini: [Graphics] reflection_quality=ultra is not no, low, medium or high; "
+                               "high is used"),
+                      std::string::npos)
+                << log;
+        } else {
+            EXPECT_EQ(log.find("reflection_quality"), std::string::npos) << log;
         }
     }
 }

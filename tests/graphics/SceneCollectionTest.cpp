@@ -20,7 +20,9 @@
 #include "platform/gfx/ViewMath.h"
 #include "runtime/Input.h"
 #include "runtime/InputCodes.h"
+#include "support/CapturedLog.h"
 #include "support/HeldKeys.h"
+#include "support/TempTree.h"
 #include "tests/support/RuntimeSystemProbes.h"
 #include "tests/graphics/GraphicsProbes.h"
 
@@ -34,11 +36,20 @@ using Aperture::Resource::Mesh;
 
 using gfxtest::SceneFixture;
 
+// A name that is no model takes the sphere, told once for that name with the field and both names.
 TEST(SceneRegistration, GeometryTakesItsModelOrTheSphere) {
     SceneFixture f;
     f.graphics->CreateBuiltInModels();
+    qvtest::StderrCapture err;
     Geometry* rock = f.Place("rock", {0, 0, 10});
     Geometry* lost = f.Place("no_such_model", {0, 0, 10});
+    f.Place("no_such_model", {0, 0, 12})->VUnregister();
+    const std::string log = err.Text();
+    EXPECT_EQ(
+        qvtest::Occurrences(log, "Geometry of an object: \"Model Name\" no_such_model names no model; sphere is used"),
+        1u)
+        << log;
+    EXPECT_EQ(log.find("rock"), std::string::npos) << log;
     EXPECT_EQ(rock->GetModel(), f.graphics->FindModel("rock"));
     EXPECT_EQ(lost->GetModel(), f.graphics->FindModel("sphere"));
     EXPECT_EQ(lost->GetModelName(), "sphere");

@@ -143,7 +143,11 @@ TEST_F(ComponentsTest, AColliderOfAnUnknownShapeIsLoggedAndNotRegistered) {
     SD::GameObject* blob = Spawn("Blob", "Blob", {});
     SD::GameObject* solid = Spawn("Solid", "Solid", {});
     const std::string log = err.Text();
-    EXPECT_NE(log.find("unknown shape type \"Blob\""), std::string::npos) << log;
+    // Named with its object, blueprint, file and field, the text as written and what is used.
+    EXPECT_NE(log.find("Collider of an object (blueprint [Blob]) in [../Assets/Objects/physics0.xml]: \"Shape "
+                       "Type\" is an unknown shape type \"Blob\"; none is used: it has no shape"),
+              std::string::npos)
+        << log;
     EXPECT_NE(log.find("Collider of object Blob has no shape; it takes no part in collisions"), std::string::npos);
     EXPECT_EQ(ColliderOf(blob)->GetShape(), nullptr);
     EXPECT_EQ(PhysicsProbe::StaticColliders(Physics()), std::vector<Collider*>{ColliderOf(solid)});

@@ -74,8 +74,13 @@ protected:
 
 TEST_F(MeshFileTest, AMissingDataFileIsBuiltFromTheModelSavedAndReadNextRun) {
     Model("Hill", Chunk(0x1234, "other") + ModelMesh(kSquareIndices, kSquare));
+    qvtest::StderrCapture err;
     auto built = LoadPhysicsMesh("Hill");
     ASSERT_EQ(built->triangles.size(), 2u);
+    EXPECT_NE(err.Text().find("Physics mesh file ../Assets/PhysicsMeshData/Hill is missing: it is built from the "
+                              "model ../Assets/Models/fin/Hill and written"),
+              std::string::npos)
+        << err.Text();
     EXPECT_EQ(built->extents, SD::Vec3(10, 0, 10));
     for (const MeshVertex& v : built->vertices) EXPECT_EQ(v.normal, SD::Vec3(0, 1, 0));
     // The first triangle reaches into every quadrant but (x > 0, z < 0), the second into every
@@ -146,6 +151,18 @@ TEST_F(MeshFileTest, AFileWithoutAMeshChunkIsRebuiltAndKeptAsideAndOneAfterAFore
     MeshData one = BuildMeshData({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}, {{{0, 2, 1}}});
     Data("Tri", Chunk(0x77777777, "skip me") + DataFile(one));
     EXPECT_EQ(LoadPhysicsMesh("Tri")->triangles.size(), 1u);
+}
+
+// A file that does not open for a reason other than its absence (here a link to itself) is not
+// written over: the mesh is built from the model, and the line says why the file was not read.
+TEST_F(MeshFileTest, ADataFileThatDoesNotOpenIsBuiltButNotWrittenOver) {
+    Model("Loop", ModelMesh(kSquareIndices, kSquare));
+    std::filesystem::create_symlink("Loop", tree.Path("Assets/PhysicsMeshData/Loop"));
+    qvtest::StderrCapture err;
+    EXPECT_EQ(LoadPhysicsMesh("Loop")->triangles.size(), 2u);
+    EXPECT_NE(err.Text().find("Physics mesh file ../Assets/PhysicsMeshData/Loop cannot be opened ("), std::string::npos)
+        << err.Text();
+    EXPECT_TRUE(std::filesystem::is_symlink(tree.Path("Assets/PhysicsMeshData/Loop")));
 }
 
 TEST_F(MeshFileTest, MalformedDataFilesAreLoggedAndGiveNoContact) {

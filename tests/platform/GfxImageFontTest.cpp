@@ -2,6 +2,7 @@
 #include <png.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "GfxTestSupport.h"
@@ -118,6 +119,12 @@ TEST(GfxImage, FilesBecomeTexturesWithTheirPixels) {
     t->Release();
     EXPECT_EQ(CreateTextureFromFile(f.device.get(), tree.Path("missing.png"), 0, Pool::kDefault, &t, &error),
               kNotFound);
+    EXPECT_EQ(error, "cannot open " + tree.Path("missing.png") + ": No such file or directory");
+    // A folder in a texture's place is told as one, not by the size it seems to have.
+    std::filesystem::create_directory(tree.Path("folder.png"));
+    EXPECT_EQ(CreateTextureFromFile(f.device.get(), tree.Path("folder.png"), 0, Pool::kDefault, &t, &error),
+              kInvalidCall);
+    EXPECT_EQ(error, tree.Path("folder.png") + " is a folder, not a file");
     EXPECT_EQ(CreateTextureFromFile(f.device.get(), tree.Path("bad.png"), 0, Pool::kDefault, &t, &error), kInvalidCall);
     EXPECT_NE(error.find("not a PNG or raw image"), std::string::npos);
 }

@@ -10,6 +10,7 @@
 #include "GameStateTestSupport.h"
 #include "core/ConfigFile.h"
 #include "core/EngineCore.h"
+#include "core/Logger.h"
 #include "core/Message.h"
 #include "core/MessageIds.h"
 #include "core/MessageSystem.h"
@@ -148,16 +149,19 @@ TEST_F(GameStateManagerTest, NamesAreTheirPartAfterTheLastColon) {
     EXPECT_EQ(manager.FindLevel("plain"), nullptr);
 }
 
+// A name that is no state keeps the state pending, told naming the file, key, name and state kept.
 TEST_F(GameStateManagerTest, StartingLevelFromTheConfiguration) {
     struct Case {
         const char* ini;
         const char* pending;
+        const char* told;
     } cases[] = {
-        {"[GameStateManager]\nStartingLevel=B\n", "B"},
-        {"[GameStateManager]\nStartingLevel=\n", "A"},
-        {"[Other]\nStartingLevel=B\n", "A"},
-        {"[GameStateManager]\nStartingLevel=Nowhere\n", "A"},
-        {"[GameStateManager]\nStartingLevel=Quit\n", nullptr},
+        {"[GameStateManager]\nStartingLevel=B\n", "B", ""},
+        {"[GameStateManager]\nStartingLevel=\n", "A", ""},
+        {"[Other]\nStartingLevel=B\n", "A", ""},
+        {"[GameStateManager]\nStartingLevel=Nowhere\n", "A",
+         "../Assets/Config/config.ini: [GameStateManager] StartingLevel=Nowhere names no game state; A is used"},
+        {"[GameStateManager]\nStartingLevel=Quit\n", nullptr, ""},
     };
     Add("A");
     Add("B");
@@ -165,10 +169,12 @@ TEST_F(GameStateManagerTest, StartingLevelFromTheConfiguration) {
     for (const Case& c : cases) {
         manager.ChangeLevelTo("A");
         tree.Write("Assets/Config/config.ini", c.ini);
+        Debug::GlobalLogger logger;
         SD::ConfigFile config;
         config.SetSection("GameStateManager");
         manager.ReadConfig(config);
         EXPECT_EQ(manager.GetPendingLevel(), c.pending ? manager.FindLevel(c.pending) : nullptr) << c.ini;
+        EXPECT_EQ(std::string(logger.Buffer()), c.told) << c.ini;
     }
 }
 

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/ConfigFile.h"
+#include "core/NeededData.h"
 #include "core/Vector.h"
 #include "sound/system/GhostEngine.h"
 #include "support/CapturedLog.h"
@@ -71,6 +73,33 @@ TEST_F(GhostEngineRun, TheSummarySaysWhatFailedAtStartUp) {
               "sounds played 0, sound failures 1 (bank \"Gone.bnk\" did not load: the file is missing)");
 }
 
+// A bank the settings name that does not load is noted with the settings that name it.
+TEST_F(GhostEngineRun, AnUnloadedBankIsNotedWithTheSettingsThatNameIt) {
+    SD::ForgetNeededDataUnread();
+    SD::Manager::Settings settings{tree.Path("Audio/"), "Gone.bnk", ""};
+    settings.source = "config.ini [GhostEngine]";
+    SD::GhostEngine_ ghost;
+    ghost.SetSettings(settings);
+    ghost.Initialize();
+    ghost.Shutdown();
+    ASSERT_EQ(SD::NeededDataUnread().size(), 1u);
+    EXPECT_EQ(SD::NeededDataUnread()[0],
+              "sound bank \"" + tree.Path("Audio/") +
+                  "Gone.bnk\": the file is missing (config.ini [GhostEngine] BasePath, Banks)");
+    SD::ForgetNeededDataUnread();
+}
+
+// A folder where a bank should be is told as a folder, not as a missing file.
+TEST_F(GhostEngineRun, ABankThatIsAFolderIsToldAsOne) {
+    std::filesystem::create_directories(tree.Path("Audio/Folder.bnk"));
+    SD::GhostEngine_ ghost;
+    ghost.SetSettings(SD::Manager::Settings{tree.Path("Audio/"), "Folder.bnk", ""});
+    ghost.Initialize();
+    ghost.Shutdown();
+    EXPECT_EQ(ghost.Summary(),
+              "sounds played 0, sound failures 1 (bank \"Folder.bnk\" did not load: it is a folder, not a file)");
+}
+
 TEST_F(GhostEngineRun, AnEventThatCannotBePreparedIsNamedAmongTheFailures) {
     SD::GhostEngine_ ghost;
     ghost.SetSettings(SD::Manager::Settings{tree.Path("Audio/"), "Game.bnk", "", true, "Play_Tone Play_Nothing"});
@@ -91,6 +120,7 @@ TEST(GhostEngine, ReadsItsSectionAndUsesTheMarkForAbsentKeys) {
     ghost.ReadConfig(config);
     EXPECT_STREQ(ghost.GetName(), "GhostEngine");
     EXPECT_EQ(ghost.GetSettings().basePath, "../Assets/Sound/");
+    EXPECT_EQ(ghost.GetSettings().source, tree.Path("Assets/Config/config.ini") + " [GhostEngine]");
     EXPECT_EQ(ghost.GetSettings().banks, "") << "no bank of a placeholder's name";
     EXPECT_EQ(qvtest::Occurrences(log.Text(), "config.ini: [GhostEngine] names no Banks: only Init.bnk is loaded"), 1u)
         << log.Text();

@@ -2,9 +2,12 @@
 // measured on the output device, and destroying the phantom stops it.
 #include <gtest/gtest.h>
 
+#include "core/Logger.h"
 #include "engine/GameObject.h"
 #include "sound/system/GhostEngine.h"
 #include "sound/system/Phantom.h"
+#include "support/CapturedLog.h"
+#include "support/TempTree.h"
 #include "tests/platform/AudioDeviceControl.h"
 #include "tests/sound/system/SoundSystemFixture.h"
 
@@ -109,6 +112,26 @@ TEST_F(PhantomRun, DestroyingAPhantomLeavesAnotherObjectOfTheSameNameSounding) {
     left.erase(left.begin(), left.begin() + long(before + 2 * 1024));
     EXPECT_NEAR(Listen(left).peak, kToneAmplitude * std::sqrt(0.5), 0.02);
     RunFrames(20);  // to the tone's end: the banks unload at shutdown once no voice plays from them
+}
+
+// An event no loaded bank holds plays nothing, told once for its name with the field and name.
+TEST_F(PhantomRun, AnEventNoBankHoldsIsToldOnce) {
+    Debug::GlobalLogger logger;
+    qvtest::StderrCapture err;
+    SD::Phantom first, second;
+    for (SD::Phantom* phantom : {&first, &second}) {
+        phantom->SetOwner(&object);
+        phantom->SetEventName("Play_Nothing");
+        phantom->SetBegin(true);
+        phantom->VInitialize(false);
+    }
+    const std::string log = err.Text();
+    EXPECT_EQ(qvtest::Occurrences(log,
+                                  "Phantom of an object: \"Event Name\" Play_Nothing is in no loaded bank; "
+                                  "nothing is played"),
+              1u)
+        << log;
+    EXPECT_EQ(ghost.GetManager()->SoundsPlayed(), 0u);
 }
 
 TEST_F(PhantomRun, AnEmptyEventNamePostsNothing) {
