@@ -80,7 +80,9 @@ public:
                 const float swinging = nose + (nose - lastNose_) * kLookAhead / std::max(waited, 1e-3f);
                 lastNose_ = nose;
                 if (swinging < wanted - kNoseSlack) choice.climb = 1;
-                if (swinging > wanted + kNoseSlack) choice.climb = -1;
+                // The view lifts over ground rising before the vehicle, lowering the horizon as a
+                // raised nose would: with a swarm above he never dives.
+                if (swinging > wanted + kNoseSlack && !(swarm.seen && swarm.y > vehicle_.y + kSlack)) choice.climb = -1;
                 break;
             }
         }
