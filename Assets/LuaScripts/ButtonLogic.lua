@@ -48,7 +48,7 @@ function PM_Resume(object, dt)
   DestroyNamed("PauseMenu")
 end
 
+-- The world stays paused, its vehicle dimmed, while the screen fades to black for the menu.
 function PM_GoToMenu(object, dt)
-  States():SetPlayState(0)
   States():ChangeLevelTo("MainMenu")
 end

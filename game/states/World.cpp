@@ -183,6 +183,13 @@ void World::OnPlayStateChanged(SD::IMessage* message) {
     }
 }
 
+void World::BeginExit() {
+    // Left from the pause, the world fades out still paused; its menu goes at once, so nothing on
+    // it is chosen during the fade.
+    DestroyNamed(kPauseMenuName);
+    fade_.FadeOut(2.0);
+}
+
 int World::TransitionOut(float) {
     AudioLogic_::GetInstance().SetRainTarget(0.0f);
     return fade_.Show() ? 1 : 0;

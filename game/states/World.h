@@ -35,7 +35,7 @@ public:
     // The slide show; 1 once it is done.
     int TransitionIn(float dt) override;
     void OnEntered() override;
-    void BeginExit() override { fade_.FadeOut(2.0); }
+    void BeginExit() override;
     int TransitionOut(float dt) override;
     void OnExited() override { ScreenFade::RemoveOverlay(); }
     void Update(float dt) override;

@@ -26,6 +26,7 @@
 #include "engine/SuperialDataMap.h"
 #include "engine/SuperialValue.h"
 #include "engine/Transform.h"
+#include "game/components/ObjectLooks.h"
 #include "game/components/Spawner.h"
 #include "game/editor/LevelEditor.h"
 #include "game/fireflies/Firefly.h"
@@ -683,6 +684,59 @@ TEST_F(FromTheMenu, IntoTheWorldPausedResumedFlownAndBack) {
             EXPECT_EQ(line.find(std::string("[World/") + name + "]"), std::string::npos) << line;
             EXPECT_EQ(line.find(std::string("[Hud/") + name + "]"), std::string::npos) << line;
         }
+}
+
+// "To menu" on the pause menu, chosen with a person's keys while the throttle is held: the pause
+// menu goes, and until the main menu comes, through the world's fade out, the world stays as the
+// pause left it: paused, the vehicle where it stopped and dimmed.
+TEST_F(FromTheMenu, ToMenuOnThePauseMenuLeavesTheWorldStillAndDimmedUntilTheMenuComes) {
+    SD::Vec3 pausedAt;
+    bool chosen = false;
+    int frames = 0;
+    std::set<std::string> faults;
+    const auto stillAndDimmed = [&] {
+        SD::GameObject* vehicle = SD::Factory_::GetGameObjectByName("Player");
+        if (!vehicle) return;
+        SD::Vec4 colour;
+        if (PlayState() != SD::GameStateManager_::kPause) faults.insert("the world ran again");
+        if ((vehicle->GetTransform().GetPos() - pausedAt).Length() > 1e-3f) faults.insert("the vehicle moved");
+        if (QV::looks::GeometryColor(vehicle, &colour) && colour.x != 0.5f) faults.insert("the vehicle lit up");
+    };
+    Play({
+        {"play pressed", Tap(SD::key_RETURN)},
+        {"world after the intro", In("World")},
+        {"the throttle held",
+         [this] {
+             player.keys = {SD::key_SPACE};
+             return true;
+         }},
+        {"a second of flight", Player::WaitGameSeconds(1.0)},
+        {"pause pressed", Tap(SD::key_ESCAPE)},
+        {"paused, the pause menu shown",
+         [&pausedAt] {
+             SD::GameObject* vehicle = SD::Factory_::GetGameObjectByName("Player");
+             if (vehicle) pausedAt = vehicle->GetTransform().GetPos();
+             return PlayState() == SD::GameStateManager_::kPause && FocusedWidget() == "Hud/Button_Resume";
+         }},
+        {"down to \"To menu\"", Tap(SD::key_DOWN)},
+        {"on \"To menu\"", [] { return FocusedWidget() == "Hud/Button_ToMenu"; }},
+        {"\"To menu\" chosen",
+         [&, tap = Tap(SD::key_RETURN)] {
+             chosen = chosen || player.keys.count(SD::key_RETURN) > 0;
+             if (chosen) stillAndDimmed();
+             return tap();
+         }},
+        {"the pause menu gone, the world still until the menu",
+         [&] {
+             ++frames;
+             if (Running() == "MainMenu") return true;
+             stillAndDimmed();
+             if (Exists("PauseMenu")) faults.insert("the pause menu stayed");
+             return false;
+         }},
+    });
+    EXPECT_GT(frames, 1) << "the world left before a frame of its fade";
+    EXPECT_TRUE(faults.empty()) << "after \"To menu\": " << ::testing::PrintToString(faults);
 }
 
 // The credits roll and escape leaves them; the quit prompt's "no" keeps the menu and its "yes"

@@ -13,11 +13,8 @@
 #include <chrono>
 #include <cmath>
 #include <deque>
-#include <functional>
-#include <memory>
 #include <optional>
 #include <iomanip>
-#include <set>
 #include <sstream>
 #include <string>
 
@@ -26,25 +23,25 @@
 #include "display/GameInWindow.h"
 #include "display/RenderArea.h"
 #include "engine/Factory.h"
-#include "game/player/PlayerLogic.h"
 #include "game/systems/SowlarSystem.h"
 #include "graphics/Graphics.h"
 #include "graphics/components/Camera.h"
-#include "graphics/components/Sprite.h"
 #include "platform/os/Clock.h"
 #include "support/PlaceObject.h"
 #include "support/StepScript.h"
 #include "tests/app/Newcomer.h"
 #include "tests/display/FireflyLight.h"
+#include "tests/display/PlayInWindow.h"
 #include "tests/display/SdlSessionProbe.h"
-#include "tests/game/PlayerLogicProbe.h"
 #include "tests/game/SowlarSystemProbe.h"
 #include "tests/graphics/GraphicsProbes.h"
 
 namespace {
 
-using displaytest::PressKey;
-using displaytest::Showing;
+using displaytest::FinalPoemShown;
+using displaytest::Flying;
+using displaytest::IntoTheWorld;
+using displaytest::WaitFrames;
 using qvdisplay::Frame;
 
 // Seconds of the wall clock, which the game's clock follows in the flight.
@@ -60,18 +57,6 @@ constexpr double kPersonReacts = qvtest::kPersonsReactionSeconds;
 constexpr double kLightEvery = 1.0;
 constexpr double kMostLight = 0.10;
 
-std::function<bool()> Wait(int frames) {
-    auto left = std::make_shared<int>(frames);
-    return [left] { return --*left <= 0; };
-}
-
-bool Flying() {
-    SD::GameObject* vehicle = SD::Factory_::GetGameObjectByName("Player");
-    auto* logic = vehicle ? static_cast<QV::PlayerLogic*>(vehicle->GetComponent(SD::CID_Player)) : nullptr;
-    bool entered = false;
-    return Showing(&entered) == "World" && entered && logic && qvtest::PlayerLogicProbe::ControlsEnabled(*logic);
-}
-
 // What the camera's picture holds of the world's ground plane: its horizon on screen, or only
 // ground (the horizon above the picture, or the eye under the ground), or only sky (the horizon
 // below it). The horizon is where the eye's own height meets the picture far ahead.
@@ -86,40 +71,6 @@ View CameraView(const Aperture::Camera& camera) {
     if (horizon.y > 1.0f) return View::kOnlyGround;
     if (horizon.y < -1.0f) return View::kOnlySky;
     return View::kHorizon;
-}
-
-// The keys a person holds, pressed and let go through the window system as they change.
-struct WindowKeys {
-    std::set<SDL_Scancode> down;
-    void Hold(const qvtest::HeldControls& held) {
-        std::set<SDL_Scancode> now;
-        if (held.throttle) now.insert(SDL_SCANCODE_SPACE);
-        if (held.turn < 0) now.insert(SDL_SCANCODE_A);
-        if (held.turn > 0) now.insert(SDL_SCANCODE_D);
-        if (held.climb > 0) now.insert(SDL_SCANCODE_S);
-        if (held.climb < 0) now.insert(SDL_SCANCODE_W);
-        for (SDL_Scancode key : down)
-            if (!now.count(key)) PressKey(key, false);
-        for (SDL_Scancode key : now)
-            if (!down.count(key)) PressKey(key, true);
-        down = now;
-    }
-};
-
-// The steps from the start into the world with a player's keys: the splash's logos and controls
-// screen skipped, a look at the menu, "Play", the intro watched to its end.
-std::vector<qvtest::StepScript::Step> IntoTheWorld() {
-    auto space = std::make_shared<displaytest::SpaceTappedWhileWaiting>();
-    return {{"the splash passed",
-             [space] {
-                 bool entered = false;
-                 const std::string showing = Showing(&entered);
-                 space->Step(showing == "SplashLevel");
-                 return showing == "MainMenu" && entered && !space->Down();
-             }},
-            {"a look at the menu", Wait(40)},
-            {"play pressed", displaytest::Tap(SDL_SCANCODE_RETURN)},
-            {"the intro watched", [] { return Flying(); }}};
 }
 
 class PlayingDisplay : public displaytest::GameInWindow {
@@ -143,7 +94,7 @@ TEST_F(PlayingDisplay, HalfAMinuteOfFlightAtTheRealClockKeepsTheHorizonInViewAnd
     script.limit = 20000;
     script.steps = IntoTheWorld();
     qvtest::Newcomer person;
-    WindowKeys keys;
+    displaytest::WindowKeys keys;
     // The choices read and not yet acted on, with the game time they are due.
     std::deque<std::pair<double, qvtest::HeldControls>> due;
     double flightStart = -1.0, lastRead = 0.0, lastActed = -1.0, oneSidedSince = -1.0, longestOneSided = 0.0;
@@ -237,12 +188,6 @@ TEST_F(PlayingDisplay, HalfAMinuteOfFlightAtTheRealClockKeepsTheHorizonInViewAnd
     EXPECT_TRUE(gatheringSeen) << "the first gathering never came on screen";
 }
 
-bool FinalPoemShown() {
-    for (Aperture::UISprite* sprite : Aperture::Graphics_::GetInstance()->GetSceneLists().UISprites())
-        if (sprite->GetTexture() == "FinalPoem" && sprite->GetOpacity() > 0.5f) return true;
-    return false;
-}
-
 // The story flown through quickly: the vehicle is set down in each gathering as soon as its
 // fireflies are out, and each season's first look at the way on is kept, then the ending.
 TEST_F(PlayingDisplay, EachSeasonAndTheEndingReachTheScreen) {
@@ -261,7 +206,7 @@ TEST_F(PlayingDisplay, EachSeasonAndTheEndingReachTheScreen) {
         const int at = QV::StageNumber(first);
         const std::string kept = name;
         script.steps.push_back({"the story at stage " + std::to_string(at), [stage, at] { return stage() >= at; }});
-        script.steps.push_back({"its look settled", Wait(240)});
+        script.steps.push_back({"its look settled", WaitFrames(240)});
         script.steps.push_back({kept, [this, kept] {
                                     Keep(kept);
                                     return true;
