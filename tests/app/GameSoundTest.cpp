@@ -72,6 +72,7 @@
 #include "tests/app/CapturedSound.h"
 #include "tests/app/ListeningMeasures.h"
 #include "tests/app/MixMeasures.h"
+#include "tests/app/SoundFramesOnTheGameThread.h"
 #include "tests/game/AudioLogicProbe.h"
 #include "tests/game/PlayerLogicProbe.h"
 #include "tests/game/SowlarSystemProbe.h"
@@ -118,8 +119,7 @@ constexpr double kMusicBandReachHz = 10000.0;
 constexpr double kMusicBandRangeDb = 40.0;
 // The narration bus ducks the music by 12 dB.
 constexpr double kNarrationDuckDb = -12.0;
-// One buffer of the output device: 1024 frames at 48 kHz.
-constexpr double kBufferSeconds = 1024.0 / 48000.0;
+constexpr double kBufferSeconds = qvtest::kSoundBufferSeconds;
 // A call is heard over a floor this far under the loudest call (30 dB).
 constexpr double kCallFloor = 31.6;
 // The story step's stinger (C#6 and G#6) and the music's beat at 120 beats a minute.
@@ -134,7 +134,6 @@ constexpr double kLilyPadSeconds = 0.5;
 // captured length at the end of a step is kept under the step's name.
 struct Script : qvtest::GameScript {
     Script() { limit = 2000; }
-    bool audioHeld = false;
     std::map<std::string, size_t> at;                   // step name: the captured frame count when it was done
                                                         // ("<name>, key down": when it first put a key down)
     std::vector<std::pair<size_t, float>> flightSpeed;  // captured frame count, the game's flight speed
@@ -156,37 +155,13 @@ struct Script : qvtest::GameScript {
         return count ? sum / count : -1.0;
     }
 
-    // Seconds of game time from the hold to the end of the last frame rendered, and the
-    // output's frames played for them; the state of the sound frames' random draws.
-    double heldAt = 0.0;
-    uint64_t framesPlayed = 0;
-    uint32_t soundRandom = 1;
-
-    // The output plays the game time each frame took, and the sound's frame renders all of it
-    // here, after everything the game did in the frame, drawing from a sequence of its own.
-    void RenderTheFrame() {
-        const auto due =
-            static_cast<uint64_t>(std::llround((qvtest::GameSeconds() - heldAt) / kBufferSeconds * 1024.0));
-        control::PlayPaced(due - framesPlayed);
-        framesPlayed = due;
-        // The bank and stream threads run on: what the game asked of the banks and what the
-        // sounds read ahead are waited for (in real time, ten seconds at most, against a hang),
-        // so that nothing starts late or starves on a loaded machine.
-        for (int ms = 0; ms < 10000 && !(SX::g_pBankMgr->Idle() && SX::StreamMgr::AllDevicesSettled()); ++ms)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        soundRandom = platform::crt_swap_state(soundRandom);
-        SX::g_pAudioMgr->Perform();
-        soundRandom = platform::crt_swap_state(soundRandom);
-    }
+    // The frames' sound, rendered here once the sound system runs.
+    qvtest::SoundFramesOnTheGameThread sound;
 
     void Frame() {
         // The audio thread started with the sound system; from then on the frames render here.
-        if (!audioHeld && !Finished() && stuck.empty() && SX::g_pAudioMgr) {
-            SX::g_pAudioMgr->StopThread();
-            audioHeld = true;
-            heldAt = qvtest::GameSeconds();
-        }
-        if (audioHeld) RenderTheFrame();
+        if (!Finished() && stuck.empty()) sound.Hold();
+        if (sound.Held()) sound.RenderTheFrame();
         held.Reach();
         if (Finished() || !stuck.empty()) return;
         flightSpeed.emplace_back(CapturedSound::FrameAt(control::CapturedBytes()), FlightSpeed());
@@ -204,18 +179,7 @@ struct Script : qvtest::GameScript {
         }
         if (Finished() || !stuck.empty()) {
             // The banks unload through the audio thread as the game ends.
-            if (audioHeld) {
-                // The output follows the clock again, which every thread moves: the audio
-                // thread's reads let it render what shutting down waits for.
-                control::SetPaced(false);
-                if (auto* clock = dynamic_cast<platform::ManualClock*>(&platform::CurrentClock()))
-                    clock->StepOnEveryThread();
-                // With the stack the sound system gives it: the music's step needs more than the default.
-                SX::SxThreadProperties thread;
-                thread.stackSize = 256 * 1024;
-                SX::g_pAudioMgr->Start(thread);
-            }
-            audioHeld = false;
+            sound.Release();
             SD::GameStateManager_::GetInstance()->Quit();
         }
     }

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <map>
 #include <string>
@@ -16,20 +15,17 @@
 #include "app/GameStartup.h"
 #include "game/systems/AudioLogic.h"
 #include "platform/os/Clock.h"
-#include "platform/os/Random.h"
 #include "runtime/GameStateManager.h"
 #include "runtime/InputCodes.h"
 #include "runtime/Registration.h"
 #include "runtime/Startup.h"
 #include "sound/engine/SxSoundEngine.h"
-#include "sound/engine/audio/CSxAudioMgr.h"
-#include "sound/engine/bank/CSxBankMgr.h"
 #include "sound/engine/bank/SxBankCalls.h"
-#include "sound/stream/manager/SxStreamMgr.h"
 #include "support/TempTree.h"
 #include "tests/app/CapturedSound.h"
 #include "tests/app/GameDriving.h"
 #include "tests/app/GameScript.h"
+#include "tests/app/SoundFramesOnTheGameThread.h"
 #include "tests/game/AudioLogicProbe.h"
 #include "tests/game/SowlarSystemProbe.h"
 #include "tests/platform/AudioDeviceControl.h"
@@ -40,55 +36,27 @@ namespace control = platform::audio::control;
 using qvtest::CapturedSound;
 using qvtest::Db;
 
-constexpr double kBufferSeconds = 1024.0 / 48000.0;
+constexpr double kBufferSeconds = qvtest::kSoundBufferSeconds;
 // The thunder's modes that stand out of its noise (its lowest, 41.2 Hz, is rung too weakly).
 constexpr double kModesHz[] = {55.0, 73.4};
 
 // Steps at the end of frames, each frame's sound rendered first; the captured length when each
 // step was done, by its name.
 struct Script : qvtest::GameScript {
-    bool audioHeld = false;
-    double heldAt = 0.0;
-    uint64_t framesPlayed = 0;
-    uint32_t soundRandom = 1;
+    qvtest::SoundFramesOnTheGameThread sound;
     std::map<std::string, size_t> at;
 
-    void RenderTheFrame() {
-        const auto due =
-            static_cast<uint64_t>(std::llround((qvtest::GameSeconds() - heldAt) / kBufferSeconds * 1024.0));
-        control::PlayPaced(due - framesPlayed);
-        framesPlayed = due;
-        // What the game asked of the banks, and what the streams read ahead, is waited for (ten
-        // seconds at most, against a hang), so that nothing starts late on a loaded machine.
-        for (int ms = 0; ms < 10000 && !(SX::g_pBankMgr->Idle() && SX::StreamMgr::AllDevicesSettled()); ++ms)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        soundRandom = platform::crt_swap_state(soundRandom);
-        SX::g_pAudioMgr->Perform();
-        soundRandom = platform::crt_swap_state(soundRandom);
-    }
-
     void Frame() {
-        if (!audioHeld && !Finished() && stuck.empty() && SX::g_pAudioMgr) {
-            SX::g_pAudioMgr->StopThread();
-            audioHeld = true;
-            heldAt = qvtest::GameSeconds();
-        }
-        if (audioHeld) RenderTheFrame();
+        if (!Finished() && stuck.empty()) sound.Hold();
+        if (sound.Held()) sound.RenderTheFrame();
         held.Reach();
         if (Finished() || !stuck.empty()) return;
         const size_t before = next;
         Advance();
         if (next != before) at[steps[before].what] = CapturedSound::FrameAt(control::CapturedBytes());
         if (Finished() || !stuck.empty()) {
-            // The banks unload through the audio thread as the game ends, on the clock that every
-            // thread moves again.
-            control::SetPaced(false);
-            if (auto* clock = dynamic_cast<platform::ManualClock*>(&platform::CurrentClock()))
-                clock->StepOnEveryThread();
-            SX::SxThreadProperties thread;
-            thread.stackSize = 256 * 1024;
-            SX::g_pAudioMgr->Start(thread);
-            audioHeld = false;
+            // The banks unload through the audio thread as the game ends.
+            sound.Release();
             SD::GameStateManager_::GetInstance()->Quit();
         }
     }

@@ -1,0 +1,76 @@
+#pragma once
+// The whole game's sound rendered on the game's own thread, frame by frame, for the tests that
+// listen to it: once the sound system runs, its audio thread is stopped, and at the end of each
+// frame the output plays the game time that frame took and the sound's frame renders all of it,
+// after everything the game did in the frame, drawing from a random sequence of its own. So the
+// capture keeps step with game time however loaded the machine is.
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <thread>
+
+#include "platform/os/Clock.h"
+#include "platform/os/Random.h"
+#include "sound/engine/audio/CSxAudioMgr.h"
+#include "sound/engine/bank/CSxBankMgr.h"
+#include "sound/stream/manager/SxStreamMgr.h"
+#include "tests/app/GameDriving.h"
+#include "tests/platform/AudioDeviceControl.h"
+
+namespace qvtest {
+
+// One buffer of the output device: 1024 frames at 48 kHz.
+constexpr double kSoundBufferSeconds = 1024.0 / 48000.0;
+
+class SoundFramesOnTheGameThread {
+public:
+    // Takes the frames over from the audio thread once the sound system runs; true while held.
+    bool Hold() {
+        if (!held_ && SX::g_pAudioMgr) {
+            SX::g_pAudioMgr->StopThread();
+            held_ = true;
+            heldAt_ = GameSeconds();
+        }
+        return held_;
+    }
+    bool Held() const { return held_; }
+
+    // The output plays the game time since the last frame and the sound renders it here.
+    void RenderTheFrame() {
+        const auto due = static_cast<uint64_t>(std::llround((GameSeconds() - heldAt_) / kSoundBufferSeconds * 1024.0));
+        platform::audio::control::PlayPaced(due - framesPlayed_);
+        framesPlayed_ = due;
+        // The bank and stream threads run on: what the game asked of the banks and what the
+        // sounds read ahead are waited for (in real time, ten seconds at most, against a hang),
+        // so that nothing starts late or starves on a loaded machine.
+        for (int ms = 0; ms < 10000 && !(SX::g_pBankMgr->Idle() && SX::StreamMgr::AllDevicesSettled()); ++ms)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        soundRandom_ = platform::crt_swap_state(soundRandom_);
+        SX::g_pAudioMgr->Perform();
+        soundRandom_ = platform::crt_swap_state(soundRandom_);
+    }
+
+    // Gives the frames back to the audio thread, for the banks to unload through it as the game
+    // ends: the output follows the clock again, which every thread moves, so the audio thread's
+    // reads let it render what shutting down waits for.
+    void Release() {
+        if (!held_) return;
+        platform::audio::control::SetPaced(false);
+        if (auto* clock = dynamic_cast<platform::ManualClock*>(&platform::CurrentClock())) clock->StepOnEveryThread();
+        // With the stack the sound system gives it: the music's step needs more than the default.
+        SX::SxThreadProperties thread;
+        thread.stackSize = 256 * 1024;
+        SX::g_pAudioMgr->Start(thread);
+        held_ = false;
+    }
+
+private:
+    bool held_ = false;
+    // Seconds of game time from the hold to the end of the last frame rendered, and the
+    // output's frames played for them; the state of the sound frames' random draws.
+    double heldAt_ = 0.0;
+    uint64_t framesPlayed_ = 0;
+    uint32_t soundRandom_ = 1;
+};
+
+}  // namespace qvtest
