@@ -104,8 +104,10 @@ SXRESULT CSxBankMgr::ReplaceMediaFile(SxUniqueID mediaID, const std::string& nam
     const SXRESULT result = LoadMediaFile(name, file);
     if (result != SX_Success) return result;
     // Under the engine's lock no frame renders while the bytes change hands and the effects that
-    // read the old bytes are made again.
+    // read the old bytes are made again. The bank lock comes before the media lock, as everywhere:
+    // the effects made again give their media back through ReleaseMedia, which takes both.
     platform::Lock audio(g_csMain);
+    platform::Lock bankLock(m_bankLock);
     platform::Lock lock(m_mediaLock);
     MediaEntry& media = m_media[mediaID];
     const uint8_t* old = media.own;
