@@ -28,21 +28,7 @@ TEST_F(ManagerFrames, UnloadingABankStopsWhatPlaysFromItsMedia) {
     ASSERT_GT(channels, 0u);
     const size_t unloadAt = control::CapturedBytes() / 2 / channels;
 
-    std::atomic<bool> unloaded{false};
-    auto onUnloaded = [](SX::SxBankID, SX::SXRESULT, SX::SxMemPoolId, void* cookie) {
-        static_cast<std::atomic<bool>*>(cookie)->store(true);
-    };
-    ASSERT_EQ(SX::SoundEngine::UnloadBank(ID("Game"), onUnloaded, &unloaded), SX::SX_Success);
-    // The bank thread lets the bank's objects go and queues the bank's release for the audio
-    // thread: no frame runs before it is queued.
-    for (int i = 0; i < 5000 && qvtest::AudioMgrProbe::QueuedCount(*SX::g_pAudioMgr, SX::SxMsg_BankRelease) == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_EQ(qvtest::AudioMgrProbe::QueuedCount(*SX::g_pAudioMgr, SX::SxMsg_BankRelease), 1u);
-    for (int i = 0; i < 500 && !unloaded; ++i) {
-        RunFrames(manager, 1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    EXPECT_TRUE(unloaded) << "the bank goes once the voice gave its media back";
+    EXPECT_TRUE(UnloadWhileFramesRun(manager, ID("Game"))) << "the bank goes once the voice gave its media back";
     RunFrames(manager, 10);
     const Heard heard = Listen(TakeCapture().left);
     control::StopCapture();

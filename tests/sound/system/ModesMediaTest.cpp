@@ -109,19 +109,7 @@ TEST_F(ModesMedia, UnloadingTheBankOfAnEffectsMediaStopsTheSoundItRings) {
     RunFrames(manager, 40);
     const size_t unloadAt = CapturedFrames();
 
-    std::atomic<bool> unloaded{false};
-    auto onUnloaded = [](SX::SxBankID, SX::SXRESULT, SX::SxMemPoolId, void* cookie) {
-        static_cast<std::atomic<bool>*>(cookie)->store(true);
-    };
-    ASSERT_EQ(SX::SoundEngine::UnloadBank(ID("Body"), onUnloaded, &unloaded), SX::SX_Success);
-    for (int i = 0; i < 5000 && qvtest::AudioMgrProbe::QueuedCount(*SX::g_pAudioMgr, SX::SxMsg_BankRelease) == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_EQ(qvtest::AudioMgrProbe::QueuedCount(*SX::g_pAudioMgr, SX::SxMsg_BankRelease), 1u);
-    for (int i = 0; i < 500 && !unloaded; ++i) {
-        RunFrames(manager, 1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    EXPECT_TRUE(unloaded) << "the bank goes once the effect gave its media back";
+    EXPECT_TRUE(UnloadWhileFramesRun(manager, ID("Body"))) << "the bank goes once the effect gave its media back";
     RunFrames(manager, 20);
     const Capture capture = TakeCapture();
     control::StopCapture();

@@ -3,9 +3,12 @@
 // files in a temporary tree, with frames run on a manual clock.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/os/Clock.h"
@@ -14,6 +17,7 @@
 #include "sound/system/SoundManager.h"
 #include "support/TempTree.h"
 #include "tests/platform/AudioDeviceControl.h"
+#include "tests/sound/engine/SxAudioMgrProbe.h"
 #include "tests/sound/system/SoundSystemBanks.h"
 
 namespace soundtest {
@@ -91,6 +95,26 @@ protected:
             clock.Advance(0.0214);
             SX::g_pAudioMgr->Perform();
         }
+    }
+    // Unloads the bank while frames run here: the bank thread lets the bank's objects go and
+    // queues the bank's release for the audio thread (no frame runs before it is queued), and the
+    // release waits for the voices and effects that read its media to give them back. True once
+    // the unload's callback has come.
+    bool UnloadWhileFramesRun(SD::Manager& manager, SX::SxBankID bank) {
+        std::atomic<bool> unloaded{false};
+        auto onUnloaded = [](SX::SxBankID, SX::SXRESULT, SX::SxMemPoolId, void* cookie) {
+            static_cast<std::atomic<bool>*>(cookie)->store(true);
+        };
+        if (SX::SoundEngine::UnloadBank(bank, onUnloaded, &unloaded) != SX::SX_Success) return false;
+        for (int i = 0; i < 5000 && qvtest::AudioMgrProbe::QueuedCount(*SX::g_pAudioMgr, SX::SxMsg_BankRelease) == 0;
+             ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_EQ(qvtest::AudioMgrProbe::QueuedCount(*SX::g_pAudioMgr, SX::SxMsg_BankRelease), 1u);
+        for (int i = 0; i < 500 && !unloaded; ++i) {
+            RunFrames(manager, 1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return unloaded;
     }
     // Banks unload through the audio thread: it runs again before Term.
     void RestartAudioThread() { ASSERT_EQ(SX::g_pAudioMgr->Start(SX::SxThreadProperties()), SX::SX_Success); }
