@@ -230,29 +230,8 @@ std::function<bool()> PadThrottle(uint8_t trigger) {
 // Runs the whole game on a copy of the sample data, from the menu on, through the script's
 // steps, with a pad connected; the capture of all it played.
 CapturedSound RunWholeGame(Script& script, SD::RunSummary& summary) {
-    qvtest::TempTree tree;
-    qvtest::CopySampleTree(tree);
-    qvtest::WithoutSplashPictures(tree);  // the sound is heard from the menu on
-    SetConfig(tree, "Dev", "DevKeys", "true");
-    SetConfig(tree, "LevelEditor", "AutoSaveDuration", "0");
-    SetConfig(tree, "FrameRateController", "fps", std::to_string(0.5 / kBufferSeconds));
-    SetConfig(tree, "Window", "Width", "64");
-    SetConfig(tree, "Window", "Height", "40");
-
-    // Time moves with the game's thread alone, and the output plays only what the script's
-    // frames give it: what is rendered in each frame does not hang on what other threads do.
-    platform::ManualClock clock;
-    clock.SetStepPerRead(0.0005);
-    clock.StepOnlyOn(std::this_thread::get_id());
-    platform::ScopedClock scoped(clock);
-    // The game's audio logic and season system (with the world's season) start afresh, as in a
-    // new process: left as an earlier run in the process ended, they changed what a later run
-    // heard (the narration's ducking of the music read 8.7 dB, not 12, after another run).
-    qvtest::AudioLogicProbe::Reset();
-    qvtest::SowlarSystemProbe::Reset();
-    control::Reset();
-    control::SetPaced(true);
-    control::StartCapture();
+    qvtest::ListeningGame game;
+    SetConfig(game.tree, "Dev", "DevKeys", "true");
     QV::SupplyWholeGame(SD::StartupRegistrations());
 
     SD::RunOptions options;

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <thread>
 
 #include "platform/os/Clock.h"
@@ -14,7 +15,10 @@
 #include "sound/engine/audio/CSxAudioMgr.h"
 #include "sound/engine/bank/CSxBankMgr.h"
 #include "sound/stream/manager/SxStreamMgr.h"
+#include "support/TempTree.h"
 #include "tests/app/GameDriving.h"
+#include "tests/game/AudioLogicProbe.h"
+#include "tests/game/SowlarSystemProbe.h"
 #include "tests/platform/AudioDeviceControl.h"
 
 namespace qvtest {
@@ -71,6 +75,38 @@ private:
     double heldAt_ = 0.0;
     uint64_t framesPlayed_ = 0;
     uint32_t soundRandom_ = 1;
+};
+
+// The whole game set up to be listened to: the sample data in a tree of its own with a small
+// window and a frame for every two output buffers, time that moves with the game's thread alone
+// (the output plays only what the frames give it), the game's audio logic and season system
+// started afresh as in a new process (left as an earlier run ended, they changed what a later run
+// heard), and the paced output capturing.
+struct ListeningGame {
+    TempTree tree;
+    platform::ManualClock clock;
+    platform::ScopedClock scoped{Moving(clock)};
+
+    ListeningGame() {
+        CopySampleTree(tree);
+        WithoutSplashPictures(tree);  // the sound is heard from the menu on
+        SetConfig(tree, "LevelEditor", "AutoSaveDuration", "0");
+        SetConfig(tree, "FrameRateController", "fps", std::to_string(0.5 / kSoundBufferSeconds));
+        SetConfig(tree, "Window", "Width", "64");
+        SetConfig(tree, "Window", "Height", "40");
+        AudioLogicProbe::Reset();
+        SowlarSystemProbe::Reset();
+        platform::audio::control::Reset();
+        platform::audio::control::SetPaced(true);
+        platform::audio::control::StartCapture();
+    }
+
+private:
+    static platform::ManualClock& Moving(platform::ManualClock& clock) {
+        clock.SetStepPerRead(0.0005);
+        clock.StepOnlyOn(std::this_thread::get_id());
+        return clock;
+    }
 };
 
 }  // namespace qvtest

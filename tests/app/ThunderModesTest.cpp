@@ -102,22 +102,7 @@ struct BankCommand {
 };
 
 TEST(ThunderModes, TheThunderRingsTheModesOfItsBankAndStopsWithIt) {
-    qvtest::TempTree tree;
-    qvtest::CopySampleTree(tree);
-    qvtest::WithoutSplashPictures(tree);
-    qvtest::SetConfig(tree, "LevelEditor", "AutoSaveDuration", "0");
-    qvtest::SetConfig(tree, "FrameRateController", "fps", std::to_string(0.5 / kBufferSeconds));
-    qvtest::SetConfig(tree, "Window", "Width", "64");
-    qvtest::SetConfig(tree, "Window", "Height", "40");
-    platform::ManualClock clock;
-    clock.SetStepPerRead(0.0005);
-    clock.StepOnlyOn(std::this_thread::get_id());
-    platform::ScopedClock scoped(clock);
-    qvtest::AudioLogicProbe::Reset();
-    qvtest::SowlarSystemProbe::Reset();
-    control::Reset();
-    control::SetPaced(true);
-    control::StartCapture();
+    const qvtest::ListeningGame game;
 
     BankCommand unload, reload;
     Script script;
