@@ -53,9 +53,10 @@ TEST_F(SdlAudioOutputTest, CardPlaysExactlyTheStreamWrittenAheadOfItsCursor) {
     auto device = OutputDevice::Open();
     ASSERT_TRUE(device);
     const PcmFormat format{48000, 2, 16, 3};
-    // Half a second of ring: the refills below stay a quarter second ahead of the card, which
-    // a writer held back by a loaded machine still keeps.
-    const uint32_t size = 48000 / 2 * format.BlockAlign();
+    // Two seconds of ring: the refills below stay a second ahead of the card, which a writer
+    // held back by a loaded machine still keeps (a quarter second was overrun on a machine
+    // running forty jobs on eight cores).
+    const uint32_t size = 48000 * 2 * format.BlockAlign();
     const uint64_t total = 3 * size + 1234 * format.BlockAlign();
     {
         auto buffer = device->CreateBuffer(format, size);
@@ -80,7 +81,7 @@ TEST_F(SdlAudioOutputTest, CardPlaysExactlyTheStreamWrittenAheadOfItsCursor) {
         write(size);
         ASSERT_TRUE(buffer->Play());
         // A card that stops taking bytes fails the test instead of hanging it.
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (played < written) {
             ASSERT_LT(std::chrono::steady_clock::now(), giveUp) << "the card stopped at " << played;
             uint32_t play = 0, lead = 0;
