@@ -3,7 +3,7 @@
 
 #include "sound/engine/SxArray.h"
 #include "sound/engine/attenuations/SxEffectLookup.h"
-#include "sound/engine/bus/CSxMixBusNode.h"
+#include "sound/engine/mixbus/CSxMixBusNode.h"
 #include "sound/engine/lower/CSxLEngine.h"
 
 namespace SX {

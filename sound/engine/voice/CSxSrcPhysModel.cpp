@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "sound/engine/bus/ISxBusObject.h"
+#include "sound/engine/mixbus/ISxBusObject.h"
 #include "sound/engine/index/CSxObjectIndex.h"
 #include "sound/engine/lower/CSxLEngine.h"
 #include "sound/engine/plugin/CSxPluginContexts.h"

@@ -1,4 +1,4 @@
-#include "sound/engine/bus/CSxBusFxSlot.h"
+#include "sound/engine/mixbus/CSxBusFxSlot.h"
 
 #include <cstring>
 
