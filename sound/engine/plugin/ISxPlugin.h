@@ -37,6 +37,10 @@ public:
     virtual void Free(void* pointer) = 0;
 };
 
+// The parameter ID under which a plug-in with lists or curves in its block takes that part of
+// the block again, whole.
+constexpr int16_t kPluginParamVariablePart = 0x7FFF;
+
 // A plug-in's parameters as the sound designer set them, kept up to date by game parameters
 // (the game-parameter manager reaches SetParam through SetRTPCValue).
 class ISxPluginParam : public ISxRTPCSubscriber {
