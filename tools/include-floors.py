@@ -5,7 +5,7 @@ Usage: tools/include-floors.py [--tree DIR] [--arrows] <root folder> [<floor fil
 
 Each folder under the root that holds C++ sources is a room; an include of a file in another
 room is an arrow between the two rooms. Includes are read as the project writes them, with
-paths from the tree's root ("sound/engine/SxTypes.h"), else relative to the including file;
+paths from the tree's root ("sound/engine/base/SxTypes.h"), else relative to the including file;
 includes of files outside the root are not arrows.
 
 The floor file gives every room a floor, one "<floor> <folder>" a line (a whole number, 0 the

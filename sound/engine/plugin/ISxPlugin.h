@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "sound/engine/SxTypes.h"
+#include "sound/engine/base/SxTypes.h"
 #include "sound/engine/lower/SxAudioBuffer.h"
 #include "sound/engine/lower/SxAudioFormat.h"
 #include "sound/engine/rtpc/ISxRTPCSubscriber.h"

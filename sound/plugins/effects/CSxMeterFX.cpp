@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "sound/engine/SxBehavioralExtensions.h"
+#include "sound/engine/base/SxBehavioralExtensions.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
 #include "sound/engine/plugin/SxParamsBlockReader.h"
 #include "sound/engine/plugin/SxPluginDsp.h"

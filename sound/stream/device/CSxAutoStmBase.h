@@ -4,7 +4,7 @@
 #include <deque>
 
 #include "sound/engine/streamapi/ISxStreams.h"
-#include "sound/stream/streams/CSxStmTask.h"
+#include "sound/stream/device/CSxStmTask.h"
 
 namespace SX::StreamMgr {
 
