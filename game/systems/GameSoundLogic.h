@@ -12,7 +12,7 @@
 
 #include "core/Season.h"
 #include "platform/TestProbe.h"
-#include "sound/engine/SxTypes.h"
+#include "sound/engine/base/SxTypes.h"
 #include "sound/engine/playing/SxCallbackTypes.h"
 #include "game/systems/SoundObstruction.h"
 #include "game/systems/SurfaceBelow.h"

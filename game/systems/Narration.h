@@ -3,7 +3,7 @@
 // the stage asked for (its argument "Story_Stage", values "Stage_1" to "Stage_9"), and speaks
 // through one dynamic sequence on an object, so that lines asked for while another speaks
 // follow it in turn rather than speak over it.
-#include "sound/engine/SxTypes.h"
+#include "sound/engine/base/SxTypes.h"
 
 namespace QV {
 

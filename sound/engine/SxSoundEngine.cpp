@@ -24,7 +24,7 @@
 #include "sound/engine/registry/CSxRegistryMgr.h"
 #include "sound/engine/rtpc/CSxRTPCMgr.h"
 #include "sound/engine/states/CSxStateMgr.h"
-#include "sound/engine/stream/ISxStreams.h"
+#include "sound/engine/streamapi/ISxStreams.h"
 #include "sound/engine/transitions/CSxTransitionMgr.h"
 #include "sound/engine/upper/CSxURenderer.h"
 #include "sound/engine/voice/CSxVoiceMgr.h"

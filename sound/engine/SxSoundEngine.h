@@ -4,12 +4,12 @@
 #include <atomic>
 #include <cstdint>
 
-#include "sound/engine/SxBehavioralExtensions.h"
-#include "sound/engine/SxInitSettings.h"
-#include "sound/engine/SxTypes.h"
 #include "sound/engine/audio/SxExternalSources.h"
 #include "sound/engine/audio/SxQueuedMsg.h"
 #include "sound/engine/bank/SxBankCalls.h"
+#include "sound/engine/base/SxBehavioralExtensions.h"
+#include "sound/engine/base/SxInitSettings.h"
+#include "sound/engine/base/SxTypes.h"
 #include "sound/engine/listener/SxListener.h"
 #include "sound/engine/playing/SxCallbackTypes.h"
 #include "sound/engine/plugin/SxPluginTable.h"

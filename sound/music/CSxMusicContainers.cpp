@@ -1,7 +1,7 @@
 #include "sound/music/CSxMusicContainers.h"
 
 #include "core/Logger.h"
-#include "sound/engine/SxInitSettings.h"
+#include "sound/engine/base/SxInitSettings.h"
 #include "sound/engine/index/CSxObjectIndex.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/Logger.h"
-#include "sound/engine/SxAudioThread.h"
 #include "sound/engine/SxSoundEngine.h"
+#include "sound/engine/base/SxAudioThread.h"
 #include "sound/engine/hierarchy/SxHircReader.h"
 #include "sound/engine/index/CSxObjectIndex.h"
 #include "sound/engine/lower/SxAudioBuffer.h"

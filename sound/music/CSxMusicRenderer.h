@@ -5,7 +5,7 @@
 // kept for the game.
 #include <cstdint>
 
-#include "sound/engine/SxTypes.h"
+#include "sound/engine/base/SxTypes.h"
 #include "sound/engine/upper/SxPBIParams.h"
 
 namespace SX {

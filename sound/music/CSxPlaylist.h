@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "sound/engine/SxTypes.h"
-#include "sound/engine/hierarchy/SxReadCursor.h"
+#include "sound/engine/base/SxReadCursor.h"
+#include "sound/engine/base/SxTypes.h"
 
 namespace SX {
 

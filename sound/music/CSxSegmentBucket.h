@@ -6,7 +6,7 @@
 #include <limits>
 #include <memory>
 
-#include "sound/engine/SxTypes.h"
+#include "sound/engine/base/SxTypes.h"
 #include "sound/music/CSxSegmentCtx.h"
 #include "sound/music/SxMusicSync.h"
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "sound/engine/SxTypes.h"
 #include "sound/engine/audio/SxExternalSources.h"
+#include "sound/engine/base/SxTypes.h"
 #include "sound/music/SxMusicSync.h"
 
 namespace SX {

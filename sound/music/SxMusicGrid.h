@@ -3,7 +3,7 @@
 // offset in samples at the output rate) from the fields of its bank record.
 #include <cstdint>
 
-#include "sound/engine/SxTypes.h"
+#include "sound/engine/base/SxTypes.h"
 #include "sound/engine/playing/CSxPlayingMgr.h"
 
 namespace SX {

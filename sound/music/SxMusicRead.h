@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "sound/engine/hierarchy/SxReadCursor.h"
+#include "sound/engine/base/SxReadCursor.h"
 #include "sound/engine/transitions/SxTimingSettings.h"
 
 namespace SX {

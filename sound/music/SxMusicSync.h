@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "sound/engine/SxTypes.h"
+#include "sound/engine/base/SxTypes.h"
 #include "sound/music/SxMusicGrid.h"
 
 namespace SX {

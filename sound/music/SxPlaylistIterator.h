@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "sound/engine/SxTypes.h"
+#include "sound/engine/base/SxTypes.h"
 #include "sound/music/CSxPlaylist.h"
 
 namespace SX {

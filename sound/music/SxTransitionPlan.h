@@ -4,7 +4,7 @@
 // starts, all in samples from now.
 #include <cstdint>
 
-#include "sound/engine/SxTypes.h"
+#include "sound/engine/base/SxTypes.h"
 #include "sound/music/CSxMusicTransAware.h"
 #include "sound/music/SxMusicSync.h"
 

@@ -4,7 +4,7 @@
 // (blocking), or several at once, each completing later (deferred).
 #include <cstdint>
 
-#include "sound/engine/stream/SxStreamTypes.h"
+#include "sound/engine/streamapi/SxStreamTypes.h"
 
 namespace SX::StreamMgr {
 

@@ -13,7 +13,7 @@
 
 #include "core/System.h"
 #include "platform/TestProbe.h"
-#include "sound/engine/SxTypes.h"
+#include "sound/engine/base/SxTypes.h"
 #include "sound/system/IGhostSubsystem.h"
 #include "sound/system/SoundManager.h"
 

@@ -7,7 +7,7 @@
 
 #include "core/RTTI.h"
 #include "engine/Component.h"
-#include "sound/engine/SxTypes.h"
+#include "sound/engine/base/SxTypes.h"
 #include "sound/system/GhostEngine.h"
 
 namespace SD {

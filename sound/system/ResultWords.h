@@ -2,7 +2,7 @@
 // A sound engine result in the words of a line a person reads: what went wrong, not its number.
 #include <string>
 
-#include "sound/engine/SxTypes.h"
+#include "sound/engine/base/SxTypes.h"
 
 namespace SD {
 

@@ -16,7 +16,7 @@
 #include "sound/plugins/motion/SxMotionPluginsRegistry.h"
 #include "sound/plugins/studio/StudioPlugins.h"
 #include "sound/plugins/synth/SxSourcePluginsRegistry.h"
-#include "sound/stream/manager/SxStreamMgr.h"
+#include "sound/stream/SxStreamMgr.h"
 #include "sound/system/ResultWords.h"
 #include "sound/system/SxBankHooks.h"
 

@@ -8,8 +8,8 @@
 
 #include "sound/engine/bank/CSxBankMgr.h"
 #include "sound/engine/bank/ISxMediaProvider.h"
-#include "sound/engine/stream/ISxStreams.h"
-#include "sound/engine/stream/SxStreamTypes.h"
+#include "sound/engine/streamapi/ISxStreams.h"
+#include "sound/engine/streamapi/SxStreamTypes.h"
 
 namespace SD {
 namespace {

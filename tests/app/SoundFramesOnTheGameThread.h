@@ -14,7 +14,7 @@
 #include "platform/os/Random.h"
 #include "sound/engine/audio/CSxAudioMgr.h"
 #include "sound/engine/bank/CSxBankMgr.h"
-#include "sound/stream/manager/SxStreamMgr.h"
+#include "sound/stream/SxStreamMgr.h"
 #include "support/TempTree.h"
 #include "tests/app/GameDriving.h"
 #include "tests/game/AudioLogicProbe.h"

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "platform/os/Clock.h"
-#include "sound/engine/SxAudioThread.h"
 #include "sound/engine/SxSoundEngine.h"
 #include "sound/engine/audio/CSxAudioMgr.h"
+#include "sound/engine/base/SxAudioThread.h"
 #include "sound/engine/buses/CSxBus.h"
 #include "sound/engine/containers/CSxRanSeqCntr.h"
 #include "sound/engine/upper/CSxURenderer.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "sound/engine/bus/CSxMixBusNode.h"
+#include "sound/engine/mixbus/CSxMixBusNode.h"
 #include "sound/engine/curves/CSxConversionTable.h"
 #include "sound/engine/listener/SxSpeakerVolumes.h"
 #include "sound/engine/lower/CSxLEngine.h"

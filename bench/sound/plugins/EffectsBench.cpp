@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "sound/engine/SxBehavioralExtensions.h"
+#include "sound/engine/base/SxBehavioralExtensions.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
 #include "sound/plugins/effects/CSxDelayFX.h"
 #include "sound/plugins/effects/CSxDynamicsFX.h"

@@ -13,8 +13,8 @@
 
 #include "platform/os/FileIO.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
+#include "sound/stream/SxStreamMgr.h"
 #include "sound/stream/lowlevel/CSxDefaultIOHookBlocking.h"
-#include "sound/stream/manager/SxStreamMgr.h"
 
 namespace {
 

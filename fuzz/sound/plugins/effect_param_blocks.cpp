@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "sound/engine/SxBehavioralExtensions.h"
+#include "sound/engine/base/SxBehavioralExtensions.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
 #include "sound/engine/plugin/SxPluginDsp.h"
 #include "sound/plugins/effects/CSxDelayFX.h"

@@ -1,7 +1,7 @@
 #include "sound/engine/attenuations/CSxAttenuation.h"
 
 #include "sound/engine/attenuations/SxRTPCList.h"
-#include "sound/engine/hierarchy/SxReadCursor.h"
+#include "sound/engine/base/SxReadCursor.h"
 #include "sound/engine/index/CSxObjectIndex.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
 

@@ -9,7 +9,7 @@
 
 #include "platform/TestProbe.h"
 #include "sound/engine/attenuations/SxRTPCList.h"
-#include "sound/engine/bus/ISxBusObject.h"
+#include "sound/engine/mixbus/ISxBusObject.h"
 #include "sound/engine/index/CSxIndexable.h"
 
 namespace SX {

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "sound/engine/base/SxReadCursor.h"
 #include "sound/engine/curves/CSxConversionTable.h"
-#include "sound/engine/hierarchy/SxReadCursor.h"
 
 namespace SX {
 

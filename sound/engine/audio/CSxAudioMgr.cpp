@@ -5,8 +5,8 @@
 
 #include "platform/os/Clock.h"
 #include "platform/os/Random.h"
-#include "sound/engine/SxBehavioralExtensions.h"
 #include "sound/engine/audio/SxExternalSources.h"
+#include "sound/engine/base/SxBehavioralExtensions.h"
 #include "sound/engine/buses/CSxBus.h"
 #include "sound/engine/hierarchy/CSxParameterNodeBase.h"
 #include "sound/engine/index/CSxObjectIndex.h"

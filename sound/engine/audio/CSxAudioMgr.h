@@ -8,11 +8,11 @@
 
 #include "platform/TestProbe.h"
 #include "platform/os/Threads.h"
-#include "sound/engine/SxAudioThread.h"
-#include "sound/engine/SxInitSettings.h"
 #include "sound/engine/audio/SxChunkRing.h"
 #include "sound/engine/audio/SxPostedEvent.h"
 #include "sound/engine/audio/SxQueuedMsg.h"
+#include "sound/engine/base/SxAudioThread.h"
+#include "sound/engine/base/SxInitSettings.h"
 #include "sound/engine/thread/SxThread.h"
 
 namespace SX {

@@ -3,8 +3,8 @@
 // these; the manager only schedules and runs them.
 #include <cstdint>
 
-#include "sound/engine/SxTypes.h"
 #include "sound/engine/audio/SxQueuedMsg.h"
+#include "sound/engine/base/SxTypes.h"
 #include "sound/engine/transitions/ITransitionable.h"
 
 namespace SX {

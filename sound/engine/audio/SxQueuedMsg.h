@@ -3,7 +3,7 @@
 // type. Records are built on the caller's stack and copied once into the queue.
 #include <cstdint>
 
-#include "sound/engine/SxTypes.h"
+#include "sound/engine/base/SxTypes.h"
 
 namespace SX {
 

@@ -7,9 +7,9 @@
 
 #include "core/Logger.h"
 #include "sound/engine/bank/CSxBankMgr.h"
+#include "sound/engine/base/SxAudioThread.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
 #include "sound/engine/upper/CSxURenderer.h"
-#include "sound/engine/SxAudioThread.h"
 
 namespace SX {
 

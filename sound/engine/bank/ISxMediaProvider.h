@@ -3,7 +3,7 @@
 // sound system supplies it from the loaded banks; without a provider no media is found.
 #include <cstdint>
 
-#include "sound/engine/SxTypes.h"
+#include "sound/engine/base/SxTypes.h"
 
 namespace SX {
 

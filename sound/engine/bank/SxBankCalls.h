@@ -4,8 +4,8 @@
 // lock held, and a synchronous call must not be made from there or from a bank callback.
 #include <cstdint>
 
-#include "sound/engine/SxTypes.h"
 #include "sound/engine/bank/SxBankTypes.h"
+#include "sound/engine/base/SxTypes.h"
 
 namespace SX::SoundEngine {
 

@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "core/Logger.h"
-#include "sound/engine/SxAudioThread.h"
 #include "sound/engine/bank/CSxBankMgr.h"
 #include "sound/engine/bank/SxBankSource.h"
+#include "sound/engine/base/SxAudioThread.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
 #include "sound/engine/upper/CSxURenderer.h"
 

@@ -5,9 +5,9 @@
 #include <unordered_set>
 
 #include "core/Logger.h"
-#include "sound/engine/SxAudioThread.h"
 #include "sound/engine/bank/CSxBankMgr.h"
 #include "sound/engine/bank/SxBankSource.h"
+#include "sound/engine/base/SxAudioThread.h"
 #include "sound/engine/events/CSxAction.h"
 #include "sound/engine/events/CSxEvent.h"
 #include "sound/engine/hierarchy/CSxParameterNodeBase.h"

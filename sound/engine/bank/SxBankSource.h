@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "sound/engine/SxTypes.h"
+#include "sound/engine/base/SxTypes.h"
 
 namespace SX {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "sound/engine/SxTypes.h"
+#include "sound/engine/base/SxTypes.h"
 
 namespace SX {
 

@@ -3,7 +3,7 @@
 // engine sees it: its node applies the bus's effects, then its volume and LFE level (with its
 // ducking, mute, state values and global game-parameter values, and those of the plain buses
 // above it), on the bus's channels. The master bus's view is the master node's.
-#include "sound/engine/bus/ISxBusObject.h"
+#include "sound/engine/mixbus/ISxBusObject.h"
 
 namespace SX {
 

@@ -3,8 +3,8 @@
 // container, IDs in order for a sequence. Items live in the default pool.
 #include <cstdint>
 
-#include "sound/engine/SxArray.h"
-#include "sound/engine/SxTypes.h"
+#include "sound/engine/base/SxTypes.h"
+#include "sound/engine/memory/SxArray.h"
 
 namespace SX {
 

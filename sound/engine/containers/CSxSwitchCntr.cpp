@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "sound/engine/SxInitSettings.h"
 #include "sound/engine/audio/CSxAudioMgr.h"
+#include "sound/engine/base/SxInitSettings.h"
 #include "sound/engine/containers/SxContainerBase.h"
 #include "sound/engine/index/CSxObjectIndex.h"
 #include "sound/engine/memory/SxMemoryMgr.h"

@@ -3,7 +3,7 @@
 // where a sequence stands, or which children a random draw may still give.
 #include <cstdint>
 
-#include "sound/engine/SxArray.h"
+#include "sound/engine/memory/SxArray.h"
 
 namespace SX {
 

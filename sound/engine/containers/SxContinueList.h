@@ -6,8 +6,8 @@
 #include <atomic>
 #include <cstdint>
 
-#include "sound/engine/SxArray.h"
 #include "sound/engine/containers/CSxRanSeqCntr.h"
+#include "sound/engine/memory/SxArray.h"
 #include "sound/engine/upper/SxPBIParams.h"
 
 namespace SX {

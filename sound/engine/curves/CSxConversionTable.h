@@ -3,7 +3,7 @@
 // game-parameter value or a distance to a property value.
 #include <cstdint>
 
-#include "sound/engine/SxTypes.h"
+#include "sound/engine/base/SxTypes.h"
 
 namespace SX {
 

@@ -3,7 +3,7 @@
 // curves and the decibel and frequency conversions. Built once by engine initialisation.
 #include <cstdint>
 
-#include "sound/engine/SxTypes.h"
+#include "sound/engine/base/SxTypes.h"
 
 namespace SX {
 

@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "platform/TestProbe.h"
-#include "sound/engine/SxArray.h"
 #include "sound/engine/hierarchy/CSxParameterNodeBase.h"
+#include "sound/engine/memory/SxArray.h"
 #include "sound/engine/playing/SxCallbackTypes.h"
 
 namespace SX {

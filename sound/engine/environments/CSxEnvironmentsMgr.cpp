@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "sound/engine/SxAudioThread.h"
 #include "sound/engine/attenuations/CSxFxBase.h"
+#include "sound/engine/base/SxAudioThread.h"
 #include "sound/engine/index/CSxObjectIndex.h"
 #include "sound/engine/lower/CSxLEngine.h"
 

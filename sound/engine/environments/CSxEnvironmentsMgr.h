@@ -4,7 +4,7 @@
 // environments, whose speaker volumes and bypass live in the effect share set of their ID.
 #include <cstdint>
 
-#include "sound/engine/SxTypes.h"
+#include "sound/engine/base/SxTypes.h"
 #include "sound/engine/curves/CSxConversionTable.h"
 
 namespace SX {

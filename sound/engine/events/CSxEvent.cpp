@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "core/Logger.h"
+#include "sound/engine/base/SxReadCursor.h"
 #include "sound/engine/events/CSxAction.h"
-#include "sound/engine/hierarchy/SxReadCursor.h"
 #include "sound/engine/index/CSxObjectIndex.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
 

@@ -3,7 +3,7 @@
 // event table, the upper renderer and the lower engine's commands run in every audio frame,
 // and the messages that act on what plays (stop all, stop a playing ID, actions and seeks on
 // an event) reach the nodes.
-#include "sound/engine/SxTypes.h"
+#include "sound/engine/base/SxTypes.h"
 
 namespace SX {
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "platform/TestProbe.h"
+#include "sound/engine/base/SxReadCursor.h"
 #include "sound/engine/index/CSxIndexable.h"
 #include "sound/engine/hierarchy/SxPropBundle.h"
-#include "sound/engine/hierarchy/SxReadCursor.h"
 #include "sound/engine/rtpc/ISxRTPCSubscriber.h"
 #include "sound/engine/states/SxStateGroupChunk.h"
 #include "sound/engine/upper/SxPBIParams.h"

@@ -5,9 +5,10 @@
 
 #include "core/Logger.h"
 #include "platform/Seam.h"
-#include "sound/engine/SxAudioThread.h"
 #include "sound/engine/attenuations/CSxAttenuation.h"
 #include "sound/engine/attenuations/CSxFxBase.h"
+#include "sound/engine/base/SxAudioThread.h"
+#include "sound/engine/base/SxReadCursor.h"
 #include "sound/engine/buses/CSxBus.h"
 #include "sound/engine/buses/CSxFeedbackBus.h"
 #include "sound/engine/containers/CSxLayerCntr.h"
@@ -20,7 +21,6 @@
 #include "sound/engine/hierarchy/CSxParentNode.h"
 #include "sound/engine/hierarchy/CSxSound.h"
 #include "sound/engine/hierarchy/CSxState.h"
-#include "sound/engine/hierarchy/SxReadCursor.h"
 #include "sound/engine/index/CSxObjectIndex.h"
 
 namespace SX {

@@ -3,7 +3,7 @@
 // failed preparation leaves every count as it found it.
 #include <cstddef>
 
-#include "sound/engine/SxTypes.h"
+#include "sound/engine/base/SxTypes.h"
 
 namespace SX {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "sound/engine/SxTypes.h"
-#include "sound/engine/hierarchy/SxReadCursor.h"
+#include "sound/engine/base/SxReadCursor.h"
+#include "sound/engine/base/SxTypes.h"
 
 namespace SX {
 

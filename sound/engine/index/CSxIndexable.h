@@ -3,7 +3,7 @@
 // the object's index table, the link of its index bucket and its ID.
 #include <cstdint>
 
-#include "sound/engine/SxTypes.h"
+#include "sound/engine/base/SxTypes.h"
 
 namespace SX {
 

@@ -2,7 +2,7 @@
 // One of the eight listeners the lower engine pans for.
 #include <cstdint>
 
-#include "sound/engine/SxTypes.h"
+#include "sound/engine/base/SxTypes.h"
 #include "sound/engine/listener/SxMath3D.h"
 
 namespace SX {

@@ -2,7 +2,7 @@
 // The vector, angle and logarithm helpers of positioning.
 #include <cstdint>
 
-#include "sound/engine/SxTypes.h"
+#include "sound/engine/base/SxTypes.h"
 
 namespace SX::SxMath {
 

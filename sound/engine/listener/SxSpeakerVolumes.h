@@ -5,7 +5,7 @@
 // the result becomes linear once at the end.
 #include <cstdint>
 
-#include "sound/engine/SxTypes.h"
+#include "sound/engine/base/SxTypes.h"
 
 namespace SX {
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "sound/engine/bus/BusHandle.h"
+#include "sound/engine/mixbus/BusHandle.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
 #include "sound/engine/motion/CSxMotionDeviceMgr.h"
 #include "sound/engine/plugin/SxFXMemAlloc.h"

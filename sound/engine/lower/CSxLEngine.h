@@ -6,13 +6,13 @@
 
 #include "platform/Seam.h"
 #include "platform/TestProbe.h"
-#include "sound/engine/SxArray.h"
-#include "sound/engine/SxInitSettings.h"
-#include "sound/engine/SxTypes.h"
+#include "sound/engine/base/SxInitSettings.h"
+#include "sound/engine/base/SxTypes.h"
 #include "sound/engine/listener/SxListener.h"
 #include "sound/engine/lower/MasterMixNode.h"
 #include "sound/engine/lower/SxEnvironmentSends.h"
 #include "sound/engine/lower/SxMixKernels.h"
+#include "sound/engine/memory/SxArray.h"
 #include "sound/engine/output/CSxSink.h"
 
 namespace SX {

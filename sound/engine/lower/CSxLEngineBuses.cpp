@@ -1,10 +1,10 @@
 // The lower engine's bus and environmental mix nodes and the bus commands.
 #include <algorithm>
 
-#include "sound/engine/SxArray.h"
 #include "sound/engine/attenuations/SxEffectLookup.h"
-#include "sound/engine/bus/CSxMixBusNode.h"
 #include "sound/engine/lower/CSxLEngine.h"
+#include "sound/engine/memory/SxArray.h"
+#include "sound/engine/mixbus/CSxMixBusNode.h"
 
 namespace SX {
 

@@ -3,7 +3,7 @@
 // repository when it starts, stops, pauses and resumes.
 #include <cstdint>
 
-#include "sound/engine/SxTypes.h"
+#include "sound/engine/base/SxTypes.h"
 
 namespace SX {
 

@@ -4,7 +4,7 @@
 // fades in from 0 and an ended one fades out to 0.
 #include <cstdint>
 
-#include "sound/engine/SxTypes.h"
+#include "sound/engine/base/SxTypes.h"
 
 namespace SX {
 

@@ -7,7 +7,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "sound/engine/SxTypes.h"
+#include "sound/engine/base/SxTypes.h"
 
 namespace SX {
 

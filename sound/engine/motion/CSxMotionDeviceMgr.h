@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "platform/TestProbe.h"
-#include "sound/engine/SxTypes.h"
+#include "sound/engine/base/SxTypes.h"
 #include "sound/engine/plugin/ISxMotionMixBus.h"
 
 namespace SX {

@@ -3,7 +3,7 @@
 // lower engine how many 1024-frame buffers the device can take now.
 #include <cstdint>
 
-#include "sound/engine/SxTypes.h"
+#include "sound/engine/base/SxTypes.h"
 #include "sound/engine/lower/SxAudioBuffer.h"
 
 namespace SX {

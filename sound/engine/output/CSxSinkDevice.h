@@ -5,7 +5,7 @@
 
 #include "platform/TestProbe.h"
 #include "platform/audio/OutputDevice.h"
-#include "sound/engine/SxInitSettings.h"
+#include "sound/engine/base/SxInitSettings.h"
 #include "sound/engine/output/CSxSink.h"
 
 namespace SX {

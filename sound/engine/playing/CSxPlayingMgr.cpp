@@ -3,7 +3,7 @@
 #include <mutex>
 #include <thread>
 
-#include "sound/engine/SxAudioThread.h"
+#include "sound/engine/base/SxAudioThread.h"
 #include "sound/engine/positions/CSxPositionRepository.h"
 #include "sound/engine/transitions/SxTimingSettings.h"
 

@@ -11,8 +11,8 @@
 
 #include "platform/TestProbe.h"
 #include "platform/os/Threads.h"
+#include "sound/engine/base/SxTypes.h"
 #include "sound/engine/playing/SxCallbackTypes.h"
-#include "sound/engine/SxTypes.h"
 
 namespace SX {
 

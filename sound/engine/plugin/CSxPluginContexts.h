@@ -4,11 +4,11 @@
 // media through the media provider and release it when they go.
 #include <cstdint>
 
-#include "sound/engine/SxArray.h"
 #include "sound/engine/bank/ISxMediaProvider.h"
-#include "sound/engine/bus/BusHandle.h"
+#include "sound/engine/memory/SxArray.h"
+#include "sound/engine/mixbus/BusHandle.h"
 #include "sound/engine/plugin/ISxPlugin.h"
-#include "sound/engine/stream/ISxStreams.h"
+#include "sound/engine/streamapi/ISxStreams.h"
 
 namespace SX {
 

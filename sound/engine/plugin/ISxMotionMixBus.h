@@ -3,7 +3,7 @@
 // and once per frame it sends one result to the hardware.
 #include <cstdint>
 
-#include "sound/engine/SxInitSettings.h"
+#include "sound/engine/base/SxInitSettings.h"
 #include "sound/engine/plugin/ISxPlugin.h"
 
 namespace SX {

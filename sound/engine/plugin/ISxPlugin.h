@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "sound/engine/SxTypes.h"
+#include "sound/engine/base/SxTypes.h"
 #include "sound/engine/lower/SxAudioBuffer.h"
 #include "sound/engine/lower/SxAudioFormat.h"
 #include "sound/engine/rtpc/ISxRTPCSubscriber.h"
@@ -36,6 +36,10 @@ public:
     virtual void* Malloc(size_t size) = 0;
     virtual void Free(void* pointer) = 0;
 };
+
+// The parameter ID under which a plug-in with lists or curves in its block takes that part of
+// the block again, whole.
+constexpr int16_t kPluginParamVariablePart = 0x7FFF;
 
 // A plug-in's parameters as the sound designer set them, kept up to date by game parameters
 // (the game-parameter manager reaches SetParam through SetRTPCValue).

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "sound/engine/SxTypes.h"
+#include "sound/engine/base/SxTypes.h"
 
 namespace SX {
 

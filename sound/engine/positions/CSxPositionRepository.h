@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/os/Threads.h"
-#include "sound/engine/SxTypes.h"
+#include "sound/engine/base/SxTypes.h"
 
 namespace SX {
 

@@ -5,10 +5,10 @@
 #include <cstdint>
 
 #include "platform/TestProbe.h"
-#include "sound/engine/SxArray.h"
-#include "sound/engine/SxPoolList.h"
-#include "sound/engine/SxTypes.h"
+#include "sound/engine/base/SxTypes.h"
 #include "sound/engine/listener/SxListener.h"
+#include "sound/engine/memory/SxArray.h"
+#include "sound/engine/memory/SxPoolList.h"
 
 namespace SX {
 

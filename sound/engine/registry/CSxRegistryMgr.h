@@ -3,7 +3,7 @@
 // thread only (and by bank code under the global lock), so it has no lock of its own.
 #include <cstdint>
 
-#include "sound/engine/SxPoolList.h"
+#include "sound/engine/memory/SxPoolList.h"
 #include "sound/engine/registry/CSxRegisteredObj.h"
 
 namespace SX {

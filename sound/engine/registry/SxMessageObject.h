@@ -2,7 +2,7 @@
 // The registered object a queued message names, held with a reference for the life of the
 // message's handling. An object ID of all objects means none (global); a message naming an
 // object that is not registered is dropped.
-#include "sound/engine/SxTypes.h"
+#include "sound/engine/base/SxTypes.h"
 #include "sound/engine/registry/CSxRegistryMgr.h"
 
 namespace SX {

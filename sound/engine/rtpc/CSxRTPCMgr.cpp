@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "sound/engine/SxAudioThread.h"
+#include "sound/engine/base/SxAudioThread.h"
 #include "sound/engine/registry/CSxRegisteredObj.h"
 #include "sound/engine/transitions/CSxTransitionMgr.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/TestProbe.h"
-#include "sound/engine/SxTypes.h"
+#include "sound/engine/base/SxTypes.h"
 #include "sound/engine/curves/CSxConversionTable.h"
 #include "sound/engine/rtpc/ISxRTPCSubscriber.h"
 #include "sound/engine/transitions/ITransitionable.h"

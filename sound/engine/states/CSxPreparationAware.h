@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "sound/engine/SxTypes.h"
+#include "sound/engine/base/SxTypes.h"
 #include "sound/engine/states/CSxStateMgr.h"
 #include "sound/engine/states/ISxStateListeners.h"
 

@@ -7,7 +7,7 @@
 
 #include "platform/Seam.h"
 #include "platform/os/Threads.h"
-#include "sound/engine/SxTypes.h"
+#include "sound/engine/base/SxTypes.h"
 #include "sound/engine/states/ISxStateListeners.h"
 
 namespace SX {

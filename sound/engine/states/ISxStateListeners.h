@@ -3,7 +3,7 @@
 // objects whose media follow prepared game syncs, and the music engine's hook.
 #include <cstdint>
 
-#include "sound/engine/SxTypes.h"
+#include "sound/engine/base/SxTypes.h"
 
 namespace SX {
 

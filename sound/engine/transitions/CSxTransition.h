@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "platform/TestProbe.h"
-#include "sound/engine/SxArray.h"
-#include "sound/engine/SxTypes.h"
+#include "sound/engine/base/SxTypes.h"
+#include "sound/engine/memory/SxArray.h"
 #include "sound/engine/transitions/ITransitionable.h"
 
 namespace SX {

@@ -4,7 +4,7 @@
 // its most advanced transition.
 #include <cstdint>
 
-#include "sound/engine/SxArray.h"
+#include "sound/engine/memory/SxArray.h"
 #include "sound/engine/transitions/CSxTransition.h"
 
 namespace SX {

@@ -6,7 +6,7 @@
 
 #include "platform/Seam.h"
 #include "platform/TestProbe.h"
-#include "sound/engine/SxTypes.h"
+#include "sound/engine/base/SxTypes.h"
 
 namespace SX {
 

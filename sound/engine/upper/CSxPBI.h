@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/TestProbe.h"
-#include "sound/engine/SxArray.h"
 #include "sound/engine/hierarchy/CSxParameterNodeBase.h"
+#include "sound/engine/memory/SxArray.h"
 #include "sound/engine/paths/CSxPath.h"
 #include "sound/engine/transitions/ITransitionable.h"
 #include "sound/engine/upper/CSxLEngineCmds.h"

@@ -2,7 +2,7 @@
 // An instance's priority lowered by distance: a node with the distance offset takes off a share
 // of the offset that grows with the game object's distance to its nearest listener, all of it
 // at the attenuation's maximum distance and beyond.
-#include "sound/engine/SxTypes.h"
+#include "sound/engine/base/SxTypes.h"
 
 namespace SX {
 

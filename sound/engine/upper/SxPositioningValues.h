@@ -3,7 +3,7 @@
 // for this sound. The mixer reads it each frame and the path follower starts from it.
 #include <cstdint>
 
-#include "sound/engine/SxTypes.h"
+#include "sound/engine/base/SxTypes.h"
 
 namespace SX {
 

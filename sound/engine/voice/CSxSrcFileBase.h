@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "platform/TestProbe.h"
-#include "sound/engine/stream/ISxStreams.h"
+#include "sound/engine/streamapi/ISxStreams.h"
 #include "sound/engine/voice/CSxSrcBaseEx.h"
 
 namespace SX {

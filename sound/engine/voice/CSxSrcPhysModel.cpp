@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "sound/engine/bus/ISxBusObject.h"
+#include "sound/engine/mixbus/ISxBusObject.h"
 #include "sound/engine/index/CSxObjectIndex.h"
 #include "sound/engine/lower/CSxLEngine.h"
 #include "sound/engine/plugin/CSxPluginContexts.h"
 #include "sound/engine/plugin/SxFXMemAlloc.h"
 #include "sound/engine/plugin/SxPluginTable.h"
-#include "sound/engine/rtpc/CSxRTPCMgr.h"
+#include "sound/engine/plugin/SxPluginTeardown.h"
 #include "sound/engine/upper/CSxPBI.h"
 #include "sound/engine/upper/CSxSource.h"
 #include "sound/engine/voice/CSxVPLPitchNode.h"
@@ -94,15 +94,7 @@ SXRESULT CSxSrcPhysModel::StartSource() {
 }
 
 void CSxSrcPhysModel::StopSource() {
-    if (m_plugin) m_plugin->Term(&g_LEngineFxAllocator);
-    m_plugin = nullptr;
-    SxDelete(g_LEngineDefaultPoolId, m_context);
-    m_context = nullptr;
-    if (m_params) {
-        if (g_pRTPCMgr) g_pRTPCMgr->UnSubscribeAll(m_params);
-        m_params->Term(&g_LEngineFxAllocator);
-    }
-    m_params = nullptr;
+    SxTermPluginInstance(m_plugin, m_context, m_params);
     m_started = false;
 }
 

@@ -4,7 +4,7 @@
 // that its tail is heard; the effect tells the end by leaving the buffer's state at 17.
 #include <cstdint>
 
-#include "sound/engine/bus/CSxBusFxSlot.h"
+#include "sound/engine/mixbus/CSxBusFxSlot.h"
 
 namespace SX {
 

@@ -2,7 +2,7 @@
 // The first node of every voice: turns media into buffers of frames in the media's own format.
 #include <cstdint>
 
-#include "sound/engine/SxTypes.h"
+#include "sound/engine/base/SxTypes.h"
 #include "sound/engine/lower/SxAudioFormat.h"
 #include "sound/engine/voice/SxNodeBuffer.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/TestProbe.h"
-#include "sound/engine/bus/CSxMixBusNode.h"
+#include "sound/engine/mixbus/CSxMixBusNode.h"
 #include "sound/engine/lower/CSxLEngine.h"
 #include "sound/engine/upper/CSxLEngineCmds.h"
 

@@ -3,7 +3,7 @@
 // its own effects (the top node's otherwise), found by ID through the hierarchy's effect lookup.
 #include <cstdint>
 
-#include "sound/engine/bus/ISxBusObject.h"
+#include "sound/engine/mixbus/ISxBusObject.h"
 
 namespace SX {
 

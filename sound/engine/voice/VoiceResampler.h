@@ -5,7 +5,7 @@
 // The inner loops are a table of kernels chosen by pitch mode and source format.
 #include <cstdint>
 
-#include "sound/engine/SxTypes.h"
+#include "sound/engine/base/SxTypes.h"
 
 namespace SX {
 

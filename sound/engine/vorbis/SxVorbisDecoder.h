@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "sound/engine/SxTypes.h"
+#include "sound/engine/base/SxTypes.h"
 #include "sound/engine/vorbis/SxVorbisSetup.h"
 
 namespace SX {

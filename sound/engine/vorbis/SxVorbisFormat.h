@@ -2,7 +2,7 @@
 // The codec fields of a packed Vorbis format chunk, and where the packets lie in the data.
 #include <cstdint>
 
-#include "sound/engine/SxTypes.h"
+#include "sound/engine/base/SxTypes.h"
 
 namespace SX {
 

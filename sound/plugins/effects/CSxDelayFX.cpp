@@ -19,30 +19,30 @@ SXRESULT CSxDelayFXParams::SetParam(int16_t paramID, const void* value, uint32_t
     float f = 0.0f;
     uint8_t b = 0;
     switch (paramID) {
-        case 0:
+        case DelayFX_DelayTime:
             if (!SxFxReadValue(value, size, f)) return SX_InvalidParameter;
             delayTime = DelayTime(f);
             delayChanged = 1;
             return SX_Success;
-        case 1:
+        case DelayFX_Feedback:
             if (!SxFxReadValue(value, size, f)) return SX_InvalidParameter;
             feedback = Percent(f, 0.0f);
             feedbackChanged = 1;
             return SX_Success;
-        case 2:
+        case DelayFX_WetDryMix:
             if (!SxFxReadValue(value, size, f)) return SX_InvalidParameter;
             wetDryMix = Percent(f, 50.0f);
             return SX_Success;
-        case 3:
+        case DelayFX_OutputLevel:
             if (!SxFxReadValue(value, size, f)) return SX_InvalidParameter;
             outputLevel = SxParamDbToLinear(f);
             return SX_Success;
-        case 4:
+        case DelayFX_FeedbackEnabled:
             if (!SxFxReadValue(value, size, f)) return SX_InvalidParameter;
             feedbackEnabled = f != 0.0f;
             feedbackChanged = 1;
             return SX_Success;
-        case 5:
+        case DelayFX_ProcessLFE:
             if (!SxFxReadValue(value, size, b)) return SX_InvalidParameter;
             processLFE = b != 0;
             delayChanged = 1;

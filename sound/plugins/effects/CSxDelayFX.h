@@ -11,6 +11,16 @@ namespace SX {
 
 constexpr uint32_t SxDelayFXParamsBlockSize = 18;
 
+// The IDs SetParam and the game parameters bound to the effect name its parameters by.
+enum DelayFXParamID : int16_t {
+    DelayFX_DelayTime = 0,
+    DelayFX_Feedback = 1,
+    DelayFX_WetDryMix = 2,
+    DelayFX_OutputLevel = 3,
+    DelayFX_FeedbackEnabled = 4,
+    DelayFX_ProcessLFE = 5,
+};
+
 struct SxDelayFXParams {
     float delayTime = 0.5f;    // s
     float feedback = 0.0f;     // fraction

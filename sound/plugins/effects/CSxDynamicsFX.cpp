@@ -32,33 +32,33 @@ SXRESULT CSxDynamicsFXParams<Kind>::SetParam(int16_t paramID, const void* value,
     const SxDynamicsFXParams defaults = Defaults(Kind);
     float f = 0.0f;
     uint8_t b = 0;
-    if (paramID >= 0 && paramID <= 4) {
+    if (paramID >= Dynamics_Threshold && paramID <= Dynamics_OutputGain) {
         if (!SxFxReadValue(value, size, f)) return SX_InvalidParameter;
-    } else if (paramID == 5 || paramID == 6) {
+    } else if (paramID == Dynamics_ProcessLFE || paramID == Dynamics_ChannelLink) {
         if (!SxFxReadValue(value, size, b)) return SX_InvalidParameter;
     } else {
         return SX_InvalidParameter;
     }
     switch (paramID) {
-        case 0:
+        case Dynamics_Threshold:
             threshold = Threshold(f, defaults.threshold);
             break;
-        case 1:
+        case Dynamics_Ratio:
             ratio = Ratio(f);
             break;
-        case 2:
+        case Dynamics_AttackTime:
             attackTime = Time(f, defaults.attackTime);
             break;
-        case 3:
+        case Dynamics_ReleaseTime:
             releaseTime = Time(f, defaults.releaseTime);
             break;
-        case 4:
+        case Dynamics_OutputGain:
             outputGain = SxParamDbToLinear(f);
             break;
-        case 5:
+        case Dynamics_ProcessLFE:
             processLFE = b != 0;
             break;
-        default:
+        case Dynamics_ChannelLink:
             channelLink = b != 0;
             break;
     }

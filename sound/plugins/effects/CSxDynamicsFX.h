@@ -14,6 +14,18 @@ enum class SxDynamicsKind { Compressor, Expander };
 
 constexpr uint32_t SxDynamicsFXParamsBlockSize = 22;
 
+// The IDs SetParam and the game parameters bound to the compressor or expander name its
+// parameters by: five numbers, then two switches.
+enum DynamicsParamID : int16_t {
+    Dynamics_Threshold = 0,
+    Dynamics_Ratio = 1,
+    Dynamics_AttackTime = 2,
+    Dynamics_ReleaseTime = 3,
+    Dynamics_OutputGain = 4,
+    Dynamics_ProcessLFE = 5,
+    Dynamics_ChannelLink = 6,
+};
+
 struct SxDynamicsFXParams {
     float threshold = -12.0f;  // dB
     float ratio = 4.0f;        // x:1

@@ -52,45 +52,46 @@ SXRESULT CSxFDNReverbFXParams::SetParam(int16_t paramID, const void* value, uint
     uint32_t u = 0;
     uint8_t b = 0;
     switch (paramID) {
-        case 2:
-        case 7:
+        case FDNReverb_DelayCount:
+        case FDNReverb_DelayMode:
             if (!SxFxReadValue(value, size, u)) return SX_InvalidParameter;
             break;
-        case 6:
+        case FDNReverb_ProcessLFE:
             if (!SxFxReadValue(value, size, b)) return SX_InvalidParameter;
             break;
         default:
-            if (paramID < 0 || paramID > 23 || !SxFxReadValue(value, size, f)) return SX_InvalidParameter;
+            if (paramID < 0 || paramID >= FDNReverb_DelayTime0 + int(SxFDNMaxLines) || !SxFxReadValue(value, size, f))
+                return SX_InvalidParameter;
             break;
     }
     switch (paramID) {
-        case 0:
+        case FDNReverb_ReverbTime:
             reverbTime = ReverbTime(f);
             return SX_Success;
-        case 1:
+        case FDNReverb_HfRatio:
             hfRatio = HfRatio(f);
             return SX_Success;
-        case 2:
+        case FDNReverb_DelayCount:
             if (!ValidCount(u)) return SX_InvalidParameter;
             delayCount = u;
             break;
-        case 3:
+        case FDNReverb_DryLevel:
             dryLevel = SxParamDbToLinear(f);
             return SX_Success;
-        case 4:
+        case FDNReverb_WetLevel:
             wetLevel = SxParamDbToLinear(f);
             return SX_Success;
-        case 5:
+        case FDNReverb_PreDelay:
             preDelay = PreDelay(f);
             break;
-        case 6:
+        case FDNReverb_ProcessLFE:
             processLFE = b != 0;
             break;
-        case 7:
+        case FDNReverb_DelayMode:
             delayMode = u;
             break;
         default:
-            delayTimes[paramID - 8] = DelayTime(f);
+            delayTimes[paramID - FDNReverb_DelayTime0] = DelayTime(f);
             break;
     }
     changed = 1;

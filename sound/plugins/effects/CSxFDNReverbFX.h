@@ -15,6 +15,20 @@ constexpr uint32_t SxFDNMaxLines = 16;
 constexpr uint32_t SxFDNMaxChannels = 6;
 constexpr uint32_t SxFDNReverbFXParamsHeaderSize = 29;
 
+// The IDs SetParam and the game parameters bound to the reverb name its parameters by; line i's
+// delay time is FDNReverb_DelayTime0 + i.
+enum FDNReverbParamID : int16_t {
+    FDNReverb_ReverbTime = 0,
+    FDNReverb_HfRatio = 1,
+    FDNReverb_DelayCount = 2,
+    FDNReverb_DryLevel = 3,
+    FDNReverb_WetLevel = 4,
+    FDNReverb_PreDelay = 5,
+    FDNReverb_ProcessLFE = 6,
+    FDNReverb_DelayMode = 7,
+    FDNReverb_DelayTime0 = 8,
+};
+
 struct SxFDNReverbFXParams {
     float reverbTime = 4.0f;       // s to fall by 60 dB
     float hfRatio = 2.0f;          // low- to high-frequency decay time

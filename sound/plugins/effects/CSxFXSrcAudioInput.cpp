@@ -51,7 +51,7 @@ void RemoveAudioInputCallbacks(SxAudioInputExecuteCallback execute) {
 
 SXRESULT CSxFxSrcAudioInputParams::SetParam(int16_t paramID, const void* value, uint32_t size) {
     float f;
-    if (paramID != 1 || !SxFxReadValue(value, size, f)) return SX_InvalidParameter;
+    if (paramID != AudioInput_Gain || !SxFxReadValue(value, size, f)) return SX_InvalidParameter;
     gain = GainDb(f);
     return SX_Success;
 }

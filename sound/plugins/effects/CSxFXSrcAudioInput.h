@@ -24,6 +24,11 @@ void SetAudioInputCallbacks(SxAudioInputExecuteCallback execute, SxAudioInputFor
 // Removes the callbacks only if `execute` is the one installed.
 void RemoveAudioInputCallbacks(SxAudioInputExecuteCallback execute);
 
+// The one parameter ID SetParam and the game parameters bound to the source take.
+enum AudioInputParamID : int16_t {
+    AudioInput_Gain = 1,
+};
+
 struct SxAudioInputFXParams {
     float gain = 0.0f;  // dB
 };

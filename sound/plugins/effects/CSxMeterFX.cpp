@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "sound/engine/SxBehavioralExtensions.h"
+#include "sound/engine/base/SxBehavioralExtensions.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
 #include "sound/engine/plugin/SxParamsBlockReader.h"
 #include "sound/engine/plugin/SxPluginDsp.h"
@@ -97,15 +97,15 @@ SXRESULT CSxMeterFXParams::SetParam(int16_t paramID, const void* value, uint32_t
     float f = 0.0f;
     uint32_t u = 0;
     switch (paramID) {
-        case 0:
-        case 1:
-        case 4:
-        case 5:
-        case 6:
+        case Meter_Attack:
+        case Meter_Release:
+        case Meter_MinLevel:
+        case Meter_MaxLevel:
+        case Meter_Hold:
             if (!SxFxReadValue(value, size, f)) return SX_InvalidParameter;
             break;
-        case 2:
-        case 32767:
+        case Meter_Mode:
+        case Meter_GameParameter:
             if (!SxFxReadValue(value, size, u)) return SX_InvalidParameter;
             break;
         default:
@@ -113,25 +113,25 @@ SXRESULT CSxMeterFXParams::SetParam(int16_t paramID, const void* value, uint32_t
     }
     const SxMeterFXParams defaults;
     switch (paramID) {
-        case 0:
+        case Meter_Attack:
             attack = Time(f, defaults.attack);
             break;
-        case 1:
+        case Meter_Release:
             release = Time(f, defaults.release);
             break;
-        case 4:
+        case Meter_MinLevel:
             minLevel = Db(f, defaults.minLevel);
             break;
-        case 5:
+        case Meter_MaxLevel:
             maxLevel = Db(f, defaults.maxLevel);
             break;
-        case 6:
+        case Meter_Hold:
             hold = Time(f, defaults.hold);
             break;
-        case 2:
+        case Meter_Mode:
             mode = u != 0;
             break;
-        default:
+        case Meter_GameParameter:
             gameParamID = u;
             break;
     }

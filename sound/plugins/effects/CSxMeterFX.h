@@ -10,6 +10,17 @@ namespace SX {
 
 constexpr uint32_t SxMeterFXParamsBlockSize = 25;
 
+// The IDs SetParam and the game parameters bound to the meter name its parameters by.
+enum MeterParamID : int16_t {
+    Meter_Attack = 0,
+    Meter_Release = 1,
+    Meter_Mode = 2,
+    Meter_MinLevel = 4,
+    Meter_MaxLevel = 5,
+    Meter_Hold = 6,
+    Meter_GameParameter = 0x7FFF,  // the game parameter the meter writes
+};
+
 struct SxMeterFXParams {
     float attack = 0.0f;       // s, 0 instant
     float release = 0.1f;      // s, 0 instant

@@ -79,41 +79,41 @@ SXRESULT CSxModalSynthParams::ReadModeList(const uint8_t* data, uint32_t size) {
 }
 
 SXRESULT CSxModalSynthParams::SetParam(int16_t paramID, const void* value, uint32_t size) {
-    if (paramID == 32767) return ReadModeList(static_cast<const uint8_t*>(value), value ? size : 0);
+    if (paramID == kPluginParamVariablePart) return ReadModeList(static_cast<const uint8_t*>(value), value ? size : 0);
     float f;
     if (!SxFxReadValue(value, size, f)) return SX_InvalidParameter;
     switch (paramID) {
-        case 0:
+        case ModalSynth_DryGain:
             dryGain = SxParamDbToLinear(f);
             break;
-        case 10:
+        case ModalSynth_OutputGain:
             outputGain = SxParamDbToLinear(f);
             break;
-        case 1:
+        case ModalSynth_FreqShift:
             freqShift = Shift(f);
             break;
-        case 2:
+        case ModalSynth_FreqRange:
             freqRange = Shift(f);
             break;
-        case 3:
+        case ModalSynth_BandwidthShift:
             bandwidthShift = Shift(f);
             break;
-        case 4:
+        case ModalSynth_BandwidthRange:
             bandwidthRange = Shift(f);
             break;
-        case 5:
+        case ModalSynth_LevelSpread:
             levelSpread = Spread(f);
             break;
-        case 9:
+        case ModalSynth_ModesUsed:
             modesUsed = Percent(f);
             break;
-        case 6:
+        case ModalSynth_RandomFrequency:
             randomFrequency = f != 0.0f;
             break;
-        case 7:
+        case ModalSynth_RandomBandwidth:
             randomBandwidth = f != 0.0f;
             break;
-        case 8:
+        case ModalSynth_RandomLevel:
             randomLevel = f != 0.0f;
             break;
         default:

@@ -15,6 +15,22 @@ namespace SX {
 constexpr uint32_t SxModalSynthParamsHeaderSize = 41;
 constexpr uint32_t SxModalModeBlockSize = 12;
 
+// The IDs SetParam and the game parameters bound to the effect name its parameters by; its list
+// of modes comes whole under kPluginParamVariablePart.
+enum ModalSynthParamID : int16_t {
+    ModalSynth_DryGain = 0,
+    ModalSynth_FreqShift = 1,
+    ModalSynth_FreqRange = 2,
+    ModalSynth_BandwidthShift = 3,
+    ModalSynth_BandwidthRange = 4,
+    ModalSynth_LevelSpread = 5,
+    ModalSynth_RandomFrequency = 6,
+    ModalSynth_RandomBandwidth = 7,
+    ModalSynth_RandomLevel = 8,
+    ModalSynth_ModesUsed = 9,
+    ModalSynth_OutputGain = 10,
+};
+
 struct SxModalMode {
     float frequency;    // Hz
     float secondValue;  // kept with the mode

@@ -19,8 +19,8 @@ float LevelToLinear(float db) { return static_cast<float>(std::pow(10.0, double(
 }  // namespace
 
 SXRESULT CSxParameterEQFXParams::SetParam(int16_t paramID, const void* value, uint32_t size) {
-    if (paramID < 0 || paramID > 16) return SX_InvalidParameter;
-    if (paramID == 16) {
+    if (paramID < 0 || paramID > ParametricEQ_ProcessLFE) return SX_InvalidParameter;
+    if (paramID == ParametricEQ_ProcessLFE) {
         uint8_t b;
         if (!SxFxReadValue(value, size, b)) return SX_InvalidParameter;
         processLFE = b != 0;
@@ -28,29 +28,29 @@ SXRESULT CSxParameterEQFXParams::SetParam(int16_t paramID, const void* value, ui
     }
     float f;
     if (!SxFxReadValue(value, size, f)) return SX_InvalidParameter;
-    if (paramID == 15) {
+    if (paramID == ParametricEQ_OutputLevel) {
         outputLevel = Level(f);
         return SX_Success;
     }
-    SxEQBand& band = bands[paramID / 5];
-    switch (paramID % 5) {
-        case 0:
+    SxEQBand& band = bands[paramID / ParametricEQ_BandStride];
+    switch (paramID % ParametricEQ_BandStride) {
+        case ParametricEQ_BandType:
             band.type = TypeFromFloat(f);
             break;
-        case 1:
+        case ParametricEQ_BandGain:
             band.gain = f;
             break;
-        case 2:
+        case ParametricEQ_BandFrequency:
             band.frequency = f;
             break;
-        case 3:
+        case ParametricEQ_BandQ:
             band.q = f;
             break;
-        default:
+        case ParametricEQ_BandOn:
             band.on = f != 0.0f;
             break;
     }
-    bandChanged[paramID / 5] = 1;
+    bandChanged[paramID / ParametricEQ_BandStride] = 1;
     return SX_Success;
 }
 

@@ -22,6 +22,19 @@ enum SxEQFilterType : uint32_t {
     SxEQ_Peaking = 6,
 };
 
+// The IDs SetParam and the game parameters bound to the equaliser name its parameters by: five
+// for each band (band b's at b x ParametricEQ_BandStride), then the output level and a switch.
+enum ParametricEQParamID : int16_t {
+    ParametricEQ_BandType = 0,
+    ParametricEQ_BandGain = 1,
+    ParametricEQ_BandFrequency = 2,
+    ParametricEQ_BandQ = 3,
+    ParametricEQ_BandOn = 4,
+    ParametricEQ_BandStride = 5,
+    ParametricEQ_OutputLevel = 15,
+    ParametricEQ_ProcessLFE = 16,
+};
+
 struct SxEQBand {
     uint32_t type;
     float gain;       // dB

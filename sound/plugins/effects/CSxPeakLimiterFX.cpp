@@ -20,39 +20,39 @@ float LookAhead(float seconds) { return SxSanitizeParam(seconds, 0.0f, 1.0f, 0.0
 SXRESULT CSxPeakLimiterFXParams::SetParam(int16_t paramID, const void* value, uint32_t size) {
     float f = 0.0f;
     uint8_t b = 0;
-    if (paramID >= 0 && paramID <= 4) {
+    if (paramID >= PeakLimiter_Threshold && paramID <= PeakLimiter_OutputGain) {
         if (!SxFxReadValue(value, size, f)) return SX_InvalidParameter;
-    } else if (paramID == 5 || paramID == 6) {
+    } else if (paramID == PeakLimiter_ProcessLFE || paramID == PeakLimiter_ChannelLink) {
         if (!SxFxReadValue(value, size, b)) return SX_InvalidParameter;
     } else {
         return SX_InvalidParameter;
     }
     switch (paramID) {
-        case 0:
+        case PeakLimiter_Threshold:
             threshold = Threshold(f);
             settingsChanged = 1;
             break;
-        case 1:
+        case PeakLimiter_Ratio:
             ratio = Ratio(f);
             settingsChanged = 1;
             break;
-        case 2:
+        case PeakLimiter_LookAheadTime:
             lookAheadTime = LookAhead(f);
             layoutChanged = 1;
             break;
-        case 3:
+        case PeakLimiter_ReleaseTime:
             releaseTime = Release(f);
             settingsChanged = 1;
             break;
-        case 4:
+        case PeakLimiter_OutputGain:
             outputGain = SxParamDbToLinear(f);
             settingsChanged = 1;
             break;
-        case 5:
+        case PeakLimiter_ProcessLFE:
             processLFE = b != 0;
             layoutChanged = 1;
             break;
-        default:
+        case PeakLimiter_ChannelLink:
             channelLink = b != 0;
             layoutChanged = 1;
             break;

@@ -12,6 +12,18 @@ namespace SX {
 
 constexpr uint32_t SxPeakLimiterFXParamsBlockSize = 22;
 
+// The IDs SetParam and the game parameters bound to the limiter name its parameters by: five
+// numbers, then two switches.
+enum PeakLimiterParamID : int16_t {
+    PeakLimiter_Threshold = 0,
+    PeakLimiter_Ratio = 1,
+    PeakLimiter_LookAheadTime = 2,
+    PeakLimiter_ReleaseTime = 3,
+    PeakLimiter_OutputGain = 4,
+    PeakLimiter_ProcessLFE = 5,
+    PeakLimiter_ChannelLink = 6,
+};
+
 struct SxPeakLimiterFXParams {
     float threshold = -12.0f;  // dB
     float ratio = 10.0f;

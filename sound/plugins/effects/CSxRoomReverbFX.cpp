@@ -31,46 +31,47 @@ struct Sequence {
 void SetRamped(SxRoomRampedParams& r, int id, float f) {
     const SxRoomRampedParams d;
     switch (id) {
-        case 10:
+        case RoomReverb_DecayTime:
             r.decayTime = Clamp(f, 0.01f, 100.0f, d.decayTime);
             break;
-        case 11:
+        case RoomReverb_HfDamping:
             r.hfDamping = Clamp(f, 0.1f, 10.0f, d.hfDamping);
             break;
-        case 15:
+        case RoomReverb_Diffusion:
             r.diffusion = Clamp(f, 0.0f, 100.0f, d.diffusion);
             break;
-        case 16:
+        case RoomReverb_Width:
             r.width = Clamp(f, 0.0f, 180.0f, d.width);
             break;
-        case 23:
-        case 28:
-        case 33:
-            r.filterGain[(id - 23) / 5] = Clamp(f, -96.0f, 96.0f, 0.0f);
+        case RoomReverb_FilterGain:
+        case RoomReverb_FilterGain + RoomReverb_FilterStride:
+        case RoomReverb_FilterGain + 2 * RoomReverb_FilterStride:
+            r.filterGain[(id - RoomReverb_FilterGain) / RoomReverb_FilterStride] = Clamp(f, -96.0f, 96.0f, 0.0f);
             break;
-        case 24:
-        case 29:
-        case 34:
-            r.filterFrequency[(id - 24) / 5] = Clamp(f, 1.0f, 1e6f, 1000.0f);
+        case RoomReverb_FilterFrequency:
+        case RoomReverb_FilterFrequency + RoomReverb_FilterStride:
+        case RoomReverb_FilterFrequency + 2 * RoomReverb_FilterStride:
+            r.filterFrequency[(id - RoomReverb_FilterFrequency) / RoomReverb_FilterStride] =
+                Clamp(f, 1.0f, 1e6f, 1000.0f);
             break;
-        case 25:
-        case 30:
-        case 35:
-            r.filterQ[(id - 25) / 5] = Clamp(f, 0.01f, 100.0f, 1.0f);
+        case RoomReverb_FilterQ:
+        case RoomReverb_FilterQ + RoomReverb_FilterStride:
+        case RoomReverb_FilterQ + 2 * RoomReverb_FilterStride:
+            r.filterQ[(id - RoomReverb_FilterQ) / RoomReverb_FilterStride] = Clamp(f, 0.01f, 100.0f, 1.0f);
             break;
-        case 50:
-        case 51:
-        case 52:
-        case 53:
-            r.outputLevel[id - 50] = SxParamDbToLinear(f);
+        case RoomReverb_OutputLevel:
+        case RoomReverb_OutputLevel + 1:
+        case RoomReverb_OutputLevel + 2:
+        case RoomReverb_OutputLevel + 3:
+            r.outputLevel[id - RoomReverb_OutputLevel] = SxParamDbToLinear(f);
             break;
-        case 60:
+        case RoomReverb_DryLevel:
             r.dryLevel = SxParamDbToLinear(f);
             break;
-        case 61:
+        case RoomReverb_ErLevel:
             r.erLevel = SxParamDbToLinear(f);
             break;
-        default:
+        case RoomReverb_ReverbLevel:
             r.reverbLevel = ReverbDb(f);
             break;
     }
@@ -79,25 +80,25 @@ void SetRamped(SxRoomRampedParams& r, int id, float f) {
 void SetStructFloat(SxRoomStructParams& s, int id, float f) {
     const SxRoomStructParams d;
     switch (id) {
-        case 1:
+        case RoomReverb_ReverbDelay:
             s.reverbDelay = Clamp(f, 0.0f, 1000.0f, d.reverbDelay);
             break;
-        case 2:
+        case RoomReverb_RoomShape:
             s.roomShape = Clamp(f, -200.0f, 200.0f, 0.0f);
             break;
-        case 3:
+        case RoomReverb_RearDelay:
             s.rearDelay = Clamp(f, 0.0f, 1000.0f, d.rearDelay);
             break;
-        case 12:
+        case RoomReverb_RoomSize:
             s.roomSize = Clamp(f, 0.0f, 100.0f, d.roomSize);
             break;
-        case 13:
+        case RoomReverb_Density:
             s.density = Clamp(f, 0.0f, 100.0f, d.density);
             break;
-        case 40:
+        case RoomReverb_CentreLevel:
             s.centreLevel = SxParamDbToLinear(f);
             break;
-        default:
+        case RoomReverb_LfeLevel:
             s.lfeLevel = SxParamDbToLinear(f);
             break;
     }
@@ -106,49 +107,61 @@ void SetStructFloat(SxRoomStructParams& s, int id, float f) {
 void SetTuning(SxRoomTuningParams& t, int id, float f) {
     const SxRoomTuningParams d;
     switch (id) {
-        case 100:
+        case RoomReverb_ShortestBound:
             t.shortestBound = Clamp(f, 0.1f, 500.0f, d.shortestBound);
             break;
-        case 101:
+        case RoomReverb_LongestBound:
             t.longestBound = Clamp(f, 0.1f, 500.0f, d.longestBound);
             break;
-        case 102:
+        case RoomReverb_UnitJitter:
             t.unitJitter = Clamp(f, 0.0f, 100.0f, d.unitJitter);
             break;
-        case 103:
+        case RoomReverb_LowSpread:
             t.lowSpread = Clamp(f, 0.0f, 1.0f, d.lowSpread);
             break;
-        case 104:
+        case RoomReverb_HighSpread:
             t.highSpread = Clamp(f, 0.0f, 1.0f, d.highSpread);
             break;
-        case 105:
+        case RoomReverb_DiffusionRatio:
             t.diffusionRatio = Clamp(f, 1.0f, 100.0f, d.diffusionRatio);
             break;
-        case 106:
+        case RoomReverb_FirstDiffusion:
             t.firstDiffusion = Clamp(f, 0.1f, 500.0f, d.firstDiffusion);
             break;
-        case 107:
+        case RoomReverb_DiffusionJitter:
             t.diffusionJitter = Clamp(f, 0.0f, 100.0f, d.diffusionJitter);
             break;
-        case 108:
+        case RoomReverb_DcCorner:
             t.dcCorner = Clamp(f, 0.0f, 1000.0f, d.dcCorner);
             break;
-        case 109:
+        case RoomReverb_InputDelayBase:
             t.inputDelayBase = Clamp(f, 0.0f, 1000.0f, d.inputDelayBase);
             break;
-        default:
+        case RoomReverb_InputDelayJitter:
             t.inputDelayJitter = Clamp(f, 0.0f, 100.0f, d.inputDelayJitter);
             break;
     }
 }
 
-bool IsRamped(int id) {
-    return id == 10 || id == 11 || id == 15 || id == 16 || (id >= 23 && id <= 25) || (id >= 28 && id <= 30) ||
-           (id >= 33 && id <= 35) || (id >= 50 && id <= 53) || (id >= 60 && id <= 62);
+// Whether id is one of a filter's, from the ID of the first filter's.
+bool IsFilterParam(int id, int first) {
+    return id >= first && id < first + 3 * RoomReverb_FilterStride && (id - first) % RoomReverb_FilterStride == 0;
 }
-bool IsStructFloat(int id) { return id == 1 || id == 2 || id == 3 || id == 12 || id == 13 || id == 40 || id == 41; }
+bool IsRamped(int id) {
+    return id == RoomReverb_DecayTime || id == RoomReverb_HfDamping || id == RoomReverb_Diffusion ||
+           id == RoomReverb_Width || IsFilterParam(id, RoomReverb_FilterGain) ||
+           IsFilterParam(id, RoomReverb_FilterFrequency) || IsFilterParam(id, RoomReverb_FilterQ) ||
+           (id >= RoomReverb_OutputLevel && id <= RoomReverb_OutputLevel + 3) ||
+           (id >= RoomReverb_DryLevel && id <= RoomReverb_ReverbLevel);
+}
+bool IsStructFloat(int id) {
+    return id == RoomReverb_ReverbDelay || id == RoomReverb_RoomShape || id == RoomReverb_RearDelay ||
+           id == RoomReverb_RoomSize || id == RoomReverb_Density || id == RoomReverb_CentreLevel ||
+           id == RoomReverb_LfeLevel;
+}
 bool IsStructWord(int id) {
-    return id == 0 || id == 14 || id == 21 || id == 22 || id == 26 || id == 27 || id == 31 || id == 32;
+    return id == RoomReverb_Pattern || id == RoomReverb_UnitCount || IsFilterParam(id, RoomReverb_FilterPosition) ||
+           IsFilterParam(id, RoomReverb_FilterCurve);
 }
 
 }  // namespace
@@ -175,7 +188,7 @@ void SxRoomPrimeLengths(const float* ms, uint32_t count, uint32_t sampleRate, ui
 SXRESULT CSxRoomReverbFXParams::SetParam(int16_t paramID, const void* value, uint32_t size) {
     if (!value) return SX_InvalidParameter;
     const int id = paramID;
-    if (IsRamped(id) || IsStructFloat(id) || (id >= 100 && id <= 110)) {
+    if (IsRamped(id) || IsStructFloat(id) || (id >= RoomReverb_ShortestBound && id <= RoomReverb_InputDelayJitter)) {
         float f;
         if (!SxFxReadValue(value, size, f)) return SX_InvalidParameter;
         if (IsRamped(id)) {
@@ -193,29 +206,29 @@ SXRESULT CSxRoomReverbFXParams::SetParam(int16_t paramID, const void* value, uin
         uint32_t u;
         if (!SxFxReadValue(value, size, u)) return SX_InvalidParameter;
         switch (id) {
-            case 0:
+            case RoomReverb_Pattern:
                 structural.pattern = Pattern(u);
                 break;
-            case 14:
+            case RoomReverb_UnitCount:
                 if (u == 0) return SX_InvalidParameter;
                 structural.unitCount = Units(u);
                 break;
-            case 21:
-            case 26:
-            case 31:
-                structural.filterPosition[(id - 21) / 5] = u;
+            case RoomReverb_FilterPosition:
+            case RoomReverb_FilterPosition + RoomReverb_FilterStride:
+            case RoomReverb_FilterPosition + 2 * RoomReverb_FilterStride:
+                structural.filterPosition[(id - RoomReverb_FilterPosition) / RoomReverb_FilterStride] = u;
                 break;
-            default:
-                structural.filterCurve[(id - 22) / 5] = u;
+            default:  // a filter's curve
+                structural.filterCurve[(id - RoomReverb_FilterCurve) / RoomReverb_FilterStride] = u;
                 break;
         }
         structChanged = 1;
         return SX_Success;
     }
-    if (id == 4 || id == 20) {
+    if (id == RoomReverb_ErEnabled || id == RoomReverb_EqEnabled) {
         uint8_t b;
         if (!SxFxReadValue(value, size, b)) return SX_InvalidParameter;
-        (id == 4 ? structural.erEnabled : structural.eqEnabled) = b != 0;
+        (id == RoomReverb_ErEnabled ? structural.erEnabled : structural.eqEnabled) = b != 0;
         structChanged = 1;
     }
     return SX_Success;  // other IDs are ignored
@@ -242,12 +255,34 @@ SXRESULT CSxRoomReverbFXParams::SetParamsBlock(const void* block, uint32_t size)
     SxParamsBlockReader r(block, size, SxRoomReverbFXParamsBlockSize);
     if (!r.IsValid()) return r.Result();
     SxRoomReverbFXParams read;
-    static const int kRampedOrder[] = {10, 11, 15, 16, 23, 24, 25, 28, 29, 30, 33, 34, 35, 50, 51, 52, 53, 60, 61, 62};
+    // The ramped values in the block's order: the room, the three filters, the outputs, the levels.
+    static const int kRampedOrder[] = {RoomReverb_DecayTime,
+                                       RoomReverb_HfDamping,
+                                       RoomReverb_Diffusion,
+                                       RoomReverb_Width,
+                                       RoomReverb_FilterGain,
+                                       RoomReverb_FilterFrequency,
+                                       RoomReverb_FilterQ,
+                                       RoomReverb_FilterGain + RoomReverb_FilterStride,
+                                       RoomReverb_FilterFrequency + RoomReverb_FilterStride,
+                                       RoomReverb_FilterQ + RoomReverb_FilterStride,
+                                       RoomReverb_FilterGain + 2 * RoomReverb_FilterStride,
+                                       RoomReverb_FilterFrequency + 2 * RoomReverb_FilterStride,
+                                       RoomReverb_FilterQ + 2 * RoomReverb_FilterStride,
+                                       RoomReverb_OutputLevel,
+                                       RoomReverb_OutputLevel + 1,
+                                       RoomReverb_OutputLevel + 2,
+                                       RoomReverb_OutputLevel + 3,
+                                       RoomReverb_DryLevel,
+                                       RoomReverb_ErLevel,
+                                       RoomReverb_ReverbLevel};
     for (int id : kRampedOrder) SetRamped(read.ramped, id, r.ReadF32());
     SxRoomStructParams& s = read.structural;
     s.erEnabled = r.ReadU8() != 0;
     s.pattern = Pattern(r.ReadU32());
-    for (int id : {1, 2, 3, 12, 13}) SetStructFloat(s, id, r.ReadF32());
+    for (int id :
+         {RoomReverb_ReverbDelay, RoomReverb_RoomShape, RoomReverb_RearDelay, RoomReverb_RoomSize, RoomReverb_Density})
+        SetStructFloat(s, id, r.ReadF32());
     const uint32_t units = r.ReadU32();
     if (units == 0) return SX_InvalidParameter;
     s.unitCount = Units(units);
@@ -256,9 +291,10 @@ SXRESULT CSxRoomReverbFXParams::SetParamsBlock(const void* block, uint32_t size)
         s.filterPosition[band] = r.ReadU32();
         s.filterCurve[band] = r.ReadU32();
     }
-    SetStructFloat(s, 40, r.ReadF32());
-    SetStructFloat(s, 41, r.ReadF32());
-    for (int id = 100; id <= 110; ++id) SetTuning(read.tuning, id, r.ReadF32());
+    SetStructFloat(s, RoomReverb_CentreLevel, r.ReadF32());
+    SetStructFloat(s, RoomReverb_LfeLevel, r.ReadF32());
+    for (int id = RoomReverb_ShortestBound; id <= RoomReverb_InputDelayJitter; ++id)
+        SetTuning(read.tuning, id, r.ReadF32());
     static_cast<SxRoomReverbFXParams&>(*this) = read;
     return SX_Success;
 }

@@ -14,6 +14,48 @@ namespace SX {
 constexpr uint32_t SxRoomReverbFXParamsBlockSize = 186;
 constexpr uint32_t SxRoomReverbMaxUnits = 64;
 
+// The IDs SetParam and the game parameters bound to the reverb name its parameters by. Filter f's
+// five are at their first ID + f x RoomReverb_FilterStride; output level k's at
+// RoomReverb_OutputLevel + k. Other IDs are taken and ignored.
+enum RoomReverbParamID : int16_t {
+    RoomReverb_Pattern = 0,
+    RoomReverb_ReverbDelay = 1,
+    RoomReverb_RoomShape = 2,
+    RoomReverb_RearDelay = 3,
+    RoomReverb_ErEnabled = 4,
+    RoomReverb_DecayTime = 10,
+    RoomReverb_HfDamping = 11,
+    RoomReverb_RoomSize = 12,
+    RoomReverb_Density = 13,
+    RoomReverb_UnitCount = 14,
+    RoomReverb_Diffusion = 15,
+    RoomReverb_Width = 16,
+    RoomReverb_EqEnabled = 20,
+    RoomReverb_FilterPosition = 21,
+    RoomReverb_FilterCurve = 22,
+    RoomReverb_FilterGain = 23,
+    RoomReverb_FilterFrequency = 24,
+    RoomReverb_FilterQ = 25,
+    RoomReverb_FilterStride = 5,
+    RoomReverb_CentreLevel = 40,
+    RoomReverb_LfeLevel = 41,
+    RoomReverb_OutputLevel = 50,
+    RoomReverb_DryLevel = 60,
+    RoomReverb_ErLevel = 61,
+    RoomReverb_ReverbLevel = 62,
+    RoomReverb_ShortestBound = 100,
+    RoomReverb_LongestBound = 101,
+    RoomReverb_UnitJitter = 102,
+    RoomReverb_LowSpread = 103,
+    RoomReverb_HighSpread = 104,
+    RoomReverb_DiffusionRatio = 105,
+    RoomReverb_FirstDiffusion = 106,
+    RoomReverb_DiffusionJitter = 107,
+    RoomReverb_DcCorner = 108,
+    RoomReverb_InputDelayBase = 109,
+    RoomReverb_InputDelayJitter = 110,
+};
+
 struct SxRoomRampedParams {
     float decayTime = 1.2f;
     float hfDamping = 2.25f;

@@ -1,7 +1,7 @@
 #pragma once
 // Registers the effect plug-ins of this folder (and the audio input source) with the engine's
 // plug-in table, in the engine's start-up order.
-#include "sound/engine/SxTypes.h"
+#include "sound/engine/base/SxTypes.h"
 
 namespace SX {
 

@@ -4,7 +4,7 @@
 // Plain records owned by their user; buffers are single-channel f32, processed in place.
 #include <cstdint>
 
-#include "sound/engine/SxTypes.h"
+#include "sound/engine/base/SxTypes.h"
 #include "sound/engine/plugin/ISxPlugin.h"
 
 namespace SX {

@@ -68,8 +68,8 @@ SXRESULT CSxMotionGeneratorParams::SetCurves(const uint8_t* list, uint32_t size)
 
 SXRESULT CSxMotionGeneratorParams::SetParam(int16_t paramID, const void* value, uint32_t size) {
     if (!value) return SX_InvalidParameter;
-    if (paramID == 0x7FFF) return SetCurves(static_cast<const uint8_t*>(value), size);
-    if (paramID == 2) {
+    if (paramID == kPluginParamVariablePart) return SetCurves(static_cast<const uint8_t*>(value), size);
+    if (paramID == MotionGenerator_DurationMode) {
         uint16_t mode;
         if (!SxFxReadValue(value, size, mode)) return SX_InvalidParameter;
         durationMode = mode;
@@ -78,28 +78,28 @@ SXRESULT CSxMotionGeneratorParams::SetParam(int16_t paramID, const void* value, 
     float v;
     if (!SxFxReadValue(value, size, v)) return SX_InvalidParameter;
     switch (paramID) {
-        case 0:
+        case MotionGenerator_Period:
             period = v;
             break;
-        case 1:
+        case MotionGenerator_TimeScale:
             timeScale = v;
             break;
-        case 3:
+        case MotionGenerator_Duration:
             duration = v;
             break;
-        case 12:
+        case MotionGenerator_Attack:
             attack = v;
             break;
-        case 13:
+        case MotionGenerator_Decay:
             decay = v;
             break;
-        case 14:
+        case MotionGenerator_SustainTime:
             sustainTime = v;
             break;
-        case 15:
+        case MotionGenerator_SustainLevel:
             sustainLevel = SxParamDbToLinear(v);
             break;
-        case 16:
+        case MotionGenerator_Release:
             release = v;
             break;
         default:

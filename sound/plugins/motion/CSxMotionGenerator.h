@@ -11,6 +11,20 @@ namespace SX {
 
 // A parameter block's curve list holds at most this many curves, each of at most
 // kMaxMotionCurvePoints points; more curves are ignored, more points refuse the list.
+// The IDs SetParam and the game parameters bound to the generator name its parameters by; its
+// curves come whole under kPluginParamVariablePart.
+enum MotionGeneratorParamID : int16_t {
+    MotionGenerator_Period = 0,
+    MotionGenerator_TimeScale = 1,
+    MotionGenerator_DurationMode = 2,
+    MotionGenerator_Duration = 3,
+    MotionGenerator_Attack = 12,
+    MotionGenerator_Decay = 13,
+    MotionGenerator_SustainTime = 14,
+    MotionGenerator_SustainLevel = 15,
+    MotionGenerator_Release = 16,
+};
+
 constexpr uint16_t kMotionCurveCount = 2;
 constexpr uint16_t kMaxMotionCurvePoints = 4096;
 constexpr uint32_t kMotionParamsFixedSize = 34;

@@ -1,6 +1,6 @@
 #pragma once
 // Registers the motion source and the pad rumble device with the engine.
-#include "sound/engine/SxTypes.h"
+#include "sound/engine/base/SxTypes.h"
 
 namespace SX {
 

@@ -4,7 +4,7 @@
 // contexts of time constants and filter designs, and the biquad forms the stages run.
 #include <cstdint>
 
-#include "sound/engine/SxTypes.h"
+#include "sound/engine/base/SxTypes.h"
 #include "sound/engine/plugin/ISxPlugin.h"
 
 namespace SX {

@@ -2,7 +2,7 @@
 // Registration of the Studio effects (company 256) with the sound engine.
 #include <cstdint>
 
-#include "sound/engine/SxTypes.h"
+#include "sound/engine/base/SxTypes.h"
 
 namespace SX {
 

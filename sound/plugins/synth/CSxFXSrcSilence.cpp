@@ -18,7 +18,7 @@ float PassSeconds(float duration, float offset) { return std::max(0.001f, durati
 
 SXRESULT CSxFxSrcSilenceParams::SetParam(int16_t paramID, const void* value, uint32_t size) {
     float* fields[] = {&values.duration, &values.randomMinimum, &values.randomMaximum};
-    if (paramID < 0 || paramID > 2) return SX_InvalidParameter;
+    if (paramID < Silence_Duration || paramID > Silence_RandomMaximum) return SX_InvalidParameter;
     return SxFxReadValue(value, size, *fields[paramID]) ? SX_Success : SX_InvalidParameter;
 }
 

@@ -9,6 +9,13 @@ namespace SX {
 
 constexpr uint32_t kSilenceParamsSize = 12;
 
+// The IDs SetParam and the game parameters bound to the source name its parameters by.
+enum SilenceParamID : int16_t {
+    Silence_Duration = 0,
+    Silence_RandomMinimum = 1,
+    Silence_RandomMaximum = 2,
+};
+
 struct SxSilenceFXParams {
     float duration = 1.0f;       // seconds
     float randomMinimum = 0.0f;  // seconds added at least

@@ -31,19 +31,19 @@ inline float Wrap(float p) {
 SXRESULT CSxFxSrcSineParams::SetParam(int16_t paramID, const void* value, uint32_t size) {
     bool ok = false;
     switch (paramID) {
-        case 0:
+        case Sine_Frequency:
             ok = SxFxReadValue(value, size, values.frequency);
             break;
-        case 1: {
+        case Sine_Gain: {
             float db;
             ok = SxFxReadValue(value, size, db);
             if (ok) values.gain = SxParamDbToLinear(db);
             break;
         }
-        case 2:
+        case Sine_Duration:
             ok = SxFxReadValue(value, size, values.duration);
             break;
-        case 3:
+        case Sine_ChannelMask:
             ok = SxFxReadValue(value, size, values.channelMask);
             break;
         default:

@@ -10,6 +10,14 @@ namespace SX {
 
 constexpr uint32_t kSineParamsSize = 16;
 
+// The IDs SetParam and the game parameters bound to the source name its parameters by.
+enum SineParamID : int16_t {
+    Sine_Frequency = 0,
+    Sine_Gain = 1,
+    Sine_Duration = 2,
+    Sine_ChannelMask = 3,
+};
+
 struct SxSineFXParams {
     float frequency = 440.0f;  // Hz
     float gain = 0.25118864f;  // linear (-12 dB)

@@ -70,43 +70,43 @@ float CSxToneGen::WhiteDraw() {
 
 SXRESULT CSxToneGenParams::SetParam(int16_t paramID, const void* value, uint32_t size) {
     if (!value) return SX_InvalidParameter;
-    if (paramID < 0 || paramID > 16) return SX_Success;  // not one of ours: ignored
+    if (paramID < ToneGen_Gain || paramID > ToneGen_Release) return SX_Success;  // not one of ours: ignored
     SxToneGenValues& v = values;
     bool ok = true;
     switch (paramID) {
-        case 4:
+        case ToneGen_SweepOn:
             ok = SxFxReadValue(value, size, v.sweepOn);
             break;
-        case 5:
+        case ToneGen_SweepShape:
             ok = SxFxReadValue(value, size, v.sweepShape);
             break;
-        case 9:
+        case ToneGen_Waveform:
             ok = SxFxReadValue(value, size, v.waveform);
             break;
-        case 10:
+        case ToneGen_EnvelopeMode:
             ok = SxFxReadValue(value, size, v.envelopeMode);
             break;
         default: {
             float f;
             ok = SxFxReadValue(value, size, f);
             if (!ok) break;
-            float* fields[17] = {&v.gainDb,
-                                 &v.startFreq,
-                                 &v.startFreqRandMin,
-                                 &v.startFreqRandMax,
-                                 nullptr,
-                                 nullptr,
-                                 &v.endFreq,
-                                 &v.endFreqRandMin,
-                                 &v.endFreqRandMax,
-                                 nullptr,
-                                 nullptr,
-                                 &v.duration,
-                                 &v.attack,
-                                 &v.decay,
-                                 &v.sustainTime,
-                                 &v.sustainLevelDb,
-                                 &v.release};
+            float* fields[ToneGen_Release + 1] = {&v.gainDb,
+                                                  &v.startFreq,
+                                                  &v.startFreqRandMin,
+                                                  &v.startFreqRandMax,
+                                                  nullptr,
+                                                  nullptr,
+                                                  &v.endFreq,
+                                                  &v.endFreqRandMin,
+                                                  &v.endFreqRandMax,
+                                                  nullptr,
+                                                  nullptr,
+                                                  &v.duration,
+                                                  &v.attack,
+                                                  &v.decay,
+                                                  &v.sustainTime,
+                                                  &v.sustainLevelDb,
+                                                  &v.release};
             *fields[paramID] = f;
         }
     }

@@ -11,6 +11,27 @@ namespace SX {
 
 constexpr uint32_t kToneGenParamsSize = 65;
 
+// The IDs SetParam and the game parameters bound to the generator name its parameters by.
+enum ToneGenParamID : int16_t {
+    ToneGen_Gain = 0,
+    ToneGen_StartFreq = 1,
+    ToneGen_StartFreqRandMin = 2,
+    ToneGen_StartFreqRandMax = 3,
+    ToneGen_SweepOn = 4,
+    ToneGen_SweepShape = 5,
+    ToneGen_EndFreq = 6,
+    ToneGen_EndFreqRandMin = 7,
+    ToneGen_EndFreqRandMax = 8,
+    ToneGen_Waveform = 9,
+    ToneGen_EnvelopeMode = 10,
+    ToneGen_Duration = 11,
+    ToneGen_Attack = 12,
+    ToneGen_Decay = 13,
+    ToneGen_SustainTime = 14,
+    ToneGen_SustainLevel = 15,
+    ToneGen_Release = 16,
+};
+
 struct SxToneGenValues {
     float gainDb = 0.0f;
     float startFreq = 440.0f;

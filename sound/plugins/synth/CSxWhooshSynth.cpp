@@ -12,7 +12,8 @@ namespace SX {
 
 namespace {
 
-constexpr int kValueIDs[CSxWhooshSynthParams::kValueCount] = {0, 20, 23, 26};
+constexpr int kValueIDs[CSxWhooshSynthParams::kValueCount] = {WhooshSynth_Speed, WhooshSynth_Pitch, WhooshSynth_Q,
+                                                              WhooshSynth_Gain};
 
 // The integral of 2^e over [ta, tb], e running linearly from a x 0.02 + 2 to b x 0.02 + 2.
 float SpeedIntegral(float ta, float a, float tb, float b) {
@@ -105,36 +106,37 @@ SXRESULT CSxWhooshSynthParams::SetParamsBlock(const void* block, uint32_t size) 
 }
 
 SXRESULT CSxWhooshSynthParams::SetParam(int16_t paramID, const void* value, uint32_t size) {
-    if (paramID == -1) return SX_Success;
-    if (paramID == 0x7FFF && value) return SetLists(static_cast<const uint8_t*>(value), size);
-    if (!value || paramID < -1 || paramID > 52) return SX_InvalidParameter;
-    if (paramID == 40 || paramID == 46 || paramID == 51) {
+    if (paramID == Synth_None) return SX_Success;
+    if (paramID == kPluginParamVariablePart && value) return SetLists(static_cast<const uint8_t*>(value), size);
+    if (!value || paramID < Synth_None || paramID > WhooshSynth_SpeedExponent) return SX_InvalidParameter;
+    if (paramID == Synth_Configuration || paramID == WhooshSynth_NoiseColour || paramID == WhooshSynth_ControlPoints) {
         uint16_t v;
         if (!SxFxReadValue(value, size, v)) return SX_InvalidParameter;
-        if (paramID == 40)
+        if (paramID == Synth_Configuration)
             channelMask = MaskOfConfiguration(v);
-        else if (paramID == 46)
+        else if (paramID == WhooshSynth_NoiseColour)
             noiseColour = v;
         else
             controlPoints = v;
         return SX_Success;
     }
-    if (paramID == 49) return SxFxReadValue(value, size, attenuationOn) ? SX_Success : SX_InvalidParameter;
+    if (paramID == WhooshSynth_AttenuationOn)
+        return SxFxReadValue(value, size, attenuationOn) ? SX_Success : SX_InvalidParameter;
     float v;
     if (!SxFxReadValue(value, size, v)) return SX_InvalidParameter;
     if (SxSetSynthValue(values, kValueIDs, kValueCount, kGain, paramID, v) >= 0) return SX_Success;
     if (SetShapeValue(paramID, v)) return SX_Success;
     switch (paramID) {
-        case 47:
+        case WhooshSynth_PathJitter:
             pathJitter = v;
             break;
-        case 48:
+        case WhooshSynth_SpeedJitter:
             speedJitter = v;
             break;
-        case 50:
+        case WhooshSynth_TimeScale:
             timeScale = v;
             break;
-        case 52:
+        case WhooshSynth_SpeedExponent:
             speedExponent = v;
             break;
         default:

@@ -30,6 +30,22 @@ constexpr uint16_t kMaxWhooshPathPoints = 4096;
 // Control points per buffer are held to 1 .. this.
 constexpr uint16_t kMaxWhooshControlPoints = 256;
 
+// The whoosh synth's own parameter IDs beside those of SynthParamID: the base IDs of its driven
+// values, in the order of CSxWhooshSynthParams::Value, then its other settings.
+enum WhooshSynthParamID : int16_t {
+    WhooshSynth_Speed = 0,
+    WhooshSynth_Pitch = 20,
+    WhooshSynth_Q = 23,
+    WhooshSynth_Gain = 26,
+    WhooshSynth_NoiseColour = 46,
+    WhooshSynth_PathJitter = 47,
+    WhooshSynth_SpeedJitter = 48,
+    WhooshSynth_AttenuationOn = 49,
+    WhooshSynth_TimeScale = 50,
+    WhooshSynth_ControlPoints = 51,
+    WhooshSynth_SpeedExponent = 52,
+};
+
 class CSxWhooshSynthParams final : public SxSynthParamSet<SxWhooshDeflector, 4> {
 public:
     enum Value { kSpeed, kPitch, kQ, kGain };

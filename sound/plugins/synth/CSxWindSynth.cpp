@@ -14,7 +14,9 @@ namespace {
 
 constexpr uint32_t kDeflectorBytes = sizeof(SxWindDeflector);
 constexpr float kPi = 3.1415927f;
-constexpr int kValueIDs[CSxWindSynthParams::kValueCount] = {0, 3, 6, 9, 20, 23, 26};
+constexpr int kValueIDs[CSxWindSynthParams::kValueCount] = {
+    WindSynth_Speed, WindSynth_Direction, WindSynth_Gustiness, WindSynth_GustRate,
+    WindSynth_Pitch, WindSynth_Q,         WindSynth_Gain};
 
 }  // namespace
 
@@ -72,12 +74,13 @@ SXRESULT CSxWindSynthParams::SetParamsBlock(const void* block, uint32_t size) {
 }
 
 SXRESULT CSxWindSynthParams::SetParam(int16_t paramID, const void* value, uint32_t size) {
-    if (paramID == -1) return SX_Success;
-    if (!value || paramID < -1 || paramID > 48) {
-        if (paramID == 0x7FFF && value) return SetDeflectorsAndCurves(static_cast<const uint8_t*>(value), size);
+    if (paramID == Synth_None) return SX_Success;
+    if (!value || paramID < Synth_None || paramID > WindSynth_TimeScale) {
+        if (paramID == kPluginParamVariablePart && value)
+            return SetDeflectorsAndCurves(static_cast<const uint8_t*>(value), size);
         return SX_InvalidParameter;
     }
-    if (paramID == 40) {
+    if (paramID == Synth_Configuration) {
         uint16_t configuration;
         if (!SxFxReadValue(value, size, configuration)) return SX_InvalidParameter;
         channelMask = MaskOfConfiguration(configuration);
@@ -92,10 +95,10 @@ SXRESULT CSxWindSynthParams::SetParam(int16_t paramID, const void* value, uint32
     }
     if (SetShapeValue(paramID, v)) return SX_Success;
     switch (paramID) {
-        case 46:
+        case WindSynth_SpeedExponent:
             speedExponent = v;
             break;
-        case 48:
+        case WindSynth_TimeScale:
             timeScale = v;
             break;
         default:

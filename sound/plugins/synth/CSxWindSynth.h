@@ -25,6 +25,20 @@ struct SxWindDeflector {
 // A block or replacement list may hold at most this many deflectors.
 constexpr uint16_t kMaxSynthDeflectors = 1024;
 
+// The wind synth's own parameter IDs beside those of SynthParamID: the base IDs of its driven
+// values, in the order of CSxWindSynthParams::Value, then two numbers.
+enum WindSynthParamID : int16_t {
+    WindSynth_Speed = 0,
+    WindSynth_Direction = 3,
+    WindSynth_Gustiness = 6,
+    WindSynth_GustRate = 9,
+    WindSynth_Pitch = 20,
+    WindSynth_Q = 23,
+    WindSynth_Gain = 26,
+    WindSynth_SpeedExponent = 46,
+    WindSynth_TimeScale = 48,
+};
+
 class CSxWindSynthParams final : public SxSynthParamSet<SxWindDeflector, 7> {
 public:
     enum Value { kSpeed, kDirection, kGustiness, kGustRate, kPitch, kQ, kGain };

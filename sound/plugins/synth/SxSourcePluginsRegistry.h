@@ -1,6 +1,6 @@
 #pragma once
 // Registers the synthesised sources of this folder with the engine's plug-in table.
-#include "sound/engine/SxTypes.h"
+#include "sound/engine/base/SxTypes.h"
 
 namespace SX {
 

@@ -52,16 +52,16 @@ void SxSynthShape::ReadShape(SxBlockCursor& cursor) {
 
 bool SxSynthShape::SetShapeValue(int16_t paramID, float v) {
     switch (paramID) {
-        case 42:
+        case Synth_Duration:
             duration = v;
             return true;
-        case 43:
+        case Synth_DurationRange:
             durationRange = v;
             return true;
-        case 44:
+        case Synth_ReferenceDistance:
             referenceDistance = v;
             return true;
-        case 45:
+        case Synth_Rolloff:
             rolloff = v;
             return true;
         default:

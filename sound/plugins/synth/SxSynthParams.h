@@ -10,6 +10,17 @@
 
 namespace SX {
 
+// The parameter IDs the wind and whoosh synths share; each synth names the base IDs of its driven
+// values (below) and its own. -1 is taken and ignored.
+enum SynthParamID : int16_t {
+    Synth_None = -1,
+    Synth_Configuration = 40,
+    Synth_Duration = 42,
+    Synth_DurationRange = 43,
+    Synth_ReferenceDistance = 44,
+    Synth_Rolloff = 45,
+};
+
 struct SxSynthValue {
     float base = 0.0f;
     float range = 0.0f;
@@ -38,8 +49,8 @@ struct SxSynthShape {
     // f32 duration, f32 duration range, u16 configuration, f32 reference distance, f32 rolloff,
     // f32 speed exponent, f32 time scale.
     void ReadShape(SxBlockCursor& cursor);
-    // IDs 42 duration, 43 duration range, 44 reference distance and 45 rolloff; false for any
-    // other.
+    // Synth_Duration, Synth_DurationRange, Synth_ReferenceDistance and Synth_Rolloff; false for
+    // any other.
     bool SetShapeValue(int16_t paramID, float v);
 
     float duration = 10.0f;

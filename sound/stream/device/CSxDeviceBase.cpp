@@ -5,9 +5,9 @@
 #include "core/Logger.h"
 #include "platform/os/Clock.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
-#include "sound/stream/manager/SxStreamMgr.h"
-#include "sound/stream/streams/CSxAutoStmBase.h"
-#include "sound/stream/streams/CSxStdStmBase.h"
+#include "sound/stream/SxStreamMgr.h"
+#include "sound/stream/device/CSxAutoStmBase.h"
+#include "sound/stream/device/CSxStdStmBase.h"
 
 namespace SX::StreamMgr {
 

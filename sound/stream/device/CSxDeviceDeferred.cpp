@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "sound/engine/memory/SxMemoryMgr.h"
-#include "sound/stream/manager/SxStreamMgr.h"
+#include "sound/stream/SxStreamMgr.h"
 
 namespace SX::StreamMgr {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "sound/stream/device/CSxDeviceBase.h"
-#include "sound/stream/streams/CSxStmTask.h"
+#include "sound/stream/device/CSxStmTask.h"
 
 namespace SX::StreamMgr {
 

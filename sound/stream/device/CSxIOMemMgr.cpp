@@ -1,7 +1,7 @@
 #include "sound/stream/device/CSxIOMemMgr.h"
 
 #include "sound/engine/memory/SxMemoryMgr.h"
-#include "sound/stream/manager/SxStreamMgr.h"
+#include "sound/stream/SxStreamMgr.h"
 
 namespace SX::StreamMgr {
 

@@ -7,7 +7,7 @@
 
 #include "platform/os/Threads.h"
 #include "sound/engine/thread/SxThread.h"
-#include "sound/engine/stream/SxStreamTypes.h"
+#include "sound/engine/streamapi/SxStreamTypes.h"
 
 namespace SX::StreamMgr {
 

@@ -1,8 +1,8 @@
 #include "sound/stream/lowlevel/CSxDefaultIOHookBlocking.h"
 
 #include "platform/os/FileIO.h"
+#include "sound/stream/SxStreamMgr.h"
 #include "sound/stream/lowlevel/SxWideNames.h"
-#include "sound/stream/manager/SxStreamMgr.h"
 
 namespace SX {
 

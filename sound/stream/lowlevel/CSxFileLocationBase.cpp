@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cwchar>
 
-#include "sound/stream/manager/SxStreamMgr.h"
+#include "sound/stream/SxStreamMgr.h"
 
 namespace SX {
 

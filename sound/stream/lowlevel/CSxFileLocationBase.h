@@ -3,7 +3,7 @@
 // stream manager's current language as a folder for language-specific files.
 #include <cstdint>
 
-#include "sound/engine/stream/SxStreamTypes.h"
+#include "sound/engine/streamapi/SxStreamTypes.h"
 
 namespace SX {
 

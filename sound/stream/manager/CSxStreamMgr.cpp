@@ -8,7 +8,7 @@
 #include "sound/engine/memory/SxMemoryMgr.h"
 #include "sound/stream/device/CSxDeviceBase.h"
 #include "sound/stream/device/CSxDeviceDeferred.h"
-#include "sound/stream/streams/CSxStmTask.h"
+#include "sound/stream/device/CSxStmTask.h"
 
 namespace SX::StreamMgr {
 

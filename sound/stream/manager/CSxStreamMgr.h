@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "sound/stream/manager/SxStreamMgr.h"
+#include "sound/stream/SxStreamMgr.h"
 
 namespace SX::StreamMgr {
 

@@ -7,8 +7,8 @@
 
 #include "core/Logger.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
+#include "sound/stream/SxStreamMgr.h"
 #include "sound/stream/lowlevel/SxWideNames.h"
-#include "sound/stream/manager/SxStreamMgr.h"
 
 namespace SX {
 

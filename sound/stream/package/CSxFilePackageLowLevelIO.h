@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <mutex>
 
+#include "sound/stream/SxStreamMgr.h"
 #include "sound/stream/lowlevel/CSxDefaultIOHookBlocking.h"
 #include "sound/stream/lowlevel/SxWideNames.h"
-#include "sound/stream/manager/SxStreamMgr.h"
 #include "sound/stream/package/CSxFilePackage.h"
 
 namespace SX {

@@ -10,7 +10,7 @@
 
 #include "SxTestPlugins.h"
 #include "SxVoiceFixture.h"
-#include "sound/engine/SxBehavioralExtensions.h"
+#include "sound/engine/base/SxBehavioralExtensions.h"
 #include "sound/engine/lower/CSxLEngine.h"
 #include "sound/engine/motion/CSxMotionDeviceMgr.h"
 #include "sound/engine/paths/CSxPathMgr.h"

@@ -7,8 +7,8 @@
 
 #include "SxBankFixture.h"
 #include "platform/os/Threads.h"
-#include "sound/engine/SxAudioThread.h"
 #include "sound/engine/bank/SxBankSource.h"
+#include "sound/engine/base/SxAudioThread.h"
 #include "sound/engine/environments/CSxEnvironmentsMgr.h"
 #include "sound/engine/hierarchy/CSxParentNode.h"
 #include "sound/engine/rtpc/CSxRTPCMgr.h"

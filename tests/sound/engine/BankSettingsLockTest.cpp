@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "SxTestMemory.h"
-#include "sound/engine/SxAudioThread.h"
+#include "sound/engine/base/SxAudioThread.h"
 #include "sound/engine/environments/CSxEnvironmentsMgr.h"
 #include "sound/engine/rtpc/CSxRTPCMgr.h"
 #include "sound/engine/states/CSxStateMgr.h"

@@ -11,7 +11,7 @@
 #include "SxVoiceFixture.h"
 #include "tests/sound/engine/SxRenderProbes.h"
 #include "sound/engine/attenuations/SxEffectLookup.h"
-#include "sound/engine/bus/CSxMixBusNode.h"
+#include "sound/engine/mixbus/CSxMixBusNode.h"
 #include "sound/engine/buses/CSxBus.h"
 #include "sound/engine/index/CSxObjectIndex.h"
 #include "sound/engine/listener/SxSpeakerVolumes.h"

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "SxTestMemory.h"
-#include "sound/engine/SxArray.h"
-#include "sound/engine/SxPoolList.h"
+#include "sound/engine/memory/SxArray.h"
+#include "sound/engine/memory/SxPoolList.h"
 
 namespace {
 

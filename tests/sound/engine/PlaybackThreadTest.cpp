@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/os/Clock.h"
-#include "sound/engine/SxAudioThread.h"
 #include "sound/engine/SxSoundEngine.h"
+#include "sound/engine/base/SxAudioThread.h"
 #include "sound/engine/hierarchy/SxHircReader.h"
 #include "sound/engine/index/CSxIndexable.h"
 #include "sound/engine/memory/SxMemoryMgr.h"

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "platform/TestProbe.h"
-#include "sound/engine/SxAudioThread.h"
 #include "sound/engine/audio/CSxAudioMgr.h"
+#include "sound/engine/base/SxAudioThread.h"
 #include "sound/engine/transitions/SxTimingSettings.h"
 
 template <>

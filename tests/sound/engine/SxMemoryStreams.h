@@ -7,7 +7,7 @@
 #include <map>
 #include <vector>
 
-#include "sound/engine/stream/ISxStreams.h"
+#include "sound/engine/streamapi/ISxStreams.h"
 #include "sound/engine/transitions/SxTimingSettings.h"
 
 namespace sxtest {

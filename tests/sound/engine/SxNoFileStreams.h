@@ -2,7 +2,7 @@
 // A stream manager that opens no file, for an engine whose sounds all play from memory: the
 // engine does not start without a stream manager. It stands in while it lives, unless another
 // is installed already.
-#include "sound/engine/stream/ISxStreams.h"
+#include "sound/engine/streamapi/ISxStreams.h"
 
 namespace sxtest {
 

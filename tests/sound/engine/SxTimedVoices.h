@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/os/Threads.h"
-#include "sound/engine/SxAudioThread.h"
+#include "sound/engine/base/SxAudioThread.h"
 #include "sound/engine/hierarchy/CSxSoundBase.h"
 #include "sound/engine/transitions/SxTimingSettings.h"
 #include "sound/engine/upper/CSxLEngineCmds.h"

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "platform/os/Clock.h"
-#include "sound/engine/SxAudioThread.h"
 #include "sound/engine/SxSoundEngine.h"
 #include "sound/engine/audio/CSxAudioMgr.h"
 #include "sound/engine/audio/SxExternalSources.h"
+#include "sound/engine/base/SxAudioThread.h"
 #include "sound/engine/hierarchy/SxHircReader.h"
 #include "sound/engine/hierarchy/SxPropBundle.h"
 #include "sound/engine/index/CSxIndexable.h"

@@ -1,7 +1,7 @@
 // Every effect reached through the engine's plug-in table by its company and plug-in ID:
 // created, given its defaults, run on stereo and 5.1, reset and terminated without leaks.
-#include "sound/engine/SxBehavioralExtensions.h"
 #include "sound/engine/SxTestMemory.h"
+#include "sound/engine/base/SxBehavioralExtensions.h"
 #include "sound/engine/plugin/SxPluginTable.h"
 #include "sound/plugins/effects/CSxMeterFX.h"
 #include "sound/plugins/effects/SxEffectPluginsRegistry.h"

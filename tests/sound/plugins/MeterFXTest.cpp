@@ -1,7 +1,7 @@
 // Meter readings for known signals, its ballistics, and the game-parameter writer it shares.
 #include <limits>
 
-#include "sound/engine/SxBehavioralExtensions.h"
+#include "sound/engine/base/SxBehavioralExtensions.h"
 #include "sound/engine/curves/SxCurveTable.h"
 #include "sound/engine/rtpc/CSxRTPCMgr.h"
 #include "sound/engine/transitions/CSxTransitionMgr.h"

@@ -8,7 +8,7 @@
 #include "SxFxTestSupport.h"
 #include "sound/engine/SxTestPlugins.h"
 #include "sound/engine/SxVoiceFixture.h"
-#include "sound/engine/bus/CSxMixBusNode.h"
+#include "sound/engine/mixbus/CSxMixBusNode.h"
 #include "sound/engine/buses/CSxBus.h"
 #include "sound/engine/lower/CSxLEngine.h"
 #include "sound/engine/lower/SxDecibels.h"

@@ -5,8 +5,8 @@
 #include <thread>
 
 #include "platform/pad/Pad.h"
-#include "sound/engine/SxAudioThread.h"
 #include "sound/engine/SxSoundEngine.h"
+#include "sound/engine/base/SxAudioThread.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
 #include "sound/engine/motion/CSxMotionDeviceMgr.h"
 #include "sound/plugins/motion/RumbleMixBus.h"

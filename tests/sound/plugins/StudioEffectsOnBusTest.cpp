@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "sound/engine/SxVoiceFixture.h"
-#include "sound/engine/bus/CSxMixBusNode.h"
+#include "sound/engine/mixbus/CSxMixBusNode.h"
 #include "sound/engine/buses/CSxBus.h"
 #include "sound/engine/index/CSxObjectIndex.h"
 #include "sound/engine/lower/CSxLEngine.h"

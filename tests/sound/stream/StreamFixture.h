@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "sound/engine/SxTestMemory.h"
+#include "sound/stream/SxStreamMgr.h"
 #include "sound/stream/lowlevel/CSxDefaultIOHookBlocking.h"
-#include "sound/stream/manager/SxStreamMgr.h"
 #include "support/TempTree.h"
 
 namespace sxtest {

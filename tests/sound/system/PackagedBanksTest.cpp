@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "sound/engine/bank/SxBankCalls.h"
-#include "sound/stream/manager/SxStreamMgr.h"
+#include "sound/stream/SxStreamMgr.h"
 #include "sound/stream/package/SxPackageWriter.h"
 #include "tests/platform/AudioDeviceControl.h"
 #include "tests/sound/system/SoundSystemFixture.h"

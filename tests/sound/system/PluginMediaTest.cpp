@@ -8,7 +8,7 @@
 
 #include "sound/engine/bank/SxBankCalls.h"
 #include "sound/engine/plugin/SxPluginTable.h"
-#include "sound/engine/stream/ISxStreams.h"
+#include "sound/engine/streamapi/ISxStreams.h"
 #include "sound/plugins/effects/SxFxObject.h"
 #include "tests/sound/system/SoundSystemFixture.h"
 

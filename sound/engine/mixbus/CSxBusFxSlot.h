@@ -3,7 +3,7 @@
 // plug-in and its context, made from an effect of the hierarchy through the plug-in table.
 #include <cstdint>
 
-#include "sound/engine/bus/BusHandle.h"
+#include "sound/engine/mixbus/BusHandle.h"
 #include "sound/engine/lower/MasterMixNode.h"
 #include "sound/engine/plugin/CSxPluginContexts.h"
 

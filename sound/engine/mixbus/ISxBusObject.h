@@ -3,7 +3,7 @@
 // effect share sets implement these; the lower engine holds a bus through a BusHandle.
 #include <cstdint>
 
-#include "sound/engine/SxTypes.h"
+#include "sound/engine/base/SxTypes.h"
 
 namespace SX {
 

@@ -1,4 +1,4 @@
-#include "sound/stream/streams/CSxStdStmBase.h"
+#include "sound/stream/device/CSxStdStmBase.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,8 +3,8 @@
 // target length of data ready, and hands the blocks to its client in file order.
 #include <deque>
 
-#include "sound/engine/stream/ISxStreams.h"
-#include "sound/stream/streams/CSxStmTask.h"
+#include "sound/engine/streamapi/ISxStreams.h"
+#include "sound/stream/device/CSxStmTask.h"
 
 namespace SX::StreamMgr {
 

@@ -2,7 +2,7 @@
 // Records shared by the stream manager, its devices, its streams and the low-level IO.
 #include <cstdint>
 
-#include "sound/engine/SxTypes.h"
+#include "sound/engine/base/SxTypes.h"
 #include "sound/engine/thread/SxThread.h"
 
 namespace platform {

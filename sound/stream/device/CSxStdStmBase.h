@@ -1,8 +1,8 @@
 #pragma once
 // A standard stream: reads or writes the caller's buffer on request, in transfers of at most
 // one granularity, straight into the buffer.
-#include "sound/engine/stream/ISxStreams.h"
-#include "sound/stream/streams/CSxStmTask.h"
+#include "sound/engine/streamapi/ISxStreams.h"
+#include "sound/stream/device/CSxStmTask.h"
 
 namespace SX::StreamMgr {
 

@@ -1,11 +1,11 @@
-#include "sound/stream/streams/CSxStmTask.h"
+#include "sound/stream/device/CSxStmTask.h"
 
 #include <cwchar>
 #include <new>
 
 #include "sound/engine/memory/SxMemoryMgr.h"
+#include "sound/stream/SxStreamMgr.h"
 #include "sound/stream/device/CSxDeviceBase.h"
-#include "sound/stream/manager/SxStreamMgr.h"
 
 namespace SX::StreamMgr {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Functions called once per audio frame (with false) and once at termination (with true),
 // last registered first. A function may remove itself while it is being called.
-#include "sound/engine/SxTypes.h"
+#include "sound/engine/base/SxTypes.h"
 
 namespace SX {
 

@@ -1,4 +1,4 @@
-#include "sound/engine/bus/CSxMixBusNode.h"
+#include "sound/engine/mixbus/CSxMixBusNode.h"
 
 #include <algorithm>
 #include <cstring>

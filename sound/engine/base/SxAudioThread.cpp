@@ -1,4 +1,4 @@
-#include "sound/engine/SxAudioThread.h"
+#include "sound/engine/base/SxAudioThread.h"
 
 #include <atomic>
 #include <thread>

@@ -4,8 +4,8 @@
 // and LFE level.
 #include <cstdint>
 
-#include "sound/engine/bus/BusHandle.h"
-#include "sound/engine/bus/CSxBusFxSlot.h"
+#include "sound/engine/mixbus/BusHandle.h"
+#include "sound/engine/mixbus/CSxBusFxSlot.h"
 #include "sound/engine/lower/SxAudioBuffer.h"
 #include "sound/engine/lower/SxMixKernels.h"
 #include "sound/engine/lower/SxMixLevels.h"

@@ -1,9 +1,9 @@
-#include "sound/engine/SxBehavioralExtensions.h"
+#include "sound/engine/base/SxBehavioralExtensions.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "sound/engine/SxAudioThread.h"
+#include "sound/engine/base/SxAudioThread.h"
 
 namespace SX::SxBehavioralExtensions {
 

@@ -1,4 +1,4 @@
-#include "sound/engine/stream/ISxStreams.h"
+#include "sound/engine/streamapi/ISxStreams.h"
 
 namespace SX {
 // Set by the stream manager while it runs; the engine's streamed sources open their streams here.

@@ -1,4 +1,4 @@
-#include "sound/stream/streams/CSxAutoStmBase.h"
+#include "sound/stream/device/CSxAutoStmBase.h"
 
 #include <algorithm>
 #include <numeric>

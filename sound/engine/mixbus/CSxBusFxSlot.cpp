@@ -1,4 +1,4 @@
-#include "sound/engine/bus/CSxBusFxSlot.h"
+#include "sound/engine/mixbus/CSxBusFxSlot.h"
 
 #include <cstring>
 
@@ -6,20 +6,12 @@
 #include "sound/engine/plugin/SxFXMemAlloc.h"
 #include "sound/engine/plugin/SxPluginDsp.h"
 #include "sound/engine/plugin/SxPluginTable.h"
-#include "sound/engine/rtpc/CSxRTPCMgr.h"
+#include "sound/engine/plugin/SxPluginTeardown.h"
 
 namespace SX {
 
 void CSxBusFxSlot::Drop() {
-    if (m_plugin) m_plugin->Term(&g_LEngineFxAllocator);
-    m_plugin = nullptr;
-    SxDelete(g_LEngineDefaultPoolId, m_context);
-    m_context = nullptr;
-    if (m_params) {
-        if (g_pRTPCMgr) g_pRTPCMgr->UnSubscribeAll(m_params);
-        m_params->Term(&g_LEngineFxAllocator);
-    }
-    m_params = nullptr;
+    SxTermPluginInstance(m_plugin, m_context, m_params);
     m_effect = nullptr;
     m_fxID = kEmpty;
 }

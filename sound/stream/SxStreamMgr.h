@@ -4,8 +4,8 @@
 // standard streams (explicit reads) or automatic streams (read ahead into IO memory).
 #include <cstdint>
 
+#include "sound/engine/streamapi/ISxStreams.h"
 #include "sound/stream/ISxLowLevelIO.h"
-#include "sound/engine/stream/ISxStreams.h"
 
 namespace SX::StreamMgr {
 
