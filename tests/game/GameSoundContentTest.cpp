@@ -170,7 +170,8 @@ TEST_F(GameSoundContent, EveryGameParameterTheGameSetsDrivesTheBanks) {
     for (uint32_t parameter :
          {GameSoundLogic::kRainParameter, GameSoundLogic::kSeasonParameter, GameSoundLogic::kHeightParameterA,
           GameSoundLogic::kHeightParameterB, GameSoundLogic::kHeightFadeParameter, GameSoundLogic::kSpeedParameter,
-          GameSoundLogic::kDistanceParameter, GameSoundLogic::kEngineDistanceParameter, Id("GlobalVolume")})
+          GameSoundLogic::kDistanceParameter, GameSoundLogic::kEngineDistanceParameter,
+          GameSoundLogic::kVolumeParameter})
         EXPECT_TRUE(ParameterDrivesSomething(parameter)) << std::hex << parameter;
     EXPECT_FALSE(ParameterDrivesSomething(Id("NoSuchParameter"))) << "a parameter nothing follows";
 }
