@@ -12,7 +12,8 @@ The floor file gives every room a floor, one "<floor> <folder>" a line (a whole 
 lowest; the folder from the tree's root; "#" starts a comment). A room may include from its own
 floor and those below it. The check fails when an arrow runs up, when rooms include each other
 round a cycle (on one floor or not), when a room has no floor, or when the file names a folder
-twice or one that holds no sources.
+twice or one that holds no sources. Folders outside the root are read and left alone, so that
+one file can give the floors of a tree whose parts are checked one root at a time.
 
 Without a floor file it only draws the graph and fails on cycles.
 
@@ -65,7 +66,14 @@ def rooms_and_includes(tree, root):
     return rooms, includes
 
 
-def read_floors(path, rooms):
+def holds_sources(tree, folder):
+    try:
+        return any(name.endswith(SOURCES) for name in os.listdir(os.path.join(tree, folder)))
+    except (OSError, ValueError):  # ValueError: a name holding a NUL
+        return False
+
+
+def read_floors(path, tree, rooms):
     floors = {}
     try:
         with open(path, encoding="utf-8") as stream:
@@ -85,8 +93,8 @@ def read_floors(path, rooms):
         folder = os.path.normpath(folder)
         if folder in floors:
             raise Refusal(f"{where}: folder {folder}: given a floor twice")
-        if folder not in rooms:
-            raise Refusal(f"{where}: folder {folder}: holds no sources under the root")
+        if folder not in rooms and (folder.startswith("..") or not holds_sources(tree, folder)):
+            raise Refusal(f"{where}: folder {folder}: holds no sources")
         floors[folder] = int(floor)
     return floors
 
@@ -156,7 +164,7 @@ def check(tree, root, floor_file, list_arrows):
     if not os.path.isdir(os.path.join(tree, root)):
         raise Refusal(f"{root}: no such folder under {tree}")
     rooms, includes = rooms_and_includes(tree, root)
-    floors = read_floors(floor_file, rooms) if floor_file else None
+    floors = read_floors(floor_file, tree, rooms) if floor_file else None
     arrows = collections.defaultdict(list)
     for source, target, where in includes:
         arrows[(source, target)].append(where)

@@ -79,6 +79,13 @@ class IncludeFloors(unittest.TestCase):
         self.assertEqual(status, 1)
         self.assertIn("cycle of 3 rooms", out)
 
+    def test_floors_of_folders_outside_the_root_are_left_alone(self):
+        files = dict(LAYERED)
+        files["other/Tool.cpp"] = '#include "lib/top/Api.cpp"\n'
+        status, out, _ = self.run_on(files, FLOORS + "0 other\n")
+        self.assertEqual(status, 0, out)
+        self.assertIn("lib: 3 rooms", out)
+
     def test_room_without_floor_fails(self):
         status, out, _ = self.run_on(LAYERED, "0 lib/base\n1 lib/mid\n")
         self.assertEqual(status, 1)
@@ -93,8 +100,9 @@ class IncludeFloors(unittest.TestCase):
             ("1.5 lib/base\n", "floors.txt:1: folder lib/base: floor '1.5'"),
             ("99999 lib/base\n", "floors.txt:1: folder lib/base: floor '99999'"),
             ("0 lib/base\n1 lib/base\n", "floors.txt:2: folder lib/base: given a floor twice"),
-            ("0 lib/gone\n", "floors.txt:1: folder lib/gone: holds no sources under the root"),
-            ("0 other/base\n", "floors.txt:1: folder other/base: holds no sources under the root"),
+            ("0 lib/gone\n", "floors.txt:1: folder lib/gone: holds no sources"),
+            ("0 lib\n", "floors.txt:1: folder lib: holds no sources"),
+            ("0 ../lib/base\n", "floors.txt:1: folder ../lib/base: holds no sources"),
             ("0\n", "floors.txt:1: expected \"<floor> <folder>\""),
             ("0 lib/base extra\n", "floors.txt:1: expected \"<floor> <folder>\""),
             (b"0 lib/base\n\xff\xfe\n", "floors.txt: cannot be read"),
