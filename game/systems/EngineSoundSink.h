@@ -1,7 +1,7 @@
 #pragma once
 // The sound engine as the game's sound sink: states and game parameters are set on it as they
 // come, and are queued for its audio thread like every other call into it.
-#include "game/systems/SoundSink.h"
+#include "game/world/SoundSink.h"
 
 namespace QV {
 

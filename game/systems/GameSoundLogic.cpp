@@ -5,14 +5,14 @@
 
 #include "engine/Factory.h"
 #include "engine/GameObject.h"
+#include "engine/PlayStateQuery.h"
 #include "engine/Transform.h"
-#include "game/WorldCentre.h"
 #include "game/cameras/WorldCameras.h"
-#include "game/editor/LevelEditor.h"
 #include "game/player/PlayerLogic.h"
-#include "game/systems/AudioLogic.h"
-#include "game/systems/SoundZones.h"
 #include "game/systems/SurfaceBelow.h"
+#include "game/world/AudioLogic.h"
+#include "game/world/SoundZones.h"
+#include "game/world/WorldCentre.h"
 #include "physics/Body.h"
 #include "physics/Collider.h"
 #include "runtime/Input.h"
@@ -27,8 +27,9 @@ namespace {
 void StepTuning(float& tuning) {
     SD::Input_* input = SD::Input_::GetInstance();
     if (!input || !input->GetDevKeysEnabled()) return;
-    // While the level editor is on, + and - zoom its camera: they tune nothing and print nothing.
-    if (const LevelEditor* editor = LevelEditor::Peek(); editor && editor->IsActive()) return;
+    // While the level editor is on (it holds the game in its pause), + and - zoom its camera:
+    // they tune nothing and print nothing.
+    if (SD::GetCurrentPlayState() == SD::kPlayStateDevPause) return;
     bool changed = false;
     if (input->GetKeyState(SD::key_PLUS)) tuning = std::min(1.0f, tuning + 0.001f), changed = true;
     if (input->GetKeyState(SD::key_MINUS)) tuning = std::max(0.0f, tuning - 0.001f), changed = true;

@@ -12,8 +12,8 @@
 #include "HeldSoundSystem.h"
 #include "PlayTestSupport.h"
 #include "QuorvPhantomProbe.h"
-#include "game/systems/AudioLogic.h"
 #include "game/systems/GameSoundLogic.h"
+#include "game/world/AudioLogic.h"
 #include "support/TempTree.h"
 
 namespace {

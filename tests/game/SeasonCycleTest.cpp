@@ -14,14 +14,14 @@
 #include "SowlarSystemProbe.h"
 #include "core/ConfigFile.h"
 #include "core/Season.h"
-#include "game/systems/SeasonTuning.h"
+#include "game/components/SeasonTuning.h"
 #include "graphics/Graphics.h"
 #include "graphics/photon/ParticleSystem.h"
 #include "platform/gfx/Device.h"
 #include "platform/window/Window.h"
 #include "support/CapturedLog.h"
-#include "tests/graphics/GrassFieldProbe.h"
 #include "tests/graphics/GraphicsProbes.h"
+#include "tests/graphics/GrassFieldProbe.h"
 
 namespace {
 

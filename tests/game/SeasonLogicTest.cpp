@@ -15,13 +15,13 @@
 #include "SeasonTransitionProbe.h"
 #include "SowlarSystemProbe.h"
 #include "WorldLogicTestSupport.h"
-#include "support/CapturedLog.h"
-#include "game/systems/SoundZones.h"
-#include "game/systems/SowlarSystem.h"
+#include "game/components/SowlarSystem.h"
+#include "game/world/SoundZones.h"
 #include "runtime/Input.h"
+#include "support/CapturedLog.h"
 #include "support/HeldKeys.h"
-#include "tests/support/RuntimeSystemProbes.h"
 #include "tests/graphics/GraphicsProbes.h"
+#include "tests/support/RuntimeSystemProbes.h"
 
 namespace {
 

@@ -1,10 +1,9 @@
-#include "game/systems/AudioLogic.h"
+#include "game/world/AudioLogic.h"
 
 #include <algorithm>
 #include <memory>
 
-#include "game/components/QuorvPhantom.h"
-#include "game/systems/SoundSink.h"
+#include "game/world/SoundSink.h"
 #include "sound/engine/states/CSxStateMgr.h"
 #include "sound/system/GhostEngine.h"
 #include "sound/system/SoundManager.h"
@@ -54,21 +53,21 @@ void AudioLogic_::FollowSeason(SoundSink& sink) {
     sink.SetState(kSeasonGroup, kFirstSeasonState + static_cast<uint32_t>(season));
 }
 
-void AudioLogic_::Unqueue(QuorvPhantom* phantom) {
-    for (std::vector<QuorvPhantom*>* queue : {&syncQueue_, &beatQueue_})
-        queue->erase(std::remove(queue->begin(), queue->end(), phantom), queue->end());
+void AudioLogic_::Unqueue(MusicCue* cue) {
+    for (std::vector<MusicCue*>* queue : {&syncQueue_, &beatQueue_})
+        queue->erase(std::remove(queue->begin(), queue->end(), cue), queue->end());
 }
 
 void AudioLogic_::PlaySyncEntry() {
-    std::vector<QuorvPhantom*> due;
+    std::vector<MusicCue*> due;
     due.swap(syncQueue_);
-    for (QuorvPhantom* phantom : due) phantom->PlaySound();
+    for (MusicCue* cue : due) cue->PlaySound();
 }
 
 void AudioLogic_::PlayBeat() {
-    std::vector<QuorvPhantom*> due;
+    std::vector<MusicCue*> due;
     due.swap(beatQueue_);
-    for (QuorvPhantom* phantom : due) phantom->PostPendingBeat();
+    for (MusicCue* cue : due) cue->PostPendingBeat();
     std::vector<std::pair<std::string, SD::GameObject*>> events;
     events.swap(beatEvents_);
     for (const auto& [event, object] : events) PostEvent(event.c_str(), object);

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/Season.h"
-#include "game/systems/Narration.h"
+#include "game/world/Narration.h"
 #include "platform/TestProbe.h"
 
 namespace SD {
@@ -21,8 +21,18 @@ class GameObject;
 
 namespace QV {
 
-class QuorvPhantom;
 class SoundSink;
+
+// A sound that waits for the music (the game's music-aware phantom, components/QuorvPhantom.h):
+// queued with the audio logic, it plays at the next sync entry or goes out on the next beat.
+class MusicCue {
+public:
+    virtual void PlaySound() = 0;
+    virtual void PostPendingBeat() = 0;
+
+protected:
+    ~MusicCue() = default;
+};
 
 class AudioLogic_ {
 public:
@@ -61,10 +71,10 @@ public:
     // Phantoms waiting for the music: those that play at the next sync entry (once per queueing)
     // and those whose pending sound goes out on the next beat. Main thread only: the music's
     // callback just marks that the moment came, and the game sound logic plays the queues.
-    void QueueForSyncEntry(QuorvPhantom* phantom) { syncQueue_.push_back(phantom); }
-    void QueueForBeat(QuorvPhantom* phantom) { beatQueue_.push_back(phantom); }
+    void QueueForSyncEntry(MusicCue* cue) { syncQueue_.push_back(cue); }
+    void QueueForBeat(MusicCue* cue) { beatQueue_.push_back(cue); }
     // A phantom that goes away leaves both queues.
-    void Unqueue(QuorvPhantom* phantom);
+    void Unqueue(MusicCue* cue);
     // An event that goes out on an object on the next beat (the vehicle's piano notes): one of
     // a name waits on an object at a time, so notes asked for between two beats sound once.
     void QueueEventForBeat(const char* event, SD::GameObject* object);
@@ -111,8 +121,8 @@ private:
     float seasonTarget_ = 0.0f;
     bool invertY_ = false;
     float globalVolume_ = 1.0f;
-    std::vector<QuorvPhantom*> syncQueue_;
-    std::vector<QuorvPhantom*> beatQueue_;
+    std::vector<MusicCue*> syncQueue_;
+    std::vector<MusicCue*> beatQueue_;
     std::vector<std::pair<std::string, SD::GameObject*>> beatEvents_;
     SD::GameObject* musicObject_ = nullptr;
     Narration narration_;
