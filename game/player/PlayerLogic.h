@@ -100,8 +100,6 @@ public:
     // Whether the vehicle touched a rain storm since the last call: the season cycle asks each
     // frame, and the summer's water darkens while it does.
     bool TakeRainContact() { return std::exchange(rainContact_, false); }
-    float GetRoll() const { return flight_.angles.z; }
-    float GetMaxRoll() const { return flight_.maxRoll; }
     const FlightState& GetFlight() const { return flight_; }
     float GetForwardSpeed() const { return forwardSpeed_; }
     // Raised by the crystals the player sets off, held to 0..1.
