@@ -17,6 +17,7 @@
 #include "game/components/FlowerCollection.h"
 #include "game/components/GrassLogic.h"
 #include "game/components/GroupSpawner.h"
+#include "game/components/HudFade.h"
 #include "game/components/IslandLogic.h"
 #include "game/components/LightLogic.h"
 #include "game/components/LilyPadLogic.h"
@@ -31,6 +32,7 @@
 #include "game/components/SeasonalColorInterpLogic.h"
 #include "game/components/ShaderWind.h"
 #include "game/components/SimpleTombstoneLogic.h"
+#include "game/components/SowlarSystem.h"
 #include "game/components/SpawnLogic.h"
 #include "game/components/Spawner.h"
 #include "game/components/SpinningLogic.h"
@@ -40,24 +42,23 @@
 #include "game/components/Tombstones.h"
 #include "game/components/Trigger.h"
 #include "game/components/TriggerScriptBindings.h"
-#include "game/components/Wind.h"
+#include "game/components/WindLogic.h"
 #include "game/editor/CursorLogic.h"
-#include "game/fireflies/FireflyDust.h"
 #include "game/editor/LevelEditor.h"
 #include "game/editor/LevelEditorScript.h"
+#include "game/editor/TweakableSystem.h"
 #include "game/fireflies/Firefly.h"
+#include "game/fireflies/FireflyDust.h"
 #include "game/fireflies/FireflyManager.h"
 #include "game/hud/HudRegistration.h"
 #include "game/hud/HudScript.h"
-#include "game/states/GraphicsArtLoaders.h"
 #include "game/player/PlayerLogic.h"
 #include "game/player/PlayerScript.h"
+#include "game/states/GraphicsArtLoaders.h"
 #include "game/states/StateRegistration.h"
-#include "game/systems/AudioLogic.h"
 #include "game/systems/GameSoundLogic.h"
-#include "game/systems/SowlarSystem.h"
-#include "game/systems/TweakableSystem.h"
 #include "game/systems/WindSystem.h"
+#include "game/world/AudioLogic.h"
 #include "graphics/Graphics.h"
 #include "physics/OverlapTests.h"
 #include "runtime/Registration.h"
@@ -153,6 +154,7 @@ void SupplyGameClasses(SD::Registrations& registrations) {
     registrations.SupplyComponent("CameraTransitionTrigger", SD::kCameraTransitionTriggerID,
                                   &SD::MakeComponentCreator<CameraTransitionTrigger>);
     registrations.SupplyComponent("HudFadeTrigger", SD::CID_HudFadeTrigger, &SD::MakeComponentCreator<HudFadeTrigger>);
+    registrations.SupplyComponent("HudFade", SD::CID_HudFade, &SD::MakeComponentCreator<HudFade>);
     registrations.SupplyComponent("Collector", SD::CID_Collector, &SD::MakeComponentCreator<Collector>);
     registrations.SupplyComponent("QuorvPhantom", SD::CID_QuorvPhantom, &SD::MakeComponentCreator<QuorvPhantom>);
     registrations.SupplyComponent("FloatingIslandGlowLogic", SD::kFloatingIslandGlowLogicID,

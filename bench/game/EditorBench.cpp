@@ -20,7 +20,7 @@
 #include "engine/SuperialDataMap.h"
 #include "engine/Transform.h"
 #include "game/editor/LevelEditor.h"
-#include "game/systems/TweakableSystem.h"
+#include "game/editor/TweakableSystem.h"
 #include "platform/tweak/TweakBar.h"
 #include "platform/tweak/TweakInspect.h"
 #include "tests/engine/FactoryProbe.h"

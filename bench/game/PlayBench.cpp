@@ -15,17 +15,17 @@
 #include "engine/Transformer.h"
 #include "game/cameras/ChaseCameras.h"
 #include "game/cameras/VernholmCameraLogic.h"
-#include "game/components/Wind.h"
+#include "game/components/SowlarSystem.h"
+#include "game/components/WindLogic.h"
 #include "game/player/PlayerLogic.h"
-#include "game/systems/SowlarSystem.h"
 #include "game/systems/WindSystem.h"
 #include "physics/Body.h"
 #include "physics/Collider.h"
 #include "physics/PhysicsSystem.h"
 #include "physics/Shapes.h"
 #include "runtime/InterpolatorSystem.h"
-#include "tests/game/SowlarSystemProbe.h"
 #include "tests/engine/FactoryProbe.h"
+#include "tests/game/SowlarSystemProbe.h"
 
 namespace {
 

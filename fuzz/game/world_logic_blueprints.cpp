@@ -44,18 +44,18 @@
 #include "game/components/TallTombstoneLogic.h"
 #include "game/components/Tombstones.h"
 #include "game/components/Trigger.h"
-#include "game/components/Wind.h"
+#include "game/components/WindLogic.h"
 #include "game/fireflies/Firefly.h"
 #include "game/fireflies/FireflyManager.h"
-#include "game/systems/AudioLogic.h"
+#include "game/world/AudioLogic.h"
 #include "physics/Body.h"
 #include "physics/Collider.h"
 #include "physics/PhysicsSystem.h"
 #include "runtime/InterpolatorSystem.h"
 #include "sound/system/GhostEngine.h"
+#include "tests/engine/FactoryProbe.h"
 #include "tests/game/AudioLogicProbe.h"
 #include "tests/game/FireflyManagerProbe.h"
-#include "tests/engine/FactoryProbe.h"
 
 namespace {
 

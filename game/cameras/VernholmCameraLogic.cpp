@@ -8,7 +8,7 @@
 #include "engine/IStream.h"
 #include "engine/Transform.h"
 #include "game/cameras/CameraMath.h"
-#include "game/player/PlayerLogic.h"
+#include "game/cameras/FollowTarget.h"
 #include "graphics/components/Camera.h"
 #include "physics/Body.h"
 #include "physics/PhysicsSystem.h"
@@ -67,8 +67,8 @@ SD::Vec3d BankedUp(const SD::Vec3d& facing, const SD::Vec3d& up) {
     return Add(SD::Vec3d(0.0, std::sqrt(1.0 - lean * lean), 0.0), across * lean);
 }
 
-PlayerLogic* PlayerOf(SD::GameObject* object) {
-    return object ? static_cast<PlayerLogic*>(object->GetComponent(SD::CID_Player)) : nullptr;
+FollowTarget* PlayerOf(SD::GameObject* object) {
+    return object ? dynamic_cast<FollowTarget*>(object->GetComponent(SD::CID_Player)) : nullptr;
 }
 
 double Distance(const SD::Vec3d& a, const SD::Vec3d& b) { return Sub(a, b).Length(); }
@@ -204,7 +204,7 @@ SD::Vec3d VernholmCameraLogic::PlaceVisiting(const SD::Vec3d& wanted, const Visi
 }
 
 void VernholmCameraLogic::SetPlayerControls(bool enabled) {
-    if (PlayerLogic* player = PlayerOf(SD::Factory_::GetGameObjectByName("Player")))
+    if (FollowTarget* player = PlayerOf(SD::Factory_::GetGameObjectByName("Player")))
         player->SetControlsEnabled(enabled);
 }
 
@@ -213,11 +213,7 @@ void VernholmCameraLogic::StepFollow(const Frame& f, double dt, double pitch, do
     const double lead = Lead(f);
     const double radius = std::min(minRadius_ + (maxRadius_ - minRadius_) * lead * dt, maxRadius_);
     SD::Vec3d lean;
-    if (PlayerLogic* player = PlayerOf(target_.get())) {
-        // A vehicle allowed no roll has nothing to lean by.
-        const double k = player->GetMaxRoll() != 0.0f ? player->GetRoll() / player->GetMaxRoll() : 0.0;
-        lean = f.rightRaw * (k * kLean);
-    }
+    if (const FollowTarget* player = PlayerOf(target_.get())) lean = f.rightRaw * (player->RollShare() * kLean);
     // Behind the vehicle, but never so far above or below it that the view loses the horizon: a
     // steep dive or climb is watched from a shallow slope.
     const SD::Vec3d behind = NormalizedOr(WithSlopeAtMost(direction_, kMaxViewSlope), direction_);
@@ -287,7 +283,7 @@ void VernholmCameraLogic::VFixedUpdate(float step) {
         case kLeave:
             SetPlayerControls(false);
             if (auto* camera = static_cast<Aperture::Camera*>(GetOwner()->GetComponent(SD::CID_Camera)))
-                camera->SetTargetFov(PlayerLogic::kRestFov);
+                camera->SetTargetFov(kFollowRestFov);
             Prime();
             state_ = kApproach;
             [[fallthrough]];

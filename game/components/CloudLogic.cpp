@@ -6,8 +6,8 @@
 #include "core/Random.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
-#include "game/components/ObjectLooks.h"
-#include "game/components/WorldLogic.h"
+#include "game/world/ObjectLooks.h"
+#include "game/world/WorldLogic.h"
 
 namespace QV {
 

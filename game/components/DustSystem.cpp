@@ -8,7 +8,7 @@
 #include "engine/Transform.h"
 #include "game/cameras/VernholmCameraLogic.h"
 #include "game/components/RainLogic.h"
-#include "game/components/Wind.h"
+#include "game/components/WindLogic.h"
 #include "graphics/photon/EffectSupport.h"
 #include "graphics/photon/Snow.h"
 #include "physics/Body.h"

@@ -10,9 +10,9 @@
 #include "engine/GameObject.h"
 #include "engine/IStream.h"
 #include "engine/Transform.h"
-#include "game/components/Wind.h"
-#include "game/components/WorldLogic.h"
-#include "game/states/World.h"
+#include "game/components/WindLogic.h"
+#include "game/world/PlayWorld.h"
+#include "game/world/WorldLogic.h"
 #include "physics/Body.h"
 
 namespace QV {
@@ -33,7 +33,7 @@ void FloatingBulbLogic::VInitialize(bool) {
     phase_ = static_cast<float>(SD::RandomRaw());
     workingRotationScale_ = rotationScale_;
     pitch_ = yaw_ = roll_ = 0.0f;
-    if (World* world = World::Current()) world->AddSwayingScenery(owner->GetHandle());
+    if (PlayWorld* world = PlayWorld::Current()) world->AddSwayingScenery(owner->GetHandle());
     if (listening_) return;
     listenIndex_ = owner->GetHandle().GetIndex();
     SD::Message_System::GetInstance()->RegisterObjectHandler(SD::MessageIds::WindMessage, listenIndex_, this,

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/IStream.h"
-#include "game/components/WorldLogic.h"
+#include "game/world/WorldLogic.h"
 
 namespace QV {
 

@@ -16,7 +16,7 @@
 #include "game/cameras/WorldCameras.h"
 #include "game/components/FlowerTrigger.h"
 #include "game/components/Trigger.h"
-#include "game/systems/AudioLogic.h"
+#include "game/world/AudioLogic.h"
 #include "graphics/photon/EffectSupport.h"
 #include "graphics/photon/MainThreadQueue.h"
 #include "platform/os/Random.h"

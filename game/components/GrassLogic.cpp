@@ -9,7 +9,7 @@
 #include "engine/IStream.h"
 #include "engine/Transform.h"
 #include "game/cameras/WorldCameras.h"
-#include "game/components/WorldLogic.h"
+#include "game/world/WorldLogic.h"
 #include "platform/os/Random.h"
 
 namespace QV {

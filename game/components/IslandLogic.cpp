@@ -8,9 +8,9 @@
 #include "engine/GameObject.h"
 #include "engine/IStream.h"
 #include "engine/Transform.h"
-#include "game/components/ObjectLooks.h"
-#include "game/components/WorldLogic.h"
-#include "game/systems/AudioLogic.h"
+#include "game/world/AudioLogic.h"
+#include "game/world/ObjectLooks.h"
+#include "game/world/WorldLogic.h"
 
 namespace QV {
 

@@ -8,8 +8,8 @@
 #include "engine/IStream.h"
 #include "engine/PlayStateQuery.h"
 #include "engine/Transform.h"
-#include "game/components/ObjectLooks.h"
-#include "game/components/WorldLogic.h"
+#include "game/world/ObjectLooks.h"
+#include "game/world/WorldLogic.h"
 
 namespace QV {
 namespace {

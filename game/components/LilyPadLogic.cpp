@@ -7,8 +7,8 @@
 #include "engine/GameObject.h"
 #include "engine/IStream.h"
 #include "engine/Transform.h"
-#include "game/components/WorldLogic.h"
-#include "game/states/World.h"
+#include "game/world/PlayWorld.h"
+#include "game/world/WorldLogic.h"
 
 namespace QV {
 
@@ -23,7 +23,7 @@ void LilyPadLogic::VInitialize(bool) {
     phase_ = static_cast<float>(SD::RandomRaw());
     transform.SetPosY(transform.GetScale().y * 0.075f);
     rest_.Take(transform);
-    if (World* world = World::Current()) world->AddSwayingScenery(owner->GetHandle());
+    if (PlayWorld* world = PlayWorld::Current()) world->AddSwayingScenery(owner->GetHandle());
 }
 
 void LilyPadLogic::VUpdate(float dt) {

@@ -7,13 +7,13 @@
 #include "engine/IStream.h"
 #include "engine/Transform.h"
 #include "game/cameras/WorldCameras.h"
+#include "game/components/HudFade.h"
 #include "game/components/QuorvPhantom.h"
 #include "game/components/SpawnLogic.h"
 #include "game/components/Spawner.h"
-#include "game/components/WorldLogic.h"
-#include "game/hud/HudFade.h"
-#include "game/states/World.h"
-#include "game/systems/AudioLogic.h"
+#include "game/world/PlayWorld.h"
+#include "game/world/AudioLogic.h"
+#include "game/world/WorldLogic.h"
 #include "sound/system/Phantom.h"
 
 namespace QV {
@@ -88,7 +88,7 @@ void HudFadeTrigger::VUpdate(float) {
     if (done_ || !owner) return;
     SD::GameObject* player = FindPlayer();
     // The queue of narration lines is the world state's; elsewhere there is none to join.
-    World* world = World::Current();
+    PlayWorld* world = PlayWorld::Current();
     if (player && !queued_ &&
         std::sqrt((owner->GetTransform().GetPos() - player->GetTransform().GetPos()).LengthSq()) < distance_) {
         queued_ = true;

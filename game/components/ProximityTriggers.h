@@ -6,7 +6,7 @@
 #include "core/SharedString.h"
 #include "engine/UpdateComponent.h"
 #include "game/components/ReflectedLogic.h"
-#include "game/systems/StoryStage.h"
+#include "game/world/StoryStage.h"
 #include "platform/TestProbe.h"
 
 namespace QV {

@@ -3,7 +3,7 @@
 #include "engine/GameObject.h"
 #include "engine/IStream.h"
 #include "engine/Transform.h"
-#include "game/systems/AudioLogic.h"
+#include "game/world/AudioLogic.h"
 
 namespace QV {
 

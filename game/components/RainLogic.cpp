@@ -4,8 +4,8 @@
 
 #include "core/Random.h"
 #include "engine/GameObject.h"
-#include "game/systems/AudioLogic.h"
-#include "game/systems/SowlarSystem.h"
+#include "game/components/SowlarSystem.h"
+#include "game/world/AudioLogic.h"
 #include "graphics/photon/RainSystem.h"
 
 namespace QV {

@@ -10,9 +10,9 @@
 #include "engine/GameObject.h"
 #include "engine/IStream.h"
 #include "engine/Transform.h"
-#include "game/components/WorldLogic.h"
-#include "game/systems/AudioLogic.h"
-#include "game/systems/SowlarSystem.h"
+#include "game/components/SowlarSystem.h"
+#include "game/world/AudioLogic.h"
+#include "game/world/WorldLogic.h"
 #include "physics/Collider.h"
 #include "physics/OverlapTests.h"
 

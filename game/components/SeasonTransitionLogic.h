@@ -8,7 +8,7 @@
 #include "core/SharedString.h"
 #include "core/Vector.h"
 #include "engine/UpdateComponent.h"
-#include "game/systems/SoundZones.h"
+#include "game/world/SoundZones.h"
 #include "platform/TestProbe.h"
 
 namespace QV {

@@ -2,7 +2,7 @@
 
 #include "core/Season.h"
 #include "engine/MathSerialize.h"
-#include "game/components/ObjectLooks.h"
+#include "game/world/ObjectLooks.h"
 
 namespace QV {
 

@@ -4,7 +4,7 @@
 #include "core/MessageSystem.h"
 #include "engine/GameObject.h"
 #include "engine/IStream.h"
-#include "game/components/Wind.h"
+#include "game/components/WindLogic.h"
 #include "graphics/components/Geometry.h"
 
 namespace QV {

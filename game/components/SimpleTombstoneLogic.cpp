@@ -1,6 +1,6 @@
 #include "game/components/SimpleTombstoneLogic.h"
 
-#include "game/systems/AudioLogic.h"
+#include "game/world/AudioLogic.h"
 
 namespace QV {
 

@@ -13,7 +13,7 @@
 #include "engine/Transform.h"
 #include "game/fireflies/Firefly.h"
 #include "game/fireflies/FireflyManager.h"
-#include "game/states/World.h"
+#include "game/world/PlayWorld.h"
 
 namespace QV {
 namespace {
@@ -43,7 +43,7 @@ SD::GameObject* Spawn_Blue_Firefly(const SD::Vec3& at, const SD::Vec3& from, Spa
 }
 SD::GameObject* Spawn_Yellow_Firefly(const SD::Vec3& at, const SD::Vec3& from, Spawner* spawner) {
     SD::GameObject* firefly = SpawnFirefly(at, from, spawner, 4, nullptr);
-    World* world = World::Current();
+    PlayWorld* world = PlayWorld::Current();
     if (firefly && world) world->AddYellowFirefly(firefly->GetHandle());
     return firefly;
 }
@@ -141,7 +141,7 @@ void Spawner::SpawnOne() {
     if (!made) return;
     spawned_.push_back(made->GetHandle());
     // A spawner holding fireflies is one the world's summer event releases.
-    if (World* world = World::Current()) world->AddReleaseSpawner(owner->GetHandle());
+    if (PlayWorld* world = PlayWorld::Current()) world->AddReleaseSpawner(owner->GetHandle());
 }
 
 SD::Vec3 Spawner::GeneratePos_RandomlyNearby(const SD::Vec3& position, Spawner* spawner) {

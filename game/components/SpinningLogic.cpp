@@ -3,7 +3,7 @@
 #include "engine/GameObject.h"
 #include "engine/IStream.h"
 #include "engine/Transform.h"
-#include "game/components/WorldLogic.h"
+#include "game/world/WorldLogic.h"
 
 namespace QV {
 

@@ -8,9 +8,9 @@
 #include "engine/Factory.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
-#include "game/components/ObjectLooks.h"
-#include "game/components/WorldLogic.h"
-#include "game/systems/SowlarSystem.h"
+#include "game/components/SowlarSystem.h"
+#include "game/world/ObjectLooks.h"
+#include "game/world/WorldLogic.h"
 
 namespace QV {
 

@@ -7,11 +7,11 @@
 #include "engine/GameObject.h"
 #include "engine/IStream.h"
 #include "engine/Transform.h"
-#include "game/components/WorldLogic.h"
+#include "game/world/WorldLogic.h"
 #include "graphics/Graphics.h"
+#include "platform/os/Random.h"
 #include "runtime/Input.h"
 #include "sound/system/Phantom.h"
-#include "platform/os/Random.h"
 
 namespace QV {
 namespace {

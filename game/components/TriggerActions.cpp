@@ -10,18 +10,18 @@
 #include "engine/Transform.h"
 #include "game/cameras/WorldCameras.h"
 #include "game/components/LightLogic.h"
-#include "game/components/ObjectLooks.h"
 #include "game/components/ProximityTriggers.h"
+#include "game/components/SowlarSystem.h"
 #include "game/components/Spawner.h"
 #include "game/components/Tombstones.h"
 #include "game/components/Trigger.h"
-#include "game/components/WorldLogic.h"
 #include "game/fireflies/CollectionBurst.h"
 #include "game/fireflies/Firefly.h"
-#include "game/states/World.h"
-#include "game/systems/AudioLogic.h"
-#include "game/systems/SowlarSystem.h"
-#include "game/systems/StoryStage.h"
+#include "game/world/PlayWorld.h"
+#include "game/world/AudioLogic.h"
+#include "game/world/ObjectLooks.h"
+#include "game/world/StoryStage.h"
+#include "game/world/WorldLogic.h"
 #include "physics/Collider.h"
 #include "sound/system/Phantom.h"
 
@@ -138,7 +138,7 @@ void SpawnFriendlyWind(Trigger* trigger) {
 
 // The world's summer event, while the world is the current state.
 void StartSummerEvent(Trigger*) {
-    if (World* world = World::Current()) world->BeginSummerEvent();
+    if (PlayWorld* world = PlayWorld::Current()) world->BeginSummerEvent();
 }
 
 void BoostPlayerEvent(Trigger* trigger) {

@@ -14,7 +14,7 @@
 #include "game/editor/EditorLayout.h"
 #include "game/editor/LevelEditor.h"
 #include "game/editor/NameText.h"
-#include "game/systems/TweakableSystem.h"
+#include "game/editor/TweakableSystem.h"
 #include "platform/tweak/TweakBar.h"
 #include "platform/tweak/TweakInspect.h"
 #include "runtime/Input.h"

@@ -3,7 +3,7 @@
 #include "engine/Factory.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
-#include "game/components/ObjectLooks.h"
+#include "game/world/ObjectLooks.h"
 #include "graphics/photon/CollectionSparkles.h"
 
 namespace QV {

@@ -8,16 +8,16 @@
 #include "core/Random.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
-#include "game/components/ObjectLooks.h"
-#include "game/components/WorldLogic.h"
 #include "game/fireflies/Firefly.h"
 #include "game/fireflies/FireflyGroup.h"
 #include "game/fireflies/FireflyGroups.h"
 #include "game/fireflies/FireflyManager.h"
 #include "game/fireflies/FireflyMessages.h"
+#include "game/world/ObjectLooks.h"
+#include "game/world/WorldLogic.h"
 #include "graphics/photon/FireflyEffects.h"
-#include "runtime/SplineSystem.h"
 #include "platform/os/Random.h"
+#include "runtime/SplineSystem.h"
 
 namespace QV {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
-#include "game/components/WorldLogic.h"
+#include "game/world/WorldLogic.h"
 
 namespace QV {
 

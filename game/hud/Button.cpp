@@ -3,7 +3,7 @@
 #include "engine/IStream.h"
 #include "game/hud/HudSprites.h"
 #include "game/hud/HudSystem.h"
-#include "game/systems/AudioLogic.h"
+#include "game/world/AudioLogic.h"
 #include "runtime/Input.h"
 
 namespace QV {

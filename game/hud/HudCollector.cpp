@@ -13,7 +13,7 @@
 #include "game/hud/HudSprites.h"
 #include "game/hud/HudSystem.h"
 #include "game/hud/Slider.h"
-#include "game/systems/AudioLogic.h"
+#include "game/world/AudioLogic.h"
 #include "graphics/Graphics.h"
 #include "graphics/components/Sprite.h"
 #include "runtime/Input.h"

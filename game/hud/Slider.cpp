@@ -8,7 +8,7 @@
 #include "engine/IStream.h"
 #include "engine/MathSerialize.h"
 #include "engine/Transform.h"
-#include "game/systems/AudioLogic.h"
+#include "game/world/AudioLogic.h"
 #include "runtime/Input.h"
 
 namespace QV {

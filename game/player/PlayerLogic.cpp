@@ -16,13 +16,11 @@
 #include "engine/MathSerialize.h"
 #include "engine/PlayStateQuery.h"
 #include "engine/Transform.h"
-#include "game/WorldCentre.h"
 #include "game/cameras/VernholmCameraLogic.h"
-#include "game/components/ObjectLooks.h"
-#include "game/components/Wind.h"
-#include "game/editor/LevelEditor.h"
-#include "game/systems/AudioLogic.h"
-#include "game/systems/SowlarSystem.h"
+#include "game/world/Wind.h"
+#include "game/world/AudioLogic.h"
+#include "game/world/ObjectLooks.h"
+#include "game/world/WorldCentre.h"
 #include "graphics/Graphics.h"
 #include "graphics/components/Camera.h"
 #include "physics/Body.h"
@@ -192,8 +190,8 @@ SD::Vec3 PlayerLogic::Velocity() const {
 }
 
 bool PlayerLogic::FlightHeld() const {
-    const LevelEditor* editor = LevelEditor::Peek();
-    return !transform_ || (editor && editor->IsActive());
+    // The level editor holds the game in its pause while it is on.
+    return !transform_ || SD::GetCurrentPlayState() == SD::kPlayStateDevPause;
 }
 
 void PlayerLogic::VFixedUpdate(float step) {
@@ -457,7 +455,7 @@ void PlayerLogic::OnWindMessage(SD::IMessage* message) {
 
 void PlayerLogic::OnCollision(Gedankenexperiment::Collider* other) {
     SD::GameObject* touched = other ? other->GetOwner() : nullptr;
-    if (touched && touched->GetComponent(SD::kRainLogicID)) SowlarSystem_::GetInstance().SetRainContact(true);
+    if (touched && touched->GetComponent(SD::kRainLogicID)) rainContact_ = true;
 }
 
 }  // namespace QV

@@ -7,12 +7,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "core/Message.h"
 #include "core/Vector.h"
 #include "engine/GameObjectHandle.h"
 #include "engine/UpdateComponent.h"
+#include "game/cameras/FollowTarget.h"
 #include "game/player/FlightModel.h"
 #include "game/player/KinectControl.h"
 #include "platform/TestProbe.h"
@@ -43,7 +45,7 @@ struct InputActivity {
 };
 InputActivity& GetInputActivity();
 
-class PlayerLogic : public SD::IUpdateComponent {
+class PlayerLogic : public SD::IUpdateComponent, public FollowTarget {
 public:
     static constexpr float kMaxRoll = 30.0f;
     static constexpr float kStrongWind = 14.0f;
@@ -55,7 +57,7 @@ public:
     // The follow camera's field of view, in degrees: the narrowest, at rest (and while it circles
     // a visited target), and the most speed widens it by (at cruise and at the ramped speed the
     // widening is near its whole).
-    static constexpr float kRestFov = 25.0f;
+    static constexpr float kRestFov = kFollowRestFov;
     static constexpr float kFovWidening = 20.0f;
     // The chase radius the HUD fade gives the player camera back.
     static constexpr float kHudFadeRadius = 20.0f;
@@ -92,9 +94,12 @@ public:
     void OnWindMessage(SD::IMessage* message);
     void OnCollision(Gedankenexperiment::Collider* other);
 
-    void SetControlsEnabled(bool enabled) { controlsEnabled_ = enabled; }
-    float GetRoll() const { return flight_.angles.z; }
-    float GetMaxRoll() const { return flight_.maxRoll; }
+    void SetControlsEnabled(bool enabled) override { controlsEnabled_ = enabled; }
+    // A vehicle allowed no roll has nothing to lean by.
+    float RollShare() const override { return flight_.maxRoll != 0.0f ? flight_.angles.z / flight_.maxRoll : 0.0f; }
+    // Whether the vehicle touched a rain storm since the last call: the season cycle asks each
+    // frame, and the summer's water darkens while it does.
+    bool TakeRainContact() { return std::exchange(rainContact_, false); }
     const FlightState& GetFlight() const { return flight_; }
     float GetForwardSpeed() const { return forwardSpeed_; }
     // Raised by the crystals the player sets off, held to 0..1.
@@ -128,6 +133,7 @@ private:
     float speedRampExtra_ = 0.0f;
     float baseForwardSpeed_ = 0.0f;
     bool controlsEnabled_ = true;
+    bool rainContact_ = false;
     float boostTime_ = 0.0f;
     float crystalCharge_ = 0.0f;
     float forwardSpeed_ = 0.0f;

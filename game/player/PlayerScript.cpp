@@ -7,7 +7,7 @@
 #include "engine/ScriptValue.h"
 #include "game/cameras/VernholmCameraLogic.h"
 #include "game/player/PlayerLogic.h"
-#include "game/systems/AudioLogic.h"
+#include "game/world/AudioLogic.h"
 
 namespace QV {
 namespace {

@@ -1,11 +1,11 @@
 #include "game/states/MainMenu.h"
 
 #include "engine/GameObject.h"
+#include "game/components/SowlarSystem.h"
 #include "game/editor/LevelEditor.h"
 #include "game/hud/HudSystem.h"
 #include "game/states/StateObjects.h"
-#include "game/systems/AudioLogic.h"
-#include "game/systems/SowlarSystem.h"
+#include "game/world/AudioLogic.h"
 #include "graphics/Graphics.h"
 #include "physics/PhysicsSystem.h"
 #include "runtime/GameStateManager.h"

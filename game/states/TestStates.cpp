@@ -3,11 +3,11 @@
 #include "engine/Factory.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
+#include "game/components/SowlarSystem.h"
 #include "game/editor/EditorScene.h"
 #include "game/editor/LevelEditor.h"
 #include "game/states/PlayObjects.h"
 #include "game/states/StateObjects.h"
-#include "game/systems/SowlarSystem.h"
 #include "physics/PhysicsSystem.h"
 
 namespace QV {

@@ -12,8 +12,8 @@
 #include "engine/Transform.h"
 #include "game/components/EffectFollow.h"
 #include "game/components/ProximityTriggers.h"
+#include "game/components/SowlarSystem.h"
 #include "game/components/Spawner.h"
-#include "game/components/ObjectLooks.h"
 #include "game/editor/EditorScene.h"
 #include "game/editor/LevelEditor.h"
 #include "game/fireflies/Firefly.h"
@@ -21,8 +21,8 @@
 #include "game/hud/HudSprites.h"
 #include "game/states/PlayObjects.h"
 #include "game/states/StateObjects.h"
-#include "game/systems/AudioLogic.h"
-#include "game/systems/SowlarSystem.h"
+#include "game/world/AudioLogic.h"
+#include "game/world/ObjectLooks.h"
 #include "graphics/Graphics.h"
 #include "physics/PhysicsSystem.h"
 #include "runtime/GameStateManager.h"
@@ -33,7 +33,6 @@
 namespace QV {
 namespace {
 
-World* g_current = nullptr;
 // The "HUD" overlay fades once per run of the program, on the first visit.
 float g_hudOverlayFade = 1.0f;
 
@@ -93,14 +92,10 @@ const Named kPlayHud[] = {
 
 World::World() = default;
 
-World::~World() {
-    if (g_current == this) g_current = nullptr;
-}
-
-World* World::Current() { return g_current; }
+World::~World() { StopBeingCurrent(); }
 
 void World::Load() {
-    g_current = this;
+    MakeCurrent();
     releaseActive_ = false;
     releaseTimer_ = kReleaseInterval;
     narrationFront_ = narrationCount_ = 0;
@@ -163,7 +158,7 @@ void World::Unload() {
     DestroySlides(0, static_cast<int>(slides_.size()));
     bindings_.UnbindAll();
     if (LevelEditor* editor = LevelEditor::Peek()) editor->SetReturnCamera(nullptr);
-    if (g_current == this) g_current = nullptr;
+    StopBeingCurrent();
 }
 
 void World::OnPlayStateChanged(SD::IMessage* message) {

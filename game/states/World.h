@@ -9,6 +9,7 @@
 #include "engine/GameObjectHandle.h"
 #include "engine/Level.h"
 #include "game/states/ScreenFade.h"
+#include "game/world/PlayWorld.h"
 #include "platform/TestProbe.h"
 #include "runtime/InputBindingSet.h"
 
@@ -18,7 +19,7 @@ class IMessage;
 
 namespace QV {
 
-class World : public SD::Level {
+class World : public SD::Level, public PlayWorld {
 public:
     enum SlidePhase { kShowing = 0, kFading = 1, kSlidesDone = 2 };
     static constexpr int kSlideCount = 18;
@@ -40,22 +41,19 @@ public:
     void OnExited() override { ScreenFade::RemoveOverlay(); }
     void Update(float dt) override;
 
-    // The world state while it is the current one, else null.
-    static World* Current();
+    // The world state while it is the current one, else null: the one play world there is.
+    static World* Current() { return static_cast<World*>(PlayWorld::Current()); }
 
-    void AddReleaseSpawner(const SD::GameObjectHandle& spawner);
-    void BeginSummerEvent();
-    // The queue of narration lines: the HUD fade triggers the player came near, in turn; the
-    // front one is shown each frame until its HUD has ended and it takes its entry out.
-    void PushNarration(const SD::GameObjectHandle& trigger);
+    void AddReleaseSpawner(const SD::GameObjectHandle& spawner) override;
+    void BeginSummerEvent() override;
+    // The front line of the narration queue is shown each frame until its HUD has ended and it
+    // takes its entry out; the others keep their order.
+    void PushNarration(const SD::GameObjectHandle& trigger) override;
     void PopNarration();
-    // Takes that trigger's entry out wherever it stands, the others keeping their order; false
-    // when it has none.
-    bool RemoveNarration(const SD::GameObjectHandle& trigger);
-    // The yellow fireflies and the swaying scenery (floating bulbs, lily pads) of this visit,
-    // each listed once.
-    void AddYellowFirefly(const SD::GameObjectHandle& firefly);
-    void AddSwayingScenery(const SD::GameObjectHandle& scenery);
+    bool RemoveNarration(const SD::GameObjectHandle& trigger) override;
+    // The yellow fireflies and the swaying scenery (floating bulbs, lily pads) of this visit.
+    void AddYellowFirefly(const SD::GameObjectHandle& firefly) override;
+    void AddSwayingScenery(const SD::GameObjectHandle& scenery) override;
 
 private:
     friend struct platform::TestProbe<World>;

@@ -5,14 +5,14 @@
 
 #include "engine/Factory.h"
 #include "engine/GameObject.h"
+#include "engine/PlayStateQuery.h"
 #include "engine/Transform.h"
-#include "game/WorldCentre.h"
 #include "game/cameras/WorldCameras.h"
-#include "game/editor/LevelEditor.h"
 #include "game/player/PlayerLogic.h"
-#include "game/systems/AudioLogic.h"
-#include "game/systems/SoundZones.h"
 #include "game/systems/SurfaceBelow.h"
+#include "game/world/AudioLogic.h"
+#include "game/world/SoundZones.h"
+#include "game/world/WorldCentre.h"
 #include "physics/Body.h"
 #include "physics/Collider.h"
 #include "runtime/Input.h"
@@ -27,8 +27,9 @@ namespace {
 void StepTuning(float& tuning) {
     SD::Input_* input = SD::Input_::GetInstance();
     if (!input || !input->GetDevKeysEnabled()) return;
-    // While the level editor is on, + and - zoom its camera: they tune nothing and print nothing.
-    if (const LevelEditor* editor = LevelEditor::Peek(); editor && editor->IsActive()) return;
+    // While the level editor is on (it holds the game in its pause), + and - zoom its camera:
+    // they tune nothing and print nothing.
+    if (SD::GetCurrentPlayState() == SD::kPlayStateDevPause) return;
     bool changed = false;
     if (input->GetKeyState(SD::key_PLUS)) tuning = std::min(1.0f, tuning + 0.001f), changed = true;
     if (input->GetKeyState(SD::key_MINUS)) tuning = std::max(0.0f, tuning - 0.001f), changed = true;
@@ -36,19 +37,15 @@ void StepTuning(float& tuning) {
     if (changed) std::printf("AL: SMALL_VAL = %f\n", tuning);
 }
 
-void EngineSetState(uint32_t group, uint32_t state) { SX::SoundEngine::SetState(group, state); }
-
-void EngineSetParameter(uint32_t parameter, float value, uint32_t object) {
-    SX::SoundEngine::SetRTPCValue(parameter, value, object);
-}
-
 }  // namespace
+
+GameSoundLogic::GameSoundLogic() : sink_(engine_) {}
+
+GameSoundLogic::GameSoundLogic(SoundSink& sink) : sink_(sink) {}
 
 GameSoundLogic::~GameSoundLogic() { Term(); }
 
 void GameSoundLogic::Init() {
-    AudioLogic_::SetStateSetter(&EngineSetState);
-    AudioLogic_::SetParameterSetter(&EngineSetParameter);
     tuning_ = 0.01f;
     if (SD::Factory_* factory = SD::Factory_::GetInstance(); factory && !music_) {
         music_ = factory->NewGameObject();
@@ -77,7 +74,7 @@ void GameSoundLogic::Init() {
     audio.SetMusicObject(music_);
     // The narration speaks on the global object, where the player's sounds are.
     audio.GetNarration().Open(SD::kDefaultSoundObject);
-    audio.ApplyStartStates();
+    audio.ApplyStartStates(sink_);
 }
 
 void GameSoundLogic::Term() {
@@ -88,8 +85,6 @@ void GameSoundLogic::Term() {
     // A callback still queued for this object must not arrive after it is gone.
     if (callbacksQueued_) SX::SoundEngine::CancelEventCallbackCookie(this);
     callbacksQueued_ = false;
-    AudioLogic_::RemoveStateSetter(&EngineSetState);
-    AudioLogic_::RemoveParameterSetter(&EngineSetParameter);
 }
 
 void GameSoundLogic::OnMusicCallback(SX::SxCallbackType type, SX::SxCallbackInfo* info) {
@@ -129,28 +124,29 @@ void GameSoundLogic::Update(float) {
     AudioLogic_& audio = AudioLogic_::GetInstance();
     if (beat_.exchange(false)) audio.PlayBeat();
     if (syncEntry_.exchange(false)) audio.PlaySyncEntry();
-    audio.FollowSeason();
+    audio.FollowSeason(sink_);
+    sink_.SetParameter(kVolumeParameter, audio.GetGlobalVolume(), AudioLogic_::kAllObjects);
 
     SD::GameObject* player = SD::Factory_::GetGameObjectByName("Player");
     if (player) {
         const SD::Vec3& position = player->GetTransform().GetLocalPos();
         const float h = position.y * 0.0025f;
         rainLevel_ = 0.95f * rainLevel_ + 0.05f * audio.GetRainTarget();
-        AudioLogic_::SetParameter(kRainParameter, rainLevel_, AudioLogic_::kAllObjects);
+        sink_.SetParameter(kRainParameter, rainLevel_, AudioLogic_::kAllObjects);
         seasonLevel_ = 0.96f * seasonLevel_ + 0.04f * audio.GetSeasonTarget();
-        AudioLogic_::SetParameter(kSeasonParameter, seasonLevel_, AudioLogic_::kAllObjects);
-        AudioLogic_::SetParameter(kHeightParameterA, h, AudioLogic_::kGlobalObject);
-        AudioLogic_::SetParameter(kHeightParameterB, h, AudioLogic_::kGlobalObject);
-        AudioLogic_::SetParameter(kHeightFadeParameter, 1.0f - 0.2f * h, AudioLogic_::kGlobalObject);
+        sink_.SetParameter(kSeasonParameter, seasonLevel_, AudioLogic_::kAllObjects);
+        sink_.SetParameter(kHeightParameterA, h, AudioLogic_::kGlobalObject);
+        sink_.SetParameter(kHeightParameterB, h, AudioLogic_::kGlobalObject);
+        sink_.SetParameter(kHeightFadeParameter, 1.0f - 0.2f * h, AudioLogic_::kGlobalObject);
         if (auto* logic = static_cast<PlayerLogic*>(player->GetComponent(SD::CID_Player))) {
             auto* body = static_cast<Gedankenexperiment::Body*>(player->GetComponent(SD::CID_Body));
             const float speed = body ? body->GetVelocity().Length() : 0.0f;
             // A vehicle with no forward speed sends no speed rather than dividing by zero.
             const float forward = logic->GetForwardSpeed();
-            AudioLogic_::SetParameter(kSpeedParameter, forward != 0.0f ? speed / forward * 150.0f : 0.0f,
-                                      AudioLogic_::kAllObjects);
+            sink_.SetParameter(kSpeedParameter, forward != 0.0f ? speed / forward * 150.0f : 0.0f,
+                               AudioLogic_::kAllObjects);
         }
-        AudioLogic_::SetParameter(kDistanceParameter, (position - kWorldCentre).Length(), AudioLogic_::kAllObjects);
+        sink_.SetParameter(kDistanceParameter, (position - kWorldCentre).Length(), AudioLogic_::kAllObjects);
         HearTheSurface(position);
     }
     HearSeasonTurns(player != nullptr);

@@ -14,6 +14,7 @@
 #include "platform/TestProbe.h"
 #include "sound/engine/base/SxTypes.h"
 #include "sound/engine/playing/SxCallbackTypes.h"
+#include "game/systems/EngineSoundSink.h"
 #include "game/systems/SoundObstruction.h"
 #include "game/systems/SurfaceBelow.h"
 #include "sound/system/IGhostSubsystem.h"
@@ -38,11 +39,19 @@ public:
     static constexpr uint32_t kSpeedParameter = 0x26341EDE;
     static constexpr uint32_t kDistanceParameter = 0x637D0C70;
     static constexpr uint32_t kEngineDistanceParameter = 0x2A2FAD34;
+    // "GlobalVolume", on all objects: the player's master volume, which the master bus follows.
+    static constexpr uint32_t kVolumeParameter = 0xF2A68812;
     // The switch group of what the vehicle flies over (switches "Sea", "Grass", "Snow").
     static constexpr const char* kSurfaceGroup = "Surface";
     // The environment that the sounds made inside the world's sound zones send to.
     static constexpr const char* kZoneEnvironment = "Zone_Reverb";
 
+    // The game's: states and parameters go to the sound engine.
+    GameSoundLogic();
+    // They go to the sink, which outlives this.
+    explicit GameSoundLogic(SoundSink& sink);
+    GameSoundLogic(const GameSoundLogic&) = delete;
+    GameSoundLogic& operator=(const GameSoundLogic&) = delete;
     ~GameSoundLogic() override;
     const char* GetName() const override { return "AudioLogic"; }
     void Init() override;
@@ -74,6 +83,8 @@ private:
     using ZoneSends = std::unordered_map<SX::SxGameObjectID, bool>;
     void SendZone(SX::SxGameObjectID object, bool inside, ZoneSends& sends) const;
 
+    EngineSoundSink engine_;
+    SoundSink& sink_;
     float tuning_ = 0.0f;
     SD::GameObject* music_ = nullptr;
     float rainLevel_ = 0.0f;

@@ -309,10 +309,6 @@ void Manager::SetParameter(SX::SxUniqueID parameter, float value, SX::SxGameObje
     SX::SoundEngine::SetRTPCValue(parameter, value, ObjectOrDefault(object), 0, SX::SxCurve_Linear);
 }
 
-void Manager::SetGlobalVolume(float value) {
-    SX::SoundEngine::SetRTPCValue("GlobalVolume", value, SX::SxAllGameObjects, 0, SX::SxCurve_Linear);
-}
-
 SX::SxPlayingID Manager::PostEvent(SX::SxUniqueID event, SX::SxGameObjectID object) {
     const SX::SxPlayingID id = SX::SoundEngine::PostEvent(event, ObjectOrDefault(object));
     Remember(id, false);

@@ -18,7 +18,7 @@
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
 #include "game/cameras/VernholmCameraLogic.h"
-#include "game/systems/SowlarSystem.h"
+#include "game/components/SowlarSystem.h"
 #include "physics/PhysicsSystem.h"
 #include "runtime/InputCodes.h"
 #include "tests/app/GameDriving.h"

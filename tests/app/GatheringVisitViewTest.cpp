@@ -14,7 +14,7 @@
 #include "engine/Factory.h"
 #include "engine/Transform.h"
 #include "game/cameras/VernholmCameraLogic.h"
-#include "game/systems/SowlarSystem.h"
+#include "game/components/SowlarSystem.h"
 #include "graphics/Graphics.h"
 #include "graphics/components/Camera.h"
 #include "physics/Body.h"

@@ -20,7 +20,7 @@
 #include "GameScript.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
-#include "game/systems/SowlarSystem.h"
+#include "game/components/SowlarSystem.h"
 #include "graphics/Graphics.h"
 #include "graphics/components/Sprite.h"
 #include "graphics/photon/ParticleSystem.h"

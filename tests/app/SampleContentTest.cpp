@@ -16,10 +16,10 @@
 
 #include "WorldRun.h"
 #include "engine/Factory.h"
+#include "game/components/SowlarSystem.h"
 #include "game/components/Spawner.h"
 #include "game/components/Tombstones.h"
 #include "game/player/PlayerLogic.h"
-#include "game/systems/SowlarSystem.h"
 #include "physics/Body.h"
 #include "support/PlaceObject.h"
 #include "support/StepScript.h"

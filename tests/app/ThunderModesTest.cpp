@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "app/GameStartup.h"
-#include "game/systems/AudioLogic.h"
+#include "game/world/AudioLogic.h"
 #include "platform/os/Clock.h"
 #include "runtime/GameStateManager.h"
 #include "runtime/InputCodes.h"

@@ -12,10 +12,9 @@
 #include "core/Season.h"
 #include "engine/Factory.h"
 #include "engine/GameObject.h"
-#include "game/systems/AudioLogic.h"
-#include "game/systems/SowlarSystem.h"
+#include "game/components/SowlarSystem.h"
+#include "game/world/AudioLogic.h"
 #include "graphics/Graphics.h"
-#include "tests/graphics/GraphicsInspector.h"
 #include "graphics/photon/ParticleSystem.h"
 #include "graphics/resources/Effect.h"
 #include "platform/gfx/Effect.h"
@@ -24,6 +23,7 @@
 #include "support/TempTree.h"
 #include "tests/app/GameDriving.h"
 #include "tests/game/SowlarSystemProbe.h"
+#include "tests/graphics/GraphicsInspector.h"
 #include "tests/graphics/GraphicsProbes.h"
 
 namespace {

@@ -12,18 +12,18 @@
 #include "core/Season.h"
 #include "engine/Factory.h"
 #include "engine/GameObject.h"
+#include "game/components/SowlarSystem.h"
 #include "game/fireflies/FireflyManager.h"
 #include "game/player/PlayerLogic.h"
 #include "game/states/World.h"
-#include "game/systems/AudioLogic.h"
-#include "game/systems/SowlarSystem.h"
+#include "game/world/AudioLogic.h"
 #include "graphics/Graphics.h"
-#include "tests/graphics/GraphicsInspector.h"
 #include "graphics/photon/Snow.h"
 #include "runtime/InputCodes.h"
 #include "runtime/SplineSystem.h"
 #include "support/HeldKeys.h"
 #include "tests/game/PlayerLogicProbe.h"
+#include "tests/graphics/GraphicsInspector.h"
 
 namespace {
 

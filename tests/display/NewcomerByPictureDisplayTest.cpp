@@ -20,7 +20,7 @@
 
 #include "core/EngineCore.h"
 #include "display/FrameMeasures.h"
-#include "game/systems/SowlarSystem.h"
+#include "game/components/SowlarSystem.h"
 #include "tests/display/GameInWindow.h"
 #include "tests/display/PictureNewcomer.h"
 #include "tests/display/PlayInWindow.h"

@@ -23,7 +23,7 @@
 #include "display/GameInWindow.h"
 #include "display/RenderArea.h"
 #include "engine/Factory.h"
-#include "game/systems/SowlarSystem.h"
+#include "game/components/SowlarSystem.h"
 #include "graphics/Graphics.h"
 #include "graphics/components/Camera.h"
 #include "platform/os/Clock.h"

@@ -12,7 +12,7 @@
 
 #include "core/EngineCore.h"
 #include "display/GameInWindow.h"
-#include "game/systems/AudioLogic.h"
+#include "game/world/AudioLogic.h"
 #include "support/StepScript.h"
 #include "tests/app/CapturedSound.h"
 #include "tests/app/ListeningMeasures.h"

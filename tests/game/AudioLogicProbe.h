@@ -2,7 +2,7 @@
 // What tests do to the game's audio logic that the game never does: end its instance, so that
 // the next test starts from a fresh season, volume and queues; and what they read of it: the
 // wind level and how much waits in its queues.
-#include "game/systems/AudioLogic.h"
+#include "game/world/AudioLogic.h"
 #include "platform/TestProbe.h"
 
 template <>

@@ -18,10 +18,9 @@ using namespace worldtest;
 // Each season the season system holds sets its state once, however many frames it lasts; the
 // steps of the story end at the spring of the new year.
 TEST(AudioLogic, TheSoundSetsTheStateOfEachSeasonTheSeasonSystemHoldsOnce) {
-    StateChanges().clear();
     qvtest::SowlarSystemProbe::Reset();
     qvtest::AudioLogicProbe::Reset();
-    QV::AudioLogic_::SetStateSetter(&RecordState);
+    SoundRecorder recorder;
     QV::AudioLogic_& audio = QV::AudioLogic_::GetInstance();
     SD::WorldSeason& world = SD::WorldSeason::Get();
     const struct {
@@ -39,15 +38,14 @@ TEST(AudioLogic, TheSoundSetsTheStateOfEachSeasonTheSeasonSystemHoldsOnce) {
         {[&] { world.SetSoundSeason(SD::SoundSeason::kFall); }, "A1F25A7F 4CE3F733"},
     };
     for (size_t frame = 0; frame < std::size(frames); ++frame) {
-        StateChanges().clear();
+        recorder.states.clear();
         frames[frame].change();
-        audio.FollowSeason();
-        EXPECT_EQ(StateChanges(),
+        audio.FollowSeason(recorder);
+        EXPECT_EQ(recorder.states,
                   frames[frame].state ? std::vector<std::string>{frames[frame].state} : std::vector<std::string>{})
             << "frame " << frame;
     }
     EXPECT_EQ(world.GetSoundSeason(), SD::SoundSeason::kFall);
-    QV::AudioLogic_::RemoveStateSetter(&RecordState);
     qvtest::AudioLogicProbe::Reset();
     qvtest::SowlarSystemProbe::Reset();
 }

@@ -13,7 +13,7 @@
 #include "core/MessageIds.h"
 #include "core/Random.h"
 #include "physics/Body.h"
-#include "game/components/Wind.h"
+#include "game/components/WindLogic.h"
 #include "game/fireflies/Firefly.h"
 #include "game/fireflies/FireflyGroup.h"
 #include "game/fireflies/FireflyManager.h"

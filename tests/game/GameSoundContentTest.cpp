@@ -16,16 +16,16 @@
 #include "HeldSoundSystem.h"
 #include "game/components/IslandLogic.h"
 #include "game/components/SimpleTombstoneLogic.h"
-#include "game/systems/AudioLogic.h"
 #include "game/systems/GameSoundLogic.h"
-#include "game/systems/Narration.h"
+#include "game/world/AudioLogic.h"
+#include "game/world/Narration.h"
 #include "sound/engine/SxSoundEngine.h"
 #include "sound/engine/attenuations/CSxFxBase.h"
+#include "sound/engine/audio/CSxAudioMgr.h"
 #include "sound/engine/base/SxAudioThread.h"
 #include "sound/engine/containers/CSxLayerCntr.h"
 #include "sound/engine/environments/CSxEnvironmentsMgr.h"
 #include "sound/engine/events/CSxAction.h"
-#include "sound/engine/audio/CSxAudioMgr.h"
 #include "sound/engine/hierarchy/CSxParameterNodeBase.h"
 #include "sound/engine/index/CSxObjectIndex.h"
 #include "sound/engine/plugin/SxPluginTable.h"
@@ -170,7 +170,8 @@ TEST_F(GameSoundContent, EveryGameParameterTheGameSetsDrivesTheBanks) {
     for (uint32_t parameter :
          {GameSoundLogic::kRainParameter, GameSoundLogic::kSeasonParameter, GameSoundLogic::kHeightParameterA,
           GameSoundLogic::kHeightParameterB, GameSoundLogic::kHeightFadeParameter, GameSoundLogic::kSpeedParameter,
-          GameSoundLogic::kDistanceParameter, GameSoundLogic::kEngineDistanceParameter, Id("GlobalVolume")})
+          GameSoundLogic::kDistanceParameter, GameSoundLogic::kEngineDistanceParameter,
+          GameSoundLogic::kVolumeParameter})
         EXPECT_TRUE(ParameterDrivesSomething(parameter)) << std::hex << parameter;
     EXPECT_FALSE(ParameterDrivesSomething(Id("NoSuchParameter"))) << "a parameter nothing follows";
 }

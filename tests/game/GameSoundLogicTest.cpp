@@ -12,25 +12,17 @@
 #include "HeldSoundSystem.h"
 #include "PlayTestSupport.h"
 #include "QuorvPhantomProbe.h"
-#include "game/systems/AudioLogic.h"
 #include "game/systems/GameSoundLogic.h"
+#include "game/world/AudioLogic.h"
 #include "support/TempTree.h"
 
 namespace {
 
 using namespace playtest;
 
-std::map<uint32_t, float>& Parameters() {
-    static std::map<uint32_t, float> parameters;
-    return parameters;
-}
-void RecordParameter(uint32_t parameter, float value, uint32_t) { Parameters()[parameter] = value; }
-
 class GameSoundLogicTest : public PlayFixture {
 protected:
     GameSoundLogicTest() {
-        Parameters().clear();
-        QV::AudioLogic_::SetParameterSetter(&RecordParameter);
         Flight still;
         still.forwardSpeed = 0;
         Blueprints(VehicleBlueprint("Vehicle") + VehicleBlueprint("Stalled", still) +
@@ -40,7 +32,6 @@ protected:
     ~GameSoundLogicTest() override {
         logic.Term();
         factory.Shutdown();
-        QV::AudioLogic_::RemoveParameterSetter(&RecordParameter);
     }
     static std::string Phantom(const char* name, const char* event, bool sync, bool beat) {
         return Blueprint(name, TransformXml({}) + Component("QuorvPhantom", 2,
@@ -67,7 +58,7 @@ protected:
     }
 
     gametest::HeldSoundSystem sound;
-    QV::GameSoundLogic logic;
+    QV::GameSoundLogic logic{recorder};
 };
 
 TEST_F(GameSoundLogicTest, StartingTheMusicPostsTheBedsAndSetsTheStartStates) {
@@ -77,33 +68,23 @@ TEST_F(GameSoundLogicTest, StartingTheMusicPostsTheBedsAndSetsTheStartStates) {
     EXPECT_EQ(qvtest::GameSoundLogicProbe::MusicObject(logic)->GetName(), "Interactive Music");
     EXPECT_EQ(Posts(), (std::vector<std::string>{"Play_Player_Wind on global", "Play_Surface on global",
                                                  "Play_Epic_Strings on global", "Play_Flock on global"}));
-    EXPECT_EQ(StateChanges(), (std::vector<std::string>{"A1F25A7F 4CE3F731", "A284B748 BABF0E02"}));
+    EXPECT_EQ(recorder.states, (std::vector<std::string>{"A1F25A7F 4CE3F731", "A284B748 BABF0E02"}));
 }
 
-// While the sound part runs, the sound engine's setters are the ones installed: a recorder
-// installed afterwards is refused, and once the part ends it is taken.
-TEST_F(GameSoundLogicTest, TheSoundPartInstallsTheEngineSettersWhileItRuns) {
-    QV::AudioLogic_::RemoveParameterSetter(&RecordParameter);
-    QV::AudioLogic_::RemoveStateSetter(&RecordState);
-    logic.Init();
-    {
-        qvtest::StderrCapture refusals;
-        EXPECT_FALSE(QV::AudioLogic_::SetParameterSetter(&RecordParameter));
-        EXPECT_FALSE(QV::AudioLogic_::SetStateSetter(&RecordState));
-    }
-    logic.Term();
-    EXPECT_TRUE(QV::AudioLogic_::SetParameterSetter(&RecordParameter));
-    EXPECT_TRUE(QV::AudioLogic_::SetStateSetter(&RecordState));
-}
-
-TEST_F(GameSoundLogicTest, TheMasterVolumeIsKeptWithinZeroToOne) {
+// The master volume is the one the HUD's slider shows, kept within 0..1; each frame, with or
+// without a player, the sound is handed the volume held then as the master bus's parameter.
+TEST_F(GameSoundLogicTest, TheMasterVolumeIsKeptWithinZeroToOneAndHandedToTheSoundEachFrame) {
     QV::AudioLogic_& audio = QV::AudioLogic_::GetInstance();
-    // The master volume is the one the HUD's slider shows, kept within 0..1.
-    audio.SetGlobalVolume(1.5f);
-    EXPECT_EQ(QV::AudioLogic_::GetInstance().GetGlobalVolume(), 1.0f);
-    audio.SetGlobalVolume(-2.0f);
-    EXPECT_EQ(audio.GetGlobalVolume(), 0.0f);
-    audio.SetGlobalVolume(1.0f);
+    logic.Init();
+    const struct { float set, held; } cases[] = {{1.5f, 1.0f}, {-2.0f, 0.0f}, {0.3f, 0.3f}, {1.0f, 1.0f}};
+    for (const auto& c : cases) {
+        audio.SetGlobalVolume(c.set);
+        EXPECT_EQ(audio.GetGlobalVolume(), c.held) << c.set;
+        recorder.parameters.clear();
+        logic.Update(0.1f);
+        EXPECT_EQ(recorder.parameters, (std::map<uint32_t, float>{{QV::GameSoundLogic::kVolumeParameter, c.held}}))
+            << "no player: the volume alone, " << c.set;
+    }
 }
 
 TEST_F(GameSoundLogicTest, BeatsAndSyncEntriesFromTheMusicThreadPlayOnTheMainThread) {
@@ -153,24 +134,26 @@ TEST_F(GameSoundLogicTest, APhantomDestroyedWhileWaitingLeavesTheQueues) {
 
 TEST_F(GameSoundLogicTest, ThePlayersHeightSpeedAndDistanceBecomeGameParameters) {
     logic.Update(0.1f);
-    EXPECT_TRUE(Parameters().empty());  // no player yet
+    EXPECT_EQ(recorder.parameters.count(QV::GameSoundLogic::kRainParameter), 0u);  // no player yet
+    EXPECT_EQ(recorder.parameters.size(), 1u) << "the master volume alone";
     SD::GameObject* player = Spawn("Vehicle", "Player");
     Play(1, 0.1f);
     BodyOf(player)->SetVelocity({0, 0, 250});
     QV::AudioLogic_::GetInstance().SetRainTarget(1.0f);
     logic.Update(0.1f);
-    EXPECT_FLOAT_EQ(Parameters()[QV::GameSoundLogic::kHeightParameterA], 2.5f);
-    EXPECT_FLOAT_EQ(Parameters()[QV::GameSoundLogic::kHeightFadeParameter], 0.5f);
-    EXPECT_FLOAT_EQ(Parameters()[QV::GameSoundLogic::kSpeedParameter], 250.0f / 500.0f * 150.0f);
-    EXPECT_FLOAT_EQ(Parameters()[QV::GameSoundLogic::kRainParameter], 0.05f);
-    EXPECT_NEAR(Parameters()[QV::GameSoundLogic::kDistanceParameter], SD::Vec3(-63, 1000, 8846.74f).Length(), 0.01f);
+    EXPECT_FLOAT_EQ(recorder.parameters[QV::GameSoundLogic::kHeightParameterA], 2.5f);
+    EXPECT_FLOAT_EQ(recorder.parameters[QV::GameSoundLogic::kHeightFadeParameter], 0.5f);
+    EXPECT_FLOAT_EQ(recorder.parameters[QV::GameSoundLogic::kSpeedParameter], 250.0f / 500.0f * 150.0f);
+    EXPECT_FLOAT_EQ(recorder.parameters[QV::GameSoundLogic::kRainParameter], 0.05f);
+    EXPECT_NEAR(recorder.parameters[QV::GameSoundLogic::kDistanceParameter], SD::Vec3(-63, 1000, 8846.74f).Length(),
+                0.01f);
 
     // A vehicle with no forward speed reports no speed.
     factory.DestroyGameObject(player);
     factory.Update(0);
     Spawn("Stalled", "Player");
     logic.Update(0.1f);
-    EXPECT_EQ(Parameters()[QV::GameSoundLogic::kSpeedParameter], 0.0f);
+    EXPECT_EQ(recorder.parameters[QV::GameSoundLogic::kSpeedParameter], 0.0f);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 
 #include "core/ConfigFile.h"
 #include "engine/GameObject.h"
-#include "game/systems/AudioLogic.h"
+#include "game/world/AudioLogic.h"
 #include "sound/engine/SxSoundEngine.h"
 #include "sound/engine/audio/CSxAudioMgr.h"
 #include "sound/engine/dialogue/CSxDynamicSequence.h"

@@ -13,7 +13,7 @@
 #include "core/EngineCore.h"
 #include "game/GameRegistration.h"
 #include "game/hud/HudSystem.h"
-#include "game/systems/AudioLogic.h"
+#include "game/world/AudioLogic.h"
 #include "platform/os/Clock.h"
 #include "runtime/Registration.h"
 

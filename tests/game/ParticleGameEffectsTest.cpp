@@ -21,7 +21,7 @@
 #include "game/components/DustSystem.h"
 #include "game/components/EffectFollow.h"
 #include "game/components/Trigger.h"
-#include "game/components/Wind.h"
+#include "game/components/WindLogic.h"
 #include "game/fireflies/FireflyDust.h"
 #include "game/fireflies/FireflyMessages.h"
 #include "game/player/PlayerLogic.h"

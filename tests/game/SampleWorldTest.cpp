@@ -13,8 +13,8 @@
 #include "MoonProbe.h"
 #include "ProximityTriggersProbe.h"
 #include "WorldLogicTestSupport.h"
-#include "game/systems/SowlarSystem.h"
 #include "engine/LevelLayerManager.h"
+#include "game/components/SowlarSystem.h"
 
 namespace {
 

@@ -14,14 +14,14 @@
 #include "SowlarSystemProbe.h"
 #include "core/ConfigFile.h"
 #include "core/Season.h"
-#include "game/systems/SeasonTuning.h"
+#include "game/components/SeasonTuning.h"
 #include "graphics/Graphics.h"
 #include "graphics/photon/ParticleSystem.h"
 #include "platform/gfx/Device.h"
 #include "platform/window/Window.h"
 #include "support/CapturedLog.h"
-#include "tests/graphics/GrassFieldProbe.h"
 #include "tests/graphics/GraphicsProbes.h"
+#include "tests/graphics/GrassFieldProbe.h"
 
 namespace {
 
@@ -50,6 +50,7 @@ protected:
             Blueprint("MoonLogic", TransformXml({}) + Component("MoonLogic", 0, FloatXml("Radius", 10))) +
             Blueprint("Member", TransformXml({}) + Component("HackProximitySpawn", 0, "")) +
             Blueprint("RainStorm", TransformXml({}) + Component("RainLogic", 0, "")) +
+            Blueprint("RainCloud", TransformXml({}) + SphereXml(1, 0, true) + Component("RainLogic", 0, "")) +
             Blueprint("ObjectTemplates/Lightning", TransformXml({})) +
             Blueprint("Singer",
                       TransformXml({}) + GroupXml("Group_04") +
@@ -220,7 +221,9 @@ TEST_F(SeasonCycleTest, AWholeYearOfStoryStepsMovesTheSeasonsTheWorldAndTheMusic
     const QV::SeasonTuning& tuning = QV::kSeasonTuning;
     WorldSound sound;
     Configure("");
-    Spawn("Vehicle", "Player");
+    auto* vehicle = Get<QV::PlayerLogic>(Spawn("Vehicle", "Player"), SD::CID_Player);
+    // A rain cloud far from the flight, which the vehicle touches only when the test says so.
+    SD::GameObject* cloud = Spawn("RainCloud", "Cloud", {5000, 0, 5000});
     SD::GameObject* moon = Spawn("MoonLogic", "MoonLogic");
     Spawn("RainStorm", "RainStorm");
     SD::GameObject* second = Member("Group_02", "Second");
@@ -275,6 +278,12 @@ TEST_F(SeasonCycleTest, AWholeYearOfStoryStepsMovesTheSeasonsTheWorldAndTheMusic
              EXPECT_NEAR(W(0), tuning.summerFirst.to, 1e-4f);
              EXPECT_FLOAT_EQ(WaterAlpha(), tuning.summerWaterAlpha);
              EXPECT_FALSE(singer->SoundPlayed());
+             // The vehicle flying into the rain darkens the summer's water for that frame only.
+             vehicle->OnCollision(Get<Gedankenexperiment::Collider>(cloud, SD::CID_Collider));
+             Year(1);
+             EXPECT_FLOAT_EQ(WaterAlpha(), tuning.rainWaterAlpha);
+             Year(1);
+             EXPECT_FLOAT_EQ(WaterAlpha(), tuning.summerWaterAlpha);
          }},
         {QV::StoryStage::kFourthGroup, 29, {}, {}},
         {QV::StoryStage::kFifthGroup, 29, {}, {}},

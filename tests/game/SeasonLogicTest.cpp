@@ -15,13 +15,13 @@
 #include "SeasonTransitionProbe.h"
 #include "SowlarSystemProbe.h"
 #include "WorldLogicTestSupport.h"
-#include "support/CapturedLog.h"
-#include "game/systems/SoundZones.h"
-#include "game/systems/SowlarSystem.h"
+#include "game/components/SowlarSystem.h"
+#include "game/world/SoundZones.h"
 #include "runtime/Input.h"
+#include "support/CapturedLog.h"
 #include "support/HeldKeys.h"
-#include "tests/support/RuntimeSystemProbes.h"
 #include "tests/graphics/GraphicsProbes.h"
+#include "tests/support/RuntimeSystemProbes.h"
 
 namespace {
 
@@ -71,7 +71,7 @@ TEST_F(SeasonLogicTest, SeasonVolumesSwitchTheAudioSeasonAndOnlySummerMovesTheBl
     // A quarter of the way across the box from its -X face: blend 0.25, summer.
     EXPECT_NEAR(SeasonBlend(), 0.25f, 1e-5f);
     EXPECT_EQ(SD::WorldSeason::Get().GetSoundSeason(), SD::SoundSeason::kSummer);
-    EXPECT_EQ(StateChanges().back(), "A1F25A7F 4CE3F732");
+    EXPECT_EQ(recorder.states.back(), "A1F25A7F 4CE3F732");
     // The model's colour follows the blend.
     EXPECT_NEAR(GeometryColour(tinted).x, 0.25f, 1e-5f);
     EXPECT_NEAR(GeometryColour(tinted).y, 0.75f, 1e-5f);
@@ -87,7 +87,7 @@ TEST_F(SeasonLogicTest, SeasonVolumesSwitchTheAudioSeasonAndOnlySummerMovesTheBl
     // In the fall sphere: the audio season changes, the blend stays where summer left it.
     Place(player, {103, 0, 0});
     Frames(1, 0.1f);
-    EXPECT_EQ(StateChanges().back(), "A1F25A7F 4CE3F733");
+    EXPECT_EQ(recorder.states.back(), "A1F25A7F 4CE3F733");
     EXPECT_EQ(sound.Sounds(), std::vector<std::string>{"sound Play_Fall_Ambient"});
     EXPECT_NEAR(SeasonBlend(), 0.25f, 1e-5f);
     (void)box;

@@ -4,7 +4,7 @@
 // the story on to a stage; and read the story's stage and the storm: its lightning, darkness and
 // fog.
 #include "core/Season.h"
-#include "game/systems/SowlarSystem.h"
+#include "game/components/SowlarSystem.h"
 #include "platform/TestProbe.h"
 
 template <>

@@ -2,7 +2,7 @@
 // What tests read of the tweak bars' system: how many bars it keeps.
 #include <cstddef>
 
-#include "game/systems/TweakableSystem.h"
+#include "game/editor/TweakableSystem.h"
 #include "platform/TestProbe.h"
 
 template <>

@@ -13,7 +13,7 @@
 #include "core/MessageSystem.h"
 #include "core/TypeId.h"
 #include "game/editor/ObjectLabel.h"
-#include "game/systems/TweakableSystem.h"
+#include "game/editor/TweakableSystem.h"
 #include "platform/tweak/TweakBar.h"
 #include "runtime/TweakBarMessage.h"
 #include "runtime/WindowMessages.h"

@@ -2,7 +2,7 @@
 // What tests read of the winds: a wind's power and whether a curve drives it, a wind sphere's
 // streams and whether a wind trigger's gust is alive.
 #include "engine/GameObjectHandle.h"
-#include "game/components/Wind.h"
+#include "game/components/WindLogic.h"
 #include "platform/TestProbe.h"
 
 template <>

@@ -1,7 +1,9 @@
 #pragma once
 // The small world of the world logic tests with every scenery, weather, wind and trigger
 // component registered, the rain and star effects among them, a play state the test sets, and
-// the audio logic's state changes recorded.
+// what the game's sound logic sends to the sound recorded.
+#include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "game/components/Collector.h"
 #include "game/components/FloatingBulbLogic.h"
 #include "game/components/GrassLogic.h"
+#include "game/components/HudFade.h"
 #include "game/components/IslandLogic.h"
 #include "game/components/LilyPadLogic.h"
 #include "game/components/MoonLogic.h"
@@ -27,9 +30,9 @@
 #include "game/components/StarfallLeaves.h"
 #include "game/components/SyncLogic.h"
 #include "game/components/TallTombstoneLogic.h"
-#include "game/components/Wind.h"
-#include "game/hud/HudFade.h"
-#include "game/systems/AudioLogic.h"
+#include "game/components/WindLogic.h"
+#include "game/world/AudioLogic.h"
+#include "game/world/SoundSink.h"
 #include "graphics/photon/RainSystem.h"
 #include "graphics/photon/SkyEffects.h"
 #include "sound/system/GhostEngine.h"
@@ -43,23 +46,24 @@ inline uint32_t& PlayState() {
     return state;
 }
 
-inline std::vector<std::string>& StateChanges() {
-    static std::vector<std::string> changes;
-    return changes;
-}
-inline void RecordState(uint32_t group, uint32_t state) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%08X %08X", group, state);
-    StateChanges().push_back(text);
-}
+// What the game's sound logic sends to the sound, kept in place of the sound engine.
+struct SoundRecorder : QV::SoundSink {
+    void SetState(uint32_t group, uint32_t state) override {
+        char text[40];
+        std::snprintf(text, sizeof text, "%08X %08X", group, state);
+        states.push_back(text);
+    }
+    void SetParameter(uint32_t parameter, float value, uint32_t) override { parameters[parameter] = value; }
+
+    std::vector<std::string> states;       // "<group> <state>", in hex
+    std::map<uint32_t, float> parameters;  // the last value of each
+};
 
 class WorldLogicFixture : public WorldFixture {
 protected:
     WorldLogicFixture() {
         PlayState() = 0;
-        StateChanges().clear();
         qvtest::AudioLogicProbe::Reset();
-        QV::AudioLogic_::SetStateSetter(&RecordState);
         Register<QV::TallTombstoneLogic>("TallTombstoneLogic", SD::CID_TallTombstoneLogic);
         Register<QV::SimpleTombstoneLogic>("SimpleTombstoneLogic", SD::kSimpleTombstoneLogicID);
         Register<QV::WindLogic>("WindLogic", SD::CID_WindLogic);
@@ -97,7 +101,6 @@ protected:
     ~WorldLogicFixture() override {
         // The objects go before the audio logic they call.
         factory.Shutdown();
-        QV::AudioLogic_::RemoveStateSetter(&RecordState);
         qvtest::AudioLogicProbe::Reset();
         delete SD::GhostEngine_::Existing();
     }
@@ -132,7 +135,7 @@ protected:
         for (int i = 0; i < count; ++i) {
             Frame(dt);
             factory.Update(dt);
-            QV::AudioLogic_::GetInstance().FollowSeason();
+            QV::AudioLogic_::GetInstance().FollowSeason(recorder);
         }
     }
     // Writes a component's data with the version and reads it into a fresh one of its class.
@@ -147,6 +150,7 @@ protected:
     static float SeasonBlend() { return SD::WorldSeason::Get().GetTransition(SD::SeasonTransition::kSpringToSummer); }
 
     qvtest::PlayStateDouble playStateQuery{PlayState()};
+    SoundRecorder recorder;
 };
 
 }  // namespace worldtest

@@ -35,7 +35,7 @@
 #include "game/components/SyncLogic.h"
 #include "game/components/TallTombstoneLogic.h"
 #include "game/components/Tombstones.h"
-#include "game/components/Wind.h"
+#include "game/components/WindLogic.h"
 #include "game/fireflies/Firefly.h"
 #include "game/hud/CheckBox.h"
 #include "game/hud/HudCollector.h"

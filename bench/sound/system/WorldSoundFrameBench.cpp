@@ -48,9 +48,9 @@ public:
         SX::g_pAudioMgr->StopThread();
         SD::Manager& manager = *ghost_.GetManager();
         for (const char* event : kWorldEvents) manager.PostEvent(event, SD::kDefaultSoundObject);
-        manager.SetGlobalVolume(1.0f);
-        // Flying at the vehicle's speed, in a light rain.
-        for (const auto& [parameter, value] : {std::pair{0x26341EDEu, 150.0f}, std::pair{0x79CBDEDFu, 0.3f}})
+        // At full volume, flying at the vehicle's speed, in a light rain.
+        for (const auto& [parameter, value] :
+             {std::pair{0xF2A68812u, 1.0f}, std::pair{0x26341EDEu, 150.0f}, std::pair{0x79CBDEDFu, 0.3f}})
             SX::SoundEngine::SetRTPCValue(parameter, value, SX::SxAllGameObjects, 0, SX::SxCurve_Linear);
         water_.GetTransform().SetPos(SD::Vec3{20.0f, 0.0f, 5.0f});
         ghost_.RegisterSoundObject(&water_);

@@ -1,10 +1,11 @@
 // The game's volume reaches the sound heard: the sample banks' ambience follows the
-// "GlobalVolume" game parameter that the menu's volume slider sets through the manager.
+// "GlobalVolume" game parameter that the game sets on all objects for the player's volume.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
+#include "sound/engine/SxSoundEngine.h"
 #include "sound/system/SoundManager.h"
 #include "tests/sound/system/SoundSystemFixture.h"
 
@@ -24,7 +25,7 @@ protected:
     }
     // The peak of the sample chime posted at that game volume.
     double ChimePeak(SD::Manager& manager, float volume) {
-        manager.SetGlobalVolume(volume);
+        SX::SoundEngine::SetRTPCValue(SX::SoundEngine::GetIDFromString("GlobalVolume"), volume);
         RunFrames(manager, 3);
         control::StartCapture();
         EXPECT_NE(manager.PostEvent("Play_Chime", 0), 0u);

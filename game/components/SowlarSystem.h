@@ -13,7 +13,7 @@
 #include "core/Season.h"
 #include "core/System.h"
 #include "core/Vector.h"
-#include "game/systems/StoryStage.h"
+#include "game/world/StoryStage.h"
 #include "platform/TestProbe.h"
 #include "runtime/InterpolatorSystem.h"
 
@@ -77,7 +77,6 @@ public:
     void AdvanceStory() { ++storyCounter_; }
     bool IsFogEnabled() const { return fogEnabled_; }
     void SetFogEnabled(bool enabled) { fogEnabled_ = enabled; }
-    void SetRainContact(bool contact) { rainContact_ = contact; }
     void SetStormDarkness(float darkness) { stormDarkness_ = darkness; }
     bool IsEndOfGame() const { return endOfGame_; }
     void SetEndOfGame(bool end) { endOfGame_ = end; }

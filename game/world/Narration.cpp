@@ -1,4 +1,4 @@
-#include "game/systems/Narration.h"
+#include "game/world/Narration.h"
 
 #include <string>
 

@@ -1,27 +1,14 @@
-#include "game/systems/AudioLogic.h"
+#include "game/world/AudioLogic.h"
 
 #include <algorithm>
 #include <memory>
-#include <type_traits>
 
-#include "game/components/QuorvPhantom.h"
-#include "platform/Seam.h"
+#include "game/world/SoundSink.h"
 #include "sound/engine/states/CSxStateMgr.h"
 #include "sound/system/GhostEngine.h"
 #include "sound/system/SoundManager.h"
 
 namespace QV {
-namespace {
-
-platform::Seam<std::remove_pointer_t<AudioLogic_::ParameterSetter>> g_parameterSetter{
-    "QV::AudioLogic_::ParameterSetter"};
-platform::Seam<std::remove_pointer_t<AudioLogic_::StateSetter>> g_stateSetter{"QV::AudioLogic_::StateSetter"};
-
-void SetState(uint32_t group, uint32_t state) {
-    if (AudioLogic_::StateSetter setter = g_stateSetter.Installed()) setter(group, state);
-}
-
-}  // namespace
 
 std::unique_ptr<AudioLogic_>& AudioLogic_::Instance() {
     static std::unique_ptr<AudioLogic_> instance;
@@ -35,8 +22,6 @@ AudioLogic_& AudioLogic_::GetInstance() {
 
 AudioLogic_* AudioLogic_::Existing() { return Instance().get(); }
 
-bool AudioLogic_::SetParameterSetter(ParameterSetter setter) { return g_parameterSetter.Install(setter); }
-void AudioLogic_::RemoveParameterSetter(ParameterSetter setter) { g_parameterSetter.Remove(setter); }
 void AudioLogic_::PostEvent(const char* event, SD::GameObject* object) {
     SD::GhostEngine_* ghost = SD::GhostEngine_::Existing();
     SD::Manager* manager = ghost ? ghost->GetManager() : nullptr;
@@ -48,12 +33,6 @@ void AudioLogic_::PostEventID(uint32_t event, SD::GameObject* object) {
     if (manager) manager->PostEvent(event, object ? ghost->SoundObjectID(object) : SD::kDefaultSoundObject);
 }
 void AudioLogic_::PostMusicEvent(const char* event) const { PostEvent(event, musicObject_); }
-void AudioLogic_::SetParameter(uint32_t parameter, float value, uint32_t object) {
-    if (ParameterSetter setter = g_parameterSetter.Installed()) setter(parameter, value, object);
-}
-
-bool AudioLogic_::SetStateSetter(StateSetter setter) { return g_stateSetter.Install(setter); }
-void AudioLogic_::RemoveStateSetter(StateSetter setter) { g_stateSetter.Remove(setter); }
 
 void AudioLogic_::PrepareSeasons(SD::SoundSeason season) {
     SD::GhostEngine_* ghost = SD::GhostEngine_::Existing();
@@ -66,35 +45,29 @@ void AudioLogic_::PrepareSeasons(SD::SoundSeason season) {
     manager->KeepPrepared(SX::SxGroupType_State, kSeasonGroup, preparedSeasons_);
 }
 
-void AudioLogic_::FollowSeason() {
+void AudioLogic_::FollowSeason(SoundSink& sink) {
     const SD::SoundSeason season = SD::WorldSeason::Get().GetSoundSeason();
     if (soundedSeason_ == season) return;
     soundedSeason_ = season;
     PrepareSeasons(season);
-    SetState(kSeasonGroup, kFirstSeasonState + static_cast<uint32_t>(season));
+    sink.SetState(kSeasonGroup, kFirstSeasonState + static_cast<uint32_t>(season));
 }
 
-void AudioLogic_::SetGlobalVolume(float volume) {
-    globalVolume_ = std::clamp(volume, 0.0f, 1.0f);
-    SD::GhostEngine_* ghost = SD::GhostEngine_::Existing();
-    if (SD::Manager* manager = ghost ? ghost->GetManager() : nullptr) manager->SetGlobalVolume(globalVolume_);
-}
-
-void AudioLogic_::Unqueue(QuorvPhantom* phantom) {
-    for (std::vector<QuorvPhantom*>* queue : {&syncQueue_, &beatQueue_})
-        queue->erase(std::remove(queue->begin(), queue->end(), phantom), queue->end());
+void AudioLogic_::Unqueue(MusicCue* cue) {
+    for (std::vector<MusicCue*>* queue : {&syncQueue_, &beatQueue_})
+        queue->erase(std::remove(queue->begin(), queue->end(), cue), queue->end());
 }
 
 void AudioLogic_::PlaySyncEntry() {
-    std::vector<QuorvPhantom*> due;
+    std::vector<MusicCue*> due;
     due.swap(syncQueue_);
-    for (QuorvPhantom* phantom : due) phantom->PlaySound();
+    for (MusicCue* cue : due) cue->PlaySound();
 }
 
 void AudioLogic_::PlayBeat() {
-    std::vector<QuorvPhantom*> due;
+    std::vector<MusicCue*> due;
     due.swap(beatQueue_);
-    for (QuorvPhantom* phantom : due) phantom->PostPendingBeat();
+    for (MusicCue* cue : due) cue->PostPendingBeat();
     std::vector<std::pair<std::string, SD::GameObject*>> events;
     events.swap(beatEvents_);
     for (const auto& [event, object] : events) PostEvent(event.c_str(), object);
@@ -111,11 +84,11 @@ void AudioLogic_::UnqueueEvents(SD::GameObject* object) {
                       beatEvents_.end());
 }
 
-void AudioLogic_::ApplyStartStates() {
+void AudioLogic_::ApplyStartStates(SoundSink& sink) {
     // The music starts afresh: its season is set whatever was set before.
     soundedSeason_.reset();
-    FollowSeason();
-    SetState(kSecondGroup, kSecondGroupState);
+    FollowSeason(sink);
+    sink.SetState(kSecondGroup, kSecondGroupState);
 }
 
 }  // namespace QV

@@ -1,4 +1,4 @@
-#include "game/systems/TweakableSystem.h"
+#include "game/editor/TweakableSystem.h"
 
 #include <algorithm>
 #include <cstdio>

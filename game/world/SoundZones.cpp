@@ -1,4 +1,4 @@
-#include "game/systems/SoundZones.h"
+#include "game/world/SoundZones.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "game/components/WorldLogic.h"
+#include "game/world/WorldLogic.h"
 
 #include <cmath>
 
@@ -9,7 +9,7 @@
 #include "engine/Group.h"
 #include "engine/PlayStateQuery.h"
 #include "engine/Transform.h"
-#include "game/components/ObjectLooks.h"
+#include "game/world/ObjectLooks.h"
 
 namespace QV {
 

@@ -1,4 +1,4 @@
-#include "game/systems/SowlarSystem.h"
+#include "game/components/SowlarSystem.h"
 
 #include <cmath>
 #include <cstdio>
@@ -12,19 +12,20 @@
 #include "engine/GameObject.h"
 #include "engine/Group.h"
 #include "engine/Transform.h"
+#include "game/components/HudFade.h"
 #include "game/components/MoonLogic.h"
-#include "game/components/ObjectLooks.h"
 #include "game/components/ProximityTriggers.h"
 #include "game/components/QuorvPhantom.h"
 #include "game/components/RainLogic.h"
+#include "game/components/SeasonTuning.h"
 #include "game/components/SpawnLogic.h"
 #include "game/components/Spawner.h"
-#include "game/components/Wind.h"
+#include "game/components/WindLogic.h"
 #include "game/fireflies/Firefly.h"
 #include "game/fireflies/FireflyManager.h"
-#include "game/hud/HudFade.h"
-#include "game/systems/AudioLogic.h"
-#include "game/systems/SeasonTuning.h"
+#include "game/player/PlayerLogic.h"
+#include "game/world/AudioLogic.h"
+#include "game/world/ObjectLooks.h"
 #include "graphics/Graphics.h"
 #include "graphics/photon/ParticleSystem.h"
 #include "platform/os/Random.h"
@@ -268,6 +269,8 @@ void SowlarSystem_::LetSnow(bool falling) {
 
 void SowlarSystem_::Update(float dt) {
     if ((dt > -0.0001f && dt < 0.0001f) || !Find("Player")) return;
+    auto* vehicle = SD::ComponentOf<PlayerLogic>(Find("Player"), SD::CID_Player);
+    rainContact_ = vehicle && vehicle->TakeRainContact();
     const SeasonSettings* s = settings_;
     Aperture::Graphics_* renderer = Renderer();
     const SD::WorldSeason& season = SD::WorldSeason::Get();
@@ -333,7 +336,6 @@ void SowlarSystem_::Update(float dt) {
     RunStage(dt);
 
     if (SD::GameObject* water = Find("Water")) looks::SetGeometryAlpha(water, waterAlpha_);
-    rainContact_ = false;
 }
 
 void SowlarSystem_::RunStage(float dt) {

@@ -1,13 +1,13 @@
-#include "game/hud/HudFade.h"
+#include "game/components/HudFade.h"
 
 #include "engine/Factory.h"
 #include "engine/GameObject.h"
 #include "engine/IStream.h"
 #include "engine/Transform.h"
+#include "game/components/SowlarSystem.h"
 #include "game/fireflies/FireflyManager.h"
 #include "game/hud/HudSprites.h"
 #include "game/player/PlayerLogic.h"
-#include "game/systems/SowlarSystem.h"
 
 namespace QV {
 namespace {

@@ -1,4 +1,4 @@
-#include "game/components/ObjectLooks.h"
+#include "game/world/ObjectLooks.h"
 
 #include "engine/GameObject.h"
 #include "graphics/components/Geometry.h"

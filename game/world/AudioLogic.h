@@ -1,8 +1,9 @@
 #pragma once
 // The game's audio logic: the sound state of the season (the season itself is the season
 // system's), the rain and wind levels the world hands to the sound, and the queues of music-sync
-// requests and of events for the beat. States and game parameters reach the sound engine through
-// the setters that the game's sound part installs.
+// requests and of events for the beat. The states it sets go to the sound sink its caller hands
+// it (SoundSink.h).
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -11,7 +12,7 @@
 #include <vector>
 
 #include "core/Season.h"
-#include "game/systems/Narration.h"
+#include "game/world/Narration.h"
 #include "platform/TestProbe.h"
 
 namespace SD {
@@ -20,7 +21,18 @@ class GameObject;
 
 namespace QV {
 
-class QuorvPhantom;
+class SoundSink;
+
+// A sound that waits for the music (the game's music-aware phantom, components/QuorvPhantom.h):
+// queued with the audio logic, it plays at the next sync entry or goes out on the next beat.
+class MusicCue {
+public:
+    virtual void PlaySound() = 0;
+    virtual void PostPendingBeat() = 0;
+
+protected:
+    ~MusicCue() = default;
+};
 
 class AudioLogic_ {
 public:
@@ -29,9 +41,6 @@ public:
     static constexpr uint32_t kSecondGroup = 0xA284B748;
     static constexpr uint32_t kSecondGroupState = 0xBABF0E02;
 
-    using StateSetter = void (*)(uint32_t group, uint32_t state);
-    // Sets a game parameter on a game object (all objects for kAllObjects).
-    using ParameterSetter = void (*)(uint32_t parameter, float value, uint32_t object);
     static constexpr uint32_t kAllObjects = 0xFFFFFFFFu;
     static constexpr uint32_t kGlobalObject = 100;
 
@@ -42,7 +51,7 @@ public:
     // The sound plays the season the season system holds (core/Season.h): its state is set, and
     // the media of the seasons it may turn to next kept loaded, when that season has changed
     // since the last call. The game's sound part calls it every frame.
-    void FollowSeason();
+    void FollowSeason(SoundSink& sink);
 
     void SetRainTarget(float target) { rainTarget_ = target; }
     float GetRainTarget() const { return rainTarget_; }
@@ -53,18 +62,19 @@ public:
     // The player's option to fly with the vertical axis inverted.
     void SetInvertY(bool invert) { invertY_ = invert; }
     bool GetInvertY() const { return invertY_; }
-    // The master volume, kept within 0..1 (1 at start): the one the HUD's volume slider shows.
-    // Setting it hands it on to the engine's sound system, whose master bus follows it.
-    void SetGlobalVolume(float volume);
+    // The master volume, kept within 0..1 (1 at start): the one the HUD's volume slider shows,
+    // held here alone. The game's sound part hands it to the sound every frame
+    // (GameSoundLogic::kVolumeParameter), so a sound engine started later plays it too.
+    void SetGlobalVolume(float volume) { globalVolume_ = std::clamp(volume, 0.0f, 1.0f); }
     float GetGlobalVolume() const { return globalVolume_; }
 
     // Phantoms waiting for the music: those that play at the next sync entry (once per queueing)
     // and those whose pending sound goes out on the next beat. Main thread only: the music's
     // callback just marks that the moment came, and the game sound logic plays the queues.
-    void QueueForSyncEntry(QuorvPhantom* phantom) { syncQueue_.push_back(phantom); }
-    void QueueForBeat(QuorvPhantom* phantom) { beatQueue_.push_back(phantom); }
+    void QueueForSyncEntry(MusicCue* cue) { syncQueue_.push_back(cue); }
+    void QueueForBeat(MusicCue* cue) { beatQueue_.push_back(cue); }
     // A phantom that goes away leaves both queues.
-    void Unqueue(QuorvPhantom* phantom);
+    void Unqueue(MusicCue* cue);
     // An event that goes out on an object on the next beat (the vehicle's piano notes): one of
     // a name waits on an object at a time, so notes asked for between two beats sound once.
     void QueueEventForBeat(const char* event, SD::GameObject* object);
@@ -74,15 +84,8 @@ public:
     void PlayBeat();
 
     // The season's state and the second group's state, set when the music starts.
-    void ApplyStartStates();
+    void ApplyStartStates(SoundSink& sink);
 
-    // Seams (docs/seams.md): the game's sound part installs the sound engine's setters when it
-    // starts, and a test its recorder before that. The first installed stays (null is refused);
-    // none: nothing is set.
-    static bool SetStateSetter(StateSetter setter);
-    static void RemoveStateSetter(StateSetter setter);
-    static bool SetParameterSetter(ParameterSetter setter);
-    static void RemoveParameterSetter(ParameterSetter setter);
     // Posts a sound event on an object's sound object (the game's global one for null) through
     // the engine's sound system; nothing while it has no sound engine running.
     static void PostEvent(const char* event, SD::GameObject* object);
@@ -97,7 +100,6 @@ public:
     // the narration is not open.
     Narration& GetNarration() { return narration_; }
     bool Narrate(int stage) { return narration_.Say(stage); }
-    static void SetParameter(uint32_t parameter, float value, uint32_t object);
 
 private:
     friend struct platform::TestProbe<AudioLogic_>;
@@ -119,8 +121,8 @@ private:
     float seasonTarget_ = 0.0f;
     bool invertY_ = false;
     float globalVolume_ = 1.0f;
-    std::vector<QuorvPhantom*> syncQueue_;
-    std::vector<QuorvPhantom*> beatQueue_;
+    std::vector<MusicCue*> syncQueue_;
+    std::vector<MusicCue*> beatQueue_;
     std::vector<std::pair<std::string, SD::GameObject*>> beatEvents_;
     SD::GameObject* musicObject_ = nullptr;
     Narration narration_;
