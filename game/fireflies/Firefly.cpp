@@ -13,6 +13,7 @@
 #include "engine/IStream.h"
 #include "engine/MathSerialize.h"
 #include "engine/Transform.h"
+#include "game/CollisionCategories.h"
 #include "game/components/Wind.h"
 #include "game/components/ObjectLooks.h"
 #include "game/components/WorldLogic.h"
@@ -99,6 +100,7 @@ void Firefly::VInitialize(bool) {
     if (!owner) return;
     transform_ = &owner->GetTransform();
     body_ = static_cast<Gedankenexperiment::Body*>(owner->GetComponent(SD::CID_Body));
+    LetTheVehiclePass(*owner);
     if (!handlersRegistered_) {
         if (SD::Message_System* messages = SD::Message_System::GetInstance()) {
             messages->RegisterHandler(SD::MessageIds::FireflyRecruit, this, &Firefly::OnRecruit);

@@ -16,6 +16,7 @@
 #include "engine/MathSerialize.h"
 #include "engine/PlayStateQuery.h"
 #include "engine/Transform.h"
+#include "game/CollisionCategories.h"
 #include "game/WorldCentre.h"
 #include "game/cameras/VernholmCameraLogic.h"
 #include "game/components/ObjectLooks.h"
@@ -96,6 +97,7 @@ void PlayerLogic::VInitialize(bool) {
     SD::GameObject* owner = GetOwner();
     if (!owner) return;
     transform_ = &owner->GetTransform();
+    MakeVehicleCollider(*owner);
     flight_.maxRoll = kMaxRoll;
     if (!listening_) {
         listenIndex_ = owner->GetHandle().GetIndex();
