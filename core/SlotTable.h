@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/Assert.h"
 #include "platform/TestProbe.h"
 
 namespace SD {
@@ -37,8 +38,14 @@ public:
         return kNoSlot;
     }
 
-    Slot& operator[](uint32_t index) { return slots_[index]; }
-    const Slot& operator[](uint32_t index) const { return slots_[index]; }
+    Slot& operator[](uint32_t index) {
+        QV_ASSERT(index < slots_.size(), "a slot index is at most the capacity");
+        return slots_[index];
+    }
+    const Slot& operator[](uint32_t index) const {
+        QV_ASSERT(index < slots_.size(), "a slot index is at most the capacity");
+        return slots_[index];
+    }
     // Every slot, slot 0 included.
     uint32_t Size() const { return static_cast<uint32_t>(slots_.size()); }
     uint32_t Capacity() const { return capacity_; }

@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/Assert.h"
 #include "engine/IStream.h"
 
 namespace SD {
@@ -87,7 +88,7 @@ void Group::SetGroupName(const char* name) {
 Group::Members& Group::FindGroup(const SharedString& name) { return Registry().groups[name]; }
 
 void Group::AddListener(const SharedString& name, const Listener& listener) {
-    if (!listener) return;
+    QV_ASSERT(listener, "a listener added to a group is a function to call");
     Listeners& listeners = Registry().joinListeners[name];
     if (std::find(listeners.begin(), listeners.end(), listener) != listeners.end()) return;
     listeners.push_back(listener);
@@ -97,7 +98,7 @@ void Group::AddListener(const SharedString& name, const Listener& listener) {
 }
 
 void Group::AddLeaveListener(const SharedString& name, const Listener& listener) {
-    if (!listener) return;
+    QV_ASSERT(listener, "a listener added to a group is a function to call");
     Listeners& listeners = Registry().leaveListeners[name];
     if (std::find(listeners.begin(), listeners.end(), listener) == listeners.end()) listeners.push_back(listener);
 }

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/Assert.h"
+
 namespace SD {
 
 // `Entry` is copied by value and compared with ==; its default value is the hole. `IndexOf`
@@ -61,7 +63,10 @@ public:
 
     // Entries and holes together.
     std::size_t Size() const { return entries_.size(); }
-    const Entry& operator[](std::size_t index) const { return entries_[index]; }
+    const Entry& operator[](std::size_t index) const {
+        QV_ASSERT(index < entries_.size(), "an entry is read below the size");
+        return entries_[index];
+    }
     // Where the entries start, valid until the next Add or CloseHolesIfMany.
     const Entry* Data() const { return entries_.data(); }
 

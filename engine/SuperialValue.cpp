@@ -4,8 +4,8 @@
 #include <new>
 #include <type_traits>
 
+#include "core/Assert.h"
 #include "core/BlockAllocator.h"
-#include "core/Logger.h"
 #include "engine/SuperialDataMap.h"
 
 namespace SD {
@@ -170,11 +170,8 @@ SD_SUPERIAL_GETTERS(std::string)
 
 SuperialValue* SuperialValue::Allocate() {
     BlockAllocator* allocator = GlobalBlockAllocator().Installed();
-    if (allocator && allocator->BlockSize() < sizeof(SuperialValue)) {
-        SD_WARNING(Debug::kLogError, "the block allocator's %u-byte blocks cannot hold a %zu-byte value node",
-                   allocator->BlockSize(), sizeof(SuperialValue));
-        allocator = nullptr;
-    }
+    QV_ASSERT(!allocator || allocator->BlockSize() >= sizeof(SuperialValue),
+              "the block allocator installed for the value tree holds a value node in a block");
     // A failed block is logged by the allocator; the tree then takes the node from the heap.
     void* block = allocator ? allocator->Allocate(reinterpret_cast<uintptr_t>(__builtin_return_address(0))) : nullptr;
     if (!block) return new SuperialValue;

@@ -59,6 +59,7 @@
 #include "game/systems/GameSoundLogic.h"
 #include "game/systems/WindSystem.h"
 #include "game/world/AudioLogic.h"
+#include "graphics/GameObjectNames.h"
 #include "graphics/Graphics.h"
 #include "physics/OverlapTests.h"
 #include "runtime/Registration.h"
@@ -95,6 +96,8 @@ public:
 
 void SupplyGameClasses(SD::Registrations& registrations) {
     registrations.SupplyProgramName("Quorvanta");
+    // The renderer's effects centre on the vehicle; its shadow caster is the sample data's.
+    Aperture::NameGameObjects({"Player", "ShadowCaster", "ObjectTemplates/ShadowCaster"});
     // Fireflies and tweaks act on the objects the components and scripts updated, before the state
     // may change the level.
     registrations.SupplySystem("Firefly_Manager", &TheFireflyManager, false,

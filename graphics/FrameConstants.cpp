@@ -1,7 +1,7 @@
 #include <algorithm>
 
-#include "engine/Factory.h"
 #include "engine/GameObject.h"
+#include "graphics/GameObjectNames.h"
 #include "graphics/Graphics.h"
 #include "graphics/resources/Effect.h"
 #include "platform/gfx/ViewMath.h"
@@ -28,9 +28,9 @@ void Graphics_::SetFrameConstants() {
     e->SetFloat("cFar", cameraFar);
     e->SetFloat("time", accumulatedTime);
     seasonLook.SetConstants(*e);
-    SD::Vec3 player(0.0f, 0.0f, 0.0f);
-    if (SD::GameObject* object = SD::Factory_::GetGameObjectByName("Player")) player = object->GetTransform().GetPos();
-    e->SetVector4("playerPos", player.x, player.y, player.z, 1.0f);
+    SD::Vec3 focus(0.0f, 0.0f, 0.0f);
+    if (SD::GameObject* object = FocusObject()) focus = object->GetTransform().GetPos();
+    e->SetVector4("playerPos", focus.x, focus.y, focus.z, 1.0f);
     e->SetFloat("glow_intensity", glowIntensity);
     e->SetFloat("glow_spread", glowSpread);
     if (platform::gfx::Device* d = device.GetDevice()) d->SetVertexDeclaration(meshDeclaration);

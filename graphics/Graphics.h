@@ -205,10 +205,11 @@ public:
     Camera* GetActiveCamera() const { return sceneLists.ActiveCamera(); }
 
     // Lights join the list; a light of kind 3 makes its owner the shadow caster and brings the
-    // "ShadowCaster" object into the world when it is missing.
+    // shadow caster object the game named (graphics/GameObjectNames.h) into the world when it is
+    // missing.
     void RegisterLight(Light* light);
     // Unlinks the light; when it was the shadow caster's, the last other light of kind 3 takes
-    // the role, and without one the "ShadowCaster" object goes.
+    // the role, and without one the shadow caster object goes.
     void UnregisterLight(Light* light);
     // Every light into the visible lights of the main view and the reflection: directional
     // lights always, others when their range reaches into the view.
@@ -242,7 +243,7 @@ public:
     // ascending, and draws each with its material's "Transparent" pass.
     void DrawTransparent(std::vector<RenderItem>& items);
 
-    // Shadow cascades: the fit aims the "ShadowCaster" at the sun's target and sets the three
+    // Shadow cascades: the fit aims the shadow caster object at the sun's target and sets the three
     // cascades around bands of the active camera's frustum as it sees them (false, changing
     // nothing, without a sun, its object or a camera); the pass draws their casters' depth, each
     // cascade into its own square of one atlas (the first on the left), so that a shaded pixel

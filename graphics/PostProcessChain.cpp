@@ -12,8 +12,8 @@
 #include <utility>
 
 #include "core/BlurTaps.h"
-#include "engine/Factory.h"
 #include "engine/GameObject.h"
+#include "graphics/GameObjectNames.h"
 #include "graphics/Graphics.h"
 #include "graphics/resources/Effect.h"
 #include "graphics/resources/ResourceManager.h"
@@ -307,10 +307,10 @@ void PostProcessChain::BlurFarField(Graphics_& graphics, const Frame& frame) {
         return;
     }
     float focal = 0.0f;
-    SD::GameObject* player = SD::Factory_::GetGameObjectByName("Player");
+    SD::GameObject* focus = FocusObject();
     Camera* camera = graphics.GetActiveCamera();
-    if (player && camera && camera->GetOwner())
-        focal = (player->GetTransform().GetPos() - camera->GetOwner()->GetTransform().GetPos()).Length();
+    if (focus && camera && camera->GetOwner())
+        focal = (focus->GetTransform().GetPos() - camera->GetOwner()->GetTransform().GetPos()).Length();
     blur->SetTexture("depthImage", frame.depth);
     blur->SetFloat("cFocal", focal);
     blur->SetTexture("bloom", bloom ? quarter[1] : nullptr);

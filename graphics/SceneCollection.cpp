@@ -1,6 +1,7 @@
 // Scene registration of geometry and the collection of render items per view.
 #include <cstring>
 
+#include "core/Assert.h"
 #include "core/Logger.h"
 #include "engine/DataFileScope.h"
 #include "engine/GameObject.h"
@@ -101,7 +102,7 @@ void Graphics_::CollectViewItems() {
 }
 
 void Graphics_::SetCascadeMatrices(int cascade, const SD::Mtx44& view, const SD::Mtx44& cascadeProjection) {
-    if (cascade < 0 || cascade >= kCascadeCount) return;
+    QV_ASSERT(cascade >= 0 && cascade < kCascadeCount, "a cascade is one of the three");
     const platform::gfx::Matrix product =
         platform::gfx::MatrixMultiply(ToDeviceMatrix(view), ToDeviceMatrix(cascadeProjection));
     SD::Mtx44 m;

@@ -3,6 +3,7 @@
 #include "engine/Factory.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
+#include "graphics/GameObjectNames.h"
 #include "graphics/Graphics.h"
 
 namespace Aperture {
@@ -13,9 +14,10 @@ void Graphics_::RegisterLight(Light* light) {
     sceneLists.Lights().PushBack(light);
     if (light->GetType() != Light::kDirectional) return;
     shadowCasterLight = light->GetOwner();
+    const std::string& blueprint = NamedGameObjects().shadowCasterBlueprint;
     SD::Factory_* factory = SD::Factory_::GetInstance();
-    if (!factory || factory->GetGameObject(std::string(kShadowCasterName))) return;
-    if (SD::GameObject* caster = factory->CreateObject(kShadowCasterBlueprint, nullptr)) caster->Initialize(false);
+    if (!factory || blueprint.empty() || ShadowCasterObject()) return;
+    if (SD::GameObject* caster = factory->CreateObject(blueprint.c_str(), nullptr)) caster->Initialize(false);
 }
 
 void Graphics_::UnregisterLight(Light* light) {
@@ -27,8 +29,7 @@ void Graphics_::UnregisterLight(Light* light) {
     if (shadowCasterLight) return;
     SD::Factory_* factory = SD::Factory_::GetInstance();
     if (!factory) return;
-    if (SD::GameObject* caster = factory->GetGameObject(std::string(kShadowCasterName)))
-        factory->DestroyGameObject(caster);
+    if (SD::GameObject* caster = ShadowCasterObject()) factory->DestroyGameObject(caster);
 }
 
 void Graphics_::CullLights() {

@@ -22,8 +22,6 @@ public:
     // Each cascade's map is this many texels on a side; the atlas, a depth texture, holds them
     // side by side.
     static constexpr uint32_t kShadowMapSize = 512;
-    static constexpr const char* kShadowCasterName = "ShadowCaster";
-    static constexpr const char* kShadowCasterBlueprint = "ObjectTemplates/ShadowCaster";
 
 protected:
     SD::GameObject* shadowCasterLight = nullptr;

@@ -7,6 +7,7 @@
 
 #include "engine/Factory.h"
 #include "engine/GameObject.h"
+#include "graphics/GameObjectNames.h"
 #include "graphics/Graphics.h"
 #include "graphics/resources/Effect.h"
 #include "graphics/resources/Texture.h"
@@ -48,7 +49,7 @@ struct Box {
 
 bool Graphics_::FitShadowCascades() {
     cascadesFitted = false;
-    SD::GameObject* caster = SD::Factory_::GetGameObjectByName(kShadowCasterName);
+    SD::GameObject* caster = ShadowCasterObject();
     Camera* camera = GetActiveCamera();
     if (!shadowCasterLight || !caster || !camera || !camera->GetOwner()) return false;
 

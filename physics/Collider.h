@@ -10,6 +10,7 @@
 #include "core/RTTI.h"
 #include "core/Vector.h"
 #include "engine/Component.h"
+#include "physics/CollisionFilter.h"
 #include "physics/Shapes.h"
 
 namespace SD {
@@ -69,6 +70,8 @@ public:
     SD::Vec3 GetScale() const;
 
     bool ghost = false;
+    // Set by the game for its own objects; not part of the collider's data.
+    CollisionFilter filter;
     float mass = 0.0f;
     float inverseMass = 0.0f;
     float restitution = 0.0f;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "core/Assert.h"
 #include "core/Vector.h"
 
 namespace Gedankenexperiment {
@@ -34,7 +35,10 @@ public:
     Contact* Add();
     void Reset();
     uint32_t Count() const { return count_; }
-    Contact& operator[](uint32_t index) { return records_[index]; }
+    Contact& operator[](uint32_t index) {
+        QV_ASSERT(index < count_, "a contact is read among those handed out this substep");
+        return records_[index];
+    }
     uint32_t Dropped() const { return dropped_; }
     // Clears the pending records that name the collider, so that a collider that goes away
     // while contacts are being reported is not reached through them.

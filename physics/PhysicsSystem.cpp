@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "core/Singleton.h"
-#include "engine/Factory.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
 #include "physics/Body.h"
@@ -16,9 +15,6 @@ namespace Gedankenexperiment {
 namespace {
 
 using Instance = SD::Singleton<Physics_System>;
-
-const char* const kPlayerName = "Player";
-const char* const kFireflyBlueprint = "World/Firefly";
 
 template <class T>
 std::vector<T*> ListOf(SD::ComponentList& list) {
@@ -38,13 +34,13 @@ const std::vector<T*>& ArrayOf(SD::ComponentList& list, std::vector<T*>& array, 
     return array;
 }
 
-bool IsFirefly(const Collider* c) { return c->GetOwner() && c->GetOwner()->GetBlueprintName() == kFireflyBlueprint; }
-
-// A collider whose shape was taken away after it was registered takes part in nothing.
+// A collider whose shape was taken away after it was registered takes part in nothing, and a
+// pair whose filters refuse each other is not tested.
 void Test(Collider& first, Collider& second, ContactTable& contacts) {
     Shape* a = first.GetShape();
     Shape* b = second.GetShape();
-    if (a && b) GetPairTest(a->GetType(), b->GetType())(*a, first.position, *b, second.position, contacts);
+    if (a && b && Meet(first.filter, second.filter))
+        GetPairTest(a->GetType(), b->GetType())(*a, first.position, *b, second.position, contacts);
 }
 
 }  // namespace
@@ -193,9 +189,6 @@ void Physics_System::Integrate(float h) {
 }
 
 void Physics_System::Detect() {
-    Collider* player = nullptr;
-    if (SD::Factory_::GetInstance())
-        player = SD::ComponentOf<Collider>(SD::Factory_::GetGameObjectByName(kPlayerName), SD::CID_Collider);
     const std::vector<Collider*>& dynamic = DynamicArray();
     for (uint32_t i = 0; i < dynamic.size(); ++i) {
         WorldBox& box = boxes_[i];
@@ -203,13 +196,7 @@ void Physics_System::Detect() {
         DynamicWorldBox(*dynamic[i], box);
         box.substep = substep_;
     }
-    for (const auto& [i, j] : pairs_.Find(boxes_)) {
-        Collider* a = dynamic[i];
-        Collider* b = dynamic[j];
-        // The player's vehicle flies through fireflies.
-        if ((a == player && IsFirefly(b)) || (b == player && IsFirefly(a))) continue;
-        Test(*a, *b, contacts_);
-    }
+    for (const auto& [i, j] : pairs_.Find(boxes_)) Test(*dynamic[i], *dynamic[j], contacts_);
     if (!tree_.GetRoot()) return;
     for (Collider* a : dynamic) {
         found_.clear();

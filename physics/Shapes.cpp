@@ -1,5 +1,6 @@
 #include "physics/Shapes.h"
 
+#include "core/Assert.h"
 #include "core/Bitmap.h"
 #include "core/Logger.h"
 #include "engine/IStream.h"
@@ -47,6 +48,7 @@ std::unique_ptr<Shape> CreateShape(ShapeType type) {
         case kShapeTypeCount:
             break;
     }
+    QV_ASSERT(false, "a shape is made of one of the kinds of the list, never of the count");
     return nullptr;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "core/Assert.h"
 #include "core/EngineCore.h"
 #include "core/Logger.h"
 #include "core/NumberRule.h"
@@ -66,7 +67,7 @@ void Spline_System::Initialize() {
 }
 
 Spline* Spline_System::Resolve(uint32_t index, uint32_t generation) const {
-    if (index >= kSlotCount) return nullptr;
+    QV_ASSERT(index < kSlotCount, "a spline handle holds the index of a slot of its table");
     const Slot& slot = slots_[index];
     return slot.spline && slot.generation == generation ? slot.spline : nullptr;
 }

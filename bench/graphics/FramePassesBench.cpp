@@ -20,6 +20,7 @@
 #include "engine/ComponentManager.h"
 #include "engine/Factory.h"
 #include "engine/GameObject.h"
+#include "graphics/GameObjectNames.h"
 #include "graphics/Graphics.h"
 #include "tests/graphics/GraphicsInspector.h"
 #include "graphics/GraphicsStartup.h"
@@ -60,6 +61,7 @@ struct FrameRig {
         std::ofstream(root / "glass.mat")
             << "glass\npass_begin_empty Transparent\neffect transparent\npass_end_empty x\n";
 
+        Aperture::NameGameObjects({"", "ShadowCaster", "ObjectTemplates/ShadowCaster"});
         graphics = std::make_unique<Graphics_>();
         graphics->SetWindow(&window, 1280, 800, false);
         graphics->Initialize();

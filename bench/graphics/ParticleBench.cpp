@@ -9,6 +9,7 @@
 
 #include "core/WorkerPool.h"
 #include "engine/GameObject.h"
+#include "graphics/GameObjectNames.h"
 #include "graphics/Graphics.h"
 #include "tests/graphics/GraphicsInspector.h"
 #include "core/EngineCore.h"
@@ -96,7 +97,7 @@ void BM_WriteVertices100k(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteVertices100k)->Unit(benchmark::kMicrosecond);
 
-// One effect on an object that a "Player" watches, started and then updated frame by frame as
+// One effect on an object that the focus object watches, started and then updated frame by frame as
 // a worker runs it.
 template <class Effect>
 void BM_EffectUpdate(benchmark::State& state) {
@@ -105,7 +106,8 @@ void BM_EffectUpdate(benchmark::State& state) {
     SD::GameObject* owner = factory.NewGameObject();
     owner->GetTransform().SetScale(SD::Vec3(100.0f, 100.0f, 100.0f));
     SD::GameObject* player = factory.NewGameObject();
-    player->NameObject("Player");
+    Aperture::NameGameObjects({"Vehicle", "", ""});
+    player->NameObject("Vehicle");
     player->GetTransform().SetPos(SD::Vec3(20.0f, 0.0f, 0.0f));
     {
         auto effect = std::make_unique<Effect>();

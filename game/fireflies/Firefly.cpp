@@ -14,6 +14,7 @@
 #include "engine/MathSerialize.h"
 #include "engine/Transform.h"
 #include "game/world/Wind.h"
+#include "game/world/CollisionCategories.h"
 #include "game/fireflies/FireflyGroup.h"
 #include "game/fireflies/FireflyGroups.h"
 #include "game/fireflies/FireflyManager.h"
@@ -99,6 +100,7 @@ void Firefly::VInitialize(bool) {
     if (!owner) return;
     transform_ = &owner->GetTransform();
     body_ = static_cast<Gedankenexperiment::Body*>(owner->GetComponent(SD::CID_Body));
+    LetTheVehiclePass(*owner);
     if (!handlersRegistered_) {
         if (SD::Message_System* messages = SD::Message_System::GetInstance()) {
             messages->RegisterHandler(SD::MessageIds::FireflyRecruit, this, &Firefly::OnRecruit);

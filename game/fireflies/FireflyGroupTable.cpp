@@ -1,5 +1,7 @@
 #include "game/fireflies/FireflyGroupTable.h"
 
+#include "core/Assert.h"
+
 namespace QV {
 
 FireflyGroup* FireflyGroupHandle::Get() const { return table ? table->Resolve(*this) : nullptr; }
@@ -7,7 +9,7 @@ FireflyGroup* FireflyGroupHandle::Get() const { return table ? table->Resolve(*t
 bool FireflyGroupTable::Register(FireflyGroup* group) {
     if (IsFull()) return false;
     const uint32_t index = slots_.NextFreeSlot();
-    if (index == SD::SlotTable<FireflyGroup>::kNoSlot) return false;
+    QV_ASSERT(index != SD::SlotTable<FireflyGroup>::kNoSlot, "a table that is not full has a free slot");
     slots_[index].object = group;
     ++live_;
     group->handle = FireflyGroupHandle{index, slots_[index].word, this};

@@ -16,6 +16,7 @@
 #include "engine/MathSerialize.h"
 #include "engine/PlayStateQuery.h"
 #include "engine/Transform.h"
+#include "game/world/CollisionCategories.h"
 #include "game/cameras/VernholmCameraLogic.h"
 #include "game/world/Wind.h"
 #include "game/world/AudioLogic.h"
@@ -94,6 +95,7 @@ void PlayerLogic::VInitialize(bool) {
     SD::GameObject* owner = GetOwner();
     if (!owner) return;
     transform_ = &owner->GetTransform();
+    MakeVehicleCollider(*owner);
     flight_.maxRoll = kMaxRoll;
     if (!listening_) {
         listenIndex_ = owner->GetHandle().GetIndex();

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/Factory.h"
 #include "engine/GameObject.h"
+#include "graphics/GameObjectNames.h"
 #include "graphics/photon/EffectSupport.h"
 #include "graphics/photon/LightSprites.h"
 
@@ -119,9 +119,9 @@ void FireflyTrail::Update(float dt) {
     const uint32_t segments = historyCount > 1 ? historyCount - 1 : 1;
     const uint32_t per = std::max(particleCount / segments, 1u);
     const SD::Vec4 l = OwnerColor(kWhite) * 4.0f;
-    SD::GameObject* player = SD::Factory_::GetGameObjectByName("Player");
-    if (!player) return;
-    const float d2 = (at - player->GetTransform().GetLocalPos()).LengthSq();
+    SD::GameObject* focus = FocusObject();
+    if (!focus) return;
+    const float d2 = (at - focus->GetTransform().GetLocalPos()).LengthSq();
     const float near = d2 > 0.0f ? std::min(2000.0f / d2, 1.0f) : 1.0f;
     const float falloff = 0.73f / 131072.0f;
     const uint32_t last = historyCount - 1;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/Factory.h"
 #include "engine/GameObject.h"
+#include "graphics/GameObjectNames.h"
 #include "graphics/photon/EffectSupport.h"
 
 namespace Aperture::Photon {
@@ -58,9 +58,9 @@ void GrassDust::Update(float dt) {
     }
     // Never placed: nothing to move or respawn.
     if (!enabled || spawnPoints.empty()) return;
-    SD::GameObject* player = SD::Factory_::GetGameObjectByName("Player");
-    if (!player) return;
-    const SD::Vec3 q = ReadWorldPosition(player);
+    SD::GameObject* focus = FocusObject();
+    if (!focus) return;
+    const SD::Vec3 q = ReadWorldPosition(focus);
     for (uint32_t i = 0; i < particleCount; ++i) {
         Particle& p = particles[i];
         if (p.age >= 0.001f) {

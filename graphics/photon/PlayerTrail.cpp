@@ -1,9 +1,9 @@
 #include "graphics/photon/PlayerTrail.h"
 
-#include "engine/Factory.h"
 #include "engine/GameObject.h"
 #include "engine/IStream.h"
 #include "engine/Transform.h"
+#include "graphics/GameObjectNames.h"
 
 namespace Aperture::Photon {
 
@@ -22,9 +22,9 @@ void PlayerTrail::Start() {
 }
 
 void PlayerTrail::Update(float) {
-    SD::GameObject* player = SD::Factory_::GetGameObjectByName("Player");
-    if (!player) return;
-    const SD::Vec3 at = player->GetTransform().GetLocalPos();
+    SD::GameObject* focus = FocusObject();
+    if (!focus) return;
+    const SD::Vec3 at = focus->GetTransform().GetLocalPos();
     // The first sighting has no earlier position: the trail starts collapsed on the player.
     if (!seenPlayer) {
         previous = at;

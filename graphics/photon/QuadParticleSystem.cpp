@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "core/Assert.h"
 #include "engine/GameObject.h"
 #include "engine/IStream.h"
 #include "engine/Transform.h"
@@ -74,7 +75,7 @@ uint32_t QuadParticleSystem::WriteVertices(QuadParticleVertexRecord* destination
 }
 
 void QuadParticleSystem::SetDefaultSlice(uint32_t index) {
-    if (index >= kMaxParticles) return;
+    QV_ASSERT(index < kMaxParticles, "a particle index is below the most particles a system holds");
     float w = kDefaultSliceW;
     if (Graphics_* graphics = Graphics_::Peek())
         if (ParticleManager* manager = graphics->GetParticleManager())

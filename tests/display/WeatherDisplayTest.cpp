@@ -19,6 +19,7 @@
 #include "engine/Factory.h"
 #include "engine/GameObject.h"
 #include "engine/Level.h"
+#include "graphics/GameObjectNames.h"
 #include "graphics/Graphics.h"
 #include "graphics/ParticleCulling.h"
 #include "graphics/photon/RainSystem.h"
@@ -160,7 +161,7 @@ TEST_F(WeatherDisplay, TheSunsShadowsDarkenTheWorldWhereTheyFall) {
         if (frame < 30) return false;
         Aperture::Graphics_* graphics = Aperture::Graphics_::GetInstance();
         const Aperture::Camera* camera = graphics->GetActiveCamera();
-        SD::GameObject* sunRig = SD::Factory_::GetGameObjectByName(Aperture::Graphics_::kShadowCasterName);
+        SD::GameObject* sunRig = Aperture::ShadowCasterObject();
         sunFound = SD::Factory_::GetGameObjectByName("Sun") != nullptr && sunRig != nullptr;
         if (!camera || !sunFound) return true;
         // The shadow maps' rig stands on the sun and looks along its light.

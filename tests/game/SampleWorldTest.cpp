@@ -13,6 +13,7 @@
 #include "MoonProbe.h"
 #include "ProximityTriggersProbe.h"
 #include "WorldLogicTestSupport.h"
+#include "game/player/PlayerLogic.h"
 #include "engine/LevelLayerManager.h"
 #include "game/components/SowlarSystem.h"
 
@@ -228,6 +229,17 @@ TEST_F(SampleWorldTest, TheCrateRestsOnTheFloorAndTheVehicleHoversAndFliesAtASte
     // Pushed down onto the floor, its radius of 1 above the floor's top.
     pushFor(120, {0.0f, -60.0f, 0.0f});
     EXPECT_NEAR(y(player), 0.5f, 0.1f);
+}
+
+// The vehicle flies through a firefly lying on it; a second firefly lying on the first (clear of
+// the vehicle) still meets it.
+TEST_F(SampleWorldTest, TheVehicleFliesThroughFirefliesWhichStillMeetEverythingElse) {
+    factory.RegisterComponentCreator("PlayerLogic", SD::CID_Player, new SD::ComponentCreator<QV::PlayerLogic>);
+    ASSERT_NE(Spawn("World/Player", "Player", {0, 3, -10}), nullptr);
+    ASSERT_NE(Spawn("World/Firefly", "Firefly", {1.5f, 3, -10}), nullptr);
+    EXPECT_FALSE(Physics().CheckCollisionsNow());
+    ASSERT_NE(Spawn("World/Firefly", "Second", {3.0f, 3, -10}), nullptr);
+    EXPECT_TRUE(Physics().CheckCollisionsNow());
 }
 
 }  // namespace

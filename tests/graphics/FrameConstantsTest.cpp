@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "GraphicsTestSupport.h"
+#include "ParticleTestSupport.h"
 #include "core/Matrix.h"
 #include "graphics/resources/Effect.h"
 #include "graphics/resources/Texture.h"
 #include "platform/gfx/ViewMath.h"
-#include "tests/platform/GfxDeviceProbe.h"
+#include "tests/graphics/GameObjectsNamed.h"
 #include "tests/graphics/GraphicsInspector.h"
+#include "tests/platform/GfxDeviceProbe.h"
 
 namespace {
 
@@ -30,6 +32,22 @@ TEST(FrameConstants, SetOnceOnTheSharedEffectAndSeenByEveryEffect) {
     for (const platform::gfx::Command& c : f.Frame())
         if (c.op == platform::gfx::Op::kSetParameter && c.name == "time") ++timeSets;
     EXPECT_EQ(timeSets, 1u);
+}
+
+// "playerPos" is where the focus object the game named stands; an object of any other name is
+// not followed, and without the object the constant is the origin.
+TEST(FrameConstants, ThePlayerPositionIsTheFocusObjects) {
+    particletest::FactoryWorld world;
+    GraphicsFixture f;
+    world.Object("Player", SD::Vec3(7.0f, 8.0f, 9.0f));
+    f.graphics->Update(0.0f);
+    EXPECT_EQ(Value(*f.graphics, "forward_phong_illum", "playerPos")->floats, (std::vector<float>{0, 0, 0, 1}));
+    gfxtest::GameObjectsNamed named({"Vehicle", "", ""});
+    f.graphics->Update(0.0f);
+    EXPECT_EQ(Value(*f.graphics, "forward_phong_illum", "playerPos")->floats, (std::vector<float>{0, 0, 0, 1}));
+    world.Object("Vehicle", SD::Vec3(1.0f, 2.0f, 3.0f));
+    f.graphics->Update(0.0f);
+    EXPECT_EQ(Value(*f.graphics, "forward_phong_illum", "playerPos")->floats, (std::vector<float>{1, 2, 3, 1}));
 }
 
 TEST(FrameConstants, DefaultViewAndProjectionWithoutACamera) {

@@ -24,6 +24,7 @@
 #include "platform/gfx/ImageFile.h"
 #include "platform/window/MessageIds.h"
 #include "runtime/Registration.h"
+#include "tests/graphics/GameObjectsNamed.h"
 #include "tests/graphics/GrassFieldProbe.h"
 #include "tests/graphics/GraphicsInspector.h"
 #include "tests/engine/FactoryProbe.h"
@@ -137,7 +138,8 @@ std::vector<float> SpriteTintsDrawn(const std::vector<Command>& frame) {
 // A scene with a factory (for the "ShadowCaster" object the sun brings), textures standing in
 // for the grass and the sprites, and a brick material that every opaque pass draws.
 struct FrameFixture : SceneFixture {
-    explicit FrameFixture(const std::string& settings = "") : SceneFixture(settings), factory(64) {
+    explicit FrameFixture(const std::string& settings = "")
+        : SceneFixture(settings), named(gfxtest::SampleShadowCaster()), factory(64) {
         tree.Write("Assets/Objects/templates.xml",
                    "<?xml version=\"1.0\" ?>\n<GameObjectBlueprints>\n"
                    "<GameObjectBlueprint name=\"ObjectTemplates/ShadowCaster\"><Components>"
@@ -192,6 +194,7 @@ struct FrameFixture : SceneFixture {
 
     SD::Registrations registrations;
     SD::ComponentManager_ components;
+    gfxtest::GameObjectsNamed named;
     SD::Factory_ factory;
     std::vector<Light*> factoryLights;
     Aperture::Resource::Material* brick = nullptr;

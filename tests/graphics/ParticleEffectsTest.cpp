@@ -27,6 +27,7 @@
 #include "platform/os/Clock.h"
 #include "runtime/InterpolatorSystem.h"
 #include "runtime/SplineSystem.h"
+#include "tests/graphics/GameObjectsNamed.h"
 #include "tests/graphics/GraphicsProbes.h"
 
 namespace {
@@ -173,9 +174,14 @@ TEST(GrassDust, WaitsItsStartDelayAndFadesWithDistanceToThePlayer) {
     EXPECT_EQ(gfxtest::ParticleSystemProbe::GetParticle(*dust, 0).position.y, start.y) << "2.5 s of start delay";
     dust->Update(1.0f);
     dust->Update(0.01f);
-    EXPECT_EQ(gfxtest::ParticleSystemProbe::GetParticle(*dust, 0).position.y, start.y) << "no player: nothing moves";
-    SD::GameObject* player = world.Object("Player", SD::Vec3(0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(gfxtest::ParticleSystemProbe::GetParticle(*dust, 0).position.y, start.y)
+        << "no focus object: nothing moves";
+    SD::GameObject* player = world.Object("Vehicle", SD::Vec3(0.0f, 0.0f, 0.0f));
     ASSERT_NE(player, nullptr);
+    dust->Update(0.01f);
+    EXPECT_EQ(gfxtest::ParticleSystemProbe::GetParticle(*dust, 0).position.y, start.y)
+        << "not the focus: nothing moves";
+    gfxtest::GameObjectsNamed named({"Vehicle", "", ""});
     // Just restarted, a particle has its whole life left: its alpha is its colour's times f.
     for (float distance : {1000.0f, 2000.0f}) {
         dust->Enable();

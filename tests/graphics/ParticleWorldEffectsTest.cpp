@@ -28,6 +28,7 @@
 #include "graphics/components/Geometry.h"
 #include "graphics/photon/GrassDust.h"
 #include "graphics/Graphics.h"
+#include "tests/graphics/GameObjectsNamed.h"
 #include "tests/graphics/GraphicsInspector.h"
 #include "graphics/photon/FireflyEffects.h"
 #include "graphics/photon/MistEffects.h"
@@ -151,7 +152,8 @@ TEST(FireflyTrail, FollowsAMovingFireflyThinsBackwardsAndSkipsBrokenFrames) {
     ClockWorld world;
     FactoryWorld objects;
     SD::GameObject* firefly = objects.Object("Firefly", SD::Vec3(0.0f, 0.0f, 0.0f));
-    objects.Object("Player", SD::Vec3(0.0f, 0.0f, 10.0f));
+    gfxtest::GameObjectsNamed named({"Vehicle", "", ""});
+    objects.Object("Vehicle", SD::Vec3(0.0f, 0.0f, 10.0f));
     auto trail = Make<FireflyTrail>();
     trail->SetOwner(firefly);
     trail->SetActiveFlag(true);
@@ -343,7 +345,8 @@ TEST(Snow, FlakesGatherAheadOfTheTargetAndStopWhenItIsGone) {
 
 TEST(PlayerTrail, PointsSpreadOverThePlayersLastStepAndEachTrailKeepsItsOwnHistory) {
     FactoryWorld objects;
-    SD::GameObject* player = objects.Object("Player", SD::Vec3(10.0f, 0.0f, 0.0f));
+    gfxtest::GameObjectsNamed named({"Vehicle", "", ""});
+    SD::GameObject* player = objects.Object("Vehicle", SD::Vec3(10.0f, 0.0f, 0.0f));
     auto first = Make<PlayerTrail>();
     auto second = Make<PlayerTrail>();
     first->Start();
@@ -368,7 +371,8 @@ TEST(PlayerTrail, PointsSpreadOverThePlayersLastStepAndEachTrailKeepsItsOwnHisto
 TEST(WorldEffectsOnWorkers, ManySystemsReadingOnePlayerStaySound) {
     ClockWorld clock;
     FactoryWorld world;
-    SD::GameObject* player = world.Object("Player", SD::Vec3(0.0f, 10.0f, 0.0f));
+    gfxtest::GameObjectsNamed named({"Vehicle", "", ""});
+    SD::GameObject* player = world.Object("Vehicle", SD::Vec3(0.0f, 10.0f, 0.0f));
     SD::GameObject* owner = world.Object("Owner", SD::Vec3(5.0f, 0.0f, 0.0f));
     owner->GetTransform().SetScale(SD::Vec3(50.0f, 50.0f, 50.0f));
     SD::WorkerPool pool;

@@ -28,6 +28,7 @@
 #include "graphics/components/Terrain.h"
 #include "runtime/Registration.h"
 #include "support/CapturedLog.h"
+#include "tests/graphics/GameObjectsNamed.h"
 #include "tests/graphics/GraphicsInspector.h"
 #include "tests/engine/FactoryProbe.h"
 #include "tests/graphics/GraphicsProbes.h"
@@ -290,6 +291,7 @@ TEST(LightRegistration, TheLastDirectionalLightCastsTheShadows) {
 // one to go takes it away.
 TEST(LightRegistration, TheShadowCasterObjectComesAndGoesWithTheDirectionalLights) {
     gfxtest::GraphicsFixture f("", 1280, 800, false);
+    gfxtest::GameObjectsNamed named(gfxtest::SampleShadowCaster());
     f.tree.Write(
         "Assets/Objects/templates.xml",
         "<?xml version=\"1.0\" ?>\n<GameObjectBlueprints>\n"

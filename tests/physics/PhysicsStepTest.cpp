@@ -23,7 +23,7 @@ protected:
                    Blueprint("FloatingBall", TransformXml({}) + BodyXml(10, {0, 50, 0}) + SphereXml(1, 0.5f)) +
                    Blueprint("Floor", TransformXml({}) + BoxXml({50, 1, 50}, 0.5f)) +
                    Blueprint("Ghost", TransformXml({}) + SphereXml(2, 0.5f, true)) +
-                   Blueprint("World/Firefly", TransformXml({}) + BodyXml(1, {0, 50, 0}) + SphereXml(1, 0.5f)));
+                   Blueprint("Light", TransformXml({}) + BodyXml(1, {0, 50, 0}) + SphereXml(1, 0.5f)));
     }
 };
 
@@ -151,16 +151,32 @@ TEST_F(PhysicsStepTest, AGhostIsReportedButNeitherPushesNorBounces) {
     EXPECT_EQ(ghost->GetTransform().GetLocalPos(), SD::Vec3(0, 5, 0));
 }
 
-TEST_F(PhysicsStepTest, ThePlayerFliesThroughFirefliesWhichStillTouchOthers) {
-    SD::GameObject* player = Spawn("FloatingBall", "Player", {0, 5, 0});
-    SD::GameObject* firefly = Spawn("World/Firefly", "Firefly", {0.5f, 5, 0});
+// Colliders whose filters refuse each other pass through each other, each still touching a third
+// its filter meets; a static collider refused by a falling ball's filter lets it fall through.
+TEST_F(PhysicsStepTest, CollidersWhoseFiltersRefuseEachOtherPassThroughAndStillTouchOthers) {
+    constexpr uint32_t kVehicle = 1u << 1;
+    SD::GameObject* vehicle = Spawn("FloatingBall", "Vehicle", {0, 5, 0});
+    SD::GameObject* light = Spawn("Light", "Light", {0.5f, 5, 0});
     SD::GameObject* other = Spawn("FloatingBall", "Other", {1.5f, 5, 0});
+    ColliderOf(vehicle)->filter.category = kVehicle;
+    ColliderOf(light)->filter.mask = ~kVehicle;
     ContactLog log;
-    log.Bind(player);
-    log.Bind(firefly);
+    log.Bind(vehicle);
+    log.Bind(light);
     log.Bind(other);
     Physics().Substep(0.001f);
-    EXPECT_EQ(log.calls, (std::vector<std::string>{"Player:Other", "Other:Player", "Firefly:Other", "Other:Firefly"}));
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"Vehicle:Other", "Other:Vehicle", "Light:Other", "Other:Light"}));
+
+    SD::GameObject* floor = Spawn("Floor", "Floor", {0, 0, 0});
+    SD::GameObject* ball = Spawn("Ball", "Ball", {20, 2.5f, 0});
+    ColliderOf(ball)->filter.mask = ~Gedankenexperiment::CollisionFilter::kDefaultCategory;
+    Physics().BuildTree();
+    log.calls.clear();
+    log.Bind(floor);
+    log.Bind(ball);
+    for (int step = 0; step < 120; ++step) Steps(1);
+    EXPECT_LT(ball->GetTransform().GetLocalPos().y, -1.0f);
+    for (const std::string& call : log.calls) EXPECT_EQ(call.find("Floor"), std::string::npos) << call;
 }
 
 // A box body falling on a static sphere: the mirrored pair test puts the sphere first, so the
