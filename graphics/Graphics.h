@@ -117,7 +117,6 @@ public:
     // The scene's share of the render area (SceneScaleChooser's range when it is chosen): every
     // buffer of the scene is made again at it.
     void SetSceneScale(float scale);
-    float GetSceneScale() const { return sceneScale; }
 
     // The ambient and fog that the season cycle drives.
     SeasonLook& GetSeasonLook() { return seasonLook; }

@@ -3,6 +3,7 @@
 // to start again about the player.
 #include "core/Vector.h"
 #include "engine/UpdateComponent.h"
+#include "platform/TestProbe.h"
 
 namespace QV {
 
@@ -18,9 +19,10 @@ public:
     void VUpdate(float dt) override;
 
     int GetState() const { return state_; }
-    const SD::Vec3& GetOffset() const { return offset_; }
 
 private:
+    friend struct platform::TestProbe<CloudLogic>;
+
     void Reset();
 
     int state_ = kFollow;

@@ -9,6 +9,7 @@
 #include "core/Vector.h"
 #include "engine/GameObjectHandle.h"
 #include "graphics/photon/ParticleSystem.h"
+#include "platform/TestProbe.h"
 #include "runtime/InterpolatorSystem.h"
 
 namespace QV {
@@ -30,10 +31,11 @@ public:
     // Held as a handle: a followed object deleted meanwhile leaves the dust still.
     void SetFollowObject(const SD::GameObjectHandle& object) { follow = object; }
     const SD::Vec3& GetWind() const { return wind; }
-    float GetTargetAlpha(uint32_t i) const { return targetAlpha[i].w; }
     void OnWind(SD::IMessage* message);
 
 private:
+    friend struct platform::TestProbe<DustSystem>;
+
     void StartGusts();
     void Respawn(uint32_t i, const SD::Vec3& centre, float speed);
     // Rain falling or the camera in a free mode.

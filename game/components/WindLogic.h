@@ -74,8 +74,6 @@ public:
     void VSerialize(SD::IStream& stream, int version) override;
     void VUpdate(float dt) override;
 
-    SD::GameObject* GetGust() const { return windObject_.get(); }
-
     // Its object's trigger fired: a gust along the player's facing.
     void OnTriggered();
 

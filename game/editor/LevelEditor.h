@@ -110,8 +110,6 @@ public:
     static bool IsAcceptableLevelName(const std::string& name);
     // The levels in the levels folder (each a folder holding "objects.xml"), sorted by name.
     static std::vector<std::string> LevelNames();
-    // Why the last LoadLevel failed: the file and what is wrong with it.
-    const std::string& LoadFailure() const { return loadFailure_; }
 
     void SelectObject(SD::GameObject* object);
     // Puts the object at the cursor and edits it; with records it is also initialised, listed
@@ -248,6 +246,7 @@ private:
     std::string notice_;
     float noticeSeconds_ = 0.0f;
     bool fileDropRegistered_ = false;
+    // Why the last LoadLevel failed: the file and what is wrong with it, for the notice.
     std::string loadFailure_;
 };
 

@@ -71,4 +71,39 @@ class LightVertex : public TemplateVertex<LightVertex> {};
 class ParticleVertex : public TemplateVertex<ParticleVertex> {};
 class QuadParticleVertex : public TemplateVertex<QuadParticleVertex> {};
 
+// Each format's table and instance record size are defined in Vertex.cpp; declared here, so that
+// a use (the buffers' record size) never instantiates the unspecialised member first.
+template <>
+const std::vector<platform::gfx::VertexElement>& TemplateVertex<MeshVertex>::Elements();
+template <>
+uint32_t TemplateVertex<MeshVertex>::InstanceStride();
+template <>
+const std::vector<platform::gfx::VertexElement>& TemplateVertex<MeshVertexInst>::Elements();
+template <>
+uint32_t TemplateVertex<MeshVertexInst>::InstanceStride();
+template <>
+const std::vector<platform::gfx::VertexElement>& TemplateVertex<GrassVertex>::Elements();
+template <>
+uint32_t TemplateVertex<GrassVertex>::InstanceStride();
+template <>
+const std::vector<platform::gfx::VertexElement>& TemplateVertex<DefaultVertex>::Elements();
+template <>
+uint32_t TemplateVertex<DefaultVertex>::InstanceStride();
+template <>
+const std::vector<platform::gfx::VertexElement>& TemplateVertex<DebugVertex>::Elements();
+template <>
+uint32_t TemplateVertex<DebugVertex>::InstanceStride();
+template <>
+const std::vector<platform::gfx::VertexElement>& TemplateVertex<LightVertex>::Elements();
+template <>
+uint32_t TemplateVertex<LightVertex>::InstanceStride();
+template <>
+const std::vector<platform::gfx::VertexElement>& TemplateVertex<ParticleVertex>::Elements();
+template <>
+uint32_t TemplateVertex<ParticleVertex>::InstanceStride();
+template <>
+const std::vector<platform::gfx::VertexElement>& TemplateVertex<QuadParticleVertex>::Elements();
+template <>
+uint32_t TemplateVertex<QuadParticleVertex>::InstanceStride();
+
 }  // namespace Aperture::Resource

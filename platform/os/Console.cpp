@@ -32,6 +32,4 @@ void CloseDescriptor(int descriptor) {
     if (descriptor >= 0) close(descriptor);
 }
 
-bool IsTerminal(std::FILE* stream) { return stream && isatty(fileno(stream)) == 1; }
-
 }  // namespace platform

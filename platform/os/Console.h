@@ -15,6 +15,4 @@ bool BindStream(int descriptor, std::FILE* stream, const char* mode);
 int OpenTerminal();
 void CloseDescriptor(int descriptor);
 
-bool IsTerminal(std::FILE* stream);
-
 }  // namespace platform

@@ -10,7 +10,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "app/GameStartup.h"
@@ -31,6 +30,7 @@
 #include "support/TempTree.h"
 #include "display/GameInWindow.h"
 #include "display/StillRedraw.h"
+#include "tests/app/GameDriving.h"
 #include "tests/app/Newcomer.h"
 #include "support/PlaceObject.h"
 #include "graphics/components/Camera.h"
@@ -87,15 +87,9 @@ protected:
                                   std::filesystem::copy_options::recursive);
         // Ten frames a second of game time take the world's intro in few frames; the window is
         // large enough for thin streaks and soft shadows to cover many pixels.
-        std::string config = tree_.Read("Assets/Config/config.ini");
-        for (const auto& [key, value] :
-             {std::pair<std::string, std::string>{"Width=", "480"}, {"Height=", "300"}, {"fps=", "10"}}) {
-            const size_t at = config.find("\n" + key);
-            ASSERT_NE(at, std::string::npos) << key;
-            const size_t begin = at + 1 + key.size();
-            config.replace(begin, config.find('\n', begin) - begin, value);
-        }
-        tree_.Write("Assets/Config/config.ini", config);
+        qvtest::SetConfig(tree_, "Window", "Width", "480");
+        qvtest::SetConfig(tree_, "Window", "Height", "300");
+        qvtest::SetConfig(tree_, "FrameRateController", "fps", "10");
         std::string error;
         if (!std::getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 1);
         session_ = platform::sdl::SdlSession::Open(&error);

@@ -47,6 +47,7 @@
 #include "support/PlaceObject.h"
 #include "support/StepScript.h"
 #include "support/TempTree.h"
+#include "tests/app/GameDriving.h"
 #include "tests/display/SdlSessionProbe.h"
 #include "tests/game/AudioLogicProbe.h"
 #include "tests/game/SowlarSystemProbe.h"
@@ -141,14 +142,8 @@ protected:
             std::filesystem::copy(qvtest::SourceDir() + "/" + folder, tree_.Path(folder),
                                   std::filesystem::copy_options::recursive);
         // A small window keeps the software renderer quick.
-        std::string config = tree_.Read("Assets/Config/config.ini");
-        for (const auto& [key, value] : {std::pair<std::string, std::string>{"Width=", "320"}, {"Height=", "200"}}) {
-            const size_t at = config.find("\n" + key);
-            ASSERT_NE(at, std::string::npos) << key;
-            const size_t begin = at + 1 + key.size();
-            config.replace(begin, config.find('\n', begin) - begin, value);
-        }
-        tree_.Write("Assets/Config/config.ini", config);
+        qvtest::SetConfig(tree_, "Window", "Width", "320");
+        qvtest::SetConfig(tree_, "Window", "Height", "200");
         std::string error;
         sky_ = qvdisplay::TextureMean(tree_.Path(kSkyTexture), &error);
         ASSERT_EQ(error, "") << kSkyTexture;

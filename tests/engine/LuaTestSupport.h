@@ -1,6 +1,6 @@
 #pragma once
 // A script host with the standard libraries and the engine's bindings, published for the
-// bindings, plus a capture of what scripts print on standard output.
+// bindings, plus a capture of what scripts print on standard output, and a runner of script cases.
 #include <gtest/gtest.h>
 #include <lua.hpp>
 #include <unistd.h>
@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/Logger.h"
 #include "engine/LuaState.h"
@@ -90,5 +91,25 @@ public:
     Debug::GlobalLogger logger;
     SD::LuaState host;
 };
+
+// A script that sets `r`, the text tostring(r) must give, and a fragment of what it must print
+// ("" when nothing particular is expected).
+struct ScriptCase {
+    const char* code;
+    const char* expected;
+    const char* printed;
+};
+
+// Runs the cases in order on one host; each sees what the ones before it did.
+inline void RunCases(LuaHost& lua, const std::vector<ScriptCase>& cases) {
+    for (const ScriptCase& c : cases) {
+        SCOPED_TRACE(c.code);
+        bool ran = false;
+        std::string printed = lua.RunPrinted(std::string("r = nil\n") + c.code + "\nr = tostring(r)", &ran);
+        ASSERT_TRUE(ran) << printed;
+        EXPECT_EQ(lua.Text("r"), c.expected);
+        EXPECT_NE(printed.find(c.printed), std::string::npos) << printed;
+    }
+}
 
 }  // namespace luatest

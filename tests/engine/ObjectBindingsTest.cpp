@@ -1,6 +1,8 @@
 // Scripts that drive game objects, their transforms and components, and the factory.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "EngineTestSupport.h"
 #include "LuaTestSupport.h"
 #include "support/TempTree.h"
@@ -49,13 +51,7 @@ protected:
 };
 
 // The cases run in order on one scene; each sees what the ones before it did.
-struct Case {
-    const char* code;      // sets `r`
-    const char* expected;  // tostring(r)
-    const char* printed;   // fragment of what the script printed, or ""
-};
-
-const Case kCases[] = {
+const std::vector<luatest::ScriptCase> kCases = {
     {"r = f:VName()", "Factory", ""},
     {"r = f:GetComponentName(0) .. '|' .. f:GetComponentName(1) .. '|' .. f:GetComponentName(112) .. '|' .. "
      "f:GetComponentName(-1)",
@@ -91,14 +87,7 @@ const Case kCases[] = {
 };
 
 TEST_F(ObjectBindingsTest, ScriptsDriveObjectsTransformsAndTheFactory) {
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(c.code);
-        bool ran = false;
-        std::string printed = lua.RunPrinted(std::string("r = nil\n") + c.code + "\nr = tostring(r)", &ran);
-        ASSERT_TRUE(ran) << printed;
-        EXPECT_EQ(lua.Text("r"), c.expected);
-        EXPECT_NE(printed.find(c.printed), std::string::npos) << printed;
-    }
+    luatest::RunCases(lua, kCases);
     // References handed to scripts are never freed by the collector.
     ASSERT_TRUE(lua.Run("collectgarbage('collect')"));
     EXPECT_EQ(child->GetTransform().GetOwner(), child);

@@ -53,15 +53,9 @@ TEST(AudioLogic, TheSoundSetsTheStateOfEachSeasonTheSeasonSystemHoldsOnce) {
 class QuorvPhantomTest : public WorldLogicFixture {
 protected:
     QuorvPhantomTest() {
-        Blueprints(Phantom("OnBeat", "Play_Chime", false, true) + Phantom("OnSync", "Play_Theme", true, false) +
-                   Phantom("Silent", "", true, true) + Phantom("Plain", "Play_Plain", false, false));
-    }
-    static std::string Phantom(const char* name, const char* event, bool sync, bool beat) {
-        return Blueprint(name, TransformXml({}) + Component("QuorvPhantom", 2,
-                                                            StringXml("Event Name", event) + BoolXml("Is 3D?", false) +
-                                                                BoolXml("Begin Playing?", false) +
-                                                                BoolXml("Play On Music Sync Entry?", sync) +
-                                                                BoolXml("Play On Beat?", beat)));
+        Blueprints(PhantomBlueprint("OnBeat", "Play_Chime", false, true) +
+                   PhantomBlueprint("OnSync", "Play_Theme", true, false) + PhantomBlueprint("Silent", "", true, true) +
+                   PhantomBlueprint("Plain", "Play_Plain", false, false));
     }
     static QV::QuorvPhantom* PhantomOf(SD::GameObject* object) {
         return Get<QV::QuorvPhantom>(object, SD::CID_QuorvPhantom);

@@ -116,10 +116,7 @@ protected:
     }
     // Holds the keys for one frame, then lets them go for one.
     void Tap(std::initializer_list<uint32_t> codes) {
-        for (uint32_t code : codes) keys.insert(code);
-        Frame();
-        for (uint32_t code : codes) keys.erase(code);
-        Frame();
+        qvtest::TapKeys(keys, codes, [this] { Frame(); });
     }
     void SwitchOn() {
         Tap({SD::key_F2});

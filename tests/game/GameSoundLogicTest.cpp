@@ -26,19 +26,13 @@ protected:
         Flight still;
         still.forwardSpeed = 0;
         Blueprints(VehicleBlueprint("Vehicle") + VehicleBlueprint("Stalled", still) +
-                   Phantom("OnBeat", "Play_Chime", false, true) + Phantom("OnSync", "Play_Theme", true, false));
+                   PhantomBlueprint("OnBeat", "Play_Chime", false, true) +
+                   PhantomBlueprint("OnSync", "Play_Theme", true, false));
         sound.Name({"Play_Player_Wind", "Play_Surface", "Play_Epic_Strings", "Play_Flock", "Play_Chime", "Play_Theme"});
     }
     ~GameSoundLogicTest() override {
         logic.Term();
         factory.Shutdown();
-    }
-    static std::string Phantom(const char* name, const char* event, bool sync, bool beat) {
-        return Blueprint(name, TransformXml({}) + Component("QuorvPhantom", 2,
-                                                            StringXml("Event Name", event) + BoolXml("Is 3D?", false) +
-                                                                BoolXml("Begin Playing?", false) +
-                                                                BoolXml("Play On Music Sync Entry?", sync) +
-                                                                BoolXml("Play On Beat?", beat)));
     }
     // The callback as the sound engine's thread delivers it.
     void Deliver(uint32_t type) {

@@ -29,6 +29,7 @@
 #include "graphics/components/Sprite.h"
 #include "runtime/Input.h"
 #include "runtime/InterpolatorSystem.h"
+#include "support/HeldKeys.h"
 #include "support/TempTree.h"
 #include "tests/engine/FactoryProbe.h"
 #include "tests/engine/LuaProbes.h"
@@ -144,10 +145,7 @@ protected:
     }
     // Holds the keys for one frame, then lets them go for one.
     void Tap(std::initializer_list<uint32_t> codes) {
-        for (uint32_t code : codes) keys.insert(code);
-        Frame();
-        for (uint32_t code : codes) keys.erase(code);
-        Frame();
+        qvtest::TapKeys(keys, codes, [this] { Frame(); });
     }
     SD::GameObject* Named(const char* name) { return factory.GetGameObject(std::string(name)); }
     // The tree of a HUD file, initialised; null when it could not be built.

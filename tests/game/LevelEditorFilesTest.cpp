@@ -369,8 +369,9 @@ TEST_F(LevelFilesTest, AMissingLevelBecomesTheCurrentNameAndTheNextSaveMakesIt) 
     EXPECT_EQ(qvtest::LevelEditorProbe::LevelName(*editor), "New/Sub");
     EXPECT_EQ(everything(), before) << "a load that finds no level leaves no file or folder behind";
     EXPECT_EQ(qvtest::Occurrences(log.Text(), "Level [Fresh] is missing"), 1u) << log.Text();
-    EXPECT_NE(editor->LoadFailure().find("LevelData.ld is missing (level New/Sub is new"), std::string::npos)
-        << editor->LoadFailure();
+    EXPECT_NE(qvtest::LevelEditorProbe::LoadFailure(*editor).find("LevelData.ld is missing (level New/Sub is new"),
+              std::string::npos)
+        << qvtest::LevelEditorProbe::LoadFailure(*editor);
 
     EXPECT_FALSE(editor->LoadLevel("Fresh"));
     const size_t alive = Alive();

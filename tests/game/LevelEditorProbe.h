@@ -19,6 +19,8 @@ struct platform::TestProbe<QV::LevelEditor> {
     static SD::GameObject* SelectedObject(const QV::LevelEditor& e) { return e.selected_.get(); }
     static SD::GameObject* Touched(const QV::LevelEditor& e) { return e.touched_.get(); }
     static const std::string& LevelName(const QV::LevelEditor& e) { return e.levelName_; }
+    // Why the last LoadLevel failed: the file and what is wrong with it.
+    static const std::string& LoadFailure(const QV::LevelEditor& e) { return e.loadFailure_; }
     static const std::vector<std::string>& Templates(const QV::LevelEditor& e) { return e.templates_; }
     static uint32_t TemplateIndex(const QV::LevelEditor& e) { return e.templateIndex_; }
     static const QV::LevelObjectRecords& MainRecords(const QV::LevelEditor& e) { return e.mainRecords_; }

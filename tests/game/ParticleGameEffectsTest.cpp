@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "DustSystemProbe.h"
 #include "FireflyProbe.h"
 #include "PlayerLogicProbe.h"
 #include "TriggerProbe.h"
@@ -151,7 +152,7 @@ TEST(DustSystem, AWindMessagePushesTheMotesForOneUpdateOnly) {
     EXPECT_EQ(gfxtest::ParticleSystemProbe::GetParticle(*calm, 0).color.x, 4.5f);
     EXPECT_EQ(gfxtest::ParticleSystemProbe::GetParticle(*calm, 1).position.x, 399.0f);
     EXPECT_NEAR(gfxtest::ParticleSystemProbe::GetParticle(*calm, 1).color.w,
-                std::min(alpha + 0.035f, std::max(alpha, calm->GetTargetAlpha(1))), 0.0351f);
+                std::min(alpha + 0.035f, std::max(alpha, qvtest::DustSystemProbe::TargetAlpha(*calm, 1))), 0.0351f);
     // A followed object that is deleted leaves the dust where it is.
     world.factory.DestroyGameObject(player);
     world.factory.Update(0.0f);

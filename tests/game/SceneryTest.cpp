@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "CloudLogicProbe.h"
 #include "FloatingBulbProbe.h"
 #include "GrassProbe.h"
 #include "StarfallLeavesProbe.h"
@@ -166,7 +167,7 @@ TEST_F(SceneryTest, ACloudFollowsThePlayerAndFadesWhenLeftBehindOnEitherSide) {
     EXPECT_EQ(GeometryColour(cloud).w, 1.0f);
     Frames(1, 0.1f);
     ASSERT_EQ(logic->GetState(), QV::CloudLogic::kFollow);
-    const SD::Vec3 offset = logic->GetOffset();
+    const SD::Vec3 offset = qvtest::CloudLogicProbe::Offset(*logic);
     EXPECT_NEAR((cloud->GetTransform().GetLocalPos() - offset).Length(), 0.0f, 20.0f);
     // The player runs far off towards -X: the cloud, left on the +X side, fades.
     Place(player, {-60000, 0, 0});

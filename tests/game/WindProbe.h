@@ -1,6 +1,6 @@
 #pragma once
 // What tests read of the winds: a wind's power and whether a curve drives it, a wind sphere's
-// streams and whether a wind trigger's gust is alive.
+// streams, and a wind trigger's gust and whether it is alive.
 #include "engine/GameObjectHandle.h"
 #include "game/components/WindLogic.h"
 #include "platform/TestProbe.h"
@@ -19,6 +19,7 @@ struct platform::TestProbe<QV::WindLogic> {
 template <>
 struct platform::TestProbe<QV::WindTrigger> {
     static bool IsGusting(const QV::WindTrigger& trigger) { return trigger.windAlive_; }
+    static SD::GameObject* Gust(const QV::WindTrigger& trigger) { return trigger.windObject_.get(); }
 };
 
 namespace qvtest {

@@ -136,7 +136,7 @@ TEST_F(WindTest, AWindTriggerBlowsAGustAlongThePlayersFacingAndRearmsWhenItIsGon
     trigger->OnContact(ColliderOf(player));
     ASSERT_TRUE(qvtest::TriggerProbe::IsFired(*trigger));
     ASSERT_TRUE(qvtest::WindTriggerProbe::IsGusting(*windTrigger));
-    SD::GameObject* gust = windTrigger->GetGust();
+    SD::GameObject* gust = qvtest::WindTriggerProbe::Gust(*windTrigger);
     ASSERT_NE(gust, nullptr);
     auto* wind = Get<QV::WindLogic>(gust, SD::CID_WindLogic);
     EXPECT_EQ(qvtest::WindProbe::Power(*wind), 200.0f);

@@ -113,6 +113,14 @@ protected:
     static std::string Component(const char* name, int version, const std::string& fields) {
         return Header(name, version) + fields + "</" + name + ">";
     }
+    // A 2D phantom that starts its event on the music's sync entry, on its beats, or on neither.
+    static std::string PhantomBlueprint(const char* name, const char* event, bool sync, bool beat) {
+        return Blueprint(name, TransformXml({}) + Component("QuorvPhantom", 2,
+                                                            StringXml("Event Name", event) + BoolXml("Is 3D?", false) +
+                                                                BoolXml("Begin Playing?", false) +
+                                                                BoolXml("Play On Music Sync Entry?", sync) +
+                                                                BoolXml("Play On Beat?", beat)));
+    }
     static std::string GroupXml(const char* name) { return Component("Group", 0, StringXml("Group Name", name)); }
     static std::string Vec4Xml(const char* name, SD::Vec4 v) {
         return std::string("<Vector4 name=\"") + name + "\"><Float value=\"" + Num(v.x) + "\"/><Float value=\"" +

@@ -235,13 +235,7 @@ protected:
                                      blueprints);
     }
     SD::GameObject* Spawn(const char* blueprint, const std::string& name, SD::Vec3 position = {}) {
-        SD::GameObject* object = factory.CreateObject(blueprint, nullptr);
-        EXPECT_NE(object, nullptr) << blueprint;
-        if (!object) return nullptr;
-        object->GetTransform().SetPos(position);
-        object->NameObject(name);
-        object->Initialize(false);
-        return object;
+        return enginetest::Spawn(factory, blueprint, name, position);
     }
     // The follow camera of a camera object's blueprint, and the object it follows.
     static std::string FollowCameraXml(const char* target, float minRadius, float maxRadius, float minSpeed,

@@ -21,6 +21,7 @@
 #include "runtime/InputCodes.h"
 #include "runtime/TweakBarMessage.h"
 #include "runtime/Window.h"
+#include "support/RawInputRecords.h"
 #include "tests/graphics/GraphicsProbes.h"
 
 namespace {
@@ -53,20 +54,9 @@ struct CameraRig : gfxtest::GraphicsFixture {
         cameras.clear();
     }
     platform::Window& Raw() { return *gameWindow.GetPlatformWindow(); }
-    void Key(uint32_t virtualKey, bool down) {
-        platform::RawInput r;
-        r.type = platform::RawInputType::Keyboard;
-        r.device = kKeyboard;
-        r.keyboard.virtualKey = static_cast<uint16_t>(virtualKey);
-        r.keyboard.flags = down ? 0 : platform::rawkey::kBreak;
-        Raw().PostRawInput(r);
-    }
+    void Key(uint32_t virtualKey, bool down) { qvtest::PostKey(Raw(), kKeyboard, virtualKey, down); }
     void Mouse(uint16_t buttonFlags, int dx, int dy, uint16_t buttonData = 0) {
-        platform::RawInput r;
-        r.type = platform::RawInputType::Mouse;
-        r.device = kMouse;
-        r.mouse = {platform::rawmouse::kMoveRelative, buttonFlags, buttonData, dx, dy};
-        Raw().PostRawInput(r);
+        qvtest::PostMouse(Raw(), kMouse, buttonFlags, buttonData, dx, dy);
     }
     void Frame(float dt = 0.016f) {
         gameWindow.Update(dt);

@@ -43,6 +43,7 @@ public:
     const SD::FilePath& TestCompile() const { return g.testCompile; }
     int WaterQuality() const { return g.reflectionQuality; }
     bool SkyEnabled() const { return g.skyEnabled; }
+    float SceneScale() const { return g.sceneScale; }
 
     // The pool the particle updates run on instead of the program's (null: the program's again).
     void SetWorkerPool(SD::WorkerPool* pool) const { g.workerPool = pool; }

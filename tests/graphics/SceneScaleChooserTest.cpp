@@ -156,7 +156,7 @@ TEST(SceneScaleChooser, TheRendererChoosesOnASoftwareDeviceUnlessTheConfiguratio
         // The frame's time as the manual clock gives it: what the scene at its scale costs.
         const FrameCost cost{0.012f, 0.033f};
         for (float clock = 0.0f; clock < 10.0f;) {
-            const float frame = cost.Seconds(g.GetSceneScale());
+            const float frame = cost.Seconds(inspect.SceneScale());
             clock += frame;
             g.Update(frame);
         }

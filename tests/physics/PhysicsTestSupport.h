@@ -141,13 +141,7 @@ protected:
 
     // An object from a blueprint, named, placed and initialised.
     SD::GameObject* Spawn(const char* blueprint, const std::string& name, SD::Vec3 position) {
-        SD::GameObject* object = factory.CreateObject(blueprint, nullptr);
-        EXPECT_NE(object, nullptr) << blueprint;
-        if (!object) return nullptr;
-        object->GetTransform().SetPos(position);
-        object->NameObject(name);
-        object->Initialize(false);
-        return object;
+        return enginetest::Spawn(factory, blueprint, name, position);
     }
 
     static Gedankenexperiment::Body* BodyOf(SD::GameObject* object) {

@@ -11,6 +11,7 @@
 #include "platform/window/Window.h"
 #include "runtime/Input.h"
 #include "runtime/Window.h"
+#include "support/RawInputRecords.h"
 
 namespace qvtest {
 
@@ -41,21 +42,10 @@ protected:
 
     platform::Window& Raw() { return *window->GetPlatformWindow(); }
 
-    void Key(uint32_t virtualKey, bool down) {
-        platform::RawInput r;
-        r.type = platform::RawInputType::Keyboard;
-        r.device = kKeyboard;
-        r.keyboard.virtualKey = static_cast<uint16_t>(virtualKey);
-        r.keyboard.flags = down ? 0 : platform::rawkey::kBreak;
-        Raw().PostRawInput(r);
-    }
+    void Key(uint32_t virtualKey, bool down) { PostKey(Raw(), kKeyboard, virtualKey, down); }
     void Mouse(uint16_t buttonFlags, uint16_t buttonData = 0, int dx = 0, int dy = 0,
                uint16_t flags = platform::rawmouse::kMoveRelative) {
-        platform::RawInput r;
-        r.type = platform::RawInputType::Mouse;
-        r.device = kMouse;
-        r.mouse = {flags, buttonFlags, buttonData, dx, dy};
-        Raw().PostRawInput(r);
+        PostMouse(Raw(), kMouse, buttonFlags, buttonData, dx, dy, flags);
     }
     void Hid(uint32_t device, std::vector<uint8_t> report) {
         platform::RawInput r;

@@ -2,24 +2,13 @@
 
 #include <memory>
 
+#include "InterpolatorFixture.h"
 #include "core/EngineCore.h"
-#include "platform/os/Clock.h"
 #include "runtime/InterpolatorSystem.h"
 
 namespace {
 
-class InterpolatorTest : public ::testing::Test {
-protected:
-    void SetUp() override { clock.Advance(5.0); }
-    void TearDown() override { SD::InterpolatorSystem::DestroyInstance(); }
-    void Tick(double seconds) {
-        clock.Advance(seconds);
-        SD::InterpolatorSystem::GetInstance().Update(0.0f);
-    }
-    platform::ManualClock clock;
-    platform::ScopedClock scoped{clock};
-    std::unique_ptr<SD::Core> core{SD::Core::CreateInstance()};
-};
+using InterpolatorTest = qvtest::InterpolatorFixture;
 
 TEST_F(InterpolatorTest, ProgressCompletionAndRestart) {
     SD::InterpolatorF f;

@@ -8,6 +8,7 @@
 
 #include "GameStateTestSupport.h"
 #include "InputFixture.h"
+#include "InterpolatorFixture.h"
 #include "core/EngineCore.h"
 #include "core/MessageSystem.h"
 #include "engine/LuaTestSupport.h"
@@ -36,23 +37,7 @@ struct RuntimeBindings {
     }
 };
 
-// Runs `code` (which sets `r`) and checks tostring(r) and a fragment of what it printed.
-struct Case {
-    const char* code;
-    const char* expected;
-    const char* printed;  // "" when nothing particular is expected
-};
-
-void RunCases(luatest::LuaHost& lua, const std::vector<Case>& cases) {
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.code);
-        bool ran = false;
-        std::string printed = lua.RunPrinted(std::string("r = nil\n") + c.code + "\nr = tostring(r)", &ran);
-        ASSERT_TRUE(ran) << printed;
-        EXPECT_EQ(lua.Text("r"), c.expected);
-        EXPECT_NE(printed.find(c.printed), std::string::npos) << printed;
-    }
-}
+using luatest::RunCases;
 
 class InputScripts : public qvtest::InputFixture {
 protected:
@@ -205,19 +190,9 @@ TEST_F(StateScripts, ChangeLevelPlayStateAndQuit) {
     EXPECT_EQ(manager.GetPendingLevel(), nullptr);
 }
 
-class InterpolatorScripts : public ::testing::Test {
+class InterpolatorScripts : public qvtest::InterpolatorFixture {
 protected:
-    void SetUp() override { clock.Advance(5.0); }
-    void TearDown() override { SD::InterpolatorSystem::DestroyInstance(); }
-    void Tick(double seconds) {
-        clock.Advance(seconds);
-        SD::InterpolatorSystem::GetInstance().Update(0.0f);
-    }
-
     RuntimeBindings bindings;
-    platform::ManualClock clock;
-    platform::ScopedClock scoped{clock};
-    std::unique_ptr<SD::Core> core{SD::Core::CreateInstance()};
     luatest::LuaHost lua;
 };
 

@@ -3,6 +3,7 @@
 // pressed every frame, and a code taken out of the set is released in the next frame. In a whole
 // game's run the keys are handed to the game's own input system by `KeysInTheGame`.
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <set>
 
@@ -43,5 +44,14 @@ private:
     const std::set<uint32_t>* down_;
     bool reached_ = false;
 };
+
+// Holds the codes in `down` for one frame, then lets them go for one; runFrame() runs a frame.
+template <class RunFrame>
+void TapKeys(std::set<uint32_t>& down, std::initializer_list<uint32_t> codes, RunFrame runFrame) {
+    for (uint32_t code : codes) down.insert(code);
+    runFrame();
+    for (uint32_t code : codes) down.erase(code);
+    runFrame();
+}
 
 }  // namespace qvtest

@@ -33,7 +33,6 @@ public:
     void Take(const SxPathFollower& follower);
     void Release();
     CSxPath* Path() const { return m_path; }
-    SxUniqueID OwnerID() const { return m_ownerID; }
 
 private:
     friend class SxPathFollower;

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +28,7 @@
 #include "sound/engine/registry/CSxRegistryMgr.h"
 #include "sound/engine/rtpc/CSxRTPCMgr.h"
 #include "sound/engine/states/CSxStateMgr.h"
+#include "support/WaitFor.h"
 #include "tests/platform/AudioDeviceControl.h"
 #include "tests/sound/engine/SxAudioMgrProbe.h"
 #include "tests/sound/engine/SxRenderProbes.h"
@@ -39,15 +39,7 @@ namespace control = platform::audio::control;
 
 namespace {
 
-// Polls (1 ms real sleeps) until done() or two seconds passed.
-template <typename Done>
-bool WaitFor(Done done) {
-    for (int i = 0; i < 2000; ++i) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return done();
-}
+using qvtest::WaitFor;
 
 // An event without actions in the engine's event table, held by the test (its memory is the
 // test's, and it outlives the engine): Posts() counts the references the engine holds.

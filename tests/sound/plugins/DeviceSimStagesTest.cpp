@@ -12,7 +12,9 @@
 #include "sound/plugins/studio/StudioFilterDesign.h"
 
 using namespace SX;
+using studiotest::Amplitude;
 using studiotest::CountingAllocator;
+using studiotest::Sine;
 
 namespace {
 
@@ -21,19 +23,6 @@ constexpr double kPi = 3.14159265358979323846;
 double Magnitude(const BiquadDesign& d, double f, double rate) {
     const std::complex<double> z1 = std::polar(1.0, -2.0 * kPi * f / rate);
     return std::abs((d.b0 + d.b1 * z1 + d.b2 * z1 * z1) / (d.a0 + d.a1 * z1 + d.a2 * z1 * z1));
-}
-
-std::vector<float> Sine(double f, double rate, float amplitude, size_t frames) {
-    std::vector<float> s(frames);
-    for (size_t i = 0; i < frames; ++i) s[i] = amplitude * float(std::sin(2 * kPi * f * i / rate));
-    return s;
-}
-
-// The amplitude of a sine from its power over whole cycles (sample peaks miss the crest).
-double Amplitude(const std::vector<float>& s, size_t from) {
-    double sum = 0;
-    for (size_t i = from; i < s.size(); ++i) sum += double(s[i]) * s[i];
-    return std::sqrt(2 * sum / double(s.size() - from));
 }
 
 float Peak(const std::vector<float>& s, size_t from) {
@@ -107,7 +96,7 @@ TEST(DeviceSimStagesTest, FilterStageCascadesItsSectionsAsDesigned) {
                                     (k.lowSlope == 1 ? Magnitude(lp, f, 48000) : 1);
             StageRig<DeviceSimFilterStage> run;
             run.SetUp(p);
-            const auto out = run.Run(Sine(f, 48000, 0.5f, 24000));
+            const auto out = run.Run(Sine(f, 0.5f, 24000));
             EXPECT_NEAR(Amplitude(out, 12000), 0.5 * expected, 0.005 * 0.5 * expected + 1e-5)
                 << f << " Hz, case " << k.lowFreq;
         }
@@ -118,7 +107,7 @@ TEST(DeviceSimStagesTest, SetUpChangesCoefficientsButKeepsTheHistory) {
     StageRig<DeviceSimFilterStage> rig;
     DeviceSimFilterParams p;
     rig.SetUp(p);
-    rig.Run(Sine(500, 48000, 0.5f, 100));
+    rig.Run(Sine(500, 0.5f, 100));
     const BiquadState before = rig.At().states[0];
     p.lowPassFreq = 1000;
     rig.SetUp(p);
@@ -131,10 +120,10 @@ TEST(DeviceSimStagesTest, DistortionWithoutDriveOnlyClipsAndRemovesDC) {
     rig.SetUp(p);
     EXPECT_FLOAT_EQ(rig.At().makeup, 1.0f);
     for (int i = 0; i < 256; ++i) ASSERT_FLOAT_EQ(rig.At().table[i], 1.0f);
-    const auto quiet = rig.Run(Sine(1000, 48000, 0.5f, 24000));
+    const auto quiet = rig.Run(Sine(1000, 0.5f, 24000));
     EXPECT_NEAR(rig.At().gain, 1.0f, 1e-4f) << "the gain state settles at one";
     EXPECT_NEAR(Peak(quiet, 12000), 0.5f, 0.005f);
-    const auto loud = rig.Run(Sine(1000, 48000, 3.0f, 24000));
+    const auto loud = rig.Run(Sine(1000, 3.0f, 24000));
     EXPECT_LE(Peak(loud, 12000), 1.05f) << "clipped to [-1, 1], then tilted a little by the 20 Hz high-pass";
     EXPECT_GT(Peak(loud, 12000), 0.95f);
     StageRig<DeviceSimDistortionStage> dc;
@@ -153,7 +142,7 @@ TEST(DeviceSimStagesTest, DistortionAsymmetryLowersTheNegativeHalf) {
         DeviceSimDistortionParams p;
         p.asymmetry = k.asymmetry;
         rig.SetUp(p);
-        const auto out = rig.Run(Sine(1000, 48000, 0.4f, 24000));
+        const auto out = rig.Run(Sine(1000, 0.4f, 24000));
         const auto [lo, hi] = std::minmax_element(out.begin() + 12000, out.end());
         EXPECT_NEAR(*hi - *lo, k.peakToPeak, 0.01f) << k.asymmetry;
     }
@@ -168,7 +157,7 @@ TEST(DeviceSimStagesTest, EveryDistortionTypeAndDriveStaysBounded) {
             p.drive = drive;
             p.detector = 100;
             rig.SetUp(p);
-            const auto out = rig.Run(Sine(3000, 48000, 2.0f, 4800));
+            const auto out = rig.Run(Sine(3000, 2.0f, 4800));
             for (float s : out) ASSERT_TRUE(std::isfinite(s) && std::fabs(s) <= 1.2f) << type << " " << drive;
             EXPECT_GT(Peak(out, 2400), 0.1f) << type << " " << drive;
         }
@@ -226,7 +215,7 @@ TEST(DeviceSimStagesTest, EQStageRunsItsTypeOfSection) {
         for (double f : {200.0, 1000.0, 4000.0}) {
             StageRig<DeviceSimEQStage> rig;
             rig.SetUp(p);
-            const auto out = rig.Run(Sine(f, 48000, 0.25f, 24000));
+            const auto out = rig.Run(Sine(f, 0.25f, 24000));
             const double m = Magnitude(expected, f, 48000);
             EXPECT_NEAR(Amplitude(out, 12000), 0.25 * m, 0.005 * 0.25 * m + 1e-5) << "type " << k.type << " at " << f;
         }
@@ -252,7 +241,7 @@ TEST(DeviceSimStagesTest, NoiseBelowTheFloorIsExactlySilent) {
     p.level = -150;
     rig.SetUp(p);
     EXPECT_EQ(rig.At().noiseGain, 0.0f);
-    std::vector<float> noise(1000), in = Sine(440, 48000, 0.3f, 1000);
+    std::vector<float> noise(1000), in = Sine(440, 0.3f, 1000);
     DeviceSimNoiseGenerator().Generate(noise.data(), 1000);
     std::vector<float> out = in;
     DeviceSimNoiseStage::Process(&rig.At(), out.data(), noise.data(), 1000);
@@ -305,7 +294,7 @@ TEST(DeviceSimStagesTest, ModelStageCascadesTheModelWithItsGain) {
             EXPECT_FLOAT_EQ(rig.At().wet, float(wet));
             double expected = wet * 0.1;
             for (const BiquadDesign& s : sections) expected *= Magnitude(s, f, 48000);
-            const auto out = rig.Run(Sine(f, 48000, 0.1f, 48000));
+            const auto out = rig.Run(Sine(f, 0.1f, 48000));
             EXPECT_NEAR(Amplitude(out, 24000), expected, 0.005 * expected + 1e-6) << "model " << model << " at " << f;
         }
     }
@@ -336,9 +325,9 @@ TEST(DeviceSimStagesTest, GateOpensOnSignalHoldsAndClosesToItsFloor) {
     DeviceSimGateParams open;
     unity.SetUp(open);
     unity.At().gain = 1.0f;
-    const auto after = unity.Run(Sine(100, 48000, 0.001f, 4800));
+    const auto after = unity.Run(Sine(100, 0.001f, 4800));
     EXPECT_EQ(unity.At().gain, 1.0f) << "a floor of 0 dB never changes the level";
-    EXPECT_EQ(after, Sine(100, 48000, 0.001f, 4800));
+    EXPECT_EQ(after, Sine(100, 0.001f, 4800));
 }
 
 TEST(DeviceSimStagesTest, LoFiRoundsToItsBitDepthAndHoldsSamples) {

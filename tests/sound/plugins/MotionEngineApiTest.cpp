@@ -1,8 +1,6 @@
 // The motion calls of the API on a running engine: a pad added for a player through the queue,
 // a motion mix of the audio thread's frames reaching the pad at the player's volume, and the
 // pad removed again with its motors at rest.
-#include <chrono>
-#include <thread>
 
 #include "platform/pad/Pad.h"
 #include "sound/engine/SxSoundEngine.h"
@@ -12,6 +10,7 @@
 #include "sound/plugins/motion/RumbleMixBus.h"
 #include "sound/plugins/motion/SxMotionPluginsRegistry.h"
 #include "SxFxTestSupport.h"
+#include "support/WaitFor.h"
 #include "tests/platform/AudioDeviceControl.h"
 #include "tests/sound/engine/SxMotionProbe.h"
 #include "tests/sound/engine/SxNoFileStreams.h"
@@ -19,15 +18,7 @@
 namespace fxtest {
 namespace {
 
-// Polls (1 ms real sleeps) until done() or two seconds passed.
-template <typename Done>
-bool WaitFor(Done done) {
-    for (int i = 0; i < 2000; ++i) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return done();
-}
+using qvtest::WaitFor;
 
 class MotionEngineApi : public ::testing::Test {
 protected:

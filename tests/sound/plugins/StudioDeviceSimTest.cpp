@@ -13,25 +13,13 @@
 #include "tests/sound/plugins/SxFxProbes.h"
 
 using namespace SX;
+using studiotest::Amplitude;
 using studiotest::BlockWriter;
 using studiotest::CountingAllocator;
 using studiotest::PlanarBuffer;
+using studiotest::Sine;
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
-
-std::vector<float> Sine(double f, float amplitude, size_t frames, double rate = 48000) {
-    std::vector<float> s(frames);
-    for (size_t i = 0; i < frames; ++i) s[i] = amplitude * float(std::sin(2 * kPi * f * i / rate));
-    return s;
-}
-
-double Amplitude(const std::vector<float>& s, size_t from) {
-    double sum = 0;
-    for (size_t i = from; i < s.size(); ++i) sum += double(s[i]) * s[i];
-    return std::sqrt(2 * sum / double(s.size() - from));
-}
 
 // One DeviceSim with its parameter object on a planar buffer of 1024 frames.
 class DeviceSimRig {

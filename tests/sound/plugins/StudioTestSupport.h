@@ -1,6 +1,8 @@
 #pragma once
 // What the Studio effect tests share: an allocator that counts its blocks and can be told to
-// fail, planar buffers, and block builders.
+// fail, planar buffers, block builders, and test sines with their measured amplitude.
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -61,5 +63,21 @@ public:
     const void* Data() const { return bytes.data(); }
     std::vector<uint8_t> bytes;
 };
+
+// `frames` samples of a sine of frequency f at the sample rate.
+inline std::vector<float> Sine(double f, float amplitude, size_t frames, double rate = 48000) {
+    const double pi = 3.14159265358979323846;
+    std::vector<float> s(frames);
+    for (size_t i = 0; i < frames; ++i) s[i] = amplitude * float(std::sin(2 * pi * f * i / rate));
+    return s;
+}
+
+// The amplitude of a sine from its power over whole cycles from `from` on (sample peaks miss the
+// crest).
+inline double Amplitude(const std::vector<float>& s, size_t from) {
+    double sum = 0;
+    for (size_t i = from; i < s.size(); ++i) sum += double(s[i]) * s[i];
+    return std::sqrt(2 * sum / double(s.size() - from));
+}
 
 }  // namespace studiotest

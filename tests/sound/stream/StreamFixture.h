@@ -12,8 +12,10 @@
 
 #include "sound/engine/SxTestMemory.h"
 #include "sound/stream/SxStreamMgr.h"
+#include "sound/engine/lower/CSxLEngine.h"
 #include "sound/stream/lowlevel/CSxDefaultIOHookBlocking.h"
 #include "support/TempTree.h"
+#include "tests/platform/AudioDeviceControl.h"
 
 namespace sxtest {
 
@@ -138,6 +140,24 @@ protected:
     qvtest::TempTree m_tree;
     TestMemory m_memory;
     GatedHook m_hook;
+};
+
+// A stream manager and the lower engine started with the output device refused, as the sources
+// that decode streamed media need it: the decoders take their buffers from the engine's cache.
+class DecodingStreamTest : public StreamTest {
+protected:
+    void SetUp() override {
+        StreamTest::SetUp();
+        platform::audio::control::Reset();
+        platform::audio::control::SetOpenFails(true);
+        SX::SxPlatformInitSettings settings;
+        ASSERT_EQ(SX::CSxLEngine::Init(settings), SX::SX_Success);
+    }
+    void TearDown() override {
+        SX::CSxLEngine::Term();
+        platform::audio::control::Reset();
+        StreamTest::TearDown();
+    }
 };
 
 }  // namespace sxtest

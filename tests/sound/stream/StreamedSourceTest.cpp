@@ -29,20 +29,8 @@ struct Played {
     SXRESULT last = SX_Success;
 };
 
-class StreamedSources : public sxtest::StreamTest {
+class StreamedSources : public sxtest::DecodingStreamTest {
 protected:
-    void SetUp() override {
-        StreamTest::SetUp();
-        platform::audio::control::Reset();
-        platform::audio::control::SetOpenFails(true);
-        SxPlatformInitSettings settings;
-        ASSERT_EQ(CSxLEngine::Init(settings), SX_Success);  // the decoders' buffer cache
-    }
-    void TearDown() override {
-        CSxLEngine::Term();
-        platform::audio::control::Reset();
-        StreamTest::TearDown();
-    }
     // A device whose buffers split frames and blocks of every layout used here.
     void StartSmallDevice() {
         SxDeviceSettings settings = DefaultDevice();

@@ -20,23 +20,14 @@ namespace {
 using namespace SX;
 using namespace vorbistest;
 
-class VorbisStreams : public sxtest::StreamTest {
+class VorbisStreams : public sxtest::DecodingStreamTest {
 protected:
     void SetUp() override {
-        StreamTest::SetUp();
-        platform::audio::control::Reset();
-        platform::audio::control::SetOpenFails(true);
-        SxPlatformInitSettings settings;
-        ASSERT_EQ(CSxLEngine::Init(settings), SX_Success);
+        DecodingStreamTest::SetUp();
         // Stream buffers smaller than some packets, so that packets straddle them.
         SxDeviceSettings device = DefaultDevice();
         device.granularity = 2048;
         StartDevice(device);
-    }
-    void TearDown() override {
-        CSxLEngine::Term();
-        platform::audio::control::Reset();
-        StreamTest::TearDown();
     }
     static SXRESULT Start(CSxVPLSrcNode& source) {
         for (int i = 0; i < 1000000; ++i) {
