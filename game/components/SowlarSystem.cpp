@@ -239,6 +239,9 @@ void SowlarSystem_::ActivateGroup(const char* group, bool flag) {
 void SowlarSystem_::DeactivateGroup(const char* group) {
     SD::Factory_* factory = SD::Factory_::GetInstance();
     for (SD::Component* member : SD::Group::FindGroup(SD::SharedString(group))) {
+        // A gathering sent away goes dark again: its glow tells the player which one is still to
+        // be flown through.
+        SD::Group::AsGroup(member)->SetActive(false);
         SD::GameObject* owner = member->GetOwner();
         auto* spawner = owner ? static_cast<Spawner*>(owner->GetComponent(SD::CID_Spawner)) : nullptr;
         if (!spawner) continue;

@@ -39,11 +39,11 @@ public:
         flown_ += waited;
         const qvdisplay::Box picture = PictureArea(frame);
         if (picture.Width() <= 0) return choice;
-        const Spot vehicle = VehicleOnPicture(frame, picture);
-        if (vehicle.seen) vehicle_ = vehicle;
         const Horizon horizon = HorizonOnPicture(frame, picture, sky_);
         // The sky's colour changes with the seasons: he knows it by what stands over the horizon.
         if (horizon.what == Horizon::What::kSeen) sky_ = horizon.above;
+        const Spot vehicle = VehicleOnPicture(frame, picture, sky_);
+        if (vehicle.seen) vehicle_ = vehicle;
         if (flown_ <= kLearning) {
             if (horizon.what == Horizon::What::kSeen) {
                 level_ = (level_ * learnt_ + horizon.y) / (learnt_ + 1);

@@ -47,6 +47,12 @@ bool InGauge(const Box& picture, int x, int y) {
     return x < picture.left + picture.Width() / 4 && y >= picture.top + picture.Height() * 82 / 100;
 }
 
+// Whether the pixel is within a small step of the colour on every channel.
+bool LooksLike(const Frame& frame, int x, int y, const Colour& colour) {
+    const uint8_t* p = &frame.rgba[(static_cast<size_t>(y) * frame.width + x) * 4];
+    return std::fabs(p[0] - colour.r) + std::fabs(p[1] - colour.g) + std::fabs(p[2] - colour.b) < 30.0;
+}
+
 // The vehicle's body: a light orange, paler and yellower than a gathering's.
 bool VehicleColour(const Hsv& c) { return c.h >= 22.0f && c.h < 36.0f && c.s >= 0.4f && c.s < 0.82f && c.v >= 0.6f; }
 
@@ -69,14 +75,14 @@ Box PictureArea(const Frame& frame) {
     return box;
 }
 
-Spot VehicleOnPicture(const Frame& frame, const Box& picture) {
+Spot VehicleOnPicture(const Frame& frame, const Box& picture, const Colour& sky) {
     Spot spot;
     if (picture.Width() <= 0 || picture.Height() <= 0) return spot;
     double sumX = 0.0, sumY = 0.0;
     int count = 0;
     for (int y = picture.top + picture.Height() / 5; y < picture.bottom - picture.Height() / 5; ++y)
         for (int x = picture.left + picture.Width() / 4; x < picture.right - picture.Width() / 4; ++x)
-            if (VehicleColour(HsvAt(frame, x, y))) {
+            if (VehicleColour(HsvAt(frame, x, y)) && !LooksLike(frame, x, y, sky)) {
                 sumX += x;
                 sumY += y;
                 ++count;

@@ -18,8 +18,9 @@ struct Spot {
     float share = 0.0f;
 };
 
-// The vehicle's own light orange body, the patch of it nearest the middle of the picture.
-Spot VehicleOnPicture(const qvdisplay::Frame& frame, const qvdisplay::Box& picture);
+// The vehicle's own light orange body in the middle of the picture, leaving out what looks like
+// `sky` (a warm sky is near that orange, and would draw the vehicle up into it).
+Spot VehicleOnPicture(const qvdisplay::Frame& frame, const qvdisplay::Box& picture, const qvdisplay::Colour& sky);
 
 // The largest patch of the deep orange a gathering shows, the vehicle's own colour and the
 // gauge in the picture's lower left corner left out.

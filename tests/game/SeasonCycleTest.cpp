@@ -14,6 +14,7 @@
 #include "SowlarSystemProbe.h"
 #include "core/ConfigFile.h"
 #include "core/Season.h"
+#include "engine/Group.h"
 #include "game/components/SeasonTuning.h"
 #include "graphics/Graphics.h"
 #include "graphics/photon/ParticleSystem.h"
@@ -58,6 +59,7 @@ protected:
                                     StringXml("Event Name", "Play_Song") + BoolXml("Is 3D?", false) +
                                         BoolXml("Begin Playing?", false) + BoolXml("Play On Music Sync Entry?", false) +
                                         BoolXml("Play On Beat?", false))) +
+            Blueprint("Gathering", TransformXml({}) + GroupXml("Group_01")) +
             Blueprint("Grower", TransformXml({}, {2, 2, 2}) + GroupXml("Group_03") +
                                     Component("SpawnLogic", 2,
                                               FloatXml("SinkDepth", 0) + FloatXml("Duration", 1) +
@@ -343,6 +345,26 @@ TEST_F(SeasonCycleTest, AWholeYearOfStoryStepsMovesTheSeasonsTheWorldAndTheMusic
     EXPECT_EQ(seasons.GetStoryCounter(), 0);
     EXPECT_EQ(W(1), 0.0f);
     EXPECT_EQ(W(2), 0.0f);
+}
+
+// A group is active only through its own stage: the lights that obey their group (a gathering's
+// glow) are dark before it comes in and once the next stage has sent it away, so the one lit is
+// the one still to be flown through.
+TEST_F(SeasonCycleTest, AGroupIsActiveFromItsStageUntilTheNextSendsItAway) {
+    Configure("");
+    Spawn("Vehicle", "Player");
+    auto* group = Get<SD::Group>(Spawn("Gathering", "Gathering_1"), SD::CID_Group);
+    seasons.ResetCycle();
+    Year(1);
+    EXPECT_FALSE(group->IsActive()) << "in spring";
+    seasons.AdvanceStory();
+    Year(1);
+    ASSERT_EQ(qvtest::SowlarSystemProbe::Stage(seasons), QV::StoryStage::kFirstGroup);
+    EXPECT_TRUE(group->IsActive()) << "its own stage";
+    seasons.AdvanceStory();
+    Year(1);
+    ASSERT_EQ(qvtest::SowlarSystemProbe::Stage(seasons), QV::StoryStage::kSecondGroup);
+    EXPECT_FALSE(group->IsActive()) << "sent away by the next stage";
 }
 
 // The world's effects and entrances follow the story: the player's dust wakes once with the

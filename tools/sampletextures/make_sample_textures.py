@@ -145,10 +145,12 @@ def write_rock(path, side):
 RAW_FILES = {
     "BlackPixel.dds": (0, 0, 0, 255),
 }
+# The fall's sky is a dusk lilac rather than a warm one: the vehicle's light orange and the
+# swarms' deep orange must stand out against every season's sky.
 FILES = {
     "Sky/spring_skysphere.png": (150, 200, 250, 255),
     "Sky/summer_skysphere.png": (110, 170, 240, 255),
-    "Sky/fall_skysphere.png": (220, 170, 120, 255),
+    "Sky/fall_skysphere.png": (176, 162, 202, 255),
     "Sky/winter_skysphere.png": (200, 210, 225, 255),
 }
 for name, colour in FILES.items():
