@@ -37,6 +37,7 @@
 #include "game/states/World.h"
 #include "game/systems/AudioLogic.h"
 #include "graphics/Graphics.h"
+#include "sound/engine/CSxEngine.h"
 #include "tests/graphics/GraphicsInspector.h"
 #include "platform/os/Clock.h"
 #include "runtime/GameStateManager.h"
@@ -69,8 +70,7 @@ float EngineGlobalVolume() {
     platform::Lock lock(SX::g_csMain);
     bool found = false;
     const float value =
-        SX::g_pRTPCMgr ? SX::g_pRTPCMgr->GetGlobalRTPCValue(SX::SoundEngine::GetIDFromString("GlobalVolume"), &found)
-                       : 0.0f;
+        SX::SxEngine().RTPCMgr().GetGlobalRTPCValue(SX::SoundEngine::GetIDFromString("GlobalVolume"), &found);
     return found ? value : -1.0f;
 }
 

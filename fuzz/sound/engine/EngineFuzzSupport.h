@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/SxAudioThread.h"
 #include "sound/engine/SxSoundEngine.h"
 #include "sound/engine/audio/CSxAudioMgr.h"
@@ -23,7 +24,7 @@ inline bool StartEngine(uint32_t maxPools, SX::SxInitSettings* settings = nullpt
     if (SX::MemoryMgr::Init(&memory) != SX::SX_Success) return false;
     static sxtest::NoFileStreams noFileStreams;  // the engine starts only with a stream manager
     if (SX::SoundEngine::Init(settings, nullptr) != SX::SX_Success) return false;
-    SX::g_pAudioMgr->StopThread();
+    SX::SxEngine().AudioMgr().StopThread();
     return true;
 }
 

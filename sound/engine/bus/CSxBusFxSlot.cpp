@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/lower/CSxLEngine.h"
 #include "sound/engine/plugin/SxFXMemAlloc.h"
 #include "sound/engine/plugin/SxPluginDsp.h"
@@ -16,7 +17,7 @@ void CSxBusFxSlot::Drop() {
     SxDelete(g_LEngineDefaultPoolId, m_context);
     m_context = nullptr;
     if (m_params) {
-        if (g_pRTPCMgr) g_pRTPCMgr->UnSubscribeAll(m_params);
+        SxEngine().RTPCMgr().UnSubscribeAll(m_params);
         m_params->Term(&g_LEngineFxAllocator);
     }
     m_params = nullptr;

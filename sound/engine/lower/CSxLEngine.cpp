@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/bus/BusHandle.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
 #include "sound/engine/motion/CSxMotionDeviceMgr.h"
@@ -160,7 +161,7 @@ void CSxLEngine::Perform() {
     const unsigned int csr = _mm_getcsr();
     _mm_setcsr(csr | 0x8000);
     s_output.validFrames = 0;
-    if (g_pPositionRepository && g_pPositionRepository->HasEntries()) g_pPositionRepository->SetFrameTimeStamp();
+    if (SxEngine().PositionRepository().HasEntries()) SxEngine().PositionRepository().SetFrameTimeStamp();
     if (SxVoiceRenderer* render = s_voiceRenderer.Installed()) render();
     ProcessBusNodes();
     if (CSxMotionDeviceMgr* motion = CSxMotionDeviceMgr::Active()) motion->ProcessFrame();

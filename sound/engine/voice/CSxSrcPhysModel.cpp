@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/bus/ISxBusObject.h"
 #include "sound/engine/index/CSxObjectIndex.h"
 #include "sound/engine/lower/CSxLEngine.h"
@@ -21,7 +22,7 @@ constexpr uint32_t kPluginTypeMotion = SxPluginType_MotionSource;
 
 // The custom effect of that ID, held until released.
 ISxEffectObject* FindEffect(SxUniqueID id, CSxIndexable*& held) {
-    held = g_pObjectIndex ? g_pObjectIndex->GetPtrAndAddRef(SxIndex_FxCustom, id) : nullptr;
+    held = SxEngine().ObjectIndex().GetPtrAndAddRef(SxIndex_FxCustom, id);
     ISxEffectObject* effect = held ? dynamic_cast<ISxEffectObject*>(held) : nullptr;
     if (held && !effect) {
         held->Release();
@@ -99,7 +100,7 @@ void CSxSrcPhysModel::StopSource() {
     SxDelete(g_LEngineDefaultPoolId, m_context);
     m_context = nullptr;
     if (m_params) {
-        if (g_pRTPCMgr) g_pRTPCMgr->UnSubscribeAll(m_params);
+        SxEngine().RTPCMgr().UnSubscribeAll(m_params);
         m_params->Term(&g_LEngineFxAllocator);
     }
     m_params = nullptr;

@@ -3,6 +3,7 @@
 // sends apply once, and their volumes once.
 #include "SxTestPlugins.h"
 #include "SxVoiceFixture.h"
+#include "sound/engine/CSxEngine.h"
 #include "tests/sound/engine/SxRenderProbes.h"
 #include "sound/engine/buses/CSxBus.h"
 #include "sound/engine/index/CSxObjectIndex.h"
@@ -138,7 +139,7 @@ TEST_F(BankMixBus, ABusCountsTheMixNodesOnItAndBelowIt) {
     };
     auto activity = [](SxUniqueID id, bool& active) {
         platform::Lock lock(g_csMain);
-        CSxIndexable* found = g_pObjectIndex->GetPtrAndAddRef(SxIndex_Node, id);
+        CSxIndexable* found = SxEngine().ObjectIndex().GetPtrAndAddRef(SxIndex_Node, id);
         if (!found) return ~0u;
         const auto* bus = static_cast<const CSxBus*>(found);
         const uint32_t count = bus->ActivityCount();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/os/Clock.h"
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/SxAudioThread.h"
 #include "sound/engine/SxSoundEngine.h"
 #include "sound/engine/audio/CSxAudioMgr.h"
@@ -80,7 +81,7 @@ protected:
         settings.maxPools = 8;
         ASSERT_EQ(MemoryMgr::Init(&settings), SX_Success);
         ASSERT_EQ(SoundEngine::Init(&initSettings, platformSettings), SX_Success);
-        g_pAudioMgr->StopThread();
+        SxEngine().AudioMgr().StopThread();
         g_ended.clear();
         g_markers.clear();
     }
@@ -135,7 +136,7 @@ protected:
     void Frame() {
         SoundEngine::RenderAudio();
         clock.Advance(0.0214);
-        g_pAudioMgr->Perform();
+        SxEngine().AudioMgr().Perform();
     }
     // Each of the device's channels captured so far, as floats; capture stops.
     std::vector<std::vector<float>> TakeChannels() {

@@ -5,6 +5,7 @@
 
 #include "SxTestPlugins.h"
 #include "SxVoiceFixture.h"
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/attenuations/SxEffectLookup.h"
 #include "sound/engine/hierarchy/CSxSoundBase.h"
 #include "sound/engine/lower/CSxLEngine.h"
@@ -311,7 +312,7 @@ TEST_F(VoicePipeline, NextSourceOfAContinuousSequenceFollowsWithoutAGap) {
         const SxPlayingID b = SoundEngine::PostEvent(kEvent2, kGameObject, SxCallback_EndOfEvent, OnEvent);
         // The play actions run, without a frame: their voices start with the next frame.
         SoundEngine::RenderAudio();
-        g_pAudioMgr->Perform();
+        SxEngine().AudioMgr().Perform();
         ASSERT_EQ(qvtest::URendererProbe::ActiveCount(), 2u) << c.what;
         ASSERT_EQ(qvtest::VoiceProbe::VoiceCount(), 0u) << c.what;
         for (CSxPBI* pbi = CSxURenderer::FirstActive(); pbi; pbi = CSxURenderer::NextActive(pbi)) {

@@ -1,6 +1,7 @@
 // Events posted to a sound engine whose output is the device, and the tone measured on what
 // reached it.
 #include "SxVoiceFixture.h"
+#include "sound/engine/CSxEngine.h"
 #include "tests/sound/engine/SxRenderProbes.h"
 
 using namespace sxtest;
@@ -102,7 +103,7 @@ TEST_F(VoicePlayback, SeekMovesThePlayingSoundAndItEndsSoonerBySoMuch) {
             }
             SoundEngine::RenderAudio();
             clock.Advance(0.0214);
-            g_pAudioMgr->Perform();
+            SxEngine().AudioMgr().Perform();
         }
         EXPECT_EQ(g_ended, std::vector<SxPlayingID>{id}) << c.what;
         const std::vector<uint8_t> bytes = control::Captured();
@@ -150,7 +151,7 @@ TEST_F(VoicePlayback, VoiceBelowTheThresholdKeepsPlayingStopsOrGoesVirtualAsItsN
         for (int frame = 0; frame < 40 && endedAt < 0; ++frame) {
             SoundEngine::RenderAudio();
             clock.Advance(0.0214);
-            g_pAudioMgr->Perform();
+            SxEngine().AudioMgr().Perform();
             sawVirtual = sawVirtual || qvtest::URendererProbe::VirtualCount() == 1;
             if (!g_ended.empty()) endedAt = frame;
         }
@@ -184,13 +185,13 @@ TEST_F(VoicePlayback, StartOffsetDelaysTheSoundByExactlyItsFrames) {
         control::StartCapture();
         const SxPlayingID id = SoundEngine::PostEvent(kEvent, 5, SxCallback_EndOfEvent, OnEvent);
         SoundEngine::RenderAudio();
-        g_pAudioMgr->Perform();  // the play action runs; its voice starts with the next frame
+        SxEngine().AudioMgr().Perform();  // the play action runs; its voice starts with the next frame
         ASSERT_EQ(qvtest::URendererProbe::ActiveCount(), 1u);
         CSxURenderer::FirstActive()->SetSampleOffset(offsets[run]);
         for (int frame = 0; frame < 20; ++frame) {
             SoundEngine::RenderAudio();
             clock.Advance(0.0214);
-            g_pAudioMgr->Perform();
+            SxEngine().AudioMgr().Perform();
         }
         EXPECT_EQ(g_ended, std::vector<SxPlayingID>{id});
         const std::vector<uint8_t> bytes = control::Captured();

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "SxMusicPlayFixture.h"
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/SxMemoryStreams.h"
 #include "sound/music/SxMusicSync.h"
 
@@ -166,7 +167,7 @@ TEST_F(MusicLookAhead, ImmediateChangeToStreamedMusicWaitsForItsLookAhead) {
     Load(records, kEvent, kSwitch);
     {
         platform::Lock lock(g_csMain);
-        g_pStateMgr->AddStateGroup(kGroup);
+        SxEngine().StateMgr().AddStateGroup(kGroup);
     }
     ASSERT_NE(Post(kEvent, 0x4000), 0u);
     while (frames < 20) Frame();

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "SxMusicPlayFixture.h"
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/upper/CSxURenderer.h"
 #include "sound/engine/audio/SxQueuedMsg.h"
 #include "sound/music/SxMusicSync.h"
@@ -27,7 +28,7 @@ constexpr float kLevelA = 0.2f, kLevelB = 0.5f;
 class MusicPlayback : public sxtest::MusicPlayEngine {
 protected:
     static CSxParameterNodeBase* FindNode(uint32_t id) {
-        CSxIndexable* object = g_pObjectIndex->GetPtrAndAddRef(SxIndex_Node, id);
+        CSxIndexable* object = SxEngine().ObjectIndex().GetPtrAndAddRef(SxIndex_Node, id);
         if (object) object->Release();
         return dynamic_cast<CSxParameterNodeBase*>(object);
     }

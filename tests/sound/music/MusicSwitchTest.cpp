@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "SxMusicPlayFixture.h"
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/upper/CSxURenderer.h"
 #include "sound/music/SxMusicSync.h"
 #include "tests/sound/engine/SxRenderProbes.h"
@@ -41,7 +42,7 @@ protected:
             bw::MusicSwitchBody(kSwitch, node, {rule}, 1, kGroup, kStateA, false, {{kStateA, kA}, {kStateB, kB}})));
         Load(records, kEvent, kSwitch);
         platform::Lock lock(g_csMain);
-        g_pStateMgr->AddStateGroup(kGroup);
+        SxEngine().StateMgr().AddStateGroup(kGroup);
     }
     // Plays A, changes the state to B at the start of frame kChangeFrame, plays on.
     std::vector<float> PlayAndChange(uint32_t totalFrames) {
@@ -240,7 +241,7 @@ TEST_F(MusicSwitch, SwitchInsideASwitchFollowsItsOwnGroupByItsOwnRules) {
     Load(records, kEvent, kSwitch);
     {
         platform::Lock lock(g_csMain);
-        g_pStateMgr->AddStateGroup(kGroup);
+        SxEngine().StateMgr().AddStateGroup(kGroup);
     }
     SoundEngine::SetState(kGroup, kStateB);
     ASSERT_NE(Post(kEvent, 0x4000), 0u);
@@ -280,7 +281,7 @@ TEST_F(MusicSwitch, RuleNamingThePlaylistStartsItAtTheRulesItem) {
     Load(records, kEvent, kSwitch);
     {
         platform::Lock lock(g_csMain);
-        g_pStateMgr->AddStateGroup(kGroup);
+        SxEngine().StateMgr().AddStateGroup(kGroup);
     }
     const std::vector<float> left = PlayAndChange(200);
     const float a = left[20000];

@@ -2,6 +2,7 @@
 // engine with a rumble pad for player 0, the pad's recorded motor speeds measured, and the
 // loudspeakers checked for what must not reach them.
 #include "platform/pad/Pad.h"
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/hierarchy/CSxFeedbackNode.h"
 #include "sound/engine/hierarchy/SxHircReader.h"
 #include "sound/engine/index/CSxObjectIndex.h"
@@ -221,7 +222,7 @@ TEST_F(FeedbackPlayback, AnOffsetChangedWhilePlayingAndAStopActionReachThePad) {
     for (int i = 0; i < 4; ++i) Frame();
     {
         platform::Lock lock(g_csMain);
-        auto* node = static_cast<CSxFeedbackNode*>(g_pObjectIndex->GetPtrAndAddRef(SxIndex_Node, kFeedback));
+        auto* node = static_cast<CSxFeedbackNode*>(SxEngine().ObjectIndex().GetPtrAndAddRef(SxIndex_Node, kFeedback));
         ASSERT_NE(node, nullptr);
         node->SetSourceVolumeOffset(SxPluginKey(SxPluginType_MotionSource, 0, kMotionGeneratorPluginID), -6.0206f);
         node->Release();
@@ -323,7 +324,7 @@ TEST_F(FeedbackPlayback, MalformedFeedbackRecordsAreRefusedWholeAndTheBankKeepsT
     LoadFeedback({PadSource(kRumbleDeviceID, -3.0f)});
     {
         platform::Lock lock(g_csMain);
-        auto* node = static_cast<CSxFeedbackNode*>(g_pObjectIndex->GetPtrAndAddRef(SxIndex_Node, kFeedback));
+        auto* node = static_cast<CSxFeedbackNode*>(SxEngine().ObjectIndex().GetPtrAndAddRef(SxIndex_Node, kFeedback));
         ASSERT_NE(node, nullptr);
         EXPECT_EQ(qvtest::FeedbackNodeProbe::SourceCount(*node), 1u);
         node->Release();
