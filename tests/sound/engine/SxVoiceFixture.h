@@ -29,6 +29,7 @@
 #include "sound/engine/voice/CSxVoiceMgr.h"
 #include "tests/platform/AudioDeviceControl.h"
 #include "tools/bankwriter/BankWriter.h"
+#include "tests/sound/engine/SxEngineFixture.h"
 #include "tests/sound/engine/SxMediaMap.h"
 #include "tools/mediawriter/MediaWriter.h"
 #include "tests/sound/engine/SxNoFileStreams.h"
@@ -73,7 +74,7 @@ inline std::vector<double> Balance(const std::vector<float>& left, const std::ve
     return balance;
 }
 
-class VoiceFixture : public ::testing::Test {
+class VoiceFixture : public EngineFixture {
 protected:
     void SetUp() override {
         control::Reset();

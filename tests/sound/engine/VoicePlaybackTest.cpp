@@ -28,8 +28,7 @@ TEST_F(VoicePlayback, PostedEventPlaysItsToneAtThePitchLevelAndLengthOfItsSound)
     // A third of a second of whole cycles and whole blocks, so that it loops without a step.
     const uint32_t frames = 64 * 249;
     for (const Case& c : cases) {
-        TearDown();
-        SetUp();
+        Restart();
         QV::media::Signal signal = QV::media::Sine(1000.0, 0.5, frames, 48000, c.mask);
         signal.cues = {{1, 4800, "here"}};
         g_media = QV::media::Build(signal, c.encoding);
@@ -87,8 +86,7 @@ TEST_F(VoicePlayback, SeekMovesThePlayingSoundAndItEndsSoonerBySoMuch) {
                  {"ADPCM by time", QV::media::Encoding::Adpcm, false},
                  {"PCM by fraction", QV::media::Encoding::Pcm16, true}};
     for (const Case& c : cases) {
-        TearDown();
-        SetUp();
+        Restart();
         g_media = QV::media::Build(QV::media::Sine(1000.0, 0.5, 48000, 48000, 0x4), c.encoding);
         LoadSound({}, c.encoding == QV::media::Encoding::Adpcm ? 2 : 1);
         control::StartCapture();
@@ -137,8 +135,7 @@ TEST_F(VoicePlayback, VoiceBelowTheThresholdKeepsPlayingStopsOrGoesVirtualAsItsN
         {"virtual, restarts when heard", 2, 0, -1, true},
     };
     for (const Case& c : cases) {
-        TearDown();
-        SetUp();
+        Restart();
         g_media = QV::media::Build(QV::media::Sine(1000.0, 0.5, 64 * 249, 48000, 0x4), QV::media::Encoding::Pcm16);
         bw::AdvancedSettings advanced;
         advanced.belowThresholdBehavior = c.belowThreshold;

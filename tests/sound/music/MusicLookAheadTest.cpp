@@ -86,8 +86,7 @@ TEST_F(MusicLookAhead, StreamedClipStartedEarlyIsHeardAtItsSample) {
         {"a prefetched head, stream filling for three frames", 100, 3, 0, 16384},
     };
     for (const Case& c : cases) {
-        TearDown();
-        SetUp();
+        Restart();
         LoadStreamed(c.lookAheadMs, c.notReady, c.head);
         ASSERT_NE(Post(kEvent, 0x400), 0u) << c.what;
         while (!ended && frames < 120) Frame();

@@ -190,8 +190,7 @@ TEST_F(MusicPlayback, SeekMovesThePlayingSegmentAndItEndsSoonerBySoMuch) {
         bool snap;
     } cases[] = {{"to 6 s", 6000, false}, {"to 5.9 s, snapped to the cue at 6 s", 5900, true}};
     for (const Case& c : cases) {
-        TearDown();
-        SetUp();
+        Restart();
         Load(Segment(kA, kLevelA, 8000.0, {{1, 0.0}, {2, 6000.0}, {3, 8000.0}}, 0, Grid({})), kEvent, kA);
         ASSERT_NE(Post(kEvent, 0), 0u);
         while (frames < 20) Frame();
@@ -219,8 +218,7 @@ TEST_F(MusicPlayback, StopFadesAlongTheCurveOfTheAction) {
         {"sine, slow", SxCurve_SineRecip, [](double p) { return -96.3 * (1.0 - std::cos(p * 1.5707963267948966)); }},
     };
     for (const Case& c : cases) {
-        TearDown();
-        SetUp();
+        Restart();
         Load(Segment(kA, kLevelA, 8000.0, {{1, 0.0}, {2, 8000.0}}, 0, Grid({})), kEvent, kA);
         ASSERT_NE(Post(kEvent, 0), 0u);
         while (frames < 20) Frame();

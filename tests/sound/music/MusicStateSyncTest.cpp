@@ -42,8 +42,7 @@ TEST_F(MusicStateSync, StateChangeWaitsForTheSegmentsSyncPoint) {
         {"next beat", SxSyncType_NextBeat, 72000},
     };
     for (const Case& c : cases) {
-        TearDown();
-        SetUp();
+        Restart();
         LoadSegment(c.syncType);
         ASSERT_NE(Post(kEvent, 0), 0u);
         while (frames < 50) Frame();

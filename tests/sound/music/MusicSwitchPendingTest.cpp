@@ -140,8 +140,7 @@ TEST_F(MusicSwitchPending, ChangeMovesTheStingerAndTheStateChangeDueAfterItsSync
          96000},
     };
     for (const Case& c : cases) {
-        TearDown();
-        SetUp();
+        Restart();
         LoadSwitch(c.switchSync, c.lookAhead, SxSyncType_NextBar, c.moodSyncB);
         ASSERT_NE(Post(kEvent, 0), 0u);
         while (frames < kChangeFrame) Frame();

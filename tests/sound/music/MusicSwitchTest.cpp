@@ -68,8 +68,7 @@ TEST_F(MusicSwitch, StateChangeMidBarStartsTheNewMusicAtTheSyncPointOfEachType) 
         {"exit cue", SxSyncType_ExitMarker, 384000},
     };
     for (Case c : cases) {
-        TearDown();
-        SetUp();
+        Restart();
         bw::TransitionRule rule;
         rule.syncType = c.syncType;
         LoadSwitch(rule);
@@ -137,8 +136,7 @@ TEST_F(MusicSwitch, FadesFollowTheCurvesTheRuleNames) {
         {"constant", SxCurve_Constant, [](double) { return 0.0; }},
     };
     for (const Case& c : cases) {
-        TearDown();
-        SetUp();
+        Restart();
         bw::TransitionRule rule;
         rule.syncType = SxSyncType_NextBar;
         rule.sourceFade = {500, c.curve, 0};
@@ -208,8 +206,7 @@ TEST_F(MusicSwitch, SecondChangeWithinTheBarReplacesTheFirst) {
 
 TEST_F(MusicSwitch, GridSyncWithoutAGridDropsTheChange) {
     for (uint32_t syncType : {SxSyncType_NextBar, SxSyncType_NextBeat, SxSyncType_NextGrid}) {
-        TearDown();
-        SetUp();
+        Restart();
         bw::TransitionRule rule;
         rule.syncType = syncType;
         LoadSwitch(rule, false);

@@ -22,6 +22,7 @@
 #include "sound/music/CSxMusicRenderer.h"
 #include "sound/music/SxMusicEngine.h"
 #include "tests/platform/AudioDeviceControl.h"
+#include "tests/sound/engine/SxEngineFixture.h"
 #include "tests/sound/engine/SxMediaMap.h"
 #include "tools/bankwriter/MusicRecords.h"
 #include "tools/mediawriter/MediaWriter.h"
@@ -42,7 +43,7 @@ inline std::ostream& operator<<(std::ostream& os, const MusicCallback& c) {
     return os << "{" << c.sample << ", 0x" << std::hex << c.type << std::dec << "}";
 }
 
-class MusicPlayEngine : public ::testing::Test {
+class MusicPlayEngine : public EngineFixture {
 protected:
     static constexpr SX::SxGameObjectID kObject = 5;
 

@@ -113,8 +113,7 @@ TEST_F(FeedbackPlayback, AFeedbackNodeDrivesThePadAtItsLevelsAndNotTheLoudspeake
         {"the node's volume", 0.0f, {bw::PropF(SxProp_Volume, -6.0206f)}, 0.5f},
     };
     for (const Case& c : cases) {
-        TearDown();
-        SetUp();
+        Restart();
         bw::NodeBase node;
         node.props = c.props;
         // The second source is for a device no player has: it starts nothing.
@@ -153,8 +152,7 @@ TEST_F(FeedbackPlayback, MotionPlaysThroughItsNodesMotionBusAndNeverThroughTheAu
         {"its motion bus's pitch plays the pass an octave faster", 501, 0.0f, 0.0f, 1200.0f, 0.0f, 1.0f, 68, 60},
     };
     for (const Case& c : cases) {
-        TearDown();
-        SetUp();
+        Restart();
         SxSetNodesCarryFeedbackBus(true);
         bw::Bus master, child, audioMaster;
         master.withFeedbackBus = child.withFeedbackBus = audioMaster.withFeedbackBus = true;
@@ -271,8 +269,7 @@ TEST_F(FeedbackPlayback, AudioWithAFeedbackSendGivesTheMotorsALowPassedCopy) {
          0.01f},
     };
     for (const Case& c : cases) {
-        TearDown();
-        SetUp();
+        Restart();
         g_media = QV::media::Build(QV::media::Sine(1000.0, 0.5, 48000 / 2, 48000, 0x4), QV::media::Encoding::Pcm16);
         LoadSound(c.props);
         SxPlayingID id = 0;
