@@ -1,5 +1,6 @@
 #include "sound/engine/SxManagerMessages.h"
 
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/audio/CSxAudioMgr.h"
 #include "sound/engine/environments/CSxEnvironmentsMgr.h"
 #include "sound/engine/registry/CSxRegistryMgr.h"
@@ -25,16 +26,17 @@ SxRTPCTransitionParams TransitionOf(const Record& r, bool withTransition) {
 void SetRTPC(const SxQueuedMsgHeader& h) {
     const auto& r = SxMsgAs<SxMsgSetRTPC>(h);
     SxMessageObject object(r.gameObject);
-    if (!g_pRTPCMgr || object.Dropped()) return;
-    g_pRTPCMgr->SetRTPCInternal(r.gameParameter, r.value, object.Get(),
-                                TransitionOf(r, h.type == SxMsg_SetRTPCWithTransition));
+    if (object.Dropped()) return;
+    SxEngine().RTPCMgr().SetRTPCInternal(r.gameParameter, r.value, object.Get(),
+                                         TransitionOf(r, h.type == SxMsg_SetRTPCWithTransition));
 }
 
 void ResetRTPC(const SxQueuedMsgHeader& h) {
     const auto& r = SxMsgAs<SxMsgResetRTPC>(h);
     SxMessageObject object(r.gameObject);
-    if (!g_pRTPCMgr || object.Dropped()) return;
-    g_pRTPCMgr->ResetRTPC(r.gameParameter, object.Get(), TransitionOf(r, h.type == SxMsg_ResetRTPCWithTransition));
+    if (object.Dropped()) return;
+    SxEngine().RTPCMgr().ResetRTPC(r.gameParameter, object.Get(),
+                                   TransitionOf(r, h.type == SxMsg_ResetRTPCWithTransition));
 }
 
 void InstallGameSyncHandlers(CSxAudioMgr& mgr) {
@@ -45,62 +47,59 @@ void InstallGameSyncHandlers(CSxAudioMgr& mgr) {
     mgr.SetHandler(SxMsg_SetSwitch, [](const SxQueuedMsgHeader& h) {
         const auto& r = SxMsgAs<SxMsgSetSwitch>(h);
         SxMessageObject object(r.gameObject);
-        if (g_pRTPCMgr && object.Get()) g_pRTPCMgr->SetSwitchInternal(r.switchGroup, r.switchState, object.Get());
+        if (object.Get()) SxEngine().RTPCMgr().SetSwitchInternal(r.switchGroup, r.switchState, object.Get());
     });
     mgr.SetHandler(SxMsg_SetState, [](const SxQueuedMsgHeader& h) {
         const auto& r = SxMsgAs<SxMsgSetState>(h);
-        if (g_pStateMgr) g_pStateMgr->SetStateInternal(r.group, r.state, r.skipTransition, r.skipNotification);
+        SxEngine().StateMgr().SetStateInternal(r.group, r.state, r.skipTransition, r.skipNotification);
     });
     mgr.SetHandler(SxMsg_Trigger, [](const SxQueuedMsgHeader& h) {
         const auto& r = SxMsgAs<SxMsgTrigger>(h);
         SxMessageObject object(r.gameObject);
-        if (g_pStateMgr && !object.Dropped()) g_pStateMgr->Trigger(r.trigger, object.Get());
+        if (!object.Dropped()) SxEngine().StateMgr().Trigger(r.trigger, object.Get());
     });
 }
 
 void InstallRegistryHandlers(CSxAudioMgr& mgr) {
     mgr.SetHandler(SxMsg_RegisterGameObj, [](const SxQueuedMsgHeader& h) {
-        if (g_pRegistryMgr) g_pRegistryMgr->RegisterObject(SxMsgAs<SxMsgGameObject>(h).gameObject);
+        SxEngine().RegistryMgr().RegisterObject(SxMsgAs<SxMsgGameObject>(h).gameObject);
     });
     mgr.SetHandler(SxMsg_UnregisterGameObj, [](const SxQueuedMsgHeader& h) {
-        if (!g_pRegistryMgr) return;
         const SxGameObjectID id = SxMsgAs<SxMsgGameObject>(h).gameObject;
         if (id == SxAllGameObjects)
-            g_pRegistryMgr->UnregisterAll();
+            SxEngine().RegistryMgr().UnregisterAll();
         else
-            g_pRegistryMgr->UnregisterObject(id);
+            SxEngine().RegistryMgr().UnregisterObject(id);
     });
     mgr.SetHandler(SxMsg_SetPosition, [](const SxQueuedMsgHeader& h) {
         const auto& r = SxMsgAs<SxMsgSetPosition>(h);
-        if (g_pRegistryMgr)
-            g_pRegistryMgr->SetPosition(r.gameObject, &r.position, 1, 0, static_cast<uint8_t>(r.listener));
+        SxEngine().RegistryMgr().SetPosition(r.gameObject, &r.position, 1, 0, static_cast<uint8_t>(r.listener));
     });
     mgr.SetHandler(SxMsg_SetMultiplePositions, [](const SxQueuedMsgHeader& h) {
         const auto& r = SxMsgAs<SxMsgSetMultiplePositions>(h);
         const auto* positions = reinterpret_cast<const SxSoundPosition*>(&r + 1);
-        if (g_pRegistryMgr)
-            g_pRegistryMgr->SetPosition(r.gameObject, positions, r.count, static_cast<uint8_t>(r.type), SxOwnPositions);
+        SxEngine().RegistryMgr().SetPosition(r.gameObject, positions, r.count, static_cast<uint8_t>(r.type),
+                                             SxOwnPositions);
     });
     mgr.SetHandler(SxMsg_SetActiveListeners, [](const SxQueuedMsgHeader& h) {
         const auto& r = SxMsgAs<SxMsgSetActiveListeners>(h);
-        if (g_pRegistryMgr) g_pRegistryMgr->SetActiveListeners(r.gameObject, static_cast<uint8_t>(r.listenerMask));
+        SxEngine().RegistryMgr().SetActiveListeners(r.gameObject, static_cast<uint8_t>(r.listenerMask));
     });
     mgr.SetHandler(SxMsg_SetEnvironmentsValues, [](const SxQueuedMsgHeader& h) {
         const auto& r = SxMsgAs<SxMsgSetEnvironmentsValues>(h);
-        if (g_pRegistryMgr) g_pRegistryMgr->SetGameObjectEnvironmentsValues(r.gameObject, r.values, r.count);
+        SxEngine().RegistryMgr().SetGameObjectEnvironmentsValues(r.gameObject, r.values, r.count);
     });
     mgr.SetHandler(SxMsg_SetDryLevel, [](const SxQueuedMsgHeader& h) {
         const auto& r = SxMsgAs<SxMsgTargetValue<SxMsg_SetDryLevel>>(h);
-        if (g_pRegistryMgr) g_pRegistryMgr->SetDryLevel(r.target, r.value);
+        SxEngine().RegistryMgr().SetDryLevel(r.target, r.value);
     });
     mgr.SetHandler(SxMsg_SetAttenuationScaling, [](const SxQueuedMsgHeader& h) {
         const auto& r = SxMsgAs<SxMsgTargetValue<SxMsg_SetAttenuationScaling>>(h);
-        if (g_pRegistryMgr) g_pRegistryMgr->SetAttenuationScalingFactor(r.target, r.value);
+        SxEngine().RegistryMgr().SetAttenuationScalingFactor(r.target, r.value);
     });
     mgr.SetHandler(SxMsg_SetObstructionAndOcclusion, [](const SxQueuedMsgHeader& h) {
         const auto& r = SxMsgAs<SxMsgSetObstructionAndOcclusion>(h);
-        if (g_pRegistryMgr)
-            g_pRegistryMgr->SetObstructionAndOcclusion(r.gameObject, r.listener, r.obstruction, r.occlusion);
+        SxEngine().RegistryMgr().SetObstructionAndOcclusion(r.gameObject, r.listener, r.obstruction, r.occlusion);
     });
 }
 
@@ -109,11 +108,11 @@ void InstallRegistryHandlers(CSxAudioMgr& mgr) {
 void InstallEnvironmentHandlers(CSxAudioMgr& mgr) {
     mgr.SetHandler(SxMsg_SetEnvironmentVolumes, [](const SxQueuedMsgHeader& h) {
         const auto& r = SxMsgAs<SxMsgSetEnvironmentVolumes>(h);
-        if (g_pEnvironmentsMgr) g_pEnvironmentsMgr->SetVolumes(r.environment, r.volumes);
+        SxEngine().EnvironmentsMgr().SetVolumes(r.environment, r.volumes);
     });
     mgr.SetHandler(SxMsg_BypassEnvironment, [](const SxQueuedMsgHeader& h) {
         const auto& r = SxMsgAs<SxMsgBypassEnvironment>(h);
-        if (g_pEnvironmentsMgr) g_pEnvironmentsMgr->Bypass(r.environment, r.bypass != 0);
+        SxEngine().EnvironmentsMgr().Bypass(r.environment, r.bypass != 0);
     });
 }
 

@@ -4,21 +4,13 @@
 #include <atomic>
 
 #include "platform/os/Clock.h"
-#include "sound/engine/SxManagerMessages.h"
-#include "sound/engine/audio/CSxAudioMgr.h"
-#include "sound/engine/bank/CSxBankMgr.h"
-#include "sound/engine/curves/SxCurveTable.h"
-#include "sound/engine/index/CSxObjectIndex.h"
-#include "sound/engine/environments/CSxEnvironmentsMgr.h"
+#include "sound/engine/CSxEngine.h"
+#include "sound/engine/SxBehavioralExtensions.h"
 #include "sound/engine/events/CSxEvent.h"
-#include "sound/engine/events/SxHierarchyHooks.h"
 #include "sound/engine/hierarchy/SxHircReader.h"
 #include "sound/engine/listener/SxListenerMessages.h"
 #include "sound/engine/lower/CSxLEngine.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
-#include "sound/engine/motion/CSxMotionDeviceMgr.h"
-#include "sound/engine/paths/CSxPathMgr.h"
-#include "sound/engine/playing/CSxPlayingMgr.h"
 #include "sound/engine/plugin/SxPluginTable.h"
 #include "sound/engine/positions/CSxPositionRepository.h"
 #include "sound/engine/registry/CSxRegistryMgr.h"
@@ -41,22 +33,23 @@ namespace {
 SxInitSettings g_initSettings;
 SxPlatformInitSettings g_platformSettings;
 bool g_initialized = false;
-bool g_curvesBuilt = false;
+// Made by Init in the default pool, destroyed by Term.
+CSxEngine* g_engineObject = nullptr;
 std::atomic<uint32_t> g_playingIDCounter{0};
 constexpr SxUniqueID kStateNone = 0x2CA33BDBu;  // the ID of the state name "none"
 
 template <typename Record>
 SXRESULT Queue(Record& record, uint32_t size = sizeof(Record)) {
-    if (!g_pAudioMgr) return SX_Fail;
-    return g_pAudioMgr->Enqueue(record.header, size);
+    if (!SxEngineExists()) return SX_Fail;
+    return SxEngine().AudioMgr().Enqueue(record.header, size);
 }
 
 SXRESULT QueueGameObject(uint16_t type, SxGameObjectID gameObject) {
-    if (!g_pAudioMgr) return SX_Fail;
+    if (!SxEngineExists()) return SX_Fail;
     SxMsgGameObject record;
     record.type = type;
     record.gameObject = gameObject;
-    return g_pAudioMgr->Enqueue(record, sizeof record);
+    return SxEngine().AudioMgr().Enqueue(record, sizeof record);
 }
 
 // The mixing kernels' least instruction set.
@@ -65,86 +58,6 @@ bool ProcessorHasSSE() {
     return __builtin_cpu_supports("sse");
 }
 
-// Creates the manager when its global is still null and initialises it.
-template <typename Manager, typename InitFn>
-SXRESULT CreateManager(Manager*& global, InitFn init) {
-    if (global) return SX_Success;
-    global = SxNew<Manager>(g_DefaultPoolId);
-    if (!global) return SX_InsufficientMemory;
-    return init(*global);
-}
-
-template <typename Manager>
-void DestroyManager(Manager*& global) {
-    SxDelete(g_DefaultPoolId, global);
-    global = nullptr;
-}
-
-template <typename Manager>
-void TermManager(Manager*& global) {
-    if (global) global->Term();
-    DestroyManager(global);
-}
-
-SXRESULT CreateManagers() {
-    g_fTicksPerMs = static_cast<float>(platform::CounterFrequency()) / 1000.0f;
-    SXRESULT result = CreateManager(g_pObjectIndex, [](CSxObjectIndex& index) {
-        index.Init();
-        return SX_Success;
-    });
-    if (result == SX_Success && !g_curvesBuilt) {
-        result = SxCurveTable::BuildAll(333, 333, 255);
-        g_curvesBuilt = result == SX_Success;
-    }
-    auto init = [](auto& manager) { return manager.Init(); };
-    if (result == SX_Success) result = CreateManager(g_pRTPCMgr, init);
-    if (result == SX_Success) result = CreateManager(g_pEnvironmentsMgr, init);
-    if (result == SX_Success) result = CreateManager(g_pPlayingMgr, init);
-    if (result == SX_Success) result = CreateManager(g_pPositionRepository, init);
-    if (result == SX_Success) result = CreateManager(g_pRegistryMgr, init);
-    if (result == SX_Success)
-        result = CreateManager(g_pTransitionMgr,
-                               [](CSxTransitionMgr& m) { return m.Init(g_initSettings.maxNumTransitions); });
-    if (result == SX_Success)
-        result = CreateManager(g_pPathMgr, [](CSxPathMgr& m) { return m.Init(g_initSettings.maxNumPaths); });
-    if (result == SX_Success) result = CreateManager(g_pStateMgr, init);
-    return result;
-}
-
-SXRESULT CreateAudioManager() {
-    SXRESULT result = CSxLEngine::Init(g_platformSettings);
-    if (result != SX_Success) return result;
-    if (g_pAudioMgr) return SX_Success;
-    g_pAudioMgr = SxNew<CSxAudioMgr>(g_DefaultPoolId);
-    if (!g_pAudioMgr) return SX_InsufficientMemory;
-    InstallManagerHandlers(*g_pAudioMgr);
-    InstallListenerHandlers(*g_pAudioMgr);
-    InstallMotionHandlers(*g_pAudioMgr);
-    g_pAudioMgr->SetHandler(SxMsg_SetPanningRule, [](const SxQueuedMsgHeader& record) {
-        CSxLEngine::SetPanningRule(SxMsgAs<SxMsgSetPanningRule>(record).rule);
-    });
-    result = SxInitHierarchy(*g_pAudioMgr, g_initSettings.defaultMemoryThreshold,
-                             g_platformSettings.lowerEngineMemoryThreshold);
-    if (result == SX_Success) CSxVoiceMgr::Install();
-    if (result == SX_Success) result = g_pAudioMgr->Init(g_initSettings);
-    if (result == SX_Success) result = g_pAudioMgr->Start(g_platformSettings.audioThread);
-    return result;
-}
-
-SXRESULT CreateBankManager() {
-    // What plays from the bank's media stops before the bank lets its media go.
-    g_pAudioMgr->SetHandler(SxMsg_BankRelease, [](const SxQueuedMsgHeader& record) {
-        CSxLoadedBank* bank = SxMsgAs<SxMsgBankRelease>(record).bank;
-        CSxURenderer::StopAllOfBank(bank);
-        bank->Release();
-    });
-    const SxMemPoolId mediaPool = MemoryMgr::CheckPoolId(g_initSettings.preparePoolId) == SX_Success
-                                      ? g_initSettings.preparePoolId
-                                      : g_DefaultPoolId;
-    return CreateManager(g_pBankMgr, [mediaPool](CSxBankMgr& manager) {
-        return manager.Init(g_platformSettings.bankThread, mediaPool);
-    });
-}
 }  // namespace
 
 void GetDefaultInitSettings(SxInitSettings& settings) { settings = SxInitSettings(); }
@@ -177,12 +90,11 @@ SXRESULT Init(SxInitSettings* settings, SxPlatformInitSettings* platformSettings
         g_DefaultPoolId = MemoryMgr::CreatePool(nullptr, size, 64, SxMemPool_Heap, 0);
         if (g_DefaultPoolId == SxInvalidPoolId) return SX_InsufficientMemory;
     }
-    SXRESULT result = CreateManagers();
-    if (result == SX_Success) {
-        if (settings) *settings = g_initSettings;
-        result = CreateAudioManager();
-    }
-    if (result == SX_Success) result = CreateBankManager();
+    g_fTicksPerMs = static_cast<float>(platform::CounterFrequency()) / 1000.0f;
+    g_engineObject = SxNew<CSxEngine>(g_DefaultPoolId);
+    SXRESULT result =
+        g_engineObject ? g_engineObject->Start(g_initSettings, g_platformSettings) : SX_InsufficientMemory;
+    if (settings) *settings = g_initSettings;
     if (result == SX_Success)
         g_initialized = true;
     else
@@ -191,34 +103,16 @@ SXRESULT Init(SxInitSettings* settings, SxPlatformInitSettings* platformSettings
 }
 
 void Term() {
-    if (g_pBankMgr) g_pBankMgr->StopThread();
-    if (g_pAudioMgr) g_pAudioMgr->StopThread();
-    if (CSxMotionDeviceMgr* motion = CSxMotionDeviceMgr::Active()) motion->StopAll();
-    CSxLEngine::Stop();
-    // Voices give back the media they hold before the banks go.
-    CSxVoiceMgr::Remove();
-    TermManager(g_pBankMgr);
-    SxTermHierarchy();
-    SxBehavioralExtensions::Call(true);
-    SxBehavioralExtensions::Clear();
-    CSxLEngine::Term();
-    if (g_pAudioMgr) {
-        g_pAudioMgr->Term();
-        DestroyManager(g_pAudioMgr);
+    if (g_engineObject) {
+        g_engineObject->Stop();
+        SxDelete(g_DefaultPoolId, g_engineObject);
+        g_engineObject = nullptr;
+    } else {
+        // What a game registers before Init is let go of even when Init never made the engine.
+        SxBehavioralExtensions::Call(true);
+        SxBehavioralExtensions::Clear();
+        SxPluginTable::Clear();
     }
-    if (g_pObjectIndex) g_pObjectIndex->Term();
-    TermManager(g_pStateMgr);
-    TermManager(g_pPathMgr);
-    TermManager(g_pTransitionMgr);
-    TermManager(g_pRegistryMgr);
-    TermManager(g_pPlayingMgr);
-    TermManager(g_pPositionRepository);
-    TermManager(g_pEnvironmentsMgr);
-    TermManager(g_pRTPCMgr);
-    SxPluginTable::Clear();
-    if (g_curvesBuilt) SxCurveTable::FreeAll();
-    g_curvesBuilt = false;
-    DestroyManager(g_pObjectIndex);
     if (g_DefaultPoolId != SxInvalidPoolId) MemoryMgr::DestroyPool(g_DefaultPoolId);
     g_DefaultPoolId = SxInvalidPoolId;
     g_initialized = false;
@@ -227,17 +121,17 @@ void Term() {
 bool IsInitialized() { return g_initialized; }
 
 SXRESULT SetBankLoadIOSettings(float throughput, uint8_t priority) {
-    return g_pBankMgr ? g_pBankMgr->SetBankLoadIOSettings(throughput, priority) : SX_Fail;
+    return SxEngineExists() ? SxEngine().BankMgr().SetBankLoadIOSettings(throughput, priority) : SX_Fail;
 }
 
-SXRESULT RenderAudio() { return g_pAudioMgr ? g_pAudioMgr->RenderAudio() : SX_Fail; }
+SXRESULT RenderAudio() { return SxEngineExists() ? SxEngine().AudioMgr().RenderAudio() : SX_Fail; }
 
 SxPlayingID NextPlayingID() { return ++g_playingIDCounter; }
 
 SxPlayingID PostEvent(SxUniqueID eventID, SxGameObjectID gameObject, uint32_t callbackFlags, SxCallbackFunc callback,
                       void* cookie, uint32_t externalSourceCount, const SxExternalSourceInfo* externalSources,
                       SxPlayingID callerPlayingID) {
-    if (!g_pAudioMgr) return 0;
+    if (!SxEngineExists()) return 0;
     SxExternalSourceArray* array = nullptr;
     if (externalSourceCount > 0 && externalSources) {
         array = SxExternalSourceArray::Create(externalSources, externalSourceCount);
@@ -245,7 +139,7 @@ SxPlayingID PostEvent(SxUniqueID eventID, SxGameObjectID gameObject, uint32_t ca
     }
     ISxPostedEvent* event = SxFindEventAndAddRef(eventID);
     const SxPlayingID playingID = event ? ++g_playingIDCounter : 0;
-    if (event && g_pPlayingMgr) {
+    if (event) {
         SxPostInfo post;
         post.eventID = eventID;
         post.playingID = playingID;
@@ -253,7 +147,7 @@ SxPlayingID PostEvent(SxUniqueID eventID, SxGameObjectID gameObject, uint32_t ca
         post.callback = callback;
         post.pCookie = cookie;
         post.flags = callbackFlags;
-        if (g_pPlayingMgr->AddPlayingID(post) != SX_Success) {
+        if (SxEngine().PlayingMgr().AddPlayingID(post) != SX_Success) {
             event->Release();
             event = nullptr;
         }
@@ -270,7 +164,7 @@ SxPlayingID PostEvent(SxUniqueID eventID, SxGameObjectID gameObject, uint32_t ca
     record.event = event;
     if (Queue(record) != SX_Success) {
         // Nothing will apply the record: undo what it would have balanced.
-        if (g_pPlayingMgr) g_pPlayingMgr->RemovePendingCount(playingID);
+        SxEngine().PlayingMgr().RemovePendingCount(playingID);
         event->Release();
         if (array) array->Release();
         return 0;
@@ -286,20 +180,20 @@ SxPlayingID PostEvent(const char* eventName, SxGameObjectID gameObject, uint32_t
 }
 
 void CancelEventCallback(SxPlayingID playingID) {
-    if (g_pPlayingMgr) g_pPlayingMgr->CancelEventCallback(playingID);
+    if (SxEngineExists()) SxEngine().PlayingMgr().CancelEventCallback(playingID);
 }
 
 void CancelEventCallbackCookie(void* cookie) {
-    if (g_pPlayingMgr) g_pPlayingMgr->CancelEventCallbackCookie(cookie);
+    if (SxEngineExists()) SxEngine().PlayingMgr().CancelEventCallbackCookie(cookie);
 }
 
 SXRESULT GetSourcePlayPosition(SxPlayingID playingID, int32_t* positionMs, bool extrapolate) {
     if (!positionMs) return SX_InvalidParameter;
-    if (!g_pPositionRepository) {
+    if (!SxEngineExists()) {
         *positionMs = 0;
         return SX_Fail;
     }
-    return g_pPositionRepository->GetCurrPosition(playingID, positionMs, extrapolate);
+    return SxEngine().PositionRepository().GetCurrPosition(playingID, positionMs, extrapolate);
 }
 
 void SetStateHook(ISxStateHook* hook) {
@@ -540,7 +434,7 @@ namespace {
 // Queues a record that holds a reference to the event; the reference goes when queuing fails.
 template <typename Record>
 SXRESULT QueueWithEvent(SxUniqueID eventID, Record& record) {
-    if (!g_pAudioMgr) return SX_Fail;
+    if (!SxEngineExists()) return SX_Fail;
     record.event = SxFindEventAndAddRef(eventID);
     if (!record.event) return SX_Fail;
     const SXRESULT result = Queue(record);

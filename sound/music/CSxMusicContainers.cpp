@@ -2,6 +2,7 @@
 
 #include "core/Logger.h"
 #include "sound/engine/base/SxInitSettings.h"
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/index/CSxObjectIndex.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
 
@@ -9,7 +10,7 @@ namespace SX {
 
 CSxMusicSwitchCntr* CSxMusicSwitchCntr::Create(SxUniqueID id) {
     auto* node = SxNew<CSxMusicSwitchCntr>(g_DefaultPoolId, id);
-    if (node && g_pObjectIndex) g_pObjectIndex->AddToIndex(node);
+    if (node) SxEngine().ObjectIndex().AddToIndex(node);
     return node;
 }
 
@@ -83,7 +84,7 @@ SXRESULT CSxMusicSwitchCntr::CanAddChild(CSxParameterNodeBase* child) {
 
 CSxMusicRanSeqCntr* CSxMusicRanSeqCntr::Create(SxUniqueID id) {
     auto* node = SxNew<CSxMusicRanSeqCntr>(g_DefaultPoolId, id);
-    if (node && g_pObjectIndex) g_pObjectIndex->AddToIndex(node);
+    if (node) SxEngine().ObjectIndex().AddToIndex(node);
     return node;
 }
 

@@ -1,3 +1,4 @@
+#include "sound/engine/CSxEngine.h"
 #include "sound/music/CSxMusicCtx.h"
 
 #include <algorithm>
@@ -23,16 +24,16 @@ constexpr int kMaxSwitchDepth = 8;
 CSxMusicCtx::GroupListener::~GroupListener() {
     if (!m_subscribed) return;
     if (m_type == SxGroupType_State) {
-        if (g_pStateMgr) g_pStateMgr->UnregisterStateListener(this);
-    } else if (g_pRTPCMgr) {
-        g_pRTPCMgr->UnregisterSwitchSubscriber(this);
+        SxEngine().StateMgr().UnregisterStateListener(this);
+    } else {
+        SxEngine().RTPCMgr().UnregisterSwitchSubscriber(this);
     }
 }
 
 bool CSxMusicCtx::GroupListener::Subscribe() {
     const SXRESULT result = m_type == SxGroupType_State
-                                ? (g_pStateMgr ? g_pStateMgr->RegisterStateListener(this, m_group) : SX_Fail)
-                                : (g_pRTPCMgr ? g_pRTPCMgr->RegisterSwitchSubscriber(this, m_group) : SX_Fail);
+                                ? (SxEngine().StateMgr().RegisterStateListener(this, m_group))
+                                : (SxEngine().RTPCMgr().RegisterSwitchSubscriber(this, m_group));
     m_subscribed = result == SX_Success;
     return m_subscribed;
 }

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "core/Logger.h"
+#include "sound/engine/CSxEngine.h"
+#include "sound/engine/base/SxAudioThread.h"
 #include "sound/engine/SxSoundEngine.h"
 #include "sound/engine/base/SxAudioThread.h"
 #include "sound/engine/hierarchy/SxHircReader.h"
@@ -100,7 +102,7 @@ void ReleaseContext(std::unique_ptr<CSxMusicCtx> ctx) {
     const SxPlayingID playingID = ctx->PlayingID();
     if (ctx->CallbackFlags() & SxMusicCallback_SegmentInfo) RemoveInfo(playingID);
     ctx.reset();
-    if (playingID && g_pPlayingMgr) g_pPlayingMgr->RemoveItemActiveCount(playingID);
+    if (playingID) SxEngine().PlayingMgr().RemoveItemActiveCount(playingID);
     State().count.fetch_sub(1);
     State().removed.Set();
 }
@@ -134,9 +136,8 @@ void ApplyAction(CSxMusicCtx& ctx, const SxActionParams& params) {
             ctx.Resume(params.flags[2] != 0, params.transitionMs, params.curve);
             break;
         case SxActionKind_Seek:
-            if (ctx.Seek(params.seekValue, params.seekBits & 1, params.seekBits & 2) && ctx.PlayingID() &&
-                g_pPlayingMgr)
-                g_pPlayingMgr->NotifyMusic(ctx.PlayingID());
+            if (ctx.Seek(params.seekValue, params.seekBits & 1, params.seekBits & 2) && ctx.PlayingID())
+                SxEngine().PlayingMgr().NotifyMusic(ctx.PlayingID());
             break;
         default:
             break;
@@ -235,10 +236,10 @@ SXRESULT CSxMusicRenderer::PlayNode(CSxMusicNode& node, const SxPBIParams& param
     play.externalSources = params.externalSources;
     play.sampleOffset = params.sampleOffset;
     // The context keeps the event alive until it is released.
-    if (play.playingID && g_pPlayingMgr) g_pPlayingMgr->AddItemActiveCount(play.playingID, &play.callbackFlags);
+    if (play.playingID) SxEngine().PlayingMgr().AddItemActiveCount(play.playingID, &play.callbackFlags);
     std::unique_ptr<CSxMusicCtx> ctx = CSxMusicCtx::Create(node, play);
     if (!ctx) {
-        if (play.playingID && g_pPlayingMgr) g_pPlayingMgr->RemoveItemActiveCount(play.playingID);
+        if (play.playingID) SxEngine().PlayingMgr().RemoveItemActiveCount(play.playingID);
         return SX_Fail;
     }
     RendererState& s = State();
@@ -246,7 +247,7 @@ SXRESULT CSxMusicRenderer::PlayNode(CSxMusicNode& node, const SxPBIParams& param
         platform::Lock lock(s.infoLock);
         s.infos.push_back({play.playingID, SxSegmentInfo{}, platform::QueryCounter()});
     }
-    if (play.playingID && g_pPlayingMgr) g_pPlayingMgr->NotifyMusic(play.playingID);
+    if (play.playingID) SxEngine().PlayingMgr().NotifyMusic(play.playingID);
     s.contexts.push_back(std::move(ctx));
     s.count.fetch_add(1);
     return SX_Success;
@@ -330,8 +331,8 @@ void CSxMusicRenderer::ExecutePendingStateChange(uint32_t record) {
     for (auto older = s.pending.begin(); older != it; ++older)
         if (older->group == change.group) older->executed = true;
     s.pending.erase(it);
-    if (change.executed || !g_pStateMgr) return;
-    g_pStateMgr->SetStateInternal(change.group, change.state, false, true);
+    if (change.executed) return;
+    SxEngine().StateMgr().SetStateInternal(change.group, change.state, false, true);
 }
 
 void CSxMusicRenderer::RescheduleOrExecutePendingStateChange(uint32_t record) {
@@ -372,8 +373,8 @@ SXRESULT CSxMusicRenderer::HircObjectHook(uint8_t type, const uint8_t* body, uin
     if (type < SxHirc_MusicSegment || type > SxHirc_MusicRanSeq) return SX_Refused;
     SxReadCursor cursor(body, size);
     uint32_t id;
-    if (!g_pObjectIndex || !cursor.U32(id)) return SX_Fail;
-    if (CSxIndexable* existing = g_pObjectIndex->GetPtrAndAddRef(SxIndex_Node, id)) {
+    if (!cursor.U32(id)) return SX_Fail;
+    if (CSxIndexable* existing = SxEngine().ObjectIndex().GetPtrAndAddRef(SxIndex_Node, id)) {
         if (type == SxHirc_MusicTrack) {
             auto* track = dynamic_cast<CSxMusicTrack*>(existing);
             SXRESULT result = SX_Fail;

@@ -1,6 +1,7 @@
 #include "sound/music/CSxMusicSegment.h"
 
 #include "core/Logger.h"
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/index/CSxObjectIndex.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
 #include "sound/engine/transitions/SxTimingSettings.h"
@@ -10,7 +11,7 @@ namespace SX {
 
 CSxMusicSegment* CSxMusicSegment::Create(SxUniqueID id) {
     auto* node = SxNew<CSxMusicSegment>(g_DefaultPoolId, id);
-    if (node && g_pObjectIndex) g_pObjectIndex->AddToIndex(node);
+    if (node) SxEngine().ObjectIndex().AddToIndex(node);
     return node;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/index/CSxObjectIndex.h"
 #include "sound/engine/rtpc/CSxRTPCMgr.h"
 #include "sound/engine/states/CSxStateMgr.h"
@@ -11,16 +12,16 @@
 namespace SX {
 
 CSxMusicNode* SxFindMusicNode(uint32_t id) {
-    if (!g_pObjectIndex || id == 0) return nullptr;
-    CSxIndexable* object = g_pObjectIndex->GetPtrAndAddRef(SxIndex_Node, id);
+    if (id == 0) return nullptr;
+    CSxIndexable* object = SxEngine().ObjectIndex().GetPtrAndAddRef(SxIndex_Node, id);
     auto* node = dynamic_cast<CSxMusicNode*>(object);
     if (object && !node) object->Release();
     return node;
 }
 
 uint32_t SxCurrentSwitchValue(const CSxMusicSwitchCntr& node, CSxRegisteredObj* gameObj) {
-    if (node.GroupType() == SxGroupType_State) return g_pStateMgr ? g_pStateMgr->GetState(node.GroupID()) : 0;
-    return g_pRTPCMgr ? g_pRTPCMgr->GetSwitchValue(node.GroupID(), gameObj) : 0;
+    if (node.GroupType() == SxGroupType_State) return SxEngine().StateMgr().GetState(node.GroupID());
+    return SxEngine().RTPCMgr().GetSwitchValue(node.GroupID(), gameObj);
 }
 
 int32_t SxMusicMsToSamples(uint32_t ms) {

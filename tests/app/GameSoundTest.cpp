@@ -54,6 +54,7 @@
 #include "runtime/GameStateManager.h"
 #include "runtime/InputCodes.h"
 #include "runtime/Registration.h"
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/SxSoundEngine.h"
 #include "sound/engine/audio/CSxAudioMgr.h"
 #include "sound/engine/bank/CSxBankMgr.h"
@@ -843,14 +844,15 @@ constexpr double kChimeRateSeconds = 0.25;
 
 // The audio season the sound engine holds (0 spring to 4 spring again).
 int SeasonState() {
-    return static_cast<int>(SX::g_pStateMgr->GetState(QV::AudioLogic_::kSeasonGroup) -
+    return static_cast<int>(SX::SxEngine().StateMgr().GetState(QV::AudioLogic_::kSeasonGroup) -
                             QV::AudioLogic_::kFirstSeasonState);
 }
 // Which seasons' chimes have their media loaded.
 std::vector<bool> SeasonChimesLoaded() {
     std::vector<bool> loaded;
     for (const char* chime : kSeasonChime)
-        loaded.push_back(qvtest::BankProbe::HasMedia(*SX::g_pBankMgr, SX::SoundEngine::GetIDFromString(chime)));
+        loaded.push_back(
+            qvtest::BankProbe::HasMedia(SX::SxEngine().BankMgr(), SX::SoundEngine::GetIDFromString(chime)));
     return loaded;
 }
 // The vehicle out past the world's edge, where the game turns it back and posts its gust.
@@ -1192,10 +1194,11 @@ TEST(GameSound, NarrationLinesStartFromTheHeadsTheirBankHolds) {
          [&notPrefetched] {
              for (int line = 1; line <= 9; ++line) {
                  const std::string name = "Narration_" + std::to_string(line);
-                 auto* sound = static_cast<SX::CSxSound*>(SX::g_pObjectIndex->GetPtrAndAddRef(
+                 auto* sound = static_cast<SX::CSxSound*>(SX::SxEngine().ObjectIndex().GetPtrAndAddRef(
                      SX::SxIndex_Node, SX::SoundEngine::GetIDFromString((name + "_Sound").c_str())));
                  if (!sound || !(sound->Source().Flags() & SX::CSxSource::kPrefetch) ||
-                     !qvtest::BankProbe::HasMedia(*SX::g_pBankMgr, SX::SoundEngine::GetIDFromString(name.c_str())))
+                     !qvtest::BankProbe::HasMedia(SX::SxEngine().BankMgr(),
+                                                  SX::SoundEngine::GetIDFromString(name.c_str())))
                      notPrefetched.push_back(name);
                  if (sound) sound->Release();
              }
@@ -1676,9 +1679,9 @@ float GroundUnder(const SD::Vec3& at) {
 // How the emitter's object is hidden from the listener, as the sound engine holds it (0 to 255).
 std::pair<int, int> HiddenAs(const Emitter& emitter) {
     SD::GhostEngine_* ghost = SD::GhostEngine_::Existing();
-    SX::CSxRegisteredObj* object = ghost && emitter.object && SX::g_pRegistryMgr
-                                       ? SX::g_pRegistryMgr->GetObjAndAddref(ghost->SoundObjectID(emitter.object))
-                                       : nullptr;
+    SX::CSxRegisteredObj* object =
+        ghost && emitter.object ? SX::SxEngine().RegistryMgr().GetObjAndAddref(ghost->SoundObjectID(emitter.object))
+                                : nullptr;
     if (!object) return {-1, -1};
     const std::pair<int, int> hidden(object->Obstruction(0), object->Occlusion(0));
     object->Release();

@@ -12,6 +12,7 @@
 
 #include "platform/os/Clock.h"
 #include "platform/os/Random.h"
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/audio/CSxAudioMgr.h"
 #include "sound/engine/bank/CSxBankMgr.h"
 #include "sound/stream/SxStreamMgr.h"
@@ -30,8 +31,8 @@ class SoundFramesOnTheGameThread {
 public:
     // Takes the frames over from the audio thread once the sound system runs; true while held.
     bool Hold() {
-        if (!held_ && SX::g_pAudioMgr) {
-            SX::g_pAudioMgr->StopThread();
+        if (!held_) {
+            SX::SxEngine().AudioMgr().StopThread();
             held_ = true;
             heldAt_ = GameSeconds();
         }
@@ -47,10 +48,10 @@ public:
         // The bank and stream threads run on: what the game asked of the banks and what the
         // sounds read ahead are waited for (in real time, ten seconds at most, against a hang),
         // so that nothing starts late or starves on a loaded machine.
-        for (int ms = 0; ms < 10000 && !(SX::g_pBankMgr->Idle() && SX::StreamMgr::AllDevicesSettled()); ++ms)
+        for (int ms = 0; ms < 10000 && !(SX::SxEngine().BankMgr().Idle() && SX::StreamMgr::AllDevicesSettled()); ++ms)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         soundRandom_ = platform::crt_swap_state(soundRandom_);
-        SX::g_pAudioMgr->Perform();
+        SX::SxEngine().AudioMgr().Perform();
         soundRandom_ = platform::crt_swap_state(soundRandom_);
     }
 
@@ -64,7 +65,7 @@ public:
         // With the stack the sound system gives it: the music's step needs more than the default.
         SX::SxThreadProperties thread;
         thread.stackSize = 256 * 1024;
-        SX::g_pAudioMgr->Start(thread);
+        SX::SxEngine().AudioMgr().Start(thread);
         held_ = false;
     }
 

@@ -39,6 +39,8 @@
 #include "game/world/ObjectLooks.h"
 #include "graphics/Graphics.h"
 #include "sound/engine/base/SxAudioThread.h"
+#include "sound/engine/CSxEngine.h"
+#include "tests/graphics/GraphicsInspector.h"
 #include "platform/os/Clock.h"
 #include "platform/window/MessageIds.h"
 #include "platform/window/Screen.h"
@@ -69,8 +71,7 @@ float EngineGlobalVolume() {
     platform::Lock lock(SX::g_csMain);
     bool found = false;
     const float value =
-        SX::g_pRTPCMgr ? SX::g_pRTPCMgr->GetGlobalRTPCValue(SX::SoundEngine::GetIDFromString("GlobalVolume"), &found)
-                       : 0.0f;
+        SX::SxEngine().RTPCMgr().GetGlobalRTPCValue(SX::SoundEngine::GetIDFromString("GlobalVolume"), &found);
     return found ? value : -1.0f;
 }
 

@@ -19,6 +19,8 @@
 #include "game/systems/GameSoundLogic.h"
 #include "game/world/AudioLogic.h"
 #include "game/world/Narration.h"
+#include "sound/engine/CSxEngine.h"
+#include "sound/engine/base/SxAudioThread.h"
 #include "sound/engine/SxSoundEngine.h"
 #include "sound/engine/attenuations/CSxFxBase.h"
 #include "sound/engine/audio/CSxAudioMgr.h"
@@ -70,7 +72,7 @@ uint32_t Id(const std::string& name) { return SX::SoundEngine::GetIDFromString(n
 
 std::vector<SX::CSxParameterNodeBase*> LoadedNodes() {
     std::vector<SX::CSxParameterNodeBase*> nodes;
-    for (SX::CSxIndexable* item : SX::g_pObjectIndex->Table(SX::SxIndex_Node).Items())
+    for (SX::CSxIndexable* item : SX::SxEngine().ObjectIndex().Table(SX::SxIndex_Node).Items())
         if (auto* node = dynamic_cast<SX::CSxParameterNodeBase*>(item)) nodes.push_back(node);
     return nodes;
 }
@@ -88,14 +90,14 @@ std::vector<float> DrivenValues() {
     std::vector<float> values;
     for (SX::CSxParameterNodeBase* node : LoadedNodes())
         for (uint32_t parameter : {SX::SxRTPC_Volume, SX::SxRTPC_Pitch, SX::SxRTPC_LPF})
-            values.push_back(SX::g_pRTPCMgr->GetRTPCConvertedValueForSubscriber(node, parameter, nullptr));
+            values.push_back(SX::SxEngine().RTPCMgr().GetRTPCConvertedValueForSubscriber(node, parameter, nullptr));
     return values;
 }
 
 // An effect (a synthesised source's, or a bus effect's) with a curve that moves with the parameter.
 bool ParameterDrivesAnEffect(uint32_t parameter) {
     for (SX::SxIndexTable table : {SX::SxIndex_FxShareSet, SX::SxIndex_FxCustom})
-        for (SX::CSxIndexable* item : SX::g_pObjectIndex->Table(table).Items())
+        for (SX::CSxIndexable* item : SX::SxEngine().ObjectIndex().Table(table).Items())
             if (auto* effect = dynamic_cast<SX::CSxFxBase*>(item))
                 for (const SX::SxRTPCEntry& curve : qvtest::FxProbe::RTPCs(*effect))
                     if (curve.gameParameter == parameter &&
@@ -110,7 +112,7 @@ bool ParameterDrivesSomething(uint32_t parameter) {
     if (ParameterDrivesAnEffect(parameter)) return true;
     std::vector<std::vector<float>> seen;
     for (float value : {0.0f, 1.0f, 100.0f}) {
-        SX::g_pRTPCMgr->SetRTPCInternal(parameter, value, nullptr, SX::SxRTPCTransitionParams());
+        SX::SxEngine().RTPCMgr().SetRTPCInternal(parameter, value, nullptr, SX::SxRTPCTransitionParams());
         seen.push_back(DrivenValues());
     }
     return seen[0] != seen[1] || seen[1] != seen[2];
@@ -123,10 +125,10 @@ protected:
         manager.Init();
         ASSERT_TRUE(manager.Started());
         // Nothing plays; the values are looked at with the audio thread still.
-        SX::g_pAudioMgr->StopThread();
+        SX::SxEngine().AudioMgr().StopThread();
     }
     void TearDown() override {
-        ASSERT_EQ(SX::g_pAudioMgr->Start(SX::SxThreadProperties()), SX::SX_Success);
+        ASSERT_EQ(SX::SxEngine().AudioMgr().Start(SX::SxThreadProperties()), SX::SX_Success);
         manager.Term();
         platform::audio::control::Reset();
     }
@@ -146,7 +148,7 @@ TEST_F(GameSoundContent, EveryEventTheGameNamesIsInTheBanks) {
     std::vector<uint32_t> ids = {QV::SimpleTombstoneLogic::kDefaultSound, QV::CrystalLogic::kChime};
     for (const std::string& name : names) ids.push_back(Id(name));
     for (size_t i = 0; i < ids.size(); ++i) {
-        SX::CSxIndexable* event = SX::g_pObjectIndex->GetPtrAndAddRef(SX::SxIndex_Event, ids[i]);
+        SX::CSxIndexable* event = SX::SxEngine().ObjectIndex().GetPtrAndAddRef(SX::SxIndex_Event, ids[i]);
         EXPECT_NE(event, nullptr) << (i < 2 ? "event " + std::to_string(ids[i]) : *std::next(names.begin(), i - 2));
         if (event) event->Release();
     }
@@ -160,7 +162,7 @@ TEST_F(GameSoundContent, EveryStateTheGameSetsIsTakenUpByTheBanks) {
     for (uint32_t season = 0; season < SD::kSoundSeasonCount; ++season)
         states.push_back({AudioLogic_::kSeasonGroup, AudioLogic_::kFirstSeasonState + season});
     for (const GroupState& s : states) {
-        EXPECT_TRUE(SX::g_pStateMgr->IsStateGroupRegistered(s.group)) << std::hex << s.group;
+        EXPECT_TRUE(SX::SxEngine().StateMgr().IsStateGroupRegistered(s.group)) << std::hex << s.group;
         EXPECT_TRUE(StateDefined(s.group, s.state)) << std::hex << s.group << " " << s.state;
     }
     EXPECT_FALSE(StateDefined(AudioLogic_::kSeasonGroup, Id("NoSuchState"))) << "a state no node takes";
@@ -195,7 +197,7 @@ TEST_F(GameSoundContent, EveryEffectAndSynthOfTheEngineIsUsedByTheBanksWithParam
     };
     std::set<uint32_t> used;
     for (SX::SxIndexTable table : {SX::SxIndex_FxShareSet, SX::SxIndex_FxCustom})
-        for (SX::CSxIndexable* item : SX::g_pObjectIndex->Table(table).Items())
+        for (SX::CSxIndexable* item : SX::SxEngine().ObjectIndex().Table(table).Items())
             if (auto* effect = dynamic_cast<SX::CSxFxBase*>(item)) {
                 EXPECT_NE(effect->Params(), nullptr)
                     << "effect " << effect->ID() << " of plug-in " << effect->PluginID();
@@ -225,13 +227,13 @@ TEST_F(GameSoundContent, TheStoryTriggerHasAStingerAndTheZonesReverbIsAnEnvironm
                 if (stinger.triggerID == trigger) stingers.push_back(stinger);
     ASSERT_FALSE(stingers.empty()) << "no stinger for " << kStoryTrigger;
     for (const SX::SxStingerRecord& stinger : stingers) {
-        SX::CSxIndexable* segment = SX::g_pObjectIndex->GetPtrAndAddRef(SX::SxIndex_Node, stinger.segmentID);
+        SX::CSxIndexable* segment = SX::SxEngine().ObjectIndex().GetPtrAndAddRef(SX::SxIndex_Node, stinger.segmentID);
         EXPECT_NE(segment, nullptr);
         if (segment) segment->Release();
     }
     // The zones send to an effect share set, which the mixer runs as the environment.
     SX::CSxIndexable* reverb =
-        SX::g_pObjectIndex->GetPtrAndAddRef(SX::SxIndex_FxShareSet, Id(GameSoundLogic::kZoneEnvironment));
+        SX::SxEngine().ObjectIndex().GetPtrAndAddRef(SX::SxIndex_FxShareSet, Id(GameSoundLogic::kZoneEnvironment));
     EXPECT_NE(reverb, nullptr) << GameSoundLogic::kZoneEnvironment;
     if (reverb) reverb->Release();
 }
@@ -241,7 +243,7 @@ TEST_F(GameSoundContent, TheStoryTriggerHasAStingerAndTheZonesReverbIsAnEnvironm
 // maps, the obstruction and occlusion curves, and DeviceSim with each of its stages switched on.
 TEST_F(GameSoundContent, TheBanksUseLayersEveryActionScopeAndPropertyMappedSwitchesObstructionAndEveryDeviceSimStage) {
     const auto has = [](SX::SxIndexTable table, auto test) {
-        const auto& items = SX::g_pObjectIndex->Table(table).Items();
+        const auto& items = SX::SxEngine().ObjectIndex().Table(table).Items();
         return std::any_of(items.begin(), items.end(), test);
     };
     EXPECT_TRUE(has(SX::SxIndex_Node, [](SX::CSxIndexable* item) { return dynamic_cast<SX::CSxLayerCntr*>(item); }))
@@ -260,17 +262,19 @@ TEST_F(GameSoundContent, TheBanksUseLayersEveryActionScopeAndPropertyMappedSwitc
         platform::Lock lock(SX::g_csMain);
         const uint32_t gear = Id("Engine_Gear");
         for (const auto& [speed, expected] : {std::pair{30.0f, "Cruise"}, std::pair{0.0f, "Idle"}}) {
-            SX::g_pRTPCMgr->SetRTPCInternal(GameSoundLogic::kSpeedParameter, speed, nullptr,
-                                            SX::SxRTPCTransitionParams());
-            EXPECT_EQ(SX::g_pRTPCMgr->GetSwitchValue(gear, nullptr), Id(expected)) << "flight speed " << speed;
+            SX::SxEngine().RTPCMgr().SetRTPCInternal(GameSoundLogic::kSpeedParameter, speed, nullptr,
+                                                     SX::SxRTPCTransitionParams());
+            EXPECT_EQ(SX::SxEngine().RTPCMgr().GetSwitchValue(gear, nullptr), Id(expected)) << "flight speed " << speed;
         }
     }
     for (auto kind : {SX::SxCurve_Obstruction, SX::SxCurve_Occlusion})
         for (auto target : {SX::SxCurveTarget_Volume, SX::SxCurveTarget_LowPass}) {
-            EXPECT_EQ(SX::g_pEnvironmentsMgr->GetCurveValue(kind, target, 0.0f), 0.0f) << kind << " " << target;
-            EXPECT_NE(SX::g_pEnvironmentsMgr->GetCurveValue(kind, target, 100.0f), 0.0f) << kind << " " << target;
+            EXPECT_EQ(SX::SxEngine().EnvironmentsMgr().GetCurveValue(kind, target, 0.0f), 0.0f)
+                << kind << " " << target;
+            EXPECT_NE(SX::SxEngine().EnvironmentsMgr().GetCurveValue(kind, target, 100.0f), 0.0f)
+                << kind << " " << target;
         }
-    SX::CSxIndexable* radio = SX::g_pObjectIndex->GetPtrAndAddRef(SX::SxIndex_FxShareSet, Id("Pause_Radio"));
+    SX::CSxIndexable* radio = SX::SxEngine().ObjectIndex().GetPtrAndAddRef(SX::SxIndex_FxShareSet, Id("Pause_Radio"));
     ASSERT_NE(radio, nullptr);
     auto* params = dynamic_cast<SX::CStudioDeviceSimFXParams*>(static_cast<SX::CSxFxBase*>(radio)->Params());
     ASSERT_NE(params, nullptr);

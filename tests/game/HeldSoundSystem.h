@@ -13,6 +13,7 @@
 #include "core/ConfigFile.h"
 #include "engine/GameObject.h"
 #include "game/world/AudioLogic.h"
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/SxSoundEngine.h"
 #include "sound/engine/audio/CSxAudioMgr.h"
 #include "sound/engine/dialogue/CSxDynamicSequence.h"
@@ -44,7 +45,7 @@ public:
         started_ = ghost_.GetManager() && ghost_.GetManager()->Started();
         EXPECT_TRUE(started_) << "the game's sound system did not start";
         if (!started_) return;
-        SX::g_pAudioMgr->StopThread();
+        SX::SxEngine().AudioMgr().StopThread();
         QV::AudioLogic_::GetInstance().GetNarration().Open(SD::kDefaultSoundObject);
         // The narration's sequence holds a playing ID of its own, which is no post.
         Forget();
@@ -57,7 +58,7 @@ public:
             // overflows the default's.
             SX::SxThreadProperties audioThread;
             audioThread.stackSize = 256 * 1024;
-            EXPECT_EQ(SX::g_pAudioMgr->Start(audioThread), SX::SX_Success);
+            EXPECT_EQ(SX::SxEngine().AudioMgr().Start(audioThread), SX::SX_Success);
         }
         if (QV::AudioLogic_* audio = QV::AudioLogic_::Existing()) audio->GetNarration().Close();
         ghost_.Shutdown();
@@ -100,7 +101,7 @@ public:
     // Posts and lines so far are not read again.
     void Forget() {
         if (!started_) return;
-        for (const SX::SxPostInfo& post : qvtest::PlayingProbe::LivePosts(*SX::g_pPlayingMgr))
+        for (const SX::SxPostInfo& post : qvtest::PlayingProbe::LivePosts(SX::SxEngine().PlayingMgr()))
             forgotten_ = post.playingID;
         forgottenLines_ = QueuedLines().size();
     }
@@ -110,7 +111,7 @@ private:
     std::vector<uint32_t> QueuedLines() const {
         std::vector<uint32_t> lines;
         if (!started_) return lines;
-        for (SX::CSxIndexable* item : SX::g_pObjectIndex->Table(SX::SxIndex_DynamicSequence).Items()) {
+        for (SX::CSxIndexable* item : SX::SxEngine().ObjectIndex().Table(SX::SxIndex_DynamicSequence).Items()) {
             auto* sequence = static_cast<SX::CSxDynamicSequence*>(item);
             SX::SxDynSeqPlaylist* playlist = sequence->LockPlaylist();
             if (!playlist) continue;
@@ -123,7 +124,7 @@ private:
     std::vector<SX::SxPostInfo> Unread() const {
         std::vector<SX::SxPostInfo> posts;
         if (!started_) return posts;
-        for (const SX::SxPostInfo& post : qvtest::PlayingProbe::LivePosts(*SX::g_pPlayingMgr)) {
+        for (const SX::SxPostInfo& post : qvtest::PlayingProbe::LivePosts(SX::SxEngine().PlayingMgr())) {
             bool ignore = post.playingID <= forgotten_;
             for (SX::SxGameObjectID object : ignored_) ignore = ignore || object == post.gameObj;
             if (!ignore) posts.push_back(post);

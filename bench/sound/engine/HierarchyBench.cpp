@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "platform/os/Clock.h"
+#include "sound/engine/CSxEngine.h"
+#include "sound/engine/base/SxAudioThread.h"
 #include "sound/engine/SxSoundEngine.h"
 #include "sound/engine/audio/CSxAudioMgr.h"
 #include "sound/engine/base/SxAudioThread.h"
@@ -54,7 +56,7 @@ public:
         settings.defaultPoolSize = 64 << 20;
         static sxtest::NoFileStreams noFileStreams;  // the engine starts only with a stream manager
         SoundEngine::Init(&settings, nullptr);
-        g_pAudioMgr->StopThread();
+        SxEngine().AudioMgr().StopThread();
     }
     ~Engine() {
         if (voices_) CSxLEngineCmds::RemoveVoiceLayer(voices_);
@@ -106,14 +108,14 @@ void PostFrames(benchmark::State& state, SxUniqueID event) {
     SoundEngine::SetMaxNumVoicesLimit(2 * kEventsPerFrame);
     for (uint32_t parameter = 1; parameter <= 3; ++parameter) SoundEngine::SetRTPCValue(parameter, 50.0f);
     SoundEngine::RenderAudio();
-    g_pAudioMgr->Perform();
+    SxEngine().AudioMgr().Perform();
     for (auto _ : state) {
         state.PauseTiming();
         for (int i = 0; i < kEventsPerFrame; ++i) SoundEngine::PostEvent(event, 5);
         SoundEngine::RenderAudio();
         engine.clock.Advance(0.022);
         state.ResumeTiming();
-        g_pAudioMgr->Perform();  // applies the posts, plays, and ends the instances
+        SxEngine().AudioMgr().Perform();  // applies the posts, plays, and ends the instances
     }
     state.SetItemsProcessed(state.iterations() * kEventsPerFrame);
 }
@@ -198,11 +200,11 @@ void ContainerFrames(benchmark::State& state, Choose choose) {
     engine.Load(Containers());
     SoundEngine::RegisterGameObj(5);
     SoundEngine::RenderAudio();
-    g_pAudioMgr->Perform();
-    CSxRegisteredObj* object = g_pRegistryMgr->GetObjAndAddref(5);
+    SxEngine().AudioMgr().Perform();
+    CSxRegisteredObj* object = SxEngine().RegistryMgr().GetObjAndAddref(5);
     std::vector<CSxRanSeqCntr*> containers;
     for (uint32_t c = 0; c < kContainers; ++c) {
-        CSxIndexable* found = g_pObjectIndex->GetPtrAndAddRef(SxIndex_Node, 1000 + c);
+        CSxIndexable* found = SxEngine().ObjectIndex().GetPtrAndAddRef(SxIndex_Node, 1000 + c);
         containers.push_back(static_cast<CSxRanSeqCntr*>(found));
         found->Release();
     }
@@ -232,7 +234,7 @@ void BM_Anchor_ContainerChildrenByID(benchmark::State& state) {
     ContainerFrames(state, [](CSxRanSeqCntr& container, CSxRegisteredObj*, uint32_t frame) {
         const auto id = container.ID() - 1000;
         return static_cast<CSxParameterNodeBase*>(
-            g_pObjectIndex->GetPtrAndAddRef(SxIndex_Node, 2000 + id * kChildren + frame % kChildren));
+            SxEngine().ObjectIndex().GetPtrAndAddRef(SxIndex_Node, 2000 + id * kChildren + frame % kChildren));
     });
 }
 BENCHMARK(BM_Anchor_ContainerChildrenByID)->Unit(benchmark::kMicrosecond);
@@ -271,14 +273,14 @@ void DuckFrames(benchmark::State& state, bool duck) {
         SoundEngine::RenderAudio();
         engine.clock.Advance(0.022);
         state.ResumeTiming();
-        g_pAudioMgr->Perform();
+        SxEngine().AudioMgr().Perform();
     }
-    CSxBus* ducked = static_cast<CSxBus*>(g_pObjectIndex->GetPtrAndAddRef(SxIndex_Node, 18));
+    CSxBus* ducked = static_cast<CSxBus*>(SxEngine().ObjectIndex().GetPtrAndAddRef(SxIndex_Node, 18));
     if (duck && ducked->TotalDuck() == 0.0f) state.SkipWithError("nothing was ducked");
     ducked->Release();
     SoundEngine::StopAll();
     SoundEngine::RenderAudio();
-    g_pAudioMgr->Perform();
+    SxEngine().AudioMgr().Perform();
 }
 
 void BM_FramesDucking16Buses(benchmark::State& state) { DuckFrames(state, true); }
@@ -361,16 +363,16 @@ void ChainFrames(benchmark::State& state, bool chains) {
         SoundEngine::RenderAudio();
         engine.clock.Advance(0.022);
         state.ResumeTiming();
-        g_pAudioMgr->Perform();
+        SxEngine().AudioMgr().Perform();
         ++frame;
     }
     if (qvtest::URendererProbe::ActiveCount() < kChains) state.SkipWithError("the sounds did not go on");
     SoundEngine::StopAll();
     SoundEngine::RenderAudio();
-    g_pAudioMgr->Perform();
+    SxEngine().AudioMgr().Perform();
     voices.EndAll();
     SoundEngine::RenderAudio();
-    g_pAudioMgr->Perform();
+    SxEngine().AudioMgr().Perform();
     state.SetItemsProcessed(state.iterations() * kChains);
 }
 

@@ -4,6 +4,7 @@
 #include <random>
 #include <vector>
 
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/index/CSxObjectIndex.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
 
@@ -17,14 +18,14 @@ public:
 };
 
 struct Fixture {
-    CSxObjectIndex index;
+    CSxEngine engine;
+    CSxObjectIndex& index = engine.ObjectIndex();
     std::vector<SxUniqueID> ids;
     Fixture() {
         SxMemoryMgrSettings settings{2};
         MemoryMgr::Init(&settings);
         g_DefaultPoolId = MemoryMgr::CreatePool(nullptr, 8u << 20, 16, SxMemPool_Heap);
         index.Init();
-        g_pObjectIndex = &index;
         std::mt19937 rng(7);
         for (int i = 0; i < 10000; ++i) {
             SxUniqueID id = rng() & 0x7FFFFFFF;
@@ -42,7 +43,6 @@ struct Fixture {
             item->Release();
             item->Release();
         }
-        g_pObjectIndex = nullptr;
         MemoryMgr::Term();
         g_DefaultPoolId = SxInvalidPoolId;
     }

@@ -10,6 +10,7 @@
 #include <new>
 #include <thread>
 
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/SxSoundEngine.h"
 #include "sound/engine/audio/CSxAudioMgr.h"
 #include "sound/engine/events/CSxEvent.h"
@@ -33,12 +34,12 @@ bool StartEngine() {
     if (SX::SoundEngine::Init(nullptr, nullptr) != SX::SX_Success) return false;
     SX::CSxEvent* event = SX::CSxEvent::Create(1);
     if (!event) return false;
-    SX::g_pObjectIndex->AddToIndex(event);
+    SX::SxEngine().ObjectIndex().AddToIndex(event);
     return true;
 }
 
 void StopEngine() {
-    if (SX::CSxIndexable* event = SX::g_pObjectIndex->GetPtrAndAddRef(SX::SxIndex_Event, 1)) {
+    if (SX::CSxIndexable* event = SX::SxEngine().ObjectIndex().GetPtrAndAddRef(SX::SxIndex_Event, 1)) {
         event->Release();
         event->Release();  // the one Create gave
     }
@@ -80,7 +81,7 @@ void BM_PostMixedRecords(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 1000);
     state.counters["allocs/record"] =
         benchmark::Counter(static_cast<double>(allocations) / (static_cast<double>(state.iterations()) * 1000));
-    state.counters["chunks"] = SX::g_pAudioMgr->ChunkCount();
+    state.counters["chunks"] = SX::SxEngine().AudioMgr().ChunkCount();
     StopEngine();
 }
 BENCHMARK(BM_PostMixedRecords)->ArgName("events")->Arg(1)->Arg(0)->UseRealTime();

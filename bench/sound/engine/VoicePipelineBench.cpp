@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "platform/os/Clock.h"
+#include "sound/engine/CSxEngine.h"
+#include "sound/engine/base/SxAudioThread.h"
 #include "sound/engine/SxSoundEngine.h"
 #include "sound/engine/audio/CSxAudioMgr.h"
 #include "sound/engine/base/SxAudioThread.h"
@@ -103,7 +105,7 @@ public:
         MemoryMgr::Init(&memory);
         static sxtest::NoFileStreams noFileStreams;  // the engine starts only with a stream manager
         SoundEngine::Init(nullptr, nullptr);
-        g_pAudioMgr->StopThread();
+        SxEngine().AudioMgr().StopThread();
         sxtest::RegisterTestPlugins();
         g_media = QV::media::Build(QV::media::Sine(440.0, 0.5, 48000, 48000, 0x4), QV::media::Encoding::Pcm16);
         bw::Source source;
@@ -121,7 +123,7 @@ public:
         // The messages apply without a frame; the voices are made at once and start with the
         // first frame measured.
         SoundEngine::RenderAudio();
-        g_pAudioMgr->Perform();
+        SxEngine().AudioMgr().Perform();
         platform::Lock lock(g_csMain);
         CSxLEngineCmds::ExecuteCommands();
     }

@@ -7,6 +7,8 @@
 #include <map>
 #include <vector>
 
+#include "sound/engine/CSxEngine.h"
+#include "sound/engine/base/SxAudioThread.h"
 #include "sound/engine/SxSoundEngine.h"
 #include "sound/engine/audio/CSxAudioMgr.h"
 #include "sound/engine/base/SxAudioThread.h"
@@ -64,7 +66,7 @@ public:
         settings.defaultPoolSize = 64 << 20;
         static sxtest::NoFileStreams noFileStreams;  // the engine starts only with a stream manager
         SoundEngine::Init(&settings, nullptr);
-        g_pAudioMgr->StopThread();
+        SxEngine().AudioMgr().StopThread();
         MusicEngine::Init(nullptr);
         std::vector<bw::Bytes> records = Segment(kA, 60000.0);
         const std::vector<bw::Bytes> b = Segment(kB, 60000.0);
@@ -83,7 +85,7 @@ public:
         const bw::Bytes chunk = bw::HircChunk(records);
         SxReadHircChunk(chunk.data(), static_cast<uint32_t>(chunk.size()), loaded);
         platform::Lock lock(g_csMain);
-        g_pStateMgr->AddStateGroup(kGroup);
+        SxEngine().StateMgr().AddStateGroup(kGroup);
         for (int i = 0; i < kContexts; ++i) SoundEngine::RegisterGameObj(10 + i);
     }
     ~MusicEngineRun() {
@@ -98,7 +100,7 @@ public:
     }
     void EngineFrame() {
         SoundEngine::RenderAudio();
-        g_pAudioMgr->Perform();
+        SxEngine().AudioMgr().Perform();
     }
     // Sixteen contexts on A; with pending, the state moves to B, whose change waits for A's exit.
     void Restart(bool pending) {

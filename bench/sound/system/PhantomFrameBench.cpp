@@ -15,6 +15,7 @@
 #include "engine/GameObject.h"
 #include "engine/ObjectPool.h"
 #include "platform/os/Clock.h"
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/audio/CSxAudioMgr.h"
 #include "sound/engine/hierarchy/SxHircReader.h"
 #include "sound/engine/hierarchy/SxPropBundle.h"
@@ -76,7 +77,7 @@ public:
         // The listener stands among the emitters, so that their distances are measured.
         listener_.GetTransform().SetPos(SD::Vec3{18.0f, 1.5f, 18.0f});
         ghost_.GetManager()->SetListener(pool_.Acquire(&listener_));
-        SX::g_pAudioMgr->StopThread();
+        SX::SxEngine().AudioMgr().StopThread();
         for (int i = 0; i < kPhantoms; ++i) {
             auto object = std::make_unique<SD::GameObject>();
             object->GetTransform().SetPos(SD::Vec3{float(i % 10) * 4.0f, 1.0f, float(i / 10) * 4.0f});
@@ -104,7 +105,7 @@ public:
                 ghost_.Update(kFrameSeconds);
                 AudioFrame();
             }
-            SX::g_pAudioMgr->Start(SX::SxThreadProperties());
+            SX::SxEngine().AudioMgr().Start(SX::SxThreadProperties());
         }
         ghost_.Shutdown();
         platform::audio::control::Reset();
@@ -118,7 +119,7 @@ public:
     }
     void AudioFrame() {
         clock_.Advance(0.0214);
-        SX::g_pAudioMgr->Perform();
+        SX::SxEngine().AudioMgr().Perform();
     }
     SD::GhostEngine_& Ghost() { return ghost_; }
     bool Started() { return ghost_.GetManager() && ghost_.GetManager()->Started(); }

@@ -17,6 +17,7 @@
 #include "core/ConfigFile.h"
 #include "engine/GameObject.h"
 #include "platform/os/Clock.h"
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/SxSoundEngine.h"
 #include "sound/engine/audio/CSxAudioMgr.h"
 #include "sound/engine/dialogue/CSxDynamicSequence.h"
@@ -45,7 +46,7 @@ public:
                                                  config.GetString("Banks", ""), config.GetString("Packages", "")});
         ghost_.Initialize();
         if (!Started()) return;
-        SX::g_pAudioMgr->StopThread();
+        SX::SxEngine().AudioMgr().StopThread();
         SD::Manager& manager = *ghost_.GetManager();
         for (const char* event : kWorldEvents) manager.PostEvent(event, SD::kDefaultSoundObject);
         // At full volume, flying at the vehicle's speed, in a light rain.
@@ -70,7 +71,7 @@ public:
             for (int i = 0; i < 5; ++i) AudioFrame();
             SX::SxThreadProperties thread;
             thread.stackSize = 256 * 1024;
-            SX::g_pAudioMgr->Start(thread);
+            SX::SxEngine().AudioMgr().Start(thread);
         }
         ghost_.Shutdown();
         platform::audio::control::Reset();
@@ -79,7 +80,7 @@ public:
     void AudioFrame() {
         ghost_.Update(static_cast<float>(kAudioFrameSeconds));
         clock_.Advance(kAudioFrameSeconds);
-        SX::g_pAudioMgr->Perform();
+        SX::SxEngine().AudioMgr().Perform();
     }
     // The narration's first line, which ducks the music and the ambience, once no line waits.
     void Speak() {

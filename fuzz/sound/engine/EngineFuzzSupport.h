@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "sound/engine/CSxEngine.h"
+#include "sound/engine/base/SxAudioThread.h"
 #include "sound/engine/SxSoundEngine.h"
 #include "sound/engine/audio/CSxAudioMgr.h"
 #include "sound/engine/base/SxAudioThread.h"
@@ -23,7 +25,7 @@ inline bool StartEngine(uint32_t maxPools, SX::SxInitSettings* settings = nullpt
     if (SX::MemoryMgr::Init(&memory) != SX::SX_Success) return false;
     static sxtest::NoFileStreams noFileStreams;  // the engine starts only with a stream manager
     if (SX::SoundEngine::Init(settings, nullptr) != SX::SX_Success) return false;
-    SX::g_pAudioMgr->StopThread();
+    SX::SxEngine().AudioMgr().StopThread();
     return true;
 }
 

@@ -14,6 +14,7 @@
 
 #include "fuzz/FuzzFile.h"
 #include "fuzz/sound/engine/EngineFuzzSupport.h"
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/SxSoundEngine.h"
 #include "sound/engine/bank/CSxBankMgr.h"
 #include "sound/engine/bank/SxBankCalls.h"
@@ -55,7 +56,7 @@ struct GameSync {
 // The values of the groups the bank's switch containers follow.
 std::vector<GameSync> GameSyncs(uint32_t word) {
     std::vector<GameSync> syncs;
-    for (SX::CSxIndexable* object : SX::g_pObjectIndex->Table(SX::SxIndex_Node).Items()) {
+    for (SX::CSxIndexable* object : SX::SxEngine().ObjectIndex().Table(SX::SxIndex_Node).Items()) {
         auto* container = dynamic_cast<SX::CSxSwitchCntr*>(object);
         if (!container || syncs.size() >= 16) continue;
         for (uint32_t value : {container->DefaultSwitch(), word})
@@ -81,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (SX::SoundEngine::PrepareBank(SX::SxPreparation_Load, bankID, SX::SxBankContent_StructureOnly) ==
         SX::SX_Success) {
         std::vector<SX::SxUniqueID> events;
-        for (SX::CSxIndexable* event : SX::g_pObjectIndex->Table(SX::SxIndex_Event).Items())
+        for (SX::CSxIndexable* event : SX::SxEngine().ObjectIndex().Table(SX::SxIndex_Event).Items())
             if (events.size() < 16) events.push_back(event->ID());
         std::vector<SX::SxUniqueID> prepared;
         for (SX::SxUniqueID event : events)
@@ -99,8 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // The bank's last reference goes on the audio thread, which runs here.
     SX::SoundEngine::RenderAudio();
-    SX::g_pAudioMgr->Perform();
-    if (qvtest::BankProbe::MediaCount(*SX::g_pBankMgr) != 0) __builtin_trap();
+    SX::SxEngine().AudioMgr().Perform();
+    if (qvtest::BankProbe::MediaCount(SX::SxEngine().BankMgr()) != 0) __builtin_trap();
     std::remove(path.c_str());
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "fuzz/sound/engine/EngineFuzzSupport.h"
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/SxSoundEngine.h"
 #include "sound/engine/bank/CSxBankMgr.h"
 #include "sound/engine/bank/SxBankSource.h"
@@ -34,8 +35,8 @@ void ReadOnce(const uint8_t* data, uint32_t size, SX::SxBankLoadMode mode) {
     Source source(data, size);
     auto* bank = SX::SxNew<SX::CSxLoadedBank>(SX::g_DefaultPoolId, 1u, SX::SxInvalidPoolId);
     if (!bank) return;
-    SX::g_pBankMgr->ReadBank(source, *bank, mode);
-    SX::g_pBankMgr->DiscardBank(bank);
+    SX::SxEngine().BankMgr().ReadBank(source, *bank, mode);
+    SX::SxEngine().BankMgr().DiscardBank(bank);
 }
 
 // Banks bring global settings (state groups, game-parameter defaults) that stay after them:

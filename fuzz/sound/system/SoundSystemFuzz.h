@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/os/Clock.h"
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/SxSoundEngine.h"
 #include "sound/engine/audio/CSxAudioMgr.h"
 #include "sound/engine/hierarchy/SxHircReader.h"
@@ -49,8 +50,8 @@ public:
         Write("Init.bnk", bw::WriteBank(init));
         manager_ = std::make_unique<SD::Manager>(SD::Manager::Settings{folder_, "", ""});
         manager_->Init();
-        started_ = manager_->Started() && SX::g_pAudioMgr;
-        if (started_) SX::g_pAudioMgr->StopThread();
+        started_ = manager_->Started();
+        if (started_) SX::SxEngine().AudioMgr().StopThread();
     }
 
     bool Started() const { return started_; }
@@ -69,7 +70,7 @@ public:
         for (int i = 0; i < count; ++i) {
             manager_->Update(0.0214f);
             clock_.Advance(0.0214);
-            SX::g_pAudioMgr->Perform();
+            SX::SxEngine().AudioMgr().Perform();
         }
     }
 
@@ -91,7 +92,7 @@ public:
     // The events in the object index, at most max of them.
     static std::vector<SX::SxUniqueID> Events(size_t max) {
         std::vector<SX::SxUniqueID> ids;
-        for (SX::CSxIndexable* event : SX::g_pObjectIndex->Table(SX::SxIndex_Event).Items()) {
+        for (SX::CSxIndexable* event : SX::SxEngine().ObjectIndex().Table(SX::SxIndex_Event).Items()) {
             if (ids.size() == max) break;
             ids.push_back(event->ID());
         }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/os/Random.h"
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/audio/CSxAudioMgr.h"
 #include "sound/engine/hierarchy/CSxParameterNodeBase.h"
 #include "sound/engine/index/CSxObjectIndex.h"
@@ -134,11 +135,10 @@ void CSxActionExcept::ForModifiedNodes(CSxRegisteredObj* gameObj, bool except,
         visitList(gameObj->ModifiedNodes());
         return;
     }
-    if (!g_pRegistryMgr) return;
-    visitList(&g_pRegistryMgr->ModifiedNodes());
+    visitList(&SxEngine().RegistryMgr().ModifiedNodes());
     CSxRegistryMgr::Iterator it;
-    for (CSxRegisteredObj* object = g_pRegistryMgr->IteratorBegin(it); object;
-         object = g_pRegistryMgr->IteratorNext(it))
+    for (CSxRegisteredObj* object = SxEngine().RegistryMgr().IteratorBegin(it); object;
+         object = SxEngine().RegistryMgr().IteratorNext(it))
         visitList(object->ModifiedNodes());
 }
 
@@ -226,16 +226,16 @@ SXRESULT CSxActionSetGameParameter::SetActionParams(SxReadCursor& cursor) {
 
 SXRESULT CSxActionSetGameParameter::Execute(SxPendingAction& pending) {
     const uint8_t scope = ActionType() & 0xFF;
-    if ((scope != 0x02 && scope != 0x03) || !g_pRTPCMgr) return SX_Success;
+    if ((scope != 0x02 && scope != 0x03)) return SX_Success;
     GameObjectRef gameObj{GameObjectOf(pending)};
     SxRTPCTransitionParams transition;
     transition.durationMs = static_cast<uint32_t>(std::max(GetFadeTime(), 0));
     transition.shape = FadeCurve();
     if ((ActionType() >> 8) == SxActionKind_SetGameParameterType)
-        g_pRTPCMgr->SetRTPCInternal(TargetID(), SxRandomizedValue(m_value, m_min, m_max), gameObj.object, transition,
-                                    m_meaning);
+        SxEngine().RTPCMgr().SetRTPCInternal(TargetID(), SxRandomizedValue(m_value, m_min, m_max), gameObj.object,
+                                             transition, m_meaning);
     else
-        g_pRTPCMgr->ResetRTPC(TargetID(), gameObj.object, transition);
+        SxEngine().RTPCMgr().ResetRTPC(TargetID(), gameObj.object, transition);
     return SX_Success;
 }
 
@@ -247,11 +247,11 @@ SXRESULT CSxActionSetGroupValue::SetActionParams(SxReadCursor& cursor) {
 
 SXRESULT CSxActionSetGroupValue::Execute(SxPendingAction& pending) {
     if ((ActionType() >> 8) == SxActionKind_SetStateType) {
-        if (g_pStateMgr) g_pStateMgr->SetStateInternal(m_groupID, m_valueID, false, false);
+        SxEngine().StateMgr().SetStateInternal(m_groupID, m_valueID, false, false);
         return SX_Success;
     }
     GameObjectRef gameObj{GameObjectOf(pending)};
-    if (g_pRTPCMgr) g_pRTPCMgr->SetSwitchInternal(m_groupID, m_valueID, gameObj.object);
+    SxEngine().RTPCMgr().SetSwitchInternal(m_groupID, m_valueID, gameObj.object);
     return SX_Success;
 }
 
@@ -265,7 +265,7 @@ SXRESULT CSxActionUseState::Execute(SxPendingAction&) {
 
 SXRESULT CSxActionTrigger::Execute(SxPendingAction& pending) {
     GameObjectRef gameObj{GameObjectOf(pending)};
-    if (g_pStateMgr) g_pStateMgr->Trigger(TargetID(), gameObj.object);
+    SxEngine().StateMgr().Trigger(TargetID(), gameObj.object);
     return SX_Success;
 }
 
@@ -282,13 +282,13 @@ SXRESULT CSxActionBreak::Execute(SxPendingAction& pending) {
     params.curve = FadeCurve();
     params.targetID = TargetID();
     const SXRESULT result = target.node->ExecuteAction(params);
-    if (result != SX_Success || !g_pAudioMgr) return result;
+    if (result != SX_Success) return result;
     // What waits to play under the target ends as well.
     CSxAudioMgr::Selection selection;
     selection.targetID = TargetID();
     selection.gameObject = pending.gameObject;
     selection.playingID = pending.callerPlayingID;
-    g_pAudioMgr->BreakPending(selection);
+    SxEngine().AudioMgr().BreakPending(selection);
     return SX_Success;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/index/CSxObjectIndex.h"
 #include "sound/engine/lower/CSxLEngine.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
@@ -71,17 +72,17 @@ int32_t CSxFxBase::MediaID(uint32_t dataIndex) const {
 }
 
 void CSxFxBase::SubscribeRTPC(ISxPluginParam* params, CSxRegisteredObj* gameObject) {
-    if (!params || !g_pRTPCMgr) return;
+    if (!params) return;
     for (const SxRTPCEntry& entry : m_rtpcs)
         if (!entry.points.empty())
-            g_pRTPCMgr->SubscribeRTPC(params, entry.propertyID, gameObject, SxRTPCSubscriber_PluginParam,
-                                      entry.gameParameter, entry.points.data(),
-                                      static_cast<uint32_t>(entry.points.size()), entry.scaling);
+            SxEngine().RTPCMgr().SubscribeRTPC(params, entry.propertyID, gameObject, SxRTPCSubscriber_PluginParam,
+                                               entry.gameParameter, entry.points.data(),
+                                               static_cast<uint32_t>(entry.points.size()), entry.scaling);
 }
 
 CSxFxShareSet* CSxFxShareSet::Create(SxUniqueID id) {
     auto* effect = SxNew<CSxFxShareSet>(g_DefaultPoolId, id);
-    if (effect && g_pObjectIndex) g_pObjectIndex->AddToIndex(effect);
+    if (effect) SxEngine().ObjectIndex().AddToIndex(effect);
     return effect;
 }
 
@@ -89,7 +90,7 @@ void CSxFxShareSet::SetVolumes(const float volumes[kSpeakers]) { std::copy(volum
 
 CSxFxCustom* CSxFxCustom::Create(SxUniqueID id) {
     auto* effect = SxNew<CSxFxCustom>(g_DefaultPoolId, id);
-    if (effect && g_pObjectIndex) g_pObjectIndex->AddToIndex(effect);
+    if (effect) SxEngine().ObjectIndex().AddToIndex(effect);
     return effect;
 }
 

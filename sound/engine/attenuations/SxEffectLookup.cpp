@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/attenuations/CSxFxBase.h"
 #include "sound/engine/index/CSxObjectIndex.h"
 
@@ -12,8 +13,8 @@ namespace {
 // The index keeps a loaded effect alive; users only compare the pointer once their plug-in is
 // made, so no reference is held.
 CSxFxBase* Find(SxIndexTable table, SxUniqueID id) {
-    if (!g_pObjectIndex || id == 0) return nullptr;
-    auto* effect = static_cast<CSxFxBase*>(g_pObjectIndex->GetPtrAndAddRef(table, id));
+    if (id == 0) return nullptr;
+    auto* effect = static_cast<CSxFxBase*>(SxEngine().ObjectIndex().GetPtrAndAddRef(table, id));
     if (effect) effect->Release();
     return effect;
 }

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <mutex>
 
+#include "core/Assert.h"
 #include "platform/os/Clock.h"
 #include "platform/os/Random.h"
+#include "sound/engine/CSxEngine.h"
+#include "sound/engine/base/SxBehavioralExtensions.h"
 #include "sound/engine/audio/SxExternalSources.h"
 #include "sound/engine/base/SxBehavioralExtensions.h"
 #include "sound/engine/buses/CSxBus.h"
@@ -23,15 +26,9 @@
 
 namespace SX {
 
-CSxAudioMgr* g_pAudioMgr = nullptr;
-
 namespace {
-void AddPendingCount(SxPlayingID id) {
-    if (g_pPlayingMgr) g_pPlayingMgr->AddPendingCount(id);
-}
-void RemovePendingCount(SxPlayingID id) {
-    if (g_pPlayingMgr) g_pPlayingMgr->RemovePendingCount(id);
-}
+void AddPendingCount(SxPlayingID id) { SxEngine().PlayingMgr().AddPendingCount(id); }
+void RemovePendingCount(SxPlayingID id) { SxEngine().PlayingMgr().RemovePendingCount(id); }
 }  // namespace
 
 CSxAudioMgr::~CSxAudioMgr() { Term(); }
@@ -97,7 +94,8 @@ void CSxAudioMgr::Term() {
 }
 
 void CSxAudioMgr::SetHandler(uint16_t type, SxMsgHandler handler) {
-    if (type < SxMsg_TypeCount) m_handlers[type] = handler;
+    QV_ASSERT(type < SxMsg_TypeCount, "a handler for a message type the queue does not have");
+    m_handlers[type] = handler;
 }
 
 uint32_t CSxAudioMgr::ChunkCount() {
@@ -275,8 +273,8 @@ void CSxAudioMgr::Perform() {
         ProcessPendingList();
         if (buffers == 0) break;
         SxBehavioralExtensions::Call(false);
-        if (g_pTransitionMgr) g_pTransitionMgr->ProcessTransitionsList(g_uSxAudioFrameCounter + 1);
-        if (g_pPathMgr) g_pPathMgr->ProcessPathsList(g_uSxAudioFrameCounter + 1);
+        SxEngine().TransitionMgr().ProcessTransitionsList(g_uSxAudioFrameCounter + 1);
+        SxEngine().PathMgr().ProcessPathsList(g_uSxAudioFrameCounter + 1);
         CSxURenderer::ProcessLimiters();
         // The lower engine's frame starts by handing the queued commands to its voices.
         CSxLEngineCmds::ExecuteCommands();
@@ -389,7 +387,7 @@ namespace {
 template <class Visit>
 bool ForElementAndAbove(SxUniqueID targetID, Visit visit) {
     if (visit(targetID)) return true;
-    CSxIndexable* object = g_pObjectIndex ? g_pObjectIndex->GetPtrAndAddRef(SxIndex_Node, targetID) : nullptr;
+    CSxIndexable* object = SxEngine().ObjectIndex().GetPtrAndAddRef(SxIndex_Node, targetID);
     if (!object) return false;
     const auto* target = static_cast<const CSxParameterNodeBase*>(object);
     bool found = false;
@@ -553,8 +551,8 @@ void CSxAudioMgr::NotifyPlayAndContinuePending(const CSxPBI* instance) {
 }
 
 void SxPendingAction::TransUpdateValue(int32_t targetID, float, bool done) {
-    if (!done || !g_pAudioMgr || action->ActionType() != SxActionType_PlayAndContinue) return;
-    g_pAudioMgr->HeldFadeEnded(this, targetID);
+    if (!done || action->ActionType() != SxActionType_PlayAndContinue) return;
+    SxEngine().AudioMgr().HeldFadeEnded(this, targetID);
 }
 
 void CSxAudioMgr::PausePending(const Selection& selection) {

@@ -155,6 +155,4 @@ private:
     std::atomic<bool> m_threadRunning{false};
 };
 
-extern CSxAudioMgr* g_pAudioMgr;
-
 }  // namespace SX

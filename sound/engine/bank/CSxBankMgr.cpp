@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "core/Logger.h"
+#include "sound/engine/CSxEngine.h"
+#include "sound/engine/base/SxAudioThread.h"
 #include "sound/engine/SxSoundEngine.h"
 #include "sound/engine/audio/CSxAudioMgr.h"
 #include "sound/engine/bank/SxBankSource.h"
@@ -14,9 +16,9 @@
 
 namespace SX {
 
-CSxBankMgr* g_pBankMgr = nullptr;
-
 namespace {
+// Set on the bank thread, where a waiting bank call would wait for itself.
+thread_local bool t_bankThread = false;
 constexpr uint32_t kReleaseBatch = 255;
 constexpr uint32_t kMinStack = 64 * 1024;
 
@@ -26,9 +28,7 @@ struct UnloadWaiter {
 void SetWaiter(SxBankID, SXRESULT, SxMemPoolId, void* cookie) { static_cast<UnloadWaiter*>(cookie)->done.Set(); }
 }  // namespace
 
-void CSxLoadedBank::Release() {
-    if (g_pBankMgr) g_pBankMgr->ReleaseBank(this);
-}
+void CSxLoadedBank::Release() { SxEngine().BankMgr().ReleaseBank(this); }
 
 CSxBankMgr::~CSxBankMgr() { Term(); }
 
@@ -100,7 +100,10 @@ bool CSxBankMgr::Idle() {
     return m_queue.empty() && !m_executing;
 }
 
+bool CSxBankMgr::IsBankThread() { return t_bankThread; }
+
 void CSxBankMgr::ThreadMain() {
+    t_bankThread = true;
     while (!m_stop) {
         m_wake.Wait();
         while (!m_stop) {
@@ -294,7 +297,7 @@ void CSxBankMgr::StartUnload(CSxLoadedBank* bank, SxBankCallbackFunc callback, v
     // message still on its way meets a freed bank.
     SxMsgBankRelease record;
     record.bank = bank;
-    if (!g_pAudioMgr || g_pAudioMgr->Enqueue(record.header, sizeof record) != SX_Success) {
+    if (SxEngine().AudioMgr().Enqueue(record.header, sizeof record) != SX_Success) {
         ReleaseBank(bank);
         return;
     }

@@ -57,6 +57,8 @@ public:
     SXRESULT QueueBankCommand(SxBankCommand command);
     CSxBankCallbackMgr& Callbacks() { return m_callbacks; }
 
+    // True on the bank thread (its commands and the callbacks they complete).
+    static bool IsBankThread();
     // The bank ID at offset 12 of a bank in memory; 0 below 24 bytes.
     static SxBankID GetBankIDFromInMemorySpace(const void* memory, uint32_t size);
     // Hashes the name cut at its first "." and keeps the name to open the file by.
@@ -218,7 +220,5 @@ private:
     SxThreadHandle m_thread;
     CSxBankCallbackMgr m_callbacks;
 };
-
-extern CSxBankMgr* g_pBankMgr;
 
 }  // namespace SX

@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "core/Assert.h"
 #include "platform/os/Threads.h"
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/SxSoundEngine.h"
 #include "sound/engine/bank/CSxBankMgr.h"
 
@@ -27,10 +29,11 @@ void SetCompletion(SxBankID, SXRESULT result, SxMemPoolId pool, void* cookie) {
 }
 
 SXRESULT Queue(SxBankCommand command) {
-    return g_pBankMgr ? g_pBankMgr->QueueBankCommand(std::move(command)) : SX_Fail;
+    return SxEngineExists() ? SxEngine().BankMgr().QueueBankCommand(std::move(command)) : SX_Fail;
 }
 
 SXRESULT Wait(SxBankCommand command, SxMemPoolId* pool = nullptr) {
+    QV_ASSERT(!CSxBankMgr::IsBankThread(), "a waiting bank call on the bank thread would wait for itself");
     SxSyncCaller caller;
     command.callback = SetCompletion;
     command.cookie = &caller;
@@ -75,7 +78,7 @@ SXRESULT Load(uint32_t openMode, SxBankID bankID, SxMemPoolId pool, Reply reply)
     return HandOver(LoadCommand(openMode, bankID, pool), reply);
 }
 
-SxBankID IDFromName(const char* name) { return g_pBankMgr ? g_pBankMgr->BankIDFromName(name) : 0; }
+SxBankID IDFromName(const char* name) { return SxEngineExists() ? SxEngine().BankMgr().BankIDFromName(name) : 0; }
 
 std::string Narrow(const wchar_t* name) {
     std::string out;
@@ -289,7 +292,7 @@ SXRESULT ClearPreparedEvents() {
 }
 
 SXRESULT ClearBanks() {
-    if (!g_pBankMgr) return SX_Fail;
+    if (!SxEngineExists()) return SX_Fail;
     const SXRESULT result = ClearPreparedEvents();
     if (result != SX_Success) return result;
     SxBankCommand command;
@@ -298,7 +301,7 @@ SXRESULT ClearBanks() {
 }
 
 SXRESULT CancelBankCallbackCookie(void* cookie) {
-    if (g_pBankMgr) g_pBankMgr->Callbacks().CancelCookie(cookie);
+    if (SxEngineExists()) SxEngine().BankMgr().Callbacks().CancelCookie(cookie);
     return SX_Success;
 }
 

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "core/Logger.h"
+#include "sound/engine/CSxEngine.h"
+#include "sound/engine/base/SxAudioThread.h"
 #include "sound/engine/SxSoundEngine.h"
 #include "sound/engine/bank/CSxBankMgr.h"
 #include "sound/engine/bank/SxBankSource.h"
@@ -135,20 +137,16 @@ SXRESULT ReadGlobalSettings(const uint8_t* body, uint32_t size) {
     SoundEngine::SetMaxNumVoicesLimitInternal(settings.maxVoices, kBankSettingsLevel);
     // The audio frame reads these settings under the global lock.
     platform::Lock lock(g_csMain);
-    if (g_pStateMgr) {
-        for (const auto& group : settings.stateGroups) {
-            g_pStateMgr->AddStateGroup(group.id);
-            g_pStateMgr->SetStateGroupDefaultTime(group.id, group.defaultMs);
-            for (const auto& t : group.transitions)
-                g_pStateMgr->AddStateTransition(group.id, t.from, t.to, t.ms, false);
-        }
+    for (const auto& group : settings.stateGroups) {
+        SxEngine().StateMgr().AddStateGroup(group.id);
+        SxEngine().StateMgr().SetStateGroupDefaultTime(group.id, group.defaultMs);
+        for (const auto& t : group.transitions)
+            SxEngine().StateMgr().AddStateTransition(group.id, t.from, t.to, t.ms, false);
     }
-    if (g_pRTPCMgr) {
-        for (const auto& group : settings.switchGroups)
-            g_pRTPCMgr->AddSwitchRTPC(group.id, group.parameter, group.points.data(),
-                                      static_cast<uint32_t>(group.points.size()));
-        for (const auto& value : settings.defaults) g_pRTPCMgr->SetDefaultValue(value.first, value.second);
-    }
+    for (const auto& group : settings.switchGroups)
+        SxEngine().RTPCMgr().AddSwitchRTPC(group.id, group.parameter, group.points.data(),
+                                           static_cast<uint32_t>(group.points.size()));
+    for (const auto& value : settings.defaults) SxEngine().RTPCMgr().SetDefaultValue(value.first, value.second);
     return SX_Success;
 }
 
@@ -170,13 +168,12 @@ SXRESULT ReadEnvSettings(const uint8_t* body, uint32_t size) {
         curve.enabled = enabled != 0;
     }
     platform::Lock lock(g_csMain);
-    if (!g_pEnvironmentsMgr) return SX_Success;
     for (uint32_t i = 0; i < CSxEnvironmentsMgr::kCurves; ++i) {
         const auto kind = static_cast<SxObsOccCurveKind>(i / 2);
         const auto target = static_cast<SxObsOccCurveTarget>(i % 2);
-        g_pEnvironmentsMgr->SetObsOccCurve(kind, target, curves[i].scaling, curves[i].points.data(),
-                                           static_cast<uint32_t>(curves[i].points.size()));
-        g_pEnvironmentsMgr->SetCurveEnabled(kind, target, curves[i].enabled);
+        SxEngine().EnvironmentsMgr().SetObsOccCurve(kind, target, curves[i].scaling, curves[i].points.data(),
+                                                    static_cast<uint32_t>(curves[i].points.size()));
+        SxEngine().EnvironmentsMgr().SetCurveEnabled(kind, target, curves[i].enabled);
     }
     return SX_Success;
 }

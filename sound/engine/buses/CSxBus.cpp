@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/audio/CSxAudioMgr.h"
 #include "sound/engine/buses/CSxActionDuck.h"
 #include "sound/engine/index/CSxObjectIndex.h"
@@ -22,7 +23,7 @@ CSxBus* g_masterBus = nullptr;
 
 // Audio buses and motion buses each stay in their own tree.
 CSxBus* FindBus(SxUniqueID id, SxNodeCategory category = SxNodeCategory_Bus) {
-    CSxIndexable* found = g_pObjectIndex ? g_pObjectIndex->GetPtrAndAddRef(SxIndex_Node, id) : nullptr;
+    CSxIndexable* found = SxEngine().ObjectIndex().GetPtrAndAddRef(SxIndex_Node, id);
     if (!found) return nullptr;
     if (static_cast<CSxParameterNodeBase*>(found)->NodeCategory() != category) {
         found->Release();
@@ -43,7 +44,7 @@ bool RoutesThrough(const CSxBus* routing, const CSxBus* bus) {
 CSxBus* CSxBus::Create(SxUniqueID id) {
     auto* bus = SxNew<CSxBus>(g_DefaultPoolId, id);
     if (!bus) return nullptr;
-    if (g_pObjectIndex) g_pObjectIndex->AddToIndex(bus);
+    SxEngine().ObjectIndex().AddToIndex(bus);
     SxUnderTableLock(SxIndex_Node, [bus] {
         if (!g_masterBus) g_masterBus = bus;
     });
@@ -77,7 +78,7 @@ void CSxBus::ClearMasterBus() {
 
 SXRESULT CSxBus::AddChild(SxUniqueID childID) {
     if (childID == 0) return SX_InvalidID;
-    CSxIndexable* found = g_pObjectIndex ? g_pObjectIndex->GetPtrAndAddRef(SxIndex_Node, childID) : nullptr;
+    CSxIndexable* found = SxEngine().ObjectIndex().GetPtrAndAddRef(SxIndex_Node, childID);
     if (!found) return SX_IDNotFound;
     const bool isBus = static_cast<CSxParameterNodeBase*>(found)->NodeCategory() == NodeCategory();
     found->Release();
@@ -343,13 +344,12 @@ void CSxBus::EndRecovery() {
 }
 
 bool CSxBus::ScheduleRelease() {
-    if (!g_pAudioMgr) return false;
     CSxActionDuck* release = CSxActionDuck::Create(ID(), m_recoverySamples);
     if (!release) return false;
     auto* pending = SxNew<SxPendingAction>(g_DefaultPoolId);
     if (pending) {
         pending->action = release;
-        g_pAudioMgr->EnqueueOrExecuteAction(pending);
+        SxEngine().AudioMgr().EnqueueOrExecuteAction(pending);
     }
     release->Release();
     return pending != nullptr;
@@ -404,17 +404,17 @@ void CSxBus::DuckItem::TransUpdateValue(int32_t, float value, bool done) {
 
 void CSxBus::DuckItem::Move(float target, uint32_t timeMs, SxCurveInterpolation curve) {
     if (m_transition) {
-        g_pTransitionMgr->ChangeParameter(m_transition, 0, target, timeMs, curve, SxValueMeaning_Default);
+        SxEngine().TransitionMgr().ChangeParameter(m_transition, 0, target, timeMs, curve, SxValueMeaning_Default);
         return;
     }
-    if (target != m_volume && timeMs != 0 && g_pTransitionMgr) {
+    if (target != m_volume && timeMs != 0) {
         SxTransitionParams params;
         params.user = this;
         params.startValue = m_volume;
         params.targetValue = target;
         params.durationMs = timeMs;
         params.shape = curve;
-        m_transition = g_pTransitionMgr->AddTransitionToList(params, true, CSxTransitionMgr::kFadeList);
+        m_transition = SxEngine().TransitionMgr().AddTransitionToList(params, true, CSxTransitionMgr::kFadeList);
         if (m_transition) return;
     }
     TransUpdateValue(0, target, true);

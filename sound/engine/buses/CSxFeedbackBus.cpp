@@ -1,5 +1,6 @@
 #include "sound/engine/buses/CSxFeedbackBus.h"
 
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/hierarchy/CSxSoundBase.h"
 #include "sound/engine/index/CSxObjectIndex.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
@@ -17,7 +18,7 @@ CSxFeedbackBus* g_masterMotionBus = nullptr;
 CSxFeedbackBus* CSxFeedbackBus::Create(SxUniqueID id) {
     auto* bus = SxNew<CSxFeedbackBus>(g_DefaultPoolId, id);
     if (!bus) return nullptr;
-    if (g_pObjectIndex) g_pObjectIndex->AddToIndex(bus);
+    SxEngine().ObjectIndex().AddToIndex(bus);
     SxUnderTableLock(SxIndex_Node, [bus] {
         if (!g_masterMotionBus) g_masterMotionBus = bus;
     });
@@ -38,9 +39,9 @@ CSxFeedbackBus* CSxFeedbackBus::GetMasterMotionBusAndAddRef() {
 }
 
 CSxFeedbackBus* CSxFeedbackBus::NamedOfNodeAndAddRef(const CSxParameterNodeBase* node) {
-    for (const CSxParameterNodeBase* n = node; n && g_pObjectIndex; n = n->Parent()) {
+    for (const CSxParameterNodeBase* n = node; n; n = n->Parent()) {
         if (!n->FeedbackBusID()) continue;
-        CSxIndexable* found = g_pObjectIndex->GetPtrAndAddRef(SxIndex_Node, n->FeedbackBusID());
+        CSxIndexable* found = SxEngine().ObjectIndex().GetPtrAndAddRef(SxIndex_Node, n->FeedbackBusID());
         if (found && static_cast<CSxParameterNodeBase*>(found)->NodeCategory() == SxNodeCategory_FeedbackBus)
             return static_cast<CSxFeedbackBus*>(found);
         // A bus unloaded since: the nodes above decide.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/audio/CSxAudioMgr.h"
 #include "sound/engine/containers/CSxContinuousPBI.h"
 #include "sound/engine/containers/CSxMultiPlayNode.h"
@@ -220,7 +221,7 @@ bool CSxActionPlayAndContinue::BreakToNode(SxUniqueID stoppedID, SxPendingAction
 
 SXRESULT SxPlayNextAlternative(SxPBIParams& params) {
     SxContinueList* list = params.continueList;
-    if (!list || !g_pAudioMgr) return SX_Fail;
+    if (!list) return SX_Fail;
     SxPlayHistory& history = params.history;
     SxUniqueID childID = 0;
     bool deferred;
@@ -251,12 +252,13 @@ SXRESULT SxPlayNextAlternative(SxPBIParams& params) {
 
 bool SxScheduleChainItem(CSxActionPlayAndContinue& action, SxPlayingID playingID, CSxRegisteredObj* gameObj,
                          const SxChainItemTiming& timing) {
-    auto* pending = g_pAudioMgr ? SxNew<SxPendingAction>(g_DefaultPoolId) : nullptr;
+    auto* pending = SxNew<SxPendingAction>(g_DefaultPoolId);
     if (!pending) return false;
     const int32_t delay = std::max(timing.delaySamples, 0);
     action.SetDelaySamples(delay);
     // An action within the look-ahead runs at once and is not left to pause.
-    const bool waits = static_cast<uint32_t>(delay / CSxContinuousPBI::kFrameSamples) > g_pAudioMgr->LookAhead();
+    const bool waits =
+        static_cast<uint32_t>(delay / CSxContinuousPBI::kFrameSamples) > SxEngine().AudioMgr().LookAhead();
     const bool pauseNow = waits && timing.pauseAtOnce && timing.pauseCount != 0;
     // Paused now, the pending action counts the resumes; the item then starts as asked.
     action.SetPauseCount(pauseNow ? 0 : timing.pauseCount);
@@ -264,8 +266,8 @@ bool SxScheduleChainItem(CSxActionPlayAndContinue& action, SxPlayingID playingID
     pending->playingID = playingID;
     pending->gameObject = gameObj ? gameObj->ID() : SxAllGameObjects;
     action.HoldFades(timing.playStopFade, timing.pauseFade, pending);
-    g_pAudioMgr->EnqueueOrExecuteAction(pending);
-    if (pauseNow) g_pAudioMgr->PausePendingAction(pending, timing.pauseCount);
+    SxEngine().AudioMgr().EnqueueOrExecuteAction(pending);
+    if (pauseNow) SxEngine().AudioMgr().PausePendingAction(pending, timing.pauseCount);
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/os/Random.h"
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/audio/CSxAudioMgr.h"
 #include "sound/engine/containers/CSxActionPlayAndContinue.h"
 #include "sound/engine/containers/CSxContinuousPBI.h"
@@ -29,7 +30,7 @@ uint32_t Bucket(const CSxRegisteredObj* gameObj) {
 }
 
 CSxParameterNodeBase* FindNode(SxUniqueID id) {
-    CSxIndexable* found = g_pObjectIndex ? g_pObjectIndex->GetPtrAndAddRef(SxIndex_Node, id) : nullptr;
+    CSxIndexable* found = SxEngine().ObjectIndex().GetPtrAndAddRef(SxIndex_Node, id);
     return static_cast<CSxParameterNodeBase*>(found);
 }
 
@@ -45,7 +46,7 @@ CSxRanSeqCntr* CSxRanSeqCntr::Create(SxUniqueID id, Mode mode) {
         node->Release();
         return nullptr;
     }
-    if (g_pObjectIndex) g_pObjectIndex->AddToIndex(node);
+    SxEngine().ObjectIndex().AddToIndex(node);
     return node;
 }
 
@@ -157,11 +158,9 @@ void CSxRanSeqCntr::DestroyPlayStates() {
 void CSxRanSeqCntr::ClearPlayStates() {
     DestroyPlayStates();
     if (!m_played) return;
-    if (g_pAudioMgr) {
-        CSxAudioMgr::Selection selection;
-        selection.targetID = ID();
-        g_pAudioMgr->StopPending(selection);
-    }
+    CSxAudioMgr::Selection selection;
+    selection.targetID = ID();
+    SxEngine().AudioMgr().StopPending(selection);
     SxActionParams stop;
     stop.kind = SxActionKind_Stop;
     stop.curve = static_cast<SxCurveInterpolation>(4);

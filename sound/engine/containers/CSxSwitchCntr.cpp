@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "sound/engine/CSxEngine.h"
+#include "sound/engine/base/SxInitSettings.h"
 #include "sound/engine/audio/CSxAudioMgr.h"
 #include "sound/engine/base/SxInitSettings.h"
 #include "sound/engine/containers/SxContainerBase.h"
@@ -17,8 +19,7 @@ namespace SX {
 namespace {
 
 CSxParameterNodeBase* FindNode(SxUniqueID id) {
-    return static_cast<CSxParameterNodeBase*>(g_pObjectIndex ? g_pObjectIndex->GetPtrAndAddRef(SxIndex_Node, id)
-                                                             : nullptr);
+    return static_cast<CSxParameterNodeBase*>(SxEngine().ObjectIndex().GetPtrAndAddRef(SxIndex_Node, id));
 }
 
 bool Contains(const std::vector<SxUniqueID>* list, SxUniqueID id) {
@@ -31,7 +32,7 @@ std::vector<CSxSwitchCntr*> CSxSwitchCntr::s_following;
 
 CSxSwitchCntr* CSxSwitchCntr::Create(SxUniqueID id) {
     auto* node = SxNew<CSxSwitchCntr>(g_DefaultPoolId, id);
-    if (node && g_pObjectIndex) g_pObjectIndex->AddToIndex(node);
+    if (node) SxEngine().ObjectIndex().AddToIndex(node);
     return node;
 }
 
@@ -118,9 +119,9 @@ SXRESULT CSxSwitchCntr::Subscribe(uint32_t groupID, GroupType type) {
     m_groupType = type;
     SXRESULT result = SX_Success;
     if (type == Group_Switch)
-        result = g_pRTPCMgr ? g_pRTPCMgr->RegisterSwitchSubscriber(this, groupID) : SX_Fail;
+        result = SxEngine().RTPCMgr().RegisterSwitchSubscriber(this, groupID);
     else
-        result = g_pStateMgr ? g_pStateMgr->RegisterStateListener(this, groupID) : SX_Fail;
+        result = SxEngine().StateMgr().RegisterStateListener(this, groupID);
     m_subscribed = result == SX_Success;
     return result;
 }
@@ -128,9 +129,9 @@ SXRESULT CSxSwitchCntr::Subscribe(uint32_t groupID, GroupType type) {
 void CSxSwitchCntr::Unsubscribe() {
     if (!m_subscribed) return;
     if (m_groupType == Group_Switch) {
-        if (g_pRTPCMgr) g_pRTPCMgr->UnregisterSwitchSubscriber(this);
-    } else if (g_pStateMgr) {
-        g_pStateMgr->UnregisterStateListener(this);
+        SxEngine().RTPCMgr().UnregisterSwitchSubscriber(this);
+    } else {
+        SxEngine().StateMgr().UnregisterStateListener(this);
     }
     m_subscribed = false;
 }
@@ -161,8 +162,8 @@ const std::vector<SxUniqueID>* CSxSwitchCntr::ListFor(uint32_t& value) const {
 }
 
 uint32_t CSxSwitchCntr::CurrentValue(CSxRegisteredObj* gameObj) const {
-    if (m_groupType == Group_State) return g_pStateMgr ? g_pStateMgr->GetState(m_groupID) : 0;
-    return g_pRTPCMgr ? g_pRTPCMgr->GetSwitchValue(m_groupID, gameObj) : 0;
+    if (m_groupType == Group_State) return SxEngine().StateMgr().GetState(m_groupID);
+    return SxEngine().RTPCMgr().GetSwitchValue(m_groupID, gameObj);
 }
 
 SXRESULT CSxSwitchCntr::CanAddChild(CSxParameterNodeBase* child) {
@@ -213,7 +214,7 @@ SXRESULT CSxSwitchCntr::Play(SxPBIParams& params) {
         m_followed.push_back(followed);
         if (m_followed.size() == 1) s_following.push_back(this);
         if (params.gameObj) params.gameObj->AddRef();
-        if (g_pPlayingMgr) g_pPlayingMgr->AddPendingCount(params.playingID);
+        SxEngine().PlayingMgr().AddPendingCount(params.playingID);
     }
     SxContinueList* chain = TakeContinuationList(params);
     uint32_t value = CurrentValue(params.gameObj);
@@ -256,7 +257,7 @@ void CSxSwitchCntr::DropFollowed(size_t index) {
     m_followed.erase(m_followed.begin() + static_cast<std::ptrdiff_t>(index));
     if (m_followed.empty()) s_following.erase(std::find(s_following.begin(), s_following.end(), this));
     DecrementActivityCount();
-    if (g_pPlayingMgr) g_pPlayingMgr->RemovePendingCount(followed.playingID);
+    SxEngine().PlayingMgr().RemovePendingCount(followed.playingID);
     if (followed.gameObj) followed.gameObj->Release();
 }
 
@@ -311,7 +312,7 @@ void CSxSwitchCntr::OnSwitchChange(uint32_t switchID, CSxRegisteredObj* gameObj)
         return;
     }
     if (m_followed.empty()) {
-        if (g_pRegistryMgr) g_pRegistryMgr->ClearSwitch(ID(), nullptr);
+        SxEngine().RegistryMgr().ClearSwitch(ID(), nullptr);
         return;
     }
     // A change for every object reaches each object with followed plays, once.
@@ -342,12 +343,10 @@ SXRESULT CSxSwitchCntr::SwitchChange(uint32_t value, CSxRegisteredObj* gameObj) 
     SXRESULT result = SX_Success;
     for (SxUniqueID childID : leaving) {
         if (kept(childID)) continue;
-        if (g_pAudioMgr) {
-            CSxAudioMgr::Selection selection;
-            selection.targetID = childID;
-            selection.gameObject = gameObj ? gameObj->ID() : SxAllGameObjects;
-            g_pAudioMgr->StopPending(selection);
-        }
+        CSxAudioMgr::Selection selection;
+        selection.targetID = childID;
+        selection.gameObject = gameObj ? gameObj->ID() : SxAllGameObjects;
+        SxEngine().AudioMgr().StopPending(selection);
         CSxParameterNodeBase* child = FindNode(childID);
         if (!child) continue;
         SxActionParams action;

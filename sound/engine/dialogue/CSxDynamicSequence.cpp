@@ -1,5 +1,6 @@
 #include "sound/engine/dialogue/CSxDynamicSequence.h"
 
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/audio/CSxAudioMgr.h"
 #include "sound/engine/dialogue/CSxDynamicSequencePBI.h"
 #include "sound/engine/index/CSxObjectIndex.h"
@@ -13,8 +14,7 @@ namespace SX {
 
 namespace {
 CSxParameterNodeBase* FindNode(SxUniqueID id) {
-    return static_cast<CSxParameterNodeBase*>(g_pObjectIndex ? g_pObjectIndex->GetPtrAndAddRef(SxIndex_Node, id)
-                                                             : nullptr);
+    return static_cast<CSxParameterNodeBase*>(SxEngine().ObjectIndex().GetPtrAndAddRef(SxIndex_Node, id));
 }
 }  // namespace
 
@@ -30,7 +30,7 @@ SxDynSeqItem SxDynSeqPlaylist::TakeFirst() {
 
 CSxDynamicSequence* CSxDynamicSequence::Create(SxPlayingID playingID, uint32_t type) {
     auto* sequence = SxNew<CSxDynamicSequence>(g_DefaultPoolId, playingID, type);
-    if (sequence && g_pObjectIndex) g_pObjectIndex->AddToIndex(sequence);
+    if (sequence) SxEngine().ObjectIndex().AddToIndex(sequence);
     return sequence;
 }
 
@@ -106,7 +106,7 @@ void CSxDynamicSequence::Execute(Command command, uint32_t transitionMs, SxCurve
 }
 
 void CSxDynamicSequence::NotifyItemEnd(SxUniqueID node, void* customInfo) {
-    if (g_pPlayingMgr) g_pPlayingMgr->NotifyEndOfDynamicSequenceItem(ID(), node, customInfo);
+    SxEngine().PlayingMgr().NotifyEndOfDynamicSequenceItem(ID(), node, customInfo);
 }
 
 SxUniqueID CSxDynamicSequence::GetNextToPlay(uint32_t& delayMs, void*& customInfo) {
@@ -192,21 +192,17 @@ void CSxDynamicSequence::ActOnCurrent(SxActionKind kind, uint32_t transitionMs, 
 void CSxDynamicSequence::Pause(uint32_t transitionMs, SxCurveInterpolation curve) {
     if (m_state == State_Stopped) return;
     if (++m_pauseCount != 1) return;
-    if (g_pAudioMgr) {
-        CSxAudioMgr::Selection selection;
-        selection.playingID = ID();
-        g_pAudioMgr->PausePending(selection);
-    }
+    CSxAudioMgr::Selection selection;
+    selection.playingID = ID();
+    SxEngine().AudioMgr().PausePending(selection);
     ActOnCurrent(SxActionKind_Pause, transitionMs, curve);
 }
 
 void CSxDynamicSequence::Resume(uint32_t transitionMs, SxCurveInterpolation curve) {
     if (m_pauseCount == 0 || --m_pauseCount != 0) return;
-    if (g_pAudioMgr) {
-        CSxAudioMgr::Selection selection;
-        selection.playingID = ID();
-        g_pAudioMgr->ResumePending(selection, false);
-    }
+    CSxAudioMgr::Selection selection;
+    selection.playingID = ID();
+    SxEngine().AudioMgr().ResumePending(selection, false);
     ActOnCurrent(SxActionKind_Resume, transitionMs, curve);
     GoOn(transitionMs, curve);
 }
@@ -222,11 +218,9 @@ void CSxDynamicSequence::GoOn(uint32_t transitionMs, SxCurveInterpolation curve)
 void CSxDynamicSequence::Stop(uint32_t transitionMs, SxCurveInterpolation curve) {
     m_state = State_Stopped;
     m_pauseCount = 0;
-    if (g_pAudioMgr) {
-        CSxAudioMgr::Selection selection;
-        selection.playingID = ID();
-        g_pAudioMgr->StopPending(selection);
-    }
+    CSxAudioMgr::Selection selection;
+    selection.playingID = ID();
+    SxEngine().AudioMgr().StopPending(selection);
     ActOnCurrent(SxActionKind_Stop, transitionMs, curve);
 }
 
@@ -234,17 +228,15 @@ void CSxDynamicSequence::Break() {
     if (m_state == State_Stopped) return;
     m_state = State_Stopped;
     m_pauseCount = 0;
-    if (g_pAudioMgr) {
-        CSxAudioMgr::Selection selection;
-        selection.playingID = ID();
-        g_pAudioMgr->StopPending(selection);
-    }
+    CSxAudioMgr::Selection selection;
+    selection.playingID = ID();
+    SxEngine().AudioMgr().StopPending(selection);
     ActOnCurrent(SxActionKind_Break, 0, SxCurve_Linear);
 }
 
 void CSxDynamicSequence::Close() {
     m_closed = true;
-    if (g_pPlayingMgr) g_pPlayingMgr->RemovePendingCount(ID());
+    SxEngine().PlayingMgr().RemovePendingCount(ID());
     // The creation's reference: the sequence goes once its items and the game let go of it.
     Release();
 }
@@ -278,9 +270,8 @@ void CSxDynamicSequence::ApplyActionKind(SxActionKind kind, CSxRegisteredObj* ga
 }
 
 void CSxDynamicSequence::ApplyActionKindToAll(SxActionKind kind, CSxRegisteredObj* gameObj) {
-    if (!g_pObjectIndex) return;
     // Under the table's lock: the game may let a sequence go meanwhile.
-    SxIDTable& table = g_pObjectIndex->Table(SxIndex_DynamicSequence);
+    SxIDTable& table = SxEngine().ObjectIndex().Table(SxIndex_DynamicSequence);
     platform::Lock lock(table.Lock());
     for (CSxIndexable* item : table.Items()) static_cast<CSxDynamicSequence*>(item)->ApplyActionKind(kind, gameObj);
 }

@@ -1,3 +1,4 @@
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/SxSoundEngine.h"
 #include "sound/engine/audio/CSxAudioMgr.h"
 #include "sound/engine/dialogue/CSxDynamicSequence.h"
@@ -11,8 +12,7 @@ namespace SX {
 namespace {
 
 CSxDynamicSequence* FindSequence(SxPlayingID id) {
-    return static_cast<CSxDynamicSequence*>(
-        g_pObjectIndex ? g_pObjectIndex->GetPtrAndAddRef(SxIndex_DynamicSequence, id) : nullptr);
+    return static_cast<CSxDynamicSequence*>(SxEngine().ObjectIndex().GetPtrAndAddRef(SxIndex_DynamicSequence, id));
 }
 
 SXRESULT QueueCommand(SxPlayingID id, CSxDynamicSequence::Command command, int32_t transitionMs = 0,
@@ -22,12 +22,13 @@ SXRESULT QueueCommand(SxPlayingID id, CSxDynamicSequence::Command command, int32
     record.command = command;
     record.transitionMs = transitionMs;
     record.curve = curve;
-    return g_pAudioMgr ? g_pAudioMgr->Enqueue(record.header, sizeof record) : SX_Fail;
+    return SxEngine().AudioMgr().Enqueue(record.header, sizeof record);
 }
 
 // Unknown and closed sequences refuse every call.
 SXRESULT Command(SxPlayingID id, CSxDynamicSequence::Command command, int32_t transitionMs = 0,
                  SxCurveInterpolation curve = SxCurve_Linear) {
+    if (!SxEngineExists()) return SX_Fail;
     CSxDynamicSequence* sequence = FindSequence(id);
     if (!sequence) return SX_Fail;
     if (sequence->IsClosed()) {
@@ -46,7 +47,7 @@ void SxInstallDynamicSequenceHandlers(CSxAudioMgr& mgr) {
         const auto& record = SxMsgAs<SxMsgDynamicSequenceGameObject>(h);
         CSxDynamicSequence* sequence = FindSequence(record.sequence);
         if (!sequence) return;
-        CSxRegisteredObj* object = g_pRegistryMgr ? g_pRegistryMgr->GetObjAndAddref(record.gameObject) : nullptr;
+        CSxRegisteredObj* object = SxEngine().RegistryMgr().GetObjAndAddref(record.gameObject);
         sequence->SetGameObject(object);
         if (object) object->Release();
         sequence->Release();
@@ -66,27 +67,25 @@ namespace SoundEngine::DynamicSequence {
 
 SxPlayingID Open(SxGameObjectID gameObject, uint32_t callbackFlags, SxCallbackFunc callback, void* cookie,
                  uint32_t type) {
-    if (!g_pAudioMgr || !g_pObjectIndex) return 0;
+    if (!SxEngineExists()) return 0;
     const SxPlayingID id = NextPlayingID();
     CSxDynamicSequence* sequence = CSxDynamicSequence::Create(id, type);
     if (!sequence) return 0;
-    if (g_pPlayingMgr) {
-        SxPostInfo post;
-        post.playingID = id;
-        post.gameObj = gameObject;
-        post.callback = callback;
-        post.pCookie = cookie;
-        post.flags = callbackFlags;
-        if (g_pPlayingMgr->AddPlayingID(post) != SX_Success) {
-            sequence->Release();
-            return 0;
-        }
+    SxPostInfo post;
+    post.playingID = id;
+    post.gameObj = gameObject;
+    post.callback = callback;
+    post.pCookie = cookie;
+    post.flags = callbackFlags;
+    if (SxEngine().PlayingMgr().AddPlayingID(post) != SX_Success) {
+        sequence->Release();
+        return 0;
     }
     SxMsgDynamicSequenceGameObject record;
     record.sequence = id;
     record.gameObject = gameObject;
-    if (g_pAudioMgr->Enqueue(record.header, sizeof record) != SX_Success) {
-        if (g_pPlayingMgr) g_pPlayingMgr->RemovePendingCount(id);
+    if (SxEngine().AudioMgr().Enqueue(record.header, sizeof record) != SX_Success) {
+        SxEngine().PlayingMgr().RemovePendingCount(id);
         sequence->Release();
         return 0;
     }
@@ -109,6 +108,7 @@ SXRESULT Break(SxPlayingID id) { return Command(id, CSxDynamicSequence::Command_
 SXRESULT Close(SxPlayingID id) { return Command(id, CSxDynamicSequence::Command_Close, 0, SxCurve_Linear); }
 
 SxDynSeqPlaylist* LockPlaylist(SxPlayingID id) {
+    if (!SxEngineExists()) return nullptr;
     // The look-up's reference stays with the lock until the unlock.
     CSxDynamicSequence* sequence = FindSequence(id);
     if (!sequence) return nullptr;
@@ -120,6 +120,7 @@ SxDynSeqPlaylist* LockPlaylist(SxPlayingID id) {
 }
 
 SXRESULT UnlockPlaylist(SxPlayingID id) {
+    if (!SxEngineExists()) return SX_Fail;
     CSxDynamicSequence* sequence = FindSequence(id);
     if (!sequence) return SX_Fail;
     bool waiting = false;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "sound/engine/CSxEngine.h"
+#include "sound/engine/base/SxAudioThread.h"
 #include "sound/engine/attenuations/CSxFxBase.h"
 #include "sound/engine/base/SxAudioThread.h"
 #include "sound/engine/index/CSxObjectIndex.h"
@@ -9,13 +11,10 @@
 
 namespace SX {
 
-CSxEnvironmentsMgr* g_pEnvironmentsMgr = nullptr;
-
 namespace {
 // The environment's share set with a reference, or null.
 CSxFxShareSet* FindEnvironment(SxUniqueID environment) {
-    return static_cast<CSxFxShareSet*>(g_pObjectIndex ? g_pObjectIndex->GetPtrAndAddRef(SxIndex_FxShareSet, environment)
-                                                      : nullptr);
+    return static_cast<CSxFxShareSet*>(SxEngine().ObjectIndex().GetPtrAndAddRef(SxIndex_FxShareSet, environment));
 }
 }  // namespace
 

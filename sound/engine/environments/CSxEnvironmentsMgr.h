@@ -47,6 +47,4 @@ private:
     CSxConversionTable m_curves[kCurves];
 };
 
-extern CSxEnvironmentsMgr* g_pEnvironmentsMgr;
-
 }  // namespace SX

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/os/Random.h"
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/actions/CSxActionKinds.h"
 #include "sound/engine/audio/CSxAudioMgr.h"
 #include "sound/engine/dialogue/CSxDynamicSequence.h"
@@ -17,13 +18,12 @@
 namespace SX {
 
 CSxRegisteredObj* CSxAction::GameObjectOf(const SxPendingAction& pending) {
-    if (pending.gameObject == SxAllGameObjects || !g_pRegistryMgr) return nullptr;
-    return g_pRegistryMgr->GetObjAndAddref(pending.gameObject);
+    if (pending.gameObject == SxAllGameObjects) return nullptr;
+    return SxEngine().RegistryMgr().GetObjAndAddref(pending.gameObject);
 }
 
 CSxParameterNodeBase* CSxAction::FindNode(SxUniqueID id) {
-    return static_cast<CSxParameterNodeBase*>(g_pObjectIndex ? g_pObjectIndex->GetPtrAndAddRef(SxIndex_Node, id)
-                                                             : nullptr);
+    return static_cast<CSxParameterNodeBase*>(SxEngine().ObjectIndex().GetPtrAndAddRef(SxIndex_Node, id));
 }
 
 namespace {
@@ -51,7 +51,7 @@ CSxAction* CSxAction::Create(uint16_t actionType, SxUniqueID id) {
             if (!action) return nullptr;
             break;
     }
-    if (action && id != 0 && g_pObjectIndex) g_pObjectIndex->AddToIndex(action);
+    if (action && id != 0) SxEngine().ObjectIndex().AddToIndex(action);
     return action;
 }
 
@@ -203,8 +203,8 @@ SXRESULT CSxActionActive::Execute(SxPendingAction& pending) {
             CSxURenderer::ExecuteOnAll(params, {});
             // For every object, every node's state transitions are held or released too, as
             // the action's way down from the master bus would.
-            if (params.flags[1] && g_pObjectIndex)
-                for (CSxIndexable* node : g_pObjectIndex->Table(SxIndex_Node).Items())
+            if (params.flags[1])
+                for (CSxIndexable* node : SxEngine().ObjectIndex().Table(SxIndex_Node).Items())
                     static_cast<CSxParameterNodeBase*>(node)->PauseTransitions(params.kind == SxActionKind_Pause);
             break;
         case 0x08:
@@ -218,20 +218,18 @@ SXRESULT CSxActionActive::Execute(SxPendingAction& pending) {
     }
     if (params.gameObj) params.gameObj->Release();
     // The pending actions that the same selection names.
-    if (g_pAudioMgr) {
-        switch (params.kind) {
-            case SxActionKind_Stop:
-                g_pAudioMgr->StopPending(selection);
-                break;
-            case SxActionKind_Pause:
-                g_pAudioMgr->PausePending(selection);
-                break;
-            case SxActionKind_Resume:
-                g_pAudioMgr->ResumePending(selection, m_masterResume != 0);
-                break;
-            default:
-                break;
-        }
+    switch (params.kind) {
+        case SxActionKind_Stop:
+            SxEngine().AudioMgr().StopPending(selection);
+            break;
+        case SxActionKind_Pause:
+            SxEngine().AudioMgr().PausePending(selection);
+            break;
+        case SxActionKind_Resume:
+            SxEngine().AudioMgr().ResumePending(selection, m_masterResume != 0);
+            break;
+        default:
+            break;
     }
     return result;
 }

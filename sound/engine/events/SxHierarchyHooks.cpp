@@ -1,5 +1,6 @@
 #include "sound/engine/events/SxHierarchyHooks.h"
 
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/audio/CSxAudioMgr.h"
 #include "sound/engine/dialogue/SxDynamicSequenceMessages.h"
 #include "sound/engine/events/CSxAction.h"
@@ -45,8 +46,8 @@ void ForEachPlayTarget(ISxPostedEvent* event, Fn fn) {
     for (uint32_t i = 0; i < event->ActionCount(); ++i) {
         ISxEventAction* action = event->Action(i);
         if (action->ActionType() != SxActionType_Play) continue;
-        auto* node =
-            static_cast<CSxParameterNodeBase*>(g_pObjectIndex->GetPtrAndAddRef(SxIndex_Node, action->TargetID()));
+        auto* node = static_cast<CSxParameterNodeBase*>(
+            SxEngine().ObjectIndex().GetPtrAndAddRef(SxIndex_Node, action->TargetID()));
         fn(action->TargetID(), node);
         if (node) node->Release();
     }
@@ -54,7 +55,7 @@ void ForEachPlayTarget(ISxPostedEvent* event, Fn fn) {
 
 void ActionOnEvent(const SxQueuedMsgHeader& header) {
     const auto& record = SxMsgAs<SxMsgExecuteActionOnEvent>(header);
-    if (record.kind > SxActionOnEvent_Break || !g_pObjectIndex) return;
+    if (record.kind > SxActionOnEvent_Break) return;
     const SxMessageObject object(record.gameObject);
     if (object.Dropped()) return;
     SxActionParams params;
@@ -69,13 +70,13 @@ void ActionOnEvent(const SxQueuedMsgHeader& header) {
         selection.gameObject = record.gameObject;
         selection.targetID = target;
         if (params.kind == SxActionKind_Pause)
-            g_pAudioMgr->PausePending(selection);
+            SxEngine().AudioMgr().PausePending(selection);
         else if (params.kind == SxActionKind_Resume)
-            g_pAudioMgr->ResumePending(selection, false);
+            SxEngine().AudioMgr().ResumePending(selection, false);
         else if (params.kind == SxActionKind_Break)
-            g_pAudioMgr->BreakPending(selection);
+            SxEngine().AudioMgr().BreakPending(selection);
         else
-            g_pAudioMgr->StopPending(selection);
+            SxEngine().AudioMgr().StopPending(selection);
         params.targetID = target;
         if (node) node->ExecuteAction(params);
     });
@@ -83,7 +84,6 @@ void ActionOnEvent(const SxQueuedMsgHeader& header) {
 
 void SeekOnEvent(const SxQueuedMsgHeader& header) {
     const auto& record = SxMsgAs<SxMsgSeekOnEvent>(header);
-    if (!g_pObjectIndex) return;
     const SxMessageObject object(record.gameObject);
     if (object.Dropped()) return;
     SxActionParams params;
@@ -98,8 +98,8 @@ void SeekOnEvent(const SxQueuedMsgHeader& header) {
 
 void SetEffect(const SxQueuedMsgHeader& header) {
     const auto& record = SxMsgAs<SxMsgSetEffect>(header);
-    if (!g_pObjectIndex) return;
-    auto* node = static_cast<CSxParameterNodeBase*>(g_pObjectIndex->GetPtrAndAddRef(SxIndex_Node, record.nodeID));
+    auto* node =
+        static_cast<CSxParameterNodeBase*>(SxEngine().ObjectIndex().GetPtrAndAddRef(SxIndex_Node, record.nodeID));
     if (!node) return;
     node->SetEffect(record.slot, record.effectID, true);
     node->Release();

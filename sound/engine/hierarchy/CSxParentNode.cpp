@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/hierarchy/SxPrepareAll.h"
 #include "sound/engine/index/CSxObjectIndex.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
@@ -21,7 +22,7 @@ SXRESULT CSxParentNode::CanAddChild(CSxParameterNodeBase* child) {
 
 SXRESULT CSxParentNode::AddChild(SxUniqueID childID) {
     if (childID == 0) return SX_InvalidID;
-    CSxIndexable* found = g_pObjectIndex ? g_pObjectIndex->GetPtrAndAddRef(SxIndex_Node, childID) : nullptr;
+    CSxIndexable* found = SxEngine().ObjectIndex().GetPtrAndAddRef(SxIndex_Node, childID);
     if (!found) return SX_IDNotFound;
     auto* child = static_cast<CSxParameterNodeBase*>(found);
     SXRESULT result = CanAddChild(child);
@@ -90,7 +91,7 @@ void CSxParentNode::UnPrepareData() {
 
 CSxActorMixer* CSxActorMixer::Create(SxUniqueID id) {
     auto* node = SxNew<CSxActorMixer>(g_DefaultPoolId, id);
-    if (node && g_pObjectIndex) g_pObjectIndex->AddToIndex(node);
+    if (node) SxEngine().ObjectIndex().AddToIndex(node);
     return node;
 }
 

@@ -7,7 +7,7 @@ namespace SX {
 
 CSxSIS::~CSxSIS() {
     for (Entry& e : m_entries)
-        if (e.transition && g_pTransitionMgr) e.transition->RemoveTransitionUser(this);
+        if (e.transition) e.transition->RemoveTransitionUser(this);
 }
 
 const CSxSIS::Entry* CSxSIS::Find(uint32_t prop) const {

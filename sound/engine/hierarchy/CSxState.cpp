@@ -1,5 +1,6 @@
 #include "sound/engine/hierarchy/CSxState.h"
 
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/index/CSxObjectIndex.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
 
@@ -7,7 +8,7 @@ namespace SX {
 
 CSxState* CSxState::Create(SxUniqueID id) {
     CSxState* state = SxNew<CSxState>(g_DefaultPoolId, id);
-    if (state && g_pObjectIndex) g_pObjectIndex->AddToIndex(state);
+    if (state) SxEngine().ObjectIndex().AddToIndex(state);
     return state;
 }
 

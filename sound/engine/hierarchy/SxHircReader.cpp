@@ -5,6 +5,8 @@
 
 #include "core/Logger.h"
 #include "platform/Seam.h"
+#include "sound/engine/CSxEngine.h"
+#include "sound/engine/base/SxAudioThread.h"
 #include "sound/engine/attenuations/CSxAttenuation.h"
 #include "sound/engine/attenuations/CSxFxBase.h"
 #include "sound/engine/base/SxAudioThread.h"
@@ -88,12 +90,12 @@ SXRESULT SxReadHircObject(uint8_t type, const uint8_t* body, uint32_t size, CSxI
     *out = nullptr;
     SxReadCursor cursor(body, size);
     uint32_t id;
-    if (!g_pObjectIndex || !cursor.U32(id)) return SX_Fail;
+    if (!cursor.U32(id)) return SX_Fail;
     if (!ReadHere(type)) {
         SD_WARNING(Debug::kLogSevere, "hierarchy record %u of type %u is not read by this engine; skipped", id, type);
         return SX_Success;
     }
-    if (CSxIndexable* existing = g_pObjectIndex->GetPtrAndAddRef(TableOf(type), id)) {
+    if (CSxIndexable* existing = SxEngine().ObjectIndex().GetPtrAndAddRef(TableOf(type), id)) {
         *out = existing;
         return SX_Success;
     }
@@ -139,7 +141,7 @@ SXRESULT SxReadHircObject(uint8_t type, const uint8_t* body, uint32_t size, CSxI
         default: {
             CSxEvent* event = CSxEvent::Create(id);
             const SXRESULT result = ReadNew(event, body, size, out);
-            if (result == SX_Success) g_pObjectIndex->AddToIndex(event);
+            if (result == SX_Success) SxEngine().ObjectIndex().AddToIndex(event);
             return result;
         }
     }

@@ -1,24 +1,19 @@
 #include "sound/engine/index/CSxObjectIndex.h"
 
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
 
 namespace SX {
 
-CSxObjectIndex* g_pObjectIndex = nullptr;
+platform::CriticalSection& SxTableLock(SxIndexTable table) { return SxEngine().ObjectIndex().Table(table).Lock(); }
 
 uint32_t CSxIndexable::AddRef() {
-    if (!g_pObjectIndex) return ++m_refCount;
-    platform::Lock lock(g_pObjectIndex->Table(m_table).Lock());
+    platform::Lock lock(SxTableLock(m_table));
     return ++m_refCount;
 }
 
 uint32_t CSxIndexable::Release() {
-    if (!g_pObjectIndex) {
-        uint32_t count = --m_refCount;
-        if (count == 0) Destroy();
-        return count;
-    }
-    SxIDTable& table = g_pObjectIndex->Table(m_table);
+    SxIDTable& table = SxEngine().ObjectIndex().Table(m_table);
     platform::Lock lock(table.Lock());
     uint32_t count = --m_refCount;
     if (count == 0) {

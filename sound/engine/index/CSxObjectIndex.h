@@ -52,16 +52,15 @@ private:
     SxIDTable m_tables[SxIndex_TableCount];
 };
 
-// The engine's object index; null outside the engine's life.
-extern CSxObjectIndex* g_pObjectIndex;
+// The lock of a table of the engine's object index: the lock a reference count is taken and an
+// object destroyed under.
+platform::CriticalSection& SxTableLock(SxIndexTable table);
 
-// Runs fn under the lock of a table of the index (without one, as it is): the lock a reference
-// count is taken and an object destroyed under. A global kept under it can never be taken in
+// Runs fn under the lock of a table of the index. A global kept under it can never be taken in
 // the other order with them.
 template <typename Fn>
 auto SxUnderTableLock(SxIndexTable table, Fn fn) {
-    if (!g_pObjectIndex) return fn();
-    platform::Lock lock(g_pObjectIndex->Table(table).Lock());
+    platform::Lock lock(SxTableLock(table));
     return fn();
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <tuple>
 
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/curves/CSxConversionTable.h"
 #include "sound/engine/environments/CSxEnvironmentsMgr.h"
 #include "sound/engine/hierarchy/CSxParameterNodeBase.h"
@@ -31,8 +32,7 @@ float CurveValue(const CSxConversionTable* curve, float x, float none) {
 
 // An obstruction or occlusion level (stored as level x 255) through its curve of a target.
 float ObsOcc(SxObsOccCurveKind kind, SxObsOccCurveTarget target, uint8_t level) {
-    if (!g_pEnvironmentsMgr) return 0.0f;
-    const float value = g_pEnvironmentsMgr->GetCurveValue(kind, target, level * (100.0f / 255.0f));
+    const float value = SxEngine().EnvironmentsMgr().GetCurveValue(kind, target, level * (100.0f / 255.0f));
     return std::isfinite(value) ? value : 0.0f;
 }
 
@@ -237,13 +237,12 @@ const SxVoiceVolumes& SxUnpositionedVolumes::For(const SxVoiceVolumeParams& para
 }
 
 void SxNotifySpeakerVolumes(SxPlayingID playingID, SxVoiceVolumes& volumes, bool feedsEnvironmental) {
-    if (!g_pPlayingMgr) return;
     SxSpeakerVolumeMatrixCallbackInfo info{};
     info.pVolumesDry = &volumes.dry[0][0];
     info.pVolumesWet = feedsEnvironmental ? &volumes.wet[0][0] : nullptr;
     info.inputChannels = volumes.channels;
     info.outputChannels = SxChannelCount(CSxLEngine::ChannelMask());
-    g_pPlayingMgr->NotifySpeakerVolumes(playingID, &info);
+    SxEngine().PlayingMgr().NotifySpeakerVolumes(playingID, &info);
 }
 
 }  // namespace SX

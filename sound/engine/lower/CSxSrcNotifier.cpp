@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/hierarchy/CSxSoundBase.h"
 #include "sound/engine/playing/CSxPlayingMgr.h"
 #include "sound/engine/positions/CSxPositionRepository.h"
@@ -21,36 +22,35 @@ void CSxSrcNotifier::NotifyStart(float sourceDurationMs) {
     const float effective = duration / std::pow(2.0f, std::isfinite(cents) ? cents * 0.00083333335f : 0.0f);
     m_instance->NotifyStarted(effective);
     const SxPlayingID playingID = PlayingID();
-    if (g_pPlayingMgr)
-        g_pPlayingMgr->NotifyDuration(playingID, duration, effective,
-                                      m_instance->Node() ? m_instance->Node()->ID() : 0);
-    if (TracksPosition() && g_pPositionRepository) g_pPositionRepository->AddSource(playingID, this);
+    SxEngine().PlayingMgr().NotifyDuration(playingID, duration, effective,
+                                           m_instance->Node() ? m_instance->Node()->ID() : 0);
+    if (TracksPosition()) SxEngine().PositionRepository().AddSource(playingID, this);
 }
 
 void CSxSrcNotifier::NotifyStop() {
-    if (TracksPosition() && g_pPositionRepository) g_pPositionRepository->RemoveSource(PlayingID(), this);
+    if (TracksPosition()) SxEngine().PositionRepository().RemoveSource(PlayingID(), this);
     m_instance->Destroy(0);
 }
 
 void CSxSrcNotifier::NotifyPause() {
     // A paused position stays where it is between frames.
-    if (TracksPosition() && g_pPositionRepository) g_pPositionRepository->SetRate(PlayingID(), 0.0f);
+    if (TracksPosition()) SxEngine().PositionRepository().SetRate(PlayingID(), 0.0f);
     m_instance->NotifyPaused();
 }
 
 void CSxSrcNotifier::NotifyResume(float pitchRatio) {
-    if (TracksPosition() && g_pPositionRepository) g_pPositionRepository->SetRate(PlayingID(), pitchRatio);
+    if (TracksPosition()) SxEngine().PositionRepository().SetRate(PlayingID(), pitchRatio);
     m_instance->NotifyResumed();
 }
 
 void CSxSrcNotifier::NotifyPosition(uint32_t frame, float rate, uint32_t durationFrames, uint32_t sampleRate) {
-    if (!TracksPosition() || !g_pPositionRepository) return;
+    if (!TracksPosition()) return;
     SxPositionInfo info;
     info.position = frame;
     info.rate = rate;
     info.duration = durationFrames;
     info.sampleRate = sampleRate;
-    g_pPositionRepository->UpdatePosition(PlayingID(), info, this);
+    SxEngine().PositionRepository().UpdatePosition(PlayingID(), info, this);
 }
 
 }  // namespace SX

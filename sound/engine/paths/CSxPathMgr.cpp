@@ -5,8 +5,6 @@
 
 namespace SX {
 
-CSxPathMgr* g_pPathMgr = nullptr;
-
 SXRESULT CSxPathMgr::Init(uint32_t maxPaths) {
     m_max = maxPaths ? maxPaths : 255;
     m_count = 0;

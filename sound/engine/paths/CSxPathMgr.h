@@ -53,6 +53,4 @@ private:
     uint32_t m_max = 0;
 };
 
-extern CSxPathMgr* g_pPathMgr;
-
 }  // namespace SX

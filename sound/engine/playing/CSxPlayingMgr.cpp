@@ -4,12 +4,11 @@
 #include <thread>
 
 #include "sound/engine/base/SxAudioThread.h"
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/positions/CSxPositionRepository.h"
 #include "sound/engine/transitions/SxTimingSettings.h"
 
 namespace SX {
-
-CSxPlayingMgr* g_pPlayingMgr = nullptr;
 
 namespace {
 // Music notifications: bit 7 and above, except the position-keeping request.
@@ -122,8 +121,8 @@ void CSxPlayingMgr::CheckEnd(std::unique_lock<platform::CriticalSection>& guard,
     auto it = m_records.find(playingID);
     const Record record = it->second;
     if (record.activeCount > 0 || record.pendingCount > 0) return;
-    if ((record.flags & SxCallbackFlag_EnableGetSourcePlayPosition) && g_pPositionRepository)
-        g_pPositionRepository->RemovePlayingID(playingID);
+    if ((record.flags & SxCallbackFlag_EnableGetSourcePlayPosition))
+        SxEngine().PositionRepository().RemovePlayingID(playingID);
     m_records.erase(it);
     if (!(record.flags & SxCallback_EndOfEvent) || !record.callback) return;
     SxEventCallbackInfo info{};

@@ -104,6 +104,4 @@ private:
     std::atomic<std::thread::id> m_callbackThread{};
 };
 
-extern CSxPlayingMgr* g_pPlayingMgr;
-
 }  // namespace SX

@@ -1,12 +1,13 @@
 #include "sound/engine/plugin/SxPluginTeardown.h"
 
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/rtpc/CSxRTPCMgr.h"
 
 namespace SX {
 
 void SxTermPluginParams(ISxPluginParam* params) {
     if (!params) return;
-    if (g_pRTPCMgr) g_pRTPCMgr->UnSubscribeAll(params);
+    SxEngine().RTPCMgr().UnSubscribeAll(params);
     params->Term(&g_LEngineFxAllocator);
 }
 

@@ -8,8 +8,6 @@
 
 namespace SX {
 
-CSxPositionRepository* g_pPositionRepository = nullptr;
-
 SXRESULT CSxPositionRepository::Init() {
     platform::Lock guard(m_lock);
     m_entries.clear();

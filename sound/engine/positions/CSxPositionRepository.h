@@ -50,6 +50,4 @@ private:
     int64_t m_frameTimeStamp = 0;
 };
 
-extern CSxPositionRepository* g_pPositionRepository;
-
 }  // namespace SX

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/hierarchy/CSxParameterNodeBase.h"
 #include "sound/engine/index/CSxObjectIndex.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
@@ -22,15 +23,15 @@ uint8_t ToByte(float ratio) {
 
 // A destroyed object leaves each node that holds values for it and the game parameters.
 CSxRegisteredObj::~CSxRegisteredObj() {
-    if (g_pObjectIndex && m_pModifiedNodes) {
+    if (m_pModifiedNodes) {
         for (SxUniqueID nodeID : *m_pModifiedNodes) {
-            CSxIndexable* node = g_pObjectIndex->GetPtrAndAddRef(SxIndex_Node, nodeID);
+            CSxIndexable* node = SxEngine().ObjectIndex().GetPtrAndAddRef(SxIndex_Node, nodeID);
             if (!node) continue;
             static_cast<CSxParameterNodeBase*>(node)->UnregisterGameObject(this);
             node->Release();
         }
     }
-    if (g_pRTPCMgr) g_pRTPCMgr->UnregisterGameObject(this);
+    SxEngine().RTPCMgr().UnregisterGameObject(this);
     SxDelete(g_DefaultPoolId, m_pModifiedNodes);
 }
 

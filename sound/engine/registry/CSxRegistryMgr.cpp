@@ -1,8 +1,8 @@
 #include "sound/engine/registry/CSxRegistryMgr.h"
 
-namespace SX {
+#include "sound/engine/CSxEngine.h"
 
-CSxRegistryMgr* g_pRegistryMgr = nullptr;
+namespace SX {
 
 SXRESULT CSxRegistryMgr::Init() {
     m_pool = g_DefaultPoolId;
@@ -157,8 +157,7 @@ CSxRegisteredObj* CSxRegistryMgr::IteratorNext(Iterator& it) {
 }
 
 bool SxIsGameObjectRegistered(SxGameObjectID gameObject) {
-    if (!g_pRegistryMgr) return false;
-    CSxRegisteredObj* object = g_pRegistryMgr->GetObjAndAddref(gameObject);
+    CSxRegisteredObj* object = SxEngine().RegistryMgr().GetObjAndAddref(gameObject);
     if (!object) return false;
     object->Release();
     return true;

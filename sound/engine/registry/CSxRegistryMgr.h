@@ -69,8 +69,6 @@ private:
     uint32_t m_count = 0;
 };
 
-extern CSxRegistryMgr* g_pRegistryMgr;
-
 // Whether the engine's registry holds the game object (false without a registry).
 bool SxIsGameObjectRegistered(SxGameObjectID gameObject);
 

@@ -3,12 +3,11 @@
 #include <algorithm>
 
 #include "sound/engine/base/SxAudioThread.h"
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/registry/CSxRegisteredObj.h"
 #include "sound/engine/transitions/CSxTransitionMgr.h"
 
 namespace SX {
-
-CSxRTPCMgr* g_pRTPCMgr = nullptr;
 
 namespace {
 constexpr int32_t kRTPCTargetID = 0x10000000;
@@ -38,7 +37,7 @@ void CSxRTPCMgr::Term() {
     for (auto& entry : m_params) {
         for (CSxRTPCTransition* t : entry.second.transitions) {
             // Once the transition manager is gone, so are its transitions.
-            if (g_pTransitionMgr) t->transition->RemoveTransitionUser(t);
+            t->transition->RemoveTransitionUser(t);
             delete t;
         }
     }
@@ -132,7 +131,7 @@ CSxRTPCMgr::CSxRTPCTransition* CSxRTPCMgr::FindTransition(ParamRecord& record, C
 void CSxRTPCMgr::StopTransition(ParamRecord& record, CSxRTPCTransition* transition) {
     // At termination the transition manager goes first, and its transitions with it; game
     // objects released after that still come here.
-    if (g_pTransitionMgr) transition->transition->RemoveTransitionUser(transition);
+    transition->transition->RemoveTransitionUser(transition);
     record.transitions.erase(std::find(record.transitions.begin(), record.transitions.end(), transition));
     delete transition;
 }
@@ -144,10 +143,10 @@ SXRESULT CSxRTPCMgr::SetValue(uint32_t paramID, float value, CSxRegisteredObj* g
     if (meaning == SxValueMeaning_Offset) value += current;
     CSxRTPCTransition* running = FindTransition(record, gameObj);
 
-    if (transition.durationMs > 0 && value != current && g_pTransitionMgr) {
+    if (transition.durationMs > 0 && value != current) {
         if (running) {
-            g_pTransitionMgr->ChangeParameter(running->transition, kRTPCTargetID, value, transition.durationMs,
-                                              transition.shape, SxValueMeaning_Independent);
+            SxEngine().TransitionMgr().ChangeParameter(running->transition, kRTPCTargetID, value, transition.durationMs,
+                                                       transition.shape, SxValueMeaning_Independent);
             running->removeEntry = reset;
             return SX_Success;
         }
@@ -160,7 +159,7 @@ SXRESULT CSxRTPCMgr::SetValue(uint32_t paramID, float value, CSxRegisteredObj* g
         params.targetValue = value;
         params.durationMs = transition.durationMs;
         params.shape = transition.shape;
-        ramp->transition = g_pTransitionMgr->AddTransitionToList(params, true, CSxTransitionMgr::kFadeList);
+        ramp->transition = SxEngine().TransitionMgr().AddTransitionToList(params, true, CSxTransitionMgr::kFadeList);
         if (ramp->transition) {
             record.transitions.push_back(ramp.release());
             return SX_Success;

@@ -133,6 +133,4 @@ private:
     std::vector<SwitchMapping> m_switchMappings;
 };
 
-extern CSxRTPCMgr* g_pRTPCMgr;
-
 }  // namespace SX

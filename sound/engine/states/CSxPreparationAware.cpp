@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/hierarchy/CSxParameterNodeBase.h"
 
 namespace SX {
@@ -38,10 +39,9 @@ SXRESULT CSxPreparationAware::PrepareByValue() {
         if (m_preparationCount < UINT32_MAX) ++m_preparationCount;
         return SX_Success;
     }
-    if (!g_pStateMgr) return SX_Fail;
     const uint32_t group = PreparationGroup();
     const SxGroupType type = PreparationGroupType();
-    const std::vector<uint32_t> prepared = g_pStateMgr->GetPreparedContent(group, type);
+    const std::vector<uint32_t> prepared = SxEngine().StateMgr().GetPreparedContent(group, type);
     std::vector<uint32_t> done;
     for (uint32_t value : PreparationValues()) {
         if (std::find(prepared.begin(), prepared.end(), value) == prepared.end()) continue;
@@ -53,7 +53,7 @@ SXRESULT CSxPreparationAware::PrepareByValue() {
         done.push_back(value);
     }
     m_preparationCount = 1;
-    const SXRESULT result = g_pStateMgr->SubscribePrepare(this, group, type);
+    const SXRESULT result = SxEngine().StateMgr().SubscribePrepare(this, group, type);
     if (result != SX_Success) {
         UnPrepareByValue();
         return result;
@@ -72,7 +72,7 @@ void CSxPreparationAware::UnPrepareByValue() {
 
 void CSxPreparationAware::Unsubscribe() {
     if (!m_subscribed) return;
-    if (g_pStateMgr) g_pStateMgr->UnsubscribePrepare(this, m_subscribedGroup, m_subscribedType);
+    SxEngine().StateMgr().UnsubscribePrepare(this, m_subscribedGroup, m_subscribedType);
     m_subscribed = false;
 }
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "sound/engine/base/SxAudioThread.h"
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/states/SxStateGroupChunk.h"
 #include "sound/engine/transitions/CSxTransitionMgr.h"
 
 namespace SX {
 
-CSxStateMgr* g_pStateMgr = nullptr;
 platform::Seam<ISxStateHook> CSxStateMgr::s_stateHook{"SX::ISxStateHook"};
 
 namespace {
@@ -150,13 +150,13 @@ void CSxStateMgr::SetStateInternal(uint32_t groupID, uint32_t stateID, bool skip
         for (uint32_t slot = 0; slot < SxStateGroupChunk::kSlots; ++slot) {
             const float target = targets[slot];
             if (chunk->transitions[slot]) {
-                g_pTransitionMgr->ChangeParameter(chunk->transitions[slot], int32_t(slot), target, timeMs,
-                                                  SxCurve_Linear, SxValueMeaning_Independent);
+                SxEngine().TransitionMgr().ChangeParameter(chunk->transitions[slot], int32_t(slot), target, timeMs,
+                                                           SxCurve_Linear, SxValueMeaning_Independent);
                 continue;
             }
             if (target == chunk->values[slot]) continue;
             CSxTransition* transition = nullptr;
-            if (timeMs > 0 && g_pTransitionMgr) {
+            if (timeMs > 0) {
                 SxTransitionParams params;
                 params.user = chunk;
                 params.targetID = int32_t(slot);
@@ -165,7 +165,7 @@ void CSxStateMgr::SetStateInternal(uint32_t groupID, uint32_t stateID, bool skip
                 params.durationMs = timeMs;
                 params.shape = SxCurve_Linear;
                 params.dB = kSlotIsDb[slot];
-                transition = g_pTransitionMgr->AddTransitionToList(params, true, CSxTransitionMgr::kStateList);
+                transition = SxEngine().TransitionMgr().AddTransitionToList(params, true, CSxTransitionMgr::kStateList);
             }
             if (transition) {
                 chunk->transitions[slot] = transition;

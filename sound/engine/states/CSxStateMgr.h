@@ -106,6 +106,4 @@ private:
     std::vector<PreparationRecord> m_switchRecords;
 };
 
-extern CSxStateMgr* g_pStateMgr;
-
 }  // namespace SX

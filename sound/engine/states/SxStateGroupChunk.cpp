@@ -7,7 +7,7 @@ namespace SX {
 void SxStateGroupChunk::FlushStateTransitions() {
     for (CSxTransition*& transition : transitions) {
         // Once the transition manager is gone, so are its transitions.
-        if (transition && g_pTransitionMgr) transition->RemoveTransitionUser(this);
+        if (transition) transition->RemoveTransitionUser(this);
         transition = nullptr;
     }
 }

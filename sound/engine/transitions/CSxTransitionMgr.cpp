@@ -8,8 +8,6 @@
 
 namespace SX {
 
-CSxTransitionMgr* g_pTransitionMgr = nullptr;
-
 namespace {
 
 // A decreasing ramp runs the mirrored shape; the two S-curves are their own mirrors.

@@ -43,6 +43,4 @@ private:
     SxArray<CSxTransition*> m_lists[2] = {SxArray<CSxTransition*>(1), SxArray<CSxTransition*>(1)};
 };
 
-extern CSxTransitionMgr* g_pTransitionMgr;
-
 }  // namespace SX

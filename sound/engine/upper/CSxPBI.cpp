@@ -1,5 +1,6 @@
 #include "sound/engine/upper/CSxPBI.h"
 
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/playing/SxCallbackTypes.h"
 
 #include <algorithm>
@@ -66,8 +67,7 @@ CSxPBI::~CSxPBI() {
 SXRESULT CSxPBI::Init(const SxPathHandOver* handedPath) {
     if (m_playingID == 0) return SX_Fail;
     uint32_t flags = 0;
-    if (!g_pPlayingMgr) return SX_Fail;
-    const SXRESULT registered = g_pPlayingMgr->AddItemActiveCount(m_playingID, &flags);
+    const SXRESULT registered = SxEngine().PlayingMgr().AddItemActiveCount(m_playingID, &flags);
     if (registered != SX_Success) return registered;
     m_registered = true;
     m_tracksPosition = (flags & SxCallbackFlag_EnableGetSourcePlayPosition) != 0;
@@ -109,9 +109,7 @@ bool CSxPBI::CopyAttenuationCone() {
     const SxPositioning* positioning = FindPositioning();
     const SxUniqueID id = positioning ? positioning->attenuationID : 0;
     if (id == 0) return true;
-    auto* attenuation = g_pObjectIndex
-                            ? static_cast<CSxAttenuation*>(g_pObjectIndex->GetPtrAndAddRef(SxIndex_Attenuation, id))
-                            : nullptr;
+    auto* attenuation = static_cast<CSxAttenuation*>(SxEngine().ObjectIndex().GetPtrAndAddRef(SxIndex_Attenuation, id));
     if (!attenuation) return false;
     m_attenuationCone[0] = attenuation->ConeOutsideVolume();
     m_attenuationCone[1] = attenuation->ConeOutsideLowPass();
@@ -180,7 +178,7 @@ void CSxPBI::Term(bool) {
     }
     ReleaseFades();
     m_lifecycle &= ~kStarted;
-    if (m_registered && g_pPlayingMgr) g_pPlayingMgr->RemoveItemActiveCount(m_playingID);
+    if (m_registered) SxEngine().PlayingMgr().RemoveItemActiveCount(m_playingID);
     m_registered = false;
     if (m_gameObj) m_gameObj->Release();
     m_gameObj = nullptr;
@@ -201,7 +199,6 @@ void CSxPBI::PrepareToPlay() {
 }
 
 CSxTransition* CSxPBI::StartFade(int32_t kind, float fromDb, float toDb, const SxFadeParams& fade) {
-    if (!g_pTransitionMgr) return nullptr;
     SxTransitionParams params;
     params.user = this;
     params.targetID = kind;
@@ -210,12 +207,12 @@ CSxTransition* CSxPBI::StartFade(int32_t kind, float fromDb, float toDb, const S
     params.durationMs = fade.timeMs;
     params.shape = fade.curve;
     params.dB = true;
-    return g_pTransitionMgr->AddTransitionToList(params, true, CSxTransitionMgr::kFadeList);
+    return SxEngine().TransitionMgr().AddTransitionToList(params, true, CSxTransitionMgr::kFadeList);
 }
 
 void CSxPBI::ReleaseFades() {
     for (CSxTransition** fade : {&m_playStopFade, &m_pauseFade}) {
-        if (*fade && g_pTransitionMgr) (*fade)->RemoveTransitionUser(this);
+        if (*fade) (*fade)->RemoveTransitionUser(this);
         *fade = nullptr;
     }
 }
@@ -225,9 +222,9 @@ SXRESULT CSxPBI::PostLower(SxLowerCommand command) { return CSxLEngineCmds::Enqu
 void CSxPBI::PlayWithFade(const SxFadeParams& fade, bool paused) {
     if (fade.timeMs != 0) {
         m_playStopRatio = 0.0f;
-        if (m_playStopFade && g_pTransitionMgr) {
-            g_pTransitionMgr->ChangeParameter(m_playStopFade, kPlayFade, 0.0f, fade.timeMs, fade.curve,
-                                              SxValueMeaning_Default);
+        if (m_playStopFade) {
+            SxEngine().TransitionMgr().ChangeParameter(m_playStopFade, kPlayFade, 0.0f, fade.timeMs, fade.curve,
+                                                       SxValueMeaning_Default);
         } else {
             m_isStopFade = false;
             m_playStopFade = StartFade(kPlayFade, kSilenceDb, 0.0f, fade);
@@ -249,14 +246,13 @@ void CSxPBI::FollowFade(CSxTransition* transition) {
     const int32_t kind = transition->TargetID();
     const float ratio = RatioFromDb(transition->CurrentValue());
     if (kind == kPlayFade || kind == kStopFade) {
-        if (m_playStopFade && m_playStopFade != transition && g_pTransitionMgr)
-            m_playStopFade->RemoveTransitionUser(this);
+        if (m_playStopFade && m_playStopFade != transition) m_playStopFade->RemoveTransitionUser(this);
         m_playStopFade = transition;
         m_isStopFade = kind == kStopFade;
         m_playStopRatio = ratio;
         if (m_isStopFade) m_transport |= kStopRequested;
     } else if (kind == kPauseFade || kind == kResumeFade) {
-        if (m_pauseFade && m_pauseFade != transition && g_pTransitionMgr) m_pauseFade->RemoveTransitionUser(this);
+        if (m_pauseFade && m_pauseFade != transition) m_pauseFade->RemoveTransitionUser(this);
         m_pauseFade = transition;
         m_isPauseFade = kind == kPauseFade;
         m_pauseRatio = ratio;
@@ -270,9 +266,9 @@ void CSxPBI::StopWithFade(const SxFadeParams& fade, bool allowImmediate) {
     if ((m_transport & kPaused) || (m_pauseFade && m_isPauseFade)) return StopInstance();
     m_transport |= kStopRequested;
     if (fade.timeMs != 0) {
-        if (m_playStopFade && g_pTransitionMgr) {
-            g_pTransitionMgr->ChangeParameter(m_playStopFade, kStopFade, kSilenceDb, fade.timeMs, fade.curve,
-                                              SxValueMeaning_Default);
+        if (m_playStopFade) {
+            SxEngine().TransitionMgr().ChangeParameter(m_playStopFade, kStopFade, kSilenceDb, fade.timeMs, fade.curve,
+                                                       SxValueMeaning_Default);
             m_isStopFade = true;
         } else {
             m_isStopFade = true;
@@ -280,10 +276,10 @@ void CSxPBI::StopWithFade(const SxFadeParams& fade, bool allowImmediate) {
             if (!m_playStopFade) TransUpdateValue(kStopFade, kSilenceDb, true);
         }
     } else if (SourceState() != 0) {
-        if (m_playStopFade && g_pTransitionMgr) {
+        if (m_playStopFade) {
             m_isStopFade = true;
-            g_pTransitionMgr->ChangeParameter(m_playStopFade, kStopFade, kSilenceDb, 0, SxCurve_Linear,
-                                              SxValueMeaning_Default);
+            SxEngine().TransitionMgr().ChangeParameter(m_playStopFade, kStopFade, kSilenceDb, 0, SxCurve_Linear,
+                                                       SxValueMeaning_Default);
         } else if (allowImmediate) {
             m_playStopRatio = 0.0f;
             m_effectiveVolume = m_effectiveLFE = kSilenceDb;
@@ -349,10 +345,10 @@ void CSxPBI::PauseWithFade(const SxFadeParams& fade) {
     if (fade.timeMs == 0) {
         if (SourceState() == 0) {
             Pause(false);
-        } else if (m_pauseFade && g_pTransitionMgr) {
+        } else if (m_pauseFade) {
             m_isPauseFade = true;
-            g_pTransitionMgr->ChangeParameter(m_pauseFade, kPauseFade, kSilenceDb, 0, SxCurve_Linear,
-                                              SxValueMeaning_Default);
+            SxEngine().TransitionMgr().ChangeParameter(m_pauseFade, kPauseFade, kSilenceDb, 0, SxCurve_Linear,
+                                                       SxValueMeaning_Default);
         } else {
             // The voice is told as well, so that a pause never depends on it watching the ratio.
             Pause(false);
@@ -360,9 +356,9 @@ void CSxPBI::PauseWithFade(const SxFadeParams& fade) {
         return;
     }
     m_isPauseFade = true;
-    if (m_pauseFade && g_pTransitionMgr) {
-        g_pTransitionMgr->ChangeParameter(m_pauseFade, kPauseFade, kSilenceDb, fade.timeMs, fade.curve,
-                                          SxValueMeaning_Default);
+    if (m_pauseFade) {
+        SxEngine().TransitionMgr().ChangeParameter(m_pauseFade, kPauseFade, kSilenceDb, fade.timeMs, fade.curve,
+                                                   SxValueMeaning_Default);
     } else {
         m_pauseFade = StartFade(kPauseFade, DbFromRatio(m_pauseRatio), kSilenceDb, fade);
         if (!m_pauseFade) TransUpdateValue(kPauseFade, kSilenceDb, true);
@@ -385,9 +381,9 @@ void CSxPBI::ResumeWithFade(const SxFadeParams& fade, bool masterResume) {
     m_pauseCount = 0;
     Resume();
     m_isPauseFade = false;
-    if (m_pauseFade && g_pTransitionMgr) {
-        g_pTransitionMgr->ChangeParameter(m_pauseFade, kResumeFade, 0.0f, fade.timeMs,
-                                          fade.timeMs ? fade.curve : SxCurve_Linear, SxValueMeaning_Default);
+    if (m_pauseFade) {
+        SxEngine().TransitionMgr().ChangeParameter(m_pauseFade, kResumeFade, 0.0f, fade.timeMs,
+                                                   fade.timeMs ? fade.curve : SxCurve_Linear, SxValueMeaning_Default);
     } else if (fade.timeMs == 0) {
         m_pauseRatio = 1.0f;
         ComputeEffectiveVolumes();

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/bank/CSxBankMgr.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
 
@@ -116,12 +117,12 @@ bool CSxSource::HoldsBankMedia() const {
 }
 
 SXRESULT CSxSource::PrepareData() const {
-    if (!HoldsBankMedia() || !g_pBankMgr) return SX_Success;
-    return g_pBankMgr->PrepareMedia(m_mediaID);
+    if (!HoldsBankMedia()) return SX_Success;
+    return SxEngine().BankMgr().PrepareMedia(m_mediaID);
 }
 
 void CSxSource::UnPrepareData() const {
-    if (HoldsBankMedia() && g_pBankMgr) g_pBankMgr->UnprepareMedia(m_mediaID);
+    if (HoldsBankMedia()) SxEngine().BankMgr().UnprepareMedia(m_mediaID);
 }
 
 void CSxSource::GetMedia(const uint8_t*& data, uint32_t& size) const {

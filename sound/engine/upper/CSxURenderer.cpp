@@ -1,5 +1,6 @@
 #include "sound/engine/upper/CSxURenderer.h"
 
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/buses/CSxBus.h"
 
 #include <algorithm>
@@ -442,10 +443,9 @@ void CSxURenderer::StopAllOfBank(const void* bank) {
     for (CSxPBI* instance = s_head; instance; instance = instance->m_nextActive) {
         if (!instance->HoldsMediaOf(bank)) continue;
         instance->StopInstance();
-        if (!g_pAudioMgr) continue;
         CSxAudioMgr::Selection selection;
         selection.targetID = instance->Node()->ID();
-        g_pAudioMgr->StopPending(selection);
+        SxEngine().AudioMgr().StopPending(selection);
     }
     CSxLEngine::StopMixBussesUsingMedia(bank);
 }

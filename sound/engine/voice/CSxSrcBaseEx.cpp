@@ -1,5 +1,6 @@
 #include "sound/engine/voice/CSxSrcBaseEx.h"
 
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/playing/CSxPlayingMgr.h"
 #include "sound/engine/upper/CSxPBI.h"
 #include "sound/engine/upper/CSxSource.h"
@@ -60,10 +61,10 @@ uint32_t CSxSrcBaseEx::FramesAvailable(uint32_t request) const {
 }
 
 void CSxSrcBaseEx::NotifyMarkers(uint32_t from, uint32_t count) const {
-    if (!g_pPlayingMgr || !m_instance) return;
+    if (!m_instance) return;
     for (const SxSourceMarker& marker : m_media.markers)
         if (marker.position >= from && marker.position - from < count)
-            g_pPlayingMgr->NotifyMarker(
+            SxEngine().PlayingMgr().NotifyMarker(
                 m_instance->PlayingID(),
                 SxMarker{marker.id, marker.position, marker.label.empty() ? nullptr : marker.label.c_str()});
 }

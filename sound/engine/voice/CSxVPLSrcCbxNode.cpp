@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/attenuations/CSxAttenuation.h"
 #include "sound/engine/hierarchy/CSxFeedbackNode.h"
 #include "sound/engine/index/CSxObjectIndex.h"
@@ -307,9 +308,9 @@ bool CSxVPLSrcCbxNode::ComputeVolumes() {
         params.positioningFlags = positioning.flags3D;
         params.onPath = positioning.type == SxPositioning_Path && instance.PathPosition(params.pathPosition.position);
         instance.HoldEmitterPositions(params);
-        if (positioning.attenuationID != 0 && g_pObjectIndex)
+        if (positioning.attenuationID != 0)
             attenuation = static_cast<CSxAttenuation*>(
-                g_pObjectIndex->GetPtrAndAddRef(SxIndex_Attenuation, positioning.attenuationID));
+                SxEngine().ObjectIndex().GetPtrAndAddRef(SxIndex_Attenuation, positioning.attenuationID));
         if (attenuation) {
             curves.dryVolume = attenuation->CurveFor(CSxAttenuation::Use_Volume);
             curves.auxVolume = attenuation->CurveFor(CSxAttenuation::Use_AuxVolume);

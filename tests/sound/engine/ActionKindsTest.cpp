@@ -6,6 +6,7 @@
 #include "SxHierarchyFixture.h"
 #include "SxStopOnlyVoices.h"
 #include "platform/os/Random.h"
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/actions/CSxActionKinds.h"
 #include "sound/engine/hierarchy/CSxSound.h"
 #include "sound/engine/registry/CSxRegistryMgr.h"
@@ -59,7 +60,7 @@ protected:
         ApplyMessages();
     }
     CSxRegisteredObj* Object(SxGameObjectID id) {
-        CSxRegisteredObj* object = g_pRegistryMgr->GetObjAndAddref(id);
+        CSxRegisteredObj* object = SxEngine().RegistryMgr().GetObjAndAddref(id);
         if (object) object->Release();
         return object;
     }
@@ -156,27 +157,27 @@ TEST_F(ActionKinds, GameParameterStateSwitchAndTriggerActionsReachTheirManagers)
     Action(60, 0x1903, 0, bw::GroupValueParams(0x200, 0x201));
     Post(10, 5);
     Post(20, 5);
-    EXPECT_FLOAT_EQ(g_pRTPCMgr->GetRTPCValue(0x55, Object(5)), 10.0f);
-    EXPECT_FLOAT_EQ(g_pRTPCMgr->GetRTPCValue(0x55, Object(6)), 40.0f);
+    EXPECT_FLOAT_EQ(SxEngine().RTPCMgr().GetRTPCValue(0x55, Object(5)), 10.0f);
+    EXPECT_FLOAT_EQ(SxEngine().RTPCMgr().GetRTPCValue(0x55, Object(6)), 40.0f);
     Post(30, 5);
-    EXPECT_FLOAT_EQ(g_pRTPCMgr->GetRTPCValue(0x55, Object(5)), 40.0f) << "the object's value goes";
+    EXPECT_FLOAT_EQ(SxEngine().RTPCMgr().GetRTPCValue(0x55, Object(5)), 40.0f) << "the object's value goes";
     Post(40, 5);
-    EXPECT_FLOAT_EQ(g_pRTPCMgr->GetRTPCValue(0x55, nullptr), 40.0f) << "other scopes do nothing";
-    ASSERT_EQ(g_pStateMgr->AddStateGroup(0x100), SX_Success);
+    EXPECT_FLOAT_EQ(SxEngine().RTPCMgr().GetRTPCValue(0x55, nullptr), 40.0f) << "other scopes do nothing";
+    ASSERT_EQ(SxEngine().StateMgr().AddStateGroup(0x100), SX_Success);
     Post(50, 5);
-    EXPECT_EQ(g_pStateMgr->GetState(0x100), 0x101u);
+    EXPECT_EQ(SxEngine().StateMgr().GetState(0x100), 0x101u);
     Post(60, 5);
-    EXPECT_EQ(g_pRTPCMgr->GetSwitchValue(0x200, Object(5)), 0x201u);
-    EXPECT_NE(g_pRTPCMgr->GetSwitchValue(0x200, Object(6)), 0x201u);
+    EXPECT_EQ(SxEngine().RTPCMgr().GetSwitchValue(0x200, Object(5)), 0x201u);
+    EXPECT_NE(SxEngine().RTPCMgr().GetSwitchValue(0x200, Object(6)), 0x201u);
     Action(70, 0x1D03, 0x300, {});
     TriggerLog onFive, onSix;
-    ASSERT_EQ(g_pStateMgr->RegisterTrigger(&onFive, Object(5)), SX_Success);
-    ASSERT_EQ(g_pStateMgr->RegisterTrigger(&onSix, Object(6)), SX_Success);
+    ASSERT_EQ(SxEngine().StateMgr().RegisterTrigger(&onFive, Object(5)), SX_Success);
+    ASSERT_EQ(SxEngine().StateMgr().RegisterTrigger(&onSix, Object(6)), SX_Success);
     Post(70, 5);
     EXPECT_EQ(onFive.fired, std::vector<uint32_t>{0x300});
     EXPECT_TRUE(onSix.fired.empty());
-    g_pStateMgr->UnregisterTrigger(&onFive);
-    g_pStateMgr->UnregisterTrigger(&onSix);
+    SxEngine().StateMgr().UnregisterTrigger(&onFive);
+    SxEngine().StateMgr().UnregisterTrigger(&onSix);
 }
 
 TEST_F(ActionKinds, UseStateActionsTurnTheStateValuesOnAndOff) {
@@ -185,7 +186,7 @@ TEST_F(ActionKinds, UseStateActionsTurnTheStateValuesOnAndOff) {
     ASSERT_EQ(Load({bw::Record(SxHirc_State, bw::StateBody(5000, {bw::PropF(SxProp_Volume, -6.0f)})),
                     bw::Record(SxHirc_Sound, bw::SoundBody(102, bw::Source(), node))}),
               SX_Success);
-    ASSERT_EQ(g_pStateMgr->AddStateGroup(0x400), SX_Success);
+    ASSERT_EQ(SxEngine().StateMgr().AddStateGroup(0x400), SX_Success);
     SoundEngine::SetState(0x400, 0x401);
     ApplyMessages();
     ASSERT_FLOAT_EQ(Sums(102, 5).volume, -6.0f);
@@ -323,7 +324,7 @@ TEST_F(ActionKinds, CutRecordsAndImpossibleCountsFail) {
             EXPECT_EQ(object, nullptr);
         }
     }
-    EXPECT_EQ(g_pObjectIndex->Table(SxIndex_Action).Count(), 0u);
+    EXPECT_EQ(SxEngine().ObjectIndex().Table(SxIndex_Action).Count(), 0u);
     const bw::Bytes impossible = bw::WithU32At(
         bw::ActionBody(30, 0x0A03, kSound, {}, {}, bw::SetValueParams(4, 2, 1.0f, 0, 0, {})), 26, 0x20000000);
     CSxIndexable* object = nullptr;

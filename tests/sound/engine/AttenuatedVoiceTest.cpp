@@ -81,8 +81,7 @@ TEST_F(AttenuatedVoice, BeyondItsConeItFollowsTheConeVolumeItsGameParameterSets)
     };
     double reference = 0.0;  // the first case's level in its first frames
     for (const Case& c : cases) {
-        TearDown();
-        SetUp();
+        Restart();
         LoadPositioned(3, c.coneParameter);
         Place(1.0f, c.facingAway);
         SoundEngine::SetRTPCValue(kConeVolumeParameter, c.first);

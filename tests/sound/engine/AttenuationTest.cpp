@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "SxHierarchyFixture.h"
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/attenuations/CSxAttenuation.h"
 #include "tests/sound/engine/SxNodeProbes.h"
 #include "tests/sound/engine/SxBankTestWriting.h"
@@ -81,7 +82,7 @@ TEST_F(Attenuations, MalformedRecordsFailWithoutLeftovers) {
                   SX_Fail);
         EXPECT_EQ(object, nullptr);
     }
-    EXPECT_EQ(g_pObjectIndex->Table(SxIndex_Attenuation).Count(), 0u);
+    EXPECT_EQ(SxEngine().ObjectIndex().Table(SxIndex_Attenuation).Count(), 0u);
 }
 
 }  // namespace

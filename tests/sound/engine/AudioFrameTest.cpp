@@ -11,6 +11,7 @@
 #include "SxTestPlugins.h"
 #include "SxVoiceFixture.h"
 #include "sound/engine/base/SxBehavioralExtensions.h"
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/lower/CSxLEngine.h"
 #include "sound/engine/motion/CSxMotionDeviceMgr.h"
 #include "sound/engine/paths/CSxPathMgr.h"
@@ -114,25 +115,25 @@ protected:
         });
         ASSERT_EQ(SxReadHircChunk(chunk.data(), static_cast<uint32_t>(chunk.size()), loaded), SX_Success);
         SoundEngine::RenderAudio();
-        g_pAudioMgr->Perform();
+        SxEngine().AudioMgr().Perform();
         ASSERT_NE(CSxMotionDeviceMgr::Active(), nullptr);
         // A path of ten frames from x 0 to x 10.
         static const SxPathVertex vertices[] = {{0, 0, 0, 210}, {10, 0, 0, 210}};
         static const SxPathListItem list[] = {{vertices, 2, 0, 0}};
         platform::Lock lock(g_csMain);
-        path = g_pPathMgr->AddPathToList();
+        path = SxEngine().PathMgr().AddPathToList();
         ASSERT_NE(path, nullptr);
-        g_pPathMgr->AddPathUser(path);
-        ASSERT_EQ(g_pPathMgr->AddPBI(path, &user), SX_Success);
-        ASSERT_EQ(g_pPathMgr->SetPathsList(path, list, 1, 0, false, nullptr), SX_Success);
-        ASSERT_EQ(g_pPathMgr->Start(path, nullptr), SX_Success);
+        SxEngine().PathMgr().AddPathUser(path);
+        ASSERT_EQ(SxEngine().PathMgr().AddPBI(path, &user), SX_Success);
+        ASSERT_EQ(SxEngine().PathMgr().SetPathsList(path, list, 1, 0, false, nullptr), SX_Success);
+        ASSERT_EQ(SxEngine().PathMgr().Start(path, nullptr), SX_Success);
         g_calls.clear();
     }
     void TearDown() override {
         if (path) {
             platform::Lock lock(g_csMain);
-            g_pPathMgr->RemovePBI(path, &user);
-            g_pPathMgr->RemovePathUser(path);
+            SxEngine().PathMgr().RemovePBI(path, &user);
+            SxEngine().PathMgr().RemovePathUser(path);
         }
         SxBehavioralExtensions::Clear();
         VoiceFixture::TearDown();
@@ -154,7 +155,7 @@ TEST_F(AudioFrame, EachBufferRunsTheFrameInItsFixedOrder) {
     PostPanningRule();
     const uint32_t frames = qvtest::AudioMgrProbe::FrameCounter();
     clock.Advance(0.043);  // two buffers due at 48000 Hz
-    g_pAudioMgr->Perform();
+    SxEngine().AudioMgr().Perform();
     const std::vector<std::string> expected = {"message", "ext2", "ext1",    "paths 1",  "limiters", "commands",
                                                "ext2",    "ext1", "paths 2", "limiters", "commands", "motion"};
     EXPECT_EQ(g_calls, expected);
@@ -164,7 +165,7 @@ TEST_F(AudioFrame, EachBufferRunsTheFrameInItsFixedOrder) {
 TEST_F(AudioFrame, AWakeWithNoBufferOnlyAppliesMessages) {
     PostPanningRule();
     const uint32_t frames = qvtest::AudioMgrProbe::FrameCounter();
-    g_pAudioMgr->Perform();
+    SxEngine().AudioMgr().Perform();
     EXPECT_EQ(g_calls, (std::vector<std::string>{"message", "motion"}));
     EXPECT_EQ(qvtest::AudioMgrProbe::FrameCounter() - frames, 0u);
 }

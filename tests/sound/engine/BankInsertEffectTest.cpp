@@ -87,8 +87,7 @@ TEST_F(BankInsertEffect, EffectRecordsOfTheBankShapeWhatIsHeard) {
         {"a game parameter on the effect's gain", {{0, kDrivenSet, 1}}, 50.0f, 0.5},
     };
     for (const Case& c : cases) {
-        TearDown();
-        SetUp();
+        Restart();
         g_media = ToneMedia(64 * 249);
         bw::NodeBase node;
         node.overrideEffects = true;
@@ -146,8 +145,7 @@ TEST_F(BankInsertEffect, BypassChangesReachTheVoiceWhilePlaying) {
         {"every effect for the sound's game object", 0x1A03, 0x1B03, 0x10, kGameObject, 1.0},
     };
     for (const Case& c : cases) {
-        TearDown();
-        SetUp();
+        Restart();
         g_media = ToneMedia(64 * 800);
         bw::NodeBase node;
         node.overrideEffects = true;

@@ -7,6 +7,8 @@
 
 #include "SxBankFixture.h"
 #include "platform/os/Threads.h"
+#include "sound/engine/CSxEngine.h"
+#include "sound/engine/base/SxAudioThread.h"
 #include "sound/engine/bank/SxBankSource.h"
 #include "sound/engine/base/SxAudioThread.h"
 #include "sound/engine/environments/CSxEnvironmentsMgr.h"
@@ -57,15 +59,15 @@ TEST_F(BankLoad, LoadedFromMemoryPlaysAndUnloadGivesEverythingBack) {
     SxBankID bankID = 0;
     ASSERT_EQ(SoundEngine::LoadBank(bank.Data(), bank.Size(), bankID), SX_Success);
     EXPECT_EQ(bankID, 77u);
-    EXPECT_TRUE(qvtest::BankProbe::IsBankLoaded(*g_pBankMgr, 77));
+    EXPECT_TRUE(qvtest::BankProbe::IsBankLoaded(SxEngine().BankMgr(), 77));
     EXPECT_EQ(ObjectCount(), 4u);
 
     SxMediaRef media;
-    ASSERT_TRUE(g_pBankMgr->GetMedia(310, media));
+    ASSERT_TRUE(SxEngine().BankMgr().GetMedia(310, media));
     ASSERT_EQ(media.size, 100u);
     EXPECT_EQ(media.data[99], 10);
     EXPECT_EQ(media.bank->ID(), 77u);
-    g_pBankMgr->ReleaseMedia(310, media);
+    SxEngine().BankMgr().ReleaseMedia(310, media);
 
     SoundEngine::RegisterGameObj(5);
     g_ended = 0;
@@ -77,9 +79,9 @@ TEST_F(BankLoad, LoadedFromMemoryPlaysAndUnloadGivesEverythingBack) {
     ASSERT_EQ(SoundEngine::UnloadBank(77, &pool), SX_Success);
     EXPECT_EQ(pool, SxInvalidPoolId);
     EXPECT_TRUE(RunUntil([] { return ObjectCount() == 0; }));
-    EXPECT_EQ(qvtest::BankProbe::BankCount(*g_pBankMgr), 0u);
-    EXPECT_EQ(qvtest::BankProbe::MediaCount(*g_pBankMgr), 0u);
-    EXPECT_FALSE(g_pBankMgr->GetMedia(310, media));
+    EXPECT_EQ(qvtest::BankProbe::BankCount(SxEngine().BankMgr()), 0u);
+    EXPECT_EQ(qvtest::BankProbe::MediaCount(SxEngine().BankMgr()), 0u);
+    EXPECT_FALSE(SxEngine().BankMgr().GetMedia(310, media));
     EXPECT_EQ(PoolUsed(), before);
 }
 
@@ -92,14 +94,14 @@ TEST_F(BankLoad, LoadedByNameFromAFileKeepsItsMediaInAPoolOfItsOwn) {
     ASSERT_EQ(SoundEngine::LoadBank("Game.bnk", SxInvalidPoolId, bankID), SX_Success);
     EXPECT_EQ(bankID, SoundEngine::GetIDFromString("Game"));
     SxMediaRef media;
-    ASSERT_TRUE(g_pBankMgr->GetMedia(310, media));
+    ASSERT_TRUE(SxEngine().BankMgr().GetMedia(310, media));
     EXPECT_EQ(media.data[0], 10);
-    g_pBankMgr->ReleaseMedia(310, media);
+    SxEngine().BankMgr().ReleaseMedia(310, media);
     EXPECT_EQ(SoundEngine::LoadBank("Missing.bnk", SxInvalidPoolId, bankID), SX_FileNotFound);
 
     ASSERT_EQ(SoundEngine::UnloadBank("Game.bnk"), SX_Success);
     EXPECT_EQ(ObjectCount(), 0u);
-    EXPECT_EQ(qvtest::BankProbe::MediaCount(*g_pBankMgr), 0u);
+    EXPECT_EQ(qvtest::BankProbe::MediaCount(SxEngine().BankMgr()), 0u);
     EXPECT_EQ(PoolUsed(), before);
 }
 
@@ -108,7 +110,7 @@ TEST_F(BankLoad, ABankLoadedTwiceReportsAlreadyLoadedAndStaysOnce) {
     SxBankID bankID;
     ASSERT_EQ(SoundEngine::LoadBank(bank.Data(), bank.Size(), bankID), SX_Success);
     EXPECT_EQ(SoundEngine::LoadBank(bank.Data(), bank.Size(), bankID), SX_BankAlreadyLoaded);
-    EXPECT_EQ(qvtest::BankProbe::BankCount(*g_pBankMgr), 1u);
+    EXPECT_EQ(qvtest::BankProbe::BankCount(SxEngine().BankMgr()), 1u);
     EXPECT_EQ(SoundEngine::UnloadBank(77), SX_Success);
     EXPECT_EQ(SoundEngine::UnloadBank(77), SX_Success);  // not loaded: nothing to do
     EXPECT_EQ(ObjectCount(), 0u);
@@ -120,12 +122,12 @@ TEST_F(BankLoad, MemoryThatIsMisalignedOrTooShortIsRefusedUnqueued) {
     EXPECT_EQ(SoundEngine::LoadBank(bank.Data() + 1, bank.Size() - 1, bankID), SX_InvalidParameter);
     EXPECT_EQ(SoundEngine::LoadBank(bank.Data(), 23, bankID), SX_InvalidParameter);
     EXPECT_EQ(SoundEngine::LoadBank(static_cast<const void*>(nullptr), 100, bankID), SX_InvalidParameter);
-    EXPECT_EQ(qvtest::BankProbe::BankCount(*g_pBankMgr), 0u);
+    EXPECT_EQ(qvtest::BankProbe::BankCount(SxEngine().BankMgr()), 0u);
 }
 
 TEST_F(BankLoad, ABankNameIsCutAtItsExtensionBeforeHashing) {
-    EXPECT_EQ(g_pBankMgr->BankIDFromName("Init.bnk"), SoundEngine::GetIDFromString("Init"));
-    EXPECT_EQ(g_pBankMgr->BankIDFromName("init"), SoundEngine::GetIDFromString("Init"));
+    EXPECT_EQ(SxEngine().BankMgr().BankIDFromName("Init.bnk"), SoundEngine::GetIDFromString("Init"));
+    EXPECT_EQ(SxEngine().BankMgr().BankIDFromName("init"), SoundEngine::GetIDFromString("Init"));
 }
 
 // Two banks holding one event: the first object stays and each bank holds a reference.
@@ -134,11 +136,11 @@ TEST_F(BankLoad, AnEventInTwoBanksStaysUntilBothAreUnloaded) {
     const AlignedBank second(bw::WriteBank(sxtest::PlayableBank(2)));
     SxBankID id;
     ASSERT_EQ(SoundEngine::LoadBank(first.Data(), first.Size(), id), SX_Success);
-    CSxIndexable* event = g_pObjectIndex->GetPtrAndAddRef(SxIndex_Event, 12);
+    CSxIndexable* event = SxEngine().ObjectIndex().GetPtrAndAddRef(SxIndex_Event, 12);
     ASSERT_NE(event, nullptr);
     ASSERT_EQ(SoundEngine::LoadBank(second.Data(), second.Size(), id), SX_Success);
     ASSERT_EQ(SoundEngine::UnloadBank(1), SX_Success);
-    CSxIndexable* still = g_pObjectIndex->GetPtrAndAddRef(SxIndex_Event, 12);
+    CSxIndexable* still = SxEngine().ObjectIndex().GetPtrAndAddRef(SxIndex_Event, 12);
     EXPECT_EQ(still, event);
     {
         platform::Lock lock(g_csMain);
@@ -147,9 +149,9 @@ TEST_F(BankLoad, AnEventInTwoBanksStaysUntilBothAreUnloaded) {
     }
     // The media stay too, from the second bank.
     SxMediaRef media;
-    ASSERT_TRUE(g_pBankMgr->GetMedia(310, media));
+    ASSERT_TRUE(SxEngine().BankMgr().GetMedia(310, media));
     EXPECT_EQ(media.bank->ID(), 2u);
-    g_pBankMgr->ReleaseMedia(310, media);
+    SxEngine().BankMgr().ReleaseMedia(310, media);
     ASSERT_EQ(SoundEngine::UnloadBank(2), SX_Success);
     EXPECT_EQ(ObjectCount(), 0u);
 }
@@ -161,19 +163,19 @@ TEST_F(BankLoad, MediaInUseKeepTheBankUntilReleased) {
     SxBankID id;
     ASSERT_EQ(SoundEngine::LoadBank(bank.Data(), bank.Size(), id), SX_Success);
     SxMediaRef playing;
-    ASSERT_TRUE(g_pBankMgr->GetMedia(310, playing));
+    ASSERT_TRUE(SxEngine().BankMgr().GetMedia(310, playing));
     Completion done;
     ASSERT_EQ(SoundEngine::UnloadBank(77, Record, &done), SX_Success);
     EXPECT_TRUE(RunUntil([] { return ObjectCount() == 0; }));
     SxMediaRef another;
-    EXPECT_FALSE(g_pBankMgr->GetMedia(310, another));
+    EXPECT_FALSE(SxEngine().BankMgr().GetMedia(310, another));
     EXPECT_EQ(done.calls, 0);
     EXPECT_EQ(playing.data[0], 10);
-    g_pBankMgr->ReleaseMedia(310, playing);
+    SxEngine().BankMgr().ReleaseMedia(310, playing);
     EXPECT_TRUE(RunUntil([&] { return done.calls == 1; }));
     EXPECT_EQ(done.result, SX_Success);
     EXPECT_EQ(done.threadName, "SX::BankManager");
-    EXPECT_EQ(qvtest::BankProbe::BankCount(*g_pBankMgr), 0u);
+    EXPECT_EQ(qvtest::BankProbe::BankCount(SxEngine().BankMgr()), 0u);
 }
 
 // Completions run on the bank thread with no lock held: a callback may queue more bank work
@@ -203,7 +205,7 @@ TEST_F(BankLoad, CancelledCookiesDropOnlyTheCompletionsAlreadyQueued) {
     EXPECT_TRUE(RunUntil([&] { return cancelled.calls == 1; }));
     EXPECT_EQ(cancelled.bankID, 7u);
     EXPECT_EQ(cancelled.threadName, "SX::BankManager");
-    EXPECT_EQ(qvtest::BankCallbackProbe::PendingCount(g_pBankMgr->Callbacks(), &cancelled), 0u);
+    EXPECT_EQ(qvtest::BankCallbackProbe::PendingCount(SxEngine().BankMgr().Callbacks(), &cancelled), 0u);
     ASSERT_EQ(SoundEngine::UnloadBank(77), SX_Success);
 }
 
@@ -240,11 +242,11 @@ TEST_F(BankLoad, SettingsAndEnvironmentCurvesReachTheirManagers) {
     const AlignedBank bank(bw::WriteBank(file));
     SxBankID id;
     ASSERT_EQ(SoundEngine::LoadBank(bank.Data(), bank.Size(), id), SX_Success);
-    EXPECT_TRUE(g_pStateMgr->IsStateGroupRegistered(500));
-    EXPECT_FLOAT_EQ(g_pRTPCMgr->GetRTPCValue(602, nullptr), 3.0f);
+    EXPECT_TRUE(SxEngine().StateMgr().IsStateGroupRegistered(500));
+    EXPECT_FLOAT_EQ(SxEngine().RTPCMgr().GetRTPCValue(602, nullptr), 3.0f);
     EXPECT_FLOAT_EQ(g_fVolumeThresholdDB, -40.0f);
     EXPECT_EQ(g_u16MaxNumVoices, 33);
-    EXPECT_FLOAT_EQ(g_pEnvironmentsMgr->GetCurveValue(SxCurve_Occlusion, SxCurveTarget_Volume, 50.0f), -10.0f);
+    EXPECT_FLOAT_EQ(SxEngine().EnvironmentsMgr().GetCurveValue(SxCurve_Occlusion, SxCurveTarget_Volume, 50.0f), -10.0f);
     ASSERT_EQ(SoundEngine::UnloadBank(40), SX_Success);
 }
 
@@ -271,8 +273,8 @@ TEST_F(BankLoad, ABankWithFeedbackDataReadsTheMotionBusOfEveryNode) {
     {
         const AlignedBank bank(feedbackBank(42, 22));
         ASSERT_EQ(SoundEngine::LoadBank(bank.Data(), bank.Size(), id), SX_Success);
-        CSxIndexable* mixer = g_pObjectIndex->GetPtrAndAddRef(SxIndex_Node, 21);
-        CSxIndexable* sound = g_pObjectIndex->GetPtrAndAddRef(SxIndex_Node, 20);
+        CSxIndexable* mixer = SxEngine().ObjectIndex().GetPtrAndAddRef(SxIndex_Node, 21);
+        CSxIndexable* sound = SxEngine().ObjectIndex().GetPtrAndAddRef(SxIndex_Node, 20);
         ASSERT_TRUE(mixer && sound);
         EXPECT_EQ(static_cast<CSxParentNode*>(mixer)->ChildCount(), 1u);
         EXPECT_EQ(static_cast<CSxParameterNodeBase*>(sound)->Parent(), mixer);
@@ -284,7 +286,7 @@ TEST_F(BankLoad, ABankWithFeedbackDataReadsTheMotionBusOfEveryNode) {
     {
         const AlignedBank plain(bw::WriteBank(sxtest::PlayableBank(43)));
         ASSERT_EQ(SoundEngine::LoadBank(plain.Data(), plain.Size(), id), SX_Success);
-        CSxIndexable* mixer = g_pObjectIndex->GetPtrAndAddRef(SxIndex_Node, 13);
+        CSxIndexable* mixer = SxEngine().ObjectIndex().GetPtrAndAddRef(SxIndex_Node, 13);
         ASSERT_TRUE(mixer);
         EXPECT_EQ(static_cast<CSxParentNode*>(mixer)->ChildCount(), 1u);
         mixer->Release();
@@ -342,19 +344,19 @@ TEST_F(BankLoad, PreparedEventsLoadTheirBankAndMediaUntilUnprepared) {
     const uint32_t before = PoolUsed();
     const SxUniqueID event = 12;
     ASSERT_EQ(SoundEngine::PrepareEvent(SxPreparation_Load, &event, 1), SX_Success);
-    EXPECT_TRUE(qvtest::BankProbe::HasMedia(*g_pBankMgr, 310));
-    EXPECT_TRUE(qvtest::BankProbe::HasMedia(*g_pBankMgr, 320)) << "the streamed sound's head";
-    EXPECT_FALSE(qvtest::BankProbe::HasMedia(*g_pBankMgr, 999));  // only what the event plays
-    EXPECT_FALSE(qvtest::BankProbe::IsBankLoaded(*g_pBankMgr, media));
+    EXPECT_TRUE(qvtest::BankProbe::HasMedia(SxEngine().BankMgr(), 310));
+    EXPECT_TRUE(qvtest::BankProbe::HasMedia(SxEngine().BankMgr(), 320)) << "the streamed sound's head";
+    EXPECT_FALSE(qvtest::BankProbe::HasMedia(SxEngine().BankMgr(), 999));  // only what the event plays
+    EXPECT_FALSE(qvtest::BankProbe::IsBankLoaded(SxEngine().BankMgr(), media));
     EXPECT_EQ(ObjectCount(), 5u);
     ASSERT_EQ(SoundEngine::PrepareEvent(SxPreparation_Load, &event, 1), SX_Success);
-    EXPECT_EQ(qvtest::BankProbe::EventPreparationCount(*g_pBankMgr, 12), 2u);
+    EXPECT_EQ(qvtest::BankProbe::EventPreparationCount(SxEngine().BankMgr(), 12), 2u);
 
     ASSERT_EQ(SoundEngine::PrepareEvent(SxPreparation_Unload, &event, 1), SX_Success);
-    EXPECT_TRUE(qvtest::BankProbe::HasMedia(*g_pBankMgr, 310));
+    EXPECT_TRUE(qvtest::BankProbe::HasMedia(SxEngine().BankMgr(), 310));
     ASSERT_EQ(SoundEngine::PrepareEvent(SxPreparation_Unload, &event, 1), SX_Success);
-    EXPECT_FALSE(qvtest::BankProbe::HasMedia(*g_pBankMgr, 310));
-    EXPECT_FALSE(qvtest::BankProbe::HasMedia(*g_pBankMgr, 320));
+    EXPECT_FALSE(qvtest::BankProbe::HasMedia(SxEngine().BankMgr(), 310));
+    EXPECT_FALSE(qvtest::BankProbe::HasMedia(SxEngine().BankMgr(), 320));
     EXPECT_EQ(ObjectCount(), 3u);
     EXPECT_EQ(PoolUsed(), before);
 
@@ -368,14 +370,14 @@ TEST_F(BankLoad, APreparedBankKeepsItsStructureAndMediaUntilUnprepared) {
     qvtest::TempTree tree;
     const SxBankID game = SoundEngine::GetIDFromString("Game");
     sxtest::WriteBankFile(tree, "Game.bnk", bw::WriteBank(sxtest::PlayableBank(game)));
-    g_pBankMgr->BankIDFromName("Game.bnk");
+    SxEngine().BankMgr().BankIDFromName("Game.bnk");
     ASSERT_EQ(SoundEngine::PrepareBank(SxPreparation_Load, game), SX_Success);
     EXPECT_EQ(ObjectCount(), 4u);
-    EXPECT_TRUE(qvtest::BankProbe::HasMedia(*g_pBankMgr, 310));
+    EXPECT_TRUE(qvtest::BankProbe::HasMedia(SxEngine().BankMgr(), 310));
     ASSERT_EQ(SoundEngine::PrepareBank(SxPreparation_Unload, game), SX_Success);
     EXPECT_EQ(ObjectCount(), 0u);
-    EXPECT_EQ(qvtest::BankProbe::MediaCount(*g_pBankMgr), 0u);
-    EXPECT_EQ(qvtest::BankProbe::BankCount(*g_pBankMgr), 0u);
+    EXPECT_EQ(qvtest::BankProbe::MediaCount(SxEngine().BankMgr()), 0u);
+    EXPECT_EQ(qvtest::BankProbe::BankCount(SxEngine().BankMgr()), 0u);
 }
 
 // Every form of the bank calls that names a bank (8-bit or wide name, waiting or with a
@@ -431,11 +433,11 @@ TEST_F(BankLoad, EveryNamedFormOfTheBankCallsReachesItsBank) {
                 EXPECT_TRUE(RunUntil([&] { return done.calls == 1; }));
                 EXPECT_EQ(done.result, SX_Success);
                 EXPECT_EQ(done.bankID, game);
-                EXPECT_EQ(qvtest::BankCallbackProbe::PendingCount(g_pBankMgr->Callbacks(), &done), 0u);
+                EXPECT_EQ(qvtest::BankCallbackProbe::PendingCount(SxEngine().BankMgr().Callbacks(), &done), 0u);
             }
             EXPECT_TRUE(RunUntil([&] { return ObjectCount() == objects; }));
         }
-        EXPECT_EQ(qvtest::BankProbe::BankCount(*g_pBankMgr), 0u);
+        EXPECT_EQ(qvtest::BankProbe::BankCount(SxEngine().BankMgr()), 0u);
     }
 }
 
@@ -471,8 +473,8 @@ TEST_F(BankLoad, ClearBanksReturnsWhenEveryBankIsGone) {
     ASSERT_EQ(SoundEngine::LoadBank(first.Data(), first.Size(), id), SX_Success);
     ASSERT_EQ(SoundEngine::LoadBank(second.Data(), second.Size(), id), SX_Success);
     ASSERT_EQ(SoundEngine::ClearBanks(), SX_Success);
-    EXPECT_EQ(qvtest::BankProbe::BankCount(*g_pBankMgr), 0u);
-    EXPECT_EQ(qvtest::BankProbe::MediaCount(*g_pBankMgr), 0u);
+    EXPECT_EQ(qvtest::BankProbe::BankCount(SxEngine().BankMgr()), 0u);
+    EXPECT_EQ(qvtest::BankProbe::MediaCount(SxEngine().BankMgr()), 0u);
     EXPECT_TRUE(RunUntil([] { return ObjectCount() == 0; }));
 }
 
@@ -504,20 +506,20 @@ TEST_F(SampleBanks, InitAndGameLoadAndTheirEventPlays) {
     SxBankID init = 0;
     ASSERT_EQ(SoundEngine::LoadBank("Init.bnk", SxInvalidPoolId, init), SX_Success);
     // The audio season's group, by the ID the game sets it with.
-    EXPECT_TRUE(g_pStateMgr->IsStateGroupRegistered(0xA1F25A7F));
+    EXPECT_TRUE(SxEngine().StateMgr().IsStateGroupRegistered(0xA1F25A7F));
     EXPECT_EQ(g_u16MaxNumVoices, 64);
     // By ID a bank file is "<ID>.bnk"; a preparation opens it by the name Init's string table gave.
     const SxBankID game = SoundEngine::GetIDFromString("Game");
     EXPECT_EQ(SoundEngine::LoadBank(game, SxInvalidPoolId), SX_FileNotFound);
     ASSERT_EQ(SoundEngine::PrepareBank(SxPreparation_Load, game), SX_Success);
-    EXPECT_TRUE(qvtest::BankProbe::HasMedia(*g_pBankMgr, SoundEngine::GetIDFromString("Chime")));
+    EXPECT_TRUE(qvtest::BankProbe::HasMedia(SxEngine().BankMgr(), SoundEngine::GetIDFromString("Chime")));
     SoundEngine::RegisterGameObj(100);
     g_ended = 0;
     EXPECT_NE(SoundEngine::PostEvent("Play_Chime", 100, SxCallback_EndOfEvent, CountEnd), 0u);
     EXPECT_TRUE(RunUntil([] { return g_ended == 1; }));
     ASSERT_EQ(SoundEngine::PrepareBank(SxPreparation_Unload, game), SX_Success);
     ASSERT_EQ(SoundEngine::UnloadBank("Init.bnk"), SX_Success);
-    EXPECT_EQ(qvtest::BankProbe::BankCount(*g_pBankMgr), 0u);
+    EXPECT_EQ(qvtest::BankProbe::BankCount(SxEngine().BankMgr()), 0u);
 }
 
 }  // namespace
@@ -575,12 +577,12 @@ TEST_F(BankPreparation, EventsSharingMediaHoldThemUntilTheLastIsUnprepared) {
     const uint32_t before = PoolUsed();
     const SxUniqueID both[] = {12, 22};
     ASSERT_EQ(SoundEngine::PrepareEvent(SxPreparation_Load, both, 2), SX_Success);
-    EXPECT_TRUE(qvtest::BankProbe::HasMedia(*g_pBankMgr, 310));
-    EXPECT_TRUE(qvtest::BankProbe::HasMedia(*g_pBankMgr, 320));
+    EXPECT_TRUE(qvtest::BankProbe::HasMedia(SxEngine().BankMgr(), 310));
+    EXPECT_TRUE(qvtest::BankProbe::HasMedia(SxEngine().BankMgr(), 320));
     ASSERT_EQ(SoundEngine::PrepareEvent(SxPreparation_Unload, &both[0], 1), SX_Success);
-    EXPECT_TRUE(qvtest::BankProbe::HasMedia(*g_pBankMgr, 310));
+    EXPECT_TRUE(qvtest::BankProbe::HasMedia(SxEngine().BankMgr(), 310));
     ASSERT_EQ(SoundEngine::PrepareEvent(SxPreparation_Unload, &both[1], 1), SX_Success);
-    EXPECT_EQ(qvtest::BankProbe::MediaCount(*g_pBankMgr), 0u);
+    EXPECT_EQ(qvtest::BankProbe::MediaCount(SxEngine().BankMgr()), 0u);
     EXPECT_EQ(PoolUsed(), before);
     ASSERT_EQ(SoundEngine::UnloadBank(50), SX_Success);
 }
@@ -592,10 +594,10 @@ TEST_F(BankPreparation, AFailedPreparationUndoesWhatItDid) {
     const uint32_t before = PoolUsed();
     const SxUniqueID some[] = {12, 22, 32};
     EXPECT_EQ(SoundEngine::PrepareEvent(SxPreparation_Load, some, 3), SX_FileNotFound);
-    EXPECT_EQ(qvtest::BankProbe::EventPreparationCount(*g_pBankMgr, 12), 0u);
-    EXPECT_EQ(qvtest::BankProbe::EventPreparationCount(*g_pBankMgr, 22), 0u);
-    EXPECT_EQ(qvtest::BankProbe::MediaCount(*g_pBankMgr), 0u);
-    EXPECT_EQ(qvtest::BankProbe::BankCount(*g_pBankMgr), 1u);
+    EXPECT_EQ(qvtest::BankProbe::EventPreparationCount(SxEngine().BankMgr(), 12), 0u);
+    EXPECT_EQ(qvtest::BankProbe::EventPreparationCount(SxEngine().BankMgr(), 22), 0u);
+    EXPECT_EQ(qvtest::BankProbe::MediaCount(SxEngine().BankMgr()), 0u);
+    EXPECT_EQ(qvtest::BankProbe::BankCount(SxEngine().BankMgr()), 1u);
     EXPECT_EQ(PoolUsed(), before);
 
     Completion done;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "SxBankFixture.h"
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/bank/SxBankSource.h"
 #include "sound/engine/states/CSxStateMgr.h"
 #include "support/TempTree.h"
@@ -132,9 +133,9 @@ TEST_F(BankMalformed, EachFailsCleanlyAndLeavesNothingBehind) {
         const AlignedBank bank(c.make(good));
         SxBankID id;
         EXPECT_EQ(SoundEngine::LoadBank(bank.Data(), bank.Size(), id), c.expected);
-        EXPECT_FALSE(qvtest::BankProbe::IsBankLoaded(*g_pBankMgr, 90));
-        EXPECT_EQ(qvtest::BankProbe::BankCount(*g_pBankMgr), 0u);
-        EXPECT_EQ(qvtest::BankProbe::MediaCount(*g_pBankMgr), 0u);
+        EXPECT_FALSE(qvtest::BankProbe::IsBankLoaded(SxEngine().BankMgr(), 90));
+        EXPECT_EQ(qvtest::BankProbe::BankCount(SxEngine().BankMgr()), 0u);
+        EXPECT_EQ(qvtest::BankProbe::MediaCount(SxEngine().BankMgr()), 0u);
         EXPECT_EQ(ObjectCount(), 0u);
         EXPECT_EQ(PoolUsed(), used);
     }
@@ -142,7 +143,7 @@ TEST_F(BankMalformed, EachFailsCleanlyAndLeavesNothingBehind) {
     SxBankID id;
     ASSERT_EQ(SoundEngine::LoadBank(bank.Data(), bank.Size(), id), SX_Success);
     EXPECT_EQ(ObjectCount(), 4u);
-    EXPECT_EQ(qvtest::BankProbe::MediaCount(*g_pBankMgr), 2u);
+    EXPECT_EQ(qvtest::BankProbe::MediaCount(SxEngine().BankMgr()), 2u);
     ASSERT_EQ(SoundEngine::UnloadBank(90), SX_Success);
 }
 
@@ -166,7 +167,7 @@ TEST_F(BankMalformed, FromAFileACutHierarchyIsAFailedCopy) {
         tree.Write("Broken.bnk", std::string(bytes.begin(), bytes.end()));
         SxBankID id;
         EXPECT_EQ(SoundEngine::LoadBank("Broken.bnk", -1, id), c.expected);
-        EXPECT_EQ(qvtest::BankProbe::BankCount(*g_pBankMgr), 0u);
+        EXPECT_EQ(qvtest::BankProbe::BankCount(SxEngine().BankMgr()), 0u);
         EXPECT_EQ(ObjectCount(), 0u);
     }
     SxSetBankFolder("");
@@ -189,7 +190,7 @@ TEST_F(BankMalformed, AReaderOutOfMemoryRefusesTheBank) {
     SxBankID id;
     EXPECT_EQ(SoundEngine::LoadBank(bank.Data(), bank.Size(), id), SX_InsufficientMemory);
     SxRemoveHircObjectHook(&reader);
-    EXPECT_EQ(qvtest::BankProbe::BankCount(*g_pBankMgr), 0u);
+    EXPECT_EQ(qvtest::BankProbe::BankCount(SxEngine().BankMgr()), 0u);
     EXPECT_EQ(ObjectCount(), 0u);
     const AlignedBank good(bw::WriteBank(FullBank()));
     EXPECT_EQ(SoundEngine::LoadBank(good.Data(), good.Size(), id), SX_Success);
@@ -203,7 +204,7 @@ TEST_F(BankMalformed, SettingsAreAppliedOnlyWhenTheWholeChunkReads) {
     const AlignedBank bank(bw::WithU32At(good, defaultsCount, 9));
     SxBankID id;
     EXPECT_EQ(SoundEngine::LoadBank(bank.Data(), bank.Size(), id), SX_InvalidFile);
-    EXPECT_FALSE(g_pStateMgr->IsStateGroupRegistered(700));
+    EXPECT_FALSE(SxEngine().StateMgr().IsStateGroupRegistered(700));
 }
 
 // What a reader must take as it is: an unknown chunk, an empty bank, a media index in any
@@ -225,10 +226,10 @@ TEST_F(BankMalformed, OddButValidBanksLoad) {
     ASSERT_EQ(SoundEngine::LoadBank(aligned.Data(), aligned.Size(), id), SX_Success);
     for (uint32_t media = 320; media <= 322; ++media) {
         SxMediaRef ref;
-        ASSERT_TRUE(g_pBankMgr->GetMedia(media, ref));
+        ASSERT_TRUE(SxEngine().BankMgr().GetMedia(media, ref));
         EXPECT_EQ(ref.data[0], media - 319);
         EXPECT_EQ(ref.size, media == 320 ? 32u : media == 321 ? 48u : 16u);
-        g_pBankMgr->ReleaseMedia(media, ref);
+        SxEngine().BankMgr().ReleaseMedia(media, ref);
     }
     ASSERT_EQ(SoundEngine::UnloadBank(95), SX_Success);
 
@@ -239,7 +240,7 @@ TEST_F(BankMalformed, OddButValidBanksLoad) {
     remainder = Appended(remainder, bw::Chunk("DATA", bw::Bytes(16, 5)));
     const AlignedBank small(remainder);
     ASSERT_EQ(SoundEngine::LoadBank(small.Data(), small.Size(), id), SX_Success);
-    EXPECT_EQ(qvtest::BankProbe::MediaCount(*g_pBankMgr), 1u);
+    EXPECT_EQ(qvtest::BankProbe::MediaCount(SxEngine().BankMgr()), 1u);
     ASSERT_EQ(SoundEngine::UnloadBank(96), SX_Success);
 }
 

@@ -3,6 +3,7 @@
 // sends apply once, and their volumes once.
 #include "SxTestPlugins.h"
 #include "SxVoiceFixture.h"
+#include "sound/engine/CSxEngine.h"
 #include "tests/sound/engine/SxRenderProbes.h"
 #include "sound/engine/buses/CSxBus.h"
 #include "sound/engine/index/CSxObjectIndex.h"
@@ -108,8 +109,7 @@ TEST_F(BankMixBus, EffectsOfABusApplyInItsNodeAndItsVolumesOnce) {
         {"a bus with an effect below a master bus with one: its node, into the master node", kFxBus, true, 1, 0.0625},
     };
     for (const Case& c : cases) {
-        TearDown();
-        SetUp();
+        Restart();
         Load(c.bus, c.masterEffect);
         uint32_t busNodes = 0, envNodes = 0;
         const Tone tone = Measure(Play(busNodes, envNodes));
@@ -138,7 +138,7 @@ TEST_F(BankMixBus, ABusCountsTheMixNodesOnItAndBelowIt) {
     };
     auto activity = [](SxUniqueID id, bool& active) {
         platform::Lock lock(g_csMain);
-        CSxIndexable* found = g_pObjectIndex->GetPtrAndAddRef(SxIndex_Node, id);
+        CSxIndexable* found = SxEngine().ObjectIndex().GetPtrAndAddRef(SxIndex_Node, id);
         if (!found) return ~0u;
         const auto* bus = static_cast<const CSxBus*>(found);
         const uint32_t count = bus->ActivityCount();
@@ -147,8 +147,7 @@ TEST_F(BankMixBus, ABusCountsTheMixNodesOnItAndBelowIt) {
         return count;
     };
     for (const Case& c : cases) {
-        TearDown();
-        SetUp();
+        Restart();
         Load(c.route);
         std::map<SxUniqueID, uint32_t> most;
         const SxPlayingID id = SoundEngine::PostEvent(kEvent, kGameObject, SxCallback_EndOfEvent, OnEvent);
@@ -176,8 +175,7 @@ TEST_F(BankMixBus, ABusCountsTheMixNodesOnItAndBelowIt) {
 TEST_F(BankMixBus, BypassOfABusReachesItsNodeWhilePlaying) {
     // Bypassed at frame 15, back at frame 30, by actions or by the bus's game parameter.
     for (const bool byParameter : {false, true}) {
-        TearDown();
-        SetUp();
+        Restart();
         g_media = QV::media::Build(QV::media::Sine(1000.0, 0.5, 64 * 800, 48000, 0x4), QV::media::Encoding::Pcm16);
         Load(kFxBus, false, byParameter);
         control::StartCapture();
@@ -239,8 +237,7 @@ TEST_F(BankMixBus, AnEnvironmentalBusSendsToTheEnvironmentsOfItsGameObject) {
         {"a bus that feeds no environment", kMaster, 0.0f, 1.0f, false, 1.0f, 0, 0.5},
     };
     for (const Case& c : cases) {
-        TearDown();
-        SetUp();
+        Restart();
         Load(c.bus);
         const SxEnvironmentValue send{kEnvSet, c.send};
         SoundEngine::SetGameObjectDryLevelValue(kGameObject, c.dry);
@@ -297,8 +294,7 @@ TEST_F(BankMixBus, AnEffectLoadedAgainComesBackInTheNodesThatLostIt) {
         {"an environment's effect", kEnvBus, kEnvSet, false, true, 0.25, 0.5},
     };
     for (const Case& c : cases) {
-        TearDown();
-        SetUp();
+        Restart();
         g_media = QV::media::Build(QV::media::Sine(1000.0, 0.5, 64 * 800, 48000, 0x4), QV::media::Encoding::Pcm16);
         Load(c.bus, c.masterEffect);
         const SxEnvironmentValue send{kEnvSet, 1.0f};

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "SxBankFixture.h"
+#include "sound/engine/CSxEngine.h"
 #include "tests/sound/engine/SxBankProbe.h"
 
 namespace {
@@ -54,9 +55,9 @@ TEST_F(BankThreads, LoadAndUnloadRaceWhileTheAudioThreadRenders) {
         while (!stop) {
             for (int i = 0; i <= kThreads; ++i) {
                 SxMediaRef media;
-                if (g_pBankMgr->GetMedia(310 + 10 * i, media)) {
+                if (SxEngine().BankMgr().GetMedia(310 + 10 * i, media)) {
                     EXPECT_EQ(media.data[0], 10 + 10 * i);
-                    g_pBankMgr->ReleaseMedia(310 + 10 * i, media);
+                    SxEngine().BankMgr().ReleaseMedia(310 + 10 * i, media);
                 }
             }
             std::this_thread::yield();
@@ -75,8 +76,9 @@ TEST_F(BankThreads, LoadAndUnloadRaceWhileTheAudioThreadRenders) {
     SoundEngine::UnloadBank(100);
     SoundEngine::StopAll();
     SoundEngine::UnregisterGameObj(5);
-    EXPECT_TRUE(RunUntil([&] { return ObjectCount() == 0 && qvtest::BankProbe::BankCount(*g_pBankMgr) == 0; }));
-    EXPECT_EQ(qvtest::BankProbe::MediaCount(*g_pBankMgr), 0u);
+    EXPECT_TRUE(
+        RunUntil([&] { return ObjectCount() == 0 && qvtest::BankProbe::BankCount(SxEngine().BankMgr()) == 0; }));
+    EXPECT_EQ(qvtest::BankProbe::MediaCount(SxEngine().BankMgr()), 0u);
     RunUntil([&] { return PoolUsed() == before; });
     EXPECT_EQ(PoolUsed(), before);
 }

@@ -4,6 +4,7 @@
 
 #include "SxStopOnlyEngine.h"
 #include "SxStopOnlyVoices.h"
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/buses/CSxBus.h"
 #include "sound/engine/hierarchy/CSxSoundBase.h"
 #include "sound/engine/upper/CSxURenderer.h"
@@ -186,7 +187,7 @@ TEST_F(BusDucking, MalformedRecordsFailWithoutLeftovers) {
             << "cut at " << length;
         EXPECT_EQ(object, nullptr);
     }
-    EXPECT_EQ(g_pObjectIndex->Table(SxIndex_Node).Count(), 0u);
+    EXPECT_EQ(SxEngine().ObjectIndex().Table(SxIndex_Node).Count(), 0u);
     bw::Bus tooMany;
     for (uint32_t i = 0; i < 101; ++i) tooMany.duckTargets.push_back({100 + i, -1.0f, 0, 0, 4});
     bw::Bus badSlot;
@@ -201,7 +202,7 @@ TEST_F(BusDucking, MalformedRecordsFailWithoutLeftovers) {
         EXPECT_NE(SxReadHircObject(SxHirc_Bus, bad.data(), static_cast<uint32_t>(bad.size()), &object), SX_Success);
         EXPECT_EQ(object, nullptr);
     }
-    EXPECT_EQ(g_pObjectIndex->Table(SxIndex_Node).Count(), 0u);
+    EXPECT_EQ(SxEngine().ObjectIndex().Table(SxIndex_Node).Count(), 0u);
 }
 
 }  // namespace

@@ -65,8 +65,7 @@ TEST_F(BusInstanceLimit, TwoOfFourPlayByTheBussKillRule) {
         {"no limit", {}, {}, 0, {}, 4},
     };
     for (const Case& c : cases) {
-        TearDown();
-        SetUp();
+        Restart();
         Load(c.master, c.bus, c.belowThreshold);
         control::StartCapture();
         SxPlayingID ids[4];

@@ -9,6 +9,7 @@
 
 #include "SxTestPlugins.h"
 #include "SxVoiceFixture.h"
+#include "sound/engine/CSxEngine.h"
 #include "tests/sound/engine/SxRenderProbes.h"
 #include "sound/engine/attenuations/SxEffectLookup.h"
 #include "sound/engine/mixbus/CSxMixBusNode.h"
@@ -66,7 +67,7 @@ protected:
         control::StartCapture();
     }
     static CSxBus* Bus(SxUniqueID id) {
-        auto* bus = static_cast<CSxBus*>(g_pObjectIndex->GetPtrAndAddRef(SxIndex_Node, id));
+        auto* bus = static_cast<CSxBus*>(SxEngine().ObjectIndex().GetPtrAndAddRef(SxIndex_Node, id));
         // The index holds the bus while it is loaded.
         if (bus) bus->Release();
         return bus;

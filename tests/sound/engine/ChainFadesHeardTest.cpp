@@ -117,8 +117,7 @@ TEST_F(ChainFadesHeard, AStopFadeTheItemEndsUnderEndsTheChainWithIt) {
         EXPECT_EQ(FirstHeard(peaks, fadeEnd + 4), peaks.size()) << "silent once the fade has ended";
         SoundEngine::StopAll();
         Frame();
-        TearDown();
-        SetUp();
+        Restart();
     }
 }
 
@@ -152,8 +151,7 @@ TEST_F(ChainFadesHeard, APauseFadeTheItemEndsUnderPausesTheNextItemWhenItEnds) {
         EXPECT_NEAR(static_cast<long>(nextStart), expected, 2);
         SoundEngine::StopAll();
         Frame();
-        TearDown();
-        SetUp();
+        Restart();
     }
 }
 

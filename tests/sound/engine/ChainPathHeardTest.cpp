@@ -39,8 +39,7 @@ TEST_F(ChainPathHeard, ALoopingPathOfOnePathPerSoundGoesOnToTheNextPathWhenItsPa
         for (size_t w = 2; w < 21; ++w) EXPECT_LT(balance[w], -0.6) << "the first path, window " << w;
         for (size_t w = 27; w < 44; ++w) EXPECT_EQ(balance[w] > 0.6, looping) << "the second path, window " << w;
         for (size_t w = 50; w < 67; ++w) EXPECT_LT(balance[w], -0.6) << "the first path again, window " << w;
-        TearDown();
-        SetUp();
+        Restart();
     }
 }
 
@@ -91,8 +90,7 @@ TEST_F(ChainPathHeard, TheItemsOfASequenceOnItsPathGoOnAlongTheRunningPath) {
             EXPECT_GT(secondStart, 0.1) << "past the middle, where the path has got to";
         else
             EXPECT_LT(secondStart, -0.6) << "a path of its own, from the left";
-        TearDown();
-        SetUp();
+        Restart();
     }
 }
 

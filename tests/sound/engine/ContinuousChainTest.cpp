@@ -7,6 +7,7 @@
 #include "SxHierarchyFixture.h"
 #include "SxTimedVoices.h"
 #include "platform/os/Random.h"
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/containers/CSxContinuousPBI.h"
 #include "sound/engine/containers/CSxLayerCntr.h"
 #include "sound/engine/containers/CSxPlayList.h"
@@ -107,7 +108,7 @@ protected:
 uint32_t FramesOf(uint32_t samples) { return (samples >> 10) - 1; }
 
 TEST_F(ContinuousChain, ItemsFollowOneAnotherWithTheContainersTransition) {
-    const uint32_t lookAhead = g_pAudioMgr->LookAhead();
+    const uint32_t lookAhead = SxEngine().AudioMgr().LookAhead();
     struct Case {
         const char* name;
         uint8_t mode;
@@ -128,7 +129,7 @@ TEST_F(ContinuousChain, ItemsFollowOneAnotherWithTheContainersTransition) {
         EXPECT_EQ(voices.Order(), (std::vector<SxUniqueID>{1, 2, 3, 1, 2, 3})) << "two passes, then the chain ends";
         for (int32_t gap : Gaps()) EXPECT_EQ(gap, static_cast<int32_t>(c.gapFrames));
         EXPECT_EQ(ActiveCount(), 0u);
-        EXPECT_EQ(qvtest::AudioMgrProbe::PendingCount(*g_pAudioMgr), 0u);
+        EXPECT_EQ(qvtest::AudioMgrProbe::PendingCount(SxEngine().AudioMgr()), 0u);
         Unload();
     }
 }
@@ -163,7 +164,7 @@ TEST_F(ContinuousChain, LoopCountsOfOneChildAndEndlessChains) {
     Frames(60);
     EXPECT_LE(voices.voices.size(), played + 1) << "nothing starts after the stop";
     EXPECT_EQ(ActiveCount(), 0u);
-    EXPECT_EQ(qvtest::AudioMgrProbe::PendingCount(*g_pAudioMgr), 0u);
+    EXPECT_EQ(qvtest::AudioMgrProbe::PendingCount(SxEngine().AudioMgr()), 0u);
 }
 
 TEST_F(ContinuousChain, CrossfadeStartsTheNextItemBeforeTheEnd) {
@@ -178,7 +179,7 @@ TEST_F(ContinuousChain, CrossfadeStartsTheNextItemBeforeTheEnd) {
     auto* continuous = dynamic_cast<CSxContinuousPBI*>(first);
     ASSERT_NE(continuous, nullptr) << "a chain's sound gets a continuous instance";
     EXPECT_EQ(continuous->Transition(), CSxContinuousPBI::Transition_Crossfade);
-    EXPECT_EQ(qvtest::AudioMgrProbe::PendingCount(*g_pAudioMgr), 1u)
+    EXPECT_EQ(qvtest::AudioMgrProbe::PendingCount(SxEngine().AudioMgr()), 1u)
         << "scheduled when the start reported the time left";
     const uint32_t due = voices.voices[0].startFrame + FramesOf(24000);
     while (g_uSxAudioFrameCounter <= due + 1 && voices.voices.size() < 2) Frames(1);
@@ -199,7 +200,7 @@ TEST_F(ContinuousChain, CrossfadeStartsTheNextItemBeforeTheEnd) {
     LoadNodes({RanSeqRecord(50, Sequence({1, 2}, 1, 1, 2000.0f))});
     SoundEngine::PostEvent(100, kObject);
     Frames(2);
-    EXPECT_EQ(qvtest::AudioMgrProbe::PendingCount(*g_pAudioMgr), 0u);
+    EXPECT_EQ(qvtest::AudioMgrProbe::PendingCount(SxEngine().AudioMgr()), 0u);
     Frames(60);
     EXPECT_EQ(voices.Order(), (std::vector<SxUniqueID>{1, 2}));
     EXPECT_TRUE(voices.voices[0].finished);
@@ -262,7 +263,7 @@ TEST_F(ContinuousChain, AFollowingSwitchContainerBreaksTheChainAndStartsTheNewCh
     Frames(100);
     EXPECT_EQ(voices.Order(), (std::vector<SxUniqueID>{1, 3})) << "the broken chain plays out its item only";
     EXPECT_TRUE(voices.voices[0].finished);
-    EXPECT_EQ(qvtest::AudioMgrProbe::PendingCount(*g_pAudioMgr), 0u);
+    EXPECT_EQ(qvtest::AudioMgrProbe::PendingCount(SxEngine().AudioMgr()), 0u);
 }
 
 TEST_F(ContinuousChain, StoppingANestedLevelWhileItsNextItemWaitsGoesOnAbove) {
@@ -272,7 +273,7 @@ TEST_F(ContinuousChain, StoppingANestedLevelWhileItsNextItemWaitsGoesOnAbove) {
     Frames(10);
     ASSERT_EQ(voices.Order(), (std::vector<SxUniqueID>{1}));
     ASSERT_TRUE(voices.voices[0].ended);
-    ASSERT_EQ(qvtest::AudioMgrProbe::PendingCount(*g_pAudioMgr), 1u) << "sound 2 waits for its delay";
+    ASSERT_EQ(qvtest::AudioMgrProbe::PendingCount(SxEngine().AudioMgr()), 1u) << "sound 2 waits for its delay";
     SoundEngine::PostEvent(102, kObject);
     Frames(60);
     EXPECT_EQ(voices.Order(), (std::vector<SxUniqueID>{1, 3})) << "the outer chain goes on in place of sound 2";
@@ -282,11 +283,11 @@ TEST_F(ContinuousChain, StoppingANestedLevelWhileItsNextItemWaitsGoesOnAbove) {
     LoadNodes({RanSeqRecord(40, Sequence({1, 2}, 1, 3, 500.0f)), RanSeqRecord(50, Sequence({40, 3}, 1))});
     SoundEngine::PostEvent(100, kObject);
     Frames(10);
-    ASSERT_EQ(qvtest::AudioMgrProbe::PendingCount(*g_pAudioMgr), 1u);
+    ASSERT_EQ(qvtest::AudioMgrProbe::PendingCount(SxEngine().AudioMgr()), 1u);
     SoundEngine::PostEvent(101, kObject);
     Frames(60);
     EXPECT_EQ(voices.Order(), (std::vector<SxUniqueID>{1}));
-    EXPECT_EQ(qvtest::AudioMgrProbe::PendingCount(*g_pAudioMgr), 0u);
+    EXPECT_EQ(qvtest::AudioMgrProbe::PendingCount(SxEngine().AudioMgr()), 0u);
 }
 
 TEST_F(ContinuousChain, PausingTheChainHoldsTheItemThatWaits) {
@@ -302,7 +303,7 @@ TEST_F(ContinuousChain, PausingTheChainHoldsTheItemThatWaits) {
     SoundEngine::ExecuteActionOnEvent(100, SxActionOnEvent_Pause, kObject);
     Frames(30);
     EXPECT_EQ(voices.Order(), (std::vector<SxUniqueID>{1})) << "nothing starts while the chain is paused";
-    EXPECT_EQ(qvtest::AudioMgrProbe::PausedCount(*g_pAudioMgr), 1u);
+    EXPECT_EQ(qvtest::AudioMgrProbe::PausedCount(SxEngine().AudioMgr()), 1u);
     const uint32_t resumed = g_uSxAudioFrameCounter;
     SoundEngine::ExecuteActionOnEvent(100, SxActionOnEvent_Resume, kObject);
     Frames(30);
@@ -322,19 +323,20 @@ TEST_F(ContinuousChain, AnItemEndingUnderAPauseFadeLeavesItsSuccessorToTheFade) 
     const uint32_t paused = g_uSxAudioFrameCounter;
     SoundEngine::ExecuteActionOnEvent(100, SxActionOnEvent_Pause, kObject, 200);
     Frames(1);
-    EXPECT_EQ(qvtest::AudioMgrProbe::PausedCount(*g_pAudioMgr), 0u) << "not held while the fade runs";
+    EXPECT_EQ(qvtest::AudioMgrProbe::PausedCount(SxEngine().AudioMgr()), 0u) << "not held while the fade runs";
     Frames(29);
     ASSERT_EQ(voices.Order(), (std::vector<SxUniqueID>{1}));
     EXPECT_TRUE(voices.voices[0].finished);
-    EXPECT_EQ(qvtest::AudioMgrProbe::PausedCount(*g_pAudioMgr), 1u) << "held since the fade's end";
+    EXPECT_EQ(qvtest::AudioMgrProbe::PausedCount(SxEngine().AudioMgr()), 1u) << "held since the fade's end";
     const uint32_t resumed = g_uSxAudioFrameCounter;
     SoundEngine::ExecuteActionOnEvent(100, SxActionOnEvent_Resume, kObject);
     Frames(30);
     ASSERT_EQ(voices.Order(), (std::vector<SxUniqueID>{1, 2}));
     // Transitions step a frame ahead: the fade ends in the frame before its last.
     const uint32_t fadeEnd = paused + SxTimingSettings::MillisecondsToFrames(200) - 1;
-    EXPECT_EQ(voices.voices[1].startFrame,
-              voices.voices[0].endFrame + FramesOf((g_pAudioMgr->LookAhead() + 10) * 1024) + (resumed - fadeEnd))
+    EXPECT_EQ(
+        voices.voices[1].startFrame,
+        voices.voices[0].endFrame + FramesOf((SxEngine().AudioMgr().LookAhead() + 10) * 1024) + (resumed - fadeEnd))
         << "the wait from the item's end, less the frames held paused";
     EXPECT_TRUE(voices.voices[1].finished) << "played out after the resume";
 }
@@ -473,9 +475,9 @@ TEST_F(ContinuousChain, ALayerContainerInTheChainGoesOnAfterItsLongestChild) {
     EXPECT_EQ(voices.voices[2].node, 3u);
     const uint32_t lastEnd = std::max(voices.voices[0].endFrame, voices.voices[1].endFrame);
     EXPECT_GT(voices.voices[1].endFrame, voices.voices[0].endFrame);
-    EXPECT_EQ(voices.voices[2].startFrame, lastEnd + FramesOf((g_pAudioMgr->LookAhead() + 10) * 1024))
+    EXPECT_EQ(voices.voices[2].startFrame, lastEnd + FramesOf((SxEngine().AudioMgr().LookAhead() + 10) * 1024))
         << "the next item waits for the last child of the layers";
-    EXPECT_EQ(qvtest::AudioMgrProbe::PendingCount(*g_pAudioMgr), 0u);
+    EXPECT_EQ(qvtest::AudioMgrProbe::PendingCount(SxEngine().AudioMgr()), 0u);
 }
 
 TEST_F(ContinuousChain, ChainsOfTheChildrenOfALayerContainerHandTheOuterChainOnFromTheLastToEnd) {
@@ -498,11 +500,11 @@ TEST_F(ContinuousChain, ChainsOfTheChildrenOfALayerContainerHandTheOuterChainOnF
         ASSERT_EQ(voices.voices.size(), 4u) << "each item once";
         ASSERT_EQ(by.size(), 4u);
         EXPECT_EQ(by[1]->startFrame, by[4]->startFrame) << "the layers start together";
-        EXPECT_EQ(by[2]->startFrame, by[1]->endFrame + FramesOf((g_pAudioMgr->LookAhead() + 10) * 1024));
-        EXPECT_EQ(by[3]->startFrame, by[c.last]->endFrame + FramesOf((g_pAudioMgr->LookAhead() + 10) * 1024));
+        EXPECT_EQ(by[2]->startFrame, by[1]->endFrame + FramesOf((SxEngine().AudioMgr().LookAhead() + 10) * 1024));
+        EXPECT_EQ(by[3]->startFrame, by[c.last]->endFrame + FramesOf((SxEngine().AudioMgr().LookAhead() + 10) * 1024));
         EXPECT_EQ(qvtest::MultiPlayProbe::ChainCount(*Find<CSxLayerCntr>(SxIndex_Node, 60)), 0u);
         EXPECT_EQ(ActiveCount(), 0u);
-        EXPECT_EQ(qvtest::AudioMgrProbe::PendingCount(*g_pAudioMgr), 0u);
+        EXPECT_EQ(qvtest::AudioMgrProbe::PendingCount(SxEngine().AudioMgr()), 0u);
         Unload();
     }
 }
@@ -532,7 +534,7 @@ TEST_F(ContinuousChain, ACrossfadeWaitsForTheLastChildOfALayerContainer) {
     Frames(80);
     ASSERT_EQ(voices.Order(), (std::vector<SxUniqueID>{1, 2, 3}));
     EXPECT_TRUE(voices.voices[0].finished && voices.voices[1].finished) << "neither child is faded out";
-    const uint32_t inFlight = FramesOf((g_pAudioMgr->LookAhead() + 10) * 1024);
+    const uint32_t inFlight = FramesOf((SxEngine().AudioMgr().LookAhead() + 10) * 1024);
     EXPECT_EQ(voices.voices[2].startFrame, voices.voices[1].endFrame + inFlight);
 }
 
@@ -556,7 +558,7 @@ TEST_F(ContinuousChain, AFollowingSwitchContainerHoldsTheChainItsChildrenEnd) {
         EXPECT_EQ(qvtest::MultiPlayProbe::ChainCount(*Find<CSxSwitchCntr>(SxIndex_Node, 60)), 0u)
             << "the container lets the chain go";
         EXPECT_EQ(ActiveCount(), 0u);
-        EXPECT_EQ(qvtest::AudioMgrProbe::PendingCount(*g_pAudioMgr), 0u);
+        EXPECT_EQ(qvtest::AudioMgrProbe::PendingCount(SxEngine().AudioMgr()), 0u);
         SoundEngine::StopAll();
         Frames(2);
         Unload();
@@ -571,7 +573,7 @@ TEST_F(ContinuousChain, ALayerContainerThatPlaysNothingGivesWayToTheNextItem) {
     ASSERT_EQ(voices.Order(), (std::vector<SxUniqueID>{1, 3}));
     // Sound 1 ends, the layers' turn comes after the frames in flight, and sound 3 10 frames on.
     EXPECT_EQ(voices.voices[1].startFrame, voices.voices[0].endFrame + FramesOf(11264) + FramesOf(10 * 1024));
-    EXPECT_EQ(qvtest::AudioMgrProbe::PendingCount(*g_pAudioMgr), 0u);
+    EXPECT_EQ(qvtest::AudioMgrProbe::PendingCount(SxEngine().AudioMgr()), 0u);
 }
 
 TEST_F(ContinuousChain, StoppingWithinALayerContainerOfAChain) {
@@ -595,13 +597,13 @@ TEST_F(ContinuousChain, StoppingWithinALayerContainerOfAChain) {
         Frames(10);
         ASSERT_EQ(voices.voices.size(), 2u);
         ASSERT_TRUE(voices.voices[0].ended && voices.voices[1].ended);
-        ASSERT_EQ(qvtest::AudioMgrProbe::PendingCount(*g_pAudioMgr), 1u) << "sound 2 waits for its delay";
+        ASSERT_EQ(qvtest::AudioMgrProbe::PendingCount(SxEngine().AudioMgr()), 1u) << "sound 2 waits for its delay";
         EXPECT_EQ(qvtest::MultiPlayProbe::ChainCount(*Find<CSxLayerCntr>(SxIndex_Node, 60)), 1u) << "held for sound 2";
         SoundEngine::PostEvent(103, kObject);
         Frames(60);
         EXPECT_EQ(voices.Order(), c.order);
         EXPECT_EQ(qvtest::MultiPlayProbe::ChainCount(*Find<CSxLayerCntr>(SxIndex_Node, 60)), 0u);
-        EXPECT_EQ(qvtest::AudioMgrProbe::PendingCount(*g_pAudioMgr), 0u);
+        EXPECT_EQ(qvtest::AudioMgrProbe::PendingCount(SxEngine().AudioMgr()), 0u);
         Unload();
     }
 }
@@ -621,9 +623,10 @@ TEST_F(ContinuousChain, ASwitchItemGoesOnAfterTheLongestChildOfItsValue) {
     Frames(60);
     ASSERT_EQ(voices.Order(), (std::vector<SxUniqueID>{1, 2, 3}));
     EXPECT_GT(voices.voices[1].endFrame, voices.voices[0].endFrame);
-    EXPECT_EQ(voices.voices[2].startFrame, voices.voices[1].endFrame + FramesOf((g_pAudioMgr->LookAhead() + 10) * 1024))
+    EXPECT_EQ(voices.voices[2].startFrame,
+              voices.voices[1].endFrame + FramesOf((SxEngine().AudioMgr().LookAhead() + 10) * 1024))
         << "the next item waits for the last child of the value";
-    EXPECT_EQ(qvtest::AudioMgrProbe::PendingCount(*g_pAudioMgr), 0u);
+    EXPECT_EQ(qvtest::AudioMgrProbe::PendingCount(SxEngine().AudioMgr()), 0u);
 }
 
 TEST_F(ContinuousChain, TerminatingTheEngineEndsAnEndlessChain) {
@@ -640,7 +643,7 @@ TEST_F(ContinuousChain, TerminatingTheEngineEndsAnEndlessChain) {
     // A fresh engine for the fixture to end.
     voices.voices.clear();
     ASSERT_EQ(SoundEngine::Init(nullptr, nullptr), SX_Success);
-    g_pAudioMgr->StopThread();
+    SxEngine().AudioMgr().StopThread();
 }
 
 TEST_F(ContinuousChain, AnItemThatCannotPlayGivesWayToTheNext) {
@@ -659,7 +662,7 @@ TEST_F(ContinuousChain, AnItemThatCannotPlayGivesWayToTheNext) {
     struct Case {
         SxUniqueID failing;
         uint32_t samples;  // from the failed item's turn to the next item
-    } cases[] = {{2, 10 * 1024}, {4, (g_pAudioMgr->LookAhead() + 10) * 1024}};
+    } cases[] = {{2, 10 * 1024}, {4, (SxEngine().AudioMgr().LookAhead() + 10) * 1024}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.failing);
         voices.voices.clear();
@@ -679,7 +682,7 @@ TEST_F(ContinuousChain, AnItemThatCannotPlayGivesWayToTheNext) {
         const auto& first = voices.voices[1];
         const auto& third = voices.voices.back();
         EXPECT_EQ(third.startFrame, first.endFrame + FramesOf(11264) + FramesOf(c.samples));
-        EXPECT_EQ(qvtest::AudioMgrProbe::PendingCount(*g_pAudioMgr), 0u);
+        EXPECT_EQ(qvtest::AudioMgrProbe::PendingCount(SxEngine().AudioMgr()), 0u);
         SoundEngine::StopAll();
         Frames(2);
         Unload();
@@ -699,11 +702,12 @@ TEST_F(ContinuousChain, PostedEveryFrameUnderOneInstanceTheChainGoesOnAlone) {
     for (int frame = 0; frame < 150; ++frame) {
         SoundEngine::PostEvent(100, kObject);
         Frames(1);
-        EXPECT_LE(qvtest::AudioMgrProbe::PendingCount(*g_pAudioMgr), 1u) << "one chain waits at most, frame " << frame;
+        EXPECT_LE(qvtest::AudioMgrProbe::PendingCount(SxEngine().AudioMgr()), 1u)
+            << "one chain waits at most, frame " << frame;
     }
     ASSERT_GE(voices.voices.size(), 9u);
     for (size_t i = 0; i < voices.voices.size(); ++i) EXPECT_EQ(voices.voices[i].node, i % 3 + 1) << i;
-    const uint32_t gap = FramesOf((g_pAudioMgr->LookAhead() + 10) * 1024);
+    const uint32_t gap = FramesOf((SxEngine().AudioMgr().LookAhead() + 10) * 1024);
     for (int32_t between : Gaps()) EXPECT_EQ(between, static_cast<int32_t>(gap)) << "one item at a time";
 }
 

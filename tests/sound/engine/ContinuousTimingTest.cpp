@@ -73,8 +73,7 @@ protected:
 
 TEST_F(ContinuousTiming, ATriggerRateStartsEachItemItsRateAfterTheOneBefore) {
     for (const float rateMs : {100.0f, 37.5f, 250.0f}) {
-        TearDown();
-        SetUp();
+        Restart();
         Load(5, rateMs);
         control::StartCapture();
         SoundEngine::PostEvent(kPlay, kGameObject);
@@ -121,8 +120,7 @@ TEST_F(ContinuousTiming, TonesStartingUnderAPauseFadeFollowItAndTheNextWaitsForT
     constexpr size_t kTones = 3;
     for (size_t k = 0; k < 2; ++k) {
         SCOPED_TRACE(k);
-        TearDown();
-        SetUp();
+        Restart();
         Load(0, 0.0f);
         control::StartCapture();
         SoundEngine::PostEvent(kPlay, kGameObject);
@@ -172,8 +170,7 @@ TEST_F(ContinuousTiming, AChainGoesOnAfterTheLastChildOfALayerContainerUnlessAFo
     // Sounds 1 (20 ms) and 2 (60 ms) played at once by container 60, then sound 3, 100 ms after
     // the item before: sound 3 follows the longer of the two as it follows sound 2 alone.
     auto capture = [this](const std::vector<SxUniqueID>& items, const std::vector<bw::Bytes>& containers) {
-        TearDown();
-        SetUp();
+        Restart();
         LoadChain(items, containers, 3, 100.0f, 2880);
         control::StartCapture();
         SoundEngine::PostEvent(kPlay, kGameObject);

@@ -7,6 +7,7 @@
 
 #include "SxHierarchyFixture.h"
 #include "platform/os/Random.h"
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/SxSoundEngine.h"
 #include "sound/engine/dialogue/CSxDialogueEvent.h"
 #include "tests/sound/engine/SxBankTestWriting.h"
@@ -177,7 +178,7 @@ TEST_F(DialogueEvents, MalformedRecordsAndTreesAreRefusedOrCutShort) {
         EXPECT_EQ(SxReadHircObject(SxHirc_Dialogue, b.data(), static_cast<uint32_t>(b.size()), &object), SX_Fail);
         EXPECT_EQ(object, nullptr);
     }
-    EXPECT_EQ(g_pObjectIndex->Table(SxIndex_DialogueEvent).Count(), 0u);
+    EXPECT_EQ(SxEngine().ObjectIndex().Table(SxIndex_DialogueEvent).Count(), 0u);
     // Children past the tree's end, and 40 levels of a node that is its own "any" child: the
     // walk stays inside the tree and stops.
     std::vector<uint32_t> arguments(40, 0x100);

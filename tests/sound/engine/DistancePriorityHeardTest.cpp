@@ -51,8 +51,7 @@ TEST_F(DistancePriorityHeard, ItsPriorityFollowsTheObjectOnlyWhileItFollowsIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TearDown();
-        SetUp();
+        Restart();
         Load(c.follow);
         Place(c.start);
         SoundEngine::PostEvent(kEvent, kGameObject);

@@ -5,6 +5,7 @@
 
 #include "SxHierarchyFixture.h"
 #include "SxTestPlugins.h"
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/attenuations/CSxFxBase.h"
 #include "sound/engine/environments/CSxEnvironmentsMgr.h"
 #include "tests/sound/engine/SxNodeProbes.h"
@@ -96,16 +97,16 @@ TEST_F(EffectSettings, BadRecordsFailWithoutLeftovers) {
             << c.what;
         EXPECT_EQ(object, nullptr) << c.what;
     }
-    EXPECT_EQ(g_pObjectIndex->Table(SxIndex_FxShareSet).Count(), 0u);
-    EXPECT_EQ(g_pObjectIndex->Table(SxIndex_FxCustom).Count(), 0u);
+    EXPECT_EQ(SxEngine().ObjectIndex().Table(SxIndex_FxShareSet).Count(), 0u);
+    EXPECT_EQ(SxEngine().ObjectIndex().Table(SxIndex_FxCustom).Count(), 0u);
 }
 
 TEST_F(EffectSettings, EnvironmentVolumesAndBypassGoThroughTheirShareSet) {
     ASSERT_EQ(Load({bw::Record(SxHirc_FxShareSet, bw::EffectBody(60, bw::Effect()))}), SX_Success);
     float volumes[6];
-    g_pEnvironmentsMgr->GetVolumes(60, volumes);
+    SxEngine().EnvironmentsMgr().GetVolumes(60, volumes);
     for (float v : volumes) EXPECT_FLOAT_EQ(v, 1.0f);
-    EXPECT_FALSE(g_pEnvironmentsMgr->IsBypassed(60));
+    EXPECT_FALSE(SxEngine().EnvironmentsMgr().IsBypassed(60));
 
     const float set[6] = {0.5f, 0.25f, 1.0f, 0.0f, 0.75f, 0.1f};
     EXPECT_EQ(SoundEngine::SetEnvironmentVolumes(60, set), SX_Success);
@@ -114,18 +115,18 @@ TEST_F(EffectSettings, EnvironmentVolumesAndBypassGoThroughTheirShareSet) {
     EXPECT_EQ(SoundEngine::SetEnvironmentVolumes(61, set), SX_Success);
     EXPECT_EQ(SoundEngine::BypassEnvironment(61, false), SX_Success);
     ApplyMessages();
-    g_pEnvironmentsMgr->GetVolumes(60, volumes);
+    SxEngine().EnvironmentsMgr().GetVolumes(60, volumes);
     for (int i = 0; i < 6; ++i) EXPECT_FLOAT_EQ(volumes[i], set[i]);
-    EXPECT_TRUE(g_pEnvironmentsMgr->IsBypassed(60));
-    g_pEnvironmentsMgr->GetVolumes(61, volumes);
+    EXPECT_TRUE(SxEngine().EnvironmentsMgr().IsBypassed(60));
+    SxEngine().EnvironmentsMgr().GetVolumes(61, volumes);
     for (float v : volumes) EXPECT_FLOAT_EQ(v, 0.0f);
-    EXPECT_TRUE(g_pEnvironmentsMgr->IsBypassed(61)) << "an unknown environment counts as bypassed";
-    EXPECT_EQ(g_pEnvironmentsMgr->SetVolumes(61, set), SX_Fail);
-    EXPECT_EQ(g_pEnvironmentsMgr->Bypass(61, true), SX_Fail);
+    EXPECT_TRUE(SxEngine().EnvironmentsMgr().IsBypassed(61)) << "an unknown environment counts as bypassed";
+    EXPECT_EQ(SxEngine().EnvironmentsMgr().SetVolumes(61, set), SX_Fail);
+    EXPECT_EQ(SxEngine().EnvironmentsMgr().Bypass(61, true), SX_Fail);
 
     SoundEngine::BypassEnvironment(60, false);
     ApplyMessages();
-    EXPECT_FALSE(g_pEnvironmentsMgr->IsBypassed(60));
+    EXPECT_FALSE(SxEngine().EnvironmentsMgr().IsBypassed(60));
 }
 
 }  // namespace

@@ -56,8 +56,7 @@ TEST_F(FollowObjectHeard, ItIsHeardAtItsMovingObjectOnlyWhileItsFollowFlagIsSet)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TearDown();
-        SetUp();
+        Restart();
         Load(c.follow, c.parameter, c.other);
         if (c.parameter) SoundEngine::SetRTPCValue(kFollowParameter, c.before);
         // The object a unit in front of the listener, moved across it before each frame.

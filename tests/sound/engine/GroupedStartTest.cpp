@@ -71,8 +71,7 @@ TEST_F(GroupedStart, VoicesQueuedInOneFrameStartOnOneSample) {
         {"two events in two frames: two starts", false, 3, false},
     };
     for (const Case& c : cases) {
-        TearDown();
-        SetUp();
+        Restart();
         Load(c.notReady);
         control::StartCapture();
         if (c.oneFrame) {

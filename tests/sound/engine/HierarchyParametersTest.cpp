@@ -2,6 +2,7 @@
 
 #include "SxHierarchyFixture.h"
 #include "SxStopOnlyVoices.h"
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/hierarchy/CSxSound.h"
 #include "sound/engine/registry/CSxRegisteredObj.h"
 #include "sound/engine/states/CSxStateMgr.h"
@@ -281,7 +282,7 @@ TEST_F(Parameters, PausingEverythingHoldsStateTransitionsUntilResumed) {
     ASSERT_NE(instance, nullptr);
     {
         platform::Lock lock(g_csMain);
-        ASSERT_EQ(g_pStateMgr->SetStateGroupDefaultTime(kGroup, 500), SX_Success);
+        ASSERT_EQ(SxEngine().StateMgr().SetStateGroupDefaultTime(kGroup, 500), SX_Success);
     }
     SoundEngine::SetState(kGroup, kStorm);
     RunFrame();

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "SxHierarchyFixture.h"
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/events/CSxAction.h"
 #include "sound/engine/events/CSxEvent.h"
 #include "sound/engine/hierarchy/CSxParentNode.h"
@@ -206,10 +207,10 @@ TEST_F(HierarchyRecords, CutRecordsAndImpossibleCountsFailWithoutLeftovers) {
         loaded.push_back(object);
     }
     Unload();
-    EXPECT_EQ(g_pObjectIndex->Table(SxIndex_Node).Count(), 0u) << "nothing is left of the failed reads";
-    EXPECT_EQ(g_pObjectIndex->Table(SxIndex_Action).Count(), 0u);
-    EXPECT_EQ(g_pObjectIndex->Table(SxIndex_Event).Count(), 0u);
-    EXPECT_EQ(g_pObjectIndex->Table(SxIndex_State).Count(), 0u);
+    EXPECT_EQ(SxEngine().ObjectIndex().Table(SxIndex_Node).Count(), 0u) << "nothing is left of the failed reads";
+    EXPECT_EQ(SxEngine().ObjectIndex().Table(SxIndex_Action).Count(), 0u);
+    EXPECT_EQ(SxEngine().ObjectIndex().Table(SxIndex_Event).Count(), 0u);
+    EXPECT_EQ(SxEngine().ObjectIndex().Table(SxIndex_State).Count(), 0u);
     // Counts far beyond the bytes: event actions, children, exceptions, bundles.
     const bw::Bytes impossible[] = {
         bw::WithU32At(bw::EventBody(6, {4}), 4, 0x40000000),

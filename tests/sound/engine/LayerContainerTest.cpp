@@ -5,6 +5,7 @@
 
 #include "SxStopOnlyEngine.h"
 #include "SxStopOnlyVoices.h"
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/containers/CSxLayer.h"
 #include "sound/engine/containers/CSxLayerCntr.h"
 #include "sound/engine/hierarchy/CSxSoundBase.h"
@@ -140,8 +141,8 @@ TEST_F(LayerContainer, MalformedRecordsFailWithoutLeftovers) {
         EXPECT_EQ(SxReadHircObject(SxHirc_Layer, bad.data(), static_cast<uint32_t>(bad.size()), &object), SX_Fail);
         EXPECT_EQ(object, nullptr);
     }
-    EXPECT_EQ(g_pObjectIndex->Table(SxIndex_Node).Count(), 3u) << "only the sounds and the mixer are left";
-    EXPECT_EQ(g_pObjectIndex->Table(SxIndex_Layer).Count(), 0u);
+    EXPECT_EQ(SxEngine().ObjectIndex().Table(SxIndex_Node).Count(), 3u) << "only the sounds and the mixer are left";
+    EXPECT_EQ(SxEngine().ObjectIndex().Table(SxIndex_Layer).Count(), 0u);
     EXPECT_EQ(Find<CSxParameterNodeBase>(SxIndex_Node, 1)->Parent(), nullptr);
 }
 

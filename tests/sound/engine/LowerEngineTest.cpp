@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/os/Clock.h"
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/lower/CSxLEngine.h"
 #include "SxTestMemory.h"
 #include "tests/platform/AudioDeviceControl.h"
@@ -54,6 +55,7 @@ protected:
         return samples;
     }
     sxtest::TestMemory memory;
+    CSxEngine engine;  // the frame stamps the position repository's entries
     platform::ManualClock clock;
     platform::ScopedClock scoped{clock};
     std::vector<float> bus;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/os/Threads.h"
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/bank/SxBankCalls.h"
 #include "support/TempTree.h"
 #include "tests/sound/engine/SxBankFixture.h"
@@ -39,10 +40,10 @@ protected:
     // The media's bytes as a source gets them now; empty when the table has none.
     static std::string Bytes(SxUniqueID media) {
         SxMediaRef ref;
-        if (!g_pBankMgr->GetMedia(media, ref)) return "";
+        if (!SxEngine().BankMgr().GetMedia(media, ref)) return "";
         EXPECT_EQ(reinterpret_cast<uintptr_t>(ref.data) % 16, 0u) << "sources read from a 16-byte boundary";
         std::string bytes(reinterpret_cast<const char*>(ref.data), ref.size);
-        g_pBankMgr->ReleaseMedia(media, ref);
+        SxEngine().BankMgr().ReleaseMedia(media, ref);
         return bytes;
     }
     qvtest::TempTree tree;
@@ -78,7 +79,7 @@ TEST_F(MediaFiles, LoadsAndUnloadsCountReferencesAndBadFilesLeaveNoMedia) {
 TEST_F(MediaFiles, AReplacementIsPlayedFromWhileTheOldBytesStayForTheSourceReadingThem) {
     ASSERT_EQ(SoundEngine::LoadMediaFile(9, "first.wem"), SX_Success);
     SxMediaRef playing;
-    ASSERT_TRUE(g_pBankMgr->GetMedia(9, playing));
+    ASSERT_TRUE(SxEngine().BankMgr().GetMedia(9, playing));
     EXPECT_EQ(SoundEngine::ReplaceMediaFile(9, "second.wem"), SX_Success);
     EXPECT_EQ(Bytes(9), std::string(37, 'b')) << "a source starting now plays the new bytes";
     // The source that started before still reads its bytes whole (freed, this read would be
@@ -86,7 +87,7 @@ TEST_F(MediaFiles, AReplacementIsPlayedFromWhileTheOldBytesStayForTheSourceReadi
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(playing.data), playing.size), std::string(100, 'a'));
     EXPECT_EQ(SoundEngine::ReplaceMediaFile(9, "missing.wem"), SX_FileNotFound);
     EXPECT_EQ(Bytes(9), std::string(37, 'b')) << "a failed replacement keeps the bytes";
-    g_pBankMgr->ReleaseMedia(9, playing);
+    SxEngine().BankMgr().ReleaseMedia(9, playing);
     EXPECT_EQ(SoundEngine::UnloadMediaFile(9), SX_Success);
     EXPECT_EQ(Bytes(9), "");
 

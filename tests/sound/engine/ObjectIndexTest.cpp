@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "SxTestMemory.h"
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/index/CSxObjectIndex.h"
 
 namespace {
@@ -24,9 +25,7 @@ protected:
     void SetUp() override {
         g_destroyed = 0;
         index.Init();
-        g_pObjectIndex = &index;
     }
-    void TearDown() override { g_pObjectIndex = nullptr; }
 
     Probe* Make(SxUniqueID id, SxIndexTable table = SxIndex_Node) {
         Probe* p = SxNew<Probe>(g_DefaultPoolId, id, table);
@@ -35,7 +34,8 @@ protected:
     }
 
     sxtest::TestMemory memory;
-    CSxObjectIndex index;
+    CSxEngine engine;
+    CSxObjectIndex& index = engine.ObjectIndex();
 };
 
 TEST_F(ObjectIndex, FindsByIdAndTableWithAReference) {

@@ -61,8 +61,7 @@ TEST_F(PannedVoice, ItsPannerPlacesItBetweenTheSpeakersAndWithoutItItStaysInTheM
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TearDown();
-        SetUp();
+        Restart();
         Load(c.panner, c.value, c.driven);
         if (c.driven) SoundEngine::SetRTPCValue(kPanParameter, c.parameter);
         EXPECT_NEAR(MeanBalance(PlayBalance(20)), c.balance, 0.02);

@@ -52,8 +52,7 @@ TEST_F(PathParametersHeard, GameParametersReplaceTheTypeTheModeTheLoopingAndTheT
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TearDown();
-        SetUp();
+        Restart();
         std::vector<uint32_t> driven;
         for (const auto& value : c.values) driven.push_back(value.first);
         Load(driven);

@@ -5,6 +5,7 @@
 
 #include "SxHierarchyFixture.h"
 #include "SxTimedVoices.h"
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/paths/CSxPathMgr.h"
 #include "sound/engine/upper/CSxURenderer.h"
 #include "tests/sound/engine/SxRenderProbes.h"
@@ -70,7 +71,7 @@ TEST_F(PathPlayback, APlayingSoundMovesAlongItsVertices) {
     ASSERT_EQ(voices.voices.size(), 1u);
     CSxPBI* instance = voices.voices[0].instance;
     ASSERT_TRUE(qvtest::PBIProbe::FollowsPath(*instance));
-    EXPECT_EQ(qvtest::PathMgrProbe::PathCount(*g_pPathMgr), 1u);
+    EXPECT_EQ(qvtest::PathMgrProbe::PathCount(SxEngine().PathMgr()), 1u);
     // Each frame covers a fifth of a leg: 2 units on x, then 2 units on z.
     std::vector<SxVector> seen;
     for (int frame = 0; frame < 14; ++frame) {
@@ -102,7 +103,7 @@ TEST_F(PathPlayback, APlayingSoundMovesAlongItsVertices) {
     RunFrame();
     RunFrame();
     EXPECT_EQ(qvtest::URendererProbe::ActiveCount(), 0u);
-    EXPECT_EQ(qvtest::PathMgrProbe::PathCount(*g_pPathMgr), 0u);
+    EXPECT_EQ(qvtest::PathMgrProbe::PathCount(SxEngine().PathMgr()), 0u);
 }
 
 TEST_F(PathPlayback, APausedSoundHoldsItsPlaceOnThePath) {

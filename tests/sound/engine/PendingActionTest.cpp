@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/os/Clock.h"
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/audio/CSxAudioMgr.h"
 #include "sound/engine/lower/CSxLEngine.h"
 #include "sound/engine/playing/CSxPlayingMgr.h"
@@ -52,24 +53,20 @@ protected:
     void SetUp() override {
         g_launches.clear();
         ASSERT_EQ(playing.Init(), SX_Success);
-        g_pPlayingMgr = &playing;
         control::Reset();
         control::SetOpenFails(true);  // the silent sink paces frames by the tick count
         ASSERT_EQ(CSxLEngine::Init(SxPlatformInitSettings()), SX_Success);
         ASSERT_EQ(mgr.Init(SxInitSettings()), SX_Success);
-        g_pAudioMgr = &mgr;
     }
     void TearDown() override {
         mgr.Term();
         CSxLEngine::Term();
-        g_pAudioMgr = nullptr;
         control::Reset();
         // Every action added a pending count and dropped it: only the post's own count is left.
         for (SxPlayingID id : posted) {
             playing.RemovePendingCount(id);
             EXPECT_FALSE(playing.IsActive(id)) << "playing ID " << id;
         }
-        g_pPlayingMgr = nullptr;
         playing.Term();
     }
     void Schedule(TestAction& action, SxPlayingID playingID = 1) {
@@ -91,9 +88,10 @@ protected:
     sxtest::TestMemory memory;
     platform::ManualClock clock;
     platform::ScopedClock scoped{clock};
-    CSxPlayingMgr playing;
+    CSxEngine engine;
+    CSxPlayingMgr& playing = engine.PlayingMgr();
     std::set<SxPlayingID> posted;
-    CSxAudioMgr mgr;
+    CSxAudioMgr& mgr = engine.AudioMgr();
 };
 
 TEST_F(PendingActionTest, DelaysBecomeALaunchFrameAndAnOffset) {

@@ -105,8 +105,7 @@ TEST_F(PendingAtOrBelowHeard, ActionsReachADelayedPlayThroughItsParentsAndBuses)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
+        Restart();
         LoadHierarchy(c.first, c.second);
         const double peak = PeakHeard(c);
         if (c.heard)

@@ -6,6 +6,7 @@
 
 #include "SxHierarchyFixture.h"
 #include "SxStopOnlyEngine.h"
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/hierarchy/CSxParentNode.h"
 #include "sound/engine/hierarchy/CSxSound.h"
 #include "sound/engine/playing/CSxPlayingMgr.h"
@@ -117,7 +118,7 @@ TEST_F(PlaybackOnTheEnginesVoices, WithoutVoicesEachPlayIsCreatedCountedAndEnded
     EXPECT_EQ(instance->GameObj()->ID(), 5u);
     EXPECT_EQ(qvtest::NodeProbe::PlayCount(*Sound()), 1u);
     EXPECT_EQ(qvtest::NodeProbe::PlayCount(*Find<CSxActorMixer>(SxIndex_Node, kMixer)), 1u) << "counted up the tree";
-    EXPECT_TRUE(g_pPlayingMgr->IsActive(id));
+    EXPECT_TRUE(SxEngine().PlayingMgr().IsActive(id));
     EXPECT_TRUE(g_ended.empty());
 
     RunFrame();  // the lower engine finds nothing to play: the instance ends
@@ -126,7 +127,7 @@ TEST_F(PlaybackOnTheEnginesVoices, WithoutVoicesEachPlayIsCreatedCountedAndEnded
     EXPECT_EQ(qvtest::NodeProbe::PlayCount(*Find<CSxActorMixer>(SxIndex_Node, kMixer)), 0u);
     EXPECT_EQ(Sound()->RefCount(), 1u) << "only the bank's reference is left";
     EXPECT_EQ(g_ended, std::vector<SxPlayingID>{id});
-    EXPECT_FALSE(g_pPlayingMgr->IsActive(id));
+    EXPECT_FALSE(SxEngine().PlayingMgr().IsActive(id));
 }
 
 TEST_F(Playback, EventsOnUnregisteredObjectsOrUnknownTargetsPlayNothingAndStillEnd) {
@@ -238,13 +239,13 @@ TEST_F(Playback, APauseLeavesWaitingResumeActionsAloneUnlessItsFlagSaysOtherwise
               SX_Success);
     SoundEngine::PostEvent(1050, 5);  // a resume a second from now
     ApplyMessages();
-    ASSERT_EQ(qvtest::AudioMgrProbe::PendingCount(*g_pAudioMgr), 1u);
+    ASSERT_EQ(qvtest::AudioMgrProbe::PendingCount(SxEngine().AudioMgr()), 1u);
     SoundEngine::PostEvent(1060, 5);  // a pause that leaves resumes alone
     ApplyMessages();
-    EXPECT_EQ(qvtest::AudioMgrProbe::PausedCount(*g_pAudioMgr), 0u);
+    EXPECT_EQ(qvtest::AudioMgrProbe::PausedCount(SxEngine().AudioMgr()), 0u);
     SoundEngine::PostEvent(kPauseEvent, 5);  // a pause that takes them too
     ApplyMessages();
-    EXPECT_EQ(qvtest::AudioMgrProbe::PausedCount(*g_pAudioMgr), 1u);
+    EXPECT_EQ(qvtest::AudioMgrProbe::PausedCount(SxEngine().AudioMgr()), 1u);
 }
 
 TEST_F(Playback, AStopBeforeTheVoiceStartedEndsTheInstanceWithoutAVoice) {

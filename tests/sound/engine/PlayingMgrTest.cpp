@@ -6,6 +6,7 @@
 
 #include "platform/os/Threads.h"
 #include "sound/engine/base/SxAudioThread.h"
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/playing/CSxPlayingMgr.h"
 #include "sound/engine/positions/CSxPositionRepository.h"
 #include "sound/engine/transitions/SxTimingSettings.h"
@@ -37,12 +38,8 @@ struct PlayingMgr : ::testing::Test {
         g_onCall = nullptr;
         mgr.Init();
         repo.Init();
-        g_pPlayingMgr = &mgr;
-        g_pPositionRepository = &repo;
     }
     ~PlayingMgr() override {
-        g_pPlayingMgr = nullptr;
-        g_pPositionRepository = nullptr;
         g_onCall = nullptr;
         SetCurrentThreadIsAudioThread(false);
     }
@@ -58,8 +55,9 @@ struct PlayingMgr : ::testing::Test {
     }
 
     int cookie = 0;
-    CSxPlayingMgr mgr;
-    CSxPositionRepository repo;
+    CSxEngine engine;
+    CSxPlayingMgr& mgr = engine.PlayingMgr();
+    CSxPositionRepository& repo = engine.PositionRepository();
 };
 
 TEST_F(PlayingMgr, EndOfEventComesAfterTheLastCountIsRemoved) {

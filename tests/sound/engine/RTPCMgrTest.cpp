@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "SxTestMemory.h"
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/curves/SxCurveTable.h"
 #include "sound/engine/registry/CSxRegistryMgr.h"
 #include "sound/engine/SxSoundEngine.h"
@@ -53,11 +54,8 @@ protected:
         SxTimingSettings::SetSampleRate(48000);
         g_uSxAudioFrameCounter = 0;
         ASSERT_EQ(transitions.Init(0), SX_Success);
-        g_pTransitionMgr = &transitions;
-        g_pRTPCMgr = &mgr;
         ASSERT_EQ(mgr.Init(), SX_Success);
         ASSERT_EQ(registry.Init(), SX_Success);
-        g_pRegistryMgr = &registry;
         a = registry.RegisterObject(10);
         b = registry.RegisterObject(11);
     }
@@ -65,9 +63,6 @@ protected:
         registry.Term();
         mgr.Term();
         transitions.Term();
-        g_pRegistryMgr = nullptr;
-        g_pRTPCMgr = nullptr;
-        g_pTransitionMgr = nullptr;
         SxCurveTable::FreeAll();
     }
     void Subscribe(Subscriber& s, CSxRegisteredObj* obj, SxRTPCSubscriberKind kind = SxRTPCSubscriber_PBI,
@@ -80,9 +75,10 @@ protected:
     }
 
     sxtest::TestMemory memory;
-    CSxTransitionMgr transitions;
-    CSxRTPCMgr mgr;
-    CSxRegistryMgr registry;
+    CSxEngine engine;
+    CSxTransitionMgr& transitions = engine.TransitionMgr();
+    CSxRTPCMgr& mgr = engine.RTPCMgr();
+    CSxRegistryMgr& registry = engine.RegistryMgr();
     CSxRegisteredObj* a = nullptr;
     CSxRegisteredObj* b = nullptr;
 };

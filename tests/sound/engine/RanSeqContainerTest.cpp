@@ -8,6 +8,7 @@
 #include "SxHierarchyFixture.h"
 #include "SxTestMemory.h"
 #include "platform/os/Random.h"
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/containers/CSxPlayList.h"
 #include "sound/engine/containers/CSxRanSeqCntr.h"
 #include "sound/engine/containers/SxContainerInfo.h"
@@ -89,7 +90,7 @@ protected:
     CSxRegisteredObj* GameObject(SxGameObjectID id) {
         SoundEngine::RegisterGameObj(id);
         ApplyMessages();
-        CSxRegisteredObj* object = g_pRegistryMgr->GetObjAndAddref(id);
+        CSxRegisteredObj* object = SxEngine().RegistryMgr().GetObjAndAddref(id);
         if (object) object->Release();  // the registry keeps it
         return object;
     }
@@ -470,7 +471,7 @@ TEST_F(RanSeqContainer, MalformedRecordsFailWithoutLeftovers) {
             << "cut at " << length;
         EXPECT_EQ(object, nullptr);
     }
-    EXPECT_EQ(g_pObjectIndex->Table(SxIndex_Node).Count(), 2u) << "only the two sounds are left";
+    EXPECT_EQ(SxEngine().ObjectIndex().Table(SxIndex_Node).Count(), 2u) << "only the two sounds are left";
     // A play-list count far beyond the bytes, and an ID twice in a random list.
     bw::Bytes impossible = body;
     impossible[body.size() - 18] = 0xFF;
@@ -488,7 +489,7 @@ TEST_F(RanSeqContainer, MalformedRecordsFailWithoutLeftovers) {
                   c.expected);
         EXPECT_EQ(object, nullptr);
     }
-    EXPECT_EQ(g_pObjectIndex->Table(SxIndex_Node).Count(), 2u);
+    EXPECT_EQ(SxEngine().ObjectIndex().Table(SxIndex_Node).Count(), 2u);
 }
 
 }  // namespace

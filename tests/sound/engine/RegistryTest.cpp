@@ -6,6 +6,7 @@
 
 #include "SxHierarchyFixture.h"
 #include "SxTestMemory.h"
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/hierarchy/CSxParameterNodeBase.h"
 #include "sound/engine/index/CSxObjectIndex.h"
 #include "sound/engine/registry/CSxRegistryMgr.h"
@@ -23,7 +24,8 @@ protected:
     void TearDown() override { registry.Term(); }
 
     sxtest::TestMemory memory;
-    CSxRegistryMgr registry;
+    CSxEngine engine;
+    CSxRegistryMgr& registry = engine.RegistryMgr();
 };
 
 TEST_F(Registry, GlobalObjectExistsFromInitAndSurvivesUnregisterAll) {
@@ -166,20 +168,20 @@ TEST_F(GameObjectRelease, DestructionLeavesNodesAndGameParameters) {
     ASSERT_NE(node, nullptr);
 
     platform::Lock lock(g_csMain);
-    CSxRegisteredObj* o = g_pRegistryMgr->RegisterObject(9);
+    CSxRegisteredObj* o = SxEngine().RegistryMgr().RegisterObject(9);
     ASSERT_NE(node->GetSIS(o), nullptr);
     EXPECT_EQ(o->SetNodeAsModified(77), SX_Success);
     EXPECT_EQ(o->SetNodeAsModified(78), SX_Success);  // not loaded: skipped
     ASSERT_NE(o->ModifiedNodes(), nullptr);
     EXPECT_EQ(o->ModifiedNodes()->Length(), 2u);
-    ASSERT_EQ(g_pRTPCMgr->SetRTPCInternal(kParam, 0.7f, o, {}), SX_Success);
+    ASSERT_EQ(SxEngine().RTPCMgr().SetRTPCInternal(kParam, 0.7f, o, {}), SX_Success);
     ASSERT_TRUE(qvtest::NodeProbe::HoldsValuesFor(*node, o));
-    ASSERT_TRUE(qvtest::RTPCProbe::HasObjectValue(*g_pRTPCMgr, kParam, o));
+    ASSERT_TRUE(qvtest::RTPCProbe::HasObjectValue(SxEngine().RTPCMgr(), kParam, o));
 
-    g_pRegistryMgr->UnregisterObject(9);
+    SxEngine().RegistryMgr().UnregisterObject(9);
     // The pointer is only compared from here on.
     EXPECT_FALSE(qvtest::NodeProbe::HoldsValuesFor(*node, o));
-    EXPECT_FALSE(qvtest::RTPCProbe::HasObjectValue(*g_pRTPCMgr, kParam, o));
+    EXPECT_FALSE(qvtest::RTPCProbe::HasObjectValue(SxEngine().RTPCMgr(), kParam, o));
     EXPECT_EQ(node->RefCount(), 1u);  // the look-up's reference was released
 }
 

@@ -83,8 +83,7 @@ TEST_F(SampleAccurateChain, ItemsJoinEndToStartWithoutAGapOrAStep) {
     const double plain = 0.5 * LeftGain(0.0f);
     const double w = 2 * kPi * 1000.0 / 48000.0;
     for (const Case& c : cases) {
-        TearDown();
-        SetUp();
+        Restart();
         LoadMedia();
         Load(4, c.loopCount);
         SxPlayingID id = 0;

@@ -13,6 +13,7 @@
 
 #include "platform/os/Clock.h"
 #include "platform/os/Threads.h"
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/SxSoundEngine.h"
 #include "sound/engine/audio/CSxAudioMgr.h"
 #include "sound/engine/bank/CSxBankMgr.h"
@@ -46,9 +47,10 @@ using qvtest::WaitFor;
 class LoadedEvent : public CSxEvent {
 public:
     explicit LoadedEvent(SxUniqueID id) : CSxEvent(id) {}
-    void Load() { g_pObjectIndex->AddToIndex(this); }
+    void Load() { SxEngine().ObjectIndex().AddToIndex(this); }
     uint32_t Posts() const {
-        return SxUnderTableLock(SxIndex_Event, [this] { return RefCount(); }) - 1;
+        // Read without the lock once the engine, and its index, are gone.
+        return (SxEngineExists() ? SxUnderTableLock(SxIndex_Event, [this] { return RefCount(); }) : RefCount()) - 1;
     }
 
 protected:
@@ -112,14 +114,8 @@ TEST_F(SoundEngineTest, TermWithoutInitAndSecondInitLeaveTheEngineAsItWas) {
     platformSettings.numRefillsInVoice = 1;
     ASSERT_EQ(SoundEngine::Init(nullptr, &platformSettings), SX_Success);
     EXPECT_EQ(platformSettings.numRefillsInVoice, 4) << "raised and written back";
-    for (const void* manager :
-         {static_cast<const void*>(g_pObjectIndex), static_cast<const void*>(g_pRTPCMgr),
-          static_cast<const void*>(g_pEnvironmentsMgr), static_cast<const void*>(g_pPlayingMgr),
-          static_cast<const void*>(g_pPositionRepository), static_cast<const void*>(g_pRegistryMgr),
-          static_cast<const void*>(g_pTransitionMgr), static_cast<const void*>(g_pStateMgr),
-          static_cast<const void*>(g_pAudioMgr), static_cast<const void*>(g_pPathMgr)})
-        EXPECT_NE(manager, nullptr);
-    EXPECT_EQ(qvtest::PathMgrProbe::MaxPaths(*g_pPathMgr), 255u) << "the init settings' path limit";
+    ASSERT_TRUE(SxEngineExists());
+    EXPECT_EQ(qvtest::PathMgrProbe::MaxPaths(SxEngine().PathMgr()), 255u) << "the init settings' path limit";
     EXPECT_NE(g_DefaultPoolId, SxInvalidPoolId);
     EXPECT_NE(g_LEngineDefaultPoolId, SxInvalidPoolId);
 
@@ -131,11 +127,7 @@ TEST_F(SoundEngineTest, TermWithoutInitAndSecondInitLeaveTheEngineAsItWas) {
     EXPECT_TRUE(SoundEngine::IsInitialized());
     SoundEngine::Term();
     EXPECT_FALSE(SoundEngine::IsInitialized());
-    EXPECT_EQ(g_pAudioMgr, nullptr);
-    EXPECT_EQ(g_pRegistryMgr, nullptr);
-    EXPECT_EQ(g_pStateMgr, nullptr);
-    EXPECT_EQ(g_pPathMgr, nullptr);
-    EXPECT_EQ(g_pObjectIndex, nullptr);
+    EXPECT_FALSE(SxEngineExists());
     EXPECT_EQ(g_DefaultPoolId, SxInvalidPoolId);
     EXPECT_EQ(g_LEngineDefaultPoolId, SxInvalidPoolId);
     EXPECT_EQ(MemoryMgr::GetNumPools(), 0u);
@@ -164,8 +156,8 @@ TEST_F(SoundEngineTest, InitNeedsAStreamManagerAndBankReadSettingsAreChecked) {
     EXPECT_EQ(SoundEngine::SetBankLoadIOSettings(1000.0f, 50), SX_Fail) << "no bank manager yet";
 
     ASSERT_EQ(SoundEngine::Init(nullptr, nullptr), SX_Success);
-    EXPECT_EQ(g_pBankMgr->BankThroughput(), CSxBankMgr::kDefaultBankThroughput);
-    EXPECT_EQ(g_pBankMgr->BankPriority(), CSxBankMgr::kDefaultBankPriority);
+    EXPECT_EQ(SxEngine().BankMgr().BankThroughput(), CSxBankMgr::kDefaultBankThroughput);
+    EXPECT_EQ(SxEngine().BankMgr().BankPriority(), CSxBankMgr::kDefaultBankPriority);
     struct Case {
         float throughput;
         uint8_t priority;
@@ -184,8 +176,8 @@ TEST_F(SoundEngineTest, InitNeedsAStreamManagerAndBankReadSettingsAreChecked) {
         EXPECT_EQ(SoundEngine::SetBankLoadIOSettings(c.throughput, c.priority), c.result)
             << c.throughput << " bytes/ms, priority " << int(c.priority);
         if (c.result == SX_Success) throughput = c.throughput, priority = c.priority;
-        EXPECT_EQ(g_pBankMgr->BankThroughput(), throughput) << "a refusal keeps the settings";
-        EXPECT_EQ(g_pBankMgr->BankPriority(), priority);
+        EXPECT_EQ(SxEngine().BankMgr().BankThroughput(), throughput) << "a refusal keeps the settings";
+        EXPECT_EQ(SxEngine().BankMgr().BankPriority(), priority);
     }
 }
 
@@ -280,14 +272,15 @@ TEST_F(SoundEngineTest, PostEventQueuesUntilRenderAudioAndUndoesAFailedEnqueue) 
     EXPECT_NE(first, 0u);
     EXPECT_EQ(second, first + 1);
     EXPECT_EQ(event.Posts(), 2u);
-    EXPECT_TRUE(g_pPlayingMgr->IsActive(first));
+    EXPECT_TRUE(SxEngine().PlayingMgr().IsActive(first));
     SoundEngine::RenderAudio();
     ASSERT_TRUE(WaitFor([&] { return event.Posts() == 0; }));
-    EXPECT_TRUE(WaitFor([&] { return !g_pPlayingMgr->IsActive(first) && !g_pPlayingMgr->IsActive(second); }))
-        << "an event without actions ends when its post is applied";
+    EXPECT_TRUE(WaitFor([&] {
+        return !SxEngine().PlayingMgr().IsActive(first) && !SxEngine().PlayingMgr().IsActive(second);
+    })) << "an event without actions ends when its post is applied";
 
     // Stop the audio thread so that the queue fills: the call must refuse, not wait.
-    g_pAudioMgr->StopThread();
+    SxEngine().AudioMgr().StopThread();
     int accepted = 0;
     SxPlayingID last = 0;
     while (SxPlayingID id = SoundEngine::PostEvent("Play_Flower", 100)) {
@@ -296,8 +289,8 @@ TEST_F(SoundEngineTest, PostEventQueuesUntilRenderAudioAndUndoesAFailedEnqueue) 
     }
     EXPECT_GT(accepted, 0);
     EXPECT_EQ(event.Posts(), static_cast<uint32_t>(accepted)) << "the refused post holds no reference";
-    EXPECT_TRUE(g_pPlayingMgr->IsActive(last));
-    EXPECT_FALSE(g_pPlayingMgr->IsActive(last + 1)) << "the refused post's playing ID is released";
+    EXPECT_TRUE(SxEngine().PlayingMgr().IsActive(last));
+    EXPECT_FALSE(SxEngine().PlayingMgr().IsActive(last + 1)) << "the refused post's playing ID is released";
     SoundEngine::Term();
     EXPECT_EQ(event.Posts(), 0u) << "queued posts are released at termination";
 }
@@ -377,7 +370,7 @@ TEST_F(SoundEngineTest, EveryCallBecomesItsRecordAndEventReferencesAreDropped) {
     LoadedEvent& event = KeepEvent<LoadedEvent>(77u);
     ASSERT_EQ(SoundEngine::Init(nullptr, nullptr), SX_Success);
     event.Load();
-    for (uint16_t type = 2; type < SxMsg_TypeCount; ++type) g_pAudioMgr->SetHandler(type, KeepRecord);
+    for (uint16_t type = 2; type < SxMsg_TypeCount; ++type) SxEngine().AudioMgr().SetHandler(type, KeepRecord);
 
     const float volumes[6] = {1, 2, 3, 4, 5, 6};
     const SxEnvironmentValue envs[2] = {{5, 0.5f}, {6, 0.25f}}, duplicate[2] = {{5, 0.5f}, {5, 0.25f}};
@@ -450,7 +443,7 @@ TEST_F(SoundEngineTest, GameObjectMessagesReachTheRegistryAfterRenderAudio) {
     ASSERT_EQ(SoundEngine::Init(nullptr, nullptr), SX_Success);
     auto positionX = [](SxGameObjectID id) {
         platform::Lock lock(g_csMain);
-        CSxRegisteredObj* object = g_pRegistryMgr->GetObjAndAddref(id);
+        CSxRegisteredObj* object = SxEngine().RegistryMgr().GetObjAndAddref(id);
         if (!object) return -1.0f;
         const float x = object->PositionCount() ? object->Positions()[0].position.x : 0.0f;
         object->Release();
@@ -523,7 +516,7 @@ TEST_F(SoundEngineTest, FailedInitTearsEverythingDown) {
     const SXRESULT result = SoundEngine::Init(&settings, nullptr);
     EXPECT_NE(result, SX_Success);
     EXPECT_FALSE(SoundEngine::IsInitialized());
-    EXPECT_EQ(g_pAudioMgr, nullptr);
+    EXPECT_FALSE(SxEngineExists());
     EXPECT_EQ(g_DefaultPoolId, SxInvalidPoolId);
     EXPECT_EQ(MemoryMgr::GetNumPools(), 0u);
     SoundEngine::Term();
@@ -657,23 +650,23 @@ TEST_F(SoundEngineTest, GameSyncMessagesReachTheirManagersAfterRenderAudio) {
     auto global = [](SxUniqueID id) {
         platform::Lock lock(g_csMain);
         bool found = false;
-        const float value = g_pRTPCMgr->GetGlobalRTPCValue(id, &found);
+        const float value = SxEngine().RTPCMgr().GetGlobalRTPCValue(id, &found);
         return found ? value : -1.0f;
     };
     auto objectValue = [](SxUniqueID id, SxGameObjectID gameObject) {
         platform::Lock lock(g_csMain);
-        CSxRegisteredObj* object = g_pRegistryMgr->GetObjAndAddref(gameObject);
-        const float value = g_pRTPCMgr->GetRTPCValue(id, object);
+        CSxRegisteredObj* object = SxEngine().RegistryMgr().GetObjAndAddref(gameObject);
+        const float value = SxEngine().RTPCMgr().GetRTPCValue(id, object);
         if (object) object->Release();
         return value;
     };
     auto state = [](uint32_t group) {
         platform::Lock lock(g_csMain);
-        return g_pStateMgr->GetState(group);
+        return SxEngine().StateMgr().GetState(group);
     };
     {
         platform::Lock lock(g_csMain);  // as a bank would
-        ASSERT_EQ(g_pStateMgr->AddStateGroup(SoundEngine::GetIDFromString("Season")), SX_Success);
+        ASSERT_EQ(SxEngine().StateMgr().AddStateGroup(SoundEngine::GetIDFromString("Season")), SX_Success);
     }
     ASSERT_EQ(SoundEngine::SetRTPCValue("Speed", 0.75f), SX_Success);
     ASSERT_EQ(SoundEngine::SetRTPCValue("Wind", 0.5f, 7), SX_Success);  // 7 is not registered: dropped
@@ -703,7 +696,7 @@ TEST_F(SoundEngineTest, TermWhileGameParameterRampsRunOnAGameObjectAndGlobally) 
     // The manual clock holds the device still: the ramps cannot end before Term.
     EXPECT_TRUE(WaitFor([] {
         platform::Lock lock(g_csMain);
-        return g_pTransitionMgr->Count(CSxTransitionMgr::kFadeList) == 2;
+        return SxEngine().TransitionMgr().Count(CSxTransitionMgr::kFadeList) == 2;
     }));
     SoundEngine::Term();
     EXPECT_EQ(MemoryMgr::GetNumPools(), 0u);

@@ -8,6 +8,7 @@
 
 #include "SxTestMemory.h"
 #include "SxVoiceFixture.h"
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/listener/SxSpeakerVolumes.h"
 #include "sound/engine/playing/CSxPlayingMgr.h"
 #include "sound/engine/plugin/CSxPluginContexts.h"
@@ -60,7 +61,7 @@ TEST_F(SourceNotifier, StartTellsTheDurationAtTheInstancePitch) {
     if (g_durations.duration >= 0.0f) told.push_back("started");
     EXPECT_EQ(g_durations.duration, 1000.0f);
     EXPECT_NEAR(g_durations.estimated, 500.0f, 0.01f) << "an octave up plays in half the time";
-    EXPECT_TRUE(g_pPositionRepository->HasEntries()) << "the instance tracks its position";
+    EXPECT_TRUE(SxEngine().PositionRepository().HasEntries()) << "the instance tracks its position";
     EXPECT_GE(started.first, 0);
 
     SoundEngine::ExecuteActionOnEvent(kEvent, SxActionOnEvent_Pause);
@@ -77,7 +78,7 @@ TEST_F(SourceNotifier, StartTellsTheDurationAtTheInstancePitch) {
     SoundEngine::ExecuteActionOnEvent(kEvent, SxActionOnEvent_Stop);
     for (int frame = 0; frame < 3; ++frame) Frame();
     if (g_ended == std::vector<SxPlayingID>{id}) told.push_back("ended");
-    EXPECT_FALSE(g_pPositionRepository->HasEntries());
+    EXPECT_FALSE(SxEngine().PositionRepository().HasEntries());
     EXPECT_EQ(told, (std::vector<std::string>{"started", "paused", "resumed", "ended"}));
 }
 
@@ -88,7 +89,7 @@ TEST_F(SourceNotifier, ASourceWithoutADurationReportsZero) {
     Frame();
     EXPECT_EQ(g_durations.duration, 0.0f);
     EXPECT_EQ(g_durations.estimated, 0.0f);
-    EXPECT_FALSE(g_pPositionRepository->HasEntries());
+    EXPECT_FALSE(SxEngine().PositionRepository().HasEntries());
     SoundEngine::StopPlayingID(id);
     for (int frame = 0; frame < 3; ++frame) Frame();
     EXPECT_EQ(g_ended, std::vector<SxPlayingID>{id});
@@ -121,16 +122,11 @@ TEST_F(SourceNotifier, VoiceContextsAnswerForTheirInstance) {
 
 class SpeakerVolumeCallback : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_EQ(playing.Init(), SX_Success);
-        g_pPlayingMgr = &playing;
-    }
-    void TearDown() override {
-        g_pPlayingMgr = nullptr;
-        playing.Term();
-    }
+    void SetUp() override { ASSERT_EQ(playing.Init(), SX_Success); }
+    void TearDown() override { playing.Term(); }
     sxtest::TestMemory memory;
-    CSxPlayingMgr playing;
+    CSxEngine engine;
+    CSxPlayingMgr& playing = engine.PlayingMgr();
 };
 
 TEST_F(SpeakerVolumeCallback, SeesAndMayChangeTheVolumes) {

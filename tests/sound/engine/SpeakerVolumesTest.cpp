@@ -5,6 +5,7 @@
 #include <string>
 
 #include "SxTestMemory.h"
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/curves/CSxConversionTable.h"
 #include "sound/engine/environments/CSxEnvironmentsMgr.h"
 #include "sound/engine/hierarchy/CSxParameterNodeBase.h"
@@ -50,6 +51,7 @@ protected:
     }
 
     sxtest::TestMemory memory;
+    CSxEngine engine;  // obstruction and occlusion go through its environments manager
     CSxConversionTable dryCurve;
     SxAttenuationParams attenuation;
     CSxRegisteredObj object{1};
@@ -304,7 +306,7 @@ TEST_F(SpeakerVolumesTest, EmittersAtNoNumberOrInfinityGiveFiniteGains) {
 }
 
 TEST_F(SpeakerVolumesTest, ObstructionLowersTheDryPathAndOcclusionBothPaths) {
-    CSxEnvironmentsMgr environments;
+    CSxEnvironmentsMgr& environments = engine.EnvironmentsMgr();
     ASSERT_EQ(environments.Init(), SX_Success);
     const SxCurvePoint obstruction[] = {{0, 0, SxCurve_Linear}, {100, -12, SxCurve_Linear}};
     const SxCurvePoint occlusion[] = {{0, 0, SxCurve_Linear}, {100, -6, SxCurve_Linear}};
@@ -312,7 +314,6 @@ TEST_F(SpeakerVolumesTest, ObstructionLowersTheDryPathAndOcclusionBothPaths) {
     ASSERT_EQ(environments.SetObsOccCurve(SxCurve_Occlusion, SxCurveTarget_Volume, 0, occlusion, 2), SX_Success);
     environments.SetCurveEnabled(SxCurve_Obstruction, SxCurveTarget_Volume, true);
     environments.SetCurveEnabled(SxCurve_Occlusion, SxCurveTarget_Volume, true);
-    g_pEnvironmentsMgr = &environments;
     ASSERT_EQ(object.SetObstructionAndOcclusion(0, 1.0f, 1.0f), SX_Success);
     object.SetDryLevel(0.5f);
     const SxSoundPosition front{{0, 0, 10}, {0, 0, 1}};
@@ -325,7 +326,6 @@ TEST_F(SpeakerVolumesTest, ObstructionLowersTheDryPathAndOcclusionBothPaths) {
     params.feedsEnvironmental = true;
     SxVoiceVolumes v;
     v = SxComputeSpeakerVolumes(params);
-    g_pEnvironmentsMgr = nullptr;
     EXPECT_NEAR(v.dry[0][0], SxMath::DbToLinear(-3.0f - 12.0f - 6.0f) * 0.5f, 0.002f) << "and the dry level";
     EXPECT_NEAR(v.wet[0][0], SxMath::DbToLinear(-3.0f - 6.0f), 0.005f);
     EXPECT_EQ(v.wet[0][3], 0.0f);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "SxTestMemory.h"
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/SxSoundEngine.h"
 #include "sound/engine/curves/SxCurveTable.h"
 #include "sound/engine/registry/CSxRegisteredObj.h"
@@ -56,7 +57,6 @@ protected:
         SxTimingSettings::SetSampleRate(48000);
         g_uSxAudioFrameCounter = 0;
         ASSERT_EQ(transitions.Init(0), SX_Success);
-        g_pTransitionMgr = &transitions;
         ASSERT_EQ(mgr.Init(), SX_Success);
         ASSERT_EQ(mgr.AddStateGroup(kGroup), SX_Success);
         ASSERT_EQ(mgr.SetStateGroupDefaultTime(kGroup, 1000), SX_Success);          // 48 frames
@@ -70,7 +70,6 @@ protected:
         chunk.FlushStateTransitions();
         mgr.Term();
         transitions.Term();
-        g_pTransitionMgr = nullptr;
         SxCurveTable::FreeAll();
     }
     // Frames until the pitch ramp ends (0 when it never ran).
@@ -88,8 +87,9 @@ protected:
     }
 
     sxtest::TestMemory memory;
-    CSxTransitionMgr transitions;
-    CSxStateMgr mgr;
+    CSxEngine engine;
+    CSxTransitionMgr& transitions = engine.TransitionMgr();
+    CSxStateMgr& mgr = engine.StateMgr();
     Node node;
     SxStateGroupChunk chunk{&node, kGroup};
 };

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "SxStopOnlyEngine.h"
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/containers/CSxSwitchCntr.h"
 #include "sound/engine/hierarchy/CSxSoundBase.h"
 #include "sound/engine/registry/CSxRegisteredObj.h"
@@ -263,7 +264,7 @@ TEST_F(SwitchContainer, StopsOfEverythingEndTheFollowedPlays) {
         EXPECT_EQ(Sounds(5).empty(), c.ends) << "a switch change starts only what is still followed";
         if (c.ends) {
             EXPECT_EQ(g_ended, 1) << "the playing ID ended";
-            CSxRegisteredObj* object = g_pRegistryMgr->GetObjAndAddref(5);
+            CSxRegisteredObj* object = SxEngine().RegistryMgr().GetObjAndAddref(5);
             ASSERT_NE(object, nullptr);
             EXPECT_EQ(object->Release(), 1) << "only the registry holds the object";
         }
@@ -305,7 +306,7 @@ TEST_F(SwitchContainer, MalformedRecordsFailWithoutLeftovers) {
                   c.expected);
         EXPECT_EQ(object, nullptr);
     }
-    EXPECT_EQ(g_pObjectIndex->Table(SxIndex_Node).Count(), 1u) << "only the sound is left";
+    EXPECT_EQ(SxEngine().ObjectIndex().Table(SxIndex_Node).Count(), 1u) << "only the sound is left";
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/os/Clock.h"
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/SxSoundEngine.h"
 #include "sound/engine/bank/CSxBankMgr.h"
 #include "sound/engine/bank/SxBankSource.h"
@@ -112,7 +113,7 @@ protected:
     static uint32_t ObjectCount() {
         uint32_t count = 0;
         for (SX::SxIndexTable table : {SX::SxIndex_Node, SX::SxIndex_State, SX::SxIndex_Event, SX::SxIndex_Action}) {
-            SX::SxIDTable& objects = SX::g_pObjectIndex->Table(table);
+            SX::SxIDTable& objects = SX::SxEngine().ObjectIndex().Table(table);
             platform::Lock lock(objects.Lock());
             count += objects.Count();
         }

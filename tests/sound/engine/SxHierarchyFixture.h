@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "platform/os/Clock.h"
+#include "sound/engine/CSxEngine.h"
+#include "sound/engine/base/SxAudioThread.h"
 #include "sound/engine/SxSoundEngine.h"
 #include "sound/engine/audio/CSxAudioMgr.h"
 #include "sound/engine/base/SxAudioThread.h"
@@ -27,7 +29,7 @@ protected:
         settings.maxPools = 8;
         ASSERT_EQ(SX::MemoryMgr::Init(&settings), SX::SX_Success);
         ASSERT_EQ(SX::SoundEngine::Init(nullptr, nullptr), SX::SX_Success);
-        SX::g_pAudioMgr->StopThread();
+        SX::SxEngine().AudioMgr().StopThread();
     }
     void TearDown() override {
         Unload();
@@ -50,7 +52,7 @@ protected:
     // The object while it is loaded (no reference kept).
     template <typename T>
     T* Find(SX::SxIndexTable table, SX::SxUniqueID id) {
-        SX::CSxIndexable* object = SX::g_pObjectIndex->GetPtrAndAddRef(table, id);
+        SX::CSxIndexable* object = SX::SxEngine().ObjectIndex().GetPtrAndAddRef(table, id);
         if (!object) return nullptr;
         object->Release();
         return dynamic_cast<T*>(object);
@@ -58,13 +60,13 @@ protected:
     // Applies the queued messages and due actions without rendering a frame.
     void ApplyMessages() {
         SX::SoundEngine::RenderAudio();
-        SX::g_pAudioMgr->Perform();
+        SX::SxEngine().AudioMgr().Perform();
     }
     // One audio frame: messages, actions, the lower engine's commands, then its reports.
     void RunFrame() {
         SX::SoundEngine::RenderAudio();
         clock.Advance(0.022);  // a little over one 1024-sample buffer at 48000 Hz
-        SX::g_pAudioMgr->Perform();
+        SX::SxEngine().AudioMgr().Perform();
     }
 
     platform::ManualClock clock;

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "platform/os/Clock.h"
+#include "sound/engine/CSxEngine.h"
+#include "sound/engine/base/SxAudioThread.h"
 #include "sound/engine/SxSoundEngine.h"
 #include "sound/engine/audio/CSxAudioMgr.h"
 #include "sound/engine/audio/SxExternalSources.h"
@@ -28,6 +30,7 @@
 #include "sound/engine/voice/CSxVoiceMgr.h"
 #include "tests/platform/AudioDeviceControl.h"
 #include "tools/bankwriter/BankWriter.h"
+#include "tests/sound/engine/SxEngineFixture.h"
 #include "tests/sound/engine/SxMediaMap.h"
 #include "tools/mediawriter/MediaWriter.h"
 #include "tests/sound/engine/SxNoFileStreams.h"
@@ -72,7 +75,7 @@ inline std::vector<double> Balance(const std::vector<float>& left, const std::ve
     return balance;
 }
 
-class VoiceFixture : public ::testing::Test {
+class VoiceFixture : public EngineFixture {
 protected:
     void SetUp() override {
         control::Reset();
@@ -80,7 +83,7 @@ protected:
         settings.maxPools = 8;
         ASSERT_EQ(MemoryMgr::Init(&settings), SX_Success);
         ASSERT_EQ(SoundEngine::Init(&initSettings, platformSettings), SX_Success);
-        g_pAudioMgr->StopThread();
+        SxEngine().AudioMgr().StopThread();
         g_ended.clear();
         g_markers.clear();
     }
@@ -135,7 +138,7 @@ protected:
     void Frame() {
         SoundEngine::RenderAudio();
         clock.Advance(0.0214);
-        g_pAudioMgr->Perform();
+        SxEngine().AudioMgr().Perform();
     }
     // Each of the device's channels captured so far, as floats; capture stops.
     std::vector<std::vector<float>> TakeChannels() {

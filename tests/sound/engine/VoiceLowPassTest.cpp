@@ -156,8 +156,7 @@ TEST_F(VoiceLowPass, EachPathIsFilteredByWhatLiesOnIt) {
     };
     double clearDb = 0.0;
     for (const Case& c : cases) {
-        TearDown();
-        SetUp();
+        Restart();
         Load(c.setting);
         const auto [lowDb, ratio] = Levels(c.sendPath);
         if (&c == cases) clearDb = lowDb;

@@ -5,6 +5,7 @@
 
 #include "SxTestPlugins.h"
 #include "SxVoiceFixture.h"
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/attenuations/SxEffectLookup.h"
 #include "sound/engine/hierarchy/CSxSoundBase.h"
 #include "sound/engine/lower/CSxLEngine.h"
@@ -66,8 +67,7 @@ TEST_F(VoicePipeline, InsertEffectsOfTheSoundShapeWhatIsHeard) {
         {"an effect that is not loaded is left out", {{0, 999}}, 0, 1.0},
     };
     for (const Case& c : cases) {
-        TearDown();
-        SetUp();
+        Restart();
         g_media = ToneMedia(64 * 249);
         bw::NodeBase node;
         node.overrideEffects = true;
@@ -176,8 +176,7 @@ TEST_F(VoicePipeline, SendsReachTheEnvironmentsOfTheGameObjectAtTheirLevels) {
         {"a bus that feeds no environment", false, 0.0f, {{kEnv, 0.5f}}, 1.0, 0},
     };
     for (const Case& c : cases) {
-        TearDown();
-        SetUp();
+        Restart();
         bw::Bus master;
         master.environmental = c.busFeedsEnvironments;
         LoadRecords({bw::Record(SxHirc_Bus, bw::BusBody(1, master))});
@@ -282,8 +281,7 @@ TEST_F(VoicePipeline, NextSourceOfAContinuousSequenceFollowsWithoutAGap) {
         {"a float second half, both a fifth up", 0x4, 0, false, false, QV::media::Encoding::Float32, 700.0f},
     };
     for (const Case& c : cases) {
-        TearDown();
-        SetUp();
+        Restart();
         QV::media::Signal whole = QV::media::Sine(1000.0, 0.5, 2 * kHalfFrames, 48000, 0x4);
         // Cut at a crest, where a join that loses the last frame before it shows most.
         const uint32_t cut = kHalfFrames + 12;
@@ -311,7 +309,7 @@ TEST_F(VoicePipeline, NextSourceOfAContinuousSequenceFollowsWithoutAGap) {
         const SxPlayingID b = SoundEngine::PostEvent(kEvent2, kGameObject, SxCallback_EndOfEvent, OnEvent);
         // The play actions run, without a frame: their voices start with the next frame.
         SoundEngine::RenderAudio();
-        g_pAudioMgr->Perform();
+        SxEngine().AudioMgr().Perform();
         ASSERT_EQ(qvtest::URendererProbe::ActiveCount(), 2u) << c.what;
         ASSERT_EQ(qvtest::VoiceProbe::VoiceCount(), 0u) << c.what;
         for (CSxPBI* pbi = CSxURenderer::FirstActive(); pbi; pbi = CSxURenderer::NextActive(pbi)) {

@@ -1,6 +1,7 @@
 // Events posted to a sound engine whose output is the device, and the tone measured on what
 // reached it.
 #include "SxVoiceFixture.h"
+#include "sound/engine/CSxEngine.h"
 #include "tests/sound/engine/SxRenderProbes.h"
 
 using namespace sxtest;
@@ -27,8 +28,7 @@ TEST_F(VoicePlayback, PostedEventPlaysItsToneAtThePitchLevelAndLengthOfItsSound)
     // A third of a second of whole cycles and whole blocks, so that it loops without a step.
     const uint32_t frames = 64 * 249;
     for (const Case& c : cases) {
-        TearDown();
-        SetUp();
+        Restart();
         QV::media::Signal signal = QV::media::Sine(1000.0, 0.5, frames, 48000, c.mask);
         signal.cues = {{1, 4800, "here"}};
         g_media = QV::media::Build(signal, c.encoding);
@@ -86,8 +86,7 @@ TEST_F(VoicePlayback, SeekMovesThePlayingSoundAndItEndsSoonerBySoMuch) {
                  {"ADPCM by time", QV::media::Encoding::Adpcm, false},
                  {"PCM by fraction", QV::media::Encoding::Pcm16, true}};
     for (const Case& c : cases) {
-        TearDown();
-        SetUp();
+        Restart();
         g_media = QV::media::Build(QV::media::Sine(1000.0, 0.5, 48000, 48000, 0x4), c.encoding);
         LoadSound({}, c.encoding == QV::media::Encoding::Adpcm ? 2 : 1);
         control::StartCapture();
@@ -102,7 +101,7 @@ TEST_F(VoicePlayback, SeekMovesThePlayingSoundAndItEndsSoonerBySoMuch) {
             }
             SoundEngine::RenderAudio();
             clock.Advance(0.0214);
-            g_pAudioMgr->Perform();
+            SxEngine().AudioMgr().Perform();
         }
         EXPECT_EQ(g_ended, std::vector<SxPlayingID>{id}) << c.what;
         const std::vector<uint8_t> bytes = control::Captured();
@@ -136,8 +135,7 @@ TEST_F(VoicePlayback, VoiceBelowTheThresholdKeepsPlayingStopsOrGoesVirtualAsItsN
         {"virtual, restarts when heard", 2, 0, -1, true},
     };
     for (const Case& c : cases) {
-        TearDown();
-        SetUp();
+        Restart();
         g_media = QV::media::Build(QV::media::Sine(1000.0, 0.5, 64 * 249, 48000, 0x4), QV::media::Encoding::Pcm16);
         bw::AdvancedSettings advanced;
         advanced.belowThresholdBehavior = c.belowThreshold;
@@ -150,7 +148,7 @@ TEST_F(VoicePlayback, VoiceBelowTheThresholdKeepsPlayingStopsOrGoesVirtualAsItsN
         for (int frame = 0; frame < 40 && endedAt < 0; ++frame) {
             SoundEngine::RenderAudio();
             clock.Advance(0.0214);
-            g_pAudioMgr->Perform();
+            SxEngine().AudioMgr().Perform();
             sawVirtual = sawVirtual || qvtest::URendererProbe::VirtualCount() == 1;
             if (!g_ended.empty()) endedAt = frame;
         }
@@ -184,13 +182,13 @@ TEST_F(VoicePlayback, StartOffsetDelaysTheSoundByExactlyItsFrames) {
         control::StartCapture();
         const SxPlayingID id = SoundEngine::PostEvent(kEvent, 5, SxCallback_EndOfEvent, OnEvent);
         SoundEngine::RenderAudio();
-        g_pAudioMgr->Perform();  // the play action runs; its voice starts with the next frame
+        SxEngine().AudioMgr().Perform();  // the play action runs; its voice starts with the next frame
         ASSERT_EQ(qvtest::URendererProbe::ActiveCount(), 1u);
         CSxURenderer::FirstActive()->SetSampleOffset(offsets[run]);
         for (int frame = 0; frame < 20; ++frame) {
             SoundEngine::RenderAudio();
             clock.Advance(0.0214);
-            g_pAudioMgr->Perform();
+            SxEngine().AudioMgr().Perform();
         }
         EXPECT_EQ(g_ended, std::vector<SxPlayingID>{id});
         const std::vector<uint8_t> bytes = control::Captured();

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "SxMusicPlayFixture.h"
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/SxMemoryStreams.h"
 #include "sound/music/SxMusicSync.h"
 
@@ -85,8 +86,7 @@ TEST_F(MusicLookAhead, StreamedClipStartedEarlyIsHeardAtItsSample) {
         {"a prefetched head, stream filling for three frames", 100, 3, 0, 16384},
     };
     for (const Case& c : cases) {
-        TearDown();
-        SetUp();
+        Restart();
         LoadStreamed(c.lookAheadMs, c.notReady, c.head);
         ASSERT_NE(Post(kEvent, 0x400), 0u) << c.what;
         while (!ended && frames < 120) Frame();
@@ -166,7 +166,7 @@ TEST_F(MusicLookAhead, ImmediateChangeToStreamedMusicWaitsForItsLookAhead) {
     Load(records, kEvent, kSwitch);
     {
         platform::Lock lock(g_csMain);
-        g_pStateMgr->AddStateGroup(kGroup);
+        SxEngine().StateMgr().AddStateGroup(kGroup);
     }
     ASSERT_NE(Post(kEvent, 0x4000), 0u);
     while (frames < 20) Frame();

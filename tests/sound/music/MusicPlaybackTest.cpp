@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "SxMusicPlayFixture.h"
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/upper/CSxURenderer.h"
 #include "sound/engine/audio/SxQueuedMsg.h"
 #include "sound/music/SxMusicSync.h"
@@ -27,7 +28,7 @@ constexpr float kLevelA = 0.2f, kLevelB = 0.5f;
 class MusicPlayback : public sxtest::MusicPlayEngine {
 protected:
     static CSxParameterNodeBase* FindNode(uint32_t id) {
-        CSxIndexable* object = g_pObjectIndex->GetPtrAndAddRef(SxIndex_Node, id);
+        CSxIndexable* object = SxEngine().ObjectIndex().GetPtrAndAddRef(SxIndex_Node, id);
         if (object) object->Release();
         return dynamic_cast<CSxParameterNodeBase*>(object);
     }
@@ -189,8 +190,7 @@ TEST_F(MusicPlayback, SeekMovesThePlayingSegmentAndItEndsSoonerBySoMuch) {
         bool snap;
     } cases[] = {{"to 6 s", 6000, false}, {"to 5.9 s, snapped to the cue at 6 s", 5900, true}};
     for (const Case& c : cases) {
-        TearDown();
-        SetUp();
+        Restart();
         Load(Segment(kA, kLevelA, 8000.0, {{1, 0.0}, {2, 6000.0}, {3, 8000.0}}, 0, Grid({})), kEvent, kA);
         ASSERT_NE(Post(kEvent, 0), 0u);
         while (frames < 20) Frame();
@@ -218,8 +218,7 @@ TEST_F(MusicPlayback, StopFadesAlongTheCurveOfTheAction) {
         {"sine, slow", SxCurve_SineRecip, [](double p) { return -96.3 * (1.0 - std::cos(p * 1.5707963267948966)); }},
     };
     for (const Case& c : cases) {
-        TearDown();
-        SetUp();
+        Restart();
         Load(Segment(kA, kLevelA, 8000.0, {{1, 0.0}, {2, 8000.0}}, 0, Grid({})), kEvent, kA);
         ASSERT_NE(Post(kEvent, 0), 0u);
         while (frames < 20) Frame();

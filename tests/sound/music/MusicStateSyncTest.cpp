@@ -2,6 +2,7 @@
 // the group's change applied on that sync point of the playing segment; the music engine's
 // segment information and its termination while music still plays.
 #include "SxMusicPlayFixture.h"
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/upper/CSxURenderer.h"
 #include "sound/music/SxMusicSync.h"
 
@@ -18,7 +19,7 @@ protected:
     void LoadSegment(uint8_t syncType) {
         {
             platform::Lock lock(g_csMain);
-            g_pStateMgr->AddStateGroup(kGroup);
+            SxEngine().StateMgr().AddStateGroup(kGroup);
         }
         bw::MusicNode node = Grid({});
         node.node.stateGroups = {{kGroup, syncType, {}}};
@@ -26,7 +27,7 @@ protected:
     }
     uint32_t GroupState() {
         platform::Lock lock(g_csMain);
-        return g_pStateMgr->GetState(kGroup);
+        return SxEngine().StateMgr().GetState(kGroup);
     }
 };
 
@@ -41,8 +42,7 @@ TEST_F(MusicStateSync, StateChangeWaitsForTheSegmentsSyncPoint) {
         {"next beat", SxSyncType_NextBeat, 72000},
     };
     for (const Case& c : cases) {
-        TearDown();
-        SetUp();
+        Restart();
         LoadSegment(c.syncType);
         ASSERT_NE(Post(kEvent, 0), 0u);
         while (frames < 50) Frame();

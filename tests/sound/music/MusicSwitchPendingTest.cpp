@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "SxMusicPlayFixture.h"
+#include "sound/engine/CSxEngine.h"
 #include "sound/music/SxMusicSync.h"
 
 namespace SX {
@@ -61,12 +62,12 @@ protected:
     }
     void AddStateGroups() {
         platform::Lock lock(g_csMain);
-        g_pStateMgr->AddStateGroup(kGroup);
-        g_pStateMgr->AddStateGroup(kMood);
+        SxEngine().StateMgr().AddStateGroup(kGroup);
+        SxEngine().StateMgr().AddStateGroup(kMood);
     }
     uint32_t Mood() {
         platform::Lock lock(g_csMain);
-        return g_pStateMgr->GetState(kMood);
+        return SxEngine().StateMgr().GetState(kMood);
     }
     // Frames until `total`; the start sample of the frame after which the mood was first calm.
     int64_t PlayOn(uint32_t total) {
@@ -139,8 +140,7 @@ TEST_F(MusicSwitchPending, ChangeMovesTheStingerAndTheStateChangeDueAfterItsSync
          96000},
     };
     for (const Case& c : cases) {
-        TearDown();
-        SetUp();
+        Restart();
         LoadSwitch(c.switchSync, c.lookAhead, SxSyncType_NextBar, c.moodSyncB);
         ASSERT_NE(Post(kEvent, 0), 0u);
         while (frames < kChangeFrame) Frame();

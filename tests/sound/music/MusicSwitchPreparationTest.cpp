@@ -3,6 +3,7 @@
 // when it is unprepared, and those of its transition and stinger segments with the container;
 // without it, the event loads every segment's media.
 #include "SxMusicPlayFixture.h"
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/bank/CSxBankMgr.h"
 #include "sound/engine/bank/SxBankCalls.h"
 #include "tests/sound/engine/SxBankFixture.h"
@@ -62,8 +63,10 @@ protected:
         return SoundEngine::PrepareEvent(type, &event, 1);
     }
     static std::vector<bool> Loaded() {
-        return {qvtest::BankProbe::HasMedia(*g_pBankMgr, kMediaA), qvtest::BankProbe::HasMedia(*g_pBankMgr, kMediaB),
-                qvtest::BankProbe::HasMedia(*g_pBankMgr, kMediaT), qvtest::BankProbe::HasMedia(*g_pBankMgr, kMediaS)};
+        return {qvtest::BankProbe::HasMedia(SxEngine().BankMgr(), kMediaA),
+                qvtest::BankProbe::HasMedia(SxEngine().BankMgr(), kMediaB),
+                qvtest::BankProbe::HasMedia(SxEngine().BankMgr(), kMediaT),
+                qvtest::BankProbe::HasMedia(SxEngine().BankMgr(), kMediaS)};
     }
 
     qvtest::TempTree tree;
@@ -85,7 +88,7 @@ TEST_F(MusicSwitchPreparation, AStatesSegmentLoadsWhileTheStateIsPrepared) {
     ASSERT_EQ(Event(SxPreparation_Unload), SX_Success);
     EXPECT_EQ(Loaded(), (std::vector<bool>{true, false, true, true})) << "one preparation is left";
     ASSERT_EQ(Event(SxPreparation_Unload), SX_Success);
-    EXPECT_EQ(qvtest::BankProbe::MediaCount(*g_pBankMgr), 0u);
+    EXPECT_EQ(qvtest::BankProbe::MediaCount(SxEngine().BankMgr()), 0u);
     ASSERT_EQ(State(SxPreparation_Unload, kStateA), SX_Success);
 }
 
@@ -97,7 +100,7 @@ TEST_F(MusicSwitchPreparation, WithoutItTheEventLoadsEverySegment) {
     ASSERT_EQ(State(SxPreparation_Unload, kStateA), SX_Success);
     EXPECT_EQ(Loaded(), (std::vector<bool>{true, true, true, true}));
     ASSERT_EQ(Event(SxPreparation_Unload), SX_Success);
-    EXPECT_EQ(qvtest::BankProbe::MediaCount(*g_pBankMgr), 0u);
+    EXPECT_EQ(qvtest::BankProbe::MediaCount(SxEngine().BankMgr()), 0u);
 }
 
 }  // namespace

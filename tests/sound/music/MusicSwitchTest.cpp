@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "SxMusicPlayFixture.h"
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/upper/CSxURenderer.h"
 #include "sound/music/SxMusicSync.h"
 #include "tests/sound/engine/SxRenderProbes.h"
@@ -41,7 +42,7 @@ protected:
             bw::MusicSwitchBody(kSwitch, node, {rule}, 1, kGroup, kStateA, false, {{kStateA, kA}, {kStateB, kB}})));
         Load(records, kEvent, kSwitch);
         platform::Lock lock(g_csMain);
-        g_pStateMgr->AddStateGroup(kGroup);
+        SxEngine().StateMgr().AddStateGroup(kGroup);
     }
     // Plays A, changes the state to B at the start of frame kChangeFrame, plays on.
     std::vector<float> PlayAndChange(uint32_t totalFrames) {
@@ -67,8 +68,7 @@ TEST_F(MusicSwitch, StateChangeMidBarStartsTheNewMusicAtTheSyncPointOfEachType) 
         {"exit cue", SxSyncType_ExitMarker, 384000},
     };
     for (Case c : cases) {
-        TearDown();
-        SetUp();
+        Restart();
         bw::TransitionRule rule;
         rule.syncType = c.syncType;
         LoadSwitch(rule);
@@ -136,8 +136,7 @@ TEST_F(MusicSwitch, FadesFollowTheCurvesTheRuleNames) {
         {"constant", SxCurve_Constant, [](double) { return 0.0; }},
     };
     for (const Case& c : cases) {
-        TearDown();
-        SetUp();
+        Restart();
         bw::TransitionRule rule;
         rule.syncType = SxSyncType_NextBar;
         rule.sourceFade = {500, c.curve, 0};
@@ -207,8 +206,7 @@ TEST_F(MusicSwitch, SecondChangeWithinTheBarReplacesTheFirst) {
 
 TEST_F(MusicSwitch, GridSyncWithoutAGridDropsTheChange) {
     for (uint32_t syncType : {SxSyncType_NextBar, SxSyncType_NextBeat, SxSyncType_NextGrid}) {
-        TearDown();
-        SetUp();
+        Restart();
         bw::TransitionRule rule;
         rule.syncType = syncType;
         LoadSwitch(rule, false);
@@ -240,7 +238,7 @@ TEST_F(MusicSwitch, SwitchInsideASwitchFollowsItsOwnGroupByItsOwnRules) {
     Load(records, kEvent, kSwitch);
     {
         platform::Lock lock(g_csMain);
-        g_pStateMgr->AddStateGroup(kGroup);
+        SxEngine().StateMgr().AddStateGroup(kGroup);
     }
     SoundEngine::SetState(kGroup, kStateB);
     ASSERT_NE(Post(kEvent, 0x4000), 0u);
@@ -280,7 +278,7 @@ TEST_F(MusicSwitch, RuleNamingThePlaylistStartsItAtTheRulesItem) {
     Load(records, kEvent, kSwitch);
     {
         platform::Lock lock(g_csMain);
-        g_pStateMgr->AddStateGroup(kGroup);
+        SxEngine().StateMgr().AddStateGroup(kGroup);
     }
     const std::vector<float> left = PlayAndChange(200);
     const float a = left[20000];

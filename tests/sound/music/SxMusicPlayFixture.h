@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/os/Clock.h"
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/SxSoundEngine.h"
 #include "sound/engine/audio/CSxAudioMgr.h"
 #include "sound/engine/hierarchy/SxHircReader.h"
@@ -21,6 +22,7 @@
 #include "sound/music/CSxMusicRenderer.h"
 #include "sound/music/SxMusicEngine.h"
 #include "tests/platform/AudioDeviceControl.h"
+#include "tests/sound/engine/SxEngineFixture.h"
 #include "tests/sound/engine/SxMediaMap.h"
 #include "tools/bankwriter/MusicRecords.h"
 #include "tools/mediawriter/MediaWriter.h"
@@ -41,7 +43,7 @@ inline std::ostream& operator<<(std::ostream& os, const MusicCallback& c) {
     return os << "{" << c.sample << ", 0x" << std::hex << c.type << std::dec << "}";
 }
 
-class MusicPlayEngine : public ::testing::Test {
+class MusicPlayEngine : public EngineFixture {
 protected:
     static constexpr SX::SxGameObjectID kObject = 5;
 
@@ -51,7 +53,7 @@ protected:
         settings.maxPools = 8;
         ASSERT_EQ(SX::MemoryMgr::Init(&settings), SX::SX_Success);
         ASSERT_EQ(SX::SoundEngine::Init(&initSettings, nullptr), SX::SX_Success);
-        SX::g_pAudioMgr->StopThread();
+        SX::SxEngine().AudioMgr().StopThread();
         SX::SxTimingSettings::SetSampleRate(48000);
         ASSERT_EQ(SX::MusicEngine::Init(nullptr), SX::SX_Success);
         SX::SoundEngine::RegisterGameObj(kObject);
@@ -126,7 +128,7 @@ protected:
     void Frame() {
         SX::SoundEngine::RenderAudio();
         clock.Advance(1024.0 / 48000.0);
-        SX::g_pAudioMgr->Perform();
+        SX::SxEngine().AudioMgr().Perform();
         ++frames;
     }
     // The sample of the capture at which the next frame starts.

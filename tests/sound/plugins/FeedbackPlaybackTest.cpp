@@ -2,6 +2,7 @@
 // engine with a rumble pad for player 0, the pad's recorded motor speeds measured, and the
 // loudspeakers checked for what must not reach them.
 #include "platform/pad/Pad.h"
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/hierarchy/CSxFeedbackNode.h"
 #include "sound/engine/hierarchy/SxHircReader.h"
 #include "sound/engine/index/CSxObjectIndex.h"
@@ -112,8 +113,7 @@ TEST_F(FeedbackPlayback, AFeedbackNodeDrivesThePadAtItsLevelsAndNotTheLoudspeake
         {"the node's volume", 0.0f, {bw::PropF(SxProp_Volume, -6.0206f)}, 0.5f},
     };
     for (const Case& c : cases) {
-        TearDown();
-        SetUp();
+        Restart();
         bw::NodeBase node;
         node.props = c.props;
         // The second source is for a device no player has: it starts nothing.
@@ -152,8 +152,7 @@ TEST_F(FeedbackPlayback, MotionPlaysThroughItsNodesMotionBusAndNeverThroughTheAu
         {"its motion bus's pitch plays the pass an octave faster", 501, 0.0f, 0.0f, 1200.0f, 0.0f, 1.0f, 68, 60},
     };
     for (const Case& c : cases) {
-        TearDown();
-        SetUp();
+        Restart();
         SxSetNodesCarryFeedbackBus(true);
         bw::Bus master, child, audioMaster;
         master.withFeedbackBus = child.withFeedbackBus = audioMaster.withFeedbackBus = true;
@@ -221,7 +220,7 @@ TEST_F(FeedbackPlayback, AnOffsetChangedWhilePlayingAndAStopActionReachThePad) {
     for (int i = 0; i < 4; ++i) Frame();
     {
         platform::Lock lock(g_csMain);
-        auto* node = static_cast<CSxFeedbackNode*>(g_pObjectIndex->GetPtrAndAddRef(SxIndex_Node, kFeedback));
+        auto* node = static_cast<CSxFeedbackNode*>(SxEngine().ObjectIndex().GetPtrAndAddRef(SxIndex_Node, kFeedback));
         ASSERT_NE(node, nullptr);
         node->SetSourceVolumeOffset(SxPluginKey(SxPluginType_MotionSource, 0, kMotionGeneratorPluginID), -6.0206f);
         node->Release();
@@ -270,8 +269,7 @@ TEST_F(FeedbackPlayback, AudioWithAFeedbackSendGivesTheMotorsALowPassedCopy) {
          0.01f},
     };
     for (const Case& c : cases) {
-        TearDown();
-        SetUp();
+        Restart();
         g_media = QV::media::Build(QV::media::Sine(1000.0, 0.5, 48000 / 2, 48000, 0x4), QV::media::Encoding::Pcm16);
         LoadSound(c.props);
         SxPlayingID id = 0;
@@ -323,7 +321,7 @@ TEST_F(FeedbackPlayback, MalformedFeedbackRecordsAreRefusedWholeAndTheBankKeepsT
     LoadFeedback({PadSource(kRumbleDeviceID, -3.0f)});
     {
         platform::Lock lock(g_csMain);
-        auto* node = static_cast<CSxFeedbackNode*>(g_pObjectIndex->GetPtrAndAddRef(SxIndex_Node, kFeedback));
+        auto* node = static_cast<CSxFeedbackNode*>(SxEngine().ObjectIndex().GetPtrAndAddRef(SxIndex_Node, kFeedback));
         ASSERT_NE(node, nullptr);
         EXPECT_EQ(qvtest::FeedbackNodeProbe::SourceCount(*node), 1u);
         node->Release();

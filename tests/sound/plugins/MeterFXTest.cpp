@@ -2,6 +2,7 @@
 #include <limits>
 
 #include "sound/engine/base/SxBehavioralExtensions.h"
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/curves/SxCurveTable.h"
 #include "sound/engine/rtpc/CSxRTPCMgr.h"
 #include "sound/engine/transitions/CSxTransitionMgr.h"
@@ -28,9 +29,7 @@ protected:
         ASSERT_EQ(SxCurveTable::BuildAll(333, 333, SxCurveTable::kAllShapes), SX_Success);
         SxTimingSettings::SetSampleRate(kRate);
         ASSERT_EQ(transitions.Init(0), SX_Success);
-        g_pTransitionMgr = &transitions;
         ASSERT_EQ(rtpc.Init(), SX_Success);
-        g_pRTPCMgr = &rtpc;
     }
     void TearDown() override {
         SxMeterWriterFrame(false);  // the writer goes once no meter is left
@@ -38,8 +37,6 @@ protected:
         SxBehavioralExtensions::Clear();
         rtpc.Term();
         transitions.Term();
-        g_pRTPCMgr = nullptr;
-        g_pTransitionMgr = nullptr;
         SxCurveTable::FreeAll();
     }
     // The shared writer has gone when its frame function is no longer called: removing it fails.
@@ -50,8 +47,9 @@ protected:
         return found ? value : std::numeric_limits<float>::quiet_NaN();
     }
     sxtest::TestMemory memory;
-    CSxTransitionMgr transitions;
-    CSxRTPCMgr rtpc;
+    CSxEngine engine;
+    CSxTransitionMgr& transitions = engine.TransitionMgr();
+    CSxRTPCMgr& rtpc = engine.RTPCMgr();
 };
 
 float ReadSine(MeterRig& rig, double amplitude, int buffers = 4) {

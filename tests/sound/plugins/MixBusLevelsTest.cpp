@@ -125,8 +125,7 @@ TEST_F(MixBusLevels, ACompressorOnABusHearsTheSoundBeforeTheBusVolume) {
         {-6.0f, -12.0 + (kTone + 12.0) / 4.0 - 6.0},
     };
     for (const Case& c : cases) {
-        TearDown();
-        SetUp();
+        Restart();
         g_media = QV::media::Build(QV::media::Sine(1000.0, 0.999, 48000, 48000, 0x3), QV::media::Encoding::Pcm16);
         Load(WithEffect(kCompressor, c.busDb));
         SxPlayingID id = 0;
@@ -154,8 +153,7 @@ TEST_F(MixBusLevels, ADelaysEchoFollowsTheBusVolumeSetAfterTheSoundEnded) {
         {"set on the sound's game object only", kGameObject, 1.0},
     };
     for (const Case& c : cases) {
-        TearDown();
-        SetUp();
+        Restart();
         g_media = QV::media::Build(QV::media::Sine(1000.0, 0.5, kTone, 48000, 0x4), QV::media::Encoding::Pcm16);
         bw::Bus bus = WithEffect(kDelay);
         bus.rtpcs = {{kVolumeParameter, 0, 0, 0, {{0, 0, 4}, {1, -12, 4}}}};
@@ -219,8 +217,7 @@ TEST_F(MixBusLevels, ABusMixesToItsOwnSpeakersOnly) {
         bool left, right;
     } cases[] = {{0x1, true, false}, {0x2, false, true}, {0x3, true, true}, {0, true, true}};
     for (const Case& c : cases) {
-        TearDown();
-        SetUp();
+        Restart();
         g_media = QV::media::Build(QV::media::Sine(1000.0, 0.5, 9600, 48000, 0x4), QV::media::Encoding::Pcm16);
         bw::Bus bus = WithEffect(kUnity);
         bus.channels = c.channels;

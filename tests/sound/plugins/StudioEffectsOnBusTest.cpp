@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/SxVoiceFixture.h"
 #include "sound/engine/mixbus/CSxMixBusNode.h"
 #include "sound/engine/buses/CSxBus.h"
@@ -52,7 +53,7 @@ protected:
         });
         control::StartCapture();
         platform::Lock lock(g_csMain);
-        auto* bus = static_cast<CSxBus*>(g_pObjectIndex->GetPtrAndAddRef(SxIndex_Node, kMusic));
+        auto* bus = static_cast<CSxBus*>(SxEngine().ObjectIndex().GetPtrAndAddRef(SxIndex_Node, kMusic));
         if (!bus) return nullptr;
         bus->Release();
         CSxMixBusNode* node = CSxLEngine::GetVPLMixBus(&bus->MixView());

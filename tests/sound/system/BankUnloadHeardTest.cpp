@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "sound/engine/CSxEngine.h"
 #include "sound/system/SoundManager.h"
 #include "tests/platform/AudioDeviceControl.h"
 #include "tests/sound/engine/SxAudioMgrProbe.h"
@@ -20,7 +21,7 @@ TEST_F(ManagerFrames, UnloadingABankStopsWhatPlaysFromItsMedia) {
     SD::Manager manager(Settings("Game.bnk"));
     manager.Init();
     ASSERT_TRUE(manager.Started());
-    SX::g_pAudioMgr->StopThread();
+    SX::SxEngine().AudioMgr().StopThread();
     control::StartCapture();
     ASSERT_NE(manager.PostEvent("Play_Tone", 0), 0u);
     RunFrames(manager, 5);

@@ -2,6 +2,7 @@
 // and off: the media of a value load when the value is prepared and go when it is unprepared,
 // observed in the bank manager's media table, and the container plays, through the sound
 // system's media hooks, what was loaded.
+#include "sound/engine/CSxEngine.h"
 #include "sound/system/SxBankHooks.h"
 #include "tests/sound/engine/SxBankFixture.h"
 #include "tests/sound/engine/SxBankProbe.h"
@@ -77,8 +78,8 @@ protected:
         return SoundEngine::PrepareEvent(type, &event, 1);
     }
     static std::vector<bool> Loaded() {
-        return {qvtest::BankProbe::HasMedia(*g_pBankMgr, kLowMedia),
-                qvtest::BankProbe::HasMedia(*g_pBankMgr, kHighMedia)};
+        return {qvtest::BankProbe::HasMedia(SxEngine().BankMgr(), kLowMedia),
+                qvtest::BankProbe::HasMedia(SxEngine().BankMgr(), kHighMedia)};
     }
     static uint32_t PoolUsed() {
         SxPoolMemInfo info;
@@ -110,10 +111,10 @@ TEST_F(GameSyncPreparation, AValuesMediaLoadWhileTheValueIsPrepared) {
     Start(true);
     // A value prepared before the event counts once the event prepares the container.
     ASSERT_EQ(Values(SxPreparation_Load, {kHigh}), SX_Success);
-    EXPECT_EQ(qvtest::BankProbe::MediaCount(*g_pBankMgr), 0u);
+    EXPECT_EQ(qvtest::BankProbe::MediaCount(SxEngine().BankMgr()), 0u);
     ASSERT_EQ(Event(SxPreparation_Load), SX_Success);
     EXPECT_EQ(Loaded(), (std::vector<bool>{false, true}));
-    EXPECT_FALSE(qvtest::BankProbe::IsBankLoaded(*g_pBankMgr, SoundEngine::GetIDFromString("Media")));
+    EXPECT_FALSE(qvtest::BankProbe::IsBankLoaded(SxEngine().BankMgr(), SoundEngine::GetIDFromString("Media")));
 
     ASSERT_EQ(Values(SxPreparation_Load, {kLow, kBoth}), SX_Success);
     EXPECT_EQ(Loaded(), (std::vector<bool>{true, true}));
@@ -135,10 +136,10 @@ TEST_F(GameSyncPreparation, AValuesMediaLoadWhileTheValueIsPrepared) {
     ASSERT_EQ(Event(SxPreparation_Unload), SX_Success);
     EXPECT_EQ(Loaded(), (std::vector<bool>{false, true}));
     ASSERT_EQ(Event(SxPreparation_Unload), SX_Success);
-    EXPECT_EQ(qvtest::BankProbe::MediaCount(*g_pBankMgr), 0u);
-    EXPECT_EQ(g_pStateMgr->GetPreparedContent(kGroup, SxGroupType_Switch), std::vector<uint32_t>{kHigh});
+    EXPECT_EQ(qvtest::BankProbe::MediaCount(SxEngine().BankMgr()), 0u);
+    EXPECT_EQ(SxEngine().StateMgr().GetPreparedContent(kGroup, SxGroupType_Switch), std::vector<uint32_t>{kHigh});
     ASSERT_EQ(Values(SxPreparation_Unload, {kHigh}), SX_Success);
-    EXPECT_EQ(qvtest::BankProbe::BankCount(*g_pBankMgr), 1u) << "only the events bank is left";
+    EXPECT_EQ(qvtest::BankProbe::BankCount(SxEngine().BankMgr()), 1u) << "only the events bank is left";
 }
 
 TEST_F(GameSyncPreparation, WithoutItTheEventLoadsEveryValuesMedia) {
@@ -150,7 +151,7 @@ TEST_F(GameSyncPreparation, WithoutItTheEventLoadsEveryValuesMedia) {
     EXPECT_EQ(Loaded(), (std::vector<bool>{true, true})) << "values do not matter";
     EXPECT_NEAR(PlayedFrequency(kHigh), 1500.0, 5.0);
     ASSERT_EQ(Event(SxPreparation_Unload), SX_Success);
-    EXPECT_EQ(qvtest::BankProbe::MediaCount(*g_pBankMgr), 0u);
+    EXPECT_EQ(qvtest::BankProbe::MediaCount(SxEngine().BankMgr()), 0u);
 }
 
 // A value whose media cannot be found fails, is not left prepared and holds nothing; the values
@@ -160,13 +161,13 @@ TEST_F(GameSyncPreparation, AValueWhoseMediaCannotBeFoundIsUndone) {
     ASSERT_EQ(Event(SxPreparation_Load), SX_Success);
     const uint32_t before = PoolUsed();
     EXPECT_EQ(Values(SxPreparation_Load, {kHigh, kUnlisted}), SX_IDNotFound);
-    EXPECT_TRUE(g_pStateMgr->GetPreparedContent(kGroup, SxGroupType_Switch).empty());
-    EXPECT_EQ(qvtest::BankProbe::MediaCount(*g_pBankMgr), 0u);
+    EXPECT_TRUE(SxEngine().StateMgr().GetPreparedContent(kGroup, SxGroupType_Switch).empty());
+    EXPECT_EQ(qvtest::BankProbe::MediaCount(SxEngine().BankMgr()), 0u);
     EXPECT_EQ(PoolUsed(), before);
     ASSERT_EQ(Values(SxPreparation_Load, {kHigh}), SX_Success);
     EXPECT_EQ(Loaded(), (std::vector<bool>{false, true}));
     ASSERT_EQ(Event(SxPreparation_Unload), SX_Success);
-    EXPECT_EQ(qvtest::BankProbe::MediaCount(*g_pBankMgr), 0u);
+    EXPECT_EQ(qvtest::BankProbe::MediaCount(SxEngine().BankMgr()), 0u);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "sound/engine/SxSoundEngine.h"
+#include "sound/engine/CSxEngine.h"
 #include "sound/system/SoundManager.h"
 #include "tests/sound/system/SoundSystemFixture.h"
 
@@ -41,7 +42,7 @@ TEST_F(SampleBankVolume, TheChimeIsQuieterAtALowerGameVolumeAndSilentAtNone) {
     manager.Init();
     ASSERT_TRUE(manager.Started());
     ASSERT_TRUE(manager.Failures().empty());
-    SX::g_pAudioMgr->StopThread();
+    SX::SxEngine().AudioMgr().StopThread();
     const double full = ChimePeak(manager, 1.0f);
     const double half = ChimePeak(manager, 0.5f);
     const double none = ChimePeak(manager, 0.0f);

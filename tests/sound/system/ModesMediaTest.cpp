@@ -10,6 +10,7 @@
 #include <cmath>
 #include <thread>
 
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/bank/SxBankCalls.h"
 #include "sound/engine/plugin/SxPluginTable.h"
 #include "tests/platform/AudioDeviceControl.h"
@@ -103,7 +104,7 @@ TEST_F(ModesMedia, UnloadingTheBankOfAnEffectsMediaStopsTheSoundItRings) {
     SD::Manager manager(Settings("Body.bnk Struck.bnk"));
     manager.Init();
     ASSERT_TRUE(manager.Started());
-    SX::g_pAudioMgr->StopThread();
+    SX::SxEngine().AudioMgr().StopThread();
     control::StartCapture();
     ASSERT_NE(manager.PostEvent("Play_Struck", 0), 0u);
     RunFrames(manager, 40);
@@ -130,7 +131,7 @@ TEST_F(ModesMedia, ReplacingTheModesMediaWhileItPlaysRingsTheNewModes) {
     manager.Init();
     ASSERT_TRUE(manager.Started());
     ASSERT_EQ(SX::SoundEngine::LoadMediaFile(kModesID, "ModesOff.bin"), SX::SX_Success);
-    SX::g_pAudioMgr->StopThread();
+    SX::SxEngine().AudioMgr().StopThread();
     control::StartCapture();
     ASSERT_NE(manager.PostEvent("Play_Struck", 0), 0u);
     RunFrames(manager, 40);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/bank/SxBankCalls.h"
 #include "sound/stream/SxStreamMgr.h"
 #include "sound/stream/package/SxPackageWriter.h"
@@ -49,7 +50,7 @@ TEST_F(PackagedBanks, LoadWithAnyBlockSizeAndTheirToneIsHeardWhole) {
         ASSERT_TRUE(manager.Started());
         EXPECT_TRUE(manager.Failures().empty()) << manager.Failures()[0];
         ASSERT_EQ(qvtest::SoundManagerProbe::LoadedBanks(manager).size(), 2u);
-        SX::g_pAudioMgr->StopThread();
+        SX::SxEngine().AudioMgr().StopThread();
         control::StartCapture();
         EXPECT_NE(manager.PostEvent("Play_Tone", 0), 0u);
         RunFrames(manager, 40);

@@ -4,6 +4,7 @@
 
 #include "core/Logger.h"
 #include "engine/GameObject.h"
+#include "sound/engine/CSxEngine.h"
 #include "sound/system/GhostEngine.h"
 #include "sound/system/Phantom.h"
 #include "support/CapturedLog.h"
@@ -25,12 +26,12 @@ protected:
         ghost.SetSettings(SD::Manager::Settings{tree.Path("Audio/"), "Game.bnk", ""});
         ghost.Initialize();
         ASSERT_TRUE(ghost.GetManager()->Started());
-        SX::g_pAudioMgr->StopThread();
+        SX::SxEngine().AudioMgr().StopThread();
         control::StartCapture();
     }
     void TearDown() override {
         control::StopCapture();
-        ASSERT_EQ(SX::g_pAudioMgr->Start(SX::SxThreadProperties()), SX::SX_Success);
+        ASSERT_EQ(SX::SxEngine().AudioMgr().Start(SX::SxThreadProperties()), SX::SX_Success);
         ghost.Shutdown();
         control::Reset();
     }
@@ -38,7 +39,7 @@ protected:
         for (int i = 0; i < frames; ++i) {
             ghost.Update(0.0214f);
             clock.Advance(0.0214);
-            SX::g_pAudioMgr->Perform();
+            SX::SxEngine().AudioMgr().Perform();
         }
     }
     qvtest::TempTree tree;

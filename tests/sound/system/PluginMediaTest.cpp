@@ -6,6 +6,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/bank/SxBankCalls.h"
 #include "sound/engine/plugin/SxPluginTable.h"
 #include "sound/engine/streamapi/ISxStreams.h"
@@ -113,7 +114,7 @@ TEST_F(PluginMedia, AnEffectOnASoundIsGivenTheMediaItsSettingNamesAndTheStreamMa
               SX::SX_Success);
     SX::SxBankID bank = 0;
     ASSERT_EQ(SX::SoundEngine::LoadBank("Effected.bnk", SX::SxInvalidPoolId, bank), SX::SX_Success);
-    SX::g_pAudioMgr->StopThread();
+    SX::SxEngine().AudioMgr().StopThread();
     EXPECT_NE(manager.PostEvent("Play_Effected", 0), 0u);
     RunFrames(manager, 30);
     EXPECT_EQ(g_asked.load(), 1);

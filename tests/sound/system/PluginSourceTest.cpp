@@ -5,6 +5,7 @@
 
 #include <atomic>
 
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/playing/CSxPlayingMgr.h"
 #include "sound/engine/plugin/SxPluginTable.h"
 #include "sound/plugins/effects/SxFxObject.h"
@@ -127,7 +128,7 @@ protected:
     }
     // Posts the event after a few quiet frames and captures the frames after it.
     Capture Play(SD::Manager& manager, const char* event, int frames, SX::SxPlayingID* id = nullptr) {
-        SX::g_pAudioMgr->StopThread();
+        SX::SxEngine().AudioMgr().StopThread();
         control::StartCapture();
         RunFrames(manager, 3);
         const size_t before = control::CapturedBytes() / 2 / control::CapturedFormat().channels;
@@ -176,11 +177,11 @@ TEST_F(PluginSources, TheSilencePlaysForItsLengthWithNothingOnAnyChannel) {
     manager.Init();
     SX::SxPlayingID id = 0;
     const Capture during = Play(manager, "Play_Silence", 20, &id);
-    EXPECT_TRUE(SX::g_pPlayingMgr->IsActive(id)) << "a voice is still playing it after 0.43 s";
+    EXPECT_TRUE(SX::SxEngine().PlayingMgr().IsActive(id)) << "a voice is still playing it after 0.43 s";
     EXPECT_EQ(Listen(during.left).peak, 0.0);
     EXPECT_EQ(Listen(during.right).peak, 0.0);
     RunFrames(manager, 10);
-    EXPECT_FALSE(SX::g_pPlayingMgr->IsActive(id)) << "it ended after its half second";
+    EXPECT_FALSE(SX::SxEngine().PlayingMgr().IsActive(id)) << "it ended after its half second";
     RestartAudioThread();
     manager.Term();
 }
@@ -204,7 +205,7 @@ TEST_F(PluginSources, APlugInAsking51Plays51AndOneAskingALayoutNotPlayedFailsToS
     SX::SxPlayingID id = 0;
     const Capture unplayable = Play(manager, "Play_Layout_1F", 3, &id);
     EXPECT_EQ(Listen(unplayable.left).peak, 0.0);
-    EXPECT_FALSE(SX::g_pPlayingMgr->IsActive(id)) << "the voice that could not start is gone";
+    EXPECT_FALSE(SX::SxEngine().PlayingMgr().IsActive(id)) << "the voice that could not start is gone";
     const Capture surround = Play(manager, "Play_Layout_51", 10);
     const Heard heard = Listen(surround.left);
     EXPECT_GT(heard.peak, 0.25) << "left, centre and surround folded into the left speaker";
@@ -222,7 +223,7 @@ TEST_F(PluginSources, ACutParameterBlockOrAnUnregisteredPlugInPlaysNothingAndThe
         SX::SxPlayingID id = 0;
         const Capture capture = Play(manager, event, 3, &id);
         EXPECT_EQ(Listen(capture.left).peak, 0.0);
-        EXPECT_FALSE(SX::g_pPlayingMgr->IsActive(id));
+        EXPECT_FALSE(SX::SxEngine().PlayingMgr().IsActive(id));
     }
     EXPECT_NEAR(Listen(Play(manager, "Play_Sine", 30).left).frequency, 1000.0, 5.0);
     RestartAudioThread();

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <thread>
 
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/bank/CSxBankMgr.h"
 #include "sound/engine/index/CSxObjectIndex.h"
 #include "sound/engine/playing/SxCallbackTypes.h"
@@ -35,7 +36,8 @@ protected:
     }
     template <typename T>
     T* Find(const char* name) {
-        CSxIndexable* object = g_pObjectIndex->GetPtrAndAddRef(SxIndex_Node, SoundEngine::GetIDFromString(name));
+        CSxIndexable* object =
+            SxEngine().ObjectIndex().GetPtrAndAddRef(SxIndex_Node, SoundEngine::GetIDFromString(name));
         if (!object) return nullptr;
         object->Release();
         return dynamic_cast<T*>(object);
@@ -65,7 +67,7 @@ TEST_F(SampleMusic, ASeasonsPlaylistGoesRoundItsPartsEachChosenAtRandom) {
         EXPECT_EQ(timing.Active(), 192000) << season << ": two bars";
         EXPECT_EQ(timing.grid.bar, 96000) << season;
         EXPECT_FALSE(qvtest::BankProbe::HasMedia(
-            *g_pBankMgr, SoundEngine::GetIDFromString((std::string(season) + "_A1_Tune").c_str())))
+            SxEngine().BankMgr(), SoundEngine::GetIDFromString((std::string(season) + "_A1_Tune").c_str())))
             << "the stems stream";
 
         const std::vector<std::vector<uint32_t>> round = Round(season);
@@ -107,7 +109,7 @@ TEST_F(SampleMusic, TheMusicPlaysThroughItsEventItsStreamedTuneHeardOnTheBeat) {
             std::lock_guard<std::mutex> lock(g_heardLock);
             g_heard.clear();
         }
-        SX::g_pAudioMgr->StopThread();
+        SX::SxEngine().AudioMgr().StopThread();
         control::StartCapture();
         // The season's state is not set: the music plays spring's.
         ASSERT_NE(manager.PostEvent("Play_Spring", 7, 0x600, OnMusic), 0u);

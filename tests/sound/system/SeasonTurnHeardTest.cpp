@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "sound/engine/CSxEngine.h"
 #include "support/TempTree.h"
 #include "tests/platform/AudioDeviceControl.h"
 #include "tests/sound/system/SoundSystemFixture.h"
@@ -64,7 +65,7 @@ protected:
         manager.Init();
         EXPECT_TRUE(manager.Started());
         EXPECT_EQ(manager.Failures(), std::vector<std::string>{});
-        SX::g_pAudioMgr->StopThread();
+        SX::SxEngine().AudioMgr().StopThread();
         control::StartCapture();
         RunFrames(manager, 5);
         std::vector<size_t> posted = {CapturedFrames()};

@@ -8,6 +8,7 @@
 #include <functional>
 #include <thread>
 
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
 #include "sound/engine/plugin/SxFXMemAlloc.h"
 #include "sound/engine/plugin/SxPluginTable.h"
@@ -29,7 +30,7 @@ TEST_F(ManagerFrames, ATonePostedFromABankFileReachesTheDeviceAtItsLevelAndLengt
     ASSERT_TRUE(manager.Started());
     EXPECT_TRUE(manager.Failures().empty());
     ASSERT_EQ(qvtest::SoundManagerProbe::LoadedBanks(manager).size(), 2u);
-    SX::g_pAudioMgr->StopThread();
+    SX::SxEngine().AudioMgr().StopThread();
     control::StartCapture();
     RunFrames(manager, 5);
     const size_t before = control::CapturedBytes();
@@ -75,7 +76,7 @@ TEST_F(ManagerFrames, ABankWhoseMediaIsEmptyStillUnloads) {
     SD::Manager manager(Settings("Empty.bnk"));
     manager.Init();
     ASSERT_TRUE(manager.Failures().empty()) << manager.Failures()[0];
-    SX::g_pAudioMgr->StopThread();
+    SX::SxEngine().AudioMgr().StopThread();
     EXPECT_NE(manager.PostEvent("Play_Empty", 0), 0u);
     RunFrames(manager, 5);
     std::atomic<bool> unloaded{false};

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/os/Clock.h"
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/SxSoundEngine.h"
 #include "sound/engine/audio/CSxAudioMgr.h"
 #include "sound/system/SoundManager.h"
@@ -93,7 +94,7 @@ protected:
         for (int i = 0; i < frames; ++i) {
             manager.Update(0.0214f);
             clock.Advance(0.0214);
-            SX::g_pAudioMgr->Perform();
+            SX::SxEngine().AudioMgr().Perform();
         }
     }
     // Unloads the bank while frames run here: the bank thread lets the bank's objects go and
@@ -106,10 +107,10 @@ protected:
             static_cast<std::atomic<bool>*>(cookie)->store(true);
         };
         if (SX::SoundEngine::UnloadBank(bank, onUnloaded, &unloaded) != SX::SX_Success) return false;
-        for (int i = 0; i < 5000 && qvtest::AudioMgrProbe::QueuedCount(*SX::g_pAudioMgr, SX::SxMsg_BankRelease) == 0;
-             ++i)
+        for (int i = 0;
+             i < 5000 && qvtest::AudioMgrProbe::QueuedCount(SX::SxEngine().AudioMgr(), SX::SxMsg_BankRelease) == 0; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        EXPECT_EQ(qvtest::AudioMgrProbe::QueuedCount(*SX::g_pAudioMgr, SX::SxMsg_BankRelease), 1u);
+        EXPECT_EQ(qvtest::AudioMgrProbe::QueuedCount(SX::SxEngine().AudioMgr(), SX::SxMsg_BankRelease), 1u);
         for (int i = 0; i < 500 && !unloaded; ++i) {
             RunFrames(manager, 1);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -117,7 +118,7 @@ protected:
         return unloaded;
     }
     // Banks unload through the audio thread: it runs again before Term.
-    void RestartAudioThread() { ASSERT_EQ(SX::g_pAudioMgr->Start(SX::SxThreadProperties()), SX::SX_Success); }
+    void RestartAudioThread() { ASSERT_EQ(SX::SxEngine().AudioMgr().Start(SX::SxThreadProperties()), SX::SX_Success); }
     platform::ManualClock clock;
     platform::ScopedClock scoped{clock};
 };

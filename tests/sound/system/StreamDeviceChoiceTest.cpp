@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/bank/CSxBankMgr.h"
 #include "sound/system/SoundManager.h"
 #include "tests/platform/AudioDeviceControl.h"
@@ -39,9 +40,9 @@ TEST_F(ManagerFrames, EitherStreamDeviceLoadsTheBanksAndTheToneIsHeard) {
         manager.Init();
         ASSERT_TRUE(manager.Started());
         EXPECT_EQ(manager.Failures().size(), c.settingsRefused ? 1u : 0u);
-        EXPECT_EQ(SX::g_pBankMgr->BankThroughput(),
+        EXPECT_EQ(SX::SxEngine().BankMgr().BankThroughput(),
                   c.settingsRefused ? SX::CSxBankMgr::kDefaultBankThroughput : c.throughput);
-        SX::g_pAudioMgr->StopThread();
+        SX::SxEngine().AudioMgr().StopThread();
         control::StartCapture();
         EXPECT_NE(manager.PostEvent("Play_Tone", 0), 0u);
         RunFrames(manager, 40);

@@ -33,8 +33,7 @@ TEST_F(VorbisVoice, PostedEventPlaysThePackedToneForItsLengthAndLoops) {
     double lengths[2] = {};
     for (int loops : {1, 3}) {
         SCOPED_TRACE(loops);
-        TearDown();
-        SetUp();
+        Restart();
         std::vector<int16_t> samples(frames);
         for (uint32_t i = 0; i < frames; ++i)
             samples[i] =

@@ -1,0 +1,80 @@
+#pragma once
+// The sound engine's managers and their one owner. The members are declared in the order the
+// managers depend on one another, so C++ constructs them in that order and destroys them in the
+// reverse; Start initialises them in the same order and Stop terminates them in the reverse,
+// with the audio and bank threads stopped first. Exactly one engine object exists at a time
+// (SX::SoundEngine::Init makes it in the default pool; a test of a few managers makes one of its
+// own and initialises only those), and the code below the public API reaches the managers
+// through SxEngine(), which stops loudly when no engine object exists: a wiring fault is heard
+// as a stop at the fault, not as silence.
+#include "sound/engine/SxInitSettings.h"
+#include "sound/engine/SxTypes.h"
+#include "sound/engine/audio/CSxAudioMgr.h"
+#include "sound/engine/bank/CSxBankMgr.h"
+#include "sound/engine/environments/CSxEnvironmentsMgr.h"
+#include "sound/engine/index/CSxObjectIndex.h"
+#include "sound/engine/paths/CSxPathMgr.h"
+#include "sound/engine/playing/CSxPlayingMgr.h"
+#include "sound/engine/positions/CSxPositionRepository.h"
+#include "sound/engine/registry/CSxRegistryMgr.h"
+#include "sound/engine/rtpc/CSxRTPCMgr.h"
+#include "sound/engine/states/CSxStateMgr.h"
+#include "sound/engine/transitions/CSxTransitionMgr.h"
+
+namespace SX {
+
+class CSxEngine {
+public:
+    // Becomes the engine SxEngine() returns; a second one while this one lives is a fault.
+    CSxEngine();
+    ~CSxEngine();
+    CSxEngine(const CSxEngine&) = delete;
+    CSxEngine& operator=(const CSxEngine&) = delete;
+
+    // Initialises the managers in their order, then the lower engine, the hierarchy and the
+    // audio manager with its thread, then the bank manager with its thread. On a failure the
+    // caller calls Stop, which is safe after any prefix of this.
+    SXRESULT Start(const SxInitSettings& settings, const SxPlatformInitSettings& platformSettings);
+    // Stops both threads, then terminates everything Start began, in the reverse order.
+    void Stop();
+
+    CSxObjectIndex& ObjectIndex() { return m_objectIndex; }
+    CSxRTPCMgr& RTPCMgr() { return m_rtpcMgr; }
+    CSxEnvironmentsMgr& EnvironmentsMgr() { return m_environmentsMgr; }
+    CSxPlayingMgr& PlayingMgr() { return m_playingMgr; }
+    CSxPositionRepository& PositionRepository() { return m_positionRepository; }
+    CSxRegistryMgr& RegistryMgr() { return m_registryMgr; }
+    CSxTransitionMgr& TransitionMgr() { return m_transitionMgr; }
+    CSxPathMgr& PathMgr() { return m_pathMgr; }
+    CSxStateMgr& StateMgr() { return m_stateMgr; }
+    CSxAudioMgr& AudioMgr() { return m_audioMgr; }
+    CSxBankMgr& BankMgr() { return m_bankMgr; }
+
+private:
+    SXRESULT StartAudio(const SxInitSettings& settings, const SxPlatformInitSettings& platformSettings);
+    SXRESULT StartBanks(const SxInitSettings& settings, const SxPlatformInitSettings& platformSettings);
+
+    // Each manager comes after those it calls: the game parameters and states ramp through the
+    // transitions, the playing IDs keep their positions in the repository, and a game object
+    // leaving the registry unsubscribes from the game parameters.
+    CSxObjectIndex m_objectIndex;
+    bool m_curvesBuilt = false;
+    CSxTransitionMgr m_transitionMgr;
+    CSxRTPCMgr m_rtpcMgr;
+    CSxEnvironmentsMgr m_environmentsMgr;
+    CSxPositionRepository m_positionRepository;
+    CSxPlayingMgr m_playingMgr;
+    CSxRegistryMgr m_registryMgr;
+    CSxPathMgr m_pathMgr;
+    CSxStateMgr m_stateMgr;
+    CSxAudioMgr m_audioMgr;
+    CSxBankMgr m_bankMgr;
+};
+
+// The engine object that exists. Only code that runs while one exists calls this; the public
+// API, which a game may call before Init or after Term, asks SxEngineExists at its entry and
+// returns its documented failure without one.
+CSxEngine& SxEngine();
+bool SxEngineExists();
+
+}  // namespace SX
