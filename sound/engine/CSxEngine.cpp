@@ -1,7 +1,7 @@
 #include "sound/engine/CSxEngine.h"
 
 #include "core/Assert.h"
-#include "sound/engine/SxBehavioralExtensions.h"
+#include "sound/engine/base/SxBehavioralExtensions.h"
 #include "sound/engine/SxManagerMessages.h"
 #include "sound/engine/curves/SxCurveTable.h"
 #include "sound/engine/events/SxHierarchyHooks.h"

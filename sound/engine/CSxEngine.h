@@ -7,8 +7,8 @@
 // own and initialises only those), and the code below the public API reaches the managers
 // through SxEngine(), which stops loudly when no engine object exists: a wiring fault is heard
 // as a stop at the fault, not as silence.
-#include "sound/engine/SxInitSettings.h"
-#include "sound/engine/SxTypes.h"
+#include "sound/engine/base/SxInitSettings.h"
+#include "sound/engine/base/SxTypes.h"
 #include "sound/engine/audio/CSxAudioMgr.h"
 #include "sound/engine/bank/CSxBankMgr.h"
 #include "sound/engine/environments/CSxEnvironmentsMgr.h"

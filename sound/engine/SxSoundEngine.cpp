@@ -5,7 +5,7 @@
 
 #include "platform/os/Clock.h"
 #include "sound/engine/CSxEngine.h"
-#include "sound/engine/SxBehavioralExtensions.h"
+#include "sound/engine/base/SxBehavioralExtensions.h"
 #include "sound/engine/events/CSxEvent.h"
 #include "sound/engine/hierarchy/SxHircReader.h"
 #include "sound/engine/listener/SxListenerMessages.h"
