@@ -545,19 +545,30 @@ constexpr double kCeilingDb = -1.5;
 // each drawn within a semitone and a half, and their octaves).
 constexpr double kGlintBand[] = {1400.0, 5200.0};
 
-// The vehicle slid sideways past a gathering, 60 units short of it, over a number of frames at
-// rest: the gathering 120 units to its right first, then ahead, then 120 units to its left (the
-// gathering's swarm spans some tens of units: from nearer, its glints come from all around).
+// The vehicle placed 60 units short of a gathering, `across` units to the side of it (its right
+// is positive): at -120 the gathering is to its right.
+bool PlaceBeside(const char* gathering, float across) {
+    SD::GameObject* player = SD::Factory_::GetGameObjectByName("Player");
+    SD::GameObject* target = SD::Factory_::GetGameObjectByName(gathering);
+    if (!player || !target) return false;
+    const SD::Transform& at = player->GetTransform();
+    return PlacePlayer(target->GetTransform().GetPos() - at.GetDir() * 60.0f + at.GetRight() * across);
+}
+// Held where the slide past the gathering starts for a number of frames: the view, which the
+// sound is heard from, follows the vehicle there from where it waited, and a glint heard on the
+// way comes from anywhere.
+std::function<bool()> HoldBeside(const char* gathering, int frames) {
+    auto left = std::make_shared<int>(frames);
+    return [gathering, left] { return PlaceBeside(gathering, -120.0f) && --*left <= 0; };
+}
+// The vehicle slid sideways past a gathering over a number of frames at rest: the gathering 120
+// units to its right first, then ahead, then 120 units to its left (the gathering's swarm spans
+// some tens of units: from nearer, its glints come from all around).
 std::function<bool()> SlidePast(const char* gathering, int frames) {
     auto frame = std::make_shared<int>(0);
     return [gathering, frames, frame] {
-        SD::GameObject* player = SD::Factory_::GetGameObjectByName("Player");
-        SD::GameObject* target = SD::Factory_::GetGameObjectByName(gathering);
-        if (!player || !target) return false;
-        const SD::Transform& at = player->GetTransform();
         const float across = -120.0f + 240.0f * static_cast<float>(*frame) / static_cast<float>(frames);
-        return PlacePlayer(target->GetTransform().GetPos() - at.GetDir() * 60.0f + at.GetRight() * across) &&
-               ++*frame >= frames;
+        return PlaceBeside(gathering, across) && ++*frame >= frames;
     };
 }
 
@@ -644,6 +655,7 @@ void FlyTheMix(MixFlight& flight) {
              return Stop({"Play_Spring_Ambient", "Play_Summer_Ambient", "Play_Fall_Ambient", "Play_Winter_Ambient"});
          }});
     script.steps.push_back({"vehicle at rest", HoldPlayerAt(OutsideTheZone, 40)});
+    script.steps.push_back({"beside the gathering", HoldBeside("Gathering_0", 40)});
     script.steps.push_back({"slid past the gathering", SlidePast("Gathering_0", 120)});
     script.steps.push_back({"glint rising", OnlyGatheringHeard("Gathering_0", GlintRising())});
     script.steps.push_back({"gathering collected", OnlyGatheringHeard("Gathering_0", Collect("Gathering_0"))});
@@ -705,7 +717,7 @@ TEST_F(GameSoundMix, TheFlightIsAsLoudAsAMasteredGameWithRoomUnderFullScale) {
 // A gathering is heard where it is seen: the view slid past it, its glints go from the right to
 // the left.
 TEST_F(GameSoundMix, AGatheringsGlintsPassFromOneSideToTheOther) {
-    const size_t begin = From("vehicle at rest"), end = From("slid past the gathering"), third = (end - begin) / 3;
+    const size_t begin = From("beside the gathering"), end = From("slid past the gathering"), third = (end - begin) / 3;
     const auto side = [&](const std::vector<float>& channel, size_t from) {
         CapturedSound one;
         one.rate = sound.rate;
