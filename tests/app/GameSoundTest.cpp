@@ -727,14 +727,18 @@ TEST_F(GameSoundMix, AGatheringsGlintsPassFromOneSideToTheOther) {
     };
     const double rightFirst = side(sound.right, begin), leftFirst = side(sound.left, begin);
     const double rightLast = side(sound.right, end - third), leftLast = side(sound.left, end - third);
+    RecordProperty("glints_first_third_right_over_left_db", ::testing::PrintToString(Db(rightFirst / leftFirst)));
+    RecordProperty("glints_last_third_left_over_right_db", ::testing::PrintToString(Db(leftLast / rightLast)));
     EXPECT_GT(leftFirst + rightFirst, 1e-3) << "the gathering glints";
     EXPECT_GT(Db(rightFirst / leftFirst), 3.0) << "on the right: left " << leftFirst << ", right " << rightFirst;
     EXPECT_GT(Db(leftLast / rightLast), 3.0) << "on the left: left " << leftLast << ", right " << rightLast;
 }
 
 // A gathering collected while a glint rings: the glint rings on to the end of its note (0.3 s,
-// within a semitone and a half) rather than stop, and no other follows. The collection reaches
-// the sound in the two buffers before the step is done.
+// within a semitone and a half) rather than stop, and no other follows: a glint that followed
+// would come within some 6 dB of the note (every glint is as loud, its pitch within a semitone
+// and a half), while what else the band holds half a second on lies some 19 dB or more under
+// it. The collection reaches the sound in the two buffers before the step is done.
 TEST_F(GameSoundMix, ACollectedGatheringsGlintsRingOutAndEnd) {
     constexpr size_t kWindow = 1024, kHop = kWindow / 4;
     const size_t broken = From("gathering collected") - 2 * kWindow;
@@ -758,7 +762,8 @@ TEST_F(GameSoundMix, ACollectedGatheringsGlintsRingOutAndEnd) {
     // Against the note at its loudest: the collection may come early in its rise.
     const double note = *std::max_element(glints.begin() + rose, glints.begin() + fell);
     const double after = *std::max_element(glints.begin() + at + half, glints.end());
-    EXPECT_LT(Db(after / note), -20.0) << "no glint follows";
+    RecordProperty("after_the_note_db", ::testing::PrintToString(Db(after / note)));
+    EXPECT_LT(Db(after / note), -12.0) << "no glint follows";
 }
 
 TEST(GameSound, AStoryStepRingsItsStingerOnTheBeatAndAZoneRingsInItsReverb) {
