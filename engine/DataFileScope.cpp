@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/Component.h"
+#include "engine/Factory.h"
 #include "engine/GameObject.h"
 
 namespace SD {
@@ -64,7 +65,14 @@ std::string DescribeOwner(const Component& component) {
     const std::string name = ReadingObjectScope::NameOf(*owner);
     std::string text = name.empty() ? std::string("an object") : "object [" + name + "]";
     if (!owner->GetBlueprintName().empty()) text += " (blueprint [" + owner->GetBlueprintName() + "])";
-    if (!DataFileScope::Current().empty()) text += " in [" + DataFileScope::Current() + "]";
+    if (!DataFileScope::Current().empty()) {
+        text += " in [" + DataFileScope::Current() + "]";
+    } else if (const Factory_* factory = Factory_::GetInstance(); factory && !owner->GetBlueprintName().empty()) {
+        // Told once the object is made (registered, playing): its values came from the
+        // blueprint's file, which is no longer being read.
+        const std::string file = factory->BlueprintFileOf(owner->GetBlueprintName());
+        if (!file.empty()) text += " from [" + file + "]";
+    }
     return text;
 }
 

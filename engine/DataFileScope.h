@@ -44,7 +44,8 @@ public:
 std::string OwnerName(const Component& component);
 
 // "object [Name] (blueprint [B]) in [file]": the owner (or the object being read) by its name
-// when it has one, its blueprint, and the file being read when there is one.
+// when it has one, its blueprint, and the file being read when there is one; when none is,
+// "... from [file]", the file that holds its blueprint.
 std::string DescribeOwner(const Component& component);
 
 }  // namespace SD

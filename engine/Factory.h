@@ -80,6 +80,8 @@ public:
     // Holds the blueprints of the file; a file held already at that path is kept as it is.
     void AddBlueprint(const char* path);
     SuperialValue* GetBlueprint(const char* name);
+    // The path of the file that holds the blueprint, empty when no loaded file does.
+    std::string BlueprintFileOf(const std::string& name) const;
     // Reads the file that holds the blueprint again, with the names it lists now; false (the
     // loaded blueprints kept) when it is not held or does not read.
     bool UpdateBlueprint(const char* name);

@@ -107,6 +107,11 @@ const Factory_::BlueprintFile* Factory_::FindBlueprintFile(const std::string& na
     return nullptr;
 }
 
+std::string Factory_::BlueprintFileOf(const std::string& name) const {
+    const BlueprintFile* file = FindBlueprintFile(name);
+    return file ? file->path : std::string();
+}
+
 SuperialValue* Factory_::FindBlueprintNode(const BlueprintFile& file, const std::string& name) const {
     if (SuperialValue* list = BlueprintList(file.tree)) {
         if (SuperialValue* node = SuperialValue::FindChildByName(list, name)) return node;

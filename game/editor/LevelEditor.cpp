@@ -5,8 +5,10 @@
 
 #include "core/ConfigFile.h"
 #include "core/EngineCore.h"
+#include "core/Logger.h"
 #include "core/MessageIds.h"
 #include "core/MessageSystem.h"
+#include "core/NeededData.h"
 #include "core/Singleton.h"
 #include "engine/Factory.h"
 #include "engine/GameObject.h"
@@ -62,6 +64,14 @@ LevelEditor::~LevelEditor() {
 void LevelEditor::ReadConfig(SD::ConfigFile& config) {
     config.SetSection("LevelEditor");
     manifestPath_ = config.GetString("LevelManifest", "");
+    // Read only when the editor opens; told at start-up, so that a run that never opens it
+    // still says what it would miss.
+    if (!manifestPath_.empty()) {
+        const std::string why = SD::WhyUnreadable(manifestPath_);
+        if (!why.empty())
+            SD_WARNING(Debug::kLogData, "%s: [LevelEditor] LevelManifest=%s %s; the editor offers no object templates",
+                       config.GetFullPath().c_str(), manifestPath_.c_str(), why.c_str());
+    }
     autoSaveDuration_ = config.GetFloat("AutoSaveDuration", 300.0f);
 }
 

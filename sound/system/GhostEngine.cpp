@@ -46,6 +46,13 @@ GhostEngine_::~GhostEngine_() {
 void GhostEngine_::ReadConfig(ConfigFile& config) {
     settings_.source = config.GetFullPath() + " [" + config.GetSection() + "]";
     settings_.basePath = ReadKey(config, "BasePath");
+    // An absent folder would be read as the placeholder, put before every bank's name.
+    if (settings_.basePath == kAbsent) {
+        SD_WARNING(Debug::kLogError,
+                   "%s: [%s] names no BasePath: the sound banks are looked for in the folder the game runs in",
+                   config.GetFullPath().c_str(), config.GetSection().c_str());
+        settings_.basePath.clear();
+    }
     settings_.banks = ReadKey(config, "Banks");
     // An absent list would be read as one bank of the placeholder's name, which no file has.
     if (settings_.banks == kAbsent) {

@@ -85,6 +85,10 @@ Manager::~Manager() {
     if (memoryStarted_ && SX::MemoryMgr::IsInitialized()) SX::MemoryMgr::Term();
 }
 
+std::string Manager::NamedBy(const char* keys) const {
+    return settings_.source.empty() ? std::string() : " (" + settings_.source + " " + keys + ")";
+}
+
 void Manager::Fail(const std::string& what) {
     failures_.push_back(what);
     SD_WARNING(Debug::kLogError, "Sound: %s", what.c_str());
@@ -178,7 +182,8 @@ void Manager::Init() {
         if (result == SX::SX_Success || result == SX::SX_LanguageNotLoaded)
             packages_.push_back(id);
         else
-            Fail("package \"" + package + "\" did not load: " + FileResultWords(result, settings_.basePath + package));
+            Fail("package \"" + package + "\" did not load: " + FileResultWords(result, settings_.basePath + package) +
+                 NamedBy("Packages"));
     }
     LoadBank(kInitBank);
     for (const std::string& bank : SplitNames(settings_.banks)) LoadBank(bank);
@@ -193,7 +198,7 @@ void Manager::PrepareEvents() {
         if (result == SX::SX_Success)
             preparedEvents_.push_back(id);
         else
-            Fail("event \"" + name + "\" was not prepared: " + ResultWords(result));
+            Fail("event \"" + name + "\" was not prepared: " + ResultWords(result) + NamedBy("PreparedEvents"));
     }
 }
 
@@ -240,9 +245,8 @@ void Manager::LoadBank(const std::string& name) {
         const std::string why = FileResultWords(lastBankResult_, settings_.basePath + name);
         Fail("bank \"" + name + "\" did not load: " + why);
         // The banks the configuration names hold every sound of the game.
-        SD::NoteNeededDataUnread(
-            "sound bank \"" + settings_.basePath + name + "\": " + why +
-            (settings_.source.empty() ? std::string() : " (" + settings_.source + " BasePath, Banks)"));
+        SD::NoteNeededDataUnread("sound bank \"" + settings_.basePath + name + "\": " + why +
+                                 NamedBy("BasePath, Banks"));
         return;
     }
     banks_[name] = id;

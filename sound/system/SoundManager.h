@@ -80,6 +80,8 @@ private:
 
     bool StartEngine();
     void Fail(const std::string& what);
+    // " (<file> [GhostEngine] <keys>)": where the configuration named what failed.
+    std::string NamedBy(const char* keys) const;
     void LoadBank(const std::string& name);
     void Remember(SX::SxPlayingID id, bool withCallback);
     void PrepareEvents();

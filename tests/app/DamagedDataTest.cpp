@@ -100,13 +100,52 @@ TEST(DamagedData, EachDamagedFileIsToldOnceByNameAndTheWorldStillPlays) {
           {"the grass shader missing",
            [](const TempTree& t) { std::filesystem::remove(t.Path("Graphics/shaders/grass.fx")); },
            "Effect \"grass\" is not loaded (../Graphics/shaders/grass.fx is missing or does not compile)"},
+          {"the vehicle's model of no name",
+           [&](const TempTree& t) {
+               EditAfter(t, blueprints, "name=\"World/Player\"", 0, ">flyer_body<", ">no_such_model<");
+           },
+           "Geometry of object [Player] (blueprint [World/Player]) from [../" + blueprints +
+               "]: \"Model Name\" no_such_model names no model; sphere is used"},
+          {"the vehicle's engine sound of no name",
+           [&](const TempTree& t) {
+               EditAfter(t, blueprints, "name=\"World/Player\"", 0, ">Play_Vehicle_Engine<", ">Play_Nothing<");
+           },
+           "Phantom of object [Player] (blueprint [World/Player]) from [../" + blueprints +
+               "]: \"Event Name\" Play_Nothing is in no loaded bank; nothing is played"},
+          {"the vehicle's script of no file",
+           [&](const TempTree& t) {
+               EditAfter(t, blueprints, "name=\"World/Player\"", 0, ">PlayerReset.lua<", ">NoScript.lua<");
+           },
+           "NoScript.lua: object [Player] (blueprint [World/Player]) from [../" + blueprints +
+               "]: \"Update Function\" names function"},
+          {"a level object's name of stray bytes",
+           [&](const TempTree& t) { EditAfter(t, level, "<String name=\"Name\" >", 0, "Crate", "\x01\xff"); },
+           " in [../" + level +
+               "]: \"Name.Name\" \"\\x01\\xff\" holds bytes that are not readable text; it is kept as written"},
           {"Seasons.bnk cut short, reached through its preparation",
            [](const TempTree& t) {
                t.Write("Assets/Sound/Seasons.bnk", t.Read("Assets/Sound/Seasons.bnk").substr(0, 3000));
            },
            "(Seasons.bnk): chunk at offset"}}},
         {"config.ini damaged",
-         {{"a garbage line, a section's name bit-flipped and the end cut off",
+         {{"a package, a prepared event and the editor's manifest that are not there",
+           [](const TempTree& t) {
+               std::string text = t.Read("Assets/Config/config.ini");
+               for (const auto& [key, more] : {std::pair<std::string, std::string>{"Packages=", "Nothing.sxpk "},
+                                               {"PreparedEvents=", "Play_Nothing "}})
+                   text.insert(text.find("\n" + key) + 1 + key.size(), more);
+               const size_t manifest = text.find("LevelTemplates.man");
+               t.Write("Assets/Config/config.ini", text.replace(manifest, 18, "Nothing.man"));
+           },
+           "package \"Nothing.sxpk\" did not load: the file is missing (" + config + " [GhostEngine] Packages)"},
+          {"the prepared event not there (with the package)", [](const TempTree&) {},
+           "event \"Play_Nothing\" was not prepared: no loaded bank holds it (" + config +
+               " [GhostEngine] PreparedEvents)"},
+          {"the editor's manifest not there (with the package)", [](const TempTree&) {},
+           config +
+               ": [LevelEditor] LevelManifest=../Assets/Objects/Nothing.man is missing; the editor offers no object "
+               "templates"},
+          {"a garbage line, a section's name bit-flipped and the end cut off",
            [](const TempTree& t) {
                std::string text = t.Read("Assets/Config/config.ini");
                text.replace(text.find("[Graphics]"), 10, "\x8f\x13\x02garbage\xff\n[Graph)cs]");

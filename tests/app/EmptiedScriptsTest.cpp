@@ -77,7 +77,8 @@ TEST(EmptiedScripts, AreToldByPathAndFunctionAndTheBrokenMenuWaitsWithoutSoundin
     // Told as the menu is made and not again as Play is pressed.
     EXPECT_EQ(qvtest::Occurrences(log,
                                   "../Assets/LuaScripts/ButtonLogic.lua and ../Assets/LuaScripts/CheckBoxLogic.lua: "
-                                  "an object (blueprint [Hud/Button_Play]): \"OnTrigger Function\" names function "
+                                  "an object (blueprint [Hud/Button_Play]) from [../Assets/Objects/Hud/Hud.xml]: "
+                                  "\"OnTrigger Function\" names function "
                                   "'MM_Play', which the script does not define; it is not called"),
               1u)
         << log;

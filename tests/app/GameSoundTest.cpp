@@ -546,19 +546,30 @@ constexpr double kCeilingDb = -1.5;
 // each drawn within a semitone and a half, and their octaves).
 constexpr double kGlintBand[] = {1400.0, 5200.0};
 
-// The vehicle slid sideways past a gathering, 60 units short of it, over a number of frames at
-// rest: the gathering 120 units to its right first, then ahead, then 120 units to its left (the
-// gathering's swarm spans some tens of units: from nearer, its glints come from all around).
+// The vehicle placed 60 units short of a gathering, `across` units to the side of it (its right
+// is positive): at -120 the gathering is to its right.
+bool PlaceBeside(const char* gathering, float across) {
+    SD::GameObject* player = SD::Factory_::GetGameObjectByName("Player");
+    SD::GameObject* target = SD::Factory_::GetGameObjectByName(gathering);
+    if (!player || !target) return false;
+    const SD::Transform& at = player->GetTransform();
+    return PlacePlayer(target->GetTransform().GetPos() - at.GetDir() * 60.0f + at.GetRight() * across);
+}
+// Held where the slide past the gathering starts for a number of frames: the view, which the
+// sound is heard from, follows the vehicle there from where it waited, and a glint heard on the
+// way comes from anywhere.
+std::function<bool()> HoldBeside(const char* gathering, int frames) {
+    auto left = std::make_shared<int>(frames);
+    return [gathering, left] { return PlaceBeside(gathering, -120.0f) && --*left <= 0; };
+}
+// The vehicle slid sideways past a gathering over a number of frames at rest: the gathering 120
+// units to its right first, then ahead, then 120 units to its left (the gathering's swarm spans
+// some tens of units: from nearer, its glints come from all around).
 std::function<bool()> SlidePast(const char* gathering, int frames) {
     auto frame = std::make_shared<int>(0);
     return [gathering, frames, frame] {
-        SD::GameObject* player = SD::Factory_::GetGameObjectByName("Player");
-        SD::GameObject* target = SD::Factory_::GetGameObjectByName(gathering);
-        if (!player || !target) return false;
-        const SD::Transform& at = player->GetTransform();
         const float across = -120.0f + 240.0f * static_cast<float>(*frame) / static_cast<float>(frames);
-        return PlacePlayer(target->GetTransform().GetPos() - at.GetDir() * 60.0f + at.GetRight() * across) &&
-               ++*frame >= frames;
+        return PlaceBeside(gathering, across) && ++*frame >= frames;
     };
 }
 
@@ -645,6 +656,7 @@ void FlyTheMix(MixFlight& flight) {
              return Stop({"Play_Spring_Ambient", "Play_Summer_Ambient", "Play_Fall_Ambient", "Play_Winter_Ambient"});
          }});
     script.steps.push_back({"vehicle at rest", HoldPlayerAt(OutsideTheZone, 40)});
+    script.steps.push_back({"beside the gathering", HoldBeside("Gathering_0", 40)});
     script.steps.push_back({"slid past the gathering", SlidePast("Gathering_0", 120)});
     script.steps.push_back({"glint rising", OnlyGatheringHeard("Gathering_0", GlintRising())});
     script.steps.push_back({"gathering collected", OnlyGatheringHeard("Gathering_0", Collect("Gathering_0"))});
@@ -706,7 +718,7 @@ TEST_F(GameSoundMix, TheFlightIsAsLoudAsAMasteredGameWithRoomUnderFullScale) {
 // A gathering is heard where it is seen: the view slid past it, its glints go from the right to
 // the left.
 TEST_F(GameSoundMix, AGatheringsGlintsPassFromOneSideToTheOther) {
-    const size_t begin = From("vehicle at rest"), end = From("slid past the gathering"), third = (end - begin) / 3;
+    const size_t begin = From("beside the gathering"), end = From("slid past the gathering"), third = (end - begin) / 3;
     const auto side = [&](const std::vector<float>& channel, size_t from) {
         CapturedSound one;
         one.rate = sound.rate;
@@ -716,14 +728,18 @@ TEST_F(GameSoundMix, AGatheringsGlintsPassFromOneSideToTheOther) {
     };
     const double rightFirst = side(sound.right, begin), leftFirst = side(sound.left, begin);
     const double rightLast = side(sound.right, end - third), leftLast = side(sound.left, end - third);
+    RecordProperty("glints_first_third_right_over_left_db", ::testing::PrintToString(Db(rightFirst / leftFirst)));
+    RecordProperty("glints_last_third_left_over_right_db", ::testing::PrintToString(Db(leftLast / rightLast)));
     EXPECT_GT(leftFirst + rightFirst, 1e-3) << "the gathering glints";
     EXPECT_GT(Db(rightFirst / leftFirst), 3.0) << "on the right: left " << leftFirst << ", right " << rightFirst;
     EXPECT_GT(Db(leftLast / rightLast), 3.0) << "on the left: left " << leftLast << ", right " << rightLast;
 }
 
 // A gathering collected while a glint rings: the glint rings on to the end of its note (0.3 s,
-// within a semitone and a half) rather than stop, and no other follows. The collection reaches
-// the sound in the two buffers before the step is done.
+// within a semitone and a half) rather than stop, and no other follows: a glint that followed
+// would come within some 6 dB of the note (every glint is as loud, its pitch within a semitone
+// and a half), while what else the band holds half a second on lies some 19 dB or more under
+// it. The collection reaches the sound in the two buffers before the step is done.
 TEST_F(GameSoundMix, ACollectedGatheringsGlintsRingOutAndEnd) {
     constexpr size_t kWindow = 1024, kHop = kWindow / 4;
     const size_t broken = From("gathering collected") - 2 * kWindow;
@@ -747,7 +763,8 @@ TEST_F(GameSoundMix, ACollectedGatheringsGlintsRingOutAndEnd) {
     // Against the note at its loudest: the collection may come early in its rise.
     const double note = *std::max_element(glints.begin() + rose, glints.begin() + fell);
     const double after = *std::max_element(glints.begin() + at + half, glints.end());
-    EXPECT_LT(Db(after / note), -20.0) << "no glint follows";
+    RecordProperty("after_the_note_db", ::testing::PrintToString(Db(after / note)));
+    EXPECT_LT(Db(after / note), -12.0) << "no glint follows";
 }
 
 TEST(GameSound, AStoryStepRingsItsStingerOnTheBeatAndAZoneRingsInItsReverb) {

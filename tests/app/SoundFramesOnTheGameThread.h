@@ -2,8 +2,10 @@
 // The whole game's sound rendered on the game's own thread, frame by frame, for the tests that
 // listen to it: once the sound system runs, its audio thread is stopped, and at the end of each
 // frame the output plays the game time that frame took and the sound's frame renders all of it,
-// after everything the game did in the frame, drawing from a random sequence of its own. So the
-// capture keeps step with game time however loaded the machine is.
+// after everything the game did in the frame, drawing from the sound frames' one random sequence,
+// the one the audio thread drew from before it was stopped: which of the two threads took the
+// first frame's events (the menu's ambience and music) changes no draw. So the capture keeps
+// step with game time however loaded the machine is.
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -11,7 +13,6 @@
 #include <thread>
 
 #include "platform/os/Clock.h"
-#include "platform/os/Random.h"
 #include "sound/engine/CSxEngine.h"
 #include "sound/engine/audio/CSxAudioMgr.h"
 #include "sound/engine/bank/CSxBankMgr.h"
@@ -50,9 +51,7 @@ public:
         // so that nothing starts late or starves on a loaded machine.
         for (int ms = 0; ms < 10000 && !(SX::SxEngine().BankMgr().Idle() && SX::StreamMgr::AllDevicesSettled()); ++ms)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        soundRandom_ = platform::crt_swap_state(soundRandom_);
-        SX::SxEngine().AudioMgr().Perform();
-        soundRandom_ = platform::crt_swap_state(soundRandom_);
+        SX::SxEngine().AudioMgr().PerformWithOwnRandom();
     }
 
     // Gives the frames back to the audio thread, for the banks to unload through it as the game
@@ -72,10 +71,9 @@ public:
 private:
     bool held_ = false;
     // Seconds of game time from the hold to the end of the last frame rendered, and the
-    // output's frames played for them; the state of the sound frames' random draws.
+    // output's frames played for them.
     double heldAt_ = 0.0;
     uint64_t framesPlayed_ = 0;
-    uint32_t soundRandom_ = 1;
 };
 
 // The whole game set up to be listened to: the sample data in a tree of its own with a small

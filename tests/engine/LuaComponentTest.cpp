@@ -122,7 +122,8 @@ TEST_F(LuaComponentTest, AMissingFunctionIsToldAtLoadAndAFailingUpdateOnce) {
         log = made.Text();
     }
     EXPECT_EQ(qvtest::Occurrences(log,
-                                  "counter.lua: an object (blueprint [Missing]): \"Update Function\" names "
+                                  "counter.lua: an object (blueprint [Missing]) from [../Assets/Objects/scripted.xml]: "
+                                  "\"Update Function\" names "
                                   "function 'NoSuchFunction', which the script does not define; it is not "
                                   "called"),
               1u)

@@ -17,6 +17,7 @@
 #include "platform/tweak/TweakBar.h"
 #include "platform/tweak/TweakInspect.h"
 #include "runtime/WindowMessages.h"
+#include "support/CapturedLog.h"
 
 namespace {
 
@@ -444,6 +445,34 @@ TEST_F(LevelEditorTest, ShortTemplateNamesMakeButtonsOfTheWholeName) {
     Tap({SD::key_SPACE});
     ASSERT_NE(qvtest::LevelEditorProbe::SelectedObject(*editor), nullptr);
     EXPECT_EQ(qvtest::LevelEditorProbe::SelectedObject(*editor)->GetBlueprintName(), "Tiny");
+}
+
+// A template manifest the settings name that cannot be read is told as the settings are read,
+// before the editor is ever opened, naming the settings file, the key, the path and why.
+TEST_F(LevelEditorTest, AnUnreadableTemplateManifestIsToldWithTheSettingThatNamesIt) {
+    std::filesystem::create_directories(tree.Path("Assets/Objects/Folder.man"));
+    const struct {
+        const char* manifest;
+        const char* why;
+    } cases[] = {{"../Assets/Objects/Nothing.man", "is missing"},
+                 {"../Assets/Objects/Folder.man", "is a folder, not a file"}};
+    for (const auto& c : cases) {
+        tree.Write("Assets/Config/config.ini", std::string("[LevelEditor]\nLevelManifest=") + c.manifest + "\n");
+        SD::ConfigFile settings("../Assets/Config/config.ini");
+        qvtest::CapturedLog log;
+        editor->ReadConfig(settings);
+        EXPECT_EQ(
+            qvtest::Occurrences(log.Text(), settings.GetFullPath() + ": [LevelEditor] LevelManifest=" + c.manifest +
+                                                " " + c.why + "; the editor offers no object templates"),
+            1u)
+            << log.Text();
+    }
+    tree.Write("Assets/Objects/Short.man", "PATH=\"../Assets/Objects\"\n");
+    tree.Write("Assets/Config/config.ini", "[LevelEditor]\nLevelManifest=../Assets/Objects/Short.man\n");
+    SD::ConfigFile readable("../Assets/Config/config.ini");
+    qvtest::CapturedLog log;
+    editor->ReadConfig(readable);
+    EXPECT_EQ(log.Text(), "");
 }
 
 TEST_F(LevelEditorTest, CtrlTWritesEveryTemplateBackWholeAndLeavesNoObjectBehind) {

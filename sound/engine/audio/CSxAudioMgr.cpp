@@ -44,7 +44,7 @@ SXRESULT CSxAudioMgr::Init(const SxInitSettings& settings) {
 SXRESULT CSxAudioMgr::Start(const SxThreadProperties& properties) {
     m_spaceAvailable.Reset();
     m_stop = false;
-    m_seed = static_cast<unsigned>(platform::QueryCounter());
+    m_random = static_cast<uint32_t>(platform::QueryCounter());
     m_threadRunning = true;
     SxThread::Create([](void* self) { static_cast<CSxAudioMgr*>(self)->ThreadMain(); }, this, properties, m_thread,
                      "SX::EventManager");
@@ -73,10 +73,9 @@ void CSxAudioMgr::StopThread() {
 
 void CSxAudioMgr::ThreadMain() {
     SetCurrentThreadIsAudioThread(true);
-    platform::crt_srand(m_seed);
     CSxLEngine::StartOutput();
     while (!m_stop) {
-        Perform();
+        PerformWithOwnRandom();
         m_wake.Wait(CSxLEngine::GetWaitTime());
     }
     SetCurrentThreadIsAudioThread(false);
@@ -263,6 +262,12 @@ void CSxAudioMgr::DrainQueue() {
     m_ring.Term();
     m_batchesQueued = 0;
     m_batchesApplied = 0;
+}
+
+void CSxAudioMgr::PerformWithOwnRandom() {
+    m_random = platform::crt_swap_state(m_random);
+    Perform();
+    m_random = platform::crt_swap_state(m_random);
 }
 
 void CSxAudioMgr::Perform() {

@@ -46,6 +46,11 @@ public:
     // extensions, transitions, paths, limiters and the voices' queued commands, the lower
     // engine, then what the voices reported back; the motion devices send once at the end.
     void Perform();
+    // Perform, drawing from the sound frames' own random sequence rather than the calling
+    // thread's: the audio thread performs this way, and so does a test's thread that renders
+    // the frames once it has stopped the audio thread, so that which of them took a frame's
+    // events never changes a draw. One thread at a time.
+    void PerformWithOwnRandom();
 
     // Reader side of the message types other managers own. A handler must not release the
     // objects the record refers to: the reader does that after it. For a stop of a playing ID
@@ -149,9 +154,10 @@ private:
     // The audio thread: started and stopped by the thread that initialises the engine.
     SxThreadHandle m_thread;
     std::atomic<bool> m_stop{false};
-    // The audio thread's random seed, read from the clock in force by the thread that starts it:
-    // under a test's clock the draws of the sound's frames come out the same on every run.
-    unsigned m_seed = 1;
+    // The random state of the sound's frames (PerformWithOwnRandom), seeded from the clock in
+    // force by the thread that starts the audio thread: under a test's clock the same on every
+    // run.
+    uint32_t m_random = 1;
     std::atomic<bool> m_threadRunning{false};
 };
 

@@ -100,13 +100,21 @@ TEST_F(GhostEngineRun, ABankThatIsAFolderIsToldAsOne) {
               "sounds played 0, sound failures 1 (bank \"Folder.bnk\" did not load: it is a folder, not a file)");
 }
 
-TEST_F(GhostEngineRun, AnEventThatCannotBePreparedIsNamedAmongTheFailures) {
+// A package or a prepared event the settings name that cannot be had is named among the
+// failures with the settings that name it.
+TEST_F(GhostEngineRun, APackageOrEventThatCannotBeHadIsNamedWithTheSettingsThatNameIt) {
+    SD::Manager::Settings settings{tree.Path("Audio/"), "Game.bnk", "Nothing.sxpk", true, "Play_Tone Play_Nothing"};
+    settings.source = "config.ini [GhostEngine]";
     SD::GhostEngine_ ghost;
-    ghost.SetSettings(SD::Manager::Settings{tree.Path("Audio/"), "Game.bnk", "", true, "Play_Tone Play_Nothing"});
+    ghost.SetSettings(settings);
     ghost.Initialize();
+    ASSERT_NE(ghost.GetManager(), nullptr);
+    EXPECT_EQ(ghost.GetManager()->Failures(),
+              (std::vector<std::string>{"package \"Nothing.sxpk\" did not load: the file is missing (config.ini "
+                                        "[GhostEngine] Packages)",
+                                        "event \"Play_Nothing\" was not prepared: no loaded bank holds it "
+                                        "(config.ini [GhostEngine] PreparedEvents)"}));
     ghost.Shutdown();
-    EXPECT_EQ(ghost.Summary(),
-              "sounds played 0, sound failures 1 (event \"Play_Nothing\" was not prepared: no loaded bank holds it)");
 }
 
 TEST(GhostEngine, ReadsItsSectionAndUsesTheMarkForAbsentKeys) {
@@ -130,6 +138,16 @@ TEST(GhostEngine, ReadsItsSectionAndUsesTheMarkForAbsentKeys) {
     EXPECT_FALSE(ghost.GetSettings().deferredStreams) << "a blocking device unless the configuration asks otherwise";
     EXPECT_EQ(ghost.GetSettings().bankReadThroughput, SX::CSxBankMgr::kDefaultBankThroughput);
     EXPECT_EQ(ghost.GetSettings().bankReadPriority, SX::CSxBankMgr::kDefaultBankPriority);
+    tree.Write("Assets/Config/config.ini", "[GhostEngine]\nBanks=Game.bnk\n");
+    SD::ConfigFile folderless(tree.Path("Assets/Config/config.ini"));
+    folderless.SetSection("GhostEngine");
+    ghost.ReadConfig(folderless);
+    EXPECT_EQ(ghost.GetSettings().basePath, "") << "no folder of a placeholder's name";
+    EXPECT_EQ(qvtest::Occurrences(log.Text(),
+                                  "config.ini: [GhostEngine] names no BasePath: the sound banks are "
+                                  "looked for in the folder the game runs in"),
+              1u)
+        << log.Text();
     tree.Write("Assets/Config/config.ini",
                "[GhostEngine]\nGameSyncPreparation=true\nPreparedEvents=Play_A Play_B\nStreamDevice=Deferred\n"
                "BankReadThroughput=2048\nBankReadPriority=70\n");
