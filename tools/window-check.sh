@@ -10,7 +10,7 @@
 # and on a flat grey band across the foot of the start view (StartViewDisplayTest.cpp).
 # A newcomer then plays the story by the picture alone, on the game's clock at 8 and at 20 frames a
 # second: he must gather the first swarm within a minute and a half of flight and reach the ending
-# within fifteen minutes of game time (NewcomerByPictureDisplayTest.cpp; some 7 and 16 minutes).
+# within fifteen minutes of game time (NewcomerByPictureDisplayTest.cpp; under the sanitizers some 17 and 20 minutes of wall clock).
 #   tools/window-check.sh [--wav FILE] [build folder, default build/test] [test options, e.g. --gtest_filter=...]
 # --wav keeps the sound of the played run (tools/window-play.sh) in FILE, to be listened to.
 # The screenshots the checks take (the menu, the start view, the flight along the way, each
