@@ -265,6 +265,9 @@ void CSxAudioMgr::DrainQueue() {
 }
 
 void CSxAudioMgr::PerformWithOwnRandom() {
+    // Under the frame's lock: a game thread that performs frames while it holds the audio thread
+    // and the audio thread itself never swap the sequence in and out at once.
+    platform::Lock lock(g_csMain);
     m_random = platform::crt_swap_state(m_random);
     Perform();
     m_random = platform::crt_swap_state(m_random);

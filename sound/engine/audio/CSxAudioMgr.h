@@ -156,7 +156,7 @@ private:
     std::atomic<bool> m_stop{false};
     // The random state of the sound's frames (PerformWithOwnRandom), seeded from the clock in
     // force by the thread that starts the audio thread: under a test's clock the same on every
-    // run.
+    // run. Swapped in and out under g_csMain.
     uint32_t m_random = 1;
     std::atomic<bool> m_threadRunning{false};
 };
