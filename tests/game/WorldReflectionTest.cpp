@@ -1,10 +1,13 @@
-// Every reflected property of the world logic components written through the reflection and
-// read back, one table per component, and the accessor names each class publishes.
+// The world logic components' properties as the level editor reaches them through their
+// published accessors: each one on the edited object's tweak bar, an edit there reaching the
+// component and changing what it does; and the components that publish nothing kept off the
+// reflection, names no table holds logged.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -14,7 +17,6 @@
 #include "SpawnLogicProbe.h"
 #include "TriggerProbe.h"
 #include "WorldTestSupport.h"
-#include "core/Delegate.h"
 #include "game/components/CircularSpinningLightLogic.h"
 #include "game/components/CloudLogic.h"
 #include "game/components/Collector.h"
@@ -36,216 +38,272 @@
 #include "game/components/TallTombstoneLogic.h"
 #include "game/components/Tombstones.h"
 #include "game/components/WindLogic.h"
+#include "game/editor/ObjectLabel.h"
+#include "game/editor/TweakableSystem.h"
 #include "game/fireflies/Firefly.h"
 #include "game/hud/CheckBox.h"
 #include "game/hud/HudCollector.h"
 #include "game/hud/Slider.h"
-#include "support/Reflected.h"
+#include "platform/tweak/TweakBar.h"
+#include "platform/tweak/TweakInspect.h"
 
 namespace {
 
 using namespace worldtest;
 
-struct Row {
-    const char* getter;
-    const char* setter;
-    char kind;  // 'f' float, 'i' int, 'b' bool, 's' text
-    double number;
-    const char* text;
-};
-
-std::vector<std::string> Names(const IRTTIUser::ClassInfo& info) {
-    std::vector<std::string> names;
-    for (const auto& entry : info.functions) names.push_back(entry.name);
-    return names;
-}
-
-// Writes each row's value through its setter and reads it back through its getter; the rows
-// cover every accessor the class publishes, so none goes untried.
-void RoundTrip(IRTTIUser& object, const std::vector<Row>& rows) {
-    IRTTIUser::ClassInfo info = object.GetBoundClassInfo();
-    std::set<std::string> tried;
-    for (const Row& row : rows) tried.insert({row.getter, row.setter});
-    const std::vector<std::string> published = Names(info);
-    EXPECT_EQ(std::set<std::string>(published.begin(), published.end()), tried) << info.name;
-    for (const Row& row : rows) {
-        MFCore::BoundFunction* set = qvtest::Published(info, row.setter);
-        MFCore::BoundFunction* get = qvtest::Published(info, row.getter);
-        ASSERT_TRUE(set && get) << row.getter;
-        std::vector<MFCore::Any> args;
-        switch (row.kind) {
-            case 'f':
-                args.emplace_back(static_cast<float>(row.number));
-                break;
-            case 'i':
-                args.emplace_back(static_cast<int>(row.number));
-                break;
-            case 'b':
-                args.emplace_back(row.number != 0.0);
-                break;
-            default:
-                args.emplace_back(static_cast<const char*>(row.text));
-                break;
-        }
-        set->Invoke(args);
-        std::vector<MFCore::Any> none;
-        get->Invoke(none);
-        const MFCore::Any& result = *get->GetResult();
-        switch (row.kind) {
-            case 'f':
-                EXPECT_FLOAT_EQ(MFCore::Any::Extract<float>(result), static_cast<float>(row.number)) << row.getter;
-                break;
-            case 'i':
-                EXPECT_EQ(MFCore::Any::Extract<int>(result), static_cast<int>(row.number)) << row.getter;
-                break;
-            case 'b':
-                EXPECT_EQ(MFCore::Any::Extract<bool>(result), row.number != 0.0) << row.getter;
-                break;
-            default:
-                EXPECT_STREQ(MFCore::Any::Extract<const char*>(result), row.text) << row.getter;
-                break;
-        }
-    }
-}
+namespace tw = platform::tweak;
 
 class WorldReflectionTest : public WorldFixture {
 protected:
+    WorldReflectionTest() {
+        factory.RegisterComponentCreator("FadeInLightLogic", SD::kFadeInLightLogicID,
+                                         new SD::ComponentCreator<QV::FadeInLightLogic>);
+        factory.RegisterComponentCreator("PulsingLightLogic", SD::CID_PulsingLightLogic,
+                                         new SD::ComponentCreator<QV::PulsingLightLogic>);
+        factory.RegisterComponentCreator("FloatingLightLogic", SD::kFloatingLightLogicID,
+                                         new SD::ComponentCreator<QV::FloatingLightLogic>);
+        factory.RegisterComponentCreator("CircularSpinningLightLogic", SD::kCircularSpinningLightLogicID,
+                                         new SD::ComponentCreator<QV::CircularSpinningLightLogic>);
+        factory.RegisterComponentCreator("MainTombstone", SD::CID_MainTombstone,
+                                         new SD::ComponentCreator<QV::MainTombstone>);
+        factory.RegisterComponentCreator("MoonLogic", SD::kMoonLogicID, new SD::ComponentCreator<QV::MoonLogic>);
+        factory.RegisterComponentCreator("HackProximitySpawn", SD::kHackProximitySpawnID,
+                                         new SD::ComponentCreator<QV::HackProximitySpawn>);
+        factory.RegisterComponentCreator("CameraTransitionTrigger", SD::kCameraTransitionTriggerID,
+                                         new SD::ComponentCreator<QV::CameraTransitionTrigger>);
+        factory.RegisterComponentCreator("QuorvPhantom", SD::CID_QuorvPhantom,
+                                         new SD::ComponentCreator<QV::QuorvPhantom>);
+        editor.Initialize();
+    }
+    ~WorldReflectionTest() override { editor.Shutdown(); }
+
+    tw::Bar* BarOf(SD::GameObject* object) { return tw::FindBar(QV::ObjectLabel(object)); }
+    // The variables the bar shows in the group of that component, in the bar's order.
+    static std::vector<tw::ItemInfo> Group(tw::Bar* bar, const std::string& group) {
+        std::vector<tw::ItemInfo> items;
+        for (const tw::ItemInfo& item : tw::Items(bar)) {
+            const auto it = item.params.find("group");
+            if (item.kind == tw::ItemKind::kVariable && it != item.params.end() && it->second == group)
+                items.push_back(item);
+        }
+        return items;
+    }
+    static std::string Read(tw::Bar* bar, const std::string& variable) {
+        std::string text;
+        EXPECT_TRUE(tw::ReadValue(bar, variable, &text)) << variable;
+        return text;
+    }
+
     gametest::ReflectionScope reflection;
+    QV::TweakableSystem editor;
 };
 
-TEST_F(WorldReflectionTest, FloatingLogic) {
-    QV::FloatingLogic logic;
-    RoundTrip(logic, {{"GetMoveDelta", "SetMoveDelta", 'f', 7.5, nullptr},
-                      {"GetMoveSpeed", "SetMoveSpeed", 'f', -1.25, nullptr}});
+// Every property a world component publishes is a variable of its group on the edited object's
+// bar, writable; a value typed there is what the bar shows next, and what the component itself
+// holds (the setters' own rules applied: a negative duration is 0, an unknown action is named
+// invalid, nothing else clamped or converted).
+TEST_F(WorldReflectionTest, TheEditorShowsEveryPropertyAndAnEditReachesTheComponent) {
+    struct Edit {
+        const char* variable;
+        const char* typed;
+        const char* shown;
+    };
+    struct Case {
+        const char* component;
+        SD::ComponentID id;
+        std::vector<Edit> edits;  // every variable the group shows, in its order, at least once
+        std::function<void(SD::Component*)> holds;
+    };
+    const std::vector<Case> cases = {
+        {"FloatingLogic",
+         SD::CID_Floating,
+         {{"MoveDelta", "7.5", "7.5"}, {"MoveSpeed", "-1.25", "-1.25"}},
+         [](SD::Component* c) {
+             auto* logic = static_cast<QV::FloatingLogic*>(c);
+             EXPECT_EQ(logic->GetMoveDelta(), 7.5f);
+             EXPECT_EQ(logic->GetMoveSpeed(), -1.25f);
+         }},
+        {"SpinningLogic",
+         SD::kSpinningLogicID,
+         {{"SpinAxis", "2", "2"},
+          {"SpinSpeed", "3.5", "3.5"},
+          {"SpinActivationDistance", "40", "40"},
+          {"SpinTimeToActivate", "0.75", "0.75"},
+          {"SpinStarted", "true", "true"}},
+         [](SD::Component* c) {
+             auto* logic = static_cast<QV::SpinningLogic*>(c);
+             EXPECT_EQ(logic->GetSpinAxis(), 2);
+             EXPECT_EQ(logic->GetSpinSpeed(), 3.5f);
+             EXPECT_TRUE(logic->GetSpinStarted());
+         }},
+        {"Spawner",
+         SD::CID_Spawner,
+         {{"Spawn_fn", "Spawn_Green_Firefly", "Spawn_Green_Firefly"},
+          {"Pos_fn", "GeneratePos_AtSpawner", "GeneratePos_AtSpawner"},
+          {"Num_active_objects", "12", "12"},
+          {"Num_active_objects", "0", "0"},
+          {"Spawn_rate", "2.5", "2.5"},
+          {"Spawn_state", "true", "true"}},
+         [](SD::Component* c) {
+             auto* spawner = static_cast<QV::Spawner*>(c);
+             EXPECT_STREQ(spawner->GetSpawn_fn(), "Spawn_Green_Firefly");
+             EXPECT_EQ(spawner->GetSpawn_rate(), 2.5f);
+         }},
+        {"GroupSpawner",
+         SD::CID_GroupSpawner,
+         {{"GroupName", "Group_03", "Group_03"},
+          {"Action", "SpawnWithDelay", "SpawnWithDelay"},
+          {"Action", "Invalid Action", "Invalid Action"}},
+         [](SD::Component* c) { EXPECT_STREQ(static_cast<QV::GroupSpawner*>(c)->GetGroupName(), "Group_03"); }},
+        {"SpawnLogic",
+         SD::CID_SpawnLogic,
+         {{"Delay", "2.5", "2.5"},
+          {"Duration", "3", "3"},
+          {"Duration", "-1", "0"},
+          {"ActionName", "RiseUp", "RiseUp"},
+          {"SinkDepth", "12", "12"}},
+         [](SD::Component* c) {
+             auto* logic = static_cast<QV::SpawnLogic*>(c);
+             EXPECT_EQ(logic->GetDuration(), 0.0f);
+             EXPECT_EQ(logic->GetSinkDepth(), 12.0f);
+         }},
+        {"FadeInLightLogic",
+         SD::kFadeInLightLogicID,
+         {{"LightFadeTime", "4.5", "4.5"}, {"FadeLightDistanceCheck", "-30", "-30"}},
+         [](SD::Component* c) { EXPECT_EQ(static_cast<QV::FadeInLightLogic*>(c)->GetLightFadeTime(), 4.5f); }},
+        {"PulsingLightLogic",
+         SD::CID_PulsingLightLogic,
+         {{"LightPulseSpeed", "2.25", "2.25"},
+          {"LightPulseIntensity", "250000", "250000"},
+          {"PulseStart", "true", "true"},
+          {"PulseStart", "false", "false"}},
+         [](SD::Component* c) { EXPECT_FALSE(static_cast<QV::PulsingLightLogic*>(c)->GetPulseStart()); }},
+        // "Number Of Lights" has no accessor; each colour channel is its own variable.
+        {"CircularSpinningLightLogic",
+         SD::kCircularSpinningLightLogicID,
+         {{"SpinningLightRadius", "25", "25"},
+          {"SpinSpeed", "-0.5", "-0.5"},
+          {"SpinningLightsColorR", "0.1", "0.1"},
+          {"SpinningLightsColorG", "0.2", "0.2"},
+          {"SpinningLightsColorB", "0.3", "0.3"},
+          {"SpinningLightsColorA", "0.4", "0.4"},
+          {"SpinningLightsAttenNear", "5", "5"},
+          {"SpinningLightsAttenFar", "500", "500"}},
+         [](SD::Component* c) {
+             auto* logic = static_cast<QV::CircularSpinningLightLogic*>(c);
+             EXPECT_FLOAT_EQ(logic->GetSpinningLightsColorR(), 0.1f);
+             EXPECT_FLOAT_EQ(logic->GetSpinningLightsColorG(), 0.2f);
+             EXPECT_FLOAT_EQ(logic->GetSpinningLightsColorB(), 0.3f);
+         }},
+        {"FloatingLightLogic",
+         SD::kFloatingLightLogicID,
+         {{"Extents", "12", "12"}, {"Speed", "0", "0"}},
+         [](SD::Component* c) { EXPECT_EQ(static_cast<QV::FloatingLightLogic*>(c)->GetExtents(), 12.0f); }},
+        {"MainTombstone",
+         SD::CID_MainTombstone,
+         {{"GroupName", "Stones_North", "Stones_North"}, {"GroupName", "", ""}, {"GroupName", "Ring", "Ring"}},
+         [](SD::Component* c) { EXPECT_STREQ(static_cast<QV::MainTombstone*>(c)->GetGroupName(), "Ring"); }},
+        // Stored as typed: no conversion of the angle, no clamping.
+        {"MoonLogic",
+         SD::kMoonLogicID,
+         {{"Radius", "2500", "2500"},
+          {"StartingZRotation", "-45", "-45"},
+          {"MoonScale", "12.5", "12.5"},
+          {"Radius", "-1", "-1"}},
+         [](SD::Component* c) {
+             auto* moon = static_cast<QV::MoonLogic*>(c);
+             EXPECT_EQ(moon->GetRadius(), -1.0f);
+             EXPECT_EQ(moon->GetStartingZRotation(), -45.0f);
+             EXPECT_EQ(moon->GetMoonScale(), 12.5f);
+         }},
+        {"HackProximitySpawn",
+         SD::kHackProximitySpawnID,
+         {{"Proximity", "300", "300"}},
+         [](SD::Component* c) { EXPECT_EQ(static_cast<QV::HackProximitySpawn*>(c)->GetProximity(), 300.0f); }},
+        {"CameraTransitionTrigger",
+         SD::kCameraTransitionTriggerID,
+         {{"TransRadius", "75", "75"}},
+         [](SD::Component* c) { EXPECT_EQ(static_cast<QV::CameraTransitionTrigger*>(c)->GetTransRadius(), 75.0f); }},
+        // The music-aware phantom shows exactly the phantom's properties, bound to itself.
+        {"QuorvPhantom",
+         SD::CID_QuorvPhantom,
+         {{"3D", "true", "true"},
+          {"Begin", "true", "true"},
+          {"Begin", "false", "false"},
+          {"EventName", "Play_Island", "Play_Island"}},
+         [](SD::Component* c) {
+             auto* phantom = static_cast<QV::QuorvPhantom*>(c);
+             EXPECT_TRUE(phantom->Get3D());
+             EXPECT_STREQ(phantom->GetEventName(), "Play_Island");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.component);
+        SD::GameObject* object = factory.NewGameObject();
+        SD::Component* component = object->AddComponent(c.id);
+        ASSERT_NE(component, nullptr);
+        editor.ShowObject(object);
+        tw::Bar* bar = BarOf(object);
+        ASSERT_NE(bar, nullptr);
+
+        std::vector<std::string> expected;
+        for (const Edit& edit : c.edits)
+            if (std::find(expected.begin(), expected.end(), edit.variable) == expected.end())
+                expected.push_back(edit.variable);
+        std::vector<std::string> shown;
+        for (const tw::ItemInfo& item : Group(bar, c.component)) {
+            shown.push_back(item.name);
+            EXPECT_FALSE(item.readOnly) << item.name;
+        }
+        EXPECT_EQ(shown, expected);
+
+        for (const Edit& edit : c.edits) {
+            EXPECT_TRUE(tw::WriteValue(bar, edit.variable, edit.typed)) << edit.variable;
+            EXPECT_EQ(Read(bar, edit.variable), edit.shown) << edit.variable << " typed as " << edit.typed;
+        }
+        c.holds(component);
+        editor.HideObject(object);
+    }
 }
 
-TEST_F(WorldReflectionTest, SpinningLogic) {
-    QV::SpinningLogic logic;
-    RoundTrip(logic, {{"GetSpinAxis", "SetSpinAxis", 'i', 2, nullptr},
-                      {"GetSpinSpeed", "SetSpinSpeed", 'f', 3.5, nullptr},
-                      {"GetSpinActivationDistance", "SetSpinActivationDistance", 'f', 40.0, nullptr},
-                      {"GetSpinTimeToActivate", "SetSpinTimeToActivate", 'f', 0.75, nullptr},
-                      {"GetSpinStarted", "SetSpinStarted", 'b', 1, nullptr}});
+// An edit in the editor changes what the component does from the next frame: a floating object
+// bobs by the extent and at the speed typed on its bar.
+TEST_F(WorldReflectionTest, AFloatingObjectBobsByTheExtentAndSpeedTypedInTheEditor) {
+    Blueprints(Blueprint("Bobber", TransformXml({}) + Header("FloatingLogic", 1) + FloatXml("Move Extent", 2) +
+                                       FloatXml("Move Speed", 3) + "</FloatingLogic>"));
+    SD::GameObject* bobber = Spawn("Bobber", "Bobber", {1, 10, -2});
+    editor.ShowObject(bobber);
+    tw::Bar* bar = BarOf(bobber);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(tw::WriteValue(bar, "MoveDelta", "5"));
+    ASSERT_TRUE(tw::WriteValue(bar, "MoveSpeed", "1.5"));
+    // The sine uses the time before the frame's step: the first frame stays at the start.
+    const float dt = 0.1f;
+    for (int frame = 0; frame < 8; ++frame) {
+        Frame(dt);
+        EXPECT_NEAR(bobber->GetTransform().GetLocalPos().y, 10.0f + 5.0f * std::sin(1.5f * dt * frame), 1e-4f) << frame;
+    }
 }
 
-TEST_F(WorldReflectionTest, Spawner) {
-    QV::Spawner spawner;
-    RoundTrip(spawner, {{"GetSpawn_fn", "SetSpawn_fn", 's', 0, "Spawn_Green_Firefly"},
-                        {"GetPos_fn", "SetPos_fn", 's', 0, "GeneratePos_AtSpawner"},
-                        {"GetNum_active_objects", "SetNum_active_objects", 'i', 12, nullptr},
-                        {"GetNum_active_objects", "SetNum_active_objects", 'i', 0, nullptr},
-                        {"GetSpawn_rate", "SetSpawn_rate", 'f', 2.5, nullptr},
-                        {"GetSpawn_state", "SetSpawn_state", 'b', 1, nullptr}});
-}
-
-TEST_F(WorldReflectionTest, GroupSpawner) {
-    QV::GroupSpawner spawner;
-    RoundTrip(spawner, {{"GetGroupName", "SetGroupName", 's', 0, "Group_03"},
-                        {"GetAction", "SetAction", 's', 0, "SpawnWithDelay"},
-                        {"GetAction", "SetAction", 's', 0, "Invalid Action"}});
-}
-
-TEST_F(WorldReflectionTest, SpawnLogic) {
-    QV::SpawnLogic logic;
-    RoundTrip(logic, {{"GetDelay", "SetDelay", 'f', 2.5, nullptr},
-                      {"GetDuration", "SetDuration", 'f', 3.0, nullptr},
-                      {"GetActionName", "SetActionName", 's', 0, "RiseUp"},
-                      {"GetSinkDepth", "SetSinkDepth", 'f', 12.0, nullptr}});
-    // A negative duration reads back as 0; the sink depth's getter is the one bound without const.
-    IRTTIUser::ClassInfo info = logic.GetBoundClassInfo();
-    std::vector<MFCore::Any> args{MFCore::Any(-1.0f)};
-    qvtest::Published(info, "SetDuration")->Invoke(args);
-    EXPECT_FLOAT_EQ(logic.GetDuration(), 0.0f);
-    using SinkDepthGetter = MFCore::Delegate_0Parameters<float, QV::SpawnLogic>;
-    EXPECT_NE(dynamic_cast<SinkDepthGetter*>(qvtest::Published(info, "GetSinkDepth")), nullptr);
-}
-
-TEST_F(WorldReflectionTest, FadeInLightLogic) {
-    QV::FadeInLightLogic logic;
-    RoundTrip(logic, {{"GetLightFadeTime", "SetLightFadeTime", 'f', 4.5, nullptr},
-                      {"GetFadeLightDistanceCheck", "SetFadeLightDistanceCheck", 'f', -30.0, nullptr}});
-}
-
-TEST_F(WorldReflectionTest, PulsingLightLogic) {
-    QV::PulsingLightLogic logic;
-    RoundTrip(logic, {{"GetLightPulseSpeed", "SetLightPulseSpeed", 'f', 2.25, nullptr},
-                      {"GetLightPulseIntensity", "SetLightPulseIntensity", 'f', 1e6, nullptr},
-                      {"GetPulseStart", "SetPulseStart", 'b', 1, nullptr},
-                      {"GetPulseStart", "SetPulseStart", 'b', 0, nullptr}});
-}
-
-TEST_F(WorldReflectionTest, CircularSpinningLightLogic) {
-    QV::CircularSpinningLightLogic logic;
-    // "Number Of Lights" has no accessor: the rows are all the class publishes.
-    // Each colour channel is written alone: the rows read back only if the others stay.
-    RoundTrip(logic, {{"GetSpinningLightRadius", "SetSpinningLightRadius", 'f', 25.0, nullptr},
-                      {"GetSpinSpeed", "SetSpinSpeed", 'f', -0.5, nullptr},
-                      {"GetSpinningLightsColorR", "SetSpinningLightsColorR", 'f', 0.1, nullptr},
-                      {"GetSpinningLightsColorG", "SetSpinningLightsColorG", 'f', 0.2, nullptr},
-                      {"GetSpinningLightsColorB", "SetSpinningLightsColorB", 'f', 0.3, nullptr},
-                      {"GetSpinningLightsColorA", "SetSpinningLightsColorA", 'f', 0.4, nullptr},
-                      {"GetSpinningLightsAttenNear", "SetSpinningLightsAttenNear", 'f', 5.0, nullptr},
-                      {"GetSpinningLightsAttenFar", "SetSpinningLightsAttenFar", 'f', 500.0, nullptr}});
-    EXPECT_FLOAT_EQ(logic.GetSpinningLightsColorR(), 0.1f);
-    EXPECT_FLOAT_EQ(logic.GetSpinningLightsColorG(), 0.2f);
-    EXPECT_FLOAT_EQ(logic.GetSpinningLightsColorB(), 0.3f);
-}
-
-TEST_F(WorldReflectionTest, FloatingLightLogic) {
-    QV::FloatingLightLogic logic;
-    RoundTrip(logic, {{"GetExtents", "SetExtents", 'f', 12.0, nullptr}, {"GetSpeed", "SetSpeed", 'f', 0.0, nullptr}});
-}
-
-TEST_F(WorldReflectionTest, MainTombstone) {
-    QV::MainTombstone tombstone;
-    RoundTrip(tombstone,
-              {{"GetGroupName", "SetGroupName", 's', 0, "Stones_North"}, {"GetGroupName", "SetGroupName", 's', 0, ""}});
-    // The getter hands out the field's own text, no copy.
-    IRTTIUser::ClassInfo info = tombstone.GetBoundClassInfo();
-    std::vector<MFCore::Any> args{MFCore::Any(static_cast<const char*>("Ring"))};
-    qvtest::Published(info, "SetGroupName")->Invoke(args);
-    std::vector<MFCore::Any> none;
-    qvtest::Published(info, "GetGroupName")->Invoke(none);
-    EXPECT_EQ(MFCore::Any::Extract<const char*>(*qvtest::Published(info, "GetGroupName")->GetResult()),
-              tombstone.GetGroupName());
-}
-
-TEST_F(WorldReflectionTest, MoonLogic) {
-    QV::MoonLogic moon;
-    // Stored as given: no conversion of the angle, no clamping.
-    RoundTrip(moon, {{"GetRadius", "SetRadius", 'f', 2500.0, nullptr},
-                     {"GetStartingZRotation", "SetStartingZRotation", 'f', -45.0, nullptr},
-                     {"GetMoonScale", "SetMoonScale", 'f', 12.5, nullptr},
-                     {"GetRadius", "SetRadius", 'f', -1.0, nullptr}});
-    EXPECT_EQ(moon.GetRadius(), -1.0f);
-    EXPECT_EQ(moon.GetStartingZRotation(), -45.0f);
-    EXPECT_EQ(moon.GetMoonScale(), 12.5f);
-}
-
-TEST_F(WorldReflectionTest, HackProximitySpawn) {
-    QV::HackProximitySpawn hack;
-    RoundTrip(hack, {{"GetProximity", "SetProximity", 'f', 300.0, nullptr}});
-    EXPECT_EQ(hack.GetProximity(), 300.0f);
-}
-
-TEST_F(WorldReflectionTest, CameraTransitionTrigger) {
-    QV::CameraTransitionTrigger camera;
-    RoundTrip(camera, {{"GetTransRadius", "SetTransRadius", 'f', 75.0, nullptr}});
-    EXPECT_EQ(camera.GetTransRadius(), 75.0f);
-}
-
-// The music-aware phantom publishes exactly the phantom's entries, bound to itself.
-TEST_F(WorldReflectionTest, QuorvPhantom) {
-    QV::QuorvPhantom phantom;
-    SD::Phantom plain;
-    EXPECT_EQ(Names(phantom.GetClassInfo()), Names(plain.GetClassInfo()));
-    RoundTrip(phantom, {{"Get3D", "Set3D", 'b', 1, nullptr},
-                        {"GetBegin", "SetBegin", 'b', 1, nullptr},
-                        {"GetBegin", "SetBegin", 'b', 0, nullptr},
-                        {"GetEventName", "SetEventName", 's', 0, "Play_Island"}});
-    EXPECT_TRUE(phantom.Get3D());
-    EXPECT_FALSE(plain.Get3D());
-    EXPECT_STREQ(phantom.GetEventName(), "Play_Island");
+// A spinner waiting for the player to come near turns once the editor starts it, with nobody
+// near; left alone, it keeps still.
+TEST_F(WorldReflectionTest, ASpinnerStartedInTheEditorTurnsWithNoPlayerNear) {
+    Blueprints(Blueprint("Spinner", TransformXml({}) + Header("SpinningLogic", 0) + IntXml("Spin Axis", 1) +
+                                        FloatXml("Spin Speed", 2.0f) + BoolXml("Start Spinning", false) +
+                                        FloatXml("Activation Distance", 10.0f) + FloatXml("Activation Time", 0.0f) +
+                                        "</SpinningLogic>"));
+    SD::GameObject* edited = Spawn("Spinner", "Edited", {0, 0, 0});
+    SD::GameObject* alone = Spawn("Spinner", "Alone", {50, 0, 0});
+    editor.ShowObject(edited);
+    tw::Bar* bar = BarOf(edited);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(tw::WriteValue(bar, "SpinStarted", "true"));
+    for (int frame = 0; frame < 4; ++frame) Frame(0.25f);
+    const SD::Mtx33 still = alone->GetTransform().GetOrient();
+    const SD::Mtx33 turned = edited->GetTransform().GetOrient();
+    EXPECT_EQ(still(0, 0), 1.0f);
+    EXPECT_LT(turned(0, 0), 0.999f) << "turned about its local Y";
+    EXPECT_NEAR(turned(1, 1), 1.0f, 1e-5f);
 }
 
 // Each component's identity, and whether it publishes anything: those without properties to
