@@ -53,7 +53,6 @@ struct alignas(64) TransformState {
 
     const Mtx44& World() const { return worlds[worldSlot]; }
     Mtx44& World() { return worlds[worldSlot]; }
-    const Mtx44& PreviousWorld() const { return worlds[worldSlot ^ 1]; }
     // The slot for a new world matrix: the current one becomes the previous by a flip of the
     // slot, where a copy would read the current matrix's line and write another each refresh.
     Mtx44& BeginWorld() {

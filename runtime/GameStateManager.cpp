@@ -24,7 +24,8 @@ public:
     uint32_t CurrentPlayState() const override {
         return g_manager ? static_cast<uint32_t>(g_manager->GetPlayState()) : kPlayStatePlay;
     }
-} g_playStateQuery;
+};
+OneManagerPlayState g_playStateQuery;
 
 }  // namespace
 

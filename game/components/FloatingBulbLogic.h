@@ -23,8 +23,6 @@ public:
     void VSerialize(SD::IStream& stream, int version) override;
     void VUpdate(float dt) override;
 
-    float GetRoll() const { return roll_; }
-
 private:
     friend struct platform::TestProbe<FloatingBulbLogic>;
 

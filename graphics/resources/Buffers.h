@@ -96,7 +96,6 @@ public:
     uint32_t GetCount() const { return count; }
     uint32_t GetCapacity() const { return capacity; }
     uint32_t GetSizeBytes() const { return sizeBytes; }
-    uint32_t GetOffset() const { return offset; }
     bool IsDynamic() const { return dynamic; }
 
 private:

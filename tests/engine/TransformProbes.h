@@ -34,4 +34,10 @@ inline const SD::TransformState& RecordOf(const SD::Transform& transform) {
     return platform::TestProbe<SD::Transform>::State(transform);
 }
 
+// The world matrix the transform's last refresh replaced: the slot the current one is not in.
+inline const SD::Mtx44& PreviousWorldOf(const SD::Transform& transform) {
+    const SD::TransformState& record = RecordOf(transform);
+    return record.worlds[record.worldSlot ^ 1];
+}
+
 }  // namespace enginetest

@@ -22,6 +22,7 @@ using qvtest::ExpectNear;
 constexpr float kTolerance = 1e-5f;
 
 using enginetest::EngineFixture;
+using enginetest::PreviousWorldOf;
 using enginetest::RecordOf;
 using TransformerProbe = platform::TestProbe<SD::Transformer_>;
 
@@ -64,7 +65,7 @@ TEST(Transform, PreviousMatrixIsTheWholeMatrixReplacedLastRowIncluded) {
     const auto rebuild = [&] {
         const SD::Mtx44 replaced = t.GetGlobalMatrix();
         t.UpdateGlobalMatrix();
-        EXPECT_EQ(RecordOf(t).PreviousWorld(), replaced);
+        EXPECT_EQ(PreviousWorldOf(t), replaced);
     };
     rebuild();
     EXPECT_FLOAT_EQ(t.GetGlobalMatrix().m[15], 1.0f);
@@ -209,7 +210,7 @@ TEST_F(TransformTreeTest, DeepTreeIsRefreshedOnceParentsFirst) {
         // Built on the parent's fresh matrix, and moved once: a second visit would see no motion.
         EXPECT_FLOAT_EQ(t.GetGlobalMatrix().GetColumn3(3).x, static_cast<float>(i + 1)) << i;
         EXPECT_FLOAT_EQ(RecordOf(t).positionDelta.x, static_cast<float>(i + 1)) << i;
-        EXPECT_NE(RecordOf(t).PreviousWorld(), t.GetGlobalMatrix()) << i;
+        EXPECT_NE(PreviousWorldOf(t), t.GetGlobalMatrix()) << i;
     }
 }
 
@@ -222,9 +223,7 @@ TEST_F(TransformTreeTest, PassFollowsTheObjectTreeAsItChangesBetweenFrames) {
     c->GetTransform().SetPos(SD::Vec3(100, 0, 0));
     for (SD::GameObject* o : {a, b, c}) o->Initialize(false);
     const auto worldX = [](SD::GameObject* o) { return o->GetTransform().GetGlobalMatrix().GetColumn3(3).x; };
-    const auto previousX = [](SD::GameObject* o) {
-        return RecordOf(o->GetTransform()).PreviousWorld().GetColumn3(3).x;
-    };
+    const auto previousX = [](SD::GameObject* o) { return PreviousWorldOf(o->GetTransform()).GetColumn3(3).x; };
 
     transformer.Update(0.0f);
     EXPECT_FLOAT_EQ(worldX(b), 1.0f);
@@ -423,7 +422,7 @@ TEST_F(TransformTreeTest, EachRefreshKeepsTheMatrixItReplacedAsThePreviousOne) {
         else
             t.Refresh();
         EXPECT_FLOAT_EQ(t.GetGlobalMatrix().GetColumn3(3).x, step.world) << step.x;
-        EXPECT_FLOAT_EQ(RecordOf(t).PreviousWorld().GetColumn3(3).x, step.previous) << step.x;
+        EXPECT_FLOAT_EQ(PreviousWorldOf(t).GetColumn3(3).x, step.previous) << step.x;
         EXPECT_FLOAT_EQ(t.GetGlobalMatrix().m[15], 1.0f) << step.x;
     }
     // A frame without the transform leaves both matrices as they are.
@@ -431,7 +430,7 @@ TEST_F(TransformTreeTest, EachRefreshKeepsTheMatrixItReplacedAsThePreviousOne) {
     t.SetPos(SD::Vec3(9, 0, 0));
     transformer.Update(0.0f);
     EXPECT_FLOAT_EQ(t.GetGlobalMatrix().GetColumn3(3).x, 8.0f);
-    EXPECT_FLOAT_EQ(RecordOf(t).PreviousWorld().GetColumn3(3).x, 7.0f);
+    EXPECT_FLOAT_EQ(PreviousWorldOf(t).GetColumn3(3).x, 7.0f);
 }
 
 TEST_F(TransformTreeTest, ThePreviousMatrixIsTheWorldOfTheFrameBeforeAsTransformsComeAndGo) {
@@ -468,7 +467,7 @@ TEST_F(TransformTreeTest, ThePreviousMatrixIsTheWorldOfTheFrameBeforeAsTransform
             reused.emplace();
             ASSERT_EQ(&RecordOf(*reused), record);
             EXPECT_EQ(reused->GetGlobalMatrix(), SD::Mtx44::Zero());
-            EXPECT_EQ(RecordOf(*reused).PreviousWorld(), SD::Mtx44::Zero());
+            EXPECT_EQ(PreviousWorldOf(*reused), SD::Mtx44::Zero());
             reused->SetPos(SD::Vec3(0, 7, 0));
             reused->VRegister();
         }
@@ -479,7 +478,7 @@ TEST_F(TransformTreeTest, ThePreviousMatrixIsTheWorldOfTheFrameBeforeAsTransform
         };
         std::vector<Watched> watched;
         const auto watch = [&](const SD::Transform* t, bool refreshed) {
-            if (t) watched.push_back({t, refreshed, t->GetGlobalMatrix(), RecordOf(*t).PreviousWorld()});
+            if (t) watched.push_back({t, refreshed, t->GetGlobalMatrix(), PreviousWorldOf(*t)});
         };
         for (SD::GameObject* o : {moving, still, child, spinning}) watch(&o->GetTransform(), true);
         watch(added ? &*added : nullptr, true);
@@ -492,7 +491,7 @@ TEST_F(TransformTreeTest, ThePreviousMatrixIsTheWorldOfTheFrameBeforeAsTransform
 
         for (const Watched& w : watched) {
             const SD::Transform& t = *w.transform;
-            EXPECT_EQ(RecordOf(t).PreviousWorld(), w.refreshed ? w.world : w.previous);
+            EXPECT_EQ(PreviousWorldOf(t), w.refreshed ? w.world : w.previous);
             if (!w.refreshed) {
                 EXPECT_EQ(t.GetGlobalMatrix(), w.world);
             }
@@ -502,7 +501,7 @@ TEST_F(TransformTreeTest, ThePreviousMatrixIsTheWorldOfTheFrameBeforeAsTransform
                    kTolerance);
         EXPECT_EQ(still->GetTransform().GetGlobalMatrix().GetColumn3(3), SD::Vec3(0, 0, 5));
         if (frame > 1) {
-            EXPECT_EQ(RecordOf(still->GetTransform()).PreviousWorld(), still->GetTransform().GetGlobalMatrix());
+            EXPECT_EQ(PreviousWorldOf(still->GetTransform()), still->GetTransform().GetGlobalMatrix());
         }
         const float turned = 0.25f * static_cast<float>(frame);
         ExpectNear(spinning->GetTransform().GetGlobalMatrix().GetColumn3(0),

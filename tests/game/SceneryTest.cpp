@@ -62,9 +62,10 @@ TEST_F(SceneryTest, ABulbSwaysWithinItsTiltAndTakesAnEditAsItsRestWhileStill) {
     float largest = 0.0f;
     for (int i = 0; i < 400; ++i) {
         Frames(1, 0.05f);
-        largest = std::max({largest, std::fabs(qvtest::FloatingBulbProbe::Pitch(*logic)), std::fabs(logic->GetRoll())});
+        largest = std::max({largest, std::fabs(qvtest::FloatingBulbProbe::Pitch(*logic)),
+                            std::fabs(qvtest::FloatingBulbProbe::Roll(*logic))});
         ASSERT_LE(std::fabs(qvtest::FloatingBulbProbe::Pitch(*logic)), QV::FloatingBulbLogic::kTiltLimit) << i;
-        ASSERT_LE(std::fabs(logic->GetRoll()), QV::FloatingBulbLogic::kTiltLimit) << i;
+        ASSERT_LE(std::fabs(qvtest::FloatingBulbProbe::Roll(*logic)), QV::FloatingBulbLogic::kTiltLimit) << i;
         ASSERT_NEAR(bulb->GetTransform().GetLocalPos().y, -5.0f + 2.0f * qvtest::FloatingBulbProbe::Pitch(*logic),
                     1e-4f)
             << i;

@@ -69,7 +69,7 @@ TEST_F(WindTest, AWindVolumeLaysOutItsStreamsPushesWhatItTouchesAndRunsOut) {
     // A touch reaches the bulb touched, once, and turns it by the wind's vector (0, 0, 100).
     wind->OnContact(ColliderOf(bulb));
     EXPECT_NEAR(qvtest::FloatingBulbProbe::Pitch(*logic), 0.08726646f, 1e-6f);
-    EXPECT_EQ(logic->GetRoll(), 0.0f);
+    EXPECT_EQ(qvtest::FloatingBulbProbe::Roll(*logic), 0.0f);
     EXPECT_EQ(qvtest::FloatingBulbProbe::Pitch(*otherLogic), 0.0f);
     // A wind message for another object that reaches the bulb's handlers is not the bulb's.
     QV::WindMessage stray(wind, other->GetHandle());
