@@ -51,36 +51,36 @@ class StreamBankSource final : public SX::ISxBankSource {
 public:
     // Reads at the bank manager's bank read settings of the moment the bank is opened.
     StreamBankSource(SX::ISxStdStream* stream, uint32_t blockSize, uint64_t size)
-        : m_stream(stream),
-          m_blockSize(blockSize),
-          m_left(size),
-          m_buffer(WholeBlocks(std::max(kBufferSize, blockSize))),
-          m_priority(SX::SxEngine().BankMgr().BankPriority()),
-          m_bytesPerMs(SX::SxEngine().BankMgr().BankThroughput()) {}
-    ~StreamBankSource() override { m_stream->Destroy(); }
+        : stream_(stream),
+          blockSize_(blockSize),
+          left_(size),
+          buffer_(WholeBlocks(std::max(kBufferSize, blockSize))),
+          priority_(SX::SxEngine().BankMgr().BankPriority()),
+          bytesPerMs_(SX::SxEngine().BankMgr().BankThroughput()) {}
+    ~StreamBankSource() override { stream_->Destroy(); }
 
     SX::SXRESULT Read(void* destination, uint32_t size, uint32_t& read) override {
         read = 0;
         auto* out = static_cast<uint8_t*>(destination);
-        while (read < size && m_left > 0) {
-            if (m_unread == 0) {
+        while (read < size && left_ > 0) {
+            if (unread_ == 0) {
                 const uint32_t wanted = size - read;
                 const uint32_t direct = WholeBlocks(wanted);
-                if (wanted >= m_buffer.size() && direct > 0) {
+                if (wanted >= buffer_.size() && direct > 0) {
                     uint32_t got = 0;
                     const SX::SXRESULT result = StreamRead(out + read, direct, got);
                     read += got;
-                    m_left -= std::min<uint64_t>(got, m_left);
+                    left_ -= std::min<uint64_t>(got, left_);
                     if (result != SX::SX_Success) return result;
                     if (got == 0) break;
                     continue;
                 }
                 const SX::SXRESULT result = Refill();
                 if (result != SX::SX_Success) return result;
-                if (m_unread == 0) break;
+                if (unread_ == 0) break;
             }
-            const uint32_t take = std::min(m_unread, size - read);
-            std::memcpy(out + read, m_buffer.data() + m_cursor, take);
+            const uint32_t take = std::min(unread_, size - read);
+            std::memcpy(out + read, buffer_.data() + cursor_, take);
             Consume(take);
             read += take;
         }
@@ -88,61 +88,61 @@ public:
     }
 
     bool Skip(uint32_t size) override {
-        if (size > m_left) return false;
-        const uint32_t fromBuffer = std::min(m_unread, size);
+        if (size > left_) return false;
+        const uint32_t fromBuffer = std::min(unread_, size);
         Consume(fromBuffer);
         size -= fromBuffer;
         // What lies beyond the buffer: whole blocks sought over, the rest read and dropped.
         const uint32_t blocks = WholeBlocks(size);
         if (blocks > 0) {
             int64_t moved = 0;
-            if (m_stream->Seek(blocks, SX::SX_MoveCurrent, &moved) != SX::SX_Success || moved != blocks) return false;
-            m_left -= blocks;
+            if (stream_->Seek(blocks, SX::SX_MoveCurrent, &moved) != SX::SX_Success || moved != blocks) return false;
+            left_ -= blocks;
             size -= blocks;
         }
         if (size == 0) return true;
-        if (Refill() != SX::SX_Success || m_unread < size) return false;
+        if (Refill() != SX::SX_Success || unread_ < size) return false;
         Consume(size);
         return true;
     }
 
-    uint64_t Remaining() const override { return m_left; }
+    uint64_t Remaining() const override { return left_; }
 
 private:
     static constexpr uint32_t kBufferSize = 32768;
 
-    uint32_t WholeBlocks(uint32_t size) const { return size - size % m_blockSize; }
+    uint32_t WholeBlocks(uint32_t size) const { return size - size % blockSize_; }
 
     SX::SXRESULT StreamRead(void* destination, uint32_t size, uint32_t& got) {
         // A throughput of 0 asks for no hurry: an endless deadline, which every other one beats
         // (a deadline of 0 would make the read the most urgent of all).
-        const float deadlineMs = m_bytesPerMs > 0.0f ? size / m_bytesPerMs : std::numeric_limits<float>::infinity();
-        return m_stream->Read(destination, size, true, m_priority, deadlineMs, got);
+        const float deadlineMs = bytesPerMs_ > 0.0f ? size / bytesPerMs_ : std::numeric_limits<float>::infinity();
+        return stream_->Read(destination, size, true, priority_, deadlineMs, got);
     }
 
     SX::SXRESULT Refill() {
-        m_cursor = 0;
-        m_unread = 0;
+        cursor_ = 0;
+        unread_ = 0;
         uint32_t got = 0;
-        const SX::SXRESULT result = StreamRead(m_buffer.data(), static_cast<uint32_t>(m_buffer.size()), got);
-        if (result == SX::SX_Success) m_unread = static_cast<uint32_t>(std::min<uint64_t>(got, m_left));
+        const SX::SXRESULT result = StreamRead(buffer_.data(), static_cast<uint32_t>(buffer_.size()), got);
+        if (result == SX::SX_Success) unread_ = static_cast<uint32_t>(std::min<uint64_t>(got, left_));
         return result;
     }
 
     void Consume(uint32_t size) {
-        m_cursor += size;
-        m_unread -= size;
-        m_left -= size;
+        cursor_ += size;
+        unread_ -= size;
+        left_ -= size;
     }
 
-    SX::ISxStdStream* m_stream;
-    uint32_t m_blockSize;
-    uint64_t m_left;
-    std::vector<uint8_t> m_buffer;
-    uint32_t m_cursor = 0;
-    uint32_t m_unread = 0;
-    uint8_t m_priority;
-    float m_bytesPerMs;
+    SX::ISxStdStream* stream_;
+    uint32_t blockSize_;
+    uint64_t left_;
+    std::vector<uint8_t> buffer_;
+    uint32_t cursor_ = 0;
+    uint32_t unread_ = 0;
+    uint8_t priority_;
+    float bytesPerMs_;
 };
 
 SX::ISxStdStream* OpenBankStream(SX::ISxStreamMgr& manager, const char* name, SX::SxBankID bankID) {

@@ -5,18 +5,18 @@
 namespace bankwriter {
 
 Writer& Writer::U8(uint8_t v) {
-    m_bytes.push_back(v);
+    bytes_.push_back(v);
     return *this;
 }
 
 Writer& Writer::U16(uint16_t v) {
-    m_bytes.push_back(static_cast<uint8_t>(v));
-    m_bytes.push_back(static_cast<uint8_t>(v >> 8));
+    bytes_.push_back(static_cast<uint8_t>(v));
+    bytes_.push_back(static_cast<uint8_t>(v >> 8));
     return *this;
 }
 
 Writer& Writer::U32(uint32_t v) {
-    for (int i = 0; i < 4; ++i) m_bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    for (int i = 0; i < 4; ++i) bytes_.push_back(static_cast<uint8_t>(v >> (8 * i)));
     return *this;
 }
 
@@ -27,7 +27,7 @@ Writer& Writer::F32(float v) {
 }
 
 Writer& Writer::Raw(const Bytes& bytes) {
-    m_bytes.insert(m_bytes.end(), bytes.begin(), bytes.end());
+    bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
     return *this;
 }
 

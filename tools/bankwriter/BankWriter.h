@@ -19,11 +19,11 @@ public:
     Writer& U32(uint32_t v);
     Writer& F32(float v);
     Writer& Raw(const Bytes& bytes);
-    const Bytes& Data() const { return m_bytes; }
-    Bytes Take() { return std::move(m_bytes); }
+    const Bytes& Data() const { return bytes_; }
+    Bytes Take() { return std::move(bytes_); }
 
 private:
-    Bytes m_bytes;
+    Bytes bytes_;
 };
 
 // A property: ID and its 32-bit value (a float, or an integer for the loop count and the

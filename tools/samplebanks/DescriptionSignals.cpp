@@ -148,24 +148,24 @@ const VoiceShape& ShapeOf(Voice voice) {
 class AirNoise {
 public:
     AirNoise(uint32_t seed, uint32_t rate)
-        : m_state(seed ? seed : 1),
-          m_high(std::exp(-2.0 * kPi * 4000.0 / rate)),
-          m_low(1.0 - std::exp(-2.0 * kPi * std::min(12000.0, 0.45 * rate) / rate)) {}
+        : state_(seed ? seed : 1),
+          high_(std::exp(-2.0 * kPi * 4000.0 / rate)),
+          low_(1.0 - std::exp(-2.0 * kPi * std::min(12000.0, 0.45 * rate) / rate)) {}
     double Next() {
-        m_state = m_state * 1664525u + 1013904223u;
-        const double x = static_cast<double>(m_state >> 8) / 8388608.0 - 1.0;
-        m_h1 = m_high * (m_h1 + x - m_x1);
-        m_x1 = x;
-        m_h2 = m_high * (m_h2 + m_h1 - m_x2);
-        m_x2 = m_h1;
-        m_y += m_low * (m_h2 - m_y);
-        return m_y;
+        state_ = state_ * 1664525u + 1013904223u;
+        const double x = static_cast<double>(state_ >> 8) / 8388608.0 - 1.0;
+        h1_ = high_ * (h1_ + x - x1_);
+        x1_ = x;
+        h2_ = high_ * (h2_ + h1_ - x2_);
+        x2_ = h1_;
+        y_ += low_ * (h2_ - y_);
+        return y_;
     }
 
 private:
-    uint32_t m_state;
-    double m_high, m_low;
-    double m_x1 = 0.0, m_h1 = 0.0, m_x2 = 0.0, m_h2 = 0.0, m_y = 0.0;
+    uint32_t state_;
+    double high_, low_;
+    double x1_ = 0.0, h1_ = 0.0, x2_ = 0.0, h2_ = 0.0, y_ = 0.0;
 };
 
 // Adds one note of the voice from sample `at`, held for `held` samples and then released.

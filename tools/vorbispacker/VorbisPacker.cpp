@@ -18,16 +18,16 @@ class BitWriter {
 public:
     void Write(uint32_t value, uint32_t bits) {
         for (uint32_t i = 0; i < bits; ++i) {
-            if (m_bit == 0) m_bytes.push_back(0);
-            m_bytes.back() |= static_cast<uint8_t>(((value >> i) & 1u) << m_bit);
-            m_bit = (m_bit + 1) & 7;
+            if (bit_ == 0) bytes_.push_back(0);
+            bytes_.back() |= static_cast<uint8_t>(((value >> i) & 1u) << bit_);
+            bit_ = (bit_ + 1) & 7;
         }
     }
-    Bytes& bytes() { return m_bytes; }
+    Bytes& bytes() { return bytes_; }
 
 private:
-    Bytes m_bytes;
-    uint32_t m_bit = 0;
+    Bytes bytes_;
+    uint32_t bit_ = 0;
 };
 
 // Copies bits fields from the reader to the writer.
