@@ -1,7 +1,7 @@
 // The world logic components' properties as the level editor reaches them through their
-// published accessors: each one on the edited object's tweak bar, an edit there reaching the
-// component and changing what it does; and the components that publish nothing kept off the
-// reflection, names no table holds logged.
+// published accessors: each one on the edited object's tweak bar, and an edit there reaching the
+// component and changing what it does. Also which components publish nothing, and the log line
+// for a property or action name that no table holds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
