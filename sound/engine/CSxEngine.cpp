@@ -33,6 +33,18 @@ CSxEngine& SxEngine() {
 
 bool SxEngineExists() { return g_current != nullptr; }
 
+CSxObjectIndex& SxObjectIndex() { return SxEngine().ObjectIndex(); }
+CSxTransitionMgr& SxTransitionMgr() { return SxEngine().TransitionMgr(); }
+CSxRTPCMgr& SxRTPCMgr() { return SxEngine().RTPCMgr(); }
+CSxEnvironmentsMgr& SxEnvironmentsMgr() { return SxEngine().EnvironmentsMgr(); }
+CSxPositionRepository& SxPositionRepository() { return SxEngine().PositionRepository(); }
+CSxPlayingMgr& SxPlayingMgr() { return SxEngine().PlayingMgr(); }
+CSxRegistryMgr& SxRegistryMgr() { return SxEngine().RegistryMgr(); }
+CSxPathMgr& SxPathMgr() { return SxEngine().PathMgr(); }
+CSxStateMgr& SxStateMgr() { return SxEngine().StateMgr(); }
+CSxAudioMgr& SxAudioMgr() { return SxEngine().AudioMgr(); }
+CSxBankMgr& SxBankMgr() { return SxEngine().BankMgr(); }
+
 SXRESULT CSxEngine::Start(const SxInitSettings& settings, const SxPlatformInitSettings& platformSettings) {
     m_objectIndex.Init();
     SXRESULT result = SxCurveTable::BuildAll(333, 333, 255);

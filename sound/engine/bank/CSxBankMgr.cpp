@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core/Logger.h"
-#include "sound/engine/CSxEngine.h"
+#include "sound/engine/base/SxManagers.h"
 #include "sound/engine/base/SxAudioThread.h"
 #include "sound/engine/SxSoundEngine.h"
 #include "sound/engine/audio/CSxAudioMgr.h"
@@ -28,7 +28,7 @@ struct UnloadWaiter {
 void SetWaiter(SxBankID, SXRESULT, SxMemPoolId, void* cookie) { static_cast<UnloadWaiter*>(cookie)->done.Set(); }
 }  // namespace
 
-void CSxLoadedBank::Release() { SxEngine().BankMgr().ReleaseBank(this); }
+void CSxLoadedBank::Release() { SxBankMgr().ReleaseBank(this); }
 
 CSxBankMgr::~CSxBankMgr() { Term(); }
 
@@ -297,7 +297,7 @@ void CSxBankMgr::StartUnload(CSxLoadedBank* bank, SxBankCallbackFunc callback, v
     // message still on its way meets a freed bank.
     SxMsgBankRelease record;
     record.bank = bank;
-    if (SxEngine().AudioMgr().Enqueue(record.header, sizeof record) != SX_Success) {
+    if (SxAudioMgr().Enqueue(record.header, sizeof record) != SX_Success) {
         ReleaseBank(bank);
         return;
     }

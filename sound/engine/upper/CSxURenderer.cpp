@@ -1,6 +1,6 @@
 #include "sound/engine/upper/CSxURenderer.h"
 
-#include "sound/engine/CSxEngine.h"
+#include "sound/engine/base/SxManagers.h"
 #include "sound/engine/buses/CSxBus.h"
 
 #include <algorithm>
@@ -445,7 +445,7 @@ void CSxURenderer::StopAllOfBank(const void* bank) {
         instance->StopInstance();
         CSxAudioMgr::Selection selection;
         selection.targetID = instance->Node()->ID();
-        SxEngine().AudioMgr().StopPending(selection);
+        SxAudioMgr().StopPending(selection);
     }
     CSxLEngine::StopMixBussesUsingMedia(bank);
 }
