@@ -2,10 +2,11 @@
 
 #include "core/Assert.h"
 #include "sound/engine/base/SxBehavioralExtensions.h"
+#include "sound/engine/SxHierarchyHooks.h"
+#include "sound/engine/SxListenerMessages.h"
 #include "sound/engine/SxManagerMessages.h"
+#include "sound/engine/SxMotionMessages.h"
 #include "sound/engine/curves/SxCurveTable.h"
-#include "sound/engine/events/SxHierarchyHooks.h"
-#include "sound/engine/listener/SxListenerMessages.h"
 #include "sound/engine/lower/CSxLEngine.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
 #include "sound/engine/motion/CSxMotionDeviceMgr.h"

@@ -8,7 +8,7 @@
 #include "sound/engine/base/SxBehavioralExtensions.h"
 #include "sound/engine/events/CSxEvent.h"
 #include "sound/engine/hierarchy/SxHircReader.h"
-#include "sound/engine/listener/SxListenerMessages.h"
+#include "sound/engine/SxListenerMessages.h"
 #include "sound/engine/lower/CSxLEngine.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
 #include "sound/engine/plugin/SxPluginTable.h"

@@ -5,7 +5,7 @@
 
 #include "core/Logger.h"
 #include "sound/engine/base/SxManagers.h"
-#include "sound/engine/lower/SxAudioBuffer.h"
+#include "sound/engine/dsp/SxAudioBuffer.h"
 #include "sound/engine/playing/CSxPlayingMgr.h"
 #include "sound/engine/registry/CSxRegisteredObj.h"
 #include "sound/engine/states/CSxStateMgr.h"

@@ -13,7 +13,7 @@
 #include "sound/engine/base/SxAudioThread.h"
 #include "sound/engine/hierarchy/SxHircReader.h"
 #include "sound/engine/index/CSxObjectIndex.h"
-#include "sound/engine/lower/SxAudioBuffer.h"
+#include "sound/engine/dsp/SxAudioBuffer.h"
 #include "sound/engine/playing/CSxPlayingMgr.h"
 #include "sound/engine/states/CSxStateMgr.h"
 #include "sound/engine/upper/CSxURenderer.h"

@@ -6,7 +6,7 @@
 #include "core/Logger.h"
 #include "sound/engine/base/SxManagers.h"
 #include "sound/engine/base/SxAudioThread.h"
-#include "sound/engine/SxSoundEngine.h"
+#include "sound/engine/base/SxIDFromString.h"
 #include "sound/engine/audio/CSxAudioMgr.h"
 #include "sound/engine/bank/SxBankSource.h"
 #include "sound/engine/base/SxAudioThread.h"
@@ -301,7 +301,7 @@ void CSxBankMgr::StartUnload(CSxLoadedBank* bank, SxBankCallbackFunc callback, v
         ReleaseBank(bank);
         return;
     }
-    SoundEngine::RenderAudio();
+    SxAudioMgr().RenderAudio();
 }
 
 SXRESULT CSxBankMgr::Unload(const SxBankCommand& command) {

@@ -6,8 +6,8 @@
 
 #include "core/Assert.h"
 #include "platform/os/Threads.h"
+#include "sound/engine/base/SxIDFromString.h"
 #include "sound/engine/base/SxManagers.h"
-#include "sound/engine/SxSoundEngine.h"
 #include "sound/engine/bank/CSxBankMgr.h"
 
 namespace SX::SoundEngine {

@@ -10,7 +10,7 @@
 #include "core/Logger.h"
 #include "sound/engine/base/SxManagers.h"
 #include "sound/engine/base/SxAudioThread.h"
-#include "sound/engine/SxSoundEngine.h"
+#include "sound/engine/base/SxEngineLimits.h"
 #include "sound/engine/bank/CSxBankMgr.h"
 #include "sound/engine/bank/SxBankSource.h"
 #include "sound/engine/base/SxAudioThread.h"

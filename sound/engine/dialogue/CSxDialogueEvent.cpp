@@ -4,7 +4,7 @@
 
 #include "platform/os/Random.h"
 #include "sound/engine/base/SxManagers.h"
-#include "sound/engine/SxSoundEngine.h"
+#include "sound/engine/base/SxIDFromString.h"
 #include "sound/engine/base/SxReadCursor.h"
 #include "sound/engine/index/CSxObjectIndex.h"
 #include "sound/engine/memory/SxMemoryMgr.h"

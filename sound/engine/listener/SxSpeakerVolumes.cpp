@@ -10,7 +10,7 @@
 #include "sound/engine/hierarchy/CSxParameterNodeBase.h"
 #include "sound/engine/listener/SxPanning.h"
 #include "sound/engine/lower/CSxLEngine.h"
-#include "sound/engine/lower/SxDecibels.h"
+#include "sound/engine/base/SxDecibels.h"
 #include "sound/engine/playing/CSxPlayingMgr.h"
 #include "sound/engine/registry/CSxRegisteredObj.h"
 

@@ -8,10 +8,10 @@
 #include "platform/TestProbe.h"
 #include "sound/engine/base/SxInitSettings.h"
 #include "sound/engine/base/SxTypes.h"
-#include "sound/engine/listener/SxListener.h"
-#include "sound/engine/lower/MasterMixNode.h"
+#include "sound/engine/base/SxListener.h"
+#include "sound/engine/mixbus/MasterMixNode.h"
 #include "sound/engine/lower/SxEnvironmentSends.h"
-#include "sound/engine/lower/SxMixKernels.h"
+#include "sound/engine/dsp/SxMixKernels.h"
 #include "sound/engine/memory/SxArray.h"
 #include "sound/engine/output/CSxSink.h"
 

@@ -4,7 +4,6 @@
 
 #include "sound/engine/base/SxAudioThread.h"
 #include "sound/engine/base/SxManagers.h"
-#include "sound/engine/registry/CSxRegisteredObj.h"
 #include "sound/engine/transitions/CSxTransitionMgr.h"
 
 namespace SX {

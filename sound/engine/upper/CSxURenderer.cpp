@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "sound/engine/SxSoundEngine.h"
+#include "sound/engine/base/SxEngineLimits.h"
 #include "sound/engine/audio/CSxAudioMgr.h"
 #include "sound/engine/containers/CSxSwitchCntr.h"
 #include "sound/engine/hierarchy/CSxSoundBase.h"

@@ -1,4 +1,4 @@
-#include "sound/engine/states/CSxPreparationAware.h"
+#include "sound/engine/containers/CSxPreparationAware.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "sound/engine/events/SxHierarchyHooks.h"
+#include "sound/engine/SxHierarchyHooks.h"
 
 #include "sound/engine/base/SxManagers.h"
 #include "sound/engine/audio/CSxAudioMgr.h"

@@ -1,4 +1,4 @@
-#include "sound/engine/lower/CSxSrcNotifier.h"
+#include "sound/engine/voice/CSxSrcNotifier.h"
 
 #include <cmath>
 
