@@ -1,4 +1,4 @@
-#include "sound/engine/attenuations/SxEffectLookup.h"
+#include "sound/engine/mixbus/SxEffectLookup.h"
 
 #include <algorithm>
 

@@ -25,9 +25,6 @@ class ISxPlugin;
 // Called for every live effect instance of an effect object (ForEachFxInstance).
 using SxFxInstanceCallback = void (*)(ISxPlugin* plugin, SxGameObjectID gameObject, void* cookie);
 
-// The pool every record of the lower engine comes from; -1 while the lower engine is down.
-extern SxMemPoolId g_LEngineDefaultPoolId;
-
 class CSxLEngine {
 public:
     // Wakes on which the device sink is tried again after a failure.

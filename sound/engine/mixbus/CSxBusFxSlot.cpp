@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "sound/engine/lower/CSxLEngine.h"
 #include "sound/engine/plugin/SxFXMemAlloc.h"
 #include "sound/engine/plugin/SxPluginDsp.h"
 #include "sound/engine/plugin/SxPluginTable.h"
