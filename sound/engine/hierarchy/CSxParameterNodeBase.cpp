@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "sound/engine/base/SxManagers.h"
+#include "sound/engine/CSxEngine.h"
 #include "sound/engine/buses/CSxBus.h"
 #include "sound/engine/buses/CSxFeedbackBus.h"
 #include "sound/engine/curves/CSxConversionTable.h"
@@ -35,7 +35,7 @@ bool ReadFlag(SxReadCursor& cursor, uint8_t& flags, uint8_t bit) {
 CSxParameterNodeBase::CSxParameterNodeBase(SxUniqueID id) : CSxPBIAware(id, SxIndex_Node) {}
 
 CSxParameterNodeBase::~CSxParameterNodeBase() {
-    if (m_rtpcBits) SxRTPCMgr().UnSubscribeAll(this);
+    if (m_rtpcBits) SxEngine().RTPCMgr().UnSubscribeAll(this);
     ReleaseStateGroups();
 }
 
@@ -64,7 +64,7 @@ SXRESULT CSxParameterNodeBase::SetNodeBaseParams(SxReadCursor& cursor, bool part
     uint32_t busID, parentID;
     if (!cursor.U32(busID)) return SX_Fail;
     if (busID != 0) {
-        CSxIndexable* bus = SxObjectIndex().GetPtrAndAddRef(SxIndex_Node, busID);
+        CSxIndexable* bus = SxEngine().ObjectIndex().GetPtrAndAddRef(SxIndex_Node, busID);
         if (!bus) return SX_Fail;
         result = static_cast<CSxParameterNodeBase*>(bus)->AddChild(ID());
         bus->Release();
@@ -74,7 +74,7 @@ SXRESULT CSxParameterNodeBase::SetNodeBaseParams(SxReadCursor& cursor, bool part
     if (!cursor.U32(parentID)) return SX_Fail;
     if (parentID != 0) {
         // A parent that is not loaded yet adopts its children when it loads.
-        if (CSxIndexable* parent = SxObjectIndex().GetPtrAndAddRef(SxIndex_Node, parentID)) {
+        if (CSxIndexable* parent = SxEngine().ObjectIndex().GetPtrAndAddRef(SxIndex_Node, parentID)) {
             result = static_cast<CSxParameterNodeBase*>(parent)->AddChild(ID());
             parent->Release();
             if (result != SX_Success) return result;
@@ -95,7 +95,7 @@ SXRESULT CSxParameterNodeBase::ReadFeedbackBus(SxReadCursor& cursor) {
     uint32_t busID;
     if (!cursor.U32(busID)) return SX_Fail;
     if (busID == 0) return SX_Success;
-    CSxIndexable* bus = SxObjectIndex().GetPtrAndAddRef(SxIndex_Node, busID);
+    CSxIndexable* bus = SxEngine().ObjectIndex().GetPtrAndAddRef(SxIndex_Node, busID);
     if (!bus) return SX_Fail;
     auto* node = static_cast<CSxParameterNodeBase*>(bus);
     const SXRESULT result = node->NodeCategory() == SxNodeCategory_FeedbackBus ? node->AddChild(ID()) : SX_Fail;
@@ -205,12 +205,12 @@ SXRESULT CSxParameterNodeBase::AddStateGroup(uint32_t groupID, uint8_t syncType,
     }
     auto* chunk = SxNew<SxStateGroupChunk>(g_DefaultPoolId, this, groupID);
     if (!chunk) return SX_Fail;
-    if (!SxStateMgr().IsStateGroupRegistered(groupID)) SxStateMgr().AddStateGroup(groupID);
-    if (SxStateMgr().AddStateGroupChunk(groupID, chunk) != SX_Success) {
+    if (!SxEngine().StateMgr().IsStateGroupRegistered(groupID)) SxEngine().StateMgr().AddStateGroup(groupID);
+    if (SxEngine().StateMgr().AddStateGroupChunk(groupID, chunk) != SX_Success) {
         SxDelete(g_DefaultPoolId, chunk);
         return SX_Fail;
     }
-    chunk->stateID = SxStateMgr().GetState(groupID);
+    chunk->stateID = SxEngine().StateMgr().GetState(groupID);
     m_stateGroups.insert(m_stateGroups.begin(), StateGroup{chunk, syncType, {}});
     out = &m_stateGroups.front();
     return SX_Success;
@@ -233,7 +233,8 @@ SXRESULT CSxParameterNodeBase::ReadStateGroups(SxReadCursor& cursor) {
             cursor.U32(stateID);
             cursor.U32(stateObjectID);
             if (stateID == 0) return SX_InvalidID;
-            auto* state = static_cast<CSxState*>(SxObjectIndex().GetPtrAndAddRef(SxIndex_State, stateObjectID));
+            auto* state =
+                static_cast<CSxState*>(SxEngine().ObjectIndex().GetPtrAndAddRef(SxIndex_State, stateObjectID));
             if (!state) return SX_AssociationNotFound;
             bool replaced = false;
             for (StateEntry& entry : group->states) {
@@ -290,7 +291,7 @@ bool CSxParameterNodeBase::GetStateValues(uint32_t groupID, uint32_t stateID, fl
 
 void CSxParameterNodeBase::ReleaseStateGroups() {
     for (StateGroup& group : m_stateGroups) {
-        SxStateMgr().RemoveStateGroupChunk(group.chunk->groupID, group.chunk);
+        SxEngine().StateMgr().RemoveStateGroupChunk(group.chunk->groupID, group.chunk);
         SxDelete(g_DefaultPoolId, group.chunk);
         for (StateEntry& entry : group.states) entry.state->Release();
     }
@@ -320,9 +321,9 @@ SXRESULT CSxParameterNodeBase::ReadRTPCCurves(SxReadCursor& cursor) {
         if (pointCount) {
             // Buses take global values only, and their levels and bypass even while silent.
             const bool bus = NodeCategory() == SxNodeCategory_Bus || NodeCategory() == SxNodeCategory_FeedbackBus;
-            const SXRESULT result =
-                SxRTPCMgr().SubscribeRTPC(this, param, nullptr, bus ? SxRTPCSubscriber_Bus : SxRTPCSubscriber_Node,
-                                          gameParameter, points.data(), pointCount, scaling);
+            const SXRESULT result = SxEngine().RTPCMgr().SubscribeRTPC(
+                this, param, nullptr, bus ? SxRTPCSubscriber_Bus : SxRTPCSubscriber_Node, gameParameter, points.data(),
+                pointCount, scaling);
             if (result != SX_Success) return result;
         }
     }
@@ -332,7 +333,7 @@ SXRESULT CSxParameterNodeBase::ReadRTPCCurves(SxReadCursor& cursor) {
 float CSxParameterNodeBase::RTPCValue(uint32_t param, CSxRegisteredObj* gameObj) const {
     if (!IsRTPCSubscribed(param)) return 0.0f;
     auto* self = const_cast<CSxParameterNodeBase*>(this);
-    return SxRTPCMgr().GetRTPCConvertedValueForSubscriber(self, param, gameObj);
+    return SxEngine().RTPCMgr().GetRTPCConvertedValueForSubscriber(self, param, gameObj);
 }
 
 void CSxParameterNodeBase::SetRTPCValue(uint32_t propertyID, float, CSxRegisteredObj*) {
@@ -448,7 +449,7 @@ CSxSIS* CSxParameterNodeBase::GetSIS(CSxRegisteredObj* gameObj) {
     // A new set starts from the bypass state the object has now.
     const uint8_t bypass = gameObj && m_allObjectsSIS ? m_allObjectsSIS->BypassBits() : m_bypassBits;
     if (!gameObj) {
-        SxRegistryMgr().AddModifiedNode(ID());
+        SxEngine().RegistryMgr().AddModifiedNode(ID());
         m_allObjectsSIS = std::make_unique<CSxSIS>(this, nullptr);
         m_allObjectsSIS->SetBypassBits(bypass, 0x1F);
         return m_allObjectsSIS.get();
@@ -525,7 +526,7 @@ void CSxParameterNodeBase::MoveValue(CSxSIS& sis, uint32_t prop, float target, S
         params.shape = curve;
         params.dB = dB;
         if (CSxTransition* transition =
-                SxTransitionMgr().AddTransitionToList(params, true, CSxTransitionMgr::kFadeList)) {
+                SxEngine().TransitionMgr().AddTransitionToList(params, true, CSxTransitionMgr::kFadeList)) {
             sis.SetTransition(prop, transition);
             return;
         }
@@ -540,8 +541,9 @@ void CSxParameterNodeBase::SetSxPropOnObject(uint32_t prop, CSxRegisteredObj* ga
     const float own = m_props.GetFloat(prop);
     if (CSxTransition* running = sis->Transition(prop)) {
         const bool independent = meaning == SxValueMeaning_Independent;
-        SxTransitionMgr().ChangeParameter(running, static_cast<int32_t>(prop), independent ? value - own : value,
-                                          timeMs, curve, independent ? SxValueMeaning_Default : meaning);
+        SxEngine().TransitionMgr().ChangeParameter(running, static_cast<int32_t>(prop),
+                                                   independent ? value - own : value, timeMs, curve,
+                                                   independent ? SxValueMeaning_Default : meaning);
         return;
     }
     const float target = meaning == SxValueMeaning_Offset        ? value + sis->Value(prop)
@@ -572,7 +574,8 @@ void CSxParameterNodeBase::Unmute(CSxRegisteredObj* gameObj, SxCurveInterpolatio
     CSxSIS* sis = FindSIS(gameObj);
     if (!sis || (sis->Value(SxProp_MuteRatio) == 1.0f && !sis->Transition(SxProp_MuteRatio))) return;
     if (CSxTransition* running = sis->Transition(SxProp_MuteRatio))
-        SxTransitionMgr().ChangeParameter(running, SxProp_MuteRatio, 0.0f, timeMs, curve, SxValueMeaning_Default);
+        SxEngine().TransitionMgr().ChangeParameter(running, SxProp_MuteRatio, 0.0f, timeMs, curve,
+                                                   SxValueMeaning_Default);
     else
         MoveValue(*sis, SxProp_MuteRatio, 0.0f, curve, timeMs);
 }
@@ -688,7 +691,7 @@ void CSxParameterNodeBase::CountActivityOnBuses(uint32_t buses, bool increment) 
 }
 
 SXRESULT CSxParameterNodeBase::PrepareNodeData(SxUniqueID id) {
-    CSxIndexable* object = SxObjectIndex().GetPtrAndAddRef(SxIndex_Node, id);
+    CSxIndexable* object = SxEngine().ObjectIndex().GetPtrAndAddRef(SxIndex_Node, id);
     if (!object) return SX_Fail;
     // The lookup's reference stays with the preparation.
     const SXRESULT result = static_cast<CSxParameterNodeBase*>(object)->PrepareData();
@@ -697,7 +700,7 @@ SXRESULT CSxParameterNodeBase::PrepareNodeData(SxUniqueID id) {
 }
 
 void CSxParameterNodeBase::UnPrepareNodeData(SxUniqueID id) {
-    CSxIndexable* object = SxObjectIndex().GetPtrAndAddRef(SxIndex_Node, id);
+    CSxIndexable* object = SxEngine().ObjectIndex().GetPtrAndAddRef(SxIndex_Node, id);
     if (!object) return;
     static_cast<CSxParameterNodeBase*>(object)->UnPrepareData();
     object->Release();
