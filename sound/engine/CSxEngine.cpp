@@ -2,10 +2,11 @@
 
 #include "core/Assert.h"
 #include "sound/engine/base/SxBehavioralExtensions.h"
+#include "sound/engine/SxHierarchyHooks.h"
+#include "sound/engine/SxListenerMessages.h"
 #include "sound/engine/SxManagerMessages.h"
+#include "sound/engine/SxMotionMessages.h"
 #include "sound/engine/curves/SxCurveTable.h"
-#include "sound/engine/events/SxHierarchyHooks.h"
-#include "sound/engine/listener/SxListenerMessages.h"
 #include "sound/engine/lower/CSxLEngine.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
 #include "sound/engine/motion/CSxMotionDeviceMgr.h"
@@ -32,6 +33,18 @@ CSxEngine& SxEngine() {
 }
 
 bool SxEngineExists() { return g_current != nullptr; }
+
+CSxObjectIndex& SxObjectIndex() { return SxEngine().ObjectIndex(); }
+CSxTransitionMgr& SxTransitionMgr() { return SxEngine().TransitionMgr(); }
+CSxRTPCMgr& SxRTPCMgr() { return SxEngine().RTPCMgr(); }
+CSxEnvironmentsMgr& SxEnvironmentsMgr() { return SxEngine().EnvironmentsMgr(); }
+CSxPositionRepository& SxPositionRepository() { return SxEngine().PositionRepository(); }
+CSxPlayingMgr& SxPlayingMgr() { return SxEngine().PlayingMgr(); }
+CSxRegistryMgr& SxRegistryMgr() { return SxEngine().RegistryMgr(); }
+CSxPathMgr& SxPathMgr() { return SxEngine().PathMgr(); }
+CSxStateMgr& SxStateMgr() { return SxEngine().StateMgr(); }
+CSxAudioMgr& SxAudioMgr() { return SxEngine().AudioMgr(); }
+CSxBankMgr& SxBankMgr() { return SxEngine().BankMgr(); }
 
 SXRESULT CSxEngine::Start(const SxInitSettings& settings, const SxPlatformInitSettings& platformSettings) {
     m_objectIndex.Init();

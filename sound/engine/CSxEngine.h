@@ -4,10 +4,11 @@
 // reverse; Start initialises them in the same order and Stop terminates them in the reverse,
 // with the audio and bank threads stopped first. Exactly one engine object exists at a time
 // (SX::SoundEngine::Init makes it in the default pool; a test of a few managers makes one of its
-// own and initialises only those), and the code below the public API reaches the managers
-// through SxEngine(), which stops loudly when no engine object exists: a wiring fault is heard
-// as a stop at the fault, not as silence.
+// own and initialises only those), and the code below the public API reaches each manager
+// through its accessor (sound/engine/base/SxManagers.h), which stops loudly when no engine
+// object exists: a wiring fault is heard as a stop at the fault, not as silence.
 #include "sound/engine/base/SxInitSettings.h"
+#include "sound/engine/base/SxManagers.h"
 #include "sound/engine/base/SxTypes.h"
 #include "sound/engine/audio/CSxAudioMgr.h"
 #include "sound/engine/bank/CSxBankMgr.h"
@@ -71,10 +72,8 @@ private:
     CSxBankMgr m_bankMgr;
 };
 
-// The engine object that exists. Only code that runs while one exists calls this; the public
-// API, which a game may call before Init or after Term, asks SxEngineExists at its entry and
-// returns its documented failure without one.
+// The engine object that exists, for the code that holds the whole engine (its start and stop,
+// the tests); the code below reaches one manager at a time through sound/engine/base/SxManagers.h.
 CSxEngine& SxEngine();
-bool SxEngineExists();
 
 }  // namespace SX

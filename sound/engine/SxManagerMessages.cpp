@@ -1,6 +1,6 @@
 #include "sound/engine/SxManagerMessages.h"
 
-#include "sound/engine/CSxEngine.h"
+#include "sound/engine/base/SxManagers.h"
 #include "sound/engine/audio/CSxAudioMgr.h"
 #include "sound/engine/environments/CSxEnvironmentsMgr.h"
 #include "sound/engine/registry/CSxRegistryMgr.h"
@@ -27,16 +27,15 @@ void SetRTPC(const SxQueuedMsgHeader& h) {
     const auto& r = SxMsgAs<SxMsgSetRTPC>(h);
     SxMessageObject object(r.gameObject);
     if (object.Dropped()) return;
-    SxEngine().RTPCMgr().SetRTPCInternal(r.gameParameter, r.value, object.Get(),
-                                         TransitionOf(r, h.type == SxMsg_SetRTPCWithTransition));
+    SxRTPCMgr().SetRTPCInternal(r.gameParameter, r.value, object.Get(),
+                                TransitionOf(r, h.type == SxMsg_SetRTPCWithTransition));
 }
 
 void ResetRTPC(const SxQueuedMsgHeader& h) {
     const auto& r = SxMsgAs<SxMsgResetRTPC>(h);
     SxMessageObject object(r.gameObject);
     if (object.Dropped()) return;
-    SxEngine().RTPCMgr().ResetRTPC(r.gameParameter, object.Get(),
-                                   TransitionOf(r, h.type == SxMsg_ResetRTPCWithTransition));
+    SxRTPCMgr().ResetRTPC(r.gameParameter, object.Get(), TransitionOf(r, h.type == SxMsg_ResetRTPCWithTransition));
 }
 
 void InstallGameSyncHandlers(CSxAudioMgr& mgr) {
@@ -47,59 +46,58 @@ void InstallGameSyncHandlers(CSxAudioMgr& mgr) {
     mgr.SetHandler(SxMsg_SetSwitch, [](const SxQueuedMsgHeader& h) {
         const auto& r = SxMsgAs<SxMsgSetSwitch>(h);
         SxMessageObject object(r.gameObject);
-        if (object.Get()) SxEngine().RTPCMgr().SetSwitchInternal(r.switchGroup, r.switchState, object.Get());
+        if (object.Get()) SxRTPCMgr().SetSwitchInternal(r.switchGroup, r.switchState, object.Get());
     });
     mgr.SetHandler(SxMsg_SetState, [](const SxQueuedMsgHeader& h) {
         const auto& r = SxMsgAs<SxMsgSetState>(h);
-        SxEngine().StateMgr().SetStateInternal(r.group, r.state, r.skipTransition, r.skipNotification);
+        SxStateMgr().SetStateInternal(r.group, r.state, r.skipTransition, r.skipNotification);
     });
     mgr.SetHandler(SxMsg_Trigger, [](const SxQueuedMsgHeader& h) {
         const auto& r = SxMsgAs<SxMsgTrigger>(h);
         SxMessageObject object(r.gameObject);
-        if (!object.Dropped()) SxEngine().StateMgr().Trigger(r.trigger, object.Get());
+        if (!object.Dropped()) SxStateMgr().Trigger(r.trigger, object.Get());
     });
 }
 
 void InstallRegistryHandlers(CSxAudioMgr& mgr) {
     mgr.SetHandler(SxMsg_RegisterGameObj, [](const SxQueuedMsgHeader& h) {
-        SxEngine().RegistryMgr().RegisterObject(SxMsgAs<SxMsgGameObject>(h).gameObject);
+        SxRegistryMgr().RegisterObject(SxMsgAs<SxMsgGameObject>(h).gameObject);
     });
     mgr.SetHandler(SxMsg_UnregisterGameObj, [](const SxQueuedMsgHeader& h) {
         const SxGameObjectID id = SxMsgAs<SxMsgGameObject>(h).gameObject;
         if (id == SxAllGameObjects)
-            SxEngine().RegistryMgr().UnregisterAll();
+            SxRegistryMgr().UnregisterAll();
         else
-            SxEngine().RegistryMgr().UnregisterObject(id);
+            SxRegistryMgr().UnregisterObject(id);
     });
     mgr.SetHandler(SxMsg_SetPosition, [](const SxQueuedMsgHeader& h) {
         const auto& r = SxMsgAs<SxMsgSetPosition>(h);
-        SxEngine().RegistryMgr().SetPosition(r.gameObject, &r.position, 1, 0, static_cast<uint8_t>(r.listener));
+        SxRegistryMgr().SetPosition(r.gameObject, &r.position, 1, 0, static_cast<uint8_t>(r.listener));
     });
     mgr.SetHandler(SxMsg_SetMultiplePositions, [](const SxQueuedMsgHeader& h) {
         const auto& r = SxMsgAs<SxMsgSetMultiplePositions>(h);
         const auto* positions = reinterpret_cast<const SxSoundPosition*>(&r + 1);
-        SxEngine().RegistryMgr().SetPosition(r.gameObject, positions, r.count, static_cast<uint8_t>(r.type),
-                                             SxOwnPositions);
+        SxRegistryMgr().SetPosition(r.gameObject, positions, r.count, static_cast<uint8_t>(r.type), SxOwnPositions);
     });
     mgr.SetHandler(SxMsg_SetActiveListeners, [](const SxQueuedMsgHeader& h) {
         const auto& r = SxMsgAs<SxMsgSetActiveListeners>(h);
-        SxEngine().RegistryMgr().SetActiveListeners(r.gameObject, static_cast<uint8_t>(r.listenerMask));
+        SxRegistryMgr().SetActiveListeners(r.gameObject, static_cast<uint8_t>(r.listenerMask));
     });
     mgr.SetHandler(SxMsg_SetEnvironmentsValues, [](const SxQueuedMsgHeader& h) {
         const auto& r = SxMsgAs<SxMsgSetEnvironmentsValues>(h);
-        SxEngine().RegistryMgr().SetGameObjectEnvironmentsValues(r.gameObject, r.values, r.count);
+        SxRegistryMgr().SetGameObjectEnvironmentsValues(r.gameObject, r.values, r.count);
     });
     mgr.SetHandler(SxMsg_SetDryLevel, [](const SxQueuedMsgHeader& h) {
         const auto& r = SxMsgAs<SxMsgTargetValue<SxMsg_SetDryLevel>>(h);
-        SxEngine().RegistryMgr().SetDryLevel(r.target, r.value);
+        SxRegistryMgr().SetDryLevel(r.target, r.value);
     });
     mgr.SetHandler(SxMsg_SetAttenuationScaling, [](const SxQueuedMsgHeader& h) {
         const auto& r = SxMsgAs<SxMsgTargetValue<SxMsg_SetAttenuationScaling>>(h);
-        SxEngine().RegistryMgr().SetAttenuationScalingFactor(r.target, r.value);
+        SxRegistryMgr().SetAttenuationScalingFactor(r.target, r.value);
     });
     mgr.SetHandler(SxMsg_SetObstructionAndOcclusion, [](const SxQueuedMsgHeader& h) {
         const auto& r = SxMsgAs<SxMsgSetObstructionAndOcclusion>(h);
-        SxEngine().RegistryMgr().SetObstructionAndOcclusion(r.gameObject, r.listener, r.obstruction, r.occlusion);
+        SxRegistryMgr().SetObstructionAndOcclusion(r.gameObject, r.listener, r.obstruction, r.occlusion);
     });
 }
 
@@ -108,11 +106,11 @@ void InstallRegistryHandlers(CSxAudioMgr& mgr) {
 void InstallEnvironmentHandlers(CSxAudioMgr& mgr) {
     mgr.SetHandler(SxMsg_SetEnvironmentVolumes, [](const SxQueuedMsgHeader& h) {
         const auto& r = SxMsgAs<SxMsgSetEnvironmentVolumes>(h);
-        SxEngine().EnvironmentsMgr().SetVolumes(r.environment, r.volumes);
+        SxEnvironmentsMgr().SetVolumes(r.environment, r.volumes);
     });
     mgr.SetHandler(SxMsg_BypassEnvironment, [](const SxQueuedMsgHeader& h) {
         const auto& r = SxMsgAs<SxMsgBypassEnvironment>(h);
-        SxEngine().EnvironmentsMgr().Bypass(r.environment, r.bypass != 0);
+        SxEnvironmentsMgr().Bypass(r.environment, r.bypass != 0);
     });
 }
 

@@ -8,7 +8,7 @@
 #include "sound/engine/base/SxBehavioralExtensions.h"
 #include "sound/engine/events/CSxEvent.h"
 #include "sound/engine/hierarchy/SxHircReader.h"
-#include "sound/engine/listener/SxListenerMessages.h"
+#include "sound/engine/SxListenerMessages.h"
 #include "sound/engine/lower/CSxLEngine.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
 #include "sound/engine/plugin/SxPluginTable.h"
@@ -41,7 +41,7 @@ constexpr SxUniqueID kStateNone = 0x2CA33BDBu;  // the ID of the state name "non
 template <typename Record>
 SXRESULT Queue(Record& record, uint32_t size = sizeof(Record)) {
     if (!SxEngineExists()) return SX_Fail;
-    return SxEngine().AudioMgr().Enqueue(record.header, size);
+    return SxAudioMgr().Enqueue(record.header, size);
 }
 
 SXRESULT QueueGameObject(uint16_t type, SxGameObjectID gameObject) {
@@ -49,7 +49,7 @@ SXRESULT QueueGameObject(uint16_t type, SxGameObjectID gameObject) {
     SxMsgGameObject record;
     record.type = type;
     record.gameObject = gameObject;
-    return SxEngine().AudioMgr().Enqueue(record, sizeof record);
+    return SxAudioMgr().Enqueue(record, sizeof record);
 }
 
 // The mixing kernels' least instruction set.
@@ -121,10 +121,10 @@ void Term() {
 bool IsInitialized() { return g_initialized; }
 
 SXRESULT SetBankLoadIOSettings(float throughput, uint8_t priority) {
-    return SxEngineExists() ? SxEngine().BankMgr().SetBankLoadIOSettings(throughput, priority) : SX_Fail;
+    return SxEngineExists() ? SxBankMgr().SetBankLoadIOSettings(throughput, priority) : SX_Fail;
 }
 
-SXRESULT RenderAudio() { return SxEngineExists() ? SxEngine().AudioMgr().RenderAudio() : SX_Fail; }
+SXRESULT RenderAudio() { return SxEngineExists() ? SxAudioMgr().RenderAudio() : SX_Fail; }
 
 SxPlayingID NextPlayingID() { return ++g_playingIDCounter; }
 
@@ -147,7 +147,7 @@ SxPlayingID PostEvent(SxUniqueID eventID, SxGameObjectID gameObject, uint32_t ca
         post.callback = callback;
         post.pCookie = cookie;
         post.flags = callbackFlags;
-        if (SxEngine().PlayingMgr().AddPlayingID(post) != SX_Success) {
+        if (SxPlayingMgr().AddPlayingID(post) != SX_Success) {
             event->Release();
             event = nullptr;
         }
@@ -164,7 +164,7 @@ SxPlayingID PostEvent(SxUniqueID eventID, SxGameObjectID gameObject, uint32_t ca
     record.event = event;
     if (Queue(record) != SX_Success) {
         // Nothing will apply the record: undo what it would have balanced.
-        SxEngine().PlayingMgr().RemovePendingCount(playingID);
+        SxPlayingMgr().RemovePendingCount(playingID);
         event->Release();
         if (array) array->Release();
         return 0;
@@ -180,11 +180,11 @@ SxPlayingID PostEvent(const char* eventName, SxGameObjectID gameObject, uint32_t
 }
 
 void CancelEventCallback(SxPlayingID playingID) {
-    if (SxEngineExists()) SxEngine().PlayingMgr().CancelEventCallback(playingID);
+    if (SxEngineExists()) SxPlayingMgr().CancelEventCallback(playingID);
 }
 
 void CancelEventCallbackCookie(void* cookie) {
-    if (SxEngineExists()) SxEngine().PlayingMgr().CancelEventCallbackCookie(cookie);
+    if (SxEngineExists()) SxPlayingMgr().CancelEventCallbackCookie(cookie);
 }
 
 SXRESULT GetSourcePlayPosition(SxPlayingID playingID, int32_t* positionMs, bool extrapolate) {
@@ -193,7 +193,7 @@ SXRESULT GetSourcePlayPosition(SxPlayingID playingID, int32_t* positionMs, bool 
         *positionMs = 0;
         return SX_Fail;
     }
-    return SxEngine().PositionRepository().GetCurrPosition(playingID, positionMs, extrapolate);
+    return SxPositionRepository().GetCurrPosition(playingID, positionMs, extrapolate);
 }
 
 void SetStateHook(ISxStateHook* hook) {

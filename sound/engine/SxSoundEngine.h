@@ -8,9 +8,11 @@
 #include "sound/engine/audio/SxQueuedMsg.h"
 #include "sound/engine/bank/SxBankCalls.h"
 #include "sound/engine/base/SxBehavioralExtensions.h"
+#include "sound/engine/base/SxEngineLimits.h"
+#include "sound/engine/base/SxIDFromString.h"
 #include "sound/engine/base/SxInitSettings.h"
 #include "sound/engine/base/SxTypes.h"
-#include "sound/engine/listener/SxListener.h"
+#include "sound/engine/base/SxListener.h"
 #include "sound/engine/playing/SxCallbackTypes.h"
 #include "sound/engine/plugin/SxPluginTable.h"
 
@@ -20,13 +22,6 @@ class ISxHircObjectReader;
 class ISxStateHook;
 // Performance-counter ticks per millisecond, set by Init.
 extern float g_fTicksPerMs;
-// Below this volume a voice is inaudible: linear and in dB.
-extern float g_fVolumeThreshold;
-extern float g_fVolumeThresholdDB;
-// The most voices the upper renderer lets play: set on the game and bank threads, read on the
-// audio thread. Init puts the default back.
-constexpr uint16_t kDefaultMaxNumVoices = 256;
-extern std::atomic<uint16_t> g_u16MaxNumVoices;
 }  // namespace SX
 
 namespace SX::SoundEngine {
@@ -125,13 +120,7 @@ SXRESULT SetPanningRule(uint32_t rule);
 uint32_t GetPanningRule();
 uint32_t GetSpeakerConfiguration();
 
-// Settings owned by the caller of the lowest level: the game (0) over banks (2) over the
-// defaults (3, restored by Init). A call of a higher level than the owner's is ignored.
-SXRESULT SetVolumeThreshold(float db);
-SXRESULT SetVolumeThresholdInternal(float db, uint32_t level);
-SXRESULT SetMaxNumVoicesLimit(uint16_t count);
-SXRESULT SetMaxNumVoicesLimitInternal(uint16_t count, uint32_t level);
-void ResetSettingOwners();
+// The volume threshold and the voice limit: sound/engine/base/SxEngineLimits.h.
 
 // Extensions are meant for initialisation time; the global callbacks go into the same list
 // under the global audio lock, so they may change while the audio thread runs.
@@ -142,9 +131,7 @@ SXRESULT UnregisterGlobalCallback(SxBehavioralExtension function);
 // Output capture is not part of this engine: always 4.
 SXRESULT StopOutputCapture();
 
-// FNV-1 of the name with ASCII capitals lowered, over at most 259 characters; 0 for null.
-SxUniqueID GetIDFromString(const char* name);
-SxUniqueID GetIDFromString(const wchar_t* name);
+// GetIDFromString: sound/engine/base/SxIDFromString.h.
 
 }  // namespace SX::SoundEngine
 

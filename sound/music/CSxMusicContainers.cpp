@@ -2,7 +2,7 @@
 
 #include "core/Logger.h"
 #include "sound/engine/base/SxInitSettings.h"
-#include "sound/engine/CSxEngine.h"
+#include "sound/engine/base/SxManagers.h"
 #include "sound/engine/index/CSxObjectIndex.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
 
@@ -10,7 +10,7 @@ namespace SX {
 
 CSxMusicSwitchCntr* CSxMusicSwitchCntr::Create(SxUniqueID id) {
     auto* node = SxNew<CSxMusicSwitchCntr>(g_DefaultPoolId, id);
-    if (node) SxEngine().ObjectIndex().AddToIndex(node);
+    if (node) SxObjectIndex().AddToIndex(node);
     return node;
 }
 
@@ -84,7 +84,7 @@ SXRESULT CSxMusicSwitchCntr::CanAddChild(CSxParameterNodeBase* child) {
 
 CSxMusicRanSeqCntr* CSxMusicRanSeqCntr::Create(SxUniqueID id) {
     auto* node = SxNew<CSxMusicRanSeqCntr>(g_DefaultPoolId, id);
-    if (node) SxEngine().ObjectIndex().AddToIndex(node);
+    if (node) SxObjectIndex().AddToIndex(node);
     return node;
 }
 

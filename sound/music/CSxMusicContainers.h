@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "sound/engine/states/CSxPreparationAware.h"
+#include "sound/engine/containers/CSxPreparationAware.h"
 #include "sound/music/CSxMusicTransAware.h"
 #include "sound/music/CSxPlaylist.h"
 

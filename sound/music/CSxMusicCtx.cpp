@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "core/Logger.h"
-#include "sound/engine/CSxEngine.h"
-#include "sound/engine/lower/SxAudioBuffer.h"
+#include "sound/engine/base/SxManagers.h"
+#include "sound/engine/dsp/SxAudioBuffer.h"
 #include "sound/engine/playing/CSxPlayingMgr.h"
 #include "sound/engine/registry/CSxRegisteredObj.h"
 #include "sound/engine/states/CSxStateMgr.h"
@@ -40,7 +40,7 @@ CSxMusicCtx::CSxMusicCtx(CSxMusicNode& node, const SxMusicPlayParams& params) : 
 }
 
 CSxMusicCtx::~CSxMusicCtx() {
-    if (m_triggersRegistered) SxEngine().StateMgr().UnregisterTrigger(this);
+    if (m_triggersRegistered) SxStateMgr().UnregisterTrigger(this);
     m_listeners.clear();
     m_stingers.clear();
     m_chain.clear();
@@ -59,7 +59,7 @@ std::unique_ptr<CSxMusicCtx> CSxMusicCtx::Create(CSxMusicNode& node, const SxMus
 }
 
 SXRESULT CSxMusicCtx::Init() {
-    m_triggersRegistered = SxEngine().StateMgr().RegisterTrigger(this, m_params.gameObj) == SX_Success;
+    m_triggersRegistered = SxStateMgr().RegisterTrigger(this, m_params.gameObj) == SX_Success;
     m_switch = dynamic_cast<CSxMusicSwitchCntr*>(m_node);
     if (m_switch) {
         SubscribeGroups();
@@ -270,8 +270,8 @@ void CSxMusicCtx::Execute() {
                      [](const Pending& a, const Pending& b) { return a.time < b.time; });
     if (m_params.playingID) {
         for (const Pending& note : m_notes)
-            SxEngine().PlayingMgr().NotifyMusicSync(m_params.playingID, note.bit, note.grid,
-                                                    static_cast<uint32_t>(note.time - m_now));
+            SxPlayingMgr().NotifyMusicSync(m_params.playingID, note.bit, note.grid,
+                                           static_cast<uint32_t>(note.time - m_now));
     }
     m_now = end;
     // A change under way is heard: the changes of the switches below it that waited follow.

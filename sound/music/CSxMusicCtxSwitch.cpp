@@ -1,4 +1,4 @@
-#include "sound/engine/CSxEngine.h"
+#include "sound/engine/base/SxManagers.h"
 #include "sound/music/CSxMusicCtx.h"
 
 #include <algorithm>
@@ -24,16 +24,15 @@ constexpr int kMaxSwitchDepth = 8;
 CSxMusicCtx::GroupListener::~GroupListener() {
     if (!m_subscribed) return;
     if (m_type == SxGroupType_State) {
-        SxEngine().StateMgr().UnregisterStateListener(this);
+        SxStateMgr().UnregisterStateListener(this);
     } else {
-        SxEngine().RTPCMgr().UnregisterSwitchSubscriber(this);
+        SxRTPCMgr().UnregisterSwitchSubscriber(this);
     }
 }
 
 bool CSxMusicCtx::GroupListener::Subscribe() {
-    const SXRESULT result = m_type == SxGroupType_State
-                                ? (SxEngine().StateMgr().RegisterStateListener(this, m_group))
-                                : (SxEngine().RTPCMgr().RegisterSwitchSubscriber(this, m_group));
+    const SXRESULT result = m_type == SxGroupType_State ? (SxStateMgr().RegisterStateListener(this, m_group))
+                                                        : (SxRTPCMgr().RegisterSwitchSubscriber(this, m_group));
     m_subscribed = result == SX_Success;
     return m_subscribed;
 }

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "core/Logger.h"
-#include "sound/engine/CSxEngine.h"
+#include "sound/engine/base/SxManagers.h"
 #include "sound/engine/base/SxAudioThread.h"
 #include "sound/engine/SxSoundEngine.h"
 #include "sound/engine/base/SxAudioThread.h"
 #include "sound/engine/hierarchy/SxHircReader.h"
 #include "sound/engine/index/CSxObjectIndex.h"
-#include "sound/engine/lower/SxAudioBuffer.h"
+#include "sound/engine/dsp/SxAudioBuffer.h"
 #include "sound/engine/playing/CSxPlayingMgr.h"
 #include "sound/engine/states/CSxStateMgr.h"
 #include "sound/engine/upper/CSxURenderer.h"
@@ -102,7 +102,7 @@ void ReleaseContext(std::unique_ptr<CSxMusicCtx> ctx) {
     const SxPlayingID playingID = ctx->PlayingID();
     if (ctx->CallbackFlags() & SxMusicCallback_SegmentInfo) RemoveInfo(playingID);
     ctx.reset();
-    if (playingID) SxEngine().PlayingMgr().RemoveItemActiveCount(playingID);
+    if (playingID) SxPlayingMgr().RemoveItemActiveCount(playingID);
     State().count.fetch_sub(1);
     State().removed.Set();
 }
@@ -137,7 +137,7 @@ void ApplyAction(CSxMusicCtx& ctx, const SxActionParams& params) {
             break;
         case SxActionKind_Seek:
             if (ctx.Seek(params.seekValue, params.seekBits & 1, params.seekBits & 2) && ctx.PlayingID())
-                SxEngine().PlayingMgr().NotifyMusic(ctx.PlayingID());
+                SxPlayingMgr().NotifyMusic(ctx.PlayingID());
             break;
         default:
             break;
@@ -236,10 +236,10 @@ SXRESULT CSxMusicRenderer::PlayNode(CSxMusicNode& node, const SxPBIParams& param
     play.externalSources = params.externalSources;
     play.sampleOffset = params.sampleOffset;
     // The context keeps the event alive until it is released.
-    if (play.playingID) SxEngine().PlayingMgr().AddItemActiveCount(play.playingID, &play.callbackFlags);
+    if (play.playingID) SxPlayingMgr().AddItemActiveCount(play.playingID, &play.callbackFlags);
     std::unique_ptr<CSxMusicCtx> ctx = CSxMusicCtx::Create(node, play);
     if (!ctx) {
-        if (play.playingID) SxEngine().PlayingMgr().RemoveItemActiveCount(play.playingID);
+        if (play.playingID) SxPlayingMgr().RemoveItemActiveCount(play.playingID);
         return SX_Fail;
     }
     RendererState& s = State();
@@ -247,7 +247,7 @@ SXRESULT CSxMusicRenderer::PlayNode(CSxMusicNode& node, const SxPBIParams& param
         platform::Lock lock(s.infoLock);
         s.infos.push_back({play.playingID, SxSegmentInfo{}, platform::QueryCounter()});
     }
-    if (play.playingID) SxEngine().PlayingMgr().NotifyMusic(play.playingID);
+    if (play.playingID) SxPlayingMgr().NotifyMusic(play.playingID);
     s.contexts.push_back(std::move(ctx));
     s.count.fetch_add(1);
     return SX_Success;
@@ -332,7 +332,7 @@ void CSxMusicRenderer::ExecutePendingStateChange(uint32_t record) {
         if (older->group == change.group) older->executed = true;
     s.pending.erase(it);
     if (change.executed) return;
-    SxEngine().StateMgr().SetStateInternal(change.group, change.state, false, true);
+    SxStateMgr().SetStateInternal(change.group, change.state, false, true);
 }
 
 void CSxMusicRenderer::RescheduleOrExecutePendingStateChange(uint32_t record) {
@@ -374,7 +374,7 @@ SXRESULT CSxMusicRenderer::HircObjectHook(uint8_t type, const uint8_t* body, uin
     SxReadCursor cursor(body, size);
     uint32_t id;
     if (!cursor.U32(id)) return SX_Fail;
-    if (CSxIndexable* existing = SxEngine().ObjectIndex().GetPtrAndAddRef(SxIndex_Node, id)) {
+    if (CSxIndexable* existing = SxObjectIndex().GetPtrAndAddRef(SxIndex_Node, id)) {
         if (type == SxHirc_MusicTrack) {
             auto* track = dynamic_cast<CSxMusicTrack*>(existing);
             SXRESULT result = SX_Fail;

@@ -1,7 +1,7 @@
 #include "sound/music/CSxMusicSegment.h"
 
 #include "core/Logger.h"
-#include "sound/engine/CSxEngine.h"
+#include "sound/engine/base/SxManagers.h"
 #include "sound/engine/index/CSxObjectIndex.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
 #include "sound/engine/transitions/SxTimingSettings.h"
@@ -11,7 +11,7 @@ namespace SX {
 
 CSxMusicSegment* CSxMusicSegment::Create(SxUniqueID id) {
     auto* node = SxNew<CSxMusicSegment>(g_DefaultPoolId, id);
-    if (node) SxEngine().ObjectIndex().AddToIndex(node);
+    if (node) SxObjectIndex().AddToIndex(node);
     return node;
 }
 

@@ -4,7 +4,7 @@
 
 #include "core/Logger.h"
 #include "platform/os/Random.h"
-#include "sound/engine/CSxEngine.h"
+#include "sound/engine/base/SxManagers.h"
 #include "sound/engine/hierarchy/CSxSound.h"
 #include "sound/engine/hierarchy/SxPrepareAll.h"
 #include "sound/engine/index/CSxObjectIndex.h"
@@ -23,7 +23,7 @@ constexpr uint32_t kClipSize = 40;
 
 CSxMusicTrack* CSxMusicTrack::Create(SxUniqueID id) {
     auto* node = SxNew<CSxMusicTrack>(g_DefaultPoolId, id);
-    if (node) SxEngine().ObjectIndex().AddToIndex(node);
+    if (node) SxObjectIndex().AddToIndex(node);
     return node;
 }
 

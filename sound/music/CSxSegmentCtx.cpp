@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "sound/engine/registry/CSxRegisteredObj.h"
-#include "sound/engine/lower/SxAudioBuffer.h"
+#include "sound/engine/dsp/SxAudioBuffer.h"
 #include "sound/engine/upper/CSxURenderer.h"
 #include "sound/music/CSxMusicPBI.h"
 #include "sound/music/CSxMusicSegment.h"

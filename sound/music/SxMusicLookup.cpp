@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "sound/engine/CSxEngine.h"
+#include "sound/engine/base/SxManagers.h"
 #include "sound/engine/index/CSxObjectIndex.h"
 #include "sound/engine/rtpc/CSxRTPCMgr.h"
 #include "sound/engine/states/CSxStateMgr.h"
@@ -13,15 +13,15 @@ namespace SX {
 
 CSxMusicNode* SxFindMusicNode(uint32_t id) {
     if (id == 0) return nullptr;
-    CSxIndexable* object = SxEngine().ObjectIndex().GetPtrAndAddRef(SxIndex_Node, id);
+    CSxIndexable* object = SxObjectIndex().GetPtrAndAddRef(SxIndex_Node, id);
     auto* node = dynamic_cast<CSxMusicNode*>(object);
     if (object && !node) object->Release();
     return node;
 }
 
 uint32_t SxCurrentSwitchValue(const CSxMusicSwitchCntr& node, CSxRegisteredObj* gameObj) {
-    if (node.GroupType() == SxGroupType_State) return SxEngine().StateMgr().GetState(node.GroupID());
-    return SxEngine().RTPCMgr().GetSwitchValue(node.GroupID(), gameObj);
+    if (node.GroupType() == SxGroupType_State) return SxStateMgr().GetState(node.GroupID());
+    return SxRTPCMgr().GetSwitchValue(node.GroupID(), gameObj);
 }
 
 int32_t SxMusicMsToSamples(uint32_t ms) {

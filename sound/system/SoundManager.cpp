@@ -6,7 +6,7 @@
 #include "core/Logger.h"
 #include "core/NeededData.h"
 #include "engine/GameObject.h"
-#include "sound/engine/CSxEngine.h"
+#include "sound/engine/base/SxManagers.h"
 #include "sound/engine/bank/SxBankCalls.h"
 #include "sound/engine/lower/CSxLEngine.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
@@ -295,7 +295,7 @@ void Manager::Update(float) {
     if (!started_) return;
     UpdateListener();
     // Events that have ended need neither stopping nor cancelling any more.
-    const auto ended = [](SX::SxPlayingID id) { return !SX::SxEngine().PlayingMgr().IsActive(id); };
+    const auto ended = [](SX::SxPlayingID id) { return !SX::SxPlayingMgr().IsActive(id); };
     toStop_.erase(std::remove_if(toStop_.begin(), toStop_.end(), ended), toStop_.end());
     withCallbacks_.erase(std::remove_if(withCallbacks_.begin(), withCallbacks_.end(), ended), withCallbacks_.end());
     SX::SoundEngine::RenderAudio();

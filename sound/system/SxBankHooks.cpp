@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "sound/engine/CSxEngine.h"
+#include "sound/engine/base/SxManagers.h"
 #include "sound/engine/bank/CSxBankMgr.h"
 #include "sound/engine/bank/ISxMediaProvider.h"
 #include "sound/engine/streamapi/ISxStreams.h"
@@ -21,11 +21,11 @@ class BankMediaProvider final : public SX::ISxMediaProvider {
 public:
     bool GetMedia(SX::SxUniqueID mediaID, SX::SxHeldMedia& media) override {
         SX::SxMediaRef ref;
-        if (!SX::SxEngine().BankMgr().GetMedia(mediaID, ref)) return false;
+        if (!SX::SxBankMgr().GetMedia(mediaID, ref)) return false;
         // An empty media item is no media: whoever asked keeps nothing to give back, so the
         // bank is not held for it.
         if (!ref.data || ref.size == 0) {
-            SX::SxEngine().BankMgr().ReleaseMedia(mediaID, ref);
+            SX::SxBankMgr().ReleaseMedia(mediaID, ref);
             return false;
         }
         media.data = ref.data;
@@ -38,7 +38,7 @@ public:
         ref.data = media.data;
         ref.size = media.size;
         ref.bank = static_cast<SX::CSxLoadedBank*>(media.holder);
-        SX::SxEngine().BankMgr().ReleaseMedia(mediaID, ref);
+        SX::SxBankMgr().ReleaseMedia(mediaID, ref);
     }
 };
 
@@ -55,8 +55,8 @@ public:
           blockSize_(blockSize),
           left_(size),
           buffer_(WholeBlocks(std::max(kBufferSize, blockSize))),
-          priority_(SX::SxEngine().BankMgr().BankPriority()),
-          bytesPerMs_(SX::SxEngine().BankMgr().BankThroughput()) {}
+          priority_(SX::SxBankMgr().BankPriority()),
+          bytesPerMs_(SX::SxBankMgr().BankThroughput()) {}
     ~StreamBankSource() override { stream_->Destroy(); }
 
     SX::SXRESULT Read(void* destination, uint32_t size, uint32_t& read) override {

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "sound/engine/lower/SxMixKernelPaths.h"
-#include "sound/engine/lower/SxMixKernels.h"
+#include "sound/engine/dsp/SxMixKernelPaths.h"
+#include "sound/engine/dsp/SxMixKernels.h"
 
 using namespace SX;
 using namespace SX::SxMixKernels;

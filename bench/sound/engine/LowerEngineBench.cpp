@@ -11,7 +11,7 @@
 #include "sound/engine/curves/CSxConversionTable.h"
 #include "sound/engine/listener/SxSpeakerVolumes.h"
 #include "sound/engine/lower/CSxLEngine.h"
-#include "sound/engine/lower/SxMixKernels.h"
+#include "sound/engine/dsp/SxMixKernels.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
 #include "sound/engine/registry/CSxRegisteredObj.h"
 #include "tests/sound/engine/SxTestPlugins.h"

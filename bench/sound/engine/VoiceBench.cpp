@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "sound/engine/lower/SxMixKernels.h"
+#include "sound/engine/dsp/SxMixKernels.h"
 #include "sound/engine/voice/SxAdpcm.h"
 #include "sound/engine/voice/VoiceResampler.h"
 

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "sound/engine/lower/SxAudioFormat.h"
+#include "sound/engine/dsp/SxAudioFormat.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
 #include "sound/engine/plugin/ISxPlugin.h"
 

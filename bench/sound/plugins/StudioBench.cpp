@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "sound/engine/lower/SxAudioFormat.h"
+#include "sound/engine/dsp/SxAudioFormat.h"
 #include "sound/plugins/studio/CStudioDeviceSimFX.h"
 #include "sound/plugins/studio/CStudioLimiterFX.h"
 #include "sound/plugins/studio/StudioFilterDesign.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "sound/engine/lower/SxAudioFormat.h"
+#include "sound/engine/dsp/SxAudioFormat.h"
 #include "sound/plugins/studio/CStudioDeviceSimFX.h"
 #include "sound/plugins/studio/CStudioLimiterFX.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/os/Random.h"
-#include "sound/engine/CSxEngine.h"
+#include "sound/engine/base/SxManagers.h"
 #include "sound/engine/audio/CSxAudioMgr.h"
 #include "sound/engine/hierarchy/CSxParameterNodeBase.h"
 #include "sound/engine/index/CSxObjectIndex.h"
@@ -135,10 +135,10 @@ void CSxActionExcept::ForModifiedNodes(CSxRegisteredObj* gameObj, bool except,
         visitList(gameObj->ModifiedNodes());
         return;
     }
-    visitList(&SxEngine().RegistryMgr().ModifiedNodes());
+    visitList(&SxRegistryMgr().ModifiedNodes());
     CSxRegistryMgr::Iterator it;
-    for (CSxRegisteredObj* object = SxEngine().RegistryMgr().IteratorBegin(it); object;
-         object = SxEngine().RegistryMgr().IteratorNext(it))
+    for (CSxRegisteredObj* object = SxRegistryMgr().IteratorBegin(it); object;
+         object = SxRegistryMgr().IteratorNext(it))
         visitList(object->ModifiedNodes());
 }
 
@@ -232,10 +232,10 @@ SXRESULT CSxActionSetGameParameter::Execute(SxPendingAction& pending) {
     transition.durationMs = static_cast<uint32_t>(std::max(GetFadeTime(), 0));
     transition.shape = FadeCurve();
     if ((ActionType() >> 8) == SxActionKind_SetGameParameterType)
-        SxEngine().RTPCMgr().SetRTPCInternal(TargetID(), SxRandomizedValue(m_value, m_min, m_max), gameObj.object,
-                                             transition, m_meaning);
+        SxRTPCMgr().SetRTPCInternal(TargetID(), SxRandomizedValue(m_value, m_min, m_max), gameObj.object, transition,
+                                    m_meaning);
     else
-        SxEngine().RTPCMgr().ResetRTPC(TargetID(), gameObj.object, transition);
+        SxRTPCMgr().ResetRTPC(TargetID(), gameObj.object, transition);
     return SX_Success;
 }
 
@@ -247,11 +247,11 @@ SXRESULT CSxActionSetGroupValue::SetActionParams(SxReadCursor& cursor) {
 
 SXRESULT CSxActionSetGroupValue::Execute(SxPendingAction& pending) {
     if ((ActionType() >> 8) == SxActionKind_SetStateType) {
-        SxEngine().StateMgr().SetStateInternal(m_groupID, m_valueID, false, false);
+        SxStateMgr().SetStateInternal(m_groupID, m_valueID, false, false);
         return SX_Success;
     }
     GameObjectRef gameObj{GameObjectOf(pending)};
-    SxEngine().RTPCMgr().SetSwitchInternal(m_groupID, m_valueID, gameObj.object);
+    SxRTPCMgr().SetSwitchInternal(m_groupID, m_valueID, gameObj.object);
     return SX_Success;
 }
 
@@ -265,7 +265,7 @@ SXRESULT CSxActionUseState::Execute(SxPendingAction&) {
 
 SXRESULT CSxActionTrigger::Execute(SxPendingAction& pending) {
     GameObjectRef gameObj{GameObjectOf(pending)};
-    SxEngine().StateMgr().Trigger(TargetID(), gameObj.object);
+    SxStateMgr().Trigger(TargetID(), gameObj.object);
     return SX_Success;
 }
 
@@ -288,7 +288,7 @@ SXRESULT CSxActionBreak::Execute(SxPendingAction& pending) {
     selection.targetID = TargetID();
     selection.gameObject = pending.gameObject;
     selection.playingID = pending.callerPlayingID;
-    SxEngine().AudioMgr().BreakPending(selection);
+    SxAudioMgr().BreakPending(selection);
     return SX_Success;
 }
 

@@ -1,6 +1,6 @@
 #include "sound/engine/attenuations/CSxAttenuation.h"
 
-#include "sound/engine/CSxEngine.h"
+#include "sound/engine/base/SxManagers.h"
 #include "sound/engine/attenuations/SxRTPCList.h"
 #include "sound/engine/base/SxReadCursor.h"
 #include "sound/engine/index/CSxObjectIndex.h"
@@ -16,7 +16,7 @@ constexpr float kDegreesToRadians = 3.14159265358979f / 180.0f;
 
 CSxAttenuation* CSxAttenuation::Create(SxUniqueID id) {
     auto* attenuation = SxNew<CSxAttenuation>(g_DefaultPoolId, id);
-    if (attenuation) SxEngine().ObjectIndex().AddToIndex(attenuation);
+    if (attenuation) SxObjectIndex().AddToIndex(attenuation);
     return attenuation;
 }
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "sound/engine/CSxEngine.h"
+#include "sound/engine/base/SxManagers.h"
 #include "sound/engine/index/CSxObjectIndex.h"
 #include "sound/engine/lower/CSxLEngine.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
@@ -75,14 +75,14 @@ void CSxFxBase::SubscribeRTPC(ISxPluginParam* params, CSxRegisteredObj* gameObje
     if (!params) return;
     for (const SxRTPCEntry& entry : m_rtpcs)
         if (!entry.points.empty())
-            SxEngine().RTPCMgr().SubscribeRTPC(params, entry.propertyID, gameObject, SxRTPCSubscriber_PluginParam,
-                                               entry.gameParameter, entry.points.data(),
-                                               static_cast<uint32_t>(entry.points.size()), entry.scaling);
+            SxRTPCMgr().SubscribeRTPC(params, entry.propertyID, gameObject, SxRTPCSubscriber_PluginParam,
+                                      entry.gameParameter, entry.points.data(),
+                                      static_cast<uint32_t>(entry.points.size()), entry.scaling);
 }
 
 CSxFxShareSet* CSxFxShareSet::Create(SxUniqueID id) {
     auto* effect = SxNew<CSxFxShareSet>(g_DefaultPoolId, id);
-    if (effect) SxEngine().ObjectIndex().AddToIndex(effect);
+    if (effect) SxObjectIndex().AddToIndex(effect);
     return effect;
 }
 
@@ -90,7 +90,7 @@ void CSxFxShareSet::SetVolumes(const float volumes[kSpeakers]) { std::copy(volum
 
 CSxFxCustom* CSxFxCustom::Create(SxUniqueID id) {
     auto* effect = SxNew<CSxFxCustom>(g_DefaultPoolId, id);
-    if (effect) SxEngine().ObjectIndex().AddToIndex(effect);
+    if (effect) SxObjectIndex().AddToIndex(effect);
     return effect;
 }
 

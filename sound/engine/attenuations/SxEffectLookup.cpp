@@ -1,8 +1,8 @@
-#include "sound/engine/attenuations/SxEffectLookup.h"
+#include "sound/engine/mixbus/SxEffectLookup.h"
 
 #include <algorithm>
 
-#include "sound/engine/CSxEngine.h"
+#include "sound/engine/base/SxManagers.h"
 #include "sound/engine/attenuations/CSxFxBase.h"
 #include "sound/engine/index/CSxObjectIndex.h"
 
@@ -14,7 +14,7 @@ namespace {
 // made, so no reference is held.
 CSxFxBase* Find(SxIndexTable table, SxUniqueID id) {
     if (id == 0) return nullptr;
-    auto* effect = static_cast<CSxFxBase*>(SxEngine().ObjectIndex().GetPtrAndAddRef(table, id));
+    auto* effect = static_cast<CSxFxBase*>(SxObjectIndex().GetPtrAndAddRef(table, id));
     if (effect) effect->Release();
     return effect;
 }

@@ -6,7 +6,7 @@
 #include "core/Assert.h"
 #include "platform/os/Clock.h"
 #include "platform/os/Random.h"
-#include "sound/engine/CSxEngine.h"
+#include "sound/engine/base/SxManagers.h"
 #include "sound/engine/base/SxBehavioralExtensions.h"
 #include "sound/engine/audio/SxExternalSources.h"
 #include "sound/engine/base/SxBehavioralExtensions.h"
@@ -27,8 +27,8 @@
 namespace SX {
 
 namespace {
-void AddPendingCount(SxPlayingID id) { SxEngine().PlayingMgr().AddPendingCount(id); }
-void RemovePendingCount(SxPlayingID id) { SxEngine().PlayingMgr().RemovePendingCount(id); }
+void AddPendingCount(SxPlayingID id) { SxPlayingMgr().AddPendingCount(id); }
+void RemovePendingCount(SxPlayingID id) { SxPlayingMgr().RemovePendingCount(id); }
 }  // namespace
 
 CSxAudioMgr::~CSxAudioMgr() { Term(); }
@@ -281,8 +281,8 @@ void CSxAudioMgr::Perform() {
         ProcessPendingList();
         if (buffers == 0) break;
         SxBehavioralExtensions::Call(false);
-        SxEngine().TransitionMgr().ProcessTransitionsList(g_uSxAudioFrameCounter + 1);
-        SxEngine().PathMgr().ProcessPathsList(g_uSxAudioFrameCounter + 1);
+        SxTransitionMgr().ProcessTransitionsList(g_uSxAudioFrameCounter + 1);
+        SxPathMgr().ProcessPathsList(g_uSxAudioFrameCounter + 1);
         CSxURenderer::ProcessLimiters();
         // The lower engine's frame starts by handing the queued commands to its voices.
         CSxLEngineCmds::ExecuteCommands();
@@ -395,7 +395,7 @@ namespace {
 template <class Visit>
 bool ForElementAndAbove(SxUniqueID targetID, Visit visit) {
     if (visit(targetID)) return true;
-    CSxIndexable* object = SxEngine().ObjectIndex().GetPtrAndAddRef(SxIndex_Node, targetID);
+    CSxIndexable* object = SxObjectIndex().GetPtrAndAddRef(SxIndex_Node, targetID);
     if (!object) return false;
     const auto* target = static_cast<const CSxParameterNodeBase*>(object);
     bool found = false;
@@ -560,7 +560,7 @@ void CSxAudioMgr::NotifyPlayAndContinuePending(const CSxPBI* instance) {
 
 void SxPendingAction::TransUpdateValue(int32_t targetID, float, bool done) {
     if (!done || action->ActionType() != SxActionType_PlayAndContinue) return;
-    SxEngine().AudioMgr().HeldFadeEnded(this, targetID);
+    SxAudioMgr().HeldFadeEnded(this, targetID);
 }
 
 void CSxAudioMgr::PausePending(const Selection& selection) {

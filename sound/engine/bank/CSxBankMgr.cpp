@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "core/Logger.h"
-#include "sound/engine/CSxEngine.h"
+#include "sound/engine/base/SxManagers.h"
 #include "sound/engine/base/SxAudioThread.h"
-#include "sound/engine/SxSoundEngine.h"
+#include "sound/engine/base/SxIDFromString.h"
 #include "sound/engine/audio/CSxAudioMgr.h"
 #include "sound/engine/bank/SxBankSource.h"
 #include "sound/engine/base/SxAudioThread.h"
@@ -28,7 +28,7 @@ struct UnloadWaiter {
 void SetWaiter(SxBankID, SXRESULT, SxMemPoolId, void* cookie) { static_cast<UnloadWaiter*>(cookie)->done.Set(); }
 }  // namespace
 
-void CSxLoadedBank::Release() { SxEngine().BankMgr().ReleaseBank(this); }
+void CSxLoadedBank::Release() { SxBankMgr().ReleaseBank(this); }
 
 CSxBankMgr::~CSxBankMgr() { Term(); }
 
@@ -297,11 +297,11 @@ void CSxBankMgr::StartUnload(CSxLoadedBank* bank, SxBankCallbackFunc callback, v
     // message still on its way meets a freed bank.
     SxMsgBankRelease record;
     record.bank = bank;
-    if (SxEngine().AudioMgr().Enqueue(record.header, sizeof record) != SX_Success) {
+    if (SxAudioMgr().Enqueue(record.header, sizeof record) != SX_Success) {
         ReleaseBank(bank);
         return;
     }
-    SoundEngine::RenderAudio();
+    SxAudioMgr().RenderAudio();
 }
 
 SXRESULT CSxBankMgr::Unload(const SxBankCommand& command) {

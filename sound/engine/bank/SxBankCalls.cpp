@@ -6,8 +6,8 @@
 
 #include "core/Assert.h"
 #include "platform/os/Threads.h"
-#include "sound/engine/CSxEngine.h"
-#include "sound/engine/SxSoundEngine.h"
+#include "sound/engine/base/SxIDFromString.h"
+#include "sound/engine/base/SxManagers.h"
 #include "sound/engine/bank/CSxBankMgr.h"
 
 namespace SX::SoundEngine {
@@ -29,7 +29,7 @@ void SetCompletion(SxBankID, SXRESULT result, SxMemPoolId pool, void* cookie) {
 }
 
 SXRESULT Queue(SxBankCommand command) {
-    return SxEngineExists() ? SxEngine().BankMgr().QueueBankCommand(std::move(command)) : SX_Fail;
+    return SxEngineExists() ? SxBankMgr().QueueBankCommand(std::move(command)) : SX_Fail;
 }
 
 SXRESULT Wait(SxBankCommand command, SxMemPoolId* pool = nullptr) {
@@ -78,7 +78,7 @@ SXRESULT Load(uint32_t openMode, SxBankID bankID, SxMemPoolId pool, Reply reply)
     return HandOver(LoadCommand(openMode, bankID, pool), reply);
 }
 
-SxBankID IDFromName(const char* name) { return SxEngineExists() ? SxEngine().BankMgr().BankIDFromName(name) : 0; }
+SxBankID IDFromName(const char* name) { return SxEngineExists() ? SxBankMgr().BankIDFromName(name) : 0; }
 
 std::string Narrow(const wchar_t* name) {
     std::string out;
@@ -301,7 +301,7 @@ SXRESULT ClearBanks() {
 }
 
 SXRESULT CancelBankCallbackCookie(void* cookie) {
-    if (SxEngineExists()) SxEngine().BankMgr().Callbacks().CancelCookie(cookie);
+    if (SxEngineExists()) SxBankMgr().Callbacks().CancelCookie(cookie);
     return SX_Success;
 }
 

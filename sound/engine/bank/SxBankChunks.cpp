@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "core/Logger.h"
-#include "sound/engine/CSxEngine.h"
+#include "sound/engine/base/SxManagers.h"
 #include "sound/engine/base/SxAudioThread.h"
-#include "sound/engine/SxSoundEngine.h"
+#include "sound/engine/base/SxEngineLimits.h"
 #include "sound/engine/bank/CSxBankMgr.h"
 #include "sound/engine/bank/SxBankSource.h"
 #include "sound/engine/base/SxAudioThread.h"
@@ -138,15 +138,14 @@ SXRESULT ReadGlobalSettings(const uint8_t* body, uint32_t size) {
     // The audio frame reads these settings under the global lock.
     platform::Lock lock(g_csMain);
     for (const auto& group : settings.stateGroups) {
-        SxEngine().StateMgr().AddStateGroup(group.id);
-        SxEngine().StateMgr().SetStateGroupDefaultTime(group.id, group.defaultMs);
-        for (const auto& t : group.transitions)
-            SxEngine().StateMgr().AddStateTransition(group.id, t.from, t.to, t.ms, false);
+        SxStateMgr().AddStateGroup(group.id);
+        SxStateMgr().SetStateGroupDefaultTime(group.id, group.defaultMs);
+        for (const auto& t : group.transitions) SxStateMgr().AddStateTransition(group.id, t.from, t.to, t.ms, false);
     }
     for (const auto& group : settings.switchGroups)
-        SxEngine().RTPCMgr().AddSwitchRTPC(group.id, group.parameter, group.points.data(),
-                                           static_cast<uint32_t>(group.points.size()));
-    for (const auto& value : settings.defaults) SxEngine().RTPCMgr().SetDefaultValue(value.first, value.second);
+        SxRTPCMgr().AddSwitchRTPC(group.id, group.parameter, group.points.data(),
+                                  static_cast<uint32_t>(group.points.size()));
+    for (const auto& value : settings.defaults) SxRTPCMgr().SetDefaultValue(value.first, value.second);
     return SX_Success;
 }
 
@@ -171,9 +170,9 @@ SXRESULT ReadEnvSettings(const uint8_t* body, uint32_t size) {
     for (uint32_t i = 0; i < CSxEnvironmentsMgr::kCurves; ++i) {
         const auto kind = static_cast<SxObsOccCurveKind>(i / 2);
         const auto target = static_cast<SxObsOccCurveTarget>(i % 2);
-        SxEngine().EnvironmentsMgr().SetObsOccCurve(kind, target, curves[i].scaling, curves[i].points.data(),
-                                                    static_cast<uint32_t>(curves[i].points.size()));
-        SxEngine().EnvironmentsMgr().SetCurveEnabled(kind, target, curves[i].enabled);
+        SxEnvironmentsMgr().SetObsOccCurve(kind, target, curves[i].scaling, curves[i].points.data(),
+                                           static_cast<uint32_t>(curves[i].points.size()));
+        SxEnvironmentsMgr().SetCurveEnabled(kind, target, curves[i].enabled);
     }
     return SX_Success;
 }

@@ -5,7 +5,7 @@
 #include <unordered_set>
 
 #include "core/Logger.h"
-#include "sound/engine/CSxEngine.h"
+#include "sound/engine/base/SxManagers.h"
 #include "sound/engine/base/SxAudioThread.h"
 #include "sound/engine/bank/CSxBankMgr.h"
 #include "sound/engine/bank/SxBankSource.h"
@@ -159,7 +159,7 @@ SXRESULT CSxBankMgr::PrepareEvent(SxUniqueID eventID) {
         Saturated(known->second.count);
         return SX_Success;
     }
-    CSxIndexable* object = SxEngine().ObjectIndex().GetPtrAndAddRef(SxIndex_Event, eventID);
+    CSxIndexable* object = SxObjectIndex().GetPtrAndAddRef(SxIndex_Event, eventID);
     if (!object) return SX_IDNotFound;
     PreparedEvent prepared;
     prepared.event = object;
@@ -175,7 +175,7 @@ SXRESULT CSxBankMgr::PrepareEvent(SxUniqueID eventID) {
             if (result != SX_Success) break;
             prepared.banks.push_back(bankID);
         }
-        CSxIndexable* target = SxEngine().ObjectIndex().GetPtrAndAddRef(SxIndex_Node, play->TargetID());
+        CSxIndexable* target = SxObjectIndex().GetPtrAndAddRef(SxIndex_Node, play->TargetID());
         if (!target) continue;
         // The target lists its media, found in the action's bank.
         m_collectBank = bankID;
@@ -251,8 +251,7 @@ SXRESULT CSxBankMgr::PrepareGameSyncs(const SxBankCommand& command) {
     const auto type = static_cast<SxGroupType>(command.groupType);
     auto setAll = [&](size_t count, bool prepare) {
         platform::Lock lock(g_csMain);
-        for (size_t i = 0; i < count; ++i)
-            SxEngine().StateMgr().PrepareGameSync(type, command.groupID, command.ids[i], prepare);
+        for (size_t i = 0; i < count; ++i) SxStateMgr().PrepareGameSync(type, command.groupID, command.ids[i], prepare);
     };
     if (!command.prepare) {
         setAll(command.ids.size(), false);
@@ -266,7 +265,7 @@ SXRESULT CSxBankMgr::PrepareGameSyncs(const SxBankCommand& command) {
     {
         platform::Lock lock(g_csMain);
         for (; prepared < command.ids.size() && result == SX_Success; ++prepared)
-            result = SxEngine().StateMgr().PrepareGameSync(type, command.groupID, command.ids[prepared], true);
+            result = SxStateMgr().PrepareGameSync(type, command.groupID, command.ids[prepared], true);
         if (result != SX_Success) --prepared;
     }
     if (result == SX_Success) result = PrepareCollectedMedia();

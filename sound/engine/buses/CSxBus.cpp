@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "sound/engine/CSxEngine.h"
+#include "sound/engine/base/SxManagers.h"
 #include "sound/engine/audio/CSxAudioMgr.h"
 #include "sound/engine/buses/CSxActionDuck.h"
 #include "sound/engine/index/CSxObjectIndex.h"
@@ -23,7 +23,7 @@ CSxBus* g_masterBus = nullptr;
 
 // Audio buses and motion buses each stay in their own tree.
 CSxBus* FindBus(SxUniqueID id, SxNodeCategory category = SxNodeCategory_Bus) {
-    CSxIndexable* found = SxEngine().ObjectIndex().GetPtrAndAddRef(SxIndex_Node, id);
+    CSxIndexable* found = SxObjectIndex().GetPtrAndAddRef(SxIndex_Node, id);
     if (!found) return nullptr;
     if (static_cast<CSxParameterNodeBase*>(found)->NodeCategory() != category) {
         found->Release();
@@ -44,7 +44,7 @@ bool RoutesThrough(const CSxBus* routing, const CSxBus* bus) {
 CSxBus* CSxBus::Create(SxUniqueID id) {
     auto* bus = SxNew<CSxBus>(g_DefaultPoolId, id);
     if (!bus) return nullptr;
-    SxEngine().ObjectIndex().AddToIndex(bus);
+    SxObjectIndex().AddToIndex(bus);
     SxUnderTableLock(SxIndex_Node, [bus] {
         if (!g_masterBus) g_masterBus = bus;
     });
@@ -78,7 +78,7 @@ void CSxBus::ClearMasterBus() {
 
 SXRESULT CSxBus::AddChild(SxUniqueID childID) {
     if (childID == 0) return SX_InvalidID;
-    CSxIndexable* found = SxEngine().ObjectIndex().GetPtrAndAddRef(SxIndex_Node, childID);
+    CSxIndexable* found = SxObjectIndex().GetPtrAndAddRef(SxIndex_Node, childID);
     if (!found) return SX_IDNotFound;
     const bool isBus = static_cast<CSxParameterNodeBase*>(found)->NodeCategory() == NodeCategory();
     found->Release();
@@ -349,7 +349,7 @@ bool CSxBus::ScheduleRelease() {
     auto* pending = SxNew<SxPendingAction>(g_DefaultPoolId);
     if (pending) {
         pending->action = release;
-        SxEngine().AudioMgr().EnqueueOrExecuteAction(pending);
+        SxAudioMgr().EnqueueOrExecuteAction(pending);
     }
     release->Release();
     return pending != nullptr;
@@ -404,7 +404,7 @@ void CSxBus::DuckItem::TransUpdateValue(int32_t, float value, bool done) {
 
 void CSxBus::DuckItem::Move(float target, uint32_t timeMs, SxCurveInterpolation curve) {
     if (m_transition) {
-        SxEngine().TransitionMgr().ChangeParameter(m_transition, 0, target, timeMs, curve, SxValueMeaning_Default);
+        SxTransitionMgr().ChangeParameter(m_transition, 0, target, timeMs, curve, SxValueMeaning_Default);
         return;
     }
     if (target != m_volume && timeMs != 0) {
@@ -414,7 +414,7 @@ void CSxBus::DuckItem::Move(float target, uint32_t timeMs, SxCurveInterpolation 
         params.targetValue = target;
         params.durationMs = timeMs;
         params.shape = curve;
-        m_transition = SxEngine().TransitionMgr().AddTransitionToList(params, true, CSxTransitionMgr::kFadeList);
+        m_transition = SxTransitionMgr().AddTransitionToList(params, true, CSxTransitionMgr::kFadeList);
         if (m_transition) return;
     }
     TransUpdateValue(0, target, true);

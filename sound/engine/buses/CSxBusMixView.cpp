@@ -1,6 +1,6 @@
 #include "sound/engine/buses/CSxBusMixView.h"
 
-#include "sound/engine/attenuations/SxEffectLookup.h"
+#include "sound/engine/mixbus/SxEffectLookup.h"
 #include "sound/engine/buses/CSxBus.h"
 
 namespace SX {

@@ -40,7 +40,4 @@ private:
 // takes the instance).
 ISxBusObject* SxOutputMixBus(const CSxParameterNodeBase* node);
 
-// The master bus's view for the lower engine; null while no bus is loaded.
-ISxBusObject* SxMasterMixBus();
-
 }  // namespace SX

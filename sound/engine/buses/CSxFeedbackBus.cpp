@@ -1,6 +1,6 @@
 #include "sound/engine/buses/CSxFeedbackBus.h"
 
-#include "sound/engine/CSxEngine.h"
+#include "sound/engine/base/SxManagers.h"
 #include "sound/engine/hierarchy/CSxSoundBase.h"
 #include "sound/engine/index/CSxObjectIndex.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
@@ -18,7 +18,7 @@ CSxFeedbackBus* g_masterMotionBus = nullptr;
 CSxFeedbackBus* CSxFeedbackBus::Create(SxUniqueID id) {
     auto* bus = SxNew<CSxFeedbackBus>(g_DefaultPoolId, id);
     if (!bus) return nullptr;
-    SxEngine().ObjectIndex().AddToIndex(bus);
+    SxObjectIndex().AddToIndex(bus);
     SxUnderTableLock(SxIndex_Node, [bus] {
         if (!g_masterMotionBus) g_masterMotionBus = bus;
     });
@@ -41,7 +41,7 @@ CSxFeedbackBus* CSxFeedbackBus::GetMasterMotionBusAndAddRef() {
 CSxFeedbackBus* CSxFeedbackBus::NamedOfNodeAndAddRef(const CSxParameterNodeBase* node) {
     for (const CSxParameterNodeBase* n = node; n; n = n->Parent()) {
         if (!n->FeedbackBusID()) continue;
-        CSxIndexable* found = SxEngine().ObjectIndex().GetPtrAndAddRef(SxIndex_Node, n->FeedbackBusID());
+        CSxIndexable* found = SxObjectIndex().GetPtrAndAddRef(SxIndex_Node, n->FeedbackBusID());
         if (found && static_cast<CSxParameterNodeBase*>(found)->NodeCategory() == SxNodeCategory_FeedbackBus)
             return static_cast<CSxFeedbackBus*>(found);
         // A bus unloaded since: the nodes above decide.

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "sound/engine/CSxEngine.h"
+#include "sound/engine/base/SxManagers.h"
 #include "sound/engine/audio/CSxAudioMgr.h"
 #include "sound/engine/containers/CSxContinuousPBI.h"
 #include "sound/engine/containers/CSxMultiPlayNode.h"
@@ -257,8 +257,7 @@ bool SxScheduleChainItem(CSxActionPlayAndContinue& action, SxPlayingID playingID
     const int32_t delay = std::max(timing.delaySamples, 0);
     action.SetDelaySamples(delay);
     // An action within the look-ahead runs at once and is not left to pause.
-    const bool waits =
-        static_cast<uint32_t>(delay / CSxContinuousPBI::kFrameSamples) > SxEngine().AudioMgr().LookAhead();
+    const bool waits = static_cast<uint32_t>(delay / CSxContinuousPBI::kFrameSamples) > SxAudioMgr().LookAhead();
     const bool pauseNow = waits && timing.pauseAtOnce && timing.pauseCount != 0;
     // Paused now, the pending action counts the resumes; the item then starts as asked.
     action.SetPauseCount(pauseNow ? 0 : timing.pauseCount);
@@ -266,8 +265,8 @@ bool SxScheduleChainItem(CSxActionPlayAndContinue& action, SxPlayingID playingID
     pending->playingID = playingID;
     pending->gameObject = gameObj ? gameObj->ID() : SxAllGameObjects;
     action.HoldFades(timing.playStopFade, timing.pauseFade, pending);
-    SxEngine().AudioMgr().EnqueueOrExecuteAction(pending);
-    if (pauseNow) SxEngine().AudioMgr().PausePendingAction(pending, timing.pauseCount);
+    SxAudioMgr().EnqueueOrExecuteAction(pending);
+    if (pauseNow) SxAudioMgr().PausePendingAction(pending, timing.pauseCount);
     return true;
 }
 

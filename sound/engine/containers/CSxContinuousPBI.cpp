@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "sound/engine/CSxEngine.h"
+#include "sound/engine/base/SxManagers.h"
 #include "sound/engine/audio/CSxAudioMgr.h"
 #include "sound/engine/containers/CSxActionPlayAndContinue.h"
 #include "sound/engine/containers/SxContinueList.h"
@@ -158,7 +158,7 @@ void CSxContinuousPBI::NotifyTimeLeft(float timeLeftMs) {
             args.delaySamples = TriggerRateDelay(m_transitionMs);
             // This runs once the frame is rendered: an action within the look-ahead plays at
             // once, in the next frame, so it is told a frame less.
-            if (static_cast<uint32_t>(args.delaySamples / kFrameSamples) <= SxEngine().AudioMgr().LookAhead())
+            if (static_cast<uint32_t>(args.delaySamples / kFrameSamples) <= SxAudioMgr().LookAhead())
                 args.delaySamples -= kFrameSamples;
             // A paused chain holds the item that waits; the play/stop fade of this item goes on.
             args.pauseAtOnce = args.delaySamples >= kFrameSamples;
@@ -189,7 +189,7 @@ void CSxContinuousPBI::Term(bool initFailed) {
     if (m_list && !m_scheduled && !CSxURenderer::IsTerminating()) {
         PrepareNextItem(false);
         const bool crossfade = m_transition == Transition_Crossfade || m_transition == Transition_CrossfadePower;
-        CSxIndexable* next = m_nextItem ? SxEngine().ObjectIndex().GetPtrAndAddRef(SxIndex_Node, m_nextItem) : nullptr;
+        CSxIndexable* next = m_nextItem ? SxObjectIndex().GetPtrAndAddRef(SxIndex_Node, m_nextItem) : nullptr;
         if (next && !IsStopped() && !(IsStopRequested() && crossfade)) {
             ScheduleArgs args;
             const int32_t transition = SxTimeConv::MillisecondsToSamples(m_transitionMs);
@@ -198,7 +198,7 @@ void CSxContinuousPBI::Term(bool initFailed) {
             } else {
                 // An item that played to its end still has its last frames in flight (the
                 // look-ahead and the output's ten) before the next one starts.
-                const uint32_t lookAhead = SxEngine().AudioMgr().LookAhead();
+                const uint32_t lookAhead = SxAudioMgr().LookAhead();
                 args.delaySamples = static_cast<int32_t>((lookAhead + 10) * kFrameSamples);
                 if (m_transition == Transition_Delay) args.delaySamples = std::max(args.delaySamples, transition);
             }
@@ -212,7 +212,7 @@ void CSxContinuousPBI::Term(bool initFailed) {
     }
     ReleaseList();
     // No chain of plays waiting may fade this instance out once it is gone.
-    SxEngine().AudioMgr().NotifyPlayAndContinuePending(this);
+    SxAudioMgr().NotifyPlayAndContinuePending(this);
     CSxPBI::Term(initFailed);
 }
 

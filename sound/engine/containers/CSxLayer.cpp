@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "sound/engine/CSxEngine.h"
+#include "sound/engine/base/SxManagers.h"
 #include "sound/engine/attenuations/SxRTPCList.h"
 #include "sound/engine/containers/CSxLayerCntr.h"
 #include "sound/engine/index/CSxObjectIndex.h"
@@ -13,11 +13,11 @@ namespace SX {
 
 CSxLayer* CSxLayer::Create(SxUniqueID id) {
     auto* layer = SxNew<CSxLayer>(g_DefaultPoolId, id);
-    if (layer) SxEngine().ObjectIndex().AddToIndex(layer);
+    if (layer) SxObjectIndex().AddToIndex(layer);
     return layer;
 }
 
-CSxLayer::~CSxLayer() { SxEngine().RTPCMgr().UnSubscribeAll(this); }
+CSxLayer::~CSxLayer() { SxRTPCMgr().UnSubscribeAll(this); }
 
 SXRESULT CSxLayer::SetInitialValues(SxReadCursor& cursor) {
     uint32_t id;
@@ -35,8 +35,8 @@ SXRESULT CSxLayer::SetInitialValues(SxReadCursor& cursor) {
         if (param >= 64) return SX_Fail;
         m_rtpcBits |= uint64_t(1) << param;
         if (pointCount) {
-            const SXRESULT result = SxEngine().RTPCMgr().SubscribeRTPC(
-                this, param, nullptr, SxRTPCSubscriber_Layer, gameParameter, points.data(), pointCount, scaling);
+            const SXRESULT result = SxRTPCMgr().SubscribeRTPC(this, param, nullptr, SxRTPCSubscriber_Layer,
+                                                              gameParameter, points.data(), pointCount, scaling);
             if (result != SX_Success) return result;
         }
     }
@@ -60,7 +60,7 @@ const CSxLayer::Association* CSxLayer::Find(SxUniqueID childID) const {
 }
 
 SXRESULT CSxLayer::SetChildAssoc(SxUniqueID childID, const SxCurvePoint* points, uint32_t count) {
-    CSxIndexable* found = SxEngine().ObjectIndex().GetPtrAndAddRef(SxIndex_Node, childID);
+    CSxIndexable* found = SxObjectIndex().GetPtrAndAddRef(SxIndex_Node, childID);
     auto* child = static_cast<CSxParameterNodeBase*>(found);
     // A child loaded under another parent cannot be one of this layer's.
     const bool elsewhere = child && m_owner && child->Parent() && child->Parent() != m_owner;
@@ -96,22 +96,21 @@ void CSxLayer::AddParameters(SxUniqueID childID, SxAudioSums& sums, uint32_t mas
     if (!association) return;
     auto* self = const_cast<CSxLayer*>(this);
     auto bound = [&](uint32_t param) {
-        return (m_rtpcBits >> param) & 1 ? SxEngine().RTPCMgr().GetRTPCConvertedValueForSubscriber(self, param, gameObj)
-                                         : 0.0f;
+        return (m_rtpcBits >> param) & 1 ? SxRTPCMgr().GetRTPCConvertedValueForSubscriber(self, param, gameObj) : 0.0f;
     };
     if (mask & SxParamMask_Volume) sums.volume += bound(SxRTPC_Volume);
     if (mask & SxParamMask_LFE) sums.lfe += bound(SxRTPC_LFE);
     if (mask & SxParamMask_Pitch) sums.pitch += bound(SxRTPC_Pitch);
     if (mask & SxParamMask_LPF) sums.lpf += bound(SxRTPC_LPF);
     if (m_crossfade && association->curve->Count()) {
-        const float dB = association->curve->Convert(SxEngine().RTPCMgr().GetRTPCValue(m_crossfade, gameObj));
+        const float dB = association->curve->Convert(SxRTPCMgr().GetRTPCValue(m_crossfade, gameObj));
         volumeFactor *= std::clamp((dB + 96.3f) / 96.3f, 0.0f, 1.0f);
     }
 }
 
 void CSxLayer::NotifyChildren() {
     for (const Association& association : m_associations) {
-        CSxIndexable* found = SxEngine().ObjectIndex().GetPtrAndAddRef(SxIndex_Node, association.childID);
+        CSxIndexable* found = SxObjectIndex().GetPtrAndAddRef(SxIndex_Node, association.childID);
         if (!found) continue;
         auto* child = static_cast<CSxParameterNodeBase*>(found);
         if (child->IsPlaying()) child->RecalcNotification();
@@ -121,7 +120,7 @@ void CSxLayer::NotifyChildren() {
 
 bool CSxLayer::IsActiveForRTPC() const {
     for (const Association& association : m_associations) {
-        CSxIndexable* found = SxEngine().ObjectIndex().GetPtrAndAddRef(SxIndex_Node, association.childID);
+        CSxIndexable* found = SxObjectIndex().GetPtrAndAddRef(SxIndex_Node, association.childID);
         if (!found) continue;
         const bool playing = static_cast<CSxParameterNodeBase*>(found)->IsPlaying();
         found->Release();

@@ -1,6 +1,6 @@
 #include "sound/engine/containers/CSxLayerCntr.h"
 
-#include "sound/engine/CSxEngine.h"
+#include "sound/engine/base/SxManagers.h"
 #include "sound/engine/containers/CSxLayer.h"
 #include "sound/engine/containers/SxContainerBase.h"
 #include "sound/engine/index/CSxObjectIndex.h"
@@ -10,7 +10,7 @@ namespace SX {
 
 CSxLayerCntr* CSxLayerCntr::Create(SxUniqueID id) {
     auto* node = SxNew<CSxLayerCntr>(g_DefaultPoolId, id);
-    if (node) SxEngine().ObjectIndex().AddToIndex(node);
+    if (node) SxObjectIndex().AddToIndex(node);
     return node;
 }
 

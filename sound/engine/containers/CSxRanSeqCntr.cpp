@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "platform/os/Random.h"
-#include "sound/engine/CSxEngine.h"
+#include "sound/engine/base/SxManagers.h"
 #include "sound/engine/audio/CSxAudioMgr.h"
 #include "sound/engine/containers/CSxActionPlayAndContinue.h"
 #include "sound/engine/containers/CSxContinuousPBI.h"
@@ -30,7 +30,7 @@ uint32_t Bucket(const CSxRegisteredObj* gameObj) {
 }
 
 CSxParameterNodeBase* FindNode(SxUniqueID id) {
-    CSxIndexable* found = SxEngine().ObjectIndex().GetPtrAndAddRef(SxIndex_Node, id);
+    CSxIndexable* found = SxObjectIndex().GetPtrAndAddRef(SxIndex_Node, id);
     return static_cast<CSxParameterNodeBase*>(found);
 }
 
@@ -46,7 +46,7 @@ CSxRanSeqCntr* CSxRanSeqCntr::Create(SxUniqueID id, Mode mode) {
         node->Release();
         return nullptr;
     }
-    SxEngine().ObjectIndex().AddToIndex(node);
+    SxObjectIndex().AddToIndex(node);
     return node;
 }
 
@@ -160,7 +160,7 @@ void CSxRanSeqCntr::ClearPlayStates() {
     if (!m_played) return;
     CSxAudioMgr::Selection selection;
     selection.targetID = ID();
-    SxEngine().AudioMgr().StopPending(selection);
+    SxAudioMgr().StopPending(selection);
     SxActionParams stop;
     stop.kind = SxActionKind_Stop;
     stop.curve = static_cast<SxCurveInterpolation>(4);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "sound/engine/CSxEngine.h"
+#include "sound/engine/base/SxManagers.h"
 #include "sound/engine/base/SxInitSettings.h"
 #include "sound/engine/audio/CSxAudioMgr.h"
 #include "sound/engine/base/SxInitSettings.h"
@@ -19,7 +19,7 @@ namespace SX {
 namespace {
 
 CSxParameterNodeBase* FindNode(SxUniqueID id) {
-    return static_cast<CSxParameterNodeBase*>(SxEngine().ObjectIndex().GetPtrAndAddRef(SxIndex_Node, id));
+    return static_cast<CSxParameterNodeBase*>(SxObjectIndex().GetPtrAndAddRef(SxIndex_Node, id));
 }
 
 bool Contains(const std::vector<SxUniqueID>* list, SxUniqueID id) {
@@ -32,7 +32,7 @@ std::vector<CSxSwitchCntr*> CSxSwitchCntr::s_following;
 
 CSxSwitchCntr* CSxSwitchCntr::Create(SxUniqueID id) {
     auto* node = SxNew<CSxSwitchCntr>(g_DefaultPoolId, id);
-    if (node) SxEngine().ObjectIndex().AddToIndex(node);
+    if (node) SxObjectIndex().AddToIndex(node);
     return node;
 }
 
@@ -119,9 +119,9 @@ SXRESULT CSxSwitchCntr::Subscribe(uint32_t groupID, GroupType type) {
     m_groupType = type;
     SXRESULT result = SX_Success;
     if (type == Group_Switch)
-        result = SxEngine().RTPCMgr().RegisterSwitchSubscriber(this, groupID);
+        result = SxRTPCMgr().RegisterSwitchSubscriber(this, groupID);
     else
-        result = SxEngine().StateMgr().RegisterStateListener(this, groupID);
+        result = SxStateMgr().RegisterStateListener(this, groupID);
     m_subscribed = result == SX_Success;
     return result;
 }
@@ -129,9 +129,9 @@ SXRESULT CSxSwitchCntr::Subscribe(uint32_t groupID, GroupType type) {
 void CSxSwitchCntr::Unsubscribe() {
     if (!m_subscribed) return;
     if (m_groupType == Group_Switch) {
-        SxEngine().RTPCMgr().UnregisterSwitchSubscriber(this);
+        SxRTPCMgr().UnregisterSwitchSubscriber(this);
     } else {
-        SxEngine().StateMgr().UnregisterStateListener(this);
+        SxStateMgr().UnregisterStateListener(this);
     }
     m_subscribed = false;
 }
@@ -162,8 +162,8 @@ const std::vector<SxUniqueID>* CSxSwitchCntr::ListFor(uint32_t& value) const {
 }
 
 uint32_t CSxSwitchCntr::CurrentValue(CSxRegisteredObj* gameObj) const {
-    if (m_groupType == Group_State) return SxEngine().StateMgr().GetState(m_groupID);
-    return SxEngine().RTPCMgr().GetSwitchValue(m_groupID, gameObj);
+    if (m_groupType == Group_State) return SxStateMgr().GetState(m_groupID);
+    return SxRTPCMgr().GetSwitchValue(m_groupID, gameObj);
 }
 
 SXRESULT CSxSwitchCntr::CanAddChild(CSxParameterNodeBase* child) {
@@ -214,7 +214,7 @@ SXRESULT CSxSwitchCntr::Play(SxPBIParams& params) {
         m_followed.push_back(followed);
         if (m_followed.size() == 1) s_following.push_back(this);
         if (params.gameObj) params.gameObj->AddRef();
-        SxEngine().PlayingMgr().AddPendingCount(params.playingID);
+        SxPlayingMgr().AddPendingCount(params.playingID);
     }
     SxContinueList* chain = TakeContinuationList(params);
     uint32_t value = CurrentValue(params.gameObj);
@@ -257,7 +257,7 @@ void CSxSwitchCntr::DropFollowed(size_t index) {
     m_followed.erase(m_followed.begin() + static_cast<std::ptrdiff_t>(index));
     if (m_followed.empty()) s_following.erase(std::find(s_following.begin(), s_following.end(), this));
     DecrementActivityCount();
-    SxEngine().PlayingMgr().RemovePendingCount(followed.playingID);
+    SxPlayingMgr().RemovePendingCount(followed.playingID);
     if (followed.gameObj) followed.gameObj->Release();
 }
 
@@ -312,7 +312,7 @@ void CSxSwitchCntr::OnSwitchChange(uint32_t switchID, CSxRegisteredObj* gameObj)
         return;
     }
     if (m_followed.empty()) {
-        SxEngine().RegistryMgr().ClearSwitch(ID(), nullptr);
+        SxRegistryMgr().ClearSwitch(ID(), nullptr);
         return;
     }
     // A change for every object reaches each object with followed plays, once.
@@ -346,7 +346,7 @@ SXRESULT CSxSwitchCntr::SwitchChange(uint32_t value, CSxRegisteredObj* gameObj) 
         CSxAudioMgr::Selection selection;
         selection.targetID = childID;
         selection.gameObject = gameObj ? gameObj->ID() : SxAllGameObjects;
-        SxEngine().AudioMgr().StopPending(selection);
+        SxAudioMgr().StopPending(selection);
         CSxParameterNodeBase* child = FindNode(childID);
         if (!child) continue;
         SxActionParams action;

@@ -10,7 +10,7 @@
 #include "platform/TestProbe.h"
 #include "sound/engine/containers/CSxMultiPlayNode.h"
 #include "sound/engine/rtpc/ISxRTPCSubscriber.h"
-#include "sound/engine/states/CSxPreparationAware.h"
+#include "sound/engine/containers/CSxPreparationAware.h"
 #include "sound/engine/states/ISxStateListeners.h"
 
 namespace SX {

@@ -1,6 +1,6 @@
 #include "sound/engine/containers/SxContinueList.h"
 
-#include "sound/engine/CSxEngine.h"
+#include "sound/engine/base/SxManagers.h"
 #include "sound/engine/audio/CSxAudioMgr.h"
 #include "sound/engine/containers/CSxContinuousPBI.h"
 #include "sound/engine/containers/CSxMultiPlayNode.h"
@@ -108,7 +108,7 @@ bool SxContinueList::LimitTaken(CSxRegisteredObj* gameObj) const {
         const uint16_t limit = limiting->InstanceLimit(global ? nullptr : gameObj);
         if (limit == 0) continue;
         const SxGameObjectID object = global || !gameObj ? SxAllGameObjects : gameObj->ID();
-        const uint32_t waiting = SxEngine().AudioMgr().WaitingChainsUnder(limiting->ID(), object);
+        const uint32_t waiting = SxAudioMgr().WaitingChainsUnder(limiting->ID(), object);
         if (limiting->InstancesPlaying(gameObj) + waiting >= limit) return true;
     }
     return false;

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "platform/os/Random.h"
-#include "sound/engine/CSxEngine.h"
-#include "sound/engine/SxSoundEngine.h"
+#include "sound/engine/base/SxManagers.h"
+#include "sound/engine/base/SxIDFromString.h"
 #include "sound/engine/base/SxReadCursor.h"
 #include "sound/engine/index/CSxObjectIndex.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
@@ -13,7 +13,7 @@ namespace SX {
 
 CSxDialogueEvent* CSxDialogueEvent::Create(SxUniqueID id) {
     auto* event = SxNew<CSxDialogueEvent>(g_DefaultPoolId, id);
-    if (event) SxEngine().ObjectIndex().AddToIndex(event);
+    if (event) SxObjectIndex().AddToIndex(event);
     return event;
 }
 
@@ -150,7 +150,7 @@ template <typename Char>
 SxUniqueID ResolveByName(const Char* eventName, const Char* const* argumentNames, uint32_t count) {
     if (IsEmpty(eventName)) return 0;
     CSxIndexable* found =
-        SxEngine().ObjectIndex().GetPtrAndAddRef(SxIndex_DialogueEvent, SoundEngine::GetIDFromString(eventName));
+        SxObjectIndex().GetPtrAndAddRef(SxIndex_DialogueEvent, SoundEngine::GetIDFromString(eventName));
     if (!found) return 0;
     const auto* event = static_cast<CSxDialogueEvent*>(found);
     SxUniqueID node = 0;
@@ -182,7 +182,7 @@ SxUniqueID SoundEngine::DynamicDialogue::ResolveDialogueEvent(const wchar_t* eve
 
 SxUniqueID SoundEngine::DynamicDialogue::ResolveDialogueEvent(SxUniqueID eventID, const uint32_t* values,
                                                               uint32_t count) {
-    CSxIndexable* found = SxEngine().ObjectIndex().GetPtrAndAddRef(SxIndex_DialogueEvent, eventID);
+    CSxIndexable* found = SxObjectIndex().GetPtrAndAddRef(SxIndex_DialogueEvent, eventID);
     if (!found) return 0;
     const SxUniqueID node = static_cast<CSxDialogueEvent*>(found)->Resolve(values, count);
     found->Release();

@@ -1,6 +1,6 @@
 #include "sound/engine/dialogue/CSxDynamicSequence.h"
 
-#include "sound/engine/CSxEngine.h"
+#include "sound/engine/base/SxManagers.h"
 #include "sound/engine/audio/CSxAudioMgr.h"
 #include "sound/engine/dialogue/CSxDynamicSequencePBI.h"
 #include "sound/engine/index/CSxObjectIndex.h"
@@ -14,7 +14,7 @@ namespace SX {
 
 namespace {
 CSxParameterNodeBase* FindNode(SxUniqueID id) {
-    return static_cast<CSxParameterNodeBase*>(SxEngine().ObjectIndex().GetPtrAndAddRef(SxIndex_Node, id));
+    return static_cast<CSxParameterNodeBase*>(SxObjectIndex().GetPtrAndAddRef(SxIndex_Node, id));
 }
 }  // namespace
 
@@ -30,7 +30,7 @@ SxDynSeqItem SxDynSeqPlaylist::TakeFirst() {
 
 CSxDynamicSequence* CSxDynamicSequence::Create(SxPlayingID playingID, uint32_t type) {
     auto* sequence = SxNew<CSxDynamicSequence>(g_DefaultPoolId, playingID, type);
-    if (sequence) SxEngine().ObjectIndex().AddToIndex(sequence);
+    if (sequence) SxObjectIndex().AddToIndex(sequence);
     return sequence;
 }
 
@@ -106,7 +106,7 @@ void CSxDynamicSequence::Execute(Command command, uint32_t transitionMs, SxCurve
 }
 
 void CSxDynamicSequence::NotifyItemEnd(SxUniqueID node, void* customInfo) {
-    SxEngine().PlayingMgr().NotifyEndOfDynamicSequenceItem(ID(), node, customInfo);
+    SxPlayingMgr().NotifyEndOfDynamicSequenceItem(ID(), node, customInfo);
 }
 
 SxUniqueID CSxDynamicSequence::GetNextToPlay(uint32_t& delayMs, void*& customInfo) {
@@ -194,7 +194,7 @@ void CSxDynamicSequence::Pause(uint32_t transitionMs, SxCurveInterpolation curve
     if (++m_pauseCount != 1) return;
     CSxAudioMgr::Selection selection;
     selection.playingID = ID();
-    SxEngine().AudioMgr().PausePending(selection);
+    SxAudioMgr().PausePending(selection);
     ActOnCurrent(SxActionKind_Pause, transitionMs, curve);
 }
 
@@ -202,7 +202,7 @@ void CSxDynamicSequence::Resume(uint32_t transitionMs, SxCurveInterpolation curv
     if (m_pauseCount == 0 || --m_pauseCount != 0) return;
     CSxAudioMgr::Selection selection;
     selection.playingID = ID();
-    SxEngine().AudioMgr().ResumePending(selection, false);
+    SxAudioMgr().ResumePending(selection, false);
     ActOnCurrent(SxActionKind_Resume, transitionMs, curve);
     GoOn(transitionMs, curve);
 }
@@ -220,7 +220,7 @@ void CSxDynamicSequence::Stop(uint32_t transitionMs, SxCurveInterpolation curve)
     m_pauseCount = 0;
     CSxAudioMgr::Selection selection;
     selection.playingID = ID();
-    SxEngine().AudioMgr().StopPending(selection);
+    SxAudioMgr().StopPending(selection);
     ActOnCurrent(SxActionKind_Stop, transitionMs, curve);
 }
 
@@ -230,13 +230,13 @@ void CSxDynamicSequence::Break() {
     m_pauseCount = 0;
     CSxAudioMgr::Selection selection;
     selection.playingID = ID();
-    SxEngine().AudioMgr().StopPending(selection);
+    SxAudioMgr().StopPending(selection);
     ActOnCurrent(SxActionKind_Break, 0, SxCurve_Linear);
 }
 
 void CSxDynamicSequence::Close() {
     m_closed = true;
-    SxEngine().PlayingMgr().RemovePendingCount(ID());
+    SxPlayingMgr().RemovePendingCount(ID());
     // The creation's reference: the sequence goes once its items and the game let go of it.
     Release();
 }
@@ -271,7 +271,7 @@ void CSxDynamicSequence::ApplyActionKind(SxActionKind kind, CSxRegisteredObj* ga
 
 void CSxDynamicSequence::ApplyActionKindToAll(SxActionKind kind, CSxRegisteredObj* gameObj) {
     // Under the table's lock: the game may let a sequence go meanwhile.
-    SxIDTable& table = SxEngine().ObjectIndex().Table(SxIndex_DynamicSequence);
+    SxIDTable& table = SxObjectIndex().Table(SxIndex_DynamicSequence);
     platform::Lock lock(table.Lock());
     for (CSxIndexable* item : table.Items()) static_cast<CSxDynamicSequence*>(item)->ApplyActionKind(kind, gameObj);
 }

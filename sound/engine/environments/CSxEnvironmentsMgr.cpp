@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "sound/engine/CSxEngine.h"
+#include "sound/engine/base/SxManagers.h"
 #include "sound/engine/base/SxAudioThread.h"
 #include "sound/engine/attenuations/CSxFxBase.h"
 #include "sound/engine/base/SxAudioThread.h"
@@ -14,7 +14,7 @@ namespace SX {
 namespace {
 // The environment's share set with a reference, or null.
 CSxFxShareSet* FindEnvironment(SxUniqueID environment) {
-    return static_cast<CSxFxShareSet*>(SxEngine().ObjectIndex().GetPtrAndAddRef(SxIndex_FxShareSet, environment));
+    return static_cast<CSxFxShareSet*>(SxObjectIndex().GetPtrAndAddRef(SxIndex_FxShareSet, environment));
 }
 }  // namespace
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "platform/os/Random.h"
-#include "sound/engine/CSxEngine.h"
+#include "sound/engine/base/SxManagers.h"
 #include "sound/engine/actions/CSxActionKinds.h"
 #include "sound/engine/audio/CSxAudioMgr.h"
 #include "sound/engine/dialogue/CSxDynamicSequence.h"
@@ -19,11 +19,11 @@ namespace SX {
 
 CSxRegisteredObj* CSxAction::GameObjectOf(const SxPendingAction& pending) {
     if (pending.gameObject == SxAllGameObjects) return nullptr;
-    return SxEngine().RegistryMgr().GetObjAndAddref(pending.gameObject);
+    return SxRegistryMgr().GetObjAndAddref(pending.gameObject);
 }
 
 CSxParameterNodeBase* CSxAction::FindNode(SxUniqueID id) {
-    return static_cast<CSxParameterNodeBase*>(SxEngine().ObjectIndex().GetPtrAndAddRef(SxIndex_Node, id));
+    return static_cast<CSxParameterNodeBase*>(SxObjectIndex().GetPtrAndAddRef(SxIndex_Node, id));
 }
 
 namespace {
@@ -51,7 +51,7 @@ CSxAction* CSxAction::Create(uint16_t actionType, SxUniqueID id) {
             if (!action) return nullptr;
             break;
     }
-    if (action && id != 0) SxEngine().ObjectIndex().AddToIndex(action);
+    if (action && id != 0) SxObjectIndex().AddToIndex(action);
     return action;
 }
 
@@ -204,7 +204,7 @@ SXRESULT CSxActionActive::Execute(SxPendingAction& pending) {
             // For every object, every node's state transitions are held or released too, as
             // the action's way down from the master bus would.
             if (params.flags[1])
-                for (CSxIndexable* node : SxEngine().ObjectIndex().Table(SxIndex_Node).Items())
+                for (CSxIndexable* node : SxObjectIndex().Table(SxIndex_Node).Items())
                     static_cast<CSxParameterNodeBase*>(node)->PauseTransitions(params.kind == SxActionKind_Pause);
             break;
         case 0x08:
@@ -220,13 +220,13 @@ SXRESULT CSxActionActive::Execute(SxPendingAction& pending) {
     // The pending actions that the same selection names.
     switch (params.kind) {
         case SxActionKind_Stop:
-            SxEngine().AudioMgr().StopPending(selection);
+            SxAudioMgr().StopPending(selection);
             break;
         case SxActionKind_Pause:
-            SxEngine().AudioMgr().PausePending(selection);
+            SxAudioMgr().PausePending(selection);
             break;
         case SxActionKind_Resume:
-            SxEngine().AudioMgr().ResumePending(selection, m_masterResume != 0);
+            SxAudioMgr().ResumePending(selection, m_masterResume != 0);
             break;
         default:
             break;

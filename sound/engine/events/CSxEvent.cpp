@@ -4,7 +4,7 @@
 
 #include "core/Logger.h"
 #include "sound/engine/base/SxReadCursor.h"
-#include "sound/engine/CSxEngine.h"
+#include "sound/engine/base/SxManagers.h"
 #include "sound/engine/events/CSxAction.h"
 #include "sound/engine/index/CSxObjectIndex.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
@@ -14,7 +14,7 @@ namespace SX {
 CSxEvent* CSxEvent::Create(SxUniqueID id) { return SxNew<CSxEvent>(g_DefaultPoolId, id); }
 
 ISxPostedEvent* SxFindEventAndAddRef(SxUniqueID eventID) {
-    return static_cast<CSxEvent*>(SxEngine().ObjectIndex().GetPtrAndAddRef(SxIndex_Event, eventID));
+    return static_cast<CSxEvent*>(SxObjectIndex().GetPtrAndAddRef(SxIndex_Event, eventID));
 }
 
 CSxEvent::~CSxEvent() { ClearActions(); }
@@ -36,7 +36,7 @@ SXRESULT CSxEvent::SetInitialValues(const uint8_t* body, uint32_t size) {
         uint32_t actionID = 0;
         cursor.U32(actionID);
         if (actionID == 0) return SX_InvalidID;
-        auto* action = static_cast<CSxAction*>(SxEngine().ObjectIndex().GetPtrAndAddRef(SxIndex_Action, actionID));
+        auto* action = static_cast<CSxAction*>(SxObjectIndex().GetPtrAndAddRef(SxIndex_Action, actionID));
         if (!action) return SX_Fail;
         if (std::find(m_actions.begin(), m_actions.end(), action) != m_actions.end()) {
             SD_WARNING(Debug::kLogSevere, "event %u names action %u twice; the second is ignored", ID(), actionID);

@@ -4,7 +4,7 @@
 #include <new>
 
 #include "core/Logger.h"
-#include "sound/engine/CSxEngine.h"
+#include "sound/engine/base/SxManagers.h"
 #include "sound/engine/buses/CSxFeedbackBus.h"
 #include "sound/engine/hierarchy/CSxSound.h"
 #include "sound/engine/hierarchy/SxPrepareAll.h"
@@ -26,7 +26,7 @@ constexpr uint32_t kMaxSources = 64;
 
 CSxFeedbackNode* CSxFeedbackNode::Create(SxUniqueID id) {
     auto* node = SxNew<CSxFeedbackNode>(g_DefaultPoolId, id);
-    if (node) SxEngine().ObjectIndex().AddToIndex(node);
+    if (node) SxObjectIndex().AddToIndex(node);
     return node;
 }
 

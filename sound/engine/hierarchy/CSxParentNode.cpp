@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "sound/engine/CSxEngine.h"
+#include "sound/engine/base/SxManagers.h"
 #include "sound/engine/hierarchy/SxPrepareAll.h"
 #include "sound/engine/index/CSxObjectIndex.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
@@ -22,7 +22,7 @@ SXRESULT CSxParentNode::CanAddChild(CSxParameterNodeBase* child) {
 
 SXRESULT CSxParentNode::AddChild(SxUniqueID childID) {
     if (childID == 0) return SX_InvalidID;
-    CSxIndexable* found = SxEngine().ObjectIndex().GetPtrAndAddRef(SxIndex_Node, childID);
+    CSxIndexable* found = SxObjectIndex().GetPtrAndAddRef(SxIndex_Node, childID);
     if (!found) return SX_IDNotFound;
     auto* child = static_cast<CSxParameterNodeBase*>(found);
     SXRESULT result = CanAddChild(child);
@@ -91,7 +91,7 @@ void CSxParentNode::UnPrepareData() {
 
 CSxActorMixer* CSxActorMixer::Create(SxUniqueID id) {
     auto* node = SxNew<CSxActorMixer>(g_DefaultPoolId, id);
-    if (node) SxEngine().ObjectIndex().AddToIndex(node);
+    if (node) SxObjectIndex().AddToIndex(node);
     return node;
 }
 

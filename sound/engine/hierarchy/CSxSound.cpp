@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "sound/engine/CSxEngine.h"
+#include "sound/engine/base/SxManagers.h"
 #include "sound/engine/index/CSxObjectIndex.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
 #include "sound/engine/upper/CSxURenderer.h"
@@ -38,7 +38,7 @@ SXRESULT SxLoadSource(SxReadCursor& cursor, CSxSource& source) {
 
 CSxSound* CSxSound::Create(SxUniqueID id) {
     auto* node = SxNew<CSxSound>(g_DefaultPoolId, id);
-    if (node) SxEngine().ObjectIndex().AddToIndex(node);
+    if (node) SxObjectIndex().AddToIndex(node);
     return node;
 }
 
@@ -64,7 +64,7 @@ SXRESULT CSxSound::ExecuteAction(const SxActionParams& params) {
         if (params.kind == SxActionKind_Break) {
             if (!targetChecked) {
                 // The element that asked must still be loaded.
-                CSxIndexable* target = SxEngine().ObjectIndex().GetPtrAndAddRef(SxIndex_Node, params.targetID);
+                CSxIndexable* target = SxObjectIndex().GetPtrAndAddRef(SxIndex_Node, params.targetID);
                 if (!target) return SX_Success;
                 target->Release();
                 targetChecked = true;

@@ -1,6 +1,6 @@
 #include "sound/engine/hierarchy/CSxState.h"
 
-#include "sound/engine/CSxEngine.h"
+#include "sound/engine/base/SxManagers.h"
 #include "sound/engine/index/CSxObjectIndex.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
 
@@ -8,7 +8,7 @@ namespace SX {
 
 CSxState* CSxState::Create(SxUniqueID id) {
     CSxState* state = SxNew<CSxState>(g_DefaultPoolId, id);
-    if (state) SxEngine().ObjectIndex().AddToIndex(state);
+    if (state) SxObjectIndex().AddToIndex(state);
     return state;
 }
 

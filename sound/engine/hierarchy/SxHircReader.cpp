@@ -5,7 +5,7 @@
 
 #include "core/Logger.h"
 #include "platform/Seam.h"
-#include "sound/engine/CSxEngine.h"
+#include "sound/engine/base/SxManagers.h"
 #include "sound/engine/base/SxAudioThread.h"
 #include "sound/engine/attenuations/CSxAttenuation.h"
 #include "sound/engine/attenuations/CSxFxBase.h"
@@ -95,7 +95,7 @@ SXRESULT SxReadHircObject(uint8_t type, const uint8_t* body, uint32_t size, CSxI
         SD_WARNING(Debug::kLogSevere, "hierarchy record %u of type %u is not read by this engine; skipped", id, type);
         return SX_Success;
     }
-    if (CSxIndexable* existing = SxEngine().ObjectIndex().GetPtrAndAddRef(TableOf(type), id)) {
+    if (CSxIndexable* existing = SxObjectIndex().GetPtrAndAddRef(TableOf(type), id)) {
         *out = existing;
         return SX_Success;
     }
@@ -141,7 +141,7 @@ SXRESULT SxReadHircObject(uint8_t type, const uint8_t* body, uint32_t size, CSxI
         default: {
             CSxEvent* event = CSxEvent::Create(id);
             const SXRESULT result = ReadNew(event, body, size, out);
-            if (result == SX_Success) SxEngine().ObjectIndex().AddToIndex(event);
+            if (result == SX_Success) SxObjectIndex().AddToIndex(event);
             return result;
         }
     }

@@ -1,11 +1,11 @@
 #include "sound/engine/index/CSxObjectIndex.h"
 
-#include "sound/engine/CSxEngine.h"
+#include "sound/engine/base/SxManagers.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
 
 namespace SX {
 
-platform::CriticalSection& SxTableLock(SxIndexTable table) { return SxEngine().ObjectIndex().Table(table).Lock(); }
+platform::CriticalSection& SxTableLock(SxIndexTable table) { return SxObjectIndex().Table(table).Lock(); }
 
 uint32_t CSxIndexable::AddRef() {
     platform::Lock lock(SxTableLock(m_table));
@@ -13,7 +13,7 @@ uint32_t CSxIndexable::AddRef() {
 }
 
 uint32_t CSxIndexable::Release() {
-    SxIDTable& table = SxEngine().ObjectIndex().Table(m_table);
+    SxIDTable& table = SxObjectIndex().Table(m_table);
     platform::Lock lock(table.Lock());
     uint32_t count = --m_refCount;
     if (count == 0) {

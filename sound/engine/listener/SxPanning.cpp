@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "sound/engine/lower/SxAudioBuffer.h"
-#include "sound/engine/listener/SxMath3D.h"
+#include "sound/engine/dsp/SxAudioBuffer.h"
+#include "sound/engine/base/SxMath3D.h"
 
 namespace SX::SxPanning {
 

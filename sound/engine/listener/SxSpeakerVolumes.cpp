@@ -4,13 +4,13 @@
 #include <cmath>
 #include <tuple>
 
-#include "sound/engine/CSxEngine.h"
+#include "sound/engine/base/SxManagers.h"
 #include "sound/engine/curves/CSxConversionTable.h"
 #include "sound/engine/environments/CSxEnvironmentsMgr.h"
 #include "sound/engine/hierarchy/CSxParameterNodeBase.h"
 #include "sound/engine/listener/SxPanning.h"
 #include "sound/engine/lower/CSxLEngine.h"
-#include "sound/engine/lower/SxDecibels.h"
+#include "sound/engine/base/SxDecibels.h"
 #include "sound/engine/playing/CSxPlayingMgr.h"
 #include "sound/engine/registry/CSxRegisteredObj.h"
 
@@ -32,7 +32,7 @@ float CurveValue(const CSxConversionTable* curve, float x, float none) {
 
 // An obstruction or occlusion level (stored as level x 255) through its curve of a target.
 float ObsOcc(SxObsOccCurveKind kind, SxObsOccCurveTarget target, uint8_t level) {
-    const float value = SxEngine().EnvironmentsMgr().GetCurveValue(kind, target, level * (100.0f / 255.0f));
+    const float value = SxEnvironmentsMgr().GetCurveValue(kind, target, level * (100.0f / 255.0f));
     return std::isfinite(value) ? value : 0.0f;
 }
 
@@ -242,7 +242,7 @@ void SxNotifySpeakerVolumes(SxPlayingID playingID, SxVoiceVolumes& volumes, bool
     info.pVolumesWet = feedsEnvironmental ? &volumes.wet[0][0] : nullptr;
     info.inputChannels = volumes.channels;
     info.outputChannels = SxChannelCount(CSxLEngine::ChannelMask());
-    SxEngine().PlayingMgr().NotifySpeakerVolumes(playingID, &info);
+    SxPlayingMgr().NotifySpeakerVolumes(playingID, &info);
 }
 
 }  // namespace SX

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "sound/engine/mixbus/BusHandle.h"
-#include "sound/engine/CSxEngine.h"
+#include "sound/engine/base/SxManagers.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
 #include "sound/engine/motion/CSxMotionDeviceMgr.h"
 #include "sound/engine/plugin/SxFXMemAlloc.h"
@@ -161,7 +161,7 @@ void CSxLEngine::Perform() {
     const unsigned int csr = _mm_getcsr();
     _mm_setcsr(csr | 0x8000);
     s_output.validFrames = 0;
-    if (SxEngine().PositionRepository().HasEntries()) SxEngine().PositionRepository().SetFrameTimeStamp();
+    if (SxPositionRepository().HasEntries()) SxPositionRepository().SetFrameTimeStamp();
     if (SxVoiceRenderer* render = s_voiceRenderer.Installed()) render();
     ProcessBusNodes();
     if (CSxMotionDeviceMgr* motion = CSxMotionDeviceMgr::Active()) motion->ProcessFrame();

@@ -8,10 +8,10 @@
 #include "platform/TestProbe.h"
 #include "sound/engine/base/SxInitSettings.h"
 #include "sound/engine/base/SxTypes.h"
-#include "sound/engine/listener/SxListener.h"
-#include "sound/engine/lower/MasterMixNode.h"
+#include "sound/engine/base/SxListener.h"
+#include "sound/engine/mixbus/MasterMixNode.h"
 #include "sound/engine/lower/SxEnvironmentSends.h"
-#include "sound/engine/lower/SxMixKernels.h"
+#include "sound/engine/dsp/SxMixKernels.h"
 #include "sound/engine/memory/SxArray.h"
 #include "sound/engine/output/CSxSink.h"
 
@@ -24,9 +24,6 @@ class ISxPlugin;
 
 // Called for every live effect instance of an effect object (ForEachFxInstance).
 using SxFxInstanceCallback = void (*)(ISxPlugin* plugin, SxGameObjectID gameObject, void* cookie);
-
-// The pool every record of the lower engine comes from; -1 while the lower engine is down.
-extern SxMemPoolId g_LEngineDefaultPoolId;
 
 class CSxLEngine {
 public:

@@ -1,7 +1,7 @@
 // The lower engine's bus and environmental mix nodes and the bus commands.
 #include <algorithm>
 
-#include "sound/engine/attenuations/SxEffectLookup.h"
+#include "sound/engine/mixbus/SxEffectLookup.h"
 #include "sound/engine/lower/CSxLEngine.h"
 #include "sound/engine/memory/SxArray.h"
 #include "sound/engine/mixbus/CSxMixBusNode.h"

@@ -81,6 +81,8 @@ SXRESULT SetMonitoring(SxMemPoolId pool, uint32_t flags);
 
 // The pool most of the engine allocates from; -1 until the engine creates it.
 extern SxMemPoolId g_DefaultPoolId;
+// The pool every record of the lower engine comes from; -1 while the lower engine is down.
+extern SxMemPoolId g_LEngineDefaultPoolId;
 
 // Constructs a T in a pool; null when the pool has no room.
 template <typename T, typename... Args>

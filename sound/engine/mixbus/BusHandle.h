@@ -1,8 +1,8 @@
 #pragma once
 // The lower engine's accessor to a bus of the hierarchy: every query answers a neutral value
 // when there is no bus.
-#include "sound/engine/buses/CSxBusMixView.h"
-#include "sound/engine/lower/SxAudioBuffer.h"
+#include "sound/engine/dsp/SxAudioBuffer.h"
+#include "sound/engine/mixbus/ISxBusObject.h"
 
 namespace SX {
 

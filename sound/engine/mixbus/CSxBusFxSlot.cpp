@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "sound/engine/CSxEngine.h"
-#include "sound/engine/lower/CSxLEngine.h"
 #include "sound/engine/plugin/SxFXMemAlloc.h"
 #include "sound/engine/plugin/SxPluginDsp.h"
 #include "sound/engine/plugin/SxPluginTable.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "sound/engine/mixbus/BusHandle.h"
-#include "sound/engine/lower/MasterMixNode.h"
+#include "sound/engine/mixbus/MasterMixNode.h"
 #include "sound/engine/plugin/CSxPluginContexts.h"
 
 namespace SX {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "sound/engine/attenuations/SxEffectLookup.h"
+#include "sound/engine/mixbus/SxEffectLookup.h"
 #include "sound/engine/lower/CSxLEngine.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
 

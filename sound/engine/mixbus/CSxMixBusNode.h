@@ -6,9 +6,9 @@
 
 #include "sound/engine/mixbus/BusHandle.h"
 #include "sound/engine/mixbus/CSxBusFxSlot.h"
-#include "sound/engine/lower/SxAudioBuffer.h"
-#include "sound/engine/lower/SxMixKernels.h"
-#include "sound/engine/lower/SxMixLevels.h"
+#include "sound/engine/dsp/SxAudioBuffer.h"
+#include "sound/engine/dsp/SxMixKernels.h"
+#include "sound/engine/dsp/SxMixLevels.h"
 
 namespace SX {
 

@@ -3,9 +3,8 @@
 #include <cstring>
 #include <new>
 
-#include "sound/engine/audio/CSxAudioMgr.h"
 #include "sound/engine/lower/CSxLEngine.h"
-#include "sound/engine/lower/SxDecibels.h"
+#include "sound/engine/base/SxDecibels.h"
 #include "sound/engine/plugin/SxFXMemAlloc.h"
 #include "sound/engine/plugin/SxPluginTable.h"
 

@@ -11,8 +11,6 @@
 
 namespace SX {
 
-class CSxAudioMgr;
-
 // Per-player gain of a motion voice: level = player level + a - b (dB); above 0 dB the
 // reciprocal of the attenuation of -level (65535 when that is 0), else the attenuation.
 float SxMotionPlayerGain(float playerLevelDb, float a, float b);
@@ -91,9 +89,6 @@ private:
     uint8_t m_playerCount = 0;
     bool m_active = false;
 };
-
-// The motion calls of the API reach the manager through the audio manager's queue.
-void InstallMotionHandlers(CSxAudioMgr& mgr);
 
 namespace MotionEngine {
 // Registers the creation function of a motion device (it has no parameter object).

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "sound/engine/base/SxTypes.h"
-#include "sound/engine/lower/SxAudioBuffer.h"
+#include "sound/engine/dsp/SxAudioBuffer.h"
 
 namespace SX {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "sound/engine/lower/SxMixKernels.h"
+#include "sound/engine/dsp/SxMixKernels.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
 
 namespace SX {

@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "sound/engine/base/SxAudioThread.h"
-#include "sound/engine/CSxEngine.h"
+#include "sound/engine/base/SxManagers.h"
 #include "sound/engine/positions/CSxPositionRepository.h"
 #include "sound/engine/transitions/SxTimingSettings.h"
 
@@ -121,8 +121,7 @@ void CSxPlayingMgr::CheckEnd(std::unique_lock<platform::CriticalSection>& guard,
     auto it = m_records.find(playingID);
     const Record record = it->second;
     if (record.activeCount > 0 || record.pendingCount > 0) return;
-    if ((record.flags & SxCallbackFlag_EnableGetSourcePlayPosition))
-        SxEngine().PositionRepository().RemovePlayingID(playingID);
+    if ((record.flags & SxCallbackFlag_EnableGetSourcePlayPosition)) SxPositionRepository().RemovePlayingID(playingID);
     m_records.erase(it);
     if (!(record.flags & SxCallback_EndOfEvent) || !record.callback) return;
     SxEventCallbackInfo info{};

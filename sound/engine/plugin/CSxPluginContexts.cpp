@@ -1,7 +1,6 @@
 #include "sound/engine/plugin/CSxPluginContexts.h"
 
-#include "sound/engine/attenuations/SxEffectLookup.h"
-#include "sound/engine/lower/CSxLEngine.h"
+#include "sound/engine/mixbus/SxEffectLookup.h"
 #include "sound/engine/upper/CSxPBI.h"
 #include "sound/engine/voice/SxInsertFx.h"
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "sound/engine/base/SxTypes.h"
-#include "sound/engine/lower/SxAudioBuffer.h"
-#include "sound/engine/lower/SxAudioFormat.h"
+#include "sound/engine/dsp/SxAudioBuffer.h"
+#include "sound/engine/dsp/SxAudioFormat.h"
 #include "sound/engine/rtpc/ISxRTPCSubscriber.h"
 
 namespace SX {

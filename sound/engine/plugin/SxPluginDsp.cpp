@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "sound/engine/lower/SxMixKernels.h"
+#include "sound/engine/dsp/SxMixKernels.h"
 #include "sound/engine/plugin/SxFXMemAlloc.h"
 
 namespace SX {

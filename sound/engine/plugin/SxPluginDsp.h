@@ -4,7 +4,7 @@
 // has ended.
 #include <cstdint>
 
-#include "sound/engine/lower/SxAudioBuffer.h"
+#include "sound/engine/dsp/SxAudioBuffer.h"
 
 namespace SX {
 

@@ -1,13 +1,13 @@
 #include "sound/engine/plugin/SxPluginTeardown.h"
 
-#include "sound/engine/CSxEngine.h"
+#include "sound/engine/base/SxManagers.h"
 #include "sound/engine/rtpc/CSxRTPCMgr.h"
 
 namespace SX {
 
 void SxTermPluginParams(ISxPluginParam* params) {
     if (!params) return;
-    SxEngine().RTPCMgr().UnSubscribeAll(params);
+    SxRTPCMgr().UnSubscribeAll(params);
     params->Term(&g_LEngineFxAllocator);
 }
 

@@ -3,7 +3,6 @@
 // order its parts rely on each other: the plug-in, which may still use its context and
 // parameters while it terminates; then the context; then the parameters, which leave the game
 // parameters they follow before they go.
-#include "sound/engine/lower/CSxLEngine.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
 #include "sound/engine/plugin/ISxPlugin.h"
 #include "sound/engine/plugin/SxFXMemAlloc.h"

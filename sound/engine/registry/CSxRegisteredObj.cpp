@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "sound/engine/CSxEngine.h"
+#include "sound/engine/base/SxManagers.h"
 #include "sound/engine/hierarchy/CSxParameterNodeBase.h"
 #include "sound/engine/index/CSxObjectIndex.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
@@ -25,13 +25,13 @@ uint8_t ToByte(float ratio) {
 CSxRegisteredObj::~CSxRegisteredObj() {
     if (m_pModifiedNodes) {
         for (SxUniqueID nodeID : *m_pModifiedNodes) {
-            CSxIndexable* node = SxEngine().ObjectIndex().GetPtrAndAddRef(SxIndex_Node, nodeID);
+            CSxIndexable* node = SxObjectIndex().GetPtrAndAddRef(SxIndex_Node, nodeID);
             if (!node) continue;
             static_cast<CSxParameterNodeBase*>(node)->UnregisterGameObject(this);
             node->Release();
         }
     }
-    SxEngine().RTPCMgr().UnregisterGameObject(this);
+    SxRTPCMgr().UnregisterGameObject(this);
     SxDelete(g_DefaultPoolId, m_pModifiedNodes);
 }
 

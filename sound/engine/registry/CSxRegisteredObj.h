@@ -6,7 +6,7 @@
 
 #include "platform/TestProbe.h"
 #include "sound/engine/base/SxTypes.h"
-#include "sound/engine/listener/SxListener.h"
+#include "sound/engine/base/SxListener.h"
 #include "sound/engine/memory/SxArray.h"
 #include "sound/engine/memory/SxPoolList.h"
 

@@ -1,6 +1,6 @@
 #include "sound/engine/registry/CSxRegistryMgr.h"
 
-#include "sound/engine/CSxEngine.h"
+#include "sound/engine/base/SxManagers.h"
 
 namespace SX {
 
@@ -157,7 +157,7 @@ CSxRegisteredObj* CSxRegistryMgr::IteratorNext(Iterator& it) {
 }
 
 bool SxIsGameObjectRegistered(SxGameObjectID gameObject) {
-    CSxRegisteredObj* object = SxEngine().RegistryMgr().GetObjAndAddref(gameObject);
+    CSxRegisteredObj* object = SxRegistryMgr().GetObjAndAddref(gameObject);
     if (!object) return false;
     object->Release();
     return true;

@@ -3,7 +3,7 @@
 // message's handling. An object ID of all objects means none (global); a message naming an
 // object that is not registered is dropped.
 #include "sound/engine/base/SxTypes.h"
-#include "sound/engine/CSxEngine.h"
+#include "sound/engine/base/SxManagers.h"
 #include "sound/engine/registry/CSxRegistryMgr.h"
 
 namespace SX {
@@ -11,7 +11,7 @@ namespace SX {
 class SxMessageObject {
 public:
     explicit SxMessageObject(SxGameObjectID id)
-        : m_object(id != SxAllGameObjects ? SxEngine().RegistryMgr().GetObjAndAddref(id) : nullptr),
+        : m_object(id != SxAllGameObjects ? SxRegistryMgr().GetObjAndAddref(id) : nullptr),
           m_dropped(id != SxAllGameObjects && !m_object) {}
     ~SxMessageObject() {
         if (m_object) m_object->Release();

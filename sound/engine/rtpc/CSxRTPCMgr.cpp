@@ -3,8 +3,7 @@
 #include <algorithm>
 
 #include "sound/engine/base/SxAudioThread.h"
-#include "sound/engine/CSxEngine.h"
-#include "sound/engine/registry/CSxRegisteredObj.h"
+#include "sound/engine/base/SxManagers.h"
 #include "sound/engine/transitions/CSxTransitionMgr.h"
 
 namespace SX {
@@ -145,8 +144,8 @@ SXRESULT CSxRTPCMgr::SetValue(uint32_t paramID, float value, CSxRegisteredObj* g
 
     if (transition.durationMs > 0 && value != current) {
         if (running) {
-            SxEngine().TransitionMgr().ChangeParameter(running->transition, kRTPCTargetID, value, transition.durationMs,
-                                                       transition.shape, SxValueMeaning_Independent);
+            SxTransitionMgr().ChangeParameter(running->transition, kRTPCTargetID, value, transition.durationMs,
+                                              transition.shape, SxValueMeaning_Independent);
             running->removeEntry = reset;
             return SX_Success;
         }
@@ -159,7 +158,7 @@ SXRESULT CSxRTPCMgr::SetValue(uint32_t paramID, float value, CSxRegisteredObj* g
         params.targetValue = value;
         params.durationMs = transition.durationMs;
         params.shape = transition.shape;
-        ramp->transition = SxEngine().TransitionMgr().AddTransitionToList(params, true, CSxTransitionMgr::kFadeList);
+        ramp->transition = SxTransitionMgr().AddTransitionToList(params, true, CSxTransitionMgr::kFadeList);
         if (ramp->transition) {
             record.transitions.push_back(ramp.release());
             return SX_Success;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "sound/engine/base/SxAudioThread.h"
-#include "sound/engine/CSxEngine.h"
+#include "sound/engine/base/SxManagers.h"
 #include "sound/engine/states/SxStateGroupChunk.h"
 #include "sound/engine/transitions/CSxTransitionMgr.h"
 
@@ -150,8 +150,8 @@ void CSxStateMgr::SetStateInternal(uint32_t groupID, uint32_t stateID, bool skip
         for (uint32_t slot = 0; slot < SxStateGroupChunk::kSlots; ++slot) {
             const float target = targets[slot];
             if (chunk->transitions[slot]) {
-                SxEngine().TransitionMgr().ChangeParameter(chunk->transitions[slot], int32_t(slot), target, timeMs,
-                                                           SxCurve_Linear, SxValueMeaning_Independent);
+                SxTransitionMgr().ChangeParameter(chunk->transitions[slot], int32_t(slot), target, timeMs,
+                                                  SxCurve_Linear, SxValueMeaning_Independent);
                 continue;
             }
             if (target == chunk->values[slot]) continue;
@@ -165,7 +165,7 @@ void CSxStateMgr::SetStateInternal(uint32_t groupID, uint32_t stateID, bool skip
                 params.durationMs = timeMs;
                 params.shape = SxCurve_Linear;
                 params.dB = kSlotIsDb[slot];
-                transition = SxEngine().TransitionMgr().AddTransitionToList(params, true, CSxTransitionMgr::kStateList);
+                transition = SxTransitionMgr().AddTransitionToList(params, true, CSxTransitionMgr::kStateList);
             }
             if (transition) {
                 chunk->transitions[slot] = transition;

@@ -1,6 +1,6 @@
 #include "sound/engine/upper/CSxPBI.h"
 
-#include "sound/engine/CSxEngine.h"
+#include "sound/engine/base/SxManagers.h"
 #include "sound/engine/playing/SxCallbackTypes.h"
 
 #include <algorithm>
@@ -67,7 +67,7 @@ CSxPBI::~CSxPBI() {
 SXRESULT CSxPBI::Init(const SxPathHandOver* handedPath) {
     if (m_playingID == 0) return SX_Fail;
     uint32_t flags = 0;
-    const SXRESULT registered = SxEngine().PlayingMgr().AddItemActiveCount(m_playingID, &flags);
+    const SXRESULT registered = SxPlayingMgr().AddItemActiveCount(m_playingID, &flags);
     if (registered != SX_Success) return registered;
     m_registered = true;
     m_tracksPosition = (flags & SxCallbackFlag_EnableGetSourcePlayPosition) != 0;
@@ -109,7 +109,7 @@ bool CSxPBI::CopyAttenuationCone() {
     const SxPositioning* positioning = FindPositioning();
     const SxUniqueID id = positioning ? positioning->attenuationID : 0;
     if (id == 0) return true;
-    auto* attenuation = static_cast<CSxAttenuation*>(SxEngine().ObjectIndex().GetPtrAndAddRef(SxIndex_Attenuation, id));
+    auto* attenuation = static_cast<CSxAttenuation*>(SxObjectIndex().GetPtrAndAddRef(SxIndex_Attenuation, id));
     if (!attenuation) return false;
     m_attenuationCone[0] = attenuation->ConeOutsideVolume();
     m_attenuationCone[1] = attenuation->ConeOutsideLowPass();
@@ -178,7 +178,7 @@ void CSxPBI::Term(bool) {
     }
     ReleaseFades();
     m_lifecycle &= ~kStarted;
-    if (m_registered) SxEngine().PlayingMgr().RemoveItemActiveCount(m_playingID);
+    if (m_registered) SxPlayingMgr().RemoveItemActiveCount(m_playingID);
     m_registered = false;
     if (m_gameObj) m_gameObj->Release();
     m_gameObj = nullptr;
@@ -207,7 +207,7 @@ CSxTransition* CSxPBI::StartFade(int32_t kind, float fromDb, float toDb, const S
     params.durationMs = fade.timeMs;
     params.shape = fade.curve;
     params.dB = true;
-    return SxEngine().TransitionMgr().AddTransitionToList(params, true, CSxTransitionMgr::kFadeList);
+    return SxTransitionMgr().AddTransitionToList(params, true, CSxTransitionMgr::kFadeList);
 }
 
 void CSxPBI::ReleaseFades() {
@@ -223,8 +223,8 @@ void CSxPBI::PlayWithFade(const SxFadeParams& fade, bool paused) {
     if (fade.timeMs != 0) {
         m_playStopRatio = 0.0f;
         if (m_playStopFade) {
-            SxEngine().TransitionMgr().ChangeParameter(m_playStopFade, kPlayFade, 0.0f, fade.timeMs, fade.curve,
-                                                       SxValueMeaning_Default);
+            SxTransitionMgr().ChangeParameter(m_playStopFade, kPlayFade, 0.0f, fade.timeMs, fade.curve,
+                                              SxValueMeaning_Default);
         } else {
             m_isStopFade = false;
             m_playStopFade = StartFade(kPlayFade, kSilenceDb, 0.0f, fade);
@@ -267,8 +267,8 @@ void CSxPBI::StopWithFade(const SxFadeParams& fade, bool allowImmediate) {
     m_transport |= kStopRequested;
     if (fade.timeMs != 0) {
         if (m_playStopFade) {
-            SxEngine().TransitionMgr().ChangeParameter(m_playStopFade, kStopFade, kSilenceDb, fade.timeMs, fade.curve,
-                                                       SxValueMeaning_Default);
+            SxTransitionMgr().ChangeParameter(m_playStopFade, kStopFade, kSilenceDb, fade.timeMs, fade.curve,
+                                              SxValueMeaning_Default);
             m_isStopFade = true;
         } else {
             m_isStopFade = true;
@@ -278,8 +278,8 @@ void CSxPBI::StopWithFade(const SxFadeParams& fade, bool allowImmediate) {
     } else if (SourceState() != 0) {
         if (m_playStopFade) {
             m_isStopFade = true;
-            SxEngine().TransitionMgr().ChangeParameter(m_playStopFade, kStopFade, kSilenceDb, 0, SxCurve_Linear,
-                                                       SxValueMeaning_Default);
+            SxTransitionMgr().ChangeParameter(m_playStopFade, kStopFade, kSilenceDb, 0, SxCurve_Linear,
+                                              SxValueMeaning_Default);
         } else if (allowImmediate) {
             m_playStopRatio = 0.0f;
             m_effectiveVolume = m_effectiveLFE = kSilenceDb;
@@ -347,8 +347,8 @@ void CSxPBI::PauseWithFade(const SxFadeParams& fade) {
             Pause(false);
         } else if (m_pauseFade) {
             m_isPauseFade = true;
-            SxEngine().TransitionMgr().ChangeParameter(m_pauseFade, kPauseFade, kSilenceDb, 0, SxCurve_Linear,
-                                                       SxValueMeaning_Default);
+            SxTransitionMgr().ChangeParameter(m_pauseFade, kPauseFade, kSilenceDb, 0, SxCurve_Linear,
+                                              SxValueMeaning_Default);
         } else {
             // The voice is told as well, so that a pause never depends on it watching the ratio.
             Pause(false);
@@ -357,8 +357,8 @@ void CSxPBI::PauseWithFade(const SxFadeParams& fade) {
     }
     m_isPauseFade = true;
     if (m_pauseFade) {
-        SxEngine().TransitionMgr().ChangeParameter(m_pauseFade, kPauseFade, kSilenceDb, fade.timeMs, fade.curve,
-                                                   SxValueMeaning_Default);
+        SxTransitionMgr().ChangeParameter(m_pauseFade, kPauseFade, kSilenceDb, fade.timeMs, fade.curve,
+                                          SxValueMeaning_Default);
     } else {
         m_pauseFade = StartFade(kPauseFade, DbFromRatio(m_pauseRatio), kSilenceDb, fade);
         if (!m_pauseFade) TransUpdateValue(kPauseFade, kSilenceDb, true);
@@ -382,8 +382,8 @@ void CSxPBI::ResumeWithFade(const SxFadeParams& fade, bool masterResume) {
     Resume();
     m_isPauseFade = false;
     if (m_pauseFade) {
-        SxEngine().TransitionMgr().ChangeParameter(m_pauseFade, kResumeFade, 0.0f, fade.timeMs,
-                                                   fade.timeMs ? fade.curve : SxCurve_Linear, SxValueMeaning_Default);
+        SxTransitionMgr().ChangeParameter(m_pauseFade, kResumeFade, 0.0f, fade.timeMs,
+                                          fade.timeMs ? fade.curve : SxCurve_Linear, SxValueMeaning_Default);
     } else if (fade.timeMs == 0) {
         m_pauseRatio = 1.0f;
         ComputeEffectiveVolumes();

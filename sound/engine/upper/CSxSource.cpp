@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "sound/engine/CSxEngine.h"
+#include "sound/engine/base/SxManagers.h"
 #include "sound/engine/bank/CSxBankMgr.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
 
@@ -118,11 +118,11 @@ bool CSxSource::HoldsBankMedia() const {
 
 SXRESULT CSxSource::PrepareData() const {
     if (!HoldsBankMedia()) return SX_Success;
-    return SxEngine().BankMgr().PrepareMedia(m_mediaID);
+    return SxBankMgr().PrepareMedia(m_mediaID);
 }
 
 void CSxSource::UnPrepareData() const {
-    if (HoldsBankMedia()) SxEngine().BankMgr().UnprepareMedia(m_mediaID);
+    if (HoldsBankMedia()) SxBankMgr().UnprepareMedia(m_mediaID);
 }
 
 void CSxSource::GetMedia(const uint8_t*& data, uint32_t& size) const {

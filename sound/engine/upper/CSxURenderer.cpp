@@ -1,12 +1,12 @@
 #include "sound/engine/upper/CSxURenderer.h"
 
-#include "sound/engine/CSxEngine.h"
+#include "sound/engine/base/SxManagers.h"
 #include "sound/engine/buses/CSxBus.h"
 
 #include <algorithm>
 #include <functional>
 
-#include "sound/engine/SxSoundEngine.h"
+#include "sound/engine/base/SxEngineLimits.h"
 #include "sound/engine/audio/CSxAudioMgr.h"
 #include "sound/engine/containers/CSxSwitchCntr.h"
 #include "sound/engine/hierarchy/CSxSoundBase.h"
@@ -445,7 +445,7 @@ void CSxURenderer::StopAllOfBank(const void* bank) {
         instance->StopInstance();
         CSxAudioMgr::Selection selection;
         selection.targetID = instance->Node()->ID();
-        SxEngine().AudioMgr().StopPending(selection);
+        SxAudioMgr().StopPending(selection);
     }
     CSxLEngine::StopMixBussesUsingMedia(bank);
 }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "sound/engine/CSxEngine.h"
+#include "sound/engine/base/SxManagers.h"
 #include "sound/engine/attenuations/CSxAttenuation.h"
 #include "sound/engine/hierarchy/CSxParameterNodeBase.h"
 #include "sound/engine/index/CSxObjectIndex.h"
@@ -19,8 +19,8 @@ namespace {
 float MaxDistance(CSxParameterNodeBase* node, const CSxRegisteredObj* gameObj) {
     const SxPositioning* positioning = SxFindPositioning(node);
     if (!positioning || positioning->attenuationID == 0) return 0.0f;
-    auto* attenuation = static_cast<CSxAttenuation*>(
-        SxEngine().ObjectIndex().GetPtrAndAddRef(SxIndex_Attenuation, positioning->attenuationID));
+    auto* attenuation =
+        static_cast<CSxAttenuation*>(SxObjectIndex().GetPtrAndAddRef(SxIndex_Attenuation, positioning->attenuationID));
     if (!attenuation) return 0.0f;
     const CSxConversionTable* curve = attenuation->CurveFor(CSxAttenuation::Use_Volume);
     float distance = curve && curve->Count() ? curve->Points()[curve->Count() - 1].x : 0.0f;

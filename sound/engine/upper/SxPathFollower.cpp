@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "sound/engine/CSxEngine.h"
+#include "sound/engine/base/SxManagers.h"
 #include "sound/engine/hierarchy/CSxParameterNodeBase.h"
 #include "sound/engine/paths/CSxPathMgr.h"
 
@@ -27,11 +27,11 @@ void SxPathHandOver::Take(const SxPathFollower& follower) {
     m_path = follower.m_path;
     m_ownerID = follower.m_ownerID;
     m_list = follower.m_list;
-    SxEngine().PathMgr().AddPathUser(m_path);
+    SxPathMgr().AddPathUser(m_path);
 }
 
 void SxPathHandOver::Release() {
-    if (m_path) SxEngine().PathMgr().RemovePathUser(m_path);
+    if (m_path) SxPathMgr().RemovePathUser(m_path);
     m_path = nullptr;
     m_ownerID = 0;
     m_list.reset();
@@ -49,12 +49,12 @@ bool SxPathFollower::Start(const SxPositioning& positioning, SxUniqueID ownerID,
     m_loopsEachSound = step && looping;
     // The item before in the chain ran along the same node's automation: this one goes on there.
     if (handed && handed->m_path && handed->m_ownerID == ownerID && !(settings.pathMode & kModeNewPathEachSound) &&
-        SxEngine().PathMgr().AddPBI(handed->m_path, user) == SX_Success) {
+        SxPathMgr().AddPBI(handed->m_path, user) == SX_Success) {
         m_path = handed->m_path;
         m_list = handed->m_list;
         m_user = user;
         // A path that has run writes where it stands into the newcomer.
-        SxEngine().PathMgr().Start(m_path, nullptr);
+        SxPathMgr().Start(m_path, nullptr);
         return true;
     }
     std::shared_ptr<SxPathPlayList> list;
@@ -81,20 +81,20 @@ bool SxPathFollower::Start(const SxPositioning& positioning, SxUniqueID ownerID,
         const auto last = static_cast<size_t>(item.vertices - list->vertices.data()) + item.vertexCount - 1;
         list->vertices[last].durationMs = settings.pathTransitionMs;
     }
-    CSxPath* path = SxEngine().PathMgr().AddPathToList();
+    CSxPath* path = SxPathMgr().AddPathToList();
     if (!path) return false;
     // One path per sound: the node's sounds take the paths of its play list in turn.
     SxPathState saved = step ? NodeState(positioning, list->items.size()) : SxPathState();
-    if (SxEngine().PathMgr().SetPathsList(path, list->items.data(), static_cast<uint16_t>(list->items.size()), mode,
-                                          looping, step ? &saved : nullptr) != SX_Success ||
-        SxEngine().PathMgr().AddPBI(path, user) != SX_Success) {
-        SxEngine().PathMgr().RemovePathFromList(path);
+    if (SxPathMgr().SetPathsList(path, list->items.data(), static_cast<uint16_t>(list->items.size()), mode, looping,
+                                 step ? &saved : nullptr) != SX_Success ||
+        SxPathMgr().AddPBI(path, user) != SX_Success) {
+        SxPathMgr().RemovePathFromList(path);
         return false;
     }
     m_path = path;
     m_user = user;
     m_list = std::move(list);
-    SxEngine().PathMgr().Start(path, step ? &saved : nullptr);
+    SxPathMgr().Start(path, step ? &saved : nullptr);
     if (step) positioning.nextPath = saved.index;
     return true;
 }
@@ -102,19 +102,19 @@ bool SxPathFollower::Start(const SxPositioning& positioning, SxUniqueID ownerID,
 void SxPathFollower::RestartIfLooping() {
     if (!m_path || !m_loopsEachSound || !m_positioning || m_path->GetState() != CSxPath::State_Idle) return;
     SxPathState saved = NodeState(*m_positioning, m_list ? m_list->items.size() : 0);
-    if (SxEngine().PathMgr().Restart(m_path, saved) == SX_Success) m_positioning->nextPath = saved.index;
+    if (SxPathMgr().Restart(m_path, saved) == SX_Success) m_positioning->nextPath = saved.index;
 }
 
 void SxPathFollower::Pause() {
-    if (m_path) SxEngine().PathMgr().Pause(m_path);
+    if (m_path) SxPathMgr().Pause(m_path);
 }
 
 void SxPathFollower::Resume() {
-    if (m_path) SxEngine().PathMgr().Resume(m_path);
+    if (m_path) SxPathMgr().Resume(m_path);
 }
 
 void SxPathFollower::Stop() {
-    if (m_path) SxEngine().PathMgr().RemovePBI(m_path, m_user);
+    if (m_path) SxPathMgr().RemovePBI(m_path, m_user);
     m_path = nullptr;
     m_user = nullptr;
     m_list.reset();

@@ -1,6 +1,6 @@
 #include "sound/engine/voice/CSxSrcBaseEx.h"
 
-#include "sound/engine/CSxEngine.h"
+#include "sound/engine/base/SxManagers.h"
 #include "sound/engine/playing/CSxPlayingMgr.h"
 #include "sound/engine/upper/CSxPBI.h"
 #include "sound/engine/upper/CSxSource.h"
@@ -64,7 +64,7 @@ void CSxSrcBaseEx::NotifyMarkers(uint32_t from, uint32_t count) const {
     if (!m_instance) return;
     for (const SxSourceMarker& marker : m_media.markers)
         if (marker.position >= from && marker.position - from < count)
-            SxEngine().PlayingMgr().NotifyMarker(
+            SxPlayingMgr().NotifyMarker(
                 m_instance->PlayingID(),
                 SxMarker{marker.id, marker.position, marker.label.empty() ? nullptr : marker.label.c_str()});
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "sound/engine/mixbus/ISxBusObject.h"
-#include "sound/engine/CSxEngine.h"
+#include "sound/engine/base/SxManagers.h"
 #include "sound/engine/index/CSxObjectIndex.h"
 #include "sound/engine/lower/CSxLEngine.h"
 #include "sound/engine/plugin/CSxPluginContexts.h"
@@ -22,7 +22,7 @@ constexpr uint32_t kPluginTypeMotion = SxPluginType_MotionSource;
 
 // The custom effect of that ID, held until released.
 ISxEffectObject* FindEffect(SxUniqueID id, CSxIndexable*& held) {
-    held = SxEngine().ObjectIndex().GetPtrAndAddRef(SxIndex_FxCustom, id);
+    held = SxObjectIndex().GetPtrAndAddRef(SxIndex_FxCustom, id);
     ISxEffectObject* effect = held ? dynamic_cast<ISxEffectObject*>(held) : nullptr;
     if (held && !effect) {
         held->Release();

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <new>
 
-#include "sound/engine/CSxEngine.h"
+#include "sound/engine/base/SxManagers.h"
 #include "sound/engine/attenuations/CSxAttenuation.h"
 #include "sound/engine/hierarchy/CSxFeedbackNode.h"
 #include "sound/engine/index/CSxObjectIndex.h"
@@ -310,7 +310,7 @@ bool CSxVPLSrcCbxNode::ComputeVolumes() {
         instance.HoldEmitterPositions(params);
         if (positioning.attenuationID != 0)
             attenuation = static_cast<CSxAttenuation*>(
-                SxEngine().ObjectIndex().GetPtrAndAddRef(SxIndex_Attenuation, positioning.attenuationID));
+                SxObjectIndex().GetPtrAndAddRef(SxIndex_Attenuation, positioning.attenuationID));
         if (attenuation) {
             curves.dryVolume = attenuation->CurveFor(CSxAttenuation::Use_Volume);
             curves.auxVolume = attenuation->CurveFor(CSxAttenuation::Use_AuxVolume);

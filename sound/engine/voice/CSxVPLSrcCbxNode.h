@@ -9,10 +9,10 @@
 
 #include "sound/engine/listener/SxSpeakerVolumes.h"
 #include "sound/engine/lower/CSxLEngine.h"
-#include "sound/engine/lower/CSxSrcLpFilter.h"
-#include "sound/engine/lower/CSxSrcNotifier.h"
+#include "sound/engine/voice/CSxSrcLpFilter.h"
+#include "sound/engine/voice/CSxSrcNotifier.h"
 #include "sound/engine/lower/SxEnvironmentSends.h"
-#include "sound/engine/lower/SxMixKernels.h"
+#include "sound/engine/dsp/SxMixKernels.h"
 #include "sound/engine/voice/CSxVPLFilterNode.h"
 #include "sound/engine/voice/CSxVPLPitchNode.h"
 #include "sound/engine/voice/SxInsertFx.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "sound/engine/base/SxTypes.h"
-#include "sound/engine/lower/SxAudioFormat.h"
+#include "sound/engine/dsp/SxAudioFormat.h"
 #include "sound/engine/voice/SxNodeBuffer.h"
 
 namespace SX {

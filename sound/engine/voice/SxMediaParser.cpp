@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "sound/engine/lower/SxAudioBuffer.h"
+#include "sound/engine/dsp/SxAudioBuffer.h"
 
 namespace SX {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "sound/engine/lower/SxAudioBuffer.h"
+#include "sound/engine/dsp/SxAudioBuffer.h"
 #include "sound/engine/voice/SxMediaParser.h"
 
 namespace SX {

@@ -6,8 +6,8 @@
 #include <iterator>
 #include <type_traits>
 
-#include "sound/engine/lower/SxAudioBuffer.h"
-#include "sound/engine/lower/SxMixKernels.h"
+#include "sound/engine/dsp/SxAudioBuffer.h"
+#include "sound/engine/dsp/SxMixKernels.h"
 
 namespace SX {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "sound/engine/lower/SxDecibels.h"
+#include "sound/engine/base/SxDecibels.h"
 #include "sound/engine/plugin/SxParamsBlockReader.h"
 #include "sound/engine/plugin/SxPluginDsp.h"
 #include "sound/plugins/effects/SxFxMath.h"

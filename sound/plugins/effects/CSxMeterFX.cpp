@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "sound/engine/base/SxBehavioralExtensions.h"
-#include "sound/engine/CSxEngine.h"
+#include "sound/engine/base/SxManagers.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
 #include "sound/engine/plugin/SxParamsBlockReader.h"
 #include "sound/engine/plugin/SxPluginDsp.h"
@@ -79,7 +79,7 @@ void SxMeterWriterFrame(bool) {
     }
     const SxRTPCTransitionParams now{0, SxCurve_Linear};
     for (uint32_t i = 0; i < writer->count; ++i)
-        SxEngine().RTPCMgr().SetRTPCInternal(e[i].gameParamID, e[i].level, nullptr, now, SxValueMeaning_Independent);
+        SxRTPCMgr().SetRTPCInternal(e[i].gameParamID, e[i].level, nullptr, now, SxValueMeaning_Independent);
     writer->count = 0;
     // Removal waits until this walk is over: meters that went during the frame only lowered
     // the count.

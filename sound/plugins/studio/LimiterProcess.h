@@ -3,7 +3,7 @@
 // one implementation per channel layout (mono centre, stereo, 5.1), the channels linked.
 #include <cstdint>
 
-#include "sound/engine/lower/SxAudioBuffer.h"
+#include "sound/engine/dsp/SxAudioBuffer.h"
 #include "sound/plugins/studio/StudioDsp.h"
 #include "sound/plugins/studio/StudioSlidingMax.h"
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "sound/engine/lower/SxAudioBuffer.h"
+#include "sound/engine/dsp/SxAudioBuffer.h"
 #include "sound/engine/plugin/ISxPlugin.h"
 #include "sound/plugins/effects/SxReverbBlocks.h"
 

@@ -11,13 +11,13 @@
 #include "SxVoiceFixture.h"
 #include "sound/engine/CSxEngine.h"
 #include "tests/sound/engine/SxRenderProbes.h"
-#include "sound/engine/attenuations/SxEffectLookup.h"
+#include "sound/engine/mixbus/SxEffectLookup.h"
 #include "sound/engine/mixbus/CSxMixBusNode.h"
 #include "sound/engine/buses/CSxBus.h"
 #include "sound/engine/index/CSxObjectIndex.h"
 #include "sound/engine/listener/SxSpeakerVolumes.h"
 #include "sound/engine/lower/CSxLEngine.h"
-#include "sound/engine/lower/SxDecibels.h"
+#include "sound/engine/base/SxDecibels.h"
 #include "sound/engine/registry/CSxRegisteredObj.h"
 
 using namespace sxtest;

@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "sound/engine/lower/SxMixKernelPaths.h"
-#include "sound/engine/lower/SxMixKernels.h"
+#include "sound/engine/dsp/SxMixKernelPaths.h"
+#include "sound/engine/dsp/SxMixKernels.h"
 
 using namespace SX::SxMixKernels;
 

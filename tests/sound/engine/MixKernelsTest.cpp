@@ -4,8 +4,8 @@
 #include <limits>
 #include <vector>
 
-#include "sound/engine/lower/SxDecibels.h"
-#include "sound/engine/lower/SxMixKernels.h"
+#include "sound/engine/base/SxDecibels.h"
+#include "sound/engine/dsp/SxMixKernels.h"
 
 using namespace SX;
 namespace K = SX::SxMixKernels;

@@ -9,11 +9,11 @@
 #include "sound/engine/curves/CSxConversionTable.h"
 #include "sound/engine/environments/CSxEnvironmentsMgr.h"
 #include "sound/engine/hierarchy/CSxParameterNodeBase.h"
-#include "sound/engine/listener/SxMath3D.h"
+#include "sound/engine/base/SxMath3D.h"
 #include "sound/engine/listener/SxPanning.h"
 #include "sound/engine/listener/SxSpeakerVolumes.h"
 #include "sound/engine/lower/CSxLEngine.h"
-#include "sound/engine/lower/SxDecibels.h"
+#include "sound/engine/base/SxDecibels.h"
 #include "sound/engine/registry/CSxRegisteredObj.h"
 
 using namespace SX;

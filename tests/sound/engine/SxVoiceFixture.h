@@ -23,7 +23,7 @@
 #include "sound/engine/hierarchy/SxPropBundle.h"
 #include "sound/engine/index/CSxIndexable.h"
 #include "sound/engine/listener/SxSpeakerVolumes.h"
-#include "sound/engine/lower/SxMixKernels.h"
+#include "sound/engine/dsp/SxMixKernels.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
 #include "sound/engine/playing/SxCallbackTypes.h"
 #include "sound/engine/upper/CSxURenderer.h"

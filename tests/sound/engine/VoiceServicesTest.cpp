@@ -7,7 +7,7 @@
 
 #include "SxTestMemory.h"
 #include "sound/engine/lower/CSxLEngine.h"
-#include "sound/engine/lower/CSxSrcLpFilter.h"
+#include "sound/engine/voice/CSxSrcLpFilter.h"
 
 using namespace SX;
 

@@ -11,7 +11,7 @@
 #include "sound/engine/mixbus/CSxMixBusNode.h"
 #include "sound/engine/buses/CSxBus.h"
 #include "sound/engine/lower/CSxLEngine.h"
-#include "sound/engine/lower/SxDecibels.h"
+#include "sound/engine/base/SxDecibels.h"
 #include "sound/plugins/effects/CSxDelayFX.h"
 #include "sound/plugins/effects/SxEffectPluginsRegistry.h"
 

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <vector>
 
-#include "sound/engine/lower/SxAudioBuffer.h"
-#include "sound/engine/lower/SxAudioFormat.h"
+#include "sound/engine/dsp/SxAudioBuffer.h"
+#include "sound/engine/dsp/SxAudioFormat.h"
 #include "sound/engine/plugin/ISxPlugin.h"
 
 namespace studiotest {

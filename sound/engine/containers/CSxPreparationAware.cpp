@@ -1,8 +1,9 @@
-#include "sound/engine/states/CSxPreparationAware.h"
+#include "sound/engine/containers/CSxPreparationAware.h"
 
 #include <algorithm>
 
-#include "sound/engine/CSxEngine.h"
+#include "sound/engine/base/SxManagers.h"
+#include "sound/engine/states/CSxStateMgr.h"
 #include "sound/engine/hierarchy/CSxParameterNodeBase.h"
 
 namespace SX {
@@ -41,7 +42,7 @@ SXRESULT CSxPreparationAware::PrepareByValue() {
     }
     const uint32_t group = PreparationGroup();
     const SxGroupType type = PreparationGroupType();
-    const std::vector<uint32_t> prepared = SxEngine().StateMgr().GetPreparedContent(group, type);
+    const std::vector<uint32_t> prepared = SxStateMgr().GetPreparedContent(group, type);
     std::vector<uint32_t> done;
     for (uint32_t value : PreparationValues()) {
         if (std::find(prepared.begin(), prepared.end(), value) == prepared.end()) continue;
@@ -53,7 +54,7 @@ SXRESULT CSxPreparationAware::PrepareByValue() {
         done.push_back(value);
     }
     m_preparationCount = 1;
-    const SXRESULT result = SxEngine().StateMgr().SubscribePrepare(this, group, type);
+    const SXRESULT result = SxStateMgr().SubscribePrepare(this, group, type);
     if (result != SX_Success) {
         UnPrepareByValue();
         return result;
@@ -72,7 +73,7 @@ void CSxPreparationAware::UnPrepareByValue() {
 
 void CSxPreparationAware::Unsubscribe() {
     if (!m_subscribed) return;
-    SxEngine().StateMgr().UnsubscribePrepare(this, m_subscribedGroup, m_subscribedType);
+    SxStateMgr().UnsubscribePrepare(this, m_subscribedGroup, m_subscribedType);
     m_subscribed = false;
 }
 

@@ -1,10 +1,10 @@
-#include "sound/engine/lower/MasterMixNode.h"
+#include "sound/engine/mixbus/MasterMixNode.h"
 
 #include <algorithm>
 #include <cstring>
 #include "sound/engine/memory/SxMemoryMgr.h"
 
-#include "sound/engine/lower/SxMixKernels.h"
+#include "sound/engine/dsp/SxMixKernels.h"
 
 namespace SX {
 

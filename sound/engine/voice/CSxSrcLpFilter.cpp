@@ -1,4 +1,4 @@
-#include "sound/engine/lower/CSxSrcLpFilter.h"
+#include "sound/engine/voice/CSxSrcLpFilter.h"
 
 #include <algorithm>
 #include <cmath>

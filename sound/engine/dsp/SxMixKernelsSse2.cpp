@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "sound/engine/lower/SxMixKernelPaths.h"
+#include "sound/engine/dsp/SxMixKernelPaths.h"
 
 namespace SX::SxMixKernels::sse2 {
 
@@ -46,7 +46,7 @@ inline void Interleave2(VF l, VF r, float* out) {
     _mm_storeu_ps(out + 4, _mm_unpackhi_ps(l, r));
 }
 
-#include "sound/engine/lower/SxMixKernelBody.h"
+#include "sound/engine/dsp/SxMixKernelBody.h"
 
 // Planar L, R, C, SL, SR, LFE to device frames L, R, C, LFE, SL, SR, four frames per pass.
 void InterleaveFivePointOne(const float* planar, float* out, uint32_t frames, float gain, float step, float gainLfe,

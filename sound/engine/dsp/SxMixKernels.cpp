@@ -1,8 +1,8 @@
-#include "sound/engine/lower/SxMixKernels.h"
+#include "sound/engine/dsp/SxMixKernels.h"
 
 #include <cmath>
 
-#include "sound/engine/lower/SxMixKernelPaths.h"
+#include "sound/engine/dsp/SxMixKernelPaths.h"
 
 namespace SX::SxMixKernels {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "sound/engine/lower/SxMixKernelPaths.h"
+#include "sound/engine/dsp/SxMixKernelPaths.h"
 
 namespace SX::SxMixKernels::avx2 {
 
@@ -44,7 +44,7 @@ inline void Interleave2(VF l, VF r, float* out) {
     _mm256_storeu_ps(out + 8, _mm256_permute2f128_ps(lo, hi, 0x31));
 }
 
-#include "sound/engine/lower/SxMixKernelBody.h"
+#include "sound/engine/dsp/SxMixKernelBody.h"
 
 }  // namespace SX::SxMixKernels::avx2
 

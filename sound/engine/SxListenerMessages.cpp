@@ -1,4 +1,4 @@
-#include "sound/engine/listener/SxListenerMessages.h"
+#include "sound/engine/SxListenerMessages.h"
 
 #include "sound/engine/audio/CSxAudioMgr.h"
 #include "sound/engine/lower/CSxLEngine.h"

@@ -1,4 +1,4 @@
-#include "sound/engine/lower/SxAudioBuffer.h"
+#include "sound/engine/dsp/SxAudioBuffer.h"
 
 #include <cstring>
 

@@ -3,7 +3,7 @@
 // maps to a cutoff; a new value ramps over 8 steps, and values of 0.1 or less bypass it.
 #include <cstdint>
 
-#include "sound/engine/lower/SxAudioBuffer.h"
+#include "sound/engine/dsp/SxAudioBuffer.h"
 
 namespace SX {
 

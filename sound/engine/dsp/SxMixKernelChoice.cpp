@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "sound/engine/lower/SxMixKernelPaths.h"
+#include "sound/engine/dsp/SxMixKernelPaths.h"
 
 namespace SX::SxMixKernels {
 

@@ -2,8 +2,8 @@
 #include <cmath>
 #include <mutex>
 
-#include "sound/engine/SxSoundEngine.h"
-#include "sound/engine/lower/SxDecibels.h"
+#include "sound/engine/base/SxEngineLimits.h"
+#include "sound/engine/base/SxDecibels.h"
 
 namespace SX {
 

@@ -4,8 +4,8 @@
 // the output buffer for the sink.
 #include <cstdint>
 
-#include "sound/engine/lower/SxAudioBuffer.h"
-#include "sound/engine/lower/SxMixLevels.h"
+#include "sound/engine/dsp/SxAudioBuffer.h"
+#include "sound/engine/dsp/SxMixLevels.h"
 
 namespace SX {
 

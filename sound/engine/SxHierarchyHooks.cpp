@@ -1,6 +1,6 @@
-#include "sound/engine/events/SxHierarchyHooks.h"
+#include "sound/engine/SxHierarchyHooks.h"
 
-#include "sound/engine/CSxEngine.h"
+#include "sound/engine/base/SxManagers.h"
 #include "sound/engine/audio/CSxAudioMgr.h"
 #include "sound/engine/dialogue/SxDynamicSequenceMessages.h"
 #include "sound/engine/events/CSxAction.h"
@@ -46,8 +46,8 @@ void ForEachPlayTarget(ISxPostedEvent* event, Fn fn) {
     for (uint32_t i = 0; i < event->ActionCount(); ++i) {
         ISxEventAction* action = event->Action(i);
         if (action->ActionType() != SxActionType_Play) continue;
-        auto* node = static_cast<CSxParameterNodeBase*>(
-            SxEngine().ObjectIndex().GetPtrAndAddRef(SxIndex_Node, action->TargetID()));
+        auto* node =
+            static_cast<CSxParameterNodeBase*>(SxObjectIndex().GetPtrAndAddRef(SxIndex_Node, action->TargetID()));
         fn(action->TargetID(), node);
         if (node) node->Release();
     }
@@ -70,13 +70,13 @@ void ActionOnEvent(const SxQueuedMsgHeader& header) {
         selection.gameObject = record.gameObject;
         selection.targetID = target;
         if (params.kind == SxActionKind_Pause)
-            SxEngine().AudioMgr().PausePending(selection);
+            SxAudioMgr().PausePending(selection);
         else if (params.kind == SxActionKind_Resume)
-            SxEngine().AudioMgr().ResumePending(selection, false);
+            SxAudioMgr().ResumePending(selection, false);
         else if (params.kind == SxActionKind_Break)
-            SxEngine().AudioMgr().BreakPending(selection);
+            SxAudioMgr().BreakPending(selection);
         else
-            SxEngine().AudioMgr().StopPending(selection);
+            SxAudioMgr().StopPending(selection);
         params.targetID = target;
         if (node) node->ExecuteAction(params);
     });
@@ -98,8 +98,7 @@ void SeekOnEvent(const SxQueuedMsgHeader& header) {
 
 void SetEffect(const SxQueuedMsgHeader& header) {
     const auto& record = SxMsgAs<SxMsgSetEffect>(header);
-    auto* node =
-        static_cast<CSxParameterNodeBase*>(SxEngine().ObjectIndex().GetPtrAndAddRef(SxIndex_Node, record.nodeID));
+    auto* node = static_cast<CSxParameterNodeBase*>(SxObjectIndex().GetPtrAndAddRef(SxIndex_Node, record.nodeID));
     if (!node) return;
     node->SetEffect(record.slot, record.effectID, true);
     node->Release();

@@ -1,8 +1,8 @@
-#include "sound/engine/lower/SxAudioFormat.h"
+#include "sound/engine/dsp/SxAudioFormat.h"
 
 #include <initializer_list>
 
-#include "sound/engine/lower/SxAudioBuffer.h"
+#include "sound/engine/dsp/SxAudioBuffer.h"
 
 namespace SX {
 

@@ -1,3 +1,5 @@
+#include "sound/engine/SxMotionMessages.h"
+
 #include "sound/engine/audio/CSxAudioMgr.h"
 #include "sound/engine/audio/SxQueuedMsg.h"
 #include "sound/engine/motion/CSxMotionDeviceMgr.h"

@@ -1,4 +1,4 @@
-#include "sound/engine/lower/SxDecibels.h"
+#include "sound/engine/base/SxDecibels.h"
 
 #include <algorithm>
 #include <array>

@@ -1,8 +1,8 @@
-#include "sound/engine/lower/CSxSrcNotifier.h"
+#include "sound/engine/voice/CSxSrcNotifier.h"
 
 #include <cmath>
 
-#include "sound/engine/CSxEngine.h"
+#include "sound/engine/base/SxManagers.h"
 #include "sound/engine/hierarchy/CSxSoundBase.h"
 #include "sound/engine/playing/CSxPlayingMgr.h"
 #include "sound/engine/positions/CSxPositionRepository.h"
@@ -22,24 +22,23 @@ void CSxSrcNotifier::NotifyStart(float sourceDurationMs) {
     const float effective = duration / std::pow(2.0f, std::isfinite(cents) ? cents * 0.00083333335f : 0.0f);
     m_instance->NotifyStarted(effective);
     const SxPlayingID playingID = PlayingID();
-    SxEngine().PlayingMgr().NotifyDuration(playingID, duration, effective,
-                                           m_instance->Node() ? m_instance->Node()->ID() : 0);
-    if (TracksPosition()) SxEngine().PositionRepository().AddSource(playingID, this);
+    SxPlayingMgr().NotifyDuration(playingID, duration, effective, m_instance->Node() ? m_instance->Node()->ID() : 0);
+    if (TracksPosition()) SxPositionRepository().AddSource(playingID, this);
 }
 
 void CSxSrcNotifier::NotifyStop() {
-    if (TracksPosition()) SxEngine().PositionRepository().RemoveSource(PlayingID(), this);
+    if (TracksPosition()) SxPositionRepository().RemoveSource(PlayingID(), this);
     m_instance->Destroy(0);
 }
 
 void CSxSrcNotifier::NotifyPause() {
     // A paused position stays where it is between frames.
-    if (TracksPosition()) SxEngine().PositionRepository().SetRate(PlayingID(), 0.0f);
+    if (TracksPosition()) SxPositionRepository().SetRate(PlayingID(), 0.0f);
     m_instance->NotifyPaused();
 }
 
 void CSxSrcNotifier::NotifyResume(float pitchRatio) {
-    if (TracksPosition()) SxEngine().PositionRepository().SetRate(PlayingID(), pitchRatio);
+    if (TracksPosition()) SxPositionRepository().SetRate(PlayingID(), pitchRatio);
     m_instance->NotifyResumed();
 }
 
@@ -50,7 +49,7 @@ void CSxSrcNotifier::NotifyPosition(uint32_t frame, float rate, uint32_t duratio
     info.rate = rate;
     info.duration = durationFrames;
     info.sampleRate = sampleRate;
-    SxEngine().PositionRepository().UpdatePosition(PlayingID(), info, this);
+    SxPositionRepository().UpdatePosition(PlayingID(), info, this);
 }
 
 }  // namespace SX

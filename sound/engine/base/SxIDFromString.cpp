@@ -1,4 +1,4 @@
-#include "sound/engine/SxSoundEngine.h"
+#include "sound/engine/base/SxIDFromString.h"
 
 namespace SX::SoundEngine {
 

@@ -1,6 +1,6 @@
-#include "sound/engine/lower/SxMixLevels.h"
+#include "sound/engine/dsp/SxMixLevels.h"
 
-#include "sound/engine/lower/SxDecibels.h"
+#include "sound/engine/base/SxDecibels.h"
 
 namespace SX {
 

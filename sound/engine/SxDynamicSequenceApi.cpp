@@ -1,4 +1,4 @@
-#include "sound/engine/CSxEngine.h"
+#include "sound/engine/base/SxManagers.h"
 #include "sound/engine/SxSoundEngine.h"
 #include "sound/engine/audio/CSxAudioMgr.h"
 #include "sound/engine/dialogue/CSxDynamicSequence.h"
@@ -12,7 +12,7 @@ namespace SX {
 namespace {
 
 CSxDynamicSequence* FindSequence(SxPlayingID id) {
-    return static_cast<CSxDynamicSequence*>(SxEngine().ObjectIndex().GetPtrAndAddRef(SxIndex_DynamicSequence, id));
+    return static_cast<CSxDynamicSequence*>(SxObjectIndex().GetPtrAndAddRef(SxIndex_DynamicSequence, id));
 }
 
 SXRESULT QueueCommand(SxPlayingID id, CSxDynamicSequence::Command command, int32_t transitionMs = 0,
@@ -22,7 +22,7 @@ SXRESULT QueueCommand(SxPlayingID id, CSxDynamicSequence::Command command, int32
     record.command = command;
     record.transitionMs = transitionMs;
     record.curve = curve;
-    return SxEngine().AudioMgr().Enqueue(record.header, sizeof record);
+    return SxAudioMgr().Enqueue(record.header, sizeof record);
 }
 
 // Unknown and closed sequences refuse every call.
@@ -47,7 +47,7 @@ void SxInstallDynamicSequenceHandlers(CSxAudioMgr& mgr) {
         const auto& record = SxMsgAs<SxMsgDynamicSequenceGameObject>(h);
         CSxDynamicSequence* sequence = FindSequence(record.sequence);
         if (!sequence) return;
-        CSxRegisteredObj* object = SxEngine().RegistryMgr().GetObjAndAddref(record.gameObject);
+        CSxRegisteredObj* object = SxRegistryMgr().GetObjAndAddref(record.gameObject);
         sequence->SetGameObject(object);
         if (object) object->Release();
         sequence->Release();
@@ -77,15 +77,15 @@ SxPlayingID Open(SxGameObjectID gameObject, uint32_t callbackFlags, SxCallbackFu
     post.callback = callback;
     post.pCookie = cookie;
     post.flags = callbackFlags;
-    if (SxEngine().PlayingMgr().AddPlayingID(post) != SX_Success) {
+    if (SxPlayingMgr().AddPlayingID(post) != SX_Success) {
         sequence->Release();
         return 0;
     }
     SxMsgDynamicSequenceGameObject record;
     record.sequence = id;
     record.gameObject = gameObject;
-    if (SxEngine().AudioMgr().Enqueue(record.header, sizeof record) != SX_Success) {
-        SxEngine().PlayingMgr().RemovePendingCount(id);
+    if (SxAudioMgr().Enqueue(record.header, sizeof record) != SX_Success) {
+        SxPlayingMgr().RemovePendingCount(id);
         sequence->Release();
         return 0;
     }

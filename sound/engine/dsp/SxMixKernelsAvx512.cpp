@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "sound/engine/lower/SxMixKernelPaths.h"
+#include "sound/engine/dsp/SxMixKernelPaths.h"
 
 namespace SX::SxMixKernels::avx512 {
 
@@ -51,7 +51,7 @@ inline void Interleave2(VF l, VF r, float* out) {
     _mm512_storeu_ps(out + 16, _mm512_permutex2var_ps(lo, second, hi));
 }
 
-#include "sound/engine/lower/SxMixKernelBody.h"
+#include "sound/engine/dsp/SxMixKernelBody.h"
 
 }  // namespace SX::SxMixKernels::avx512
 

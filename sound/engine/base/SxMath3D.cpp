@@ -1,4 +1,4 @@
-#include "sound/engine/listener/SxMath3D.h"
+#include "sound/engine/base/SxMath3D.h"
 
 #include <cmath>
 #include <cstring>

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "sound/engine/base/SxTypes.h"
-#include "sound/engine/listener/SxMath3D.h"
+#include "sound/engine/base/SxMath3D.h"
 
 namespace SX {
 
