@@ -130,6 +130,6 @@ bool CSxLayer::IsActiveForRTPC() const {
     return false;
 }
 
-void CSxLayer::SetRTPCValue(uint32_t, float, CSxRegisteredObj*) { NotifyChildren(); }
+void CSxLayer::RTPCChanged(uint32_t, CSxRegisteredObj*) { NotifyChildren(); }
 
 }  // namespace SX

@@ -336,7 +336,7 @@ float CSxParameterNodeBase::RTPCValue(uint32_t param, CSxRegisteredObj* gameObj)
     return SxEngine().RTPCMgr().GetRTPCConvertedValueForSubscriber(self, param, gameObj);
 }
 
-void CSxParameterNodeBase::SetRTPCValue(uint32_t propertyID, float, CSxRegisteredObj*) {
+void CSxParameterNodeBase::RTPCChanged(uint32_t propertyID, CSxRegisteredObj*) {
     switch (propertyID) {
         case SxRTPC_Volume:
         case SxRTPC_LFE:

@@ -140,7 +140,7 @@ public:
                               const SxPriorityParams& priority);
 };
 
-class CSxParameterNodeBase : public CSxPBIAware, public ISxRTPCSubscriber, public ISxStateNode {
+class CSxParameterNodeBase : public CSxPBIAware, public ISxRTPCChangeSubscriber, public ISxStateNode {
 public:
     // Flags A.
     static constexpr uint8_t kKillNewest = 1 << 0;
@@ -274,9 +274,10 @@ public:
     // Value of a game-parameter-driven node value for the object (0 when not subscribed).
     float RTPCValue(uint32_t param, CSxRegisteredObj* gameObj) const;
 
-    // ISxRTPCSubscriber
+    // ISxRTPCChangeSubscriber: the instances below, or those the property reaches at once,
+    // read the new value where they compute.
     bool IsActiveForRTPC() const override { return m_playCount != 0 || m_activityCount != 0; }
-    void SetRTPCValue(uint32_t propertyID, float value, CSxRegisteredObj* gameObj) override;
+    void RTPCChanged(uint32_t propertyID, CSxRegisteredObj* gameObj) override;
     // ISxStateNode
     bool GetStateValues(uint32_t groupID, uint32_t stateID, float values[4]) override;
     // The sync type of the node's use of a state group; false when the node does not use it.
