@@ -130,8 +130,8 @@ private:
     void StopTransition(ParamRecord& record, CSxRTPCTransition* transition);
     SXRESULT SetValue(uint32_t paramID, float value, CSxRegisteredObj* gameObj,
                       const SxRTPCTransitionParams& transition, SxValueMeaning meaning, bool reset);
-    // Pushes the value to the subscribers and the switch mappings, then stores it (or
-    // removes the object's entry when removeEntry).
+    // Stores the value, then tells the subscribers and the switch mappings: those told of a
+    // change read it from here. With removeEntry the object's entry goes afterwards.
     void ApplyValue(uint32_t paramID, float value, CSxRegisteredObj* gameObj, bool removeEntry);
     void Push(uint32_t paramID, CSxRegisteredObj* gameObj);
     SXRESULT Subscribe(const Reached& reached, uint32_t propertyID, CSxRegisteredObj* gameObj,
