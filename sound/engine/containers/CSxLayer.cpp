@@ -129,6 +129,6 @@ bool CSxLayer::IsActiveForRTPC() const {
     return false;
 }
 
-void CSxLayer::SetRTPCValue(uint32_t, float, CSxRegisteredObj*) { NotifyChildren(); }
+void CSxLayer::RTPCChanged(uint32_t, CSxRegisteredObj*) { NotifyChildren(); }
 
 }  // namespace SX

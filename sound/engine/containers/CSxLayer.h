@@ -15,7 +15,7 @@ namespace SX {
 
 class CSxLayerCntr;
 
-class CSxLayer : public CSxIndexable, public ISxRTPCSubscriber {
+class CSxLayer : public CSxIndexable, public ISxRTPCChangeSubscriber {
 public:
     // Constructed and entered in the layer table; null when memory fails.
     static CSxLayer* Create(SxUniqueID id);
@@ -37,9 +37,9 @@ public:
     void AddParameters(SxUniqueID childID, SxAudioSums& sums, uint32_t mask, CSxRegisteredObj* gameObj,
                        float& volumeFactor) const;
 
-    // ISxRTPCSubscriber: a bound value changed, the associated children recompute.
+    // ISxRTPCChangeSubscriber: a bound value changed, the associated children recompute.
     bool IsActiveForRTPC() const override;
-    void SetRTPCValue(uint32_t propertyID, float value, CSxRegisteredObj* gameObj) override;
+    void RTPCChanged(uint32_t propertyID, CSxRegisteredObj* gameObj) override;
 
 private:
     struct Association {

@@ -2,7 +2,11 @@
 // The node of the sound hierarchy: a reference-counted, indexed object with a parent, packed
 // properties and their random ranges, subscriptions to state groups and game parameters, and
 // an activity record that counts what plays below it. Property values combine along the
-// parents when a playback instance asks for its parameters.
+// parents when a playback instance asks for its parameters. The node holds one part for each
+// of its other jobs: the state groups it follows (CSxNodeStateGroups), the values set on it at
+// run time (CSxNodeObjectValues), its effect slots (CSxNodeEffects), the count its instance
+// limit weighs (CSxNodeLimiter) and its positioning (SxPositioning); the reading of its bank
+// record is in CSxParameterNodeBlock.cpp.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -10,17 +14,19 @@
 #include "platform/TestProbe.h"
 #include "sound/engine/base/SxReadCursor.h"
 #include "sound/engine/index/CSxIndexable.h"
+#include "sound/engine/hierarchy/CSxNodeEffects.h"
+#include "sound/engine/hierarchy/CSxNodeLimiter.h"
+#include "sound/engine/hierarchy/CSxNodeObjectValues.h"
+#include "sound/engine/hierarchy/CSxNodeStateGroups.h"
+#include "sound/engine/hierarchy/SxPositioning.h"
 #include "sound/engine/hierarchy/SxPropBundle.h"
 #include "sound/engine/rtpc/ISxRTPCSubscriber.h"
-#include "sound/engine/states/SxStateGroupChunk.h"
 #include "sound/engine/upper/SxPBIParams.h"
 
 namespace SX {
 
 class CSxPBI;
-class CSxSIS;
 class CSxSource;
-class CSxState;
 struct SxPriorityParams;
 
 enum SxNodeCategory : uint32_t {
@@ -78,48 +84,6 @@ enum SxAudioParamMask : uint32_t {
     SxParamMask_All = 15,
 };
 
-// How a 3D node's sounds are placed.
-enum SxPositioningType : uint32_t {
-    SxPositioning_Path = 2,        // moved along the node's position paths
-    SxPositioning_GameObject = 3,  // at the game object's positions
-};
-
-// Bits of SxPositioning::flags3D.
-enum Sx3DFlag : uint8_t {
-    Sx3DFlag_Block = 1 << 0,          // the block's own flag
-    Sx3DFlag_FollowObject = 1 << 3,   // the game object's positions are read on every frame
-    Sx3DFlag_FirstListener = 1 << 4,  // a path is heard by listener 0 alone
-    Sx3DFlag_PathLooping = 1 << 5,    // a path starts again when it ends
-};
-
-// A path that keeps to listener 0 is heard there alone, and its cone turns towards it.
-inline bool SxPathKeepsToFirstListener(uint32_t type, uint8_t flags3D) {
-    return type == SxPositioning_Path && (flags3D & Sx3DFlag_FirstListener);
-}
-
-// The node's own copy of the positioning block.
-struct SxPositioning {
-    uint32_t type = 0;  // SxPositioningType, or another value the block names
-    SxUniqueID attenuationID = 0;
-    uint8_t flags3D = 0;  // Sx3DFlag bits
-    uint32_t pathMode = 0;
-    uint32_t pathTransitionMs = 0;
-    struct Vertex {
-        float x, y, z;
-        uint32_t durationMs;
-    };
-    struct Item {
-        uint32_t firstVertex, vertexCount;
-        float rangeX, rangeZ;
-    };
-    std::vector<Vertex> vertices;
-    std::vector<Item> items;
-    // Where the automation stands between the node's sounds when each takes one path: the next
-    // path and the paths played in the current cycle. Run-time state of the node's sounds.
-    mutable uint16_t nextPath = 0;
-    mutable std::vector<uint8_t> pathsPlayed;
-};
-
 // What a play hands up the tree while it is counted: the limiting node applies the instance
 // limit once.
 struct SxPlayCountRecord {
@@ -140,7 +104,7 @@ public:
                               const SxPriorityParams& priority);
 };
 
-class CSxParameterNodeBase : public CSxPBIAware, public ISxRTPCSubscriber, public ISxStateNode {
+class CSxParameterNodeBase : public CSxPBIAware, public ISxRTPCChangeSubscriber, public ISxStateNode {
 public:
     // Flags A.
     static constexpr uint8_t kKillNewest = 1 << 0;
@@ -216,7 +180,7 @@ public:
     // The effect bypass bits under the mask for a game object, or for all (null: every set of
     // values takes them); the instances recompute. Reset takes the bits of the bank data.
     void SetBypass(uint8_t bits, uint8_t mask, CSxRegisteredObj* gameObj);
-    void ResetBypass(uint8_t mask, CSxRegisteredObj* gameObj) { SetBypass(m_bypassBits, mask, gameObj); }
+    void ResetBypass(uint8_t mask, CSxRegisteredObj* gameObj) { SetBypass(m_effects.BankBypassBits(), mask, gameObj); }
     // Slot 0-3 (4: all effects) bypassed for the game object: by its game parameter when one drives it, else
     // by the object's values, else by those for all objects, else by the bank data. A node
     // that does not override effects answers with its parent's.
@@ -264,9 +228,9 @@ public:
     uint8_t VirtualQueueBehavior() const { return m_virtualQueueBehavior; }
     uint8_t BelowThresholdBehavior() const { return m_belowThresholdBehavior; }
     bool IsRTPCSubscribed(uint32_t param) const { return param < 64 && (m_rtpcBits >> param) & 1; }
-    uint8_t EffectBypassBits() const { return m_bypassBits; }
-    SxUniqueID EffectID(uint32_t slot) const { return slot < 4 ? m_effects[slot].id : 0; }
-    bool EffectIsShareSet(uint32_t slot) const { return slot < 4 && m_effects[slot].shareSet != 0; }
+    uint8_t EffectBypassBits() const { return m_effects.BankBypassBits(); }
+    SxUniqueID EffectID(uint32_t slot) const { return m_effects.ID(slot); }
+    bool EffectIsShareSet(uint32_t slot) const { return m_effects.IsShareSet(slot); }
     SxUniqueID OverrideBusID() const { return m_busID; }
     // The motion bus the node's bank data names (0: none).
     SxUniqueID FeedbackBusID() const { return m_feedbackBusID; }
@@ -274,9 +238,10 @@ public:
     // Value of a game-parameter-driven node value for the object (0 when not subscribed).
     float RTPCValue(uint32_t param, CSxRegisteredObj* gameObj) const;
 
-    // ISxRTPCSubscriber
+    // ISxRTPCChangeSubscriber: the instances below, or those the property reaches at once,
+    // read the new value where they compute.
     bool IsActiveForRTPC() const override { return m_playCount != 0 || m_activityCount != 0; }
-    void SetRTPCValue(uint32_t propertyID, float value, CSxRegisteredObj* gameObj) override;
+    void RTPCChanged(uint32_t propertyID, CSxRegisteredObj* gameObj) override;
     // ISxStateNode
     bool GetStateValues(uint32_t groupID, uint32_t stateID, float values[4]) override;
     // The sync type of the node's use of a state group; false when the node does not use it.
@@ -289,11 +254,11 @@ protected:
     // Tells the voices below that a slot's effect (or only its bypass) changed; 4: all slots.
     virtual void NotifyEffectChanged(uint32_t slot, bool effect) const;
     // The values set for every game object at once; null when none were set.
-    const CSxSIS* AllObjectsSIS() const { return m_allObjectsSIS.get(); }
+    const CSxSIS* AllObjectsSIS() const { return m_objectValues.AllObjects(); }
     // A slot's effect as the bank data gives it: nothing plays the node yet.
-    void SetEffectSlot(uint32_t slot, SxUniqueID effectID, bool shareSet);
+    void SetEffectSlot(uint32_t slot, SxUniqueID effectID, bool shareSet) { m_effects.Set(slot, effectID, shareSet); }
     // The bypass bits of the bank data, which a reset returns to.
-    void SetBankBypassBits(uint8_t bits) { m_bypassBits = bits; }
+    void SetBankBypassBits(uint8_t bits) { m_effects.SetBankBypassBits(bits); }
     SXRESULT ReadEffects(SxReadCursor& cursor, bool partial);
     SXRESULT ReadPositioning(SxReadCursor& cursor);
     SXRESULT ReadAdvancedSettings(SxReadCursor& cursor);
@@ -305,56 +270,31 @@ protected:
 private:
     friend struct platform::TestProbe<CSxParameterNodeBase>;
 
-    struct StateEntry {
-        uint32_t stateID;
-        CSxState* state;  // one reference held
-    };
-    struct StateGroup {
-        SxStateGroupChunk* chunk;
-        uint8_t syncType;
-        std::vector<StateEntry> states;
-    };
-    struct Effect {
-        SxUniqueID id = 0;
-        uint8_t shareSet = 0;
-        uint8_t rendered = 0;
-    };
     void CountActivityOnBuses(uint32_t buses, bool increment);
     SXRESULT ApplyInstanceLimit(SxPlayCountRecord& record);
-    CSxSIS* FindSIS(CSxRegisteredObj* gameObj) const;
-    void MoveValue(CSxSIS& sis, uint32_t prop, float target, SxCurveInterpolation curve, uint32_t timeMs);
-    StateGroup* FindStateGroup(uint32_t groupID);
-    SXRESULT AddStateGroup(uint32_t groupID, uint8_t syncType, StateGroup*& out);
-    void ReleaseStateGroups();
+    CSxSIS* FindSIS(CSxRegisteredObj* gameObj) const { return m_objectValues.Find(gameObj); }
 
     CSxParameterNodeBase* m_parent = nullptr;
     SxUniqueID m_busID = 0;
     SxUniqueID m_feedbackBusID = 0;
     SxPropBundle m_props;
     SxRangeBundle m_ranges;
-    std::vector<StateGroup> m_stateGroups;
     std::unique_ptr<SxPositioning> m_positioning;
-    std::unique_ptr<CSxSIS> m_allObjectsSIS;
-    std::vector<std::unique_ptr<CSxSIS>> m_objectSIS;
-    Effect m_effects[4];
+    CSxNodeObjectValues m_objectValues;
+    CSxNodeEffects m_effects;
     // Bit N: a curve binds node parameter N. The positioning parameters lie above 31, so that a
     // curve on the pitch (2) must not stand for one on the follow flag (34).
     uint64_t m_rtpcBits = 0;
     uint32_t m_playCount = 0;
     uint32_t m_activityCount = 0;
-    // The limiter's counts of a global limit, and the per-object entries of a per-object one.
-    uint32_t m_limiterPlayCount = 0;
-    struct ObjectCount {
-        CSxRegisteredObj* gameObj;
-        uint32_t playCount;
-    };
-    std::vector<ObjectCount> m_objectCounts;
+    CSxNodeLimiter m_limiter;
     uint16_t m_maxInstances = 0;
     uint8_t m_flagsA = kUseStates | kGlobalLimit;
     uint8_t m_flagsB = 0;
-    uint8_t m_bypassBits = 0;
     uint8_t m_virtualQueueBehavior = 0;
     uint8_t m_belowThresholdBehavior = 0;
+    // Last: its chunks leave the state manager first as the node goes.
+    CSxNodeStateGroups m_states;
 };
 
 }  // namespace SX

@@ -43,7 +43,7 @@ constexpr int16_t kPluginParamVariablePart = 0x7FFF;
 
 // A plug-in's parameters as the sound designer set them, kept up to date by game parameters
 // (the game-parameter manager reaches SetParam through SetRTPCValue).
-class ISxPluginParam : public ISxRTPCSubscriber {
+class ISxPluginParam : public ISxRTPCValueSubscriber {
 public:
     virtual ~ISxPluginParam() = default;
     // Stores one parameter and sets its change flag; SX_InvalidParameter for an unknown ID.

@@ -211,7 +211,7 @@ void CSxRTPCMgr::Push(uint32_t paramID, CSxRegisteredObj* gameObj) {
         } else if (sub.gameObj && sub.gameObj != gameObj) {
             continue;
         }
-        Deliver(sub, ConvertedValue(sub, target), target, globalChange);
+        Deliver(sub, target, globalChange);
     }
     for (size_t i = 0; i < m_switchMappings.size(); ++i) {
         const SwitchMapping& mapping = m_switchMappings[i];
@@ -222,34 +222,53 @@ void CSxRTPCMgr::Push(uint32_t paramID, CSxRegisteredObj* gameObj) {
     }
 }
 
-void CSxRTPCMgr::Deliver(const Subscription& sub, float value, CSxRegisteredObj* gameObj, bool globalChange) {
+void CSxRTPCMgr::Deliver(const Subscription& sub, CSxRegisteredObj* gameObj, bool globalChange) const {
     switch (sub.kind) {
         case SxRTPCSubscriber_PluginParam:
-            sub.subscriber->SetRTPCValue(uint16_t(sub.propertyID), value, gameObj);
-            return;
         case SxRTPCSubscriber_PBI:
             break;
         case SxRTPCSubscriber_Layer:
         case SxRTPCSubscriber_Node:
-            if (!sub.subscriber->IsActiveForRTPC()) return;
+            if (!sub.reached.subscriber->IsActiveForRTPC()) return;
             break;
         case SxRTPCSubscriber_Bus:
             if (!globalChange) return;
-            if (!sub.subscriber->IsActiveForRTPC() && !BusTakesWhileInactive(sub.propertyID)) return;
+            if (!sub.reached.subscriber->IsActiveForRTPC() && !BusTakesWhileInactive(sub.propertyID)) return;
             break;
     }
-    sub.subscriber->SetRTPCValue(sub.propertyID, value, gameObj);
+    if (sub.reached.changeTaker) {
+        sub.reached.changeTaker->RTPCChanged(sub.propertyID, gameObj);
+        return;
+    }
+    // Plug-in parameter IDs are 16-bit.
+    const uint32_t property = sub.kind == SxRTPCSubscriber_PluginParam ? uint16_t(sub.propertyID) : sub.propertyID;
+    sub.reached.valueTaker->SetRTPCValue(property, ConvertedValue(sub, gameObj), gameObj);
 }
 
-SXRESULT CSxRTPCMgr::SubscribeRTPC(ISxRTPCSubscriber* subscriber, uint32_t propertyID, CSxRegisteredObj* gameObj,
+SXRESULT CSxRTPCMgr::SubscribeRTPC(ISxRTPCValueSubscriber* subscriber, uint32_t propertyID, CSxRegisteredObj* gameObj,
                                    SxRTPCSubscriberKind kind, uint32_t paramID, const SxCurvePoint* points,
                                    uint32_t count, uint32_t scaling) {
+    return Subscribe(Reached{subscriber, subscriber, nullptr}, propertyID, gameObj, kind, paramID, points, count,
+                     scaling);
+}
+
+SXRESULT CSxRTPCMgr::SubscribeRTPC(ISxRTPCChangeSubscriber* subscriber, uint32_t propertyID, CSxRegisteredObj* gameObj,
+                                   SxRTPCSubscriberKind kind, uint32_t paramID, const SxCurvePoint* points,
+                                   uint32_t count, uint32_t scaling) {
+    return Subscribe(Reached{subscriber, nullptr, subscriber}, propertyID, gameObj, kind, paramID, points, count,
+                     scaling);
+}
+
+SXRESULT CSxRTPCMgr::Subscribe(const Reached& reached, uint32_t propertyID, CSxRegisteredObj* gameObj,
+                               SxRTPCSubscriberKind kind, uint32_t paramID, const SxCurvePoint* points, uint32_t count,
+                               uint32_t scaling) {
+    ISxRTPCSubscriber* subscriber = reached.subscriber;
     if (!subscriber) return SX_InvalidParameter;
-    auto it = std::find_if(m_subscriptions.begin(), m_subscriptions.end(),
-                           [&](const auto& s) { return s->subscriber == subscriber && s->propertyID == propertyID; });
+    auto it = std::find_if(m_subscriptions.begin(), m_subscriptions.end(), [&](const auto& s) {
+        return s->reached.subscriber == subscriber && s->propertyID == propertyID;
+    });
     if (it == m_subscriptions.end()) {
-        m_subscriptions.push_back(
-            std::make_unique<Subscription>(Subscription{subscriber, propertyID, gameObj, kind, {}}));
+        m_subscriptions.push_back(std::make_unique<Subscription>(Subscription{reached, propertyID, gameObj, kind, {}}));
         it = m_subscriptions.end() - 1;
     }
     Subscription& sub = **it;
@@ -272,34 +291,36 @@ SXRESULT CSxRTPCMgr::SubscribeRTPC(ISxRTPCSubscriber* subscriber, uint32_t prope
         m_subscriptions.erase(it);
         return result;
     }
-    Deliver(sub, ConvertedValue(sub, sub.gameObj), sub.gameObj, sub.gameObj == nullptr);
+    Deliver(sub, sub.gameObj, sub.gameObj == nullptr);
     return result;
 }
 
 void CSxRTPCMgr::UnSubscribeRTPC(ISxRTPCSubscriber* subscriber, uint32_t propertyID) {
-    m_subscriptions.erase(
-        std::remove_if(m_subscriptions.begin(), m_subscriptions.end(),
-                       [&](const auto& s) { return s->subscriber == subscriber && s->propertyID == propertyID; }),
-        m_subscriptions.end());
+    m_subscriptions.erase(std::remove_if(m_subscriptions.begin(), m_subscriptions.end(),
+                                         [&](const auto& s) {
+                                             return s->reached.subscriber == subscriber && s->propertyID == propertyID;
+                                         }),
+                          m_subscriptions.end());
 }
 
 void CSxRTPCMgr::UnSubscribeAll(ISxRTPCSubscriber* subscriber) {
     m_subscriptions.erase(std::remove_if(m_subscriptions.begin(), m_subscriptions.end(),
-                                         [&](const auto& s) { return s->subscriber == subscriber; }),
+                                         [&](const auto& s) { return s->reached.subscriber == subscriber; }),
                           m_subscriptions.end());
 }
 
 void CSxRTPCMgr::UnSubscribeRTPCForObject(ISxRTPCSubscriber* subscriber, CSxRegisteredObj* gameObj) {
     m_subscriptions.erase(
         std::remove_if(m_subscriptions.begin(), m_subscriptions.end(),
-                       [&](const auto& s) { return s->subscriber == subscriber && s->gameObj == gameObj; }),
+                       [&](const auto& s) { return s->reached.subscriber == subscriber && s->gameObj == gameObj; }),
         m_subscriptions.end());
 }
 
 float CSxRTPCMgr::GetRTPCConvertedValueForSubscriber(ISxRTPCSubscriber* subscriber, uint32_t propertyID,
                                                      CSxRegisteredObj* gameObj) const {
     for (const auto& sub : m_subscriptions)
-        if (sub->subscriber == subscriber && sub->propertyID == propertyID) return ConvertedValue(*sub, gameObj);
+        if (sub->reached.subscriber == subscriber && sub->propertyID == propertyID)
+            return ConvertedValue(*sub, gameObj);
     return 0.0f;
 }
 

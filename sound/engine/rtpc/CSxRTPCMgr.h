@@ -63,8 +63,13 @@ public:
     SXRESULT AddSwitchRTPC(uint32_t switchGroup, uint32_t paramID, const SxSwitchPoint* points, uint32_t count);
 
     // Adds or replaces the curve of a game parameter in the subscription of (subscriber,
-    // property), then brings the subscriber up to date. No points removes that curve.
-    SXRESULT SubscribeRTPC(ISxRTPCSubscriber* subscriber, uint32_t propertyID, CSxRegisteredObj* gameObj,
+    // property), then brings the subscriber up to date. No points removes that curve. A value
+    // subscriber is handed each new value; a change subscriber is told that the value moved
+    // and reads it here (GetRTPCConvertedValueForSubscriber) when it computes.
+    SXRESULT SubscribeRTPC(ISxRTPCValueSubscriber* subscriber, uint32_t propertyID, CSxRegisteredObj* gameObj,
+                           SxRTPCSubscriberKind kind, uint32_t paramID, const SxCurvePoint* points, uint32_t count,
+                           uint32_t scaling);
+    SXRESULT SubscribeRTPC(ISxRTPCChangeSubscriber* subscriber, uint32_t propertyID, CSxRegisteredObj* gameObj,
                            SxRTPCSubscriberKind kind, uint32_t paramID, const SxCurvePoint* points, uint32_t count,
                            uint32_t scaling);
     void UnSubscribeRTPC(ISxRTPCSubscriber* subscriber, uint32_t propertyID);
@@ -97,8 +102,14 @@ private:
         uint32_t paramID;
         std::unique_ptr<CSxConversionTable> table;
     };
-    struct Subscription {
+    // Who is reached, and how: exactly one of valueTaker and changeTaker is set.
+    struct Reached {
         ISxRTPCSubscriber* subscriber;
+        ISxRTPCValueSubscriber* valueTaker;
+        ISxRTPCChangeSubscriber* changeTaker;
+    };
+    struct Subscription {
+        Reached reached;
         uint32_t propertyID;
         CSxRegisteredObj* gameObj;  // null: every object
         SxRTPCSubscriberKind kind;
@@ -119,11 +130,15 @@ private:
     void StopTransition(ParamRecord& record, CSxRTPCTransition* transition);
     SXRESULT SetValue(uint32_t paramID, float value, CSxRegisteredObj* gameObj,
                       const SxRTPCTransitionParams& transition, SxValueMeaning meaning, bool reset);
-    // Pushes the value to the subscribers and the switch mappings, then stores it (or
-    // removes the object's entry when removeEntry).
+    // Stores the value, then tells the subscribers and the switch mappings: those told of a
+    // change read it from here. With removeEntry the object's entry goes afterwards.
     void ApplyValue(uint32_t paramID, float value, CSxRegisteredObj* gameObj, bool removeEntry);
     void Push(uint32_t paramID, CSxRegisteredObj* gameObj);
-    static void Deliver(const Subscription& sub, float value, CSxRegisteredObj* gameObj, bool globalChange);
+    SXRESULT Subscribe(const Reached& reached, uint32_t propertyID, CSxRegisteredObj* gameObj,
+                       SxRTPCSubscriberKind kind, uint32_t paramID, const SxCurvePoint* points, uint32_t count,
+                       uint32_t scaling);
+    // Reaches the subscriber by its kind's rules; a value taker gets the value for gameObj.
+    void Deliver(const Subscription& sub, CSxRegisteredObj* gameObj, bool globalChange) const;
     void TransitionStep(CSxRTPCTransition* transition, float value, bool done);
 
     std::unordered_map<uint32_t, ParamRecord> m_params;

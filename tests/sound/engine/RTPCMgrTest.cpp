@@ -16,7 +16,8 @@ namespace {
 
 using namespace SX;
 
-struct Subscriber : ISxRTPCSubscriber {
+// What a subscriber heard, in order: the property, its value for the object, the object.
+struct Heard {
     struct Got {
         uint32_t property;
         float value;
@@ -25,16 +26,31 @@ struct Subscriber : ISxRTPCSubscriber {
     };
     bool active = true;
     std::vector<Got> got;
-    bool IsActiveForRTPC() const override { return active; }
-    void SetRTPCValue(uint32_t property, float value, CSxRegisteredObj* obj) override {
-        got.push_back({property, value, obj});
-    }
     // Rounded to 1/1000: ramps go through the curve tables.
     std::vector<float> Values() const {
         std::vector<float> v;
         for (const Got& g : got) v.push_back(std::round(g.value * 1000.0f) / 1000.0f);
         return v;
     }
+};
+
+// Handed each value, as plug-in parameters are.
+struct Subscriber : Heard, ISxRTPCValueSubscriber {
+    bool IsActiveForRTPC() const override { return active; }
+    void SetRTPCValue(uint32_t property, float value, CSxRegisteredObj* obj) override {
+        got.push_back({property, value, obj});
+    }
+};
+
+// Told that its value moved, as nodes, buses and layers are: it reads the value from the
+// manager then, which must already hold it.
+struct Notified : Heard, ISxRTPCChangeSubscriber {
+    explicit Notified(const CSxRTPCMgr& mgr) : mgr(mgr) {}
+    bool IsActiveForRTPC() const override { return active; }
+    void RTPCChanged(uint32_t property, CSxRegisteredObj* obj) override {
+        got.push_back({property, mgr.GetRTPCConvertedValueForSubscriber(this, property, obj), obj});
+    }
+    const CSxRTPCMgr& mgr;
 };
 
 struct SwitchSubscriber : ISxSwitchSubscriber {
@@ -65,8 +81,9 @@ protected:
         transitions.Term();
         SxCurveTable::FreeAll();
     }
-    void Subscribe(Subscriber& s, CSxRegisteredObj* obj, SxRTPCSubscriberKind kind = SxRTPCSubscriber_PBI,
-                   uint32_t property = 0, uint32_t param = kSpeed, const SxCurvePoint* curve = kIdentity) {
+    template <typename S>
+    void Subscribe(S& s, CSxRegisteredObj* obj, SxRTPCSubscriberKind kind = SxRTPCSubscriber_PBI, uint32_t property = 0,
+                   uint32_t param = kSpeed, const SxCurvePoint* curve = kIdentity) {
         ASSERT_EQ(mgr.SubscribeRTPC(&s, property, obj, kind, param, curve, 2, SxCurveScaling_None), SX_Success);
         s.got.clear();
     }
@@ -84,7 +101,8 @@ protected:
 };
 
 TEST_F(RTPC, AnObjectValueHidesTheGlobalOneUntilItIsReset) {
-    Subscriber onA, onB, node;
+    Subscriber onA, onB;
+    Notified node{mgr};
     Subscribe(onA, a);
     Subscribe(onB, b);
     Subscribe(node, nullptr, SxRTPCSubscriber_Node);
@@ -99,8 +117,8 @@ TEST_F(RTPC, AnObjectValueHidesTheGlobalOneUntilItIsReset) {
 
     EXPECT_EQ(onA.Values(), (std::vector<float>{10, 50, 20, 30}));
     EXPECT_EQ(onB.Values(), (std::vector<float>{10, 20, 30}));
-    EXPECT_EQ(node.got, (std::vector<Subscriber::Got>{
-                            {0, 10, nullptr}, {0, 50, a}, {0, 20, nullptr}, {0, 20, a}, {0, 30, nullptr}}));
+    EXPECT_EQ(node.got,
+              (std::vector<Heard::Got>{{0, 10, nullptr}, {0, 50, a}, {0, 20, nullptr}, {0, 20, a}, {0, 30, nullptr}}));
     EXPECT_EQ(mgr.GetRTPCValue(kSpeed, a), 30.0f);
 }
 
@@ -182,26 +200,41 @@ TEST_F(RTPC, EachKindOfSubscriberIsReachedByItsRules) {
     float value = 100.0f;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.kind << " " << c.active << " " << c.property);
-        Subscriber s;
+        // Plug-in parameters and instances keep values; nodes, buses and layers are told.
+        const bool takesValues = c.kind == SxRTPCSubscriber_PluginParam || c.kind == SxRTPCSubscriber_PBI;
+        Subscriber valueTaker;
+        Notified notified{mgr};
+        Heard& s = takesValues ? static_cast<Heard&>(valueTaker) : notified;
         s.active = c.active;
-        Subscribe(s, nullptr, c.kind, c.property);
+        if (takesValues)
+            Subscribe(valueTaker, nullptr, c.kind, c.property);
+        else
+            Subscribe(notified, nullptr, c.kind, c.property);
         mgr.SetRTPCInternal(kSpeed, ++value, nullptr, kNow);
-        EXPECT_EQ(s.got.size(), c.globalCalls);
+        ASSERT_EQ(s.got.size(), c.globalCalls);
+        if (c.globalCalls) {
+            EXPECT_NEAR(s.got[0].value, value, 1e-3);
+        }
         s.got.clear();
         mgr.SetRTPCInternal(kSpeed, ++value, a, kNow);
-        EXPECT_EQ(s.got.size(), c.objectCalls);
+        ASSERT_EQ(s.got.size(), c.objectCalls);
+        if (c.objectCalls) {
+            EXPECT_NEAR(s.got[0].value, value, 1e-3);
+        }
         if (c.kind == SxRTPCSubscriber_PluginParam) {
             EXPECT_EQ(s.got[0].property, 7u);  // parameter IDs are 16-bit
         }
-        mgr.UnSubscribeAll(&s);
+        mgr.UnSubscribeAll(&valueTaker);
+        mgr.UnSubscribeAll(&notified);
         mgr.ResetRTPC(kSpeed, a, kNow);
     }
 }
 
 TEST_F(RTPC, SubscriptionsSumTheirCurvesAndLoseThemOneByOne) {
     Subscriber s;
-    EXPECT_EQ(mgr.SubscribeRTPC(nullptr, 0, nullptr, SxRTPCSubscriber_PBI, kSpeed, kIdentity, 2, 0),
-              SX_InvalidParameter);
+    EXPECT_EQ(
+        mgr.SubscribeRTPC(static_cast<Subscriber*>(nullptr), 0, nullptr, SxRTPCSubscriber_PBI, kSpeed, kIdentity, 2, 0),
+        SX_InvalidParameter);
     mgr.SetRTPCInternal(kSpeed, 10.0f, nullptr, kNow);
     mgr.SetRTPCInternal(kRpm, 3.0f, nullptr, kNow);
     mgr.SubscribeRTPC(&s, 0, nullptr, SxRTPCSubscriber_PBI, kSpeed, kIdentity, 2, 0);
@@ -209,7 +242,7 @@ TEST_F(RTPC, SubscriptionsSumTheirCurvesAndLoseThemOneByOne) {
     EXPECT_EQ(s.Values(), (std::vector<float>{10, 16}));  // brought up to date at once
     EXPECT_EQ(mgr.GetRTPCConvertedValueForSubscriber(&s, 0, a), 16.0f);
     mgr.SetRTPCInternal(kRpm, 5.0f, a, kNow);
-    EXPECT_EQ(s.got.back(), (Subscriber::Got{0, 20, a}));
+    EXPECT_EQ(s.got.back(), (Heard::Got{0, 20, a}));
 
     mgr.SubscribeRTPC(&s, 0, nullptr, SxRTPCSubscriber_PBI, kSpeed, nullptr, 0, 0);
     EXPECT_EQ(mgr.GetRTPCConvertedValueForSubscriber(&s, 0, nullptr), 6.0f);
@@ -218,7 +251,7 @@ TEST_F(RTPC, SubscriptionsSumTheirCurvesAndLoseThemOneByOne) {
     mgr.SetRTPCInternal(kRpm, 9.0f, nullptr, kNow);
     EXPECT_TRUE(s.got.empty());
 
-    Subscriber node;  // a node's subscription to every property stays without curves
+    Notified node{mgr};  // a node's subscription to every property stays without curves
     mgr.SubscribeRTPC(&node, SxRTPCAllProperties, nullptr, SxRTPCSubscriber_Node, kRpm, nullptr, 0, 0);
     EXPECT_EQ(node.got.size(), 1u);
 }
