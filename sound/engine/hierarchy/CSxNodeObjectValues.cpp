@@ -1,6 +1,6 @@
 #include "sound/engine/hierarchy/CSxNodeObjectValues.h"
 
-#include "sound/engine/CSxEngine.h"
+#include "sound/engine/base/SxManagers.h"
 #include "sound/engine/hierarchy/CSxParameterNodeBase.h"
 #include "sound/engine/registry/CSxRegisteredObj.h"
 #include "sound/engine/registry/CSxRegistryMgr.h"
@@ -20,7 +20,7 @@ CSxSIS* CSxNodeObjectValues::Get(CSxParameterNodeBase& node, CSxRegisteredObj* g
     // A new set starts from the bypass state the object has now.
     const uint8_t bypass = gameObj && m_allObjects ? m_allObjects->BypassBits() : bankBypassBits;
     if (!gameObj) {
-        SxEngine().RegistryMgr().AddModifiedNode(node.ID());
+        SxRegistryMgr().AddModifiedNode(node.ID());
         m_allObjects = std::make_unique<CSxSIS>(&node, nullptr);
         m_allObjects->SetBypassBits(bypass, 0x1F);
         return m_allObjects.get();
@@ -54,7 +54,7 @@ void CSxNodeObjectValues::MoveValue(CSxSIS& sis, uint32_t prop, float target, Sx
         params.shape = curve;
         params.dB = dB;
         if (CSxTransition* transition =
-                SxEngine().TransitionMgr().AddTransitionToList(params, true, CSxTransitionMgr::kFadeList)) {
+                SxTransitionMgr().AddTransitionToList(params, true, CSxTransitionMgr::kFadeList)) {
             sis.SetTransition(prop, transition);
             return;
         }
@@ -66,9 +66,8 @@ void CSxNodeObjectValues::SetProp(CSxSIS& sis, uint32_t prop, float own, SxValue
                                   SxCurveInterpolation curve, uint32_t timeMs) {
     if (CSxTransition* running = sis.Transition(prop)) {
         const bool independent = meaning == SxValueMeaning_Independent;
-        SxEngine().TransitionMgr().ChangeParameter(running, static_cast<int32_t>(prop),
-                                                   independent ? value - own : value, timeMs, curve,
-                                                   independent ? SxValueMeaning_Default : meaning);
+        SxTransitionMgr().ChangeParameter(running, static_cast<int32_t>(prop), independent ? value - own : value,
+                                          timeMs, curve, independent ? SxValueMeaning_Default : meaning);
         return;
     }
     const float target = meaning == SxValueMeaning_Offset        ? value + sis.Value(prop)
@@ -92,8 +91,7 @@ void CSxNodeObjectValues::Unmute(CSxRegisteredObj* gameObj, SxCurveInterpolation
     CSxSIS* sis = Find(gameObj);
     if (!sis || (sis->Value(SxProp_MuteRatio) == 1.0f && !sis->Transition(SxProp_MuteRatio))) return;
     if (CSxTransition* running = sis->Transition(SxProp_MuteRatio))
-        SxEngine().TransitionMgr().ChangeParameter(running, SxProp_MuteRatio, 0.0f, timeMs, curve,
-                                                   SxValueMeaning_Default);
+        SxTransitionMgr().ChangeParameter(running, SxProp_MuteRatio, 0.0f, timeMs, curve, SxValueMeaning_Default);
     else
         MoveValue(*sis, SxProp_MuteRatio, 0.0f, curve, timeMs);
 }

@@ -1,6 +1,6 @@
 #include "sound/engine/hierarchy/CSxNodeStateGroups.h"
 
-#include "sound/engine/CSxEngine.h"
+#include "sound/engine/base/SxManagers.h"
 #include "sound/engine/hierarchy/CSxParameterNodeBase.h"
 #include "sound/engine/hierarchy/CSxState.h"
 #include "sound/engine/index/CSxObjectIndex.h"
@@ -12,7 +12,7 @@ namespace SX {
 
 CSxNodeStateGroups::~CSxNodeStateGroups() {
     for (StateGroup& group : m_groups) {
-        SxEngine().StateMgr().RemoveStateGroupChunk(group.chunk->groupID, group.chunk);
+        SxStateMgr().RemoveStateGroupChunk(group.chunk->groupID, group.chunk);
         SxDelete(g_DefaultPoolId, group.chunk);
         for (StateEntry& entry : group.states) entry.state->Release();
     }
@@ -32,12 +32,12 @@ SXRESULT CSxNodeStateGroups::Add(ISxStateNode* node, uint32_t groupID, uint8_t s
     }
     auto* chunk = SxNew<SxStateGroupChunk>(g_DefaultPoolId, node, groupID);
     if (!chunk) return SX_Fail;
-    if (!SxEngine().StateMgr().IsStateGroupRegistered(groupID)) SxEngine().StateMgr().AddStateGroup(groupID);
-    if (SxEngine().StateMgr().AddStateGroupChunk(groupID, chunk) != SX_Success) {
+    if (!SxStateMgr().IsStateGroupRegistered(groupID)) SxStateMgr().AddStateGroup(groupID);
+    if (SxStateMgr().AddStateGroupChunk(groupID, chunk) != SX_Success) {
         SxDelete(g_DefaultPoolId, chunk);
         return SX_Fail;
     }
-    chunk->stateID = SxEngine().StateMgr().GetState(groupID);
+    chunk->stateID = SxStateMgr().GetState(groupID);
     m_groups.insert(m_groups.begin(), StateGroup{chunk, syncType, {}});
     out = &m_groups.front();
     return SX_Success;
@@ -59,8 +59,7 @@ SXRESULT CSxNodeStateGroups::Read(SxReadCursor& cursor, ISxStateNode* node, uint
             cursor.U32(stateID);
             cursor.U32(stateObjectID);
             if (stateID == 0) return SX_InvalidID;
-            auto* state =
-                static_cast<CSxState*>(SxEngine().ObjectIndex().GetPtrAndAddRef(SxIndex_State, stateObjectID));
+            auto* state = static_cast<CSxState*>(SxObjectIndex().GetPtrAndAddRef(SxIndex_State, stateObjectID));
             if (!state) return SX_AssociationNotFound;
             bool replaced = false;
             for (StateEntry& entry : group->states) {

@@ -1,6 +1,6 @@
 #include "sound/engine/hierarchy/CSxParameterNodeBase.h"
 
-#include "sound/engine/CSxEngine.h"
+#include "sound/engine/base/SxManagers.h"
 #include "sound/engine/buses/CSxBus.h"
 #include "sound/engine/buses/CSxFeedbackBus.h"
 #include "sound/engine/hierarchy/CSxSIS.h"
@@ -15,7 +15,7 @@ namespace SX {
 CSxParameterNodeBase::CSxParameterNodeBase(SxUniqueID id) : CSxPBIAware(id, SxIndex_Node) {}
 
 CSxParameterNodeBase::~CSxParameterNodeBase() {
-    if (m_rtpcBits) SxEngine().RTPCMgr().UnSubscribeAll(this);
+    if (m_rtpcBits) SxRTPCMgr().UnSubscribeAll(this);
 }
 
 void CSxParameterNodeBase::Destroy() {
@@ -56,7 +56,7 @@ void CSxParameterNodeBase::SetUseState(bool use) {
 float CSxParameterNodeBase::RTPCValue(uint32_t param, CSxRegisteredObj* gameObj) const {
     if (!IsRTPCSubscribed(param)) return 0.0f;
     auto* self = const_cast<CSxParameterNodeBase*>(this);
-    return SxEngine().RTPCMgr().GetRTPCConvertedValueForSubscriber(self, param, gameObj);
+    return SxRTPCMgr().GetRTPCConvertedValueForSubscriber(self, param, gameObj);
 }
 void CSxParameterNodeBase::RTPCChanged(uint32_t propertyID, CSxRegisteredObj*) {
     switch (propertyID) {
@@ -292,7 +292,7 @@ void CSxParameterNodeBase::CountActivityOnBuses(uint32_t buses, bool increment) 
 }
 
 SXRESULT CSxParameterNodeBase::PrepareNodeData(SxUniqueID id) {
-    CSxIndexable* object = SxEngine().ObjectIndex().GetPtrAndAddRef(SxIndex_Node, id);
+    CSxIndexable* object = SxObjectIndex().GetPtrAndAddRef(SxIndex_Node, id);
     if (!object) return SX_Fail;
     // The lookup's reference stays with the preparation.
     const SXRESULT result = static_cast<CSxParameterNodeBase*>(object)->PrepareData();
@@ -301,7 +301,7 @@ SXRESULT CSxParameterNodeBase::PrepareNodeData(SxUniqueID id) {
 }
 
 void CSxParameterNodeBase::UnPrepareNodeData(SxUniqueID id) {
-    CSxIndexable* object = SxEngine().ObjectIndex().GetPtrAndAddRef(SxIndex_Node, id);
+    CSxIndexable* object = SxObjectIndex().GetPtrAndAddRef(SxIndex_Node, id);
     if (!object) return;
     static_cast<CSxParameterNodeBase*>(object)->UnPrepareData();
     object->Release();

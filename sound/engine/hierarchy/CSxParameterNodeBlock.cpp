@@ -1,7 +1,7 @@
 // The common node block of a node's bank record: effects, output bus and parent, properties and
 // their ranges, positioning, advanced settings, state groups, game-parameter curves and, in banks
 // that carry it, the motion bus.
-#include "sound/engine/CSxEngine.h"
+#include "sound/engine/base/SxManagers.h"
 #include "sound/engine/hierarchy/CSxParameterNodeBase.h"
 #include "sound/engine/hierarchy/SxHircReader.h"
 #include "sound/engine/hierarchy/SxReadFlag.h"
@@ -17,7 +17,7 @@ SXRESULT CSxParameterNodeBase::SetNodeBaseParams(SxReadCursor& cursor, bool part
     uint32_t busID, parentID;
     if (!cursor.U32(busID)) return SX_Fail;
     if (busID != 0) {
-        CSxIndexable* bus = SxEngine().ObjectIndex().GetPtrAndAddRef(SxIndex_Node, busID);
+        CSxIndexable* bus = SxObjectIndex().GetPtrAndAddRef(SxIndex_Node, busID);
         if (!bus) return SX_Fail;
         result = static_cast<CSxParameterNodeBase*>(bus)->AddChild(ID());
         bus->Release();
@@ -27,7 +27,7 @@ SXRESULT CSxParameterNodeBase::SetNodeBaseParams(SxReadCursor& cursor, bool part
     if (!cursor.U32(parentID)) return SX_Fail;
     if (parentID != 0) {
         // A parent that is not loaded yet adopts its children when it loads.
-        if (CSxIndexable* parent = SxEngine().ObjectIndex().GetPtrAndAddRef(SxIndex_Node, parentID)) {
+        if (CSxIndexable* parent = SxObjectIndex().GetPtrAndAddRef(SxIndex_Node, parentID)) {
             result = static_cast<CSxParameterNodeBase*>(parent)->AddChild(ID());
             parent->Release();
             if (result != SX_Success) return result;
@@ -49,7 +49,7 @@ SXRESULT CSxParameterNodeBase::ReadFeedbackBus(SxReadCursor& cursor) {
     uint32_t busID;
     if (!cursor.U32(busID)) return SX_Fail;
     if (busID == 0) return SX_Success;
-    CSxIndexable* bus = SxEngine().ObjectIndex().GetPtrAndAddRef(SxIndex_Node, busID);
+    CSxIndexable* bus = SxObjectIndex().GetPtrAndAddRef(SxIndex_Node, busID);
     if (!bus) return SX_Fail;
     auto* node = static_cast<CSxParameterNodeBase*>(bus);
     const SXRESULT result = node->NodeCategory() == SxNodeCategory_FeedbackBus ? node->AddChild(ID()) : SX_Fail;
@@ -116,9 +116,9 @@ SXRESULT CSxParameterNodeBase::ReadRTPCCurves(SxReadCursor& cursor) {
         if (pointCount) {
             // Buses take global values only, and their levels and bypass even while silent.
             const bool bus = NodeCategory() == SxNodeCategory_Bus || NodeCategory() == SxNodeCategory_FeedbackBus;
-            const SXRESULT result = SxEngine().RTPCMgr().SubscribeRTPC(
-                this, param, nullptr, bus ? SxRTPCSubscriber_Bus : SxRTPCSubscriber_Node, gameParameter, points.data(),
-                pointCount, scaling);
+            const SXRESULT result =
+                SxRTPCMgr().SubscribeRTPC(this, param, nullptr, bus ? SxRTPCSubscriber_Bus : SxRTPCSubscriber_Node,
+                                          gameParameter, points.data(), pointCount, scaling);
             if (result != SX_Success) return result;
         }
     }
