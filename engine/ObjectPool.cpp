@@ -1,5 +1,7 @@
 #include "engine/ObjectPool.h"
 
+#include <cstddef>
+
 namespace SD {
 
 GameObject* GameObjectHandle::get() const { return pool_ ? pool_->Resolve(index_, generation_) : nullptr; }
