@@ -8,6 +8,7 @@
 #include "engine/IStream.h"
 #include "engine/PlayStateQuery.h"
 #include "engine/Transform.h"
+#include "game/components/Spawner.h"
 #include "game/world/ObjectLooks.h"
 #include "game/world/WorldLogic.h"
 
@@ -23,6 +24,21 @@ SD::Vec4 LightColour(SD::GameObject* owner) {
 void SetBothColours(SD::GameObject* owner, const SD::Vec4& colour) {
     looks::SetLightColor(owner, colour);
     looks::SetGeometryColor(owner, colour);
+}
+
+SD::Vec4 BulbColour(SD::GameObject* owner) {
+    SD::Vec4 colour;
+    looks::GeometryColor(owner, &colour);
+    return colour;
+}
+
+// A fading light is out while its object's group is inactive; on an object that spawns (a
+// gathering of fireflies) it shines only while it spawns, which its group's coming in or the
+// start of play begins and the collection of its fireflies ends.
+bool FadedOut(SD::GameObject* owner) {
+    if (const auto* spawner = static_cast<const Spawner*>(owner->GetComponent(SD::CID_Spawner)))
+        return !spawner->GetSpawn_state();
+    return GroupInactive(owner);
 }
 
 }  // namespace
@@ -105,14 +121,23 @@ void PulsingLightLogic::RegisterFunctions() {
 }
 
 void FadeInLightLogic::VInitialize(bool) {
-    if (GetOwner()) captured_ = LightColour(GetOwner());
+    if (SD::GameObject* owner = GetOwner()) {
+        captured_ = LightColour(owner);
+        bulb_ = BulbColour(owner);
+    }
     elapsed_ = 0.0f;
 }
 
 void FadeInLightLogic::VCaptureStartState() { FadeInLightLogic::VInitialize(false); }
 
 void FadeInLightLogic::VRestoreStartState() {
-    if (GetOwner()) SetBothColours(GetOwner(), captured_);
+    if (GetOwner()) Shine(1.0f);
+}
+
+void FadeInLightLogic::Shine(float share) {
+    SD::GameObject* owner = GetOwner();
+    looks::SetLightColor(owner, captured_ * share);
+    looks::SetGeometryColor(owner, bulb_ + (captured_ - bulb_) * share);
 }
 
 void FadeInLightLogic::VSerialize(SD::IStream& stream, int) {
@@ -123,15 +148,15 @@ void FadeInLightLogic::VSerialize(SD::IStream& stream, int) {
 void FadeInLightLogic::VUpdate(float dt) {
     SD::GameObject* owner = GetOwner();
     if (!owner || !IsRunning()) return;
-    if (GroupInactive(owner)) {
-        SetBothColours(owner, SD::Vec4());
+    if (FadedOut(owner)) {
+        Shine(0.0f);
         return;
     }
     SD::GameObject* player = FindPlayer();
     if (!player) return;
     if (elapsed_ < 0.0001f && Near(owner, player, startDistance_)) elapsed_ += dt;
     if (elapsed_ > 0.0001f && fadeTime_ > elapsed_) elapsed_ += dt;
-    SetBothColours(owner, captured_ * (elapsed_ / fadeTime_));
+    Shine(elapsed_ / fadeTime_);
 }
 
 void FadeInLightLogic::RegisterFunctions() {

@@ -1,7 +1,8 @@
 #pragma once
 // Lights that animate themselves: one bobs up and down, one pulses its brightness, one fades in
-// as the player approaches. Each keeps its bulb (geometry) colour equal to its light colour, and
-// a light whose object's group is inactive goes dark (or out of sight).
+// as the player approaches. Each keeps its bulb (geometry) colour equal to its light colour (the
+// fading light over the bulb's own colour), and a light whose object's group is inactive goes dark
+// (or out of sight).
 #include "core/Vector.h"
 #include "game/components/Bobbing.h"
 #include "game/components/ReflectedLogic.h"
@@ -72,7 +73,11 @@ public:
     void SetFadeLightDistanceCheck(float distance) { startDistance_ = distance; }
 
 private:
+    // The light at `share` of its colour, the bulb from its own colour towards the light's.
+    void Shine(float share);
+
     SD::Vec4 captured_;
+    SD::Vec4 bulb_;
     float elapsed_ = 0.0f;
     float fadeTime_ = 0.0f;
     float startDistance_ = 0.0f;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "GameScript.h"
+#include "core/EngineCore.h"
 #include "runtime/InputCodes.h"
 
 namespace {

@@ -1,6 +1,7 @@
 // Lights in a small world: a bobbing light hidden while its group is inactive, a pulse that
-// starts dark and stays dark until started, a light that fades in as the player comes near;
-// their data read from blueprints and written back.
+// starts dark and stays dark until started, a light that fades in as the player comes near and,
+// on a gathering of fireflies, shines only while it spawns, its bulb showing its own colour when
+// out; their data read from blueprints and written back.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -115,6 +116,43 @@ TEST_F(LightLogicTest, TheLightsDataIsReadFromBlueprintsAndWrittenInOrder) {
     EXPECT_EQ(a.values, (std::vector<std::string>{"Extents=4", "Speed=1"}));
     EXPECT_EQ(b.values, (std::vector<std::string>{"Pulsing Speed=2", "Max Light Intensity=2", "Pulse Start=true"}));
     EXPECT_EQ(c.values, (std::vector<std::string>{"Distance To Start Fading In=10", "Fading In Time=1"}));
+}
+
+TEST_F(LightLogicTest, AGatheringsLightShinesOnlyWhileItSpawnsAndItsBulbKeepsItsOwnColourWhenOut) {
+    const SD::Vec4 own(0.35f, 0.6f, 1.0f, 1.0f), orange(1.0f, 0.6f, 0.2f, 1.0f);
+    SD::GameObject* gathering = factory.CreateObject("Fade", nullptr);
+    GiveLight(gathering, orange);
+    GiveGeometry(gathering, own);
+    auto* spawner = static_cast<QV::Spawner*>(gathering->AddComponent(SD::CID_Spawner));
+    ASSERT_NE(spawner, nullptr);
+    gathering->Initialize(false);
+    Spawn("Player", "Player", {5, 0, 0});
+    const auto expectColours = [&](const SD::Vec4& light, const SD::Vec4& bulb) {
+        const SD::Vec4 lit = LightColour(gathering), cube = GeometryColour(gathering);
+        for (int c = 0; c < 4; ++c) {
+            EXPECT_NEAR((&lit.x)[c], (&light.x)[c], 1e-4f) << "light channel " << c;
+            EXPECT_NEAR((&cube.x)[c], (&bulb.x)[c], 1e-4f) << "bulb channel " << c;
+        }
+    };
+    {
+        SCOPED_TRACE("still to come: not spawning");
+        for (int i = 0; i < 12; ++i) Frame(0.1f);
+        expectColours(SD::Vec4(), own);
+    }
+    {
+        SCOPED_TRACE("called: spawning, faded in");
+        spawner->SetSpawn_state(true);
+        Frame(0.1f);  // the first frame in range counts twice
+        expectColours(orange * 0.2f, own + (orange - own) * 0.2f);
+        for (int i = 0; i < 12; ++i) Frame(0.1f);
+        expectColours(orange, orange);
+    }
+    {
+        SCOPED_TRACE("gathered: its spawner stopped");
+        spawner->SetSpawn_state(false);
+        Frame(0.1f);
+        expectColours(SD::Vec4(), own);
+    }
 }
 
 }  // namespace
