@@ -5,9 +5,10 @@
 # a using-declaration (aliases, which two sources usually make alike, are left out). A source joins
 # the first batch none of whose names meet its own, so that two helpers of one name never meet in
 # a batch. A `using namespace` at file scope reaches the sources after it in the batch, so only
-# sources with the same such directives share one, and a source that defines a macro at file
-# scope, which would reach the sources after it, compiles alone. A name the reading misses shows
-# as a redefinition or an ambiguity naming both sources: rename one helper.
+# sources with the same such directives share one; a macro defined at file scope reaches them too,
+# so only sources that define the same macros alike, each on one line, share one, and a source
+# with a macro spread over lines compiles alone. A name the reading misses shows as a
+# redefinition or an ambiguity naming both sources: rename one helper.
 function(qv_batches target size)
   cmake_parse_arguments(ARG "" "" "FROM" ${ARGN})
   get_target_property(sources ${target} SOURCES)
@@ -177,9 +178,18 @@ function(qv_read_declarations file variable usings_variable directives_variable 
     elseif(line MATCHES "^(using|namespace|TEST|TYPED_TEST|INSTANTIATE_|REGISTER_|template|return|}|#include|#pragma)")
       continue()
     elseif(line MATCHES "^#define +(${identifier})")
-      list(APPEND names ${CMAKE_MATCH_1})
-      # A batch of its own: no other source shares its directives.
-      list(APPEND directives "#define in ${file}")
+      set(macro ${CMAKE_MATCH_1})
+      if(line MATCHES "[\\\\;]")
+        # Spread over lines, it is not read whole (file(STRINGS) joins a line ending in a
+        # backslash to the next): a batch of its own, as no other source shares its directives.
+        list(APPEND names ${macro})
+        list(APPEND directives "#define in ${file}")
+      else()
+        # Sources that define it alike share a batch (the GL sources' switch for prototypes).
+        string(MD5 what "${line}")
+        list(APPEND usings "${macro}=define ${what}")
+        list(APPEND directives "#define ${what}")
+      endif()
     elseif(line MATCHES "^(struct|class|union|enum|enum class) +(${identifier})::")
       continue()  # a specialisation or a member of a class named elsewhere
     elseif(line MATCHES "^(struct|class|union|enum|enum class) +(${identifier})")

@@ -520,8 +520,8 @@ Result Device::StretchRect(Surface* source, Surface* destination, const Rect* re
     const uint64_t step = (uint64_t{source->Width()} << 16) / w;
     for (uint32_t y = 0; y < h; ++y) {
         const uint32_t sy = static_cast<uint32_t>(uint64_t{y} * source->Height() / h);
-        const uint8_t* sourceRow = source->bits_.data() + static_cast<size_t>(sy) * source->Pitch();
-        uint8_t* destinationRow = destination->bits_.data() +
+        const uint8_t* sourceRow = source->bits_.Data() + static_cast<size_t>(sy) * source->Pitch();
+        uint8_t* destinationRow = destination->bits_.Data() +
                                   static_cast<size_t>(r.top + static_cast<int32_t>(y)) * destination->Pitch() +
                                   static_cast<size_t>(r.left) * destinationBpp;
         for (uint32_t x = 0; x < w; ++x) {

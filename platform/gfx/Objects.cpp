@@ -82,7 +82,7 @@ Surface::Surface(Device* device, Pool pool, uint32_t width, uint32_t height, uin
 
 const uint8_t* Surface::Bits() const {
     WritePendingFill();
-    return bits_.data();
+    return bits_.Data();
 }
 
 Result Surface::LockRect(LockedRect& out) {
@@ -90,7 +90,7 @@ Result Surface::LockRect(LockedRect& out) {
     WritePendingFill();
     locked_ = true;
     out.pitch = static_cast<int32_t>(Pitch());
-    out.bits = bits_.data();
+    out.bits = bits_.Data();
     return kOk;
 }
 
@@ -192,7 +192,7 @@ void Surface::FillWith(const uint8_t* pixel, const Rect* area) {
 void Surface::WriteArea(const Rect& area, const uint8_t* pixel) const {
     const size_t bpp = BytesPerPixel(format_);
     for (int32_t y = area.top; y < area.bottom; ++y)
-        Replicate(bits_.data() + static_cast<size_t>(y) * Pitch() + static_cast<size_t>(area.left) * bpp, pixel, bpp,
+        Replicate(bits_.Data() + static_cast<size_t>(y) * Pitch() + static_cast<size_t>(area.left) * bpp, pixel, bpp,
                   static_cast<size_t>(area.right - area.left) * bpp);
 }
 
@@ -201,7 +201,7 @@ void Surface::WritePendingFill() const {
     pending_.waiting = false;
     const size_t bpp = BytesPerPixel(format_);
     if (bpp == 0) return;
-    if (pending_.whole) Replicate(bits_.data(), pending_.pixel, bpp, bits_.size());
+    if (pending_.whole) Replicate(bits_.Data(), pending_.pixel, bpp, bits_.Size());
     for (uint32_t a = 0; a < pending_.areas; ++a) WriteArea(pending_.area[a], pending_.areaPixel[a]);
 }
 
@@ -291,7 +291,7 @@ Result VolumeTexture::LockBox(uint32_t level, LockedBox& out) {
     locked_ = true;
     out.rowPitch = static_cast<int32_t>(width_ * BytesPerPixel(format_));
     out.slicePitch = out.rowPitch * static_cast<int32_t>(height_);
-    out.bits = bits_.data();
+    out.bits = bits_.Data();
     return kOk;
 }
 

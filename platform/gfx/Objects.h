@@ -7,6 +7,7 @@
 
 #include "platform/TestProbe.h"
 #include "platform/gfx/Types.h"
+#include "platform/gfx/ZeroedBytes.h"
 
 namespace platform::gfx {
 
@@ -108,7 +109,7 @@ private:
     Color DecodePixel(const uint8_t* p) const;
     void EncodeColor(const Color& color, uint8_t* p) const;
     uint32_t width_, height_, format_;
-    mutable std::vector<uint8_t> bits_;
+    mutable ZeroedBytes bits_;
     // A fill of the whole surface (or none: the pixels as they are), then rectangles over it in
     // order (a clear of part of the surface, a copy of one colour into part of it).
     struct PendingFill {
@@ -172,13 +173,13 @@ public:
     uint32_t GetFormat() const override { return format_; }
     Result LockBox(uint32_t level, LockedBox& out);
     Result UnlockBox(uint32_t level);
-    const uint8_t* Bits() const { return bits_.data(); }
+    const uint8_t* Bits() const { return bits_.Data(); }
 
 private:
     friend class Device;
     VolumeTexture(Device* device, Pool pool, uint32_t width, uint32_t height, uint32_t depth, uint32_t format);
     uint32_t width_, height_, depth_, format_;
-    std::vector<uint8_t> bits_;
+    ZeroedBytes bits_;
     bool locked_ = false;
 };
 

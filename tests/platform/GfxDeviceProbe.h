@@ -44,7 +44,7 @@ struct platform::TestProbe<platform::gfx::Surface> {
                 if (Inside(fill.area[a], x, y)) return surface.DecodePixel(fill.areaPixel[a]);
             if (fill.whole) return surface.DecodePixel(fill.pixel);
         }
-        return surface.DecodePixel(surface.bits_.data() + Offset(surface, x, y));
+        return surface.DecodePixel(surface.bits_.Data() + Offset(surface, x, y));
     }
     // Stores the colour in the surface's format (colour formats only); a pending fill is
     // written first.
@@ -52,7 +52,7 @@ struct platform::TestProbe<platform::gfx::Surface> {
         if (x >= surface.width_ || y >= surface.height_) return;
         surface.WritePendingFill();
         surface.Touch();
-        surface.EncodeColor(color, surface.bits_.data() + Offset(surface, x, y));
+        surface.EncodeColor(color, surface.bits_.Data() + Offset(surface, x, y));
     }
 
 private:

@@ -283,6 +283,21 @@ TEST_F(GfxDevice, ClearsWriteTheTargetsPixels) {
     EXPECT_EQ(device->BoundRenderTarget(0), device->BackBuffer());
 }
 
+// A new texture reads as zero until written, small or as large as a screen (which takes fresh
+// pages of its own rather than memory handed back by an earlier surface).
+TEST_F(GfxDevice, ANewTexturesPixelsAreZeroWhateverItsSize) {
+    for (const uint32_t side : {4u, 1024u}) {
+        Texture* texture = nullptr;
+        ASSERT_EQ(device->CreateTexture(side, side, 1, kUsageRenderTarget, kFormatA8R8G8B8, Pool::kDefault, &texture),
+                  kOk);
+        for (const uint32_t at : {0u, side / 2, side - 1}) {
+            const Surface::Color px = SurfaceProbe::ReadPixel(*texture->Level(0), at, side - 1 - at);
+            EXPECT_EQ(px.r + px.g + px.b + px.a, 0.0f) << side << " x " << side << " at " << at;
+        }
+        texture->Release();
+    }
+}
+
 // A clear waits until something reaches the pixels' memory; whatever comes first sees the
 // cleared target, and a later clear or a copy over the whole target replaces the waiting one.
 // Reading a pixel answers from the waiting clear.
