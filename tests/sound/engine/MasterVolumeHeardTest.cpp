@@ -7,7 +7,7 @@
 
 #include "SxTestPlugins.h"
 #include "SxVoiceFixture.h"
-#include "sound/engine/lower/SxDecibels.h"
+#include "sound/engine/base/SxDecibels.h"
 
 using namespace sxtest;
 
