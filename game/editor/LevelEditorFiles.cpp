@@ -224,8 +224,13 @@ std::vector<std::string> TemplateLayerNames(const char* level) {
                    LevelEditor::kTemplatePath, level);
         return names;
     }
-    for (SD::SuperialValue* child = root->FirstChild(); child; child = child->Next())
-        if (child->Tag() == "LevelLayer") names.push_back(child->Name());
+    // Its layers go into every save as they are: a version the level loader would tell is told here.
+    SD::DataFileScope reading(LevelEditor::kTemplatePath);
+    for (SD::SuperialValue* child = root->FirstChild(); child; child = child->Next()) {
+        if (child->Tag() != "LevelLayer") continue;
+        SD::LevelLayer::CheckVersion(*child);
+        names.push_back(child->Name());
+    }
     return names;
 }
 

@@ -679,6 +679,33 @@ TEST_F(LevelFilesTest, ALevelsObjectsFileIsReadOncePerLoad) {
     }
 }
 
+// The template's layers go into every save as they are: a layer version the level loader would
+// tell is told as each level loads, naming the template, the layer, the value and the one used.
+TEST_F(LevelFilesTest, ATemplateLayerOfAnotherVersionIsToldAsALevelLoads) {
+    struct Case {
+        const char* version;
+        const char* said;  // after "template.xml: level layer [Sky]: "; null: nothing is told
+    };
+    const Case cases[] = {
+        {"0", nullptr},
+        {"99999999999", "\"version\" 99999999999 is above 0; 0 is used"},
+        {"-1", "\"version\" -1 is below 0; 0 is used"},
+        {"new", "\"version\" new is not a number; 0 is used"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        tree.Write("Assets/Levels/template.xml", std::string("<LevelLayers><LevelLayer name=\"Sky\" version=\"") +
+                                                     c.version + "\"><GameObjects/></LevelLayer></LevelLayers>");
+        qvtest::StderrCapture capture;
+        ASSERT_TRUE(editor->LoadLevel("Meadow"));
+        const std::string text = capture.Text();
+        EXPECT_EQ(qvtest::Occurrences(text, "template.xml"), c.said ? 1u : 0u) << text;
+        if (!c.said) continue;
+        const std::string line = "../Assets/Levels/template.xml: level layer [Sky]: " + std::string(c.said);
+        EXPECT_EQ(qvtest::Occurrences(text, line), 1u) << text;
+    }
+}
+
 class AutoSaveTest : public LevelFilesTest {
 protected:
     explicit AutoSaveTest(const std::string& config = kConfig) : LevelFilesTest(config) {}
