@@ -181,7 +181,7 @@ TEST(GameRun, DamagedDataIsReportedOnceByFile) {
              std::filesystem::remove(t.Path("Graphics/ParticleAssets/layers.txt"));
          },
          "300",
-         {"The template [../Assets/Levels/template.xml] is missing or not a level file: levels cannot be saved, "
+         {"The template [../Assets/Levels/template.xml] is missing: levels cannot be saved, "
           "and the layers of level [MainMenu] load as groups of their own.",
           "../Graphics/ParticleAssets/layers.txt cannot be opened: no particle render stacks are loaded"}},
     };

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -703,6 +704,32 @@ TEST_F(LevelFilesTest, ATemplateLayerOfAnotherVersionIsToldAsALevelLoads) {
         if (!c.said) continue;
         const std::string line = "../Assets/Levels/template.xml: level layer [Sky]: " + std::string(c.said);
         EXPECT_EQ(qvtest::Occurrences(text, line), 1u) << text;
+    }
+}
+
+// A template that cannot be read is told with why, so that a person knows what to mend; the level
+// still loads.
+TEST_F(LevelFilesTest, ATemplateThatCannotBeReadIsToldWithWhy) {
+    const std::string path = tree.Path("Assets/Levels/template.xml");
+    const struct {
+        const char* what;
+        std::function<void()> damage;
+        const char* said;
+    } cases[] = {
+        {"missing", [&] { fs::remove(path); }, "is missing"},
+        {"a folder", [&] { fs::create_directory(path); }, "is a folder, not a file"},
+        {"no level file", [&] { tree.Write("Assets/Levels/template.xml", "<Blueprints/>"); }, "is not a level file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(path);
+        c.damage();
+        qvtest::StderrCapture capture;
+        ASSERT_TRUE(editor->LoadLevel("Meadow"));
+        const std::string line =
+            "The template [../Assets/Levels/template.xml] " + std::string(c.said) +
+            ": levels cannot be saved, and the layers of level [Meadow] load as groups of their own.";
+        EXPECT_EQ(qvtest::Occurrences(capture.Text(), line), 1u) << capture.Text();
     }
 }
 
