@@ -144,6 +144,8 @@ TEST(GameRun, IntoTheWorldOpensThePauseMenuOnceBeforeItFlies) {
     ASSERT_NE(told, std::string::npos) << r.output;
     ASSERT_NE(flying, std::string::npos) << r.output;
     EXPECT_LT(told, flying) << r.output;
+    // Told once for the pause, not once a paused frame.
+    EXPECT_EQ(qvtest::Occurrences(r.output, "PauseMenu.hud"), 2u) << r.output;
     EXPECT_NE(r.output.find("quorvanta: clean: frames 2600, state World,"), std::string::npos) << r.output;
 }
 
