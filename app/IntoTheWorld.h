@@ -5,8 +5,9 @@
 
 namespace QV {
 
-// Called after every frame (SD::RunOptions::afterFrame). Once the world's intro is over it prints
-// "quorvanta: flying from frame N" to the error output.
+// Called after every frame (SD::RunOptions::afterFrame). Once the world's intro is over it opens
+// the pause menu for 30 frames, closes it and prints "quorvanta: flying from frame N" to the error
+// output.
 std::function<void(unsigned long frames)> IntoTheWorld();
 
 }  // namespace QV

@@ -29,7 +29,7 @@ constexpr const char* kOptionsHelp =
     "  --wav [FILE]   also saves the sound output (default quorvanta.wav)\n"
     "  --window       plays in a window with sound, keys and pad\n"
     "  --dev-keys     turns the developer keys on (F2: the level editor)\n"
-    "  --into-world   goes from the main menu into the world as \"Play\" does\n"
+    "  --into-world   goes from the main menu into the world as \"Play\" does, pausing once after the intro\n"
     "  --console      makes the terminal it was started from its console, whatever was redirected\n";
 // Where --wav without a file name saves the sound: the working directory (bin/ under ./run).
 constexpr const char* kDefaultWavFile = "quorvanta.wav";

@@ -7,6 +7,7 @@
 
 #include "core/FilePath.h"
 #include "core/Logger.h"
+#include "core/NeededData.h"
 #include "platform/os/Files.h"
 
 namespace SD {
@@ -92,9 +93,12 @@ ManifestLineKind ParseManifestLine(char* line, char*& valueStart) {
 }
 
 bool ReadManifest(const std::string& fileName, std::vector<std::string>& out) {
-    std::FILE* file = std::fopen(platform::NativePath(fileName).c_str(), "r");
+    // A folder opens as a file that reads nothing: asked first, so that the line says why.
+    const std::string why = WhyUnreadable(fileName);
+    std::FILE* file = why.empty() ? std::fopen(platform::NativePath(fileName).c_str(), "r") : nullptr;
     if (!file) {
-        SD_WARNING(Debug::kLogData, "Could not open manifest \"%s\": %s", fileName.c_str(), std::strerror(errno));
+        const std::string said = why.empty() ? std::string("cannot be opened (") + std::strerror(errno) + ")" : why;
+        SD_WARNING(Debug::kLogData, "Could not open manifest \"%s\": it %s", fileName.c_str(), said.c_str());
         return false;
     }
     out.clear();

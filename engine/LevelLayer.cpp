@@ -23,7 +23,9 @@ namespace {
 // The one layout of a layer there is: a layer of another version is read as this one, and told.
 constexpr int kLayerVersion = 0;
 
-void CheckLayerVersion(const SuperialValue& layer) {
+}  // namespace
+
+void LevelLayer::CheckVersion(const SuperialValue& layer) {
     for (const SuperialValue* attribute = layer.FirstAttribute(); attribute; attribute = attribute->Next()) {
         if (attribute->Name() != "version") continue;
         const bool text = attribute->Type() == kSuperialString || attribute->Type() == kSuperialText;
@@ -37,11 +39,9 @@ void CheckLayerVersion(const SuperialValue& layer) {
     }
 }
 
-}  // namespace
-
 std::unique_ptr<LevelLayer> LevelLayer::createFromSuperialValue(SuperialValue* node) {
     auto layer = std::make_unique<LevelLayer>(node ? node->Name() : std::string());
-    if (node) CheckLayerVersion(*node);
+    if (node) CheckVersion(*node);
     SuperialValue* objects = node ? SuperialValue::FindChildByTag(node, "GameObjects") : nullptr;
     if (objects) {
         layer->createAll(objects);

@@ -39,6 +39,9 @@ public:
     // Appends an empty "LevelLayer" node of that name to `parent`; returns its "GameObjects"
     // node, which takes one "GameObject" child per object, or null when it cannot be made.
     static SuperialValue* AppendEmptyLayer(SuperialValue* parent, const std::string& name);
+    // Tells, naming the file being read (DataFileScope), a "LevelLayer" node's version other than
+    // the one layout there is; the layer is read as that layout all the same.
+    static void CheckVersion(const SuperialValue& layer);
 
     const std::string& GetName() const { return name_; }
     void SetName(const std::string& name) { name_ = name; }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/Logger.h"
+#include "core/NeededData.h"
 #include "platform/os/Files.h"
 
 namespace Data {
@@ -52,7 +53,9 @@ bool TextFileDataStream::openFile(const char* path, const char* mode) {
         file_ = std::fopen(path_.c_str(), "r");
     }
     if (!file_) {
-        SD_WARNING(Debug::kLogData, "Failed to open file \"%s\".", path);
+        const std::string why = mode[0] == 'w' ? std::string() : SD::WhyUnreadable(path);
+        const std::string said = why.empty() ? std::string() : ": it " + why;
+        SD_WARNING(Debug::kLogData, "Failed to open file \"%s\"%s.", path, said.c_str());
         path_.clear();
         temporaryPath_.clear();
         return false;

@@ -7,6 +7,7 @@
 #include "core/Assert.h"
 #include "core/EngineCore.h"
 #include "core/Logger.h"
+#include "core/NeededData.h"
 #include "core/NumberRule.h"
 #include "core/Singleton.h"
 #include "platform/os/Files.h"
@@ -222,10 +223,12 @@ bool Spline_System::SaveSpline(const std::vector<Vec3>& points, const std::vecto
 }
 
 int Spline_System::LoadSplines(const std::string& path) {
+    // A folder opens as a stream that reads nothing: asked first, so that the line says why.
+    const std::string why = WhyUnreadable(path);
     std::ifstream in(platform::NativePath(path));
-    if (!in) {
-        SD_WARNING(Debug::kLogData, "%s cannot be opened: no splines are loaded, and what follows one stands still",
-                   path.c_str());
+    if (!why.empty() || !in) {
+        SD_WARNING(Debug::kLogData, "%s %s: no splines are loaded, and what follows one stands still", path.c_str(),
+                   why.empty() ? "cannot be opened" : why.c_str());
         return 0;
     }
     int created = 0;

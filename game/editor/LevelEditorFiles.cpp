@@ -218,14 +218,20 @@ std::vector<std::string> TemplateLayerNames(const char* level) {
     std::unique_ptr<SD::SuperialDataMap> document = SD::SuperialDataMap::createFromFile(LevelEditor::kTemplatePath);
     SD::SuperialValue* root = document ? document->Top() : nullptr;
     if (!root || root->Tag() != "LevelLayers" || !root->IsContainer()) {
+        const std::string why = SD::WhyUnreadable(LevelEditor::kTemplatePath);
         SD_WARNING(Debug::kLogData,
-                   "The template [%s] is missing or not a level file: levels cannot be saved, and the layers of "
-                   "level [%s] load as groups of their own.",
-                   LevelEditor::kTemplatePath, level);
+                   "The template [%s] %s: levels cannot be saved, and the layers of level [%s] load as groups of "
+                   "their own.",
+                   LevelEditor::kTemplatePath, why.empty() ? "is not a level file" : why.c_str(), level);
         return names;
     }
-    for (SD::SuperialValue* child = root->FirstChild(); child; child = child->Next())
-        if (child->Tag() == "LevelLayer") names.push_back(child->Name());
+    // Its layers go into every save as they are: a version the level loader would tell is told here.
+    SD::DataFileScope reading(LevelEditor::kTemplatePath);
+    for (SD::SuperialValue* child = root->FirstChild(); child; child = child->Next()) {
+        if (child->Tag() != "LevelLayer") continue;
+        SD::LevelLayer::CheckVersion(*child);
+        names.push_back(child->Name());
+    }
     return names;
 }
 

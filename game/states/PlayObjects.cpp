@@ -93,7 +93,12 @@ void ShowPauseMenu(bool shown) {
     }
     if (menu) return;
     HudSystem* hud = HudSystem::GetInstance();
-    if (SD::GameObject* created = hud ? hud->CreateHud("PauseMenu") : nullptr) {
+    SD::GameObject* created = hud ? hud->CreateHud("PauseMenu") : nullptr;
+    // A menu whose file could not be built has said so; an empty object stands in for it while the
+    // pause lasts, so that the file is not read and told again on every paused frame.
+    SD::Factory_* factory = SD::Factory_::GetInstance();
+    if (!created && factory) created = factory->NewGameObject();
+    if (created) {
         created->NameObject(kPauseMenuName);
         created->Initialize(false);
     }

@@ -147,7 +147,17 @@ ModelFileContents ParseModelFile(const unsigned char* bytes, size_t size) {
         ModelMeshData mesh;
         bool keep = false;
         std::string error;
-        const bool whole = ReadMesh(r, meshIndex++, mesh, keep, error);
+        const size_t index = meshIndex++;
+        const bool whole = ReadMesh(r, index, mesh, keep, error);
+        // A length that disagrees with the counts means one of them is damaged, and which cannot
+        // be told: the mesh is left out, and the next chunk is looked for where the counts end.
+        const size_t read = r.Offset() - at - 8;
+        if (whole && error.empty() && read != length) {
+            error = "mesh " + std::to_string(index) + " \"" + mesh.name + "\" chunk length " + std::to_string(length) +
+                    " is not the " + std::to_string(read) + " bytes its counts and name take (" + std::to_string(read) +
+                    " used to find the next chunk)";
+            keep = false;
+        }
         if (!error.empty()) out.errors.push_back(error);
         if (keep) out.meshes.push_back(std::move(mesh));
         if (!whole) break;

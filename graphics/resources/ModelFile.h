@@ -29,7 +29,8 @@ struct ModelFileContents {
 };
 
 // Validates every mesh: a mesh with fewer than three vertices or indices, more than 65535 of
-// either, or an index past its vertices is left out and the next chunk read; a chunk cut short
+// either, an index past its vertices, or a chunk length other than the bytes its counts and name
+// take is left out and the next chunk read; a chunk cut short
 // ends the reading. Nothing is dereferenced past the bytes.
 ModelFileContents ParseModelFile(const unsigned char* bytes, size_t size);
 

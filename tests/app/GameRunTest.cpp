@@ -131,6 +131,24 @@ TEST(GameRun, IntoTheWorldPassesTheSplashAndTheMenu) {
     EXPECT_NE(r.output.find(" of 1024), "), std::string::npos) << r.output;
 }
 
+// Once the intro is over, the headless run opens the pause menu and closes it again before it
+// says it flies: a run reads the pause menu's HUD as a player's does, so damage to it is told.
+TEST(GameRun, IntoTheWorldOpensThePauseMenuOnceBeforeItFlies) {
+    qvtest::TempTree tree;
+    CopySampleData(tree);
+    tree.Write("Assets/HudFiles/PauseMenu.hud", "");
+    Result r = RunGame("--into-world --frames 2600");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    const size_t told = r.output.find("HUD file [../Assets/HudFiles/PauseMenu.hud] is empty.");
+    const size_t flying = r.output.find("quorvanta: flying from frame ");
+    ASSERT_NE(told, std::string::npos) << r.output;
+    ASSERT_NE(flying, std::string::npos) << r.output;
+    EXPECT_LT(told, flying) << r.output;
+    // Told once for the pause, not once a paused frame.
+    EXPECT_EQ(qvtest::Occurrences(r.output, "PauseMenu.hud"), 2u) << r.output;
+    EXPECT_NE(r.output.find("quorvanta: clean: frames 2600, state World,"), std::string::npos) << r.output;
+}
+
 // A pool too small for the world loses the objects beyond it, and the run says so on one line
 // that names the setting to raise; the summary shows the pool filled.
 TEST(GameRun, APoolTooSmallForTheWorldIsToldOnceByItsSetting) {
@@ -181,7 +199,7 @@ TEST(GameRun, DamagedDataIsReportedOnceByFile) {
              std::filesystem::remove(t.Path("Graphics/ParticleAssets/layers.txt"));
          },
          "300",
-         {"The template [../Assets/Levels/template.xml] is missing or not a level file: levels cannot be saved, "
+         {"The template [../Assets/Levels/template.xml] is missing: levels cannot be saved, "
           "and the layers of level [MainMenu] load as groups of their own.",
           "../Graphics/ParticleAssets/layers.txt cannot be opened: no particle render stacks are loaded"}},
     };

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <string>
 #include <vector>
 
@@ -137,14 +139,26 @@ TEST(Manifest, AListOfNoFilesIsReported) {
     }
 }
 
-TEST(Manifest, AMissingFileIsReportedAndLeavesTheListAlone) {
+// A list that cannot be read says why: missing, or a folder in its place (which opens but reads
+// nothing, and is no list of no files).
+TEST(Manifest, AnUnreadableFileIsReportedWithWhyAndLeavesTheListAlone) {
     Debug::GlobalLogger logger;
     qvtest::TempTree tree;
-    std::vector<std::string> files = {"kept"};
-    qvtest::StderrCapture err;
-    EXPECT_FALSE(SD::ReadManifest("../Assets/none.man", files));
-    EXPECT_EQ(files, std::vector<std::string>{"kept"});
-    EXPECT_NE(err.Text().find("Could not open manifest \"../Assets/none.man\""), std::string::npos);
+    std::filesystem::create_directories(tree.Path("Assets/folder.man"));
+    const struct {
+        const char* path;
+        const char* said;
+    } cases[] = {{"../Assets/none.man", "is missing"}, {"../Assets/folder.man", "is a folder, not a file"}};
+    for (const auto& c : cases) {
+        std::vector<std::string> files = {"kept"};
+        qvtest::StderrCapture err;
+        EXPECT_FALSE(SD::ReadManifest(c.path, files));
+        EXPECT_EQ(files, std::vector<std::string>{"kept"});
+        EXPECT_EQ(
+            qvtest::Occurrences(err.Text(), "Could not open manifest \"" + std::string(c.path) + "\": it " + c.said),
+            1u)
+            << err.Text();
+    }
 }
 
 }  // namespace

@@ -169,7 +169,8 @@ TEST(TextFileDataStream, OpeningRules) {
     {
         qvtest::StderrCapture err;
         EXPECT_FALSE(stream.openFile(tree.Path("Assets/none.txt").c_str(), "rt"));
-        EXPECT_NE(err.Text().find("Failed to open file \"" + tree.Path("Assets/none.txt") + "\"."), std::string::npos);
+        EXPECT_NE(err.Text().find("Failed to open file \"" + tree.Path("Assets/none.txt") + "\": it is missing."),
+                  std::string::npos);
         EXPECT_FALSE(stream.isGood());
     }
     ASSERT_TRUE(stream.openFile(tree.Path("Assets/a.txt").c_str(), "rt"));

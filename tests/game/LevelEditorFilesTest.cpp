@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -676,6 +677,59 @@ TEST_F(LevelFilesTest, ALevelsObjectsFileIsReadOncePerLoad) {
         ASSERT_TRUE(editor->LoadLevel("Once"));
         EXPECT_EQ(qvtest::Occurrences(capture.Text(), "Once/objects.xml] holds a NUL byte"), 1u) << capture.Text();
         EXPECT_EQ(qvtest::LevelEditorProbe::MainRecords(*editor).size(), 2u);
+    }
+}
+
+// The template's layers go into every save as they are: a layer version the level loader would
+// tell is told as each level loads, naming the template, the layer, the value and the one used.
+TEST_F(LevelFilesTest, ATemplateLayerOfAnotherVersionIsToldAsALevelLoads) {
+    struct Case {
+        const char* version;
+        const char* said;  // after "template.xml: level layer [Sky]: "; null: nothing is told
+    };
+    const Case cases[] = {
+        {"0", nullptr},
+        {"99999999999", "\"version\" 99999999999 is above 0; 0 is used"},
+        {"-1", "\"version\" -1 is below 0; 0 is used"},
+        {"new", "\"version\" new is not a number; 0 is used"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        tree.Write("Assets/Levels/template.xml", std::string("<LevelLayers><LevelLayer name=\"Sky\" version=\"") +
+                                                     c.version + "\"><GameObjects/></LevelLayer></LevelLayers>");
+        qvtest::StderrCapture capture;
+        ASSERT_TRUE(editor->LoadLevel("Meadow"));
+        const std::string text = capture.Text();
+        EXPECT_EQ(qvtest::Occurrences(text, "template.xml"), c.said ? 1u : 0u) << text;
+        if (!c.said) continue;
+        const std::string line = "../Assets/Levels/template.xml: level layer [Sky]: " + std::string(c.said);
+        EXPECT_EQ(qvtest::Occurrences(text, line), 1u) << text;
+    }
+}
+
+// A template that cannot be read is told with why, so that a person knows what to mend; the level
+// still loads.
+TEST_F(LevelFilesTest, ATemplateThatCannotBeReadIsToldWithWhy) {
+    const std::string path = tree.Path("Assets/Levels/template.xml");
+    const struct {
+        const char* what;
+        std::function<void()> damage;
+        const char* said;
+    } cases[] = {
+        {"missing", [&] { fs::remove(path); }, "is missing"},
+        {"a folder", [&] { fs::create_directory(path); }, "is a folder, not a file"},
+        {"no level file", [&] { tree.Write("Assets/Levels/template.xml", "<Blueprints/>"); }, "is not a level file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(path);
+        c.damage();
+        qvtest::StderrCapture capture;
+        ASSERT_TRUE(editor->LoadLevel("Meadow"));
+        const std::string line =
+            "The template [../Assets/Levels/template.xml] " + std::string(c.said) +
+            ": levels cannot be saved, and the layers of level [Meadow] load as groups of their own.";
+        EXPECT_EQ(qvtest::Occurrences(capture.Text(), line), 1u) << capture.Text();
     }
 }
 

@@ -208,6 +208,27 @@ TEST(ModelFile, MalformedMeshesAreLeftOutWithAReasonAndTheNextMeshStillLoads) {
     EXPECT_NE(Parse(huge).errors.at(0).find("cut short"), std::string::npos);
 }
 
+// A mesh chunk whose length is not what its counts and name take has one of them damaged: the
+// mesh is left out with a line giving the length as written and the bytes used, and the mesh
+// after it still loads.
+TEST(ModelFile, AMeshChunkLengthOtherThanItsCountsTakeLeavesTheMeshOutAndNamesBoth) {
+    const std::vector<unsigned char> payload = modelwriter::MeshPayload(Triangle("damaged"));
+    const uint32_t holds = static_cast<uint32_t>(payload.size());
+    for (const uint32_t length : {holds - 1, holds + 1, 0u, 0x7FFFFFFFu, 0xFFFFFFFFu}) {
+        std::vector<unsigned char> bytes;
+        modelwriter::AppendChunk(bytes, modelwriter::kMeshTag, payload);
+        std::memcpy(bytes.data() + 4, &length, sizeof length);
+        modelwriter::AppendChunk(bytes, modelwriter::kMeshTag, modelwriter::MeshPayload(Triangle("after")));
+        const ModelFileContents read = Parse(bytes);
+        ASSERT_EQ(read.meshes.size(), 1u) << length;
+        EXPECT_EQ(read.meshes[0].name, "after") << length;
+        ASSERT_EQ(read.errors.size(), 1u) << length;
+        EXPECT_EQ(read.errors[0], "mesh 0 \"damaged\" chunk length " + std::to_string(length) + " is not the " +
+                                      std::to_string(holds) + " bytes its counts and name take (" +
+                                      std::to_string(holds) + " used to find the next chunk)");
+    }
+}
+
 // A model that draws nothing says so by its file: missing, empty, or only a foreign chunk.
 TEST(ModelFile, AFileWithoutMeshesGivesAModelWithoutMeshesAndALogLine) {
     gfxtest::ResourceFixture f;

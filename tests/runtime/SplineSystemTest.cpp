@@ -123,6 +123,7 @@ TEST_F(SplineSystemTest, BrokenRecordsStopTheLoadWithoutASpline) {
         const char* file;  // null: no file
         int created;
         const char* said;
+        bool folder = false;  // a folder in the file's place
     };
     const Case cases[] = {
         {"A\n2\n0\n0\n0\n1\n1\n1\n1.0\nB\n3\n0\n0\n", 1, "spline 2 (\"B\") is cut short"},
@@ -131,14 +132,14 @@ TEST_F(SplineSystemTest, BrokenRecordsStopTheLoadWithoutASpline) {
         {"\nA\n2\n0\n0\n0\n1\n1\n1\n1.0\n", 0, "Splines.txt holds no splines"},  // an empty name line ends it
         {"A\n2\n", 0, "spline 1 (\"A\") is cut short"},
         {"", 0, "Splines.txt holds no splines"},
-        {nullptr, 0, "Splines.txt cannot be opened"},
+        {nullptr, 0, "Splines.txt is missing: no splines are loaded"},
+        {nullptr, 0, "Splines.txt is a folder, not a file: no splines are loaded", true},
     };
     for (const Case& c : cases) {
         SD::Spline_System local;
-        if (c.file)
-            tree.Write("Assets/Splines/Splines.txt", c.file);
-        else
-            std::filesystem::remove(tree.Path("Assets/Splines/Splines.txt"));
+        std::filesystem::remove_all(tree.Path("Assets/Splines/Splines.txt"));
+        if (c.file) tree.Write("Assets/Splines/Splines.txt", c.file);
+        if (c.folder) std::filesystem::create_directory(tree.Path("Assets/Splines/Splines.txt"));
         qvtest::CapturedLog log;
         EXPECT_EQ(local.LoadSplines(), c.created) << c.said;
         EXPECT_EQ(local.Count(), static_cast<size_t>(c.created)) << c.said;
