@@ -15,7 +15,7 @@ namespace {
 
 using namespace SX;
 
-struct Sink : ISxRTPCSubscriber {
+struct Sink : ISxRTPCValueSubscriber {
     float last = 0.0f;
     bool IsActiveForRTPC() const override { return true; }
     void SetRTPCValue(uint32_t, float value, CSxRegisteredObj*) override { last = value; }
