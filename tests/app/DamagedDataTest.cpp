@@ -94,7 +94,7 @@ TEST(DamagedData, EachDamagedFileIsToldOnceByNameAndTheWorldStillPlays) {
            "(blueprint [World/GrassIsland]) in [../" + level + "]: its size asks for 69120000 blades"},
           {"Splines.txt missing",
            [](const TempTree& t) { std::filesystem::remove(t.Path("Assets/Splines/Splines.txt")); },
-           "../Assets/Splines/Splines.txt cannot be opened"},
+           "../Assets/Splines/Splines.txt is missing: no splines are loaded"},
           {"a model file empty", [](const TempTree& t) { t.Write("Graphics/Models/Teapot.bin", ""); },
            "Model file \"../Graphics/Models/Teapot.bin\" holds no meshes"},
           {"the grass shader missing",
