@@ -240,7 +240,7 @@ void CSxRTPCMgr::Deliver(const Subscription& sub, CSxRegisteredObj* gameObj, boo
         sub.reached.changeTaker->RTPCChanged(sub.propertyID, gameObj);
         return;
     }
-    // Plug-in parameter IDs are 16-bit.
+    // A plug-in's parameter IDs are 16-bit.
     const uint32_t property = sub.kind == SxRTPCSubscriber_PluginParam ? uint16_t(sub.propertyID) : sub.propertyID;
     sub.reached.valueTaker->SetRTPCValue(property, ConvertedValue(sub, gameObj), gameObj);
 }
