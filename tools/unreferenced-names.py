@@ -24,6 +24,7 @@ when a listed name has no row, or a name of the table is in neither list.
 import collections
 import fnmatch
 import re
+import signal
 import subprocess
 import sys
 
@@ -36,6 +37,9 @@ TABLE_HEAD = re.compile(r"^\|\s*names\s*\|\s*where\s*\|\s*why\s*\|\s*$")
 
 Definition = collections.namedtuple("Definition", "path line kind scope")
 
+
+# A reader that stops early (head) ends the listing quietly, as for any other command.
+signal.signal(signal.SIGPIPE, signal.SIG_DFL)
 
 def tracked():
     out = subprocess.run(["git", "ls-files"], capture_output=True, text=True, check=True).stdout

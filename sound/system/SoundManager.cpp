@@ -115,7 +115,7 @@ bool Manager::StartEngine() {
     if (settings_.deferredStreams) device.schedulerTypeFlags = SX::SX_SCHEDULER_DEFERRED_LINED_UP;
     result = lowLevelIO_.Init(device);
     if (result != SX::SX_Success) {
-        Fail("m_lowLevelIO.Init() failed: " + ResultWords(result));
+        Fail("the device that streams sounds from files did not start: " + ResultWords(result));
         return false;
     }
     SX::SxInitSettings init;
