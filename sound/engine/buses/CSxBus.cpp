@@ -9,6 +9,7 @@
 #include "sound/engine/lower/CSxLEngine.h"
 #include "sound/engine/hierarchy/CSxSIS.h"
 #include "sound/engine/hierarchy/CSxSoundBase.h"
+#include "sound/engine/hierarchy/SxEffectRecord.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
 #include "sound/engine/transitions/CSxTransition.h"
 #include "sound/engine/transitions/CSxTransitionMgr.h"
@@ -129,14 +130,9 @@ SXRESULT CSxBus::SetInitialValues(const uint8_t* body, uint32_t size) {
     if (!cursor.U8(effectCount) || !cursor.U8(bypassBits) || !cursor.HasRoomFor(effectCount, 7)) return SX_Fail;
     SetBankBypassBits(bypassBits);
     for (uint8_t i = 0; i < effectCount; ++i) {
-        uint8_t slot = 0, shareSet = 0, pad = 0;
-        uint32_t effectID = 0;
-        cursor.U8(slot);
-        cursor.U32(effectID);
-        cursor.U8(shareSet);
-        cursor.U8(pad);
-        if (slot >= 4) return SX_Fail;
-        if (effectID) SetEffectSlot(slot, effectID, shareSet != 0);
+        const SxEffectRecord record = ReadEffectRecord(cursor);
+        if (record.slot >= 4) return SX_Fail;
+        if (record.effectID) SetEffectSlot(record.slot, record.effectID, record.shareSet != 0);
     }
     // Unlike the other nodes, a bus lists its game-parameter curves before its state groups.
     SXRESULT result = ReadRTPCCurves(cursor);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "sound/engine/hierarchy/SxEffectRecord.h"
+
 namespace SX {
 
 SXRESULT CSxNodeEffects::Read(SxReadCursor& cursor, bool partial, bool& overrides) {
@@ -13,22 +15,18 @@ SXRESULT CSxNodeEffects::Read(SxReadCursor& cursor, bool partial, bool& override
     if (!cursor.U8(bypass) || !cursor.HasRoomFor(count, 7)) return SX_Fail;
     SXRESULT result = SX_Success;
     for (uint8_t i = 0; i < count && result == SX_Success; ++i) {
-        uint8_t slot = 0, shareSet = 0, rendered = 0;
-        uint32_t effectID = 0;
-        cursor.U8(slot);
-        cursor.U32(effectID);
-        cursor.U8(shareSet);
-        cursor.U8(rendered);
-        if (slot >= kSlots) {
+        const SxEffectRecord record = ReadEffectRecord(cursor);
+        if (record.slot >= kSlots) {
             result = SX_InvalidParameter;
             break;
         }
-        m_slots[slot].rendered = rendered;
-        if (rendered) {
-            m_slots[slot].id = 0;
-        } else if (effectID != 0 && !partial) {
-            m_slots[slot].id = effectID;
-            m_slots[slot].shareSet = shareSet;
+        Slot& slot = m_slots[record.slot];
+        slot.rendered = record.last;
+        if (record.last) {
+            slot.id = 0;
+        } else if (record.effectID != 0 && !partial) {
+            slot.id = record.effectID;
+            slot.shareSet = record.shareSet;
         }
     }
     if (!partial || result != SX_Success) m_bypassBits = bypass & 0x1F;
