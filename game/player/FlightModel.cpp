@@ -11,11 +11,15 @@ namespace QV {
 namespace {
 
 // Below this height a diving vehicle's nose is pulled up, by its squared speed times kDivePull
-// (at most kDivePullCap) times the step: in a 45-degree dive at the sample's cruise of 13 units
-// a second it is half a held key's input, from 17 units a second on five sixths of one.
+// (at most kDivePullCap) times the step, as pitch input of a vehicle whose pitch acceleration is
+// kDivePullAcceleration: in a 45-degree dive at the sample's cruise of 13 units a second it is
+// half a held key's input of such a vehicle, from 17 units a second on five sixths of one. The
+// pull is a turn of the nose, the same whatever the keys' acceleration, so a vehicle tuned to
+// turn gently on its keys is pulled out of a dive as surely as a quick one.
 constexpr float kDiveHeight = 100.0f;
 constexpr float kDivePull = 0.35f;
 constexpr float kDivePullCap = 100.0f;
+constexpr float kDivePullAcceleration = 400.0f;
 constexpr float kRollBackBoost = 200.0f;
 constexpr float kRollBackAngle = 15.0f;
 
@@ -50,14 +54,14 @@ void ApplyAngles(const SD::Vec3& angles, SD::Transform& transform) {
 SD::Vec3 StepFlight(FlightState& s, SD::Transform& transform, const SD::Vec3& velocity, float p, float y, float dt,
                     FlightMode mode) {
     const SD::Vec3 previousFacing = transform.GetDir();
-    if (mode != FlightMode::kReturn) {
+    if (mode != FlightMode::kReturn && s.acceleration.x > 0.0f) {
         const float facingY = transform.GetOrient()(1, 2);
         if (transform.GetLocalPos().y < kDiveHeight && facingY < 0.0f) {
             const float v = std::min(velocity.LengthSq() * kDivePull, kDivePullCap);
             // The player's own nose-down input takes the pull away in its measure: a held dive key
             // dives here as it does high up, and a released one leaves the nose to the pull.
             const float yielding = 1.0f - std::clamp(p, 0.0f, 1.0f);
-            p -= yielding * facingY * facingY * v * dt;
+            p -= yielding * facingY * facingY * v * dt * (kDivePullAcceleration / s.acceleration.x);
         }
     }
     const float yawFactor = mode == FlightMode::kReturn ? 2.0f : 1.7f;

@@ -274,7 +274,7 @@ TEST(DamagedData, EveryDamagedNumberIsToldOnOneLineAndTheWorldKeepsEveryObject) 
                "used"},
           {"the vehicle turning at -inf",
            [&](const TempTree& t) {
-               EditAfter(t, world, "name=\"Turn Acceleration\"", 0, "<Float value=\"400\"/>",
+               EditAfter(t, world, "name=\"Turn Acceleration\"", 0, "<Float value=\"190\"/>",
                          "<Float value=\"-inf\"/>");
            },
            "(blueprint [World/Player]): \"PlayerLogic.Turn Acceleration[0]\" -inf is infinite; "},

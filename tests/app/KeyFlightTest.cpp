@@ -156,16 +156,16 @@ struct Dive {
     const char* what;
     float height;     // where the vehicle starts, over the sea
     double cruise;    // seconds of the throttle alone before the dive: nine ramp the speed up
-    double diveKeys;  // seconds W is held: 44 degrees a second
+    double diveKeys;  // seconds W is held: 23 degrees a second
 };
 
 // Dives of 30 and 40 degrees, low and from above the height where the pull begins, at cruise
 // and at the ramped speed.
 const Dive kDives[] = {
-    {"30 degrees at cruise", 60.0f, 2.0, 0.75},
-    {"40 degrees at cruise", 90.0f, 2.0, 1.0},
-    {"40 degrees at the ramped speed", 95.0f, 9.0, 1.0},
-    {"40 degrees from above the pull", 140.0f, 2.0, 1.0},
+    {"30 degrees at cruise", 60.0f, 2.0, 1.45},
+    {"40 degrees at cruise", 90.0f, 2.0, 1.9},
+    {"40 degrees at the ramped speed", 95.0f, 9.0, 1.9},
+    {"40 degrees from above the pull", 140.0f, 2.0, 1.9},
 };
 // The sea lies near 0: the vehicle is out of its dive with this much air below it.
 constexpr float kSafeHeight = 15.0f;

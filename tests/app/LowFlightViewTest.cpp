@@ -42,10 +42,10 @@ TEST(LowFlightView, ASteepDiveThenATurnLeanThePictureNoMoreThanTheVehicleBanksAt
         float mostLean = 0.0f, steepest = 0.0f;
         const auto pilot = [](double seconds, SD::GameObject&, std::set<uint32_t>& keys) {
             keys = {SD::key_SPACE};
-            if (seconds < 1.5) keys.insert(SD::key_W);
-            if (seconds >= 1.5 && seconds < 4.0) keys.insert(SD::key_D);
-            if (seconds >= 4.0 && seconds < 5.0) keys.insert(SD::key_S);
-            if (seconds >= 5.0) keys.insert(SD::key_A);
+            if (seconds < 3.5) keys.insert(SD::key_W);
+            if (seconds >= 3.5 && seconds < 6.0) keys.insert(SD::key_D);
+            if (seconds >= 6.0 && seconds < 7.0) keys.insert(SD::key_S);
+            if (seconds >= 7.0) keys.insert(SD::key_A);
         };
         const auto everyFrame = [&](double, SD::GameObject& vehicle) {
             const Aperture::Camera* camera = Aperture::Graphics_::GetInstance()->GetActiveCamera();
@@ -53,7 +53,7 @@ TEST(LowFlightView, ASteepDiveThenATurnLeanThePictureNoMoreThanTheVehicleBanksAt
             mostLean = std::max(mostLean, HorizonLean(*camera));
             steepest = std::max(steepest, std::fabs(vehicle.GetTransform().GetDir().GetNormalized().y));
         };
-        ASSERT_TRUE(qvtest::FlyHeld(frame, 8.0, pilot, everyFrame, nullptr, [](const qvtest::TempTree& tree) {
+        ASSERT_TRUE(qvtest::FlyHeld(frame, 10.0, pilot, everyFrame, nullptr, [](const qvtest::TempTree& tree) {
             tree.Write("Assets/Levels/World_v6/LevelData.ld", kHighStart);
         })) << frame;
         EXPECT_GT(steepest, 0.8f) << "the dive was not steep at " << frame;

@@ -73,33 +73,40 @@ TEST(FlightModel, ReturningYawsHarderAndTheNoseTermsDiffer) {
 
 TEST(FlightModel, TheDivePullActsLowAndNoseDownAndGivesWayToTheDiveInput) {
     // A nose 45 degrees from level (facing.y squared a half); a step of a tenth of a second turns
-    // the nose at 1000 * 1.7 * 0.1 = 170 degrees a second per unit of pitch input.
+    // the nose at 1000 * 1.7 * 0.1 = 170 degrees a second per unit of pitch input. The pull is
+    // the input of a vehicle that pitches at 400, so here 400 / 1000 of it; with half the pitch
+    // acceleration the pull's input is twice as large and turns the nose as far.
+    constexpr float kPull = 2.9575f * 0.4f;  // 0.5 * 169 * 0.35 * 0.1 * 400 / 1000
     const struct {
         const char* what;
         float height, pitch, speed, input;
         FlightMode mode;
         float turnInput;  // the pitch input the step turns by
+        float acceleration = 1000.0f;
     } cases[] = {
-        {"a dive left alone at cruise", 50, 45, 13, 0, FlightMode::kPad, -2.9575f},  // 0.5 * 169 * 0.35 * 0.1
-        {"the pull is capped", 50, 45, 30, 0, FlightMode::kPad, -5.0f},              // 0.5 * 100 * 0.1
-        {"the sensor's dive", 50, 45, 13, 0, FlightMode::kKinect, -2.9575f},
+        {"a dive left alone at cruise", 50, 45, 13, 0, FlightMode::kPad, -kPull},
+        {"the pull is capped", 50, 45, 30, 0, FlightMode::kPad, -5.0f * 0.4f},  // 0.5 * 100 * 0.1 * 0.4
+        {"the sensor's dive", 50, 45, 13, 0, FlightMode::kKinect, -kPull},
         {"a held dive key", 50, 45, 13, 1, FlightMode::kPad, 1.0f},
-        {"half a dive input", 50, 45, 13, 0.5f, FlightMode::kPad, 0.5f - 0.5f * 2.9575f},
-        {"a climb key in a dive", 50, 45, 13, -1, FlightMode::kPad, -1.0f - 2.9575f},
+        {"half a dive input", 50, 45, 13, 0.5f, FlightMode::kPad, 0.5f - 0.5f * kPull},
+        {"a climb key in a dive", 50, 45, 13, -1, FlightMode::kPad, -1.0f - kPull},
+        {"a gentler pitch, the same pull", 50, 45, 13, 0, FlightMode::kPad, -kPull * 2.0f, 500.0f},
         {"above the pull's height", 150, 45, 13, 0, FlightMode::kPad, 0.0f},
         {"climbing", 50, -45, 13, 0, FlightMode::kPad, 0.0f},
         {"returning to the world", 50, 45, 13, 0, FlightMode::kReturn, 0.0f},
+        {"no pitch at all, no pull", 50, 45, 13, 0, FlightMode::kPad, 0.0f, 0.0f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         QV::FlightState s = Fast();
+        s.acceleration.x = c.acceleration;
         s.angles.x = c.pitch;
         SD::Transform transform;
         transform.SetPos({0, c.height, 0});
         QV::ApplyAngles(s.angles, transform);
         ASSERT_NEAR(transform.GetOrient()(1, 2), c.pitch > 0 ? -0.7071f : 0.7071f, 1e-3f);
         QV::StepFlight(s, transform, SD::Vec3(0, 0, c.speed), c.input, 0, 0.1f, c.mode);
-        EXPECT_NEAR(s.angularVelocity.x, 170.0f * c.turnInput, 0.05f);
+        EXPECT_NEAR(s.angularVelocity.x, c.acceleration * 1.7f * 0.1f * c.turnInput, 0.05f);
     }
 }
 
