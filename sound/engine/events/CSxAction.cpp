@@ -4,15 +4,15 @@
 #include <cmath>
 
 #include "platform/os/Random.h"
-#include "sound/engine/base/SxManagers.h"
 #include "sound/engine/actions/CSxActionKinds.h"
 #include "sound/engine/audio/CSxAudioMgr.h"
+#include "sound/engine/base/SxManagers.h"
 #include "sound/engine/dialogue/CSxDynamicSequence.h"
 #include "sound/engine/hierarchy/CSxParameterNodeBase.h"
 #include "sound/engine/index/CSxObjectIndex.h"
-#include "sound/engine/lower/CSxLEngine.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
 #include "sound/engine/registry/CSxRegistryMgr.h"
+#include "sound/engine/transitions/SxTimingSettings.h"
 #include "sound/engine/upper/CSxURenderer.h"
 
 namespace SX {
@@ -32,7 +32,7 @@ int32_t Saturated(int64_t value) { return static_cast<int32_t>(std::clamp<int64_
 
 // Milliseconds become samples at the output rate (whole samples per millisecond first), held to
 // what a sample count of the scheduler holds.
-void ConvertDelay(SxPropValue& value) { value.i = Saturated(int64_t(CSxLEngine::OutputSampleRate() / 1000) * value.i); }
+void ConvertDelay(SxPropValue& value) { value.i = Saturated(int64_t(SxTimingSettings::sampleRate / 1000) * value.i); }
 }  // namespace
 
 CSxAction* CSxAction::Create(uint16_t actionType, SxUniqueID id) {

@@ -9,9 +9,9 @@
 #include "sound/engine/hierarchy/CSxSound.h"
 #include "sound/engine/hierarchy/SxPrepareAll.h"
 #include "sound/engine/index/CSxObjectIndex.h"
-#include "sound/engine/lower/CSxLEngine.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
 #include "sound/engine/motion/CSxMotionDeviceMgr.h"
+#include "sound/engine/transitions/SxTimingSettings.h"
 #include "sound/engine/upper/CSxPBI.h"
 #include "sound/engine/upper/CSxURenderer.h"
 
@@ -107,7 +107,7 @@ SXRESULT CSxFeedbackNode::Play(SxPBIParams& params) {
     SxPBIParams motionParams = params;
     motionParams.forFeedback = 1;
     // The offset counts output frames; motion runs at 384000 / output rate frames per 1024.
-    const uint32_t rate = CSxLEngine::OutputSampleRate();
+    const uint32_t rate = SxTimingSettings::sampleRate;
     const auto step = static_cast<uint16_t>(rate ? 384000 / rate : 8);
     motionParams.sampleOffset = static_cast<uint32_t>((static_cast<uint64_t>(params.sampleOffset) * step) >> 10);
     const CSxMotionDeviceMgr* motion = CSxMotionDeviceMgr::Active();

@@ -21,6 +21,7 @@
 #include "sound/engine/playing/CSxPlayingMgr.h"
 #include "sound/engine/registry/CSxRegisteredObj.h"
 #include "sound/engine/transitions/CSxTransitionMgr.h"
+#include "sound/engine/transitions/SxTimingSettings.h"
 #include "sound/engine/upper/CSxSource.h"
 #include "sound/engine/upper/CSxURenderer.h"
 #include "sound/engine/upper/SxDistancePriority.h"
@@ -399,7 +400,7 @@ void CSxPBI::PlayToEnd(SxUniqueID) {
 }
 
 void CSxPBI::SeekTime(int32_t ms, bool) {
-    m_seekSamples = (CSxLEngine::OutputSampleRate() / 1000) * static_cast<uint32_t>(ms < 0 ? 0 : ms);
+    m_seekSamples = (SxTimingSettings::sampleRate / 1000) * static_cast<uint32_t>(ms < 0 ? 0 : ms);
     m_seekFraction = 0.0f;
     PostLower(SxLowerCmd_Seek);
 }

@@ -9,6 +9,7 @@
 #include "sound/engine/lower/CSxLEngine.h"
 #include "sound/engine/motion/CSxMotionDeviceMgr.h"
 #include "sound/engine/registry/CSxRegisteredObj.h"
+#include "sound/engine/transitions/SxTimingSettings.h"
 #include "sound/engine/upper/CSxPBI.h"
 #include "sound/engine/voice/CSxSrcPhysModel.h"
 #include "sound/engine/voice/CSxVPLSrcCbxNode.h"
@@ -75,7 +76,7 @@ bool CSxVoiceMgr::StartVoice(CSxPBI& instance, bool paused) {
         instance.SetVoiceContext(voice);
         return true;
     }
-    const uint32_t rate = CSxLEngine::OutputSampleRate();
+    const uint32_t rate = SxTimingSettings::sampleRate;
     auto* voice = instance.IsMotion()
                       ? new (std::nothrow)
                             CSxVPLSrcCbxNode(CSxSrcPhysModel::kMotionRate,
