@@ -1,9 +1,9 @@
 #include "sound/engine/SxHierarchyHooks.h"
 
-#include "sound/engine/base/SxManagers.h"
+#include "sound/engine/actions/SxActionFactory.h"
 #include "sound/engine/audio/CSxAudioMgr.h"
+#include "sound/engine/base/SxManagers.h"
 #include "sound/engine/dialogue/SxDynamicSequenceMessages.h"
-#include "sound/engine/events/CSxAction.h"
 #include "sound/engine/events/CSxEvent.h"
 #include "sound/engine/hierarchy/CSxParameterNodeBase.h"
 #include "sound/engine/index/CSxObjectIndex.h"
@@ -18,7 +18,7 @@ namespace {
 
 void StopAll(const SxQueuedMsgHeader& header) {
     const SxGameObjectID id = SxMsgAs<SxMsgGameObject>(header).gameObject;
-    CSxAction* action = CSxAction::Create(id == SxAllGameObjects ? 0x0104 : 0x0105, 0);
+    CSxAction* action = SxCreateAction(id == SxAllGameObjects ? 0x0104 : 0x0105, 0);
     if (!action) return;
     {
         const SxMessageObject object(id);

@@ -42,37 +42,6 @@ bool ReadValueBlock(SxReadCursor& cursor, SxValueMeaning& meaning, float& value,
 
 }  // namespace
 
-CSxAction* SxCreateActionKind(uint16_t actionType, SxUniqueID id) {
-    const uint8_t kind = static_cast<uint8_t>(actionType >> 8);
-    switch (kind) {
-        case SxActionKind_MuteType:
-        case SxActionKind_UnmuteType:
-            return SxNew<CSxActionMute>(g_DefaultPoolId, actionType, id);
-        case SxActionKind_SetStateType:
-        case SxActionKind_SetSwitchType:
-            return SxNew<CSxActionSetGroupValue>(g_DefaultPoolId, actionType, id);
-        case SxActionKind_SetGameParameterType:
-        case SxActionKind_ResetGameParameterType:
-            return SxNew<CSxActionSetGameParameter>(g_DefaultPoolId, actionType, id);
-        case SxActionKind_BreakType:
-            return SxNew<CSxActionBreak>(g_DefaultPoolId, actionType, id);
-        case SxActionKind_BypassFXType:
-        case SxActionKind_ResetBypassFXType:
-            return SxNew<CSxActionBypassFX>(g_DefaultPoolId, actionType, id);
-        case SxActionKind_UseStateType:
-        case SxActionKind_UnuseStateType:
-            return SxNew<CSxActionUseState>(g_DefaultPoolId, actionType, id);
-        case SxActionKind_TriggerType:
-            return SxNew<CSxActionTrigger>(g_DefaultPoolId, actionType, id);
-        case SxActionKind_SeekType:
-            return SxNew<CSxActionSeek>(g_DefaultPoolId, actionType, id);
-        default:
-            if (kind >= SxActionKind_SetPitchType && kind <= SxActionKind_ResetLPFType)
-                return SxNew<CSxActionSetAkProp>(g_DefaultPoolId, actionType, id);
-            return nullptr;
-    }
-}
-
 float SxRandomizedValue(float value, float min, float max) {
     if (max == min) return value + min;
     return value + min + static_cast<float>(platform::crt_rand() * (1.0 / 32767.0) * (max - min));

@@ -20,6 +20,7 @@
 #include "sound/engine/hierarchy/CSxNodeStateGroups.h"
 #include "sound/engine/hierarchy/SxPositioning.h"
 #include "sound/engine/hierarchy/SxPropBundle.h"
+#include "sound/engine/registry/ISxObjectValueHolder.h"
 #include "sound/engine/rtpc/ISxRTPCSubscriber.h"
 #include "sound/engine/upper/SxPBIParams.h"
 
@@ -104,7 +105,10 @@ public:
                               const SxPriorityParams& priority);
 };
 
-class CSxParameterNodeBase : public CSxPBIAware, public ISxRTPCChangeSubscriber, public ISxStateNode {
+class CSxParameterNodeBase : public CSxPBIAware,
+                             public ISxRTPCChangeSubscriber,
+                             public ISxStateNode,
+                             public ISxObjectValueHolder {
 public:
     // Flags A.
     static constexpr uint8_t kKillNewest = 1 << 0;
@@ -191,8 +195,7 @@ public:
     void UnmuteAll(SxCurveInterpolation curve, uint32_t timeMs);
     // Only a set of values that exists is unmuted.
     void Unmute(CSxRegisteredObj* gameObj, SxCurveInterpolation curve, uint32_t timeMs);
-    // The game object is going: its values go with it.
-    virtual void UnregisterGameObject(CSxRegisteredObj* gameObj);
+    void UnregisterGameObject(CSxRegisteredObj* gameObj) override;
     // The nearest node with the priority override (or the top) decides.
     void GetPriority(CSxRegisteredObj* gameObj, float& priority, float& distanceOffset);
     // The node where the positioning walk stops: the nearest one that overrides it, or the top.

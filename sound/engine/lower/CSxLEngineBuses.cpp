@@ -218,7 +218,7 @@ SXRESULT CSxLEngine::SetMasterBusFx(uint32_t slot) {
     CSxBusFxSlot& fxSlot = MasterFx()[slot];
     s_master.SetEffect(slot, nullptr);
     const SXRESULT result =
-        fxSlot.Create(fx, nullptr, slot, master, 0, SxFloatFormat(SxTimingSettings::sampleRate, s_channelMask));
+        fxSlot.Create(fx, slot, master, 0, SxFloatFormat(SxTimingSettings::sampleRate, s_channelMask));
     if (fxSlot.HasPlugin()) {
         s_master.SetEffect(slot, &fxSlot);
         s_master.SetBypass(slot, fx.bypass);

@@ -165,7 +165,7 @@ SXRESULT CSxMixBusNode::SetInsertFx(uint32_t slot, SxUniqueID environmentID) {
     else
         fx = m_bus.GetFx(slot);
     const SxAudioFormat format = SxFloatFormat(SxTimingSettings::sampleRate, m_buffer.channelMask);
-    return m_slots[slot].Create(fx, this, slot, m_bus, environmentID, format);
+    return m_slots[slot].Create(fx, slot, m_bus, environmentID, format);
 }
 
 SXRESULT CSxMixBusNode::SetupFx(SxUniqueID environmentID) {

@@ -5,7 +5,6 @@
 #include "sound/engine/base/SxManagers.h"
 #include "sound/engine/index/CSxObjectIndex.h"
 #include "sound/engine/mixbus/ISxBusObject.h"
-#include "sound/engine/plugin/CSxPluginContexts.h"
 #include "sound/engine/plugin/SxFXMemAlloc.h"
 #include "sound/engine/plugin/SxPluginTable.h"
 #include "sound/engine/plugin/SxPluginTeardown.h"
@@ -13,6 +12,7 @@
 #include "sound/engine/upper/CSxPBI.h"
 #include "sound/engine/upper/CSxSource.h"
 #include "sound/engine/voice/CSxVPLPitchNode.h"
+#include "sound/engine/voice/CSxVoiceFxContexts.h"
 
 namespace SX {
 
