@@ -3,6 +3,8 @@
 #include "sound/engine/actions/SxActionFactory.h"
 #include "sound/engine/audio/CSxAudioMgr.h"
 #include "sound/engine/base/SxManagers.h"
+#include "sound/engine/buses/SxBusRouting.h"
+#include "sound/engine/containers/CSxSwitchCntr.h"
 #include "sound/engine/dialogue/SxDynamicSequenceMessages.h"
 #include "sound/engine/events/CSxEvent.h"
 #include "sound/engine/hierarchy/CSxParameterNodeBase.h"
@@ -37,7 +39,7 @@ void StopPlayingID(const SxQueuedMsgHeader& header) {
     params.playingID = record.playingID;
     params.transitionMs = record.transitionMs > 0 ? static_cast<uint32_t>(record.transitionMs) : 0;
     params.curve = static_cast<SxCurveInterpolation>(record.curve);
-    CSxURenderer::ExecuteOnAll(params, {});
+    SxExecuteOnAll(params, {});
 }
 
 // The play actions of an event and what they target.
@@ -113,9 +115,13 @@ SXRESULT SxInitHierarchy(CSxAudioMgr& mgr, float defaultPoolThreshold, float low
     mgr.SetHandler(SxMsg_SeekOnEvent, SeekOnEvent);
     mgr.SetHandler(SxMsg_SetEffect, SetEffect);
     SxInstallDynamicSequenceHandlers(mgr);
+    SxStartBusRouting();
     return CSxURenderer::Init(defaultPoolThreshold, lowerEngineThreshold);
 }
 
-void SxTermHierarchy() { CSxURenderer::Term(); }
+void SxTermHierarchy() {
+    CSxURenderer::Term();
+    SxStopBusRouting();
+}
 
 }  // namespace SX

@@ -4,11 +4,11 @@
 
 #include "sound/engine/audio/CSxAudioMgr.h"
 #include "sound/engine/base/SxManagers.h"
+#include "sound/engine/containers/CSxSwitchCntr.h"
 #include "sound/engine/dialogue/CSxDynamicSequence.h"
 #include "sound/engine/hierarchy/CSxParameterNodeBase.h"
 #include "sound/engine/index/CSxObjectIndex.h"
 #include "sound/engine/registry/CSxRegisteredObj.h"
-#include "sound/engine/upper/CSxURenderer.h"
 
 namespace SX {
 
@@ -73,7 +73,7 @@ SXRESULT CSxActionActive::Execute(SxPendingAction& pending) {
             // The dynamic sequences first, so that a stopped one plays no further item.
             CSxDynamicSequence::ApplyActionKindToAll(params.kind, params.gameObj);
             params.flags[1] = params.gameObj ? 0 : 1;
-            CSxURenderer::ExecuteOnAll(params, {});
+            SxExecuteOnAll(params, {});
             // For every object, every node's state transitions are held or released too, as
             // the action's way down from the master bus would.
             if (params.flags[1])
@@ -82,7 +82,7 @@ SXRESULT CSxActionActive::Execute(SxPendingAction& pending) {
             break;
         case 0x08:
         case 0x09:
-            CSxURenderer::ExecuteOnAll(params, Exceptions());
+            SxExecuteOnAll(params, Exceptions());
             selection.exceptions = &Exceptions();
             break;
         default:

@@ -5,15 +5,15 @@
 #include <vector>
 
 #include "platform/os/Random.h"
-#include "sound/engine/base/SxManagers.h"
 #include "sound/engine/audio/CSxAudioMgr.h"
+#include "sound/engine/base/SxManagers.h"
+#include "sound/engine/containers/CSxSwitchCntr.h"
 #include "sound/engine/hierarchy/CSxParameterNodeBase.h"
 #include "sound/engine/index/CSxObjectIndex.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
 #include "sound/engine/registry/CSxRegistryMgr.h"
 #include "sound/engine/rtpc/CSxRTPCMgr.h"
 #include "sound/engine/states/CSxStateMgr.h"
-#include "sound/engine/upper/CSxURenderer.h"
 
 namespace SX {
 
@@ -293,11 +293,11 @@ SXRESULT CSxActionSeek::Execute(SxPendingAction& pending) {
         case 0x04:
         case 0x05:
             params.flags[1] = gameObj.object ? 0 : 1;
-            CSxURenderer::ExecuteOnAll(params, {});
+            SxExecuteOnAll(params, {});
             return SX_Success;
         case 0x08:
         case 0x09:
-            CSxURenderer::ExecuteOnAll(params, Exceptions());
+            SxExecuteOnAll(params, Exceptions());
             return SX_Success;
         default:
             return SX_Success;

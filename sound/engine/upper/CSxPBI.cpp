@@ -10,10 +10,9 @@
 
 #include "platform/os/Random.h"
 #include "sound/engine/attenuations/CSxAttenuation.h"
-#include "sound/engine/buses/CSxBus.h"
-#include "sound/engine/buses/CSxFeedbackBus.h"
-#include "sound/engine/containers/CSxLayerCntr.h"
 #include "sound/engine/hierarchy/CSxSoundBase.h"
+#include "sound/engine/hierarchy/CSxSource.h"
+#include "sound/engine/hierarchy/ISxBusRouting.h"
 #include "sound/engine/index/CSxObjectIndex.h"
 #include "sound/engine/listener/SxSpeakerVolumes.h"
 #include "sound/engine/lower/CSxLEngine.h"
@@ -22,7 +21,6 @@
 #include "sound/engine/registry/CSxRegisteredObj.h"
 #include "sound/engine/transitions/CSxTransitionMgr.h"
 #include "sound/engine/transitions/SxTimingSettings.h"
-#include "sound/engine/upper/CSxSource.h"
 #include "sound/engine/upper/CSxURenderer.h"
 #include "sound/engine/upper/SxDistancePriority.h"
 
@@ -478,13 +476,13 @@ void CSxPBI::RefreshParameters() {
     if (m_motion) {
         // A motion instance plays through the motion buses, not the audio ones: their levels
         // reach it on its motion path, their pitch here.
-        CSxFeedbackBus* bus = CSxFeedbackBus::OfNodeAndAddRef(m_node);
-        m_sums.pitch += CSxFeedbackBus::ChainLevels(bus).pitch;
-        if (bus) bus->Release();
+        m_sums.pitch += SxBusRouting().MotionRoutePitch(m_node);
     } else {
-        CSxBus::AddBusParameters(m_node, m_sums, SxParamMask_All, m_volumeFactor);
+        SxBusRouting().AddBusParameters(m_node, m_sums, SxParamMask_All, m_volumeFactor);
     }
-    CSxLayerCntr::AddLayerParameters(m_node, m_sums, SxParamMask_All, m_gameObj, m_volumeFactor);
+    // What each parent adds for the child the instance plays under (a layer container's layers).
+    for (const CSxParameterNodeBase* child = m_node; child && child->Parent(); child = child->Parent())
+        child->Parent()->AddChildParameters(child->ID(), m_sums, SxParamMask_All, m_gameObj, m_volumeFactor);
     m_lifecycle |= kOffsetsDrawn;
     m_pitch = m_sums.pitch + m_offsets.pitch;
     m_lpf = m_sums.lpf + m_offsets.lpf;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "sound/engine/base/SxManagers.h"
+#include "sound/engine/hierarchy/CSxSource.h"
 #include "sound/engine/index/CSxObjectIndex.h"
 #include "sound/engine/mixbus/ISxBusObject.h"
 #include "sound/engine/plugin/SxFXMemAlloc.h"
@@ -10,7 +11,6 @@
 #include "sound/engine/plugin/SxPluginTeardown.h"
 #include "sound/engine/transitions/SxTimingSettings.h"
 #include "sound/engine/upper/CSxPBI.h"
-#include "sound/engine/upper/CSxSource.h"
 #include "sound/engine/voice/CSxVPLPitchNode.h"
 #include "sound/engine/voice/CSxVoiceFxContexts.h"
 

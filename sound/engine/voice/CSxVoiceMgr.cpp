@@ -197,7 +197,8 @@ void CSxVoiceMgr::MixIntoMotion(CSxVPLSrcCbxNode& voice) {
     CSxMotionDeviceMgr* motion = CSxMotionDeviceMgr::Active();
     const CSxPBI* instance = voice.Instance();
     if (!motion || !instance || !voice.Buffer().validFrames) return;
-    const SxFeedbackParams feedback = SxGetFeedbackParams(*instance);
+    const SxFeedbackParams feedback =
+        SxGetFeedbackParams(instance->Node(), instance->Source(), instance->IsMotion(), instance->EffectiveVolume());
     if (!feedback.send) return;
     const CSxRegisteredObj* gameObj = instance->GameObj();
     const uint32_t players =
