@@ -10,6 +10,12 @@
 
 namespace SX {
 
+// The plain kind of instance: the renderer makes it.
+CSxPBI* CSxPBIAware::CreatePBI(CSxSoundBase* node, CSxSource* source, const SxPBIParams& params,
+                               const SxPriorityParams& priority) {
+    return SxNodePlayer().NewInstance(node, source, params, priority);
+}
+
 CSxParameterNodeBase::CSxParameterNodeBase(SxUniqueID id) : CSxPBIAware(id, SxIndex_Node) {}
 
 CSxParameterNodeBase::~CSxParameterNodeBase() {

@@ -8,6 +8,9 @@ namespace {
 
 class NoPlayer final : public ISxNodePlayer {
 public:
+    CSxPBI* NewInstance(CSxSoundBase*, CSxSource*, const SxPBIParams&, const SxPriorityParams&) override {
+        return nullptr;
+    }
     SXRESULT Play(CSxSoundBase*, CSxSource*, SxPBIParams&) override { return SX_Fail; }
     SXRESULT Stop(CSxSoundBase*, CSxRegisteredObj*, const SxFadeParams&, SxPlayingID) override { return SX_Success; }
     SXRESULT Pause(CSxSoundBase*, CSxRegisteredObj*, const SxFadeParams&, SxPlayingID) override { return SX_Success; }

@@ -1,9 +1,10 @@
 #pragma once
-// What a node asks of the playback instances above it: to play one of its sources, to stop,
-// pause or resume its instances, to make room under an instance limit, and to tell the voices
-// that one of its effects changed. The upper renderer (upper/CSxURenderer.h) implements it and
-// installs it while it runs, a seam (docs/seams.md); empty, nothing plays: a play fails, a limit
-// finds nothing to stop, and stop, pause and resume find nothing to act on.
+// What a node asks of the playback instances above it: to make one, to play one of its
+// sources, to stop, pause or resume its instances, to make room under an instance limit, and to
+// tell the voices that one of its effects changed. The upper renderer (upper/CSxURenderer.h)
+// implements it and installs it while it runs, a seam (docs/seams.md); empty, nothing plays: no
+// instance is made, a play fails, a limit finds nothing to stop, and stop, pause and resume find
+// nothing to act on.
 #include <cstdint>
 
 #include "sound/engine/base/SxTypes.h"
@@ -11,13 +12,18 @@
 
 namespace SX {
 
+class CSxPBI;
 class CSxParameterNodeBase;
 class CSxRegisteredObj;
 class CSxSoundBase;
 class CSxSource;
+struct SxPriorityParams;
 
 class ISxNodePlayer {
 public:
+    // A new playback instance of the plain kind; null when memory runs out.
+    virtual CSxPBI* NewInstance(CSxSoundBase* node, CSxSource* source, const SxPBIParams& params,
+                                const SxPriorityParams& priority) = 0;
     // 1 played; 3 refused by the voice limit with a kill behaviour; 2 when the instance cannot
     // be made.
     virtual SXRESULT Play(CSxSoundBase* node, CSxSource* source, SxPBIParams& params) = 0;

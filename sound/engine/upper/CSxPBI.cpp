@@ -32,11 +32,6 @@ float RatioFromDb(float db) { return (db + 96.3f) * kInvSilence; }
 float DbFromRatio(float ratio) { return ratio * 96.3f - 96.3f; }
 }  // namespace
 
-CSxPBI* CSxPBIAware::CreatePBI(CSxSoundBase* node, CSxSource* source, const SxPBIParams& params,
-                               const SxPriorityParams& priority) {
-    return SxNew<CSxPBI>(g_DefaultPoolId, node, source, params, priority);
-}
-
 CSxPBI::CSxPBI(CSxSoundBase* node, CSxSource* source, const SxPBIParams& params, const SxPriorityParams& priority)
     : m_node(node),
       m_source(source),

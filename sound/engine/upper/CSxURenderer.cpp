@@ -43,6 +43,10 @@ uint8_t VirtualBehavior(CSxParameterNodeBase* node) {
 // The renderer as the nodes below reach it.
 class NodePlayer final : public ISxNodePlayer {
 public:
+    CSxPBI* NewInstance(CSxSoundBase* node, CSxSource* source, const SxPBIParams& params,
+                        const SxPriorityParams& priority) override {
+        return SxNew<CSxPBI>(g_DefaultPoolId, node, source, params, priority);
+    }
     SXRESULT Play(CSxSoundBase* node, CSxSource* source, SxPBIParams& params) override {
         return CSxURenderer::Play(node, source, params);
     }
