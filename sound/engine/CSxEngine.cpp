@@ -1,11 +1,11 @@
 #include "sound/engine/CSxEngine.h"
 
 #include "core/Assert.h"
-#include "sound/engine/base/SxBehavioralExtensions.h"
 #include "sound/engine/SxHierarchyHooks.h"
 #include "sound/engine/SxListenerMessages.h"
 #include "sound/engine/SxManagerMessages.h"
 #include "sound/engine/SxMotionMessages.h"
+#include "sound/engine/base/SxBehavioralExtensions.h"
 #include "sound/engine/curves/SxCurveTable.h"
 #include "sound/engine/lower/CSxLEngine.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
@@ -45,6 +45,7 @@ CSxPathMgr& SxPathMgr() { return SxEngine().PathMgr(); }
 CSxStateMgr& SxStateMgr() { return SxEngine().StateMgr(); }
 CSxAudioMgr& SxAudioMgr() { return SxEngine().AudioMgr(); }
 CSxBankMgr& SxBankMgr() { return SxEngine().BankMgr(); }
+ISxMediaPreparation& SxMediaPreparation() { return SxEngine().BankMgr(); }
 
 SXRESULT CSxEngine::Start(const SxInitSettings& settings, const SxPlatformInitSettings& platformSettings) {
     m_objectIndex.Init();

@@ -1,9 +1,11 @@
 #include "sound/engine/SxHierarchyHooks.h"
 
-#include "sound/engine/base/SxManagers.h"
+#include "sound/engine/actions/SxActionFactory.h"
 #include "sound/engine/audio/CSxAudioMgr.h"
+#include "sound/engine/base/SxManagers.h"
+#include "sound/engine/buses/SxBusRouting.h"
+#include "sound/engine/containers/CSxSwitchCntr.h"
 #include "sound/engine/dialogue/SxDynamicSequenceMessages.h"
-#include "sound/engine/events/CSxAction.h"
 #include "sound/engine/events/CSxEvent.h"
 #include "sound/engine/hierarchy/CSxParameterNodeBase.h"
 #include "sound/engine/index/CSxObjectIndex.h"
@@ -18,7 +20,7 @@ namespace {
 
 void StopAll(const SxQueuedMsgHeader& header) {
     const SxGameObjectID id = SxMsgAs<SxMsgGameObject>(header).gameObject;
-    CSxAction* action = CSxAction::Create(id == SxAllGameObjects ? 0x0104 : 0x0105, 0);
+    CSxAction* action = SxCreateAction(id == SxAllGameObjects ? 0x0104 : 0x0105, 0);
     if (!action) return;
     {
         const SxMessageObject object(id);
@@ -37,7 +39,7 @@ void StopPlayingID(const SxQueuedMsgHeader& header) {
     params.playingID = record.playingID;
     params.transitionMs = record.transitionMs > 0 ? static_cast<uint32_t>(record.transitionMs) : 0;
     params.curve = static_cast<SxCurveInterpolation>(record.curve);
-    CSxURenderer::ExecuteOnAll(params, {});
+    SxExecuteOnAll(params, {});
 }
 
 // The play actions of an event and what they target.
@@ -113,9 +115,13 @@ SXRESULT SxInitHierarchy(CSxAudioMgr& mgr, float defaultPoolThreshold, float low
     mgr.SetHandler(SxMsg_SeekOnEvent, SeekOnEvent);
     mgr.SetHandler(SxMsg_SetEffect, SetEffect);
     SxInstallDynamicSequenceHandlers(mgr);
+    SxStartBusRouting();
     return CSxURenderer::Init(defaultPoolThreshold, lowerEngineThreshold);
 }
 
-void SxTermHierarchy() { CSxURenderer::Term(); }
+void SxTermHierarchy() {
+    CSxURenderer::Term();
+    SxStopBusRouting();
+}
 
 }  // namespace SX

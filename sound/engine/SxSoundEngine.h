@@ -4,16 +4,16 @@
 #include <atomic>
 #include <cstdint>
 
-#include "sound/engine/audio/SxExternalSources.h"
 #include "sound/engine/audio/SxQueuedMsg.h"
 #include "sound/engine/bank/SxBankCalls.h"
 #include "sound/engine/base/SxBehavioralExtensions.h"
 #include "sound/engine/base/SxEngineLimits.h"
 #include "sound/engine/base/SxIDFromString.h"
 #include "sound/engine/base/SxInitSettings.h"
-#include "sound/engine/base/SxTypes.h"
 #include "sound/engine/base/SxListener.h"
+#include "sound/engine/base/SxTypes.h"
 #include "sound/engine/playing/SxCallbackTypes.h"
+#include "sound/engine/playing/SxExternalSources.h"
 #include "sound/engine/plugin/SxPluginTable.h"
 
 namespace SX {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "sound/engine/audio/SxExternalSources.h"
+#include "sound/engine/playing/SxExternalSources.h"
 #include "sound/engine/rtpc/ISxRTPCSubscriber.h"
 #include "sound/engine/states/ISxStateListeners.h"
 #include "sound/music/CSxMusicNode.h"

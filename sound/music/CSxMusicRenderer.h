@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "sound/engine/base/SxTypes.h"
-#include "sound/engine/upper/SxPBIParams.h"
+#include "sound/engine/hierarchy/SxPBIParams.h"
 
 namespace SX {
 

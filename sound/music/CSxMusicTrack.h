@@ -7,7 +7,7 @@
 
 #include "platform/TestProbe.h"
 #include "sound/engine/hierarchy/CSxSoundBase.h"
-#include "sound/engine/upper/CSxSource.h"
+#include "sound/engine/hierarchy/CSxSource.h"
 #include "sound/music/CSxMusicNode.h"
 
 namespace SX {

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "sound/engine/audio/SxExternalSources.h"
 #include "sound/engine/base/SxTypes.h"
+#include "sound/engine/playing/SxExternalSources.h"
 #include "sound/music/SxMusicSync.h"
 
 namespace SX {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "sound/engine/base/SxManagers.h"
 #include "sound/engine/bank/CSxBankMgr.h"
-#include "sound/engine/bank/ISxMediaProvider.h"
+#include "sound/engine/base/ISxMediaProvider.h"
+#include "sound/engine/base/SxManagers.h"
 #include "sound/engine/streamapi/ISxStreams.h"
 #include "sound/engine/streamapi/SxStreamTypes.h"
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "sound/engine/hierarchy/SxHircReader.h"
 #include "sound/engine/hierarchy/SxPropBundle.h"
+#include "sound/engine/records/SxHircReader.h"
 #include "tools/samplebanks/DescriptionVerbs.h"
 
 namespace samplebanks {

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <map>
 
-#include "sound/engine/hierarchy/SxHircReader.h"
 #include "sound/engine/plugin/SxPluginTable.h"
+#include "sound/engine/records/SxHircReader.h"
 #include "tools/samplebanks/DescriptionVerbs.h"
 
 namespace samplebanks {

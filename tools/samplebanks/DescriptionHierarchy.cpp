@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "sound/engine/hierarchy/SxHircReader.h"
 #include "sound/engine/hierarchy/SxPropBundle.h"
 #include "sound/engine/plugin/SxPluginTable.h"
+#include "sound/engine/records/SxHircReader.h"
 #include "tools/samplebanks/DescriptionVerbs.h"
 
 namespace samplebanks {

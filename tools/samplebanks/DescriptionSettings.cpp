@@ -1,7 +1,7 @@
 // The verbs that write a bank's global settings: voices, state groups and their transitions,
 // switches that follow game parameters, game parameters' defaults, the environment curves and
 // the names of the banks.
-#include "sound/engine/hierarchy/SxHircReader.h"
+#include "sound/engine/records/SxHircReader.h"
 #include "tools/samplebanks/DescriptionVerbs.h"
 
 namespace samplebanks {

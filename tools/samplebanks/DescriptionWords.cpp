@@ -6,9 +6,9 @@
 #include <map>
 
 #include "sound/engine/SxSoundEngine.h"
-#include "sound/engine/hierarchy/SxHircReader.h"
 #include "sound/engine/hierarchy/SxPropBundle.h"
 #include "sound/engine/plugin/SxPluginTable.h"
+#include "sound/engine/records/SxHircReader.h"
 
 namespace samplebanks {
 

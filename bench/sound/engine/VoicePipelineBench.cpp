@@ -12,24 +12,23 @@
 
 #include "platform/os/Clock.h"
 #include "sound/engine/CSxEngine.h"
-#include "sound/engine/base/SxAudioThread.h"
 #include "sound/engine/SxSoundEngine.h"
 #include "sound/engine/audio/CSxAudioMgr.h"
 #include "sound/engine/base/SxAudioThread.h"
-#include "sound/engine/hierarchy/SxHircReader.h"
 #include "sound/engine/hierarchy/SxPropBundle.h"
 #include "sound/engine/index/CSxIndexable.h"
 #include "sound/engine/lower/CSxLEngine.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
+#include "sound/engine/records/SxHircReader.h"
 #include "sound/engine/upper/CSxLEngineCmds.h"
 #include "sound/engine/voice/CSxVoiceMgr.h"
 #include "tests/platform/AudioDeviceControl.h"
 #include "tests/sound/engine/SxMediaMap.h"
+#include "tests/sound/engine/SxNoFileStreams.h"
 #include "tests/sound/engine/SxRenderProbes.h"
 #include "tests/sound/engine/SxTestPlugins.h"
 #include "tools/bankwriter/BankWriter.h"
 #include "tools/mediawriter/MediaWriter.h"
-#include "tests/sound/engine/SxNoFileStreams.h"
 
 namespace {
 

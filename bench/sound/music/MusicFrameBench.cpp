@@ -8,22 +8,21 @@
 #include <vector>
 
 #include "sound/engine/CSxEngine.h"
-#include "sound/engine/base/SxAudioThread.h"
 #include "sound/engine/SxSoundEngine.h"
 #include "sound/engine/audio/CSxAudioMgr.h"
 #include "sound/engine/base/SxAudioThread.h"
-#include "sound/engine/hierarchy/SxHircReader.h"
 #include "sound/engine/index/CSxIndexable.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
+#include "sound/engine/records/SxHircReader.h"
 #include "sound/engine/states/CSxStateMgr.h"
 #include "sound/music/CSxMusicRenderer.h"
 #include "sound/music/SxMusicEngine.h"
 #include "sound/music/SxMusicSync.h"
 #include "tests/platform/AudioDeviceControl.h"
 #include "tests/sound/engine/SxMediaMap.h"
+#include "tests/sound/engine/SxNoFileStreams.h"
 #include "tools/bankwriter/MusicRecords.h"
 #include "tools/mediawriter/MediaWriter.h"
-#include "tests/sound/engine/SxNoFileStreams.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "fuzz/sound/engine/EngineFuzzSupport.h"
-#include "sound/engine/hierarchy/SxHircReader.h"
+#include "sound/engine/records/SxHircReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool started = sxfuzz::StartEngine(8);

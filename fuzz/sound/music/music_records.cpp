@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "fuzz/sound/engine/EngineFuzzSupport.h"
-#include "sound/engine/hierarchy/SxHircReader.h"
+#include "sound/engine/records/SxHircReader.h"
 #include "sound/music/CSxMusicRenderer.h"
 #include "sound/music/SxMusicEngine.h"
 

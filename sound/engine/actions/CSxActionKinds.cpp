@@ -5,15 +5,15 @@
 #include <vector>
 
 #include "platform/os/Random.h"
-#include "sound/engine/base/SxManagers.h"
 #include "sound/engine/audio/CSxAudioMgr.h"
+#include "sound/engine/base/SxManagers.h"
+#include "sound/engine/containers/CSxSwitchCntr.h"
 #include "sound/engine/hierarchy/CSxParameterNodeBase.h"
 #include "sound/engine/index/CSxObjectIndex.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
 #include "sound/engine/registry/CSxRegistryMgr.h"
 #include "sound/engine/rtpc/CSxRTPCMgr.h"
 #include "sound/engine/states/CSxStateMgr.h"
-#include "sound/engine/upper/CSxURenderer.h"
 
 namespace SX {
 
@@ -41,37 +41,6 @@ bool ReadValueBlock(SxReadCursor& cursor, SxValueMeaning& meaning, float& value,
 }
 
 }  // namespace
-
-CSxAction* SxCreateActionKind(uint16_t actionType, SxUniqueID id) {
-    const uint8_t kind = static_cast<uint8_t>(actionType >> 8);
-    switch (kind) {
-        case SxActionKind_MuteType:
-        case SxActionKind_UnmuteType:
-            return SxNew<CSxActionMute>(g_DefaultPoolId, actionType, id);
-        case SxActionKind_SetStateType:
-        case SxActionKind_SetSwitchType:
-            return SxNew<CSxActionSetGroupValue>(g_DefaultPoolId, actionType, id);
-        case SxActionKind_SetGameParameterType:
-        case SxActionKind_ResetGameParameterType:
-            return SxNew<CSxActionSetGameParameter>(g_DefaultPoolId, actionType, id);
-        case SxActionKind_BreakType:
-            return SxNew<CSxActionBreak>(g_DefaultPoolId, actionType, id);
-        case SxActionKind_BypassFXType:
-        case SxActionKind_ResetBypassFXType:
-            return SxNew<CSxActionBypassFX>(g_DefaultPoolId, actionType, id);
-        case SxActionKind_UseStateType:
-        case SxActionKind_UnuseStateType:
-            return SxNew<CSxActionUseState>(g_DefaultPoolId, actionType, id);
-        case SxActionKind_TriggerType:
-            return SxNew<CSxActionTrigger>(g_DefaultPoolId, actionType, id);
-        case SxActionKind_SeekType:
-            return SxNew<CSxActionSeek>(g_DefaultPoolId, actionType, id);
-        default:
-            if (kind >= SxActionKind_SetPitchType && kind <= SxActionKind_ResetLPFType)
-                return SxNew<CSxActionSetAkProp>(g_DefaultPoolId, actionType, id);
-            return nullptr;
-    }
-}
 
 float SxRandomizedValue(float value, float min, float max) {
     if (max == min) return value + min;
@@ -324,11 +293,11 @@ SXRESULT CSxActionSeek::Execute(SxPendingAction& pending) {
         case 0x04:
         case 0x05:
             params.flags[1] = gameObj.object ? 0 : 1;
-            CSxURenderer::ExecuteOnAll(params, {});
+            SxExecuteOnAll(params, {});
             return SX_Success;
         case 0x08:
         case 0x09:
-            CSxURenderer::ExecuteOnAll(params, Exceptions());
+            SxExecuteOnAll(params, Exceptions());
             return SX_Success;
         default:
             return SX_Success;

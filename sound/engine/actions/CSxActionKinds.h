@@ -3,7 +3,7 @@
 // use-state, state, switch, effect-bypass, trigger, break and seek actions.
 #include <cstdint>
 
-#include "sound/engine/events/CSxAction.h"
+#include "sound/engine/actions/CSxActionActive.h"
 
 namespace SX {
 
@@ -27,9 +27,6 @@ enum SxActionKindByteMore : uint8_t {
     SxActionKind_TriggerType = 0x1D,
     SxActionKind_SeekType = 0x1E,
 };
-
-// The kinds made here; null for any other (or when memory fails).
-CSxAction* SxCreateActionKind(uint16_t actionType, SxUniqueID id);
 
 // v + min when the range is empty, else v + min + a draw across the range.
 float SxRandomizedValue(float value, float min, float max);

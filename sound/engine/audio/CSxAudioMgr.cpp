@@ -6,23 +6,21 @@
 #include "core/Assert.h"
 #include "platform/os/Clock.h"
 #include "platform/os/Random.h"
+#include "sound/engine/audio/ISxFrameStages.h"
+#include "sound/engine/base/SxBehavioralExtensions.h"
 #include "sound/engine/base/SxManagers.h"
-#include "sound/engine/base/SxBehavioralExtensions.h"
-#include "sound/engine/audio/SxExternalSources.h"
-#include "sound/engine/base/SxBehavioralExtensions.h"
-#include "sound/engine/buses/CSxBus.h"
 #include "sound/engine/hierarchy/CSxParameterNodeBase.h"
+#include "sound/engine/hierarchy/ISxBusRouting.h"
 #include "sound/engine/index/CSxObjectIndex.h"
 #include "sound/engine/lower/CSxLEngine.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
 #include "sound/engine/motion/CSxMotionDeviceMgr.h"
 #include "sound/engine/paths/CSxPathMgr.h"
 #include "sound/engine/playing/CSxPlayingMgr.h"
+#include "sound/engine/playing/SxExternalSources.h"
 #include "sound/engine/registry/CSxRegistryMgr.h"
 #include "sound/engine/transitions/CSxTransitionMgr.h"
 #include "sound/engine/transitions/SxTimingSettings.h"
-#include "sound/engine/upper/CSxLEngineCmds.h"
-#include "sound/engine/upper/CSxURenderer.h"
 
 namespace SX {
 
@@ -283,12 +281,13 @@ void CSxAudioMgr::Perform() {
         SxBehavioralExtensions::Call(false);
         SxTransitionMgr().ProcessTransitionsList(g_uSxAudioFrameCounter + 1);
         SxPathMgr().ProcessPathsList(g_uSxAudioFrameCounter + 1);
-        CSxURenderer::ProcessLimiters();
-        // The lower engine's frame starts by handing the queued commands to its voices.
-        CSxLEngineCmds::ExecuteCommands();
+        // The lower engine's frame starts with the limits and by handing the queued commands
+        // to its voices, and ends with what the voices reported: instances started, ended or
+        // destroyed.
+        ISxFrameStages* stages = SxFrameStages();
+        if (stages) stages->BeforeLowerFrame();
         CSxLEngine::Perform();
-        // What the voices reported: instances started, ended or destroyed.
-        CSxURenderer::ProcessCommands();
+        if (stages) stages->AfterLowerFrame();
         ++g_uSxAudioFrameCounter;
         --buffers;
     }
@@ -402,11 +401,9 @@ bool ForElementAndAbove(SxUniqueID targetID, Visit visit) {
     for (const CSxParameterNodeBase* node = target->Parent(); node && !found; node = node->Parent())
         found = visit(node->ID());
     const SxNodeCategory category = target->NodeCategory();
-    if (!found && category != SxNodeCategory_Bus && category != SxNodeCategory_FeedbackBus) {
-        CSxBus* bus = CSxBus::RoutingBusAndAddRef(target);
-        for (const CSxParameterNodeBase* node = bus; node && !found; node = node->Parent()) found = visit(node->ID());
-        if (bus) bus->Release();
-    }
+    if (!found && category != SxNodeCategory_Bus && category != SxNodeCategory_FeedbackBus)
+        found = SxBusRouting().VisitRoute(
+            target, [](SxUniqueID id, void* data) { return (*static_cast<Visit*>(data))(id); }, &visit);
     object->Release();
     return found;
 }

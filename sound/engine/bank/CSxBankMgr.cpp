@@ -4,15 +4,14 @@
 #include <cstring>
 
 #include "core/Logger.h"
-#include "sound/engine/base/SxManagers.h"
-#include "sound/engine/base/SxAudioThread.h"
-#include "sound/engine/base/SxIDFromString.h"
 #include "sound/engine/audio/CSxAudioMgr.h"
 #include "sound/engine/bank/SxBankSource.h"
 #include "sound/engine/base/SxAudioThread.h"
-#include "sound/engine/hierarchy/SxHircReader.h"
+#include "sound/engine/base/SxIDFromString.h"
+#include "sound/engine/base/SxManagers.h"
 #include "sound/engine/index/CSxIndexable.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
+#include "sound/engine/records/SxHircReader.h"
 
 namespace SX {
 

@@ -16,6 +16,7 @@
 #include "sound/engine/bank/CSxBankCallbackMgr.h"
 #include "sound/engine/bank/CSxLoadedBank.h"
 #include "sound/engine/bank/SxBankTypes.h"
+#include "sound/engine/base/ISxMediaPreparation.h"
 #include "sound/engine/thread/SxThread.h"
 
 namespace SX {
@@ -39,7 +40,7 @@ enum SxBankLoadMode : uint32_t {
     SxBankLoad_MediaOnly = 3,
 };
 
-class CSxBankMgr {
+class CSxBankMgr final : public ISxMediaPreparation {
 public:
     static constexpr uint32_t kFormatVersion = 62;
 
@@ -76,8 +77,8 @@ public:
     // (the bank thread) the media are only listed, and read once the command's nodes are all
     // prepared; an unpreparation there undoes a listing, so it takes nothing back. Elsewhere
     // the media are copied out of a loaded bank holding them.
-    SXRESULT PrepareMedia(SxUniqueID mediaID);
-    void UnprepareMedia(SxUniqueID mediaID);
+    SXRESULT PrepareMedia(SxUniqueID mediaID) override;
+    void UnprepareMedia(SxUniqueID mediaID) override;
 
     // No bank command waits or runs. One who renders the sound in step with frames of its own
     // waits for it before each frame, so that what the game asked of the banks is done by then

@@ -8,17 +8,16 @@
 #include <vector>
 
 #include "core/Logger.h"
-#include "sound/engine/base/SxManagers.h"
-#include "sound/engine/base/SxAudioThread.h"
-#include "sound/engine/base/SxEngineLimits.h"
 #include "sound/engine/bank/CSxBankMgr.h"
 #include "sound/engine/bank/SxBankSource.h"
 #include "sound/engine/base/SxAudioThread.h"
+#include "sound/engine/base/SxEngineLimits.h"
+#include "sound/engine/base/SxManagers.h"
 #include "sound/engine/base/SxReadCursor.h"
 #include "sound/engine/curves/CSxConversionTable.h"
 #include "sound/engine/environments/CSxEnvironmentsMgr.h"
-#include "sound/engine/hierarchy/SxHircReader.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
+#include "sound/engine/records/SxHircReader.h"
 #include "sound/engine/rtpc/CSxRTPCMgr.h"
 #include "sound/engine/states/CSxStateMgr.h"
 

@@ -18,6 +18,7 @@ class CSxRTPCMgr;
 class CSxRegistryMgr;
 class CSxStateMgr;
 class CSxTransitionMgr;
+class ISxMediaPreparation;
 
 bool SxEngineExists();
 
@@ -32,5 +33,7 @@ CSxPathMgr& SxPathMgr();
 CSxStateMgr& SxStateMgr();
 CSxAudioMgr& SxAudioMgr();
 CSxBankMgr& SxBankMgr();
+// The bank manager as the sounds' sources prepare their media.
+ISxMediaPreparation& SxMediaPreparation();
 
 }  // namespace SX

@@ -2,17 +2,18 @@
 
 #include <algorithm>
 
-#include "sound/engine/base/SxManagers.h"
 #include "sound/engine/audio/CSxAudioMgr.h"
+#include "sound/engine/base/SxManagers.h"
 #include "sound/engine/buses/CSxActionDuck.h"
-#include "sound/engine/index/CSxObjectIndex.h"
-#include "sound/engine/lower/CSxLEngine.h"
 #include "sound/engine/hierarchy/CSxSIS.h"
 #include "sound/engine/hierarchy/CSxSoundBase.h"
 #include "sound/engine/hierarchy/SxEffectRecord.h"
+#include "sound/engine/index/CSxObjectIndex.h"
+#include "sound/engine/lower/CSxLEngine.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
 #include "sound/engine/transitions/CSxTransition.h"
 #include "sound/engine/transitions/CSxTransitionMgr.h"
+#include "sound/engine/transitions/SxTimingSettings.h"
 #include "sound/engine/upper/CSxPBI.h"
 #include "sound/engine/upper/CSxURenderer.h"
 
@@ -113,7 +114,7 @@ SXRESULT CSxBus::SetInitialValues(const uint8_t* body, uint32_t size) {
     if (!cursor.U32(recoveryMs) || !cursor.F32(m_maxDuckVolume) || !cursor.U32(targetCount) ||
         !cursor.HasRoomFor(targetCount, 17))
         return SX_Fail;
-    m_recoverySamples = recoveryMs * (CSxLEngine::OutputSampleRate() / 1000);
+    m_recoverySamples = recoveryMs * (SxTimingSettings::sampleRate / 1000);
     for (uint32_t i = 0; i < targetCount; ++i) {
         uint32_t busID = 0, fadeOut = 0, fadeIn = 0;
         float volume = 0.0f;

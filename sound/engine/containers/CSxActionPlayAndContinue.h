@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "sound/engine/events/CSxAction.h"
-#include "sound/engine/upper/SxPBIParams.h"
+#include "sound/engine/hierarchy/SxPBIParams.h"
 #include "sound/engine/upper/SxPathFollower.h"
 
 namespace SX {

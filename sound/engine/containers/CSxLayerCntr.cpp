@@ -84,14 +84,9 @@ SXRESULT CSxLayerCntr::Play(SxPBIParams& params) {
     return chain ? EndContinuation(chain, started, params) : result;
 }
 
-void CSxLayerCntr::AddLayerParameters(const CSxParameterNodeBase* node, SxAudioSums& sums, uint32_t mask,
-                                      CSxRegisteredObj* gameObj, float& volumeFactor) {
-    for (const CSxParameterNodeBase* child = node; child && child->Parent(); child = child->Parent()) {
-        if (child->Parent()->NodeCategory() != SxNodeCategory_Layer) continue;
-        const auto* container = static_cast<const CSxLayerCntr*>(child->Parent());
-        for (const CSxLayer* layer : container->m_layers)
-            layer->AddParameters(child->ID(), sums, mask, gameObj, volumeFactor);
-    }
+void CSxLayerCntr::AddChildParameters(SxUniqueID childID, SxAudioSums& sums, uint32_t mask, CSxRegisteredObj* gameObj,
+                                      float& volumeFactor) const {
+    for (const CSxLayer* layer : m_layers) layer->AddParameters(childID, sums, mask, gameObj, volumeFactor);
 }
 
 }  // namespace SX

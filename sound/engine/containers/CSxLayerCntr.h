@@ -28,9 +28,9 @@ public:
 
     CSxLayer* Layer(uint32_t i) const { return m_layers[i]; }
 
-    // What the layers of every layer container above the node give an instance of it.
-    static void AddLayerParameters(const CSxParameterNodeBase* node, SxAudioSums& sums, uint32_t mask,
-                                   CSxRegisteredObj* gameObj, float& volumeFactor);
+    // What the layers give an instance played under the child.
+    void AddChildParameters(SxUniqueID childID, SxAudioSums& sums, uint32_t mask, CSxRegisteredObj* gameObj,
+                            float& volumeFactor) const override;
 
 protected:
     SXRESULT CanAddChild(CSxParameterNodeBase* child) override;

@@ -9,7 +9,7 @@
 
 #include "platform/TestProbe.h"
 #include "sound/engine/hierarchy/CSxParentNode.h"
-#include "sound/engine/upper/SxPBIParams.h"
+#include "sound/engine/hierarchy/SxPBIParams.h"
 
 namespace SX {
 

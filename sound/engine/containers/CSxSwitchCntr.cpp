@@ -2,10 +2,9 @@
 
 #include <algorithm>
 
-#include "sound/engine/base/SxManagers.h"
-#include "sound/engine/base/SxInitSettings.h"
 #include "sound/engine/audio/CSxAudioMgr.h"
 #include "sound/engine/base/SxInitSettings.h"
+#include "sound/engine/base/SxManagers.h"
 #include "sound/engine/containers/SxContainerBase.h"
 #include "sound/engine/index/CSxObjectIndex.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
@@ -13,6 +12,7 @@
 #include "sound/engine/registry/CSxRegistryMgr.h"
 #include "sound/engine/rtpc/CSxRTPCMgr.h"
 #include "sound/engine/states/CSxStateMgr.h"
+#include "sound/engine/upper/CSxURenderer.h"
 
 namespace SX {
 
@@ -392,6 +392,11 @@ SXRESULT CSxSwitchCntr::SwitchChange(uint32_t value, CSxRegisteredObj* gameObj) 
     }
     if (history[1]) CSxRegisteredObj::SetSwitch(gameObj, ID(), history);
     return result;
+}
+
+void SxExecuteOnAll(const SxActionParams& params, const std::vector<SxUniqueID>& exceptions) {
+    CSxSwitchCntr::ExecuteOnAllFollowed(params, exceptions);
+    CSxURenderer::ExecuteOnAll(params, exceptions);
 }
 
 }  // namespace SX

@@ -122,4 +122,8 @@ private:
     bool m_subscribed = false;
 };
 
+// An action over everything (the stop-all scopes, a stopped playing ID): the plays the switch
+// containers follow, then what the renderer plays (CSxURenderer::ExecuteOnAll).
+void SxExecuteOnAll(const SxActionParams& params, const std::vector<SxUniqueID>& exceptions);
+
 }  // namespace SX

@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "sound/engine/containers/CSxRanSeqCntr.h"
+#include "sound/engine/hierarchy/SxPBIParams.h"
 #include "sound/engine/memory/SxArray.h"
-#include "sound/engine/upper/SxPBIParams.h"
 
 namespace SX {
 

@@ -1,13 +1,13 @@
 #include "sound/engine/dialogue/CSxDynamicSequence.h"
 
-#include "sound/engine/base/SxManagers.h"
 #include "sound/engine/audio/CSxAudioMgr.h"
+#include "sound/engine/base/SxManagers.h"
 #include "sound/engine/dialogue/CSxDynamicSequencePBI.h"
 #include "sound/engine/index/CSxObjectIndex.h"
-#include "sound/engine/lower/CSxLEngine.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
 #include "sound/engine/playing/CSxPlayingMgr.h"
 #include "sound/engine/registry/CSxRegisteredObj.h"
+#include "sound/engine/transitions/SxTimingSettings.h"
 #include "sound/engine/upper/CSxURenderer.h"
 
 namespace SX {
@@ -136,7 +136,7 @@ SXRESULT CSxDynamicSequence::PlayItem(SxUniqueID id, uint32_t delayMs, uint32_t 
     params.gameObj = m_gameObj;
     params.fade = SxFadeParams{transitionMs, curve};
     params.playingID = ID();
-    params.sampleOffset = CSxLEngine::OutputSampleRate() / 1000 * delayMs;
+    params.sampleOffset = SxTimingSettings::sampleRate / 1000 * delayMs;
     params.firstPlay = 1;
     const SXRESULT result = node->Play(params);
     node->Release();

@@ -2,11 +2,9 @@
 // One command of an event on the sound hierarchy: its target element, its properties (delay,
 // fade time, probability) with their random ranges, its type (kind in the high byte, scope in
 // the low byte) and its fade curve. The audio manager runs it through Execute once its delay
-// has passed.
+// has passed. The kinds beyond play and the factory that makes every kind are in actions/.
 #include <algorithm>
 #include <cstdint>
-#include <functional>
-#include <vector>
 
 #include "sound/engine/audio/SxPostedEvent.h"
 #include "sound/engine/hierarchy/SxPropBundle.h"
@@ -26,10 +24,6 @@ enum SxActionKindByte : uint8_t {
 
 class CSxAction : public CSxIndexable, public ISxEventAction {
 public:
-    // The factory: the class of the type's kind, with the index's action table holding it when
-    // the ID is not 0. Null for a kind this engine does not make, or when memory fails.
-    static CSxAction* Create(uint16_t actionType, SxUniqueID id);
-
     CSxAction(uint16_t actionType, SxUniqueID id) : CSxIndexable(id, SxIndex_Action), m_type(actionType) {}
 
     // u32 ID and u16 type (skipped: Create had them), u32 target, the property and range
@@ -84,41 +78,6 @@ protected:
 
 private:
     SxBankID m_bankID = 0xFFFFFFFFu;
-};
-
-// An action with a list of element IDs its scope leaves out.
-class CSxActionExcept : public CSxAction {
-public:
-    using CSxAction::CSxAction;
-    SXRESULT AddException(SxUniqueID id);
-    const std::vector<SxUniqueID>& Exceptions() const { return m_exceptions; }
-
-protected:
-    // Every node that holds values for the game object, or (null) every node that holds values
-    // for all objects or for any; with except, those in the list are left out.
-    void ForModifiedNodes(CSxRegisteredObj* gameObj, bool except, const std::function<void(CSxParameterNodeBase*)>& fn);
-    // u32 count, count u32 IDs.
-    SXRESULT ReadExceptions(SxReadCursor& cursor);
-    bool IsExcepted(SxUniqueID id) const;
-
-private:
-    std::vector<SxUniqueID> m_exceptions;
-};
-
-// Stop, pause and resume: on the target, on everything, or on everything but the exceptions,
-// and on the pending actions the same selection names.
-class CSxActionActive : public CSxActionExcept {
-public:
-    using CSxActionExcept::CSxActionExcept;
-    SXRESULT Execute(SxPendingAction& pending) override;
-
-protected:
-    // u8 fade curve, the kind's own flag (pause: also pause pending resumes; resume: master
-    // resume), the exception list.
-    SXRESULT SetActionParams(SxReadCursor& cursor) override;
-
-    uint8_t m_masterResume = 0;
-    uint8_t m_pauseResumeActions = 1;
 };
 
 }  // namespace SX

@@ -5,15 +5,14 @@
 
 #include "core/Logger.h"
 #include "sound/engine/base/SxManagers.h"
-#include "sound/engine/buses/CSxFeedbackBus.h"
 #include "sound/engine/hierarchy/CSxSound.h"
+#include "sound/engine/hierarchy/ISxBusRouting.h"
+#include "sound/engine/hierarchy/ISxNodePlayer.h"
 #include "sound/engine/hierarchy/SxPrepareAll.h"
 #include "sound/engine/index/CSxObjectIndex.h"
-#include "sound/engine/lower/CSxLEngine.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
 #include "sound/engine/motion/CSxMotionDeviceMgr.h"
-#include "sound/engine/upper/CSxPBI.h"
-#include "sound/engine/upper/CSxURenderer.h"
+#include "sound/engine/transitions/SxTimingSettings.h"
 
 namespace SX {
 
@@ -107,21 +106,21 @@ SXRESULT CSxFeedbackNode::Play(SxPBIParams& params) {
     SxPBIParams motionParams = params;
     motionParams.forFeedback = 1;
     // The offset counts output frames; motion runs at 384000 / output rate frames per 1024.
-    const uint32_t rate = CSxLEngine::OutputSampleRate();
+    const uint32_t rate = SxTimingSettings::sampleRate;
     const auto step = static_cast<uint16_t>(rate ? 384000 / rate : 8);
     motionParams.sampleOffset = static_cast<uint32_t>((static_cast<uint64_t>(params.sampleOffset) * step) >> 10);
     const CSxMotionDeviceMgr* motion = CSxMotionDeviceMgr::Active();
     if (!motion) return SX_Success;
     for (SrcInfo* info : m_sources)
         if (motion->IsPlayerUsingDevice(info->companyID, info->deviceID))
-            CSxURenderer::Play(this, &info->source, motionParams);
+            SxNodePlayer().Play(this, &info->source, motionParams);
     return SX_Success;
 }
 
 SXRESULT CSxFeedbackNode::ExecuteAction(const SxActionParams& params) {
     SXRESULT result;
     if (BeginAction(params, result) || params.kind != SxActionKind_Break) return result;
-    for (CSxPBI* instance = FirstInstance(); instance; instance = NextInstance(instance))
+    for (CSxNodeInstance* instance = FirstInstance(); instance; instance = instance->NextOfNode())
         if ((!params.gameObj || instance->GameObj() == params.gameObj) &&
             (!params.playingID || instance->PlayingID() == params.playingID))
             instance->PlayToEnd(params.targetID);
@@ -151,20 +150,17 @@ TreeSums SumTree(const CSxParameterNodeBase* node) {
 
 }  // namespace
 
-SxFeedbackParams SxGetFeedbackParams(const CSxPBI& instance) {
+SxFeedbackParams SxGetFeedbackParams(const CSxSoundBase* node, const CSxSource* source, bool motion, float volumeDb) {
     SxFeedbackParams params;
-    const CSxSoundBase* node = instance.Node();
     if (!node) return params;
     const TreeSums sums = SumTree(node);
-    params.send = instance.IsMotion() || sums.feedbackVolumeSet || sums.feedbackBusNamed;
+    params.send = motion || sums.feedbackVolumeSet || sums.feedbackBusNamed;
     if (!params.send) return params;
-    params.volumeDb = instance.EffectiveVolume() + sums.feedbackVolumeDb;
+    params.volumeDb = volumeDb + sums.feedbackVolumeDb;
     if (node->NodeCategory() == SxNodeCategory_FeedbackNode)
-        params.volumeDb += static_cast<const CSxFeedbackNode*>(node)->GetSourceVolumeOffset(instance.Source());
+        params.volumeDb += static_cast<const CSxFeedbackNode*>(node)->GetSourceVolumeOffset(source);
     // Every path to the motion devices goes through the node's motion bus and those above it.
-    CSxFeedbackBus* bus = CSxFeedbackBus::OfNodeAndAddRef(node);
-    params.volumeDb += CSxFeedbackBus::ChainLevels(bus).volumeDb;
-    if (bus) bus->Release();
+    params.volumeDb += SxBusRouting().MotionRouteVolumeDb(node);
     params.lowPass = std::min(100.0f, std::max(0.0f, sums.lowPass));
     return params;
 }

@@ -6,7 +6,7 @@
 
 #include "platform/TestProbe.h"
 #include "sound/engine/hierarchy/CSxSoundBase.h"
-#include "sound/engine/upper/CSxSource.h"
+#include "sound/engine/hierarchy/CSxSource.h"
 
 namespace SX {
 
@@ -56,8 +56,6 @@ private:
     std::vector<SrcInfo*> m_sources;
 };
 
-class CSxPBI;
-
 // What an instance gives the motion devices, summed along its node's tree: a feedback send
 // (some node sets a feedback volume; motion instances always have one), its level in dB (the
 // instance's volume, the feedback volumes and, for a feedback node's instance, its source's
@@ -67,6 +65,8 @@ struct SxFeedbackParams {
     float volumeDb = 0.0f;
     float lowPass = 0.0f;
 };
-SxFeedbackParams SxGetFeedbackParams(const CSxPBI& instance);
+// For an instance of the node playing the source, a motion instance or not, at its effective
+// volume in dB.
+SxFeedbackParams SxGetFeedbackParams(const CSxSoundBase* node, const CSxSource* source, bool motion, float volumeDb);
 
 }  // namespace SX

@@ -1,16 +1,20 @@
 #include "sound/engine/hierarchy/CSxParameterNodeBase.h"
 
 #include "sound/engine/base/SxManagers.h"
-#include "sound/engine/buses/CSxBus.h"
-#include "sound/engine/buses/CSxFeedbackBus.h"
+#include "sound/engine/hierarchy/CSxNodeInstance.h"
 #include "sound/engine/hierarchy/CSxSIS.h"
+#include "sound/engine/hierarchy/ISxBusRouting.h"
+#include "sound/engine/hierarchy/ISxNodePlayer.h"
 #include "sound/engine/index/CSxObjectIndex.h"
 #include "sound/engine/rtpc/CSxRTPCMgr.h"
-#include "sound/engine/upper/CSxLEngineCmds.h"
-#include "sound/engine/upper/CSxPBI.h"
-#include "sound/engine/upper/CSxURenderer.h"
 
 namespace SX {
+
+// The plain kind of instance: the renderer makes it.
+CSxPBI* CSxPBIAware::CreatePBI(CSxSoundBase* node, CSxSource* source, const SxPBIParams& params,
+                               const SxPriorityParams& priority) {
+    return SxNodePlayer().NewInstance(node, source, params, priority);
+}
 
 CSxParameterNodeBase::CSxParameterNodeBase(SxUniqueID id) : CSxPBIAware(id, SxIndex_Node) {}
 
@@ -92,9 +96,9 @@ void CSxParameterNodeBase::RTPCChanged(uint32_t propertyID, CSxRegisteredObj*) {
     }
 }
 
-void CSxParameterNodeBase::RecalcNotification() { ForEachInstanceBelow(&CSxPBI::InvalidateParameters); }
+void CSxParameterNodeBase::RecalcNotification() { ForEachInstanceBelow(&CSxNodeInstance::InvalidateParameters); }
 
-void CSxParameterNodeBase::PriorityNotification() { ForEachInstanceBelow(&CSxPBI::RefreshPriority); }
+void CSxParameterNodeBase::PriorityNotification() { ForEachInstanceBelow(&CSxNodeInstance::RefreshPriority); }
 
 // --- values along the tree ---
 
@@ -186,7 +190,7 @@ void CSxParameterNodeBase::SetEffect(uint32_t slot, SxUniqueID effectID, bool sh
 }
 
 void CSxParameterNodeBase::NotifyEffectChanged(uint32_t slot, bool effect) const {
-    if (ISxVoiceLayer* voices = CSxLEngineCmds::VoiceLayer()) voices->EffectChanged(*this, slot, effect);
+    SxNodePlayer().EffectChanged(*this, slot, effect);
 }
 
 bool CSxParameterNodeBase::IsFXBypassed(uint32_t slot, CSxRegisteredObj* gameObj) const {
@@ -224,8 +228,8 @@ SXRESULT CSxParameterNodeBase::ApplyInstanceLimit(SxPlayCountRecord& record) {
     const uint16_t limit = InstanceLimit(global ? nullptr : record.gameObj);
     if (limit == 0 || count - record.kickCount <= limit) return SX_Success;
     // Too many: the weakest instance below this node makes room, or the new one is refused.
-    const SXRESULT result = CSxURenderer::KickOut(record.priority, global ? nullptr : record.gameObj, ID(),
-                                                  m_flagsA & kKillNewest, m_flagsA & kUseVirtualBehavior);
+    const SXRESULT result = SxNodePlayer().KickOut(record.priority, global ? nullptr : record.gameObj, ID(),
+                                                   m_flagsA & kKillNewest, m_flagsA & kUseVirtualBehavior, false);
     if (result == SX_Success) ++record.kickCount;
     return result;
 }
@@ -245,7 +249,7 @@ SXRESULT CSxParameterNodeBase::IncrementPlayCount(SxPlayCountRecord& record) {
     }
     // A request the node refused is counted on its buses but makes no room there.
     const bool refused = result != SX_Success && result != SX_MustBeVirtual;
-    const SXRESULT bus = CSxBus::CountPlay(this, true, record, !refused);
+    const SXRESULT bus = SxBusRouting().CountPlay(this, true, record, !refused);
     if (bus == SX_MustBeVirtual && result == SX_Success)
         result = SX_MustBeVirtual;
     else if (bus != SX_Success && bus != SX_MustBeVirtual)
@@ -262,7 +266,7 @@ void CSxParameterNodeBase::DecrementPlayCount(SxPlayCountRecord& record) {
             node->m_limiter.Remove(record.gameObj, node->m_flagsA & kGlobalLimit);
         }
     }
-    CSxBus::CountPlay(this, false, record);
+    SxBusRouting().CountPlay(this, false, record, true);
 }
 
 void CSxParameterNodeBase::IncrementActivityCount(uint32_t buses) {
@@ -279,16 +283,7 @@ void CSxParameterNodeBase::DecrementActivityCount(uint32_t buses) {
 void CSxParameterNodeBase::CountActivityOnBuses(uint32_t buses, bool increment) {
     // A bus's parents are the buses above it: the walk over the parents has counted them.
     if (NodeCategory() == SxNodeCategory_Bus || NodeCategory() == SxNodeCategory_FeedbackBus) return;
-    CSxBus* reached[] = {(buses & SxActivity_Bus) ? CSxBus::RoutingBusAndAddRef(this) : nullptr,
-                         (buses & SxActivity_FeedbackBus) ? CSxFeedbackBus::NamedOfNodeAndAddRef(this) : nullptr};
-    for (CSxBus* bus : reached) {
-        if (!bus) continue;
-        if (increment)
-            bus->IncrementActivityCount();
-        else
-            bus->DecrementActivityCount();
-        bus->Release();
-    }
+    SxBusRouting().CountActivity(this, buses, increment);
 }
 
 SXRESULT CSxParameterNodeBase::PrepareNodeData(SxUniqueID id) {

@@ -13,18 +13,20 @@
 
 #include "platform/TestProbe.h"
 #include "sound/engine/base/SxReadCursor.h"
-#include "sound/engine/index/CSxIndexable.h"
 #include "sound/engine/hierarchy/CSxNodeEffects.h"
 #include "sound/engine/hierarchy/CSxNodeLimiter.h"
 #include "sound/engine/hierarchy/CSxNodeObjectValues.h"
 #include "sound/engine/hierarchy/CSxNodeStateGroups.h"
+#include "sound/engine/hierarchy/SxPBIParams.h"
 #include "sound/engine/hierarchy/SxPositioning.h"
 #include "sound/engine/hierarchy/SxPropBundle.h"
+#include "sound/engine/index/CSxIndexable.h"
+#include "sound/engine/registry/ISxObjectValueHolder.h"
 #include "sound/engine/rtpc/ISxRTPCSubscriber.h"
-#include "sound/engine/upper/SxPBIParams.h"
 
 namespace SX {
 
+class CSxNodeInstance;
 class CSxPBI;
 class CSxSource;
 struct SxPriorityParams;
@@ -104,7 +106,10 @@ public:
                               const SxPriorityParams& priority);
 };
 
-class CSxParameterNodeBase : public CSxPBIAware, public ISxRTPCChangeSubscriber, public ISxStateNode {
+class CSxParameterNodeBase : public CSxPBIAware,
+                             public ISxRTPCChangeSubscriber,
+                             public ISxStateNode,
+                             public ISxObjectValueHolder {
 public:
     // Flags A.
     static constexpr uint8_t kKillNewest = 1 << 0;
@@ -130,7 +135,10 @@ public:
     virtual SXRESULT AddChild(SxUniqueID childID);
     virtual void RemoveChild(CSxParameterNodeBase* child);
     // The action runs on every playback instance of this node and of the nodes below it.
-    virtual void ForEachInstanceBelow(void (CSxPBI::*)()) {}
+    virtual void ForEachInstanceBelow(void (CSxNodeInstance::*)()) {}
+    // What the node adds to an instance played under its child with that ID, beyond the values
+    // every node adds (a layer container's layers); nothing here.
+    virtual void AddChildParameters(SxUniqueID, SxAudioSums&, uint32_t, CSxRegisteredObj*, float&) const {}
     // The node's values changed: the instances below recompute their parameters.
     virtual void RecalcNotification();
     // The node's priority changed: the instances below take it at once, since the limits weigh
@@ -191,8 +199,7 @@ public:
     void UnmuteAll(SxCurveInterpolation curve, uint32_t timeMs);
     // Only a set of values that exists is unmuted.
     void Unmute(CSxRegisteredObj* gameObj, SxCurveInterpolation curve, uint32_t timeMs);
-    // The game object is going: its values go with it.
-    virtual void UnregisterGameObject(CSxRegisteredObj* gameObj);
+    void UnregisterGameObject(CSxRegisteredObj* gameObj) override;
     // The nearest node with the priority override (or the top) decides.
     void GetPriority(CSxRegisteredObj* gameObj, float& priority, float& distanceOffset);
     // The node where the positioning walk stops: the nearest one that overrides it, or the top.

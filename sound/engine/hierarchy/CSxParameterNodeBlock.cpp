@@ -3,7 +3,6 @@
 // that carry it, the motion bus.
 #include "sound/engine/base/SxManagers.h"
 #include "sound/engine/hierarchy/CSxParameterNodeBase.h"
-#include "sound/engine/hierarchy/SxHircReader.h"
 #include "sound/engine/hierarchy/SxReadFlag.h"
 #include "sound/engine/index/CSxObjectIndex.h"
 #include "sound/engine/rtpc/CSxRTPCMgr.h"

@@ -75,7 +75,7 @@ SXRESULT CSxParentNode::ExecuteAction(const SxActionParams& params) {
     return result;
 }
 
-void CSxParentNode::ForEachInstanceBelow(void (CSxPBI::*action)()) {
+void CSxParentNode::ForEachInstanceBelow(void (CSxNodeInstance::*action)()) {
     for (CSxParameterNodeBase* child : m_children) child->ForEachInstanceBelow(action);
 }
 

@@ -26,7 +26,7 @@ public:
     // The action reaches every child, from the last to the first.
     SXRESULT ExecuteAction(const SxActionParams& params) override;
     // The instances of every node below it, child by child.
-    void ForEachInstanceBelow(void (CSxPBI::*action)()) override;
+    void ForEachInstanceBelow(void (CSxNodeInstance::*action)()) override;
     // Every child in order; a failure unprepares those before it and is returned.
     SXRESULT PrepareData() override;
     void UnPrepareData() override;

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "sound/engine/base/SxManagers.h"
+#include "sound/engine/hierarchy/ISxNodePlayer.h"
 #include "sound/engine/index/CSxObjectIndex.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
-#include "sound/engine/upper/CSxURenderer.h"
 
 namespace SX {
 
@@ -51,14 +51,14 @@ SXRESULT CSxSound::SetInitialValues(const uint8_t* body, uint32_t size) {
     return SetNodeBaseParams(cursor, false);
 }
 
-SXRESULT CSxSound::Play(SxPBIParams& params) { return CSxURenderer::Play(this, &m_source, params); }
+SXRESULT CSxSound::Play(SxPBIParams& params) { return SxNodePlayer().Play(this, &m_source, params); }
 
 SXRESULT CSxSound::ExecuteAction(const SxActionParams& params) {
     SXRESULT result;
     if (BeginAction(params, result)) return result;
     if (params.kind > SxActionKind_Seek) return SX_Success;
     bool targetChecked = false;
-    for (CSxPBI* instance = FirstInstance(); instance; instance = NextInstance(instance)) {
+    for (CSxNodeInstance* instance = FirstInstance(); instance; instance = instance->NextOfNode()) {
         if (params.gameObj && instance->GameObj() != params.gameObj) continue;
         if (params.playingID && instance->PlayingID() != params.playingID) continue;
         if (params.kind == SxActionKind_Break) {

@@ -2,7 +2,7 @@
 // The leaf that makes a sound: it owns one source. Playing it hands the request to the upper
 // renderer; stop, pause, resume, break and seek reach its live instances.
 #include "sound/engine/hierarchy/CSxSoundBase.h"
-#include "sound/engine/upper/CSxSource.h"
+#include "sound/engine/hierarchy/CSxSource.h"
 
 namespace SX {
 

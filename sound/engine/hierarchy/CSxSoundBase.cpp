@@ -1,18 +1,17 @@
 #include "sound/engine/hierarchy/CSxSoundBase.h"
 
-#include "sound/engine/upper/CSxPBI.h"
-#include "sound/engine/upper/CSxURenderer.h"
+#include "sound/engine/hierarchy/ISxNodePlayer.h"
 
 namespace SX {
 
-void CSxSoundBase::AddInstance(CSxPBI* instance) {
+void CSxSoundBase::AddInstance(CSxNodeInstance* instance) {
     instance->m_prevOfNode = nullptr;
     instance->m_nextOfNode = m_instances;
     if (m_instances) m_instances->m_prevOfNode = instance;
     m_instances = instance;
 }
 
-void CSxSoundBase::RemoveInstance(CSxPBI* instance) {
+void CSxSoundBase::RemoveInstance(CSxNodeInstance* instance) {
     if (instance->m_prevOfNode)
         instance->m_prevOfNode->m_nextOfNode = instance->m_nextOfNode;
     else if (m_instances == instance)
@@ -21,15 +20,13 @@ void CSxSoundBase::RemoveInstance(CSxPBI* instance) {
     instance->m_nextOfNode = instance->m_prevOfNode = nullptr;
 }
 
-CSxPBI* CSxSoundBase::NextInstance(const CSxPBI* instance) { return instance->m_nextOfNode; }
-
 void CSxSoundBase::SetVolumeModifier(float factor, CSxRegisteredObj* gameObj, const void* key, bool exclusive) {
-    for (CSxPBI* instance = m_instances; instance; instance = instance->m_nextOfNode)
+    for (CSxNodeInstance* instance = m_instances; instance; instance = instance->m_nextOfNode)
         if (!gameObj || instance->GameObj() == gameObj) instance->SetVolumeModifier(factor, key, 0, exclusive);
 }
 
-void CSxSoundBase::ForEachInstanceBelow(void (CSxPBI::*action)()) {
-    for (CSxPBI* instance = m_instances; instance; instance = instance->m_nextOfNode) (instance->*action)();
+void CSxSoundBase::ForEachInstanceBelow(void (CSxNodeInstance::*action)()) {
+    for (CSxNodeInstance* instance = m_instances; instance; instance = instance->m_nextOfNode) (instance->*action)();
 }
 
 bool CSxSoundBase::BeginAction(const SxActionParams& params, SXRESULT& result) {
@@ -39,13 +36,13 @@ bool CSxSoundBase::BeginAction(const SxActionParams& params, SXRESULT& result) {
     const SxFadeParams fade{params.transitionMs, params.curve};
     switch (params.kind) {
         case SxActionKind_Stop:
-            result = CSxURenderer::Stop(this, params.gameObj, fade, params.playingID);
+            result = SxNodePlayer().Stop(this, params.gameObj, fade, params.playingID);
             return true;
         case SxActionKind_Pause:
-            result = CSxURenderer::Pause(this, params.gameObj, fade, params.playingID);
+            result = SxNodePlayer().Pause(this, params.gameObj, fade, params.playingID);
             return true;
         case SxActionKind_Resume:
-            result = CSxURenderer::Resume(this, params.gameObj, fade, params.flags[2] != 0, params.playingID);
+            result = SxNodePlayer().Resume(this, params.gameObj, fade, params.flags[2] != 0, params.playingID);
             return true;
         default:
             return false;

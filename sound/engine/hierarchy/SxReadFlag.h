@@ -1,5 +1,6 @@
 #pragma once
-// Node records carry their flags as whole bytes: each is read into one bit of a flag byte.
+// Node records carry their flags as whole bytes: each is read into one bit of a flag byte. Whether
+// they end with a feedback bus ID is said by the bank's header.
 #include <cstdint>
 
 #include "sound/engine/base/SxReadCursor.h"
@@ -13,5 +14,10 @@ inline bool SxReadFlag(SxReadCursor& cursor, uint8_t& flags, uint8_t bit) {
     flags = value ? (flags | bit) : (flags & ~bit);
     return true;
 }
+
+// Whether node records end with a feedback bus ID: the feedback flag of the last bank header
+// read, kept from one bank header to the next.
+void SxSetNodesCarryFeedbackBus(bool carry);
+bool SxNodesCarryFeedbackBus();
 
 }  // namespace SX

@@ -4,13 +4,13 @@
 #include <cmath>
 #include <tuple>
 
+#include "sound/engine/base/SxDecibels.h"
 #include "sound/engine/base/SxManagers.h"
 #include "sound/engine/curves/CSxConversionTable.h"
 #include "sound/engine/environments/CSxEnvironmentsMgr.h"
 #include "sound/engine/hierarchy/CSxParameterNodeBase.h"
-#include "sound/engine/listener/SxPanning.h"
 #include "sound/engine/lower/CSxLEngine.h"
-#include "sound/engine/base/SxDecibels.h"
+#include "sound/engine/lower/SxPanning.h"
 #include "sound/engine/playing/CSxPlayingMgr.h"
 #include "sound/engine/registry/CSxRegisteredObj.h"
 

@@ -19,7 +19,6 @@ namespace SX {
 SxMemPoolId g_LEngineDefaultPoolId = SxInvalidPoolId;
 
 SxPlatformInitSettings CSxLEngine::s_settings;
-uint32_t CSxLEngine::s_sampleRate = 48000;
 platform::Seam<CSxLEngine::SxVoiceRenderer> CSxLEngine::s_voiceRenderer{"SX::CSxLEngine::SxVoiceRenderer"};
 platform::Seam<CSxLEngine::SxVoiceFxVisitor> CSxLEngine::s_voiceFxVisitor{"SX::CSxLEngine::SxVoiceFxVisitor"};
 uint32_t CSxLEngine::s_waitTimeMs = 10;
@@ -35,11 +34,11 @@ void CSxLEngine::GetDefaultPlatformInitSettings(SxPlatformInitSettings& settings
 }
 
 CSxSink* CSxLEngine::CreateDeviceSink() {
-    return CSxSinkDevice::Create(s_settings, s_sampleRate, s_waitTimeMs, g_LEngineDefaultPoolId);
+    return CSxSinkDevice::Create(s_settings, SxTimingSettings::sampleRate, s_waitTimeMs, g_LEngineDefaultPoolId);
 }
 
 CSxSink* CSxLEngine::CreateDummySink() {
-    return SxNew<CSxSinkDummy>(g_LEngineDefaultPoolId, s_sampleRate, s_waitTimeMs);
+    return SxNew<CSxSinkDummy>(g_LEngineDefaultPoolId, SxTimingSettings::sampleRate, s_waitTimeMs);
 }
 
 void CSxLEngine::DestroySink(CSxSink* sink) {
@@ -54,8 +53,7 @@ SXRESULT CSxLEngine::Init(const SxPlatformInitSettings& settings) {
     s_panningRule = 0;
     if (!MemoryMgr::IsInitialized()) return SX_Fail;
     s_settings = settings;
-    s_sampleRate = settings.sampleRateMode == 1 ? 24000 : 48000;
-    SxTimingSettings::SetSampleRate(s_sampleRate);
+    SxTimingSettings::SetSampleRate(settings.sampleRateMode == 1 ? 24000 : 48000);
     s_waitTimeMs = SxTimingSettings::halfFrameMs;
     s_retryCountdown = 0;
     if (g_LEngineDefaultPoolId == SxInvalidPoolId) {

@@ -122,7 +122,6 @@ public:
     static void ReleaseCachedAudioBuffer(uint32_t size, void* buffer);
     static void FreeCachedAudioBuffers();
 
-    static uint32_t OutputSampleRate() { return s_sampleRate; }
     static uint32_t GetWaitTime() { return s_waitTimeMs; }
     static uint32_t ChannelMask() { return s_channelMask; }
     static CSxSink* Sink() { return s_sink; }
@@ -153,7 +152,6 @@ private:
     static void DestroyBusNodes();
 
     static SxPlatformInitSettings s_settings;
-    static uint32_t s_sampleRate;
     static uint32_t s_waitTimeMs;
     static uint32_t s_channelMask;
     static uint32_t s_panningRule;

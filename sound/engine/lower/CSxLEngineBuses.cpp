@@ -1,10 +1,11 @@
 // The lower engine's bus and environmental mix nodes and the bus commands.
 #include <algorithm>
 
-#include "sound/engine/mixbus/SxEffectLookup.h"
 #include "sound/engine/lower/CSxLEngine.h"
 #include "sound/engine/memory/SxArray.h"
 #include "sound/engine/mixbus/CSxMixBusNode.h"
+#include "sound/engine/mixbus/SxEffectLookup.h"
+#include "sound/engine/transitions/SxTimingSettings.h"
 
 namespace SX {
 
@@ -216,7 +217,8 @@ SXRESULT CSxLEngine::SetMasterBusFx(uint32_t slot) {
     const SxFxSlotInfo fx = master.GetFx(slot);
     CSxBusFxSlot& fxSlot = MasterFx()[slot];
     s_master.SetEffect(slot, nullptr);
-    const SXRESULT result = fxSlot.Create(fx, nullptr, slot, master, 0, SxFloatFormat(s_sampleRate, s_channelMask));
+    const SXRESULT result =
+        fxSlot.Create(fx, slot, master, 0, SxFloatFormat(SxTimingSettings::sampleRate, s_channelMask));
     if (fxSlot.HasPlugin()) {
         s_master.SetEffect(slot, &fxSlot);
         s_master.SetBypass(slot, fx.bypass);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "sound/engine/mixbus/CSxBusFXContext.h"
 #include "sound/engine/plugin/SxFXMemAlloc.h"
 #include "sound/engine/plugin/SxPluginDsp.h"
 #include "sound/engine/plugin/SxPluginTable.h"
@@ -15,23 +16,21 @@ void CSxBusFxSlot::Drop() {
     m_fxID = kEmpty;
 }
 
-SXRESULT CSxBusFxSlot::Create(const SxFxSlotInfo& fx, CSxMixBusNode* node, uint32_t slot, BusHandle bus,
-                              SxUniqueID environmentID, const SxAudioFormat& format) {
-    return Build(fx, nullptr, format,
-                 [&] { return SxNew<CSxBusFXContext>(g_LEngineDefaultPoolId, node, slot, bus, environmentID); });
+SXRESULT CSxBusFxSlot::Create(const SxFxSlotInfo& fx, uint32_t slot, BusHandle bus, SxUniqueID environmentID,
+                              const SxAudioFormat& format) {
+    CSxEffectContextBase* context =
+        fx.effect ? SxNew<CSxBusFXContext>(g_LEngineDefaultPoolId, slot, bus, environmentID) : nullptr;
+    return CreateWithContext(fx, nullptr, format, context);
 }
 
-SXRESULT CSxBusFxSlot::CreateOnVoice(const SxFxSlotInfo& fx, CSxPBI* instance, CSxRegisteredObj* gameObject,
-                                     uint32_t slot, const SxAudioFormat& format) {
-    return Build(fx, gameObject, format,
-                 [&] { return SxNew<CSxInsertFXContext>(g_LEngineDefaultPoolId, instance, slot); });
-}
-
-template <typename MakeContext>
-SXRESULT CSxBusFxSlot::Build(const SxFxSlotInfo& fx, CSxRegisteredObj* gameObject, const SxAudioFormat& format,
-                             MakeContext makeContext) {
+SXRESULT CSxBusFxSlot::CreateWithContext(const SxFxSlotInfo& fx, CSxRegisteredObj* gameObject,
+                                         const SxAudioFormat& format, CSxEffectContextBase* context) {
     Drop();
-    if (!fx.effect) return SX_Success;
+    m_context = context;
+    if (!fx.effect) {
+        Drop();
+        return SX_Success;
+    }
     const uint32_t fxID = fx.effect->FxID();
     if (SxPluginTable::CreateParam(fxID, &g_LEngineFxAllocator, m_params) != SX_Success) return SX_Fail;
     uint32_t blockSize = 0;
@@ -54,7 +53,6 @@ SXRESULT CSxBusFxSlot::Build(const SxFxSlotInfo& fx, CSxRegisteredObj* gameObjec
     }
     if (result == SX_Success) {
         fx.effect->SubscribeRTPC(m_params, gameObject);
-        m_context = makeContext();
         if (!m_context) result = SX_InsufficientMemory;
     }
     m_flags = fx.bypass ? 1 : 0;
@@ -65,10 +63,6 @@ SXRESULT CSxBusFxSlot::Build(const SxFxSlotInfo& fx, CSxRegisteredObj* gameObjec
     if (result == SX_Success) result = m_plugin->Reset();
     if (result != SX_Success) Drop();
     return result;
-}
-
-void CSxBusFxSlot::SetInstance(CSxPBI* instance) {
-    if (auto* insert = dynamic_cast<CSxInsertFXContext*>(m_context)) insert->SetInstance(instance);
 }
 
 void CSxBusFxSlot::Execute(SxAudioBuffer& buffer) {

@@ -5,7 +5,7 @@
 
 #include "sound/engine/mixbus/BusHandle.h"
 #include "sound/engine/mixbus/MasterMixNode.h"
-#include "sound/engine/plugin/CSxPluginContexts.h"
+#include "sound/engine/plugin/CSxEffectContextBase.h"
 
 namespace SX {
 
@@ -21,15 +21,14 @@ public:
     // Drops what the slot holds, then makes the effect described by fx (none: SX_Success with
     // an empty slot). A parameter object that fails its Init, a plug-in that is not an in-place
     // effect, or a failing Init or Reset leaves the slot empty and is returned.
-    SXRESULT Create(const SxFxSlotInfo& fx, CSxMixBusNode* node, uint32_t slot, BusHandle bus, SxUniqueID environmentID,
+    SXRESULT Create(const SxFxSlotInfo& fx, uint32_t slot, BusHandle bus, SxUniqueID environmentID,
                     const SxAudioFormat& format);
-    // The same on a voice: the context is the instance's, and the parameters follow the game
+    // The same with the context its owner made (a voice's, voice/CSxVoiceFxContexts.h), which the
+    // slot owns from here on, made or not (null: out of memory); the parameters follow the game
     // object's values of the effect's game parameters.
-    SXRESULT CreateOnVoice(const SxFxSlotInfo& fx, CSxPBI* instance, CSxRegisteredObj* gameObject, uint32_t slot,
-                           const SxAudioFormat& format);
+    SXRESULT CreateWithContext(const SxFxSlotInfo& fx, CSxRegisteredObj* gameObject, const SxAudioFormat& format,
+                               CSxEffectContextBase* context);
     void Drop();
-    // A voice's effect follows the voice to its next instance.
-    void SetInstance(CSxPBI* instance);
 
     // Runs the effect in place. An effect that leaves samples that are not finite numbers has
     // its output silenced and its state reset, so that the fault does not reach the speakers
@@ -43,16 +42,13 @@ public:
     bool HoldsMediaOf(const void* holder) const { return m_context && m_context->HoldsMediaOf(holder); }
     bool UsesMediaData(const uint8_t* data) const { return m_context && m_context->UsesMediaData(data); }
     uint32_t FxID() const { return m_fxID; }
+    CSxEffectContextBase* Context() const { return m_context; }
     ISxInPlaceEffectPlugin* Plugin() const { return m_plugin; }
     ISxPluginParam* Params() const { return m_params; }
     // Bit 0 bypassed now, bit 1 in the previous frame.
     uint8_t& Flags() { return m_flags; }
 
 private:
-    template <typename MakeContext>
-    SXRESULT Build(const SxFxSlotInfo& fx, CSxRegisteredObj* gameObject, const SxAudioFormat& format,
-                   MakeContext makeContext);
-
     uint32_t m_fxID = kEmpty;
     ISxEffectObject* m_effect = nullptr;
     ISxPluginParam* m_params = nullptr;

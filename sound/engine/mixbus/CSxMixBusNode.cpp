@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "sound/engine/mixbus/SxEffectLookup.h"
-#include "sound/engine/lower/CSxLEngine.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
+#include "sound/engine/mixbus/SxEffectLookup.h"
+#include "sound/engine/transitions/SxTimingSettings.h"
 
 namespace SX {
 
@@ -164,8 +164,8 @@ SXRESULT CSxMixBusNode::SetInsertFx(uint32_t slot, SxUniqueID environmentID) {
         fx = SxEnvironmentFx(environmentID, slot);
     else
         fx = m_bus.GetFx(slot);
-    const SxAudioFormat format = SxFloatFormat(CSxLEngine::OutputSampleRate(), m_buffer.channelMask);
-    return m_slots[slot].Create(fx, this, slot, m_bus, environmentID, format);
+    const SxAudioFormat format = SxFloatFormat(SxTimingSettings::sampleRate, m_buffer.channelMask);
+    return m_slots[slot].Create(fx, slot, m_bus, environmentID, format);
 }
 
 SXRESULT CSxMixBusNode::SetupFx(SxUniqueID environmentID) {

@@ -3,10 +3,10 @@
 #include <cstring>
 #include <new>
 
-#include "sound/engine/lower/CSxLEngine.h"
 #include "sound/engine/base/SxDecibels.h"
 #include "sound/engine/plugin/SxFXMemAlloc.h"
 #include "sound/engine/plugin/SxPluginTable.h"
+#include "sound/engine/transitions/SxTimingSettings.h"
 
 namespace SX {
 
@@ -40,7 +40,7 @@ CSxMotionDeviceMgr::~CSxMotionDeviceMgr() {
 CSxMotionDeviceMgr* CSxMotionDeviceMgr::Get() {
     if (s_manager) return s_manager;
     void* memory = g_LEngineFxAllocator.Malloc(sizeof(CSxMotionDeviceMgr));
-    if (memory) s_manager = new (memory) CSxMotionDeviceMgr(&g_LEngineFxAllocator, CSxLEngine::OutputSampleRate());
+    if (memory) s_manager = new (memory) CSxMotionDeviceMgr(&g_LEngineFxAllocator, SxTimingSettings::sampleRate);
     return s_manager;
 }
 

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "sound/engine/base/SxManagers.h"
-#include "sound/engine/hierarchy/CSxParameterNodeBase.h"
 #include "sound/engine/index/CSxObjectIndex.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
+#include "sound/engine/registry/ISxObjectValueHolder.h"
 #include "sound/engine/rtpc/CSxRTPCMgr.h"
 
 namespace SX {
@@ -27,7 +27,7 @@ CSxRegisteredObj::~CSxRegisteredObj() {
         for (SxUniqueID nodeID : *m_pModifiedNodes) {
             CSxIndexable* node = SxObjectIndex().GetPtrAndAddRef(SxIndex_Node, nodeID);
             if (!node) continue;
-            static_cast<CSxParameterNodeBase*>(node)->UnregisterGameObject(this);
+            if (auto* holder = dynamic_cast<ISxObjectValueHolder*>(node)) holder->UnregisterGameObject(this);
             node->Release();
         }
     }

@@ -10,10 +10,9 @@
 
 #include "platform/os/Random.h"
 #include "sound/engine/attenuations/CSxAttenuation.h"
-#include "sound/engine/buses/CSxBus.h"
-#include "sound/engine/buses/CSxFeedbackBus.h"
-#include "sound/engine/containers/CSxLayerCntr.h"
 #include "sound/engine/hierarchy/CSxSoundBase.h"
+#include "sound/engine/hierarchy/CSxSource.h"
+#include "sound/engine/hierarchy/ISxBusRouting.h"
 #include "sound/engine/index/CSxObjectIndex.h"
 #include "sound/engine/listener/SxSpeakerVolumes.h"
 #include "sound/engine/lower/CSxLEngine.h"
@@ -21,7 +20,7 @@
 #include "sound/engine/playing/CSxPlayingMgr.h"
 #include "sound/engine/registry/CSxRegisteredObj.h"
 #include "sound/engine/transitions/CSxTransitionMgr.h"
-#include "sound/engine/upper/CSxSource.h"
+#include "sound/engine/transitions/SxTimingSettings.h"
 #include "sound/engine/upper/CSxURenderer.h"
 #include "sound/engine/upper/SxDistancePriority.h"
 
@@ -32,11 +31,6 @@ constexpr float kInvSilence = 0.010384216f;  // 1 / 96.3 in single precision
 float RatioFromDb(float db) { return (db + 96.3f) * kInvSilence; }
 float DbFromRatio(float ratio) { return ratio * 96.3f - 96.3f; }
 }  // namespace
-
-CSxPBI* CSxPBIAware::CreatePBI(CSxSoundBase* node, CSxSource* source, const SxPBIParams& params,
-                               const SxPriorityParams& priority) {
-    return SxNew<CSxPBI>(g_DefaultPoolId, node, source, params, priority);
-}
 
 CSxPBI::CSxPBI(CSxSoundBase* node, CSxSource* source, const SxPBIParams& params, const SxPriorityParams& priority)
     : m_node(node),
@@ -399,7 +393,7 @@ void CSxPBI::PlayToEnd(SxUniqueID) {
 }
 
 void CSxPBI::SeekTime(int32_t ms, bool) {
-    m_seekSamples = (CSxLEngine::OutputSampleRate() / 1000) * static_cast<uint32_t>(ms < 0 ? 0 : ms);
+    m_seekSamples = (SxTimingSettings::sampleRate / 1000) * static_cast<uint32_t>(ms < 0 ? 0 : ms);
     m_seekFraction = 0.0f;
     PostLower(SxLowerCmd_Seek);
 }
@@ -477,13 +471,13 @@ void CSxPBI::RefreshParameters() {
     if (m_motion) {
         // A motion instance plays through the motion buses, not the audio ones: their levels
         // reach it on its motion path, their pitch here.
-        CSxFeedbackBus* bus = CSxFeedbackBus::OfNodeAndAddRef(m_node);
-        m_sums.pitch += CSxFeedbackBus::ChainLevels(bus).pitch;
-        if (bus) bus->Release();
+        m_sums.pitch += SxBusRouting().MotionRoutePitch(m_node);
     } else {
-        CSxBus::AddBusParameters(m_node, m_sums, SxParamMask_All, m_volumeFactor);
+        SxBusRouting().AddBusParameters(m_node, m_sums, SxParamMask_All, m_volumeFactor);
     }
-    CSxLayerCntr::AddLayerParameters(m_node, m_sums, SxParamMask_All, m_gameObj, m_volumeFactor);
+    // What each parent adds for the child the instance plays under (a layer container's layers).
+    for (const CSxParameterNodeBase* child = m_node; child && child->Parent(); child = child->Parent())
+        child->Parent()->AddChildParameters(child->ID(), m_sums, SxParamMask_All, m_gameObj, m_volumeFactor);
     m_lifecycle |= kOffsetsDrawn;
     m_pitch = m_sums.pitch + m_offsets.pitch;
     m_lpf = m_sums.lpf + m_offsets.lpf;

@@ -7,12 +7,13 @@
 #include <vector>
 
 #include "platform/TestProbe.h"
+#include "sound/engine/hierarchy/CSxNodeInstance.h"
 #include "sound/engine/hierarchy/CSxParameterNodeBase.h"
+#include "sound/engine/hierarchy/SxPBIParams.h"
 #include "sound/engine/memory/SxArray.h"
 #include "sound/engine/paths/CSxPath.h"
 #include "sound/engine/transitions/ITransitionable.h"
 #include "sound/engine/upper/CSxLEngineCmds.h"
-#include "sound/engine/upper/SxPBIParams.h"
 #include "sound/engine/upper/SxPathFollower.h"
 #include "sound/engine/upper/SxPositioningValues.h"
 
@@ -33,7 +34,7 @@ struct SxPriorityParams {
 // distance offset, and the priority they give at the object's distance to its listeners.
 SxPriorityParams SxCurrentPriority(CSxSoundBase* node, CSxRegisteredObj* gameObj);
 
-class CSxPBI : public ITransitionable, public ISxPathUser {
+class CSxPBI : public CSxNodeInstance, public ITransitionable, public ISxPathUser {
 public:
     static constexpr int32_t kResumeFade = 0x8000000;
     static constexpr float kSilenceDb = -96.3f;
@@ -64,9 +65,9 @@ public:
     void Resume();
     void ResumeWithFade(const SxFadeParams& fade, bool masterResume);
     // Ends the loop so that the sound plays out; on behalf of the node with that ID.
-    virtual void PlayToEnd(SxUniqueID breakerID);
-    virtual void SeekTime(int32_t ms, bool snap);
-    virtual void SeekPercent(float fraction, bool snap);
+    void PlayToEnd(SxUniqueID breakerID) override;
+    void SeekTime(int32_t ms, bool snap) override;
+    void SeekPercent(float fraction, bool snap) override;
     // The voice ends at this sample of the frame it renders next (the earliest asked for wins).
     void SetStopOffset(uint32_t offset) {
         if (m_stopOffset < 0 || offset < static_cast<uint32_t>(m_stopOffset))
@@ -87,14 +88,14 @@ public:
     // A volume factor kept under a key (flags bit 0 tells two of one key apart, bit 1 keeps it
     // across parameter refreshes); a factor of 1.0 removes it. With exclusive, one of the same
     // key and the other bit 0 gives way, unless the new one has bit 0 set.
-    void SetVolumeModifier(float factor, const void* key, uint32_t flags, bool exclusive);
+    void SetVolumeModifier(float factor, const void* key, uint32_t flags, bool exclusive) final;
 
     // Recomputes from the tree unless the parameters are still valid.
     void RefreshParameters();
-    void InvalidateParameters() { m_lifecycle &= ~kParamsValid; }
+    void InvalidateParameters() final { m_lifecycle &= ~kParamsValid; }
     // Takes the node's priority and distance offset for its game object now, so that the next
     // limit check weighs the instance by them.
-    void RefreshPriority();
+    void RefreshPriority() final;
 
     // From the lower engine: each records the voice's state; start and end go through the
     // upper renderer's command list.
@@ -129,8 +130,8 @@ public:
     CSxSource* Source() const { return m_source; }
     // Plays on the motion devices rather than the loudspeakers.
     bool IsMotion() const { return m_motion; }
-    CSxRegisteredObj* GameObj() const { return m_gameObj; }
-    SxPlayingID PlayingID() const { return m_playingID; }
+    CSxRegisteredObj* GameObj() const final { return m_gameObj; }
+    SxPlayingID PlayingID() const final { return m_playingID; }
     uint32_t SequenceNumber() const { return m_sequence; }
     // Instances of one continuous sequence share a non-zero ID: the lower engine plays each
     // next one as its voice's next source, joined to the end of the one before.
@@ -198,7 +199,6 @@ private:
 
     friend class CSxURenderer;
     friend class CSxLEngineCmds;
-    friend class CSxSoundBase;
 
     static constexpr uint8_t kSourcePaused = 1;
     static constexpr uint8_t kSourcePlaying = 3;
@@ -227,11 +227,9 @@ private:
     void ReleaseFades();
     SXRESULT PostLower(SxLowerCommand command);
 
-    // Links: the renderer's active list and the node's instance list.
+    // Links in the renderer's active list (the node's list is kept by the node).
     CSxPBI* m_nextActive = nullptr;
     CSxPBI* m_prevActive = nullptr;
-    CSxPBI* m_nextOfNode = nullptr;
-    CSxPBI* m_prevOfNode = nullptr;
     // The renderer's entries for this instance's start and end, so that neither can be lost.
     struct RendererEntry {
         RendererEntry* next = nullptr;

@@ -1,18 +1,18 @@
 #include "sound/engine/upper/CSxURenderer.h"
 
-#include "sound/engine/base/SxManagers.h"
-#include "sound/engine/buses/CSxBus.h"
-
 #include <algorithm>
 #include <functional>
 
-#include "sound/engine/base/SxEngineLimits.h"
 #include "sound/engine/audio/CSxAudioMgr.h"
-#include "sound/engine/containers/CSxSwitchCntr.h"
+#include "sound/engine/audio/ISxFrameStages.h"
+#include "sound/engine/base/SxEngineLimits.h"
+#include "sound/engine/base/SxManagers.h"
 #include "sound/engine/hierarchy/CSxSoundBase.h"
+#include "sound/engine/hierarchy/CSxSource.h"
+#include "sound/engine/hierarchy/ISxBusRouting.h"
+#include "sound/engine/hierarchy/ISxNodePlayer.h"
 #include "sound/engine/lower/CSxLEngine.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
-#include "sound/engine/upper/CSxSource.h"
 #include "sound/engine/upper/CSxLEngineCmds.h"
 
 namespace SX {
@@ -39,6 +39,50 @@ uint8_t VirtualBehavior(CSxParameterNodeBase* node) {
     while (node->Parent() && !(node->FlagsA() & CSxParameterNodeBase::kOverrideVirtual)) node = node->Parent();
     return node->BelowThresholdBehavior();
 }
+
+// The renderer as the nodes below reach it.
+class NodePlayer final : public ISxNodePlayer {
+public:
+    CSxPBI* NewInstance(CSxSoundBase* node, CSxSource* source, const SxPBIParams& params,
+                        const SxPriorityParams& priority) override {
+        return SxNew<CSxPBI>(g_DefaultPoolId, node, source, params, priority);
+    }
+    SXRESULT Play(CSxSoundBase* node, CSxSource* source, SxPBIParams& params) override {
+        return CSxURenderer::Play(node, source, params);
+    }
+    SXRESULT Stop(CSxSoundBase* node, CSxRegisteredObj* gameObj, const SxFadeParams& fade,
+                  SxPlayingID playingID) override {
+        return CSxURenderer::Stop(node, gameObj, fade, playingID);
+    }
+    SXRESULT Pause(CSxSoundBase* node, CSxRegisteredObj* gameObj, const SxFadeParams& fade,
+                   SxPlayingID playingID) override {
+        return CSxURenderer::Pause(node, gameObj, fade, playingID);
+    }
+    SXRESULT Resume(CSxSoundBase* node, CSxRegisteredObj* gameObj, const SxFadeParams& fade, bool masterResume,
+                    SxPlayingID playingID) override {
+        return CSxURenderer::Resume(node, gameObj, fade, masterResume, playingID);
+    }
+    SXRESULT KickOut(float priority, CSxRegisteredObj* gameObj, SxUniqueID nodeID, bool allowEqual, bool useVirtual,
+                     bool busLimit) override {
+        return CSxURenderer::KickOut(priority, gameObj, nodeID, allowEqual, useVirtual, busLimit);
+    }
+    void EffectChanged(const CSxParameterNodeBase& node, uint32_t slot, bool effect) override {
+        if (ISxVoiceLayer* voices = CSxLEngineCmds::VoiceLayer()) voices->EffectChanged(node, slot, effect);
+    }
+};
+
+// The renderer's part of the audio manager's frame.
+class FrameStages final : public ISxFrameStages {
+public:
+    void BeforeLowerFrame() override {
+        CSxURenderer::ProcessLimiters();
+        CSxLEngineCmds::ExecuteCommands();
+    }
+    void AfterLowerFrame() override { CSxURenderer::ProcessCommands(); }
+};
+
+NodePlayer g_nodePlayer;
+FrameStages g_frameStages;
 }  // namespace
 
 void CSxURenderer::SetMemoryThresholds(float defaultPoolThreshold, float lowerEngineThreshold) {
@@ -53,10 +97,14 @@ SXRESULT CSxURenderer::Init(float defaultPoolThreshold, float lowerEngineThresho
     s_virtualCount = 0;
     s_sequence = 0;
     s_cmdHead = s_cmdTail = nullptr;
+    SxSetNodePlayer(&g_nodePlayer);
+    SxSetFrameStages(&g_frameStages);
     return CSxLEngineCmds::Init();
 }
 
 void CSxURenderer::Term() {
+    SxRemoveFrameStages(&g_frameStages);
+    SxRemoveNodePlayer(&g_nodePlayer);
     CSxLEngineCmds::Term();
     s_cmdHead = s_cmdTail = nullptr;
     s_terminating = true;
@@ -151,7 +199,7 @@ SXRESULT CSxURenderer::KickOut(float priority, CSxRegisteredObj* gameObj, SxUniq
     // Whether the instance's node, or an ancestor up to the one that limits it, is the node.
     auto under = [&](const CSxPBI& instance) {
         if (nodeID == 0) return true;
-        if (busLimit) return CSxBus::IsInLimitChain(instance.Node(), nodeID);
+        if (busLimit) return SxBusRouting().IsInLimitChain(instance.Node(), nodeID);
         for (CSxParameterNodeBase* node = instance.Node(); node; node = node->Parent()) {
             if (node->ID() == nodeID) return true;
             if (node->FlagsA() & CSxParameterNodeBase::kOverrideLimit) break;
@@ -267,7 +315,6 @@ SXRESULT CSxURenderer::Resume(CSxSoundBase* node, CSxRegisteredObj* gameObj, con
 void CSxURenderer::ExecuteOnAll(const SxActionParams& params, const std::vector<SxUniqueID>& exceptions) {
     if (ISxExecuteOnAllListener* listener = s_executeOnAllListener.Installed())
         listener->ExecuteOnAll(params, exceptions);
-    CSxSwitchCntr::ExecuteOnAllFollowed(params, exceptions);
     const SxFadeParams fade{params.transitionMs, params.curve};
     auto excepted = [&](const CSxPBI& instance) {
         for (const CSxParameterNodeBase* node = instance.Node(); node; node = node->Parent())
@@ -357,12 +404,10 @@ void CSxURenderer::ProcessLimiters() {
                                       bool(flags & CSxParameterNodeBase::kKillNewest),
                                       bool(flags & CSxParameterNodeBase::kUseVirtualBehavior)});
         // The bus that counts the instance against its own limit.
-        if (CSxBus* bus = CSxBus::LimitingBusAndAddRef(instance->Node())) {
-            if (bus->MaxInstances() != 0)
-                limited.push_back(
-                    Limited{bus, nullptr, instance, bus->MaxInstances(), bus->KillsNewest(), bus->UsesVirtual()});
-            bus->Release();
-        }
+        const SxBusLimit bus = SxBusRouting().LimitingBus(instance->Node());
+        if (bus.limiter && bus.maxInstances != 0)
+            limited.push_back(
+                Limited{bus.limiter, nullptr, instance, bus.maxInstances, bus.killNewest, bus.useVirtual});
     }
     // The voice limit keeps the oldest among equals and uses the virtual behaviour.
     Enforce(all, g_u16MaxNumVoices, true, true, 1);

@@ -48,7 +48,8 @@ public:
     static SXRESULT Resume(CSxSoundBase* node, CSxRegisteredObj* gameObj, const SxFadeParams& fade, bool masterResume,
                            SxPlayingID playingID);
     // Stop, pause, resume or seek over every node (what plays under the master bus), leaving out
-    // instances whose node or one of its ancestors is among the exceptions.
+    // instances whose node or one of its ancestors is among the exceptions. The plays the switch
+    // containers follow are reached from above (containers/CSxSwitchCntr.h, SxExecuteOnAll).
     static void ExecuteOnAll(const SxActionParams& params, const std::vector<SxUniqueID>& exceptions);
     // Told of every such action first (the music engine's contexts follow it too); a seam: the
     // first installed stays (null is refused); none: no one.

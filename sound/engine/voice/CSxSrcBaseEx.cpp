@@ -1,9 +1,9 @@
 #include "sound/engine/voice/CSxSrcBaseEx.h"
 
 #include "sound/engine/base/SxManagers.h"
+#include "sound/engine/hierarchy/CSxSource.h"
 #include "sound/engine/playing/CSxPlayingMgr.h"
 #include "sound/engine/upper/CSxPBI.h"
-#include "sound/engine/upper/CSxSource.h"
 
 namespace SX {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "platform/TestProbe.h"
-#include "sound/engine/bank/ISxMediaProvider.h"
+#include "sound/engine/base/ISxMediaProvider.h"
 #include "sound/engine/voice/CSxVPLSrcNode.h"
 #include "sound/engine/voice/SxMediaParser.h"
 

@@ -2,9 +2,9 @@
 
 #include <new>
 
+#include "sound/engine/hierarchy/CSxSource.h"
 #include "sound/engine/plugin/SxPluginTable.h"
 #include "sound/engine/upper/CSxPBI.h"
-#include "sound/engine/upper/CSxSource.h"
 #include "sound/engine/voice/CSxSrcBankADPCM.h"
 #include "sound/engine/voice/CSxSrcBankPCM.h"
 #include "sound/engine/voice/CSxSrcFileADPCM.h"

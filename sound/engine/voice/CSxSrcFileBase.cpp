@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "sound/engine/hierarchy/CSxSource.h"
 #include "sound/engine/upper/CSxPBI.h"
-#include "sound/engine/upper/CSxSource.h"
 
 namespace SX {
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "sound/engine/lower/CSxLEngine.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
+#include "sound/engine/transitions/SxTimingSettings.h"
 
 namespace SX {
 
@@ -48,7 +48,7 @@ float CSxSrcLpFilter::ValueToCutoff(float value, bool motion) {
 void CSxSrcLpFilter::ComputeCoefficients(float value) {
     const float cutoff = ValueToCutoff(value, m_flags & kMotion);
     // Motion runs at 375 frames per second.
-    const float rate = (m_flags & kMotion) ? 375.0f : static_cast<float>(CSxLEngine::OutputSampleRate());
+    const float rate = (m_flags & kMotion) ? 375.0f : static_cast<float>(SxTimingSettings::sampleRate);
     const float w = std::min(cutoff / rate, 0.45f) * 3.14159265f;
     const float c = 1.0f / std::tan(w);
     const float root2 = 1.41421356f;
@@ -115,7 +115,7 @@ void CSxSrcLpFilter::Execute(SxAudioBuffer& buffer) {
         }
     }
     if (m_flags & kBypassed) return;
-    const uint32_t stepFrames = std::max<uint32_t>(1, CSxLEngine::OutputSampleRate() * 128 / 48000);
+    const uint32_t stepFrames = std::max<uint32_t>(1, SxTimingSettings::sampleRate * 128 / 48000);
     uint32_t done = 0;
     while (done < buffer.validFrames && IsRamping()) {
         if (m_rampFrame == 0) ComputeCoefficients(m_previous + (m_rampCounter + 1) * (m_target - m_previous) * 0.125f);

@@ -2,17 +2,17 @@
 
 #include <algorithm>
 
-#include "sound/engine/mixbus/ISxBusObject.h"
 #include "sound/engine/base/SxManagers.h"
+#include "sound/engine/hierarchy/CSxSource.h"
 #include "sound/engine/index/CSxObjectIndex.h"
-#include "sound/engine/lower/CSxLEngine.h"
-#include "sound/engine/plugin/CSxPluginContexts.h"
+#include "sound/engine/mixbus/ISxBusObject.h"
 #include "sound/engine/plugin/SxFXMemAlloc.h"
 #include "sound/engine/plugin/SxPluginTable.h"
 #include "sound/engine/plugin/SxPluginTeardown.h"
+#include "sound/engine/transitions/SxTimingSettings.h"
 #include "sound/engine/upper/CSxPBI.h"
-#include "sound/engine/upper/CSxSource.h"
 #include "sound/engine/voice/CSxVPLPitchNode.h"
+#include "sound/engine/voice/CSxVoiceFxContexts.h"
 
 namespace SX {
 
@@ -69,7 +69,7 @@ SXRESULT CSxSrcPhysModel::StartSource() {
     SXRESULT result = CreatePlugin();
     SxAudioFormat format;
     if (result == SX_Success) {
-        const uint32_t rate = (m_key & 15) == kPluginTypeMotion ? kMotionRate : CSxLEngine::OutputSampleRate();
+        const uint32_t rate = (m_key & 15) == kPluginTypeMotion ? kMotionRate : SxTimingSettings::sampleRate;
         format = SxFloatFormat(rate, 0x4);
         SxPluginInfo info;
         m_plugin->GetPluginInfo(info);

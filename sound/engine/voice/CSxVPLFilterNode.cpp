@@ -1,15 +1,23 @@
 #include "sound/engine/voice/CSxVPLFilterNode.h"
 
 #include "sound/engine/upper/CSxPBI.h"
+#include "sound/engine/voice/CSxVoiceFxContexts.h"
 
 namespace SX {
 
 SXRESULT CSxVPLFilterNode::Init(const SxFxSlotInfo& fx, uint32_t slot, CSxPBI* instance, const SxAudioFormat& format) {
     m_ended = false;
     m_bypass = m_bypassedLast = fx.bypass;
-    const SXRESULT result = m_fx.CreateOnVoice(fx, instance, instance ? instance->GameObj() : nullptr, slot, format);
+    CSxEffectContextBase* context =
+        fx.effect ? SxNew<CSxInsertFXContext>(g_LEngineDefaultPoolId, instance, slot) : nullptr;
+    const SXRESULT result = m_fx.CreateWithContext(fx, instance ? instance->GameObj() : nullptr, format, context);
     if (result == SX_Success && !m_fx.HasPlugin()) return SX_Fail;
     return result;
+}
+
+// The slot holds the context this node made: an insert context, or none.
+void CSxVPLFilterNode::SetInstance(CSxPBI* instance) {
+    if (auto* insert = static_cast<CSxInsertFXContext*>(m_fx.Context())) insert->SetInstance(instance);
 }
 
 void CSxVPLFilterNode::Execute(SxAudioBuffer& buffer, bool bypassAll) {

@@ -27,7 +27,7 @@ public:
     void Reset();
 
     // The voice moved on to its next source: the effect now serves that instance.
-    void SetInstance(CSxPBI* instance) { m_fx.SetInstance(instance); }
+    void SetInstance(CSxPBI* instance);
     void SetBypass(bool bypass) { m_bypass = bypass; }
     bool IsBypassed() const { return m_bypass; }
     bool Holds(const ISxEffectObject* effect) const { return m_fx.Holds(effect); }

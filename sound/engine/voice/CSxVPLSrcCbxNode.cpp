@@ -4,11 +4,11 @@
 #include <cmath>
 #include <new>
 
-#include "sound/engine/base/SxManagers.h"
 #include "sound/engine/attenuations/CSxAttenuation.h"
+#include "sound/engine/base/SxManagers.h"
 #include "sound/engine/hierarchy/CSxFeedbackNode.h"
-#include "sound/engine/index/CSxObjectIndex.h"
 #include "sound/engine/hierarchy/CSxSoundBase.h"
+#include "sound/engine/index/CSxObjectIndex.h"
 #include "sound/engine/listener/SxSpeakerVolumes.h"
 #include "sound/engine/lower/CSxLEngine.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
@@ -336,7 +336,10 @@ bool CSxVPLSrcCbxNode::ComputeVolumes() {
         }
     // The sound's own low-pass filters both paths; where it lies, its place filters each path
     // further, and the stronger value holds.
-    const float own = m_motion ? SxGetFeedbackParams(instance).lowPass : instance.LPF();
+    const float own = m_motion ? SxGetFeedbackParams(instance.Node(), instance.Source(), instance.IsMotion(),
+                                                     instance.EffectiveVolume())
+                                     .lowPass
+                               : instance.LPF();
     m_lowPass.SetValue(params.positioned ? std::max(own, volumes.dryLowPass) : own);
     m_sendLowPass.SetValue(params.positioned ? std::max(own, volumes.wetLowPass) : own);
     return !volumes.inaudible;

@@ -9,6 +9,7 @@
 #include "sound/engine/lower/CSxLEngine.h"
 #include "sound/engine/motion/CSxMotionDeviceMgr.h"
 #include "sound/engine/registry/CSxRegisteredObj.h"
+#include "sound/engine/transitions/SxTimingSettings.h"
 #include "sound/engine/upper/CSxPBI.h"
 #include "sound/engine/voice/CSxSrcPhysModel.h"
 #include "sound/engine/voice/CSxVPLSrcCbxNode.h"
@@ -75,7 +76,7 @@ bool CSxVoiceMgr::StartVoice(CSxPBI& instance, bool paused) {
         instance.SetVoiceContext(voice);
         return true;
     }
-    const uint32_t rate = CSxLEngine::OutputSampleRate();
+    const uint32_t rate = SxTimingSettings::sampleRate;
     auto* voice = instance.IsMotion()
                       ? new (std::nothrow)
                             CSxVPLSrcCbxNode(CSxSrcPhysModel::kMotionRate,
@@ -196,7 +197,8 @@ void CSxVoiceMgr::MixIntoMotion(CSxVPLSrcCbxNode& voice) {
     CSxMotionDeviceMgr* motion = CSxMotionDeviceMgr::Active();
     const CSxPBI* instance = voice.Instance();
     if (!motion || !instance || !voice.Buffer().validFrames) return;
-    const SxFeedbackParams feedback = SxGetFeedbackParams(*instance);
+    const SxFeedbackParams feedback =
+        SxGetFeedbackParams(instance->Node(), instance->Source(), instance->IsMotion(), instance->EffectiveVolume());
     if (!feedback.send) return;
     const CSxRegisteredObj* gameObj = instance->GameObj();
     const uint32_t players =

@@ -8,14 +8,14 @@
 #include "platform/os/Clock.h"
 #include "sound/engine/SxSoundEngine.h"
 #include "sound/engine/base/SxAudioThread.h"
-#include "sound/engine/hierarchy/SxHircReader.h"
 #include "sound/engine/index/CSxIndexable.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
+#include "sound/engine/records/SxHircReader.h"
 #include "sound/engine/upper/CSxURenderer.h"
 #include "tests/platform/AudioDeviceControl.h"
+#include "tests/sound/engine/SxNoFileStreams.h"
 #include "tests/sound/engine/SxRenderProbes.h"
 #include "tools/bankwriter/BankWriter.h"
-#include "tests/sound/engine/SxNoFileStreams.h"
 
 using namespace SX;
 namespace bw = bankwriter;

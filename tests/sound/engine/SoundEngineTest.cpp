@@ -17,23 +17,24 @@
 #include "sound/engine/SxSoundEngine.h"
 #include "sound/engine/audio/CSxAudioMgr.h"
 #include "sound/engine/bank/CSxBankMgr.h"
-#include "sound/engine/lower/CSxLEngine.h"
 #include "sound/engine/environments/CSxEnvironmentsMgr.h"
 #include "sound/engine/events/CSxEvent.h"
 #include "sound/engine/index/CSxObjectIndex.h"
+#include "sound/engine/lower/CSxLEngine.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
 #include "sound/engine/paths/CSxPathMgr.h"
 #include "sound/engine/playing/CSxPlayingMgr.h"
 #include "sound/engine/positions/CSxPositionRepository.h"
-#include "sound/engine/transitions/CSxTransitionMgr.h"
 #include "sound/engine/registry/CSxRegistryMgr.h"
 #include "sound/engine/rtpc/CSxRTPCMgr.h"
 #include "sound/engine/states/CSxStateMgr.h"
+#include "sound/engine/transitions/CSxTransitionMgr.h"
+#include "sound/engine/transitions/SxTimingSettings.h"
 #include "support/WaitFor.h"
 #include "tests/platform/AudioDeviceControl.h"
 #include "tests/sound/engine/SxAudioMgrProbe.h"
-#include "tests/sound/engine/SxRenderProbes.h"
 #include "tests/sound/engine/SxNoFileStreams.h"
+#include "tests/sound/engine/SxRenderProbes.h"
 
 using namespace SX;
 namespace control = platform::audio::control;
@@ -123,7 +124,7 @@ TEST_F(SoundEngineTest, TermWithoutInitAndSecondInitLeaveTheEngineAsItWas) {
     second.sampleRateMode = 1;
     EXPECT_EQ(SoundEngine::Init(nullptr, &second), SX_Fail);
     EXPECT_EQ(second.sampleRateMode, 1u);
-    EXPECT_EQ(CSxLEngine::OutputSampleRate(), 48000u);
+    EXPECT_EQ(SxTimingSettings::sampleRate, 48000u);
     EXPECT_TRUE(SoundEngine::IsInitialized());
     SoundEngine::Term();
     EXPECT_FALSE(SoundEngine::IsInitialized());

@@ -11,9 +11,9 @@
 #include "sound/engine/CSxEngine.h"
 #include "sound/engine/listener/SxSpeakerVolumes.h"
 #include "sound/engine/playing/CSxPlayingMgr.h"
-#include "sound/engine/plugin/CSxPluginContexts.h"
 #include "sound/engine/positions/CSxPositionRepository.h"
 #include "sound/engine/upper/CSxURenderer.h"
+#include "sound/engine/voice/CSxVoiceFxContexts.h"
 
 using namespace sxtest;
 

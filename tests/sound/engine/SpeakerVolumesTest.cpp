@@ -6,14 +6,14 @@
 
 #include "SxTestMemory.h"
 #include "sound/engine/CSxEngine.h"
+#include "sound/engine/base/SxDecibels.h"
+#include "sound/engine/base/SxMath3D.h"
 #include "sound/engine/curves/CSxConversionTable.h"
 #include "sound/engine/environments/CSxEnvironmentsMgr.h"
 #include "sound/engine/hierarchy/CSxParameterNodeBase.h"
-#include "sound/engine/base/SxMath3D.h"
-#include "sound/engine/listener/SxPanning.h"
 #include "sound/engine/listener/SxSpeakerVolumes.h"
 #include "sound/engine/lower/CSxLEngine.h"
-#include "sound/engine/base/SxDecibels.h"
+#include "sound/engine/lower/SxPanning.h"
 #include "sound/engine/registry/CSxRegisteredObj.h"
 
 using namespace SX;

@@ -16,13 +16,13 @@
 #include "sound/engine/SxSoundEngine.h"
 #include "sound/engine/bank/CSxBankMgr.h"
 #include "sound/engine/bank/SxBankSource.h"
-#include "sound/engine/hierarchy/SxHircReader.h"
 #include "sound/engine/index/CSxObjectIndex.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
+#include "sound/engine/records/SxHircReader.h"
 #include "support/TempTree.h"
 #include "tests/platform/AudioDeviceControl.h"
-#include "tools/bankwriter/BankFile.h"
 #include "tests/sound/engine/SxNoFileStreams.h"
+#include "tools/bankwriter/BankFile.h"
 
 namespace sxtest {
 

@@ -7,16 +7,15 @@
 
 #include "platform/os/Clock.h"
 #include "sound/engine/CSxEngine.h"
-#include "sound/engine/base/SxAudioThread.h"
 #include "sound/engine/SxSoundEngine.h"
 #include "sound/engine/audio/CSxAudioMgr.h"
 #include "sound/engine/base/SxAudioThread.h"
-#include "sound/engine/hierarchy/SxHircReader.h"
 #include "sound/engine/index/CSxObjectIndex.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
+#include "sound/engine/records/SxHircReader.h"
 #include "tests/platform/AudioDeviceControl.h"
-#include "tools/bankwriter/BankWriter.h"
 #include "tests/sound/engine/SxNoFileStreams.h"
+#include "tools/bankwriter/BankWriter.h"
 
 namespace sxtest {
 

@@ -6,7 +6,7 @@
 #include <map>
 #include <vector>
 
-#include "sound/engine/bank/ISxMediaProvider.h"
+#include "sound/engine/base/ISxMediaProvider.h"
 
 namespace sxtest {
 

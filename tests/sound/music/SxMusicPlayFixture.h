@@ -13,10 +13,10 @@
 #include "sound/engine/CSxEngine.h"
 #include "sound/engine/SxSoundEngine.h"
 #include "sound/engine/audio/CSxAudioMgr.h"
-#include "sound/engine/hierarchy/SxHircReader.h"
 #include "sound/engine/index/CSxIndexable.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
 #include "sound/engine/playing/SxCallbackTypes.h"
+#include "sound/engine/records/SxHircReader.h"
 #include "sound/engine/states/CSxStateMgr.h"
 #include "sound/engine/transitions/SxTimingSettings.h"
 #include "sound/music/CSxMusicRenderer.h"
@@ -24,9 +24,9 @@
 #include "tests/platform/AudioDeviceControl.h"
 #include "tests/sound/engine/SxEngineFixture.h"
 #include "tests/sound/engine/SxMediaMap.h"
+#include "tests/sound/engine/SxNoFileStreams.h"
 #include "tools/bankwriter/MusicRecords.h"
 #include "tools/mediawriter/MediaWriter.h"
-#include "tests/sound/engine/SxNoFileStreams.h"
 
 namespace sxtest {
 

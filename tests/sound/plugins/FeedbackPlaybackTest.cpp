@@ -4,15 +4,15 @@
 #include "platform/pad/Pad.h"
 #include "sound/engine/CSxEngine.h"
 #include "sound/engine/hierarchy/CSxFeedbackNode.h"
-#include "sound/engine/hierarchy/SxHircReader.h"
 #include "sound/engine/index/CSxObjectIndex.h"
 #include "sound/engine/motion/CSxMotionDeviceMgr.h"
 #include "sound/engine/plugin/SxPluginTable.h"
+#include "sound/engine/records/SxHircReader.h"
 #include "sound/plugins/motion/RumbleMixBus.h"
 #include "sound/plugins/motion/SxMotionPluginsRegistry.h"
+#include "tests/sound/engine/SxBankTestWriting.h"
 #include "tests/sound/engine/SxNodeProbes.h"
 #include "tests/sound/engine/SxVoiceFixture.h"
-#include "tests/sound/engine/SxBankTestWriting.h"
 
 namespace {
 

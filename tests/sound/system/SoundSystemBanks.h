@@ -4,7 +4,7 @@
 #include <string>
 
 #include "sound/engine/SxSoundEngine.h"
-#include "sound/engine/hierarchy/SxHircReader.h"
+#include "sound/engine/records/SxHircReader.h"
 #include "tools/bankwriter/BankFile.h"
 #include "tools/bankwriter/BankWriter.h"
 #include "tools/mediawriter/MediaWriter.h"

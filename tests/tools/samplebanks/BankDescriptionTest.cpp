@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "sound/engine/SxSoundEngine.h"
-#include "sound/engine/hierarchy/SxHircReader.h"
 #include "sound/engine/hierarchy/SxPropBundle.h"
 #include "sound/engine/plugin/SxPluginTable.h"
-#include "tools/bankwriter/MusicRecords.h"
+#include "sound/engine/records/SxHircReader.h"
 #include "support/TempTree.h"
+#include "tools/bankwriter/MusicRecords.h"
 #include "tools/samplebanks/BankDescription.h"
 
 namespace {

@@ -1,8 +1,5 @@
-#include "sound/engine/plugin/CSxPluginContexts.h"
-
-#include "sound/engine/mixbus/SxEffectLookup.h"
-#include "sound/engine/upper/CSxPBI.h"
-#include "sound/engine/voice/SxInsertFx.h"
+#include "sound/engine/plugin/CSxEffectContextBase.h"
+#include "sound/engine/memory/SxMemoryMgr.h"
 
 namespace SX {
 
@@ -47,33 +44,5 @@ bool CSxEffectContextBase::UsesMediaData(const uint8_t* data) const {
         if (media.held.data == data) return true;
     return false;
 }
-
-void CSxInsertFXContext::SetInstance(CSxPBI* instance) {
-    m_instance = instance;
-    if (m_instance) ForEachHeld([this](const SxHeldMedia& held) { OnMediaHeld(held); });
-}
-
-void CSxInsertFXContext::OnMediaHeld(const SxHeldMedia& media) {
-    if (m_instance) m_instance->NoteHeldMedia(media.holder, media.data, true);
-}
-
-SxPlayingID CSxInsertFXContext::GetPlayingID() const { return m_instance ? m_instance->PlayingID() : 0; }
-
-int32_t CSxInsertFXContext::MediaID(uint32_t dataIndex) const {
-    return m_instance ? SxGetInsertFxMediaID(*m_instance, Slot(), dataIndex) : -1;
-}
-
-int32_t CSxBusFXContext::MediaID(uint32_t dataIndex) const {
-    SxFxSlotInfo fx;
-    if (m_environmentID != 0)
-        fx = SxEnvironmentFx(m_environmentID, Slot());
-    else
-        fx = m_bus.GetFx(Slot());
-    return fx.effect ? fx.effect->MediaID(dataIndex) : -1;
-}
-
-uint16_t CSxSourceFXContext::GetNumLoops() const { return m_instance ? m_instance->LoopCount() : 0; }
-
-SxPlayingID CSxSourceFXContext::GetPlayingID() const { return m_instance ? m_instance->PlayingID() : 0; }
 
 }  // namespace SX

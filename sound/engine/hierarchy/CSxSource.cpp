@@ -1,9 +1,9 @@
-#include "sound/engine/upper/CSxSource.h"
+#include "sound/engine/hierarchy/CSxSource.h"
 
 #include <cstring>
 
+#include "sound/engine/base/ISxMediaPreparation.h"
 #include "sound/engine/base/SxManagers.h"
-#include "sound/engine/bank/CSxBankMgr.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
 
 namespace SX {
@@ -118,11 +118,11 @@ bool CSxSource::HoldsBankMedia() const {
 
 SXRESULT CSxSource::PrepareData() const {
     if (!HoldsBankMedia()) return SX_Success;
-    return SxBankMgr().PrepareMedia(m_mediaID);
+    return SxMediaPreparation().PrepareMedia(m_mediaID);
 }
 
 void CSxSource::UnPrepareData() const {
-    if (HoldsBankMedia()) SxBankMgr().UnprepareMedia(m_mediaID);
+    if (HoldsBankMedia()) SxMediaPreparation().UnprepareMedia(m_mediaID);
 }
 
 void CSxSource::GetMedia(const uint8_t*& data, uint32_t& size) const {

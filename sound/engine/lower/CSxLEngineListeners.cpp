@@ -1,8 +1,8 @@
 // The lower engine's eight listeners.
 #include <cmath>
 
-#include "sound/engine/listener/SxPanning.h"
 #include "sound/engine/lower/CSxLEngine.h"
+#include "sound/engine/lower/SxPanning.h"
 
 namespace SX {
 

@@ -1,15 +1,14 @@
-#include "sound/engine/hierarchy/SxHircReader.h"
+#include "sound/engine/records/SxHircReader.h"
 
-#include <atomic>
 #include <new>
 
 #include "core/Logger.h"
 #include "platform/Seam.h"
-#include "sound/engine/base/SxManagers.h"
-#include "sound/engine/base/SxAudioThread.h"
+#include "sound/engine/actions/SxActionFactory.h"
 #include "sound/engine/attenuations/CSxAttenuation.h"
 #include "sound/engine/attenuations/CSxFxBase.h"
 #include "sound/engine/base/SxAudioThread.h"
+#include "sound/engine/base/SxManagers.h"
 #include "sound/engine/base/SxReadCursor.h"
 #include "sound/engine/buses/CSxBus.h"
 #include "sound/engine/buses/CSxFeedbackBus.h"
@@ -17,7 +16,6 @@
 #include "sound/engine/containers/CSxRanSeqCntr.h"
 #include "sound/engine/containers/CSxSwitchCntr.h"
 #include "sound/engine/dialogue/CSxDialogueEvent.h"
-#include "sound/engine/events/CSxAction.h"
 #include "sound/engine/events/CSxEvent.h"
 #include "sound/engine/hierarchy/CSxFeedbackNode.h"
 #include "sound/engine/hierarchy/CSxParentNode.h"
@@ -30,7 +28,6 @@ namespace SX {
 namespace {
 
 platform::Seam<ISxHircObjectReader> g_hircObjectHook{"SX::ISxHircObjectReader"};
-std::atomic<bool> g_nodesCarryFeedbackBus{false};
 
 bool ReadHere(uint8_t type) {
     return type == SxHirc_State || type == SxHirc_Sound || type == SxHirc_Action || type == SxHirc_Event ||
@@ -83,9 +80,6 @@ SxIndexTable TableOf(uint8_t type) {
 void SxSetHircObjectHook(ISxHircObjectReader* reader) { g_hircObjectHook.Install(reader); }
 void SxRemoveHircObjectHook(ISxHircObjectReader* reader) { g_hircObjectHook.Remove(reader); }
 
-void SxSetNodesCarryFeedbackBus(bool carry) { g_nodesCarryFeedbackBus = carry; }
-bool SxNodesCarryFeedbackBus() { return g_nodesCarryFeedbackBus; }
-
 SXRESULT SxReadHircObject(uint8_t type, const uint8_t* body, uint32_t size, CSxIndexable** out) {
     *out = nullptr;
     SxReadCursor cursor(body, size);
@@ -131,7 +125,7 @@ SXRESULT SxReadHircObject(uint8_t type, const uint8_t* body, uint32_t size, CSxI
         case SxHirc_Action: {
             uint16_t actionType;
             if (!cursor.U16(actionType)) return SX_Fail;
-            CSxAction* action = CSxAction::Create(actionType, id);
+            CSxAction* action = SxCreateAction(actionType, id);
             if (!action) {
                 SD_WARNING(Debug::kLogSevere, "action %u has the type 0x%04X, which makes no action", id, actionType);
                 return SX_Fail;

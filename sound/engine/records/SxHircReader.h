@@ -1,11 +1,13 @@
 #pragma once
 // Reads hierarchy records (the objects of a bank's HIRC chunk) into the object index: the
 // state, sound, action, event, actor-mixer, container (random/sequence, switch, layer), bus,
-// attenuation and dialogue-event records. Used by the bank reader and by tests.
+// attenuation and dialogue-event records. Used by the bank reader and by tests. It stands
+// above every kind it makes.
 #include <cstdint>
 #include <vector>
 
 #include "sound/engine/base/SxTypes.h"
+#include "sound/engine/hierarchy/SxReadFlag.h"
 
 namespace SX {
 
@@ -44,11 +46,6 @@ protected:
 };
 void SxSetHircObjectHook(ISxHircObjectReader* reader);
 void SxRemoveHircObjectHook(ISxHircObjectReader* reader);
-
-// Whether node records end with a feedback bus ID: the feedback flag of the last bank header
-// read, kept from one bank header to the next.
-void SxSetNodesCarryFeedbackBus(bool carry);
-bool SxNodesCarryFeedbackBus();
 
 // One record body. A new object is made and read under the global audio lock; one already in
 // the index is kept as it is. *out gets the object with one reference for the caller (the

@@ -3,8 +3,8 @@
 // records of the actions that reach what already plays.
 #include <cstdint>
 
-#include "sound/engine/audio/SxExternalSources.h"
 #include "sound/engine/base/SxTypes.h"
+#include "sound/engine/playing/SxExternalSources.h"
 
 namespace SX {
 

@@ -1,4 +1,4 @@
-#include "sound/engine/bank/ISxMediaProvider.h"
+#include "sound/engine/base/ISxMediaProvider.h"
 
 #include "platform/Seam.h"
 

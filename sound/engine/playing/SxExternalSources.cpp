@@ -1,4 +1,4 @@
-#include "sound/engine/audio/SxExternalSources.h"
+#include "sound/engine/playing/SxExternalSources.h"
 
 #include <cwchar>
 #include <new>
