@@ -86,7 +86,7 @@ std::vector<OwnSystem> OwnSystems(OwnedSystems& owned, const WindowSettings& win
          true},
         {"SplineSystem", [] { return &Spline_System::GetInstance(); }, false},
         {"InterpolatorSystem", [] { return &InterpolatorSystem::GetInstance(); }, false},
-        {"Kinect", [] { return Kinect_::GetInstance(); }, false},
+        {"Kinect", [] { return new Kinect_(); }, true},
         {"ComponentManager", [] { return new ComponentManager_(); }, true},
         // Script-driven objects are updated right after the components.
         {"LuaComponentManager", [] { return new ScriptObjectsUpdate(); }, true},
