@@ -76,7 +76,7 @@ class GameSoundLogicMaker : public SD::IGameSoundPartMaker {
 public:
     std::unique_ptr<SD::IGhostSubsystem> Make() override { return std::make_unique<GameSoundLogic>(); }
 };
-SD::ISystem* TheWindSystem() { return &WindSystem_::GetInstance(); }
+SD::ISystem* MakeWindSystem() { return new WindSystem_(); }
 SD::ISystem* TheSowlarSystem() { return &SowlarSystem_::GetInstance(); }
 
 SD::ISystem* TheLevelEditor() { return &LevelEditor::GetInstance(); }
@@ -105,7 +105,7 @@ void SupplyGameClasses(SD::Registrations& registrations) {
     registrations.SupplySystem("TweakableSystem", &MakeTweakableSystem, true,
                                {{"LuaComponentManager"}, {"GameStateManager"}});
     // The wind's sound parameters reach the sound system in the frame they are worked out.
-    registrations.SupplySystem("WindSystem_", &TheWindSystem, false, {{"Factory"}, {"GhostEngine_"}});
+    registrations.SupplySystem("WindSystem_", &MakeWindSystem, true, {{"Factory"}, {"GhostEngine_"}});
     // The editor edits what this frame placed and sounded, before the level's layers change.
     registrations.SupplySystem("LevelEditor", &TheLevelEditor, false, {{"GhostEngine_"}, {"LevelLayerManager"}});
     // The season cycle runs last and sets the look the next frame is drawn with.
