@@ -37,11 +37,6 @@ float ToFloat(const std::string& text) {
 
 }  // namespace
 
-ConfigVars& ConfigVars::GetInstance() {
-    static ConfigVars instance;
-    return instance;
-}
-
 void ConfigVars::Load(FILE* file) {
     if (!file) return;
     std::string name, value;

@@ -1,7 +1,8 @@
 #pragma once
 // The persisted variable store: named text values kept between runs in "config.var" in the
 // program's application-data folder. The file is a sequence of records, each the name and the
-// value text as NUL-terminated byte strings, with no header, count or padding.
+// value text as NUL-terminated byte strings, with no header, count or padding. Start-up keeps the
+// run's one store: it loads it before the systems are made and saves it after the main loop.
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -31,8 +32,6 @@ struct ConfigVar {
 class ConfigVars {
 public:
     static constexpr const char* kFileName = "config.var";
-
-    static ConfigVars& GetInstance();
 
     // Reads records until the end of the file and closes it. A record whose value is not
     // NUL-terminated before the end is dropped. A name already present keeps its value.

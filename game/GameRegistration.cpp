@@ -76,10 +76,10 @@ class GameSoundLogicMaker : public SD::IGameSoundPartMaker {
 public:
     std::unique_ptr<SD::IGhostSubsystem> Make() override { return std::make_unique<GameSoundLogic>(); }
 };
-SD::ISystem* TheWindSystem() { return &WindSystem_::GetInstance(); }
+SD::ISystem* MakeWindSystem() { return new WindSystem_(); }
 SD::ISystem* TheSowlarSystem() { return &SowlarSystem_::GetInstance(); }
 
-SD::ISystem* TheLevelEditor() { return &LevelEditor::GetInstance(); }
+SD::ISystem* MakeLevelEditor() { return new LevelEditor(); }
 
 // Where an object with an entrance comes to rest, for the box the physics keeps its mesh in.
 class SpawnRestingPosition : public Gedankenexperiment::IRestingPositionQuery {
@@ -105,9 +105,9 @@ void SupplyGameClasses(SD::Registrations& registrations) {
     registrations.SupplySystem("TweakableSystem", &MakeTweakableSystem, true,
                                {{"LuaComponentManager"}, {"GameStateManager"}});
     // The wind's sound parameters reach the sound system in the frame they are worked out.
-    registrations.SupplySystem("WindSystem_", &TheWindSystem, false, {{"Factory"}, {"GhostEngine_"}});
+    registrations.SupplySystem("WindSystem_", &MakeWindSystem, true, {{"Factory"}, {"GhostEngine_"}});
     // The editor edits what this frame placed and sounded, before the level's layers change.
-    registrations.SupplySystem("LevelEditor", &TheLevelEditor, false, {{"GhostEngine_"}, {"LevelLayerManager"}});
+    registrations.SupplySystem("LevelEditor", &MakeLevelEditor, true, {{"GhostEngine_"}, {"LevelLayerManager"}});
     // The season cycle runs last and sets the look the next frame is drawn with.
     registrations.SupplySystem("SowlarSystem_", &TheSowlarSystem, false, {{"LevelLayerManager"}, {}});
     registrations.SupplyComponent("PlayerLogic", SD::CID_Player, &SD::MakeComponentCreator<PlayerLogic>);

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/MessageSystem.h"
-#include "core/Singleton.h"
 #include "runtime/KinectDeviceChange.h"
 
 namespace SD {
@@ -14,15 +13,18 @@ using platform::sensor::kStateTracked;
 
 const platform::sensor::SmoothingParameters kSmoothing{0.5f, 0.5f, 0.5f, 0.05f, 0.04f};
 
+Kinect_* g_kinect = nullptr;
+
 }  // namespace
 
-Kinect_* Kinect_::GetInstance() { return Singleton<Kinect_>::Get(); }
+Kinect_* Kinect_::GetInstance() { return g_kinect; }
 
-void Kinect_::DestroyInstance() { Singleton<Kinect_>::Destroy(); }
+Kinect_::Kinect_() { g_kinect = this; }
 
-Kinect_::Kinect_() = default;
-
-Kinect_::~Kinect_() { Shutdown(); }
+Kinect_::~Kinect_() {
+    Shutdown();
+    if (g_kinect == this) g_kinect = nullptr;
+}
 
 void Kinect_::Initialize() {
     OpenSensor();

@@ -29,9 +29,8 @@ public:
     static constexpr long kMaxElevation = 27;
     static constexpr uint32_t kFrameWaitMs = 100;
 
-    // The one system, created on first use.
+    // The one instance; null before construction and after destruction.
     static Kinect_* GetInstance();
-    static void DestroyInstance();
 
     Kinect_();
     ~Kinect_() override;

@@ -86,7 +86,7 @@ std::vector<OwnSystem> OwnSystems(OwnedSystems& owned, const WindowSettings& win
          true},
         {"SplineSystem", [] { return &Spline_System::GetInstance(); }, false},
         {"InterpolatorSystem", [] { return &InterpolatorSystem::GetInstance(); }, false},
-        {"Kinect", [] { return Kinect_::GetInstance(); }, false},
+        {"Kinect", [] { return new Kinect_(); }, true},
         {"ComponentManager", [] { return new ComponentManager_(); }, true},
         // Script-driven objects are updated right after the components.
         {"LuaComponentManager", [] { return new ScriptObjectsUpdate(); }, true},
@@ -224,7 +224,8 @@ RunSummary RunProgram(const RunOptions& options) {
     // The persisted variables live in the application-data folder; without one there is
     // nowhere to keep them, so they are neither read nor written.
     std::optional<std::string> varsPath = ConfigVarsPath();
-    if (varsPath) ConfigVars::GetInstance().Load(*varsPath);
+    ConfigVars vars;
+    if (varsPath) vars.Load(*varsPath);
 
     config->SetSection("Factory");
     // A pool no memory could hold, or none at all, takes the default.
@@ -285,7 +286,7 @@ RunSummary RunProgram(const RunOptions& options) {
     summary.drawCalls = registrations.CountDrawCalls();
     summary.sound = registrations.ReportSound();
 
-    if (varsPath) ConfigVars::GetInstance().Save(*varsPath);
+    if (varsPath) vars.Save(*varsPath);
     CloseScripting();
     return EndRun(summary, std::move(core), std::move(config), std::move(logger));
 }

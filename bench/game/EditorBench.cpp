@@ -116,7 +116,7 @@ public:
         qvtest::FactoryProbe::SetObjectInFormat(factory, "xml");
         factory.AddBlueprint("../Assets/rock.xml");
         layers.Initialize();
-        editor = &QV::LevelEditor::GetInstance();
+        editor = std::make_unique<QV::LevelEditor>();
         editor->Setup();
         for (int i = 0; i < kLevelObjects; ++i) {
             SD::GameObject* rock = factory.CreateObject("ObjectTemplates/Rock", nullptr);
@@ -131,7 +131,7 @@ public:
     }
     SD::Factory_ factory;
     SD::LevelLayerManager layers;
-    QV::LevelEditor* editor = nullptr;
+    std::unique_ptr<QV::LevelEditor> editor;
     std::string text;
 };
 

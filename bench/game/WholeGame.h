@@ -10,7 +10,6 @@
 #include <string>
 
 #include "engine/Level.h"
-#include "game/editor/LevelEditor.h"
 #include "game/fireflies/FireflyManager.h"
 #include "physics/PhysicsSystem.h"
 #include "platform/os/Clock.h"
@@ -80,7 +79,6 @@ inline std::string Running() {
 // The program runs once per process; singletons that keep handles into its object pool go
 // with it before the next run.
 inline void EndOfRun() {
-    QV::LevelEditor::DestroyInstance();
     qvtest::FireflyManagerProbe::Reset();
     Gedankenexperiment::Physics_System::DestroyInstance();
 }

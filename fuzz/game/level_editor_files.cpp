@@ -49,6 +49,7 @@ struct World {
     }
     SD::Factory_ factory;
     SD::LevelLayerManager layers;
+    QV::LevelEditor editor;
 };
 
 }  // namespace
@@ -60,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzfile::WriteAt("../Assets/Levels/F/LevelData.ld", data, split);
     const size_t rest = split < size ? split + 1 : size;
     fuzzfile::WriteAt("../Assets/Levels/F/objects.xml", data + rest, size - rest);
-    QV::LevelEditor& editor = QV::LevelEditor::GetInstance();
+    QV::LevelEditor& editor = world.editor;
     // A saved level, loaded and saved again, is the same file.
     if (editor.LoadLevel("F") && editor.SaveLevel("G") && editor.LoadLevel("G") && editor.SaveLevel("H") &&
         ReadFile("../Assets/Levels/G/objects.xml") != ReadFile("../Assets/Levels/H/objects.xml"))

@@ -40,7 +40,7 @@ void CursorLogic::VInitialize(bool) {
 void CursorLogic::VSerialize(SD::IStream&, int) {}
 
 void CursorLogic::VUpdate(float) {
-    LevelEditor* editor = LevelEditor::Peek();
+    LevelEditor* editor = LevelEditor::GetInstance();
     SD::Factory_* factory = SD::Factory_::GetInstance();
     SD::Input_* input = SD::Input_::GetInstance();
     if (!editor || !editor->IsActive() || !factory || !input || !GetOwner()) return;
@@ -68,7 +68,7 @@ void CursorLogic::MoveTransform(SD::Transform& camera, SD::Transform& moved, flo
     if (input->GetKeyState(SD::mouse_BUTTON3)) {
         char text[64];
         std::snprintf(text, sizeof text, "Speed = %f", baseSpeed);
-        if (LevelEditor::Peek()) editorscene::DrawDebugText(editorlayout::kMargin, editorlayout::kNoteRow, text);
+        if (LevelEditor::GetInstance()) editorscene::DrawDebugText(editorlayout::kMargin, editorlayout::kNoteRow, text);
         fb = static_cast<float>(input->GetMouseDeltaY()) * baseSpeed * -0.00075f;
         lr = static_cast<float>(input->GetMouseDeltaX()) * baseSpeed * 0.00075f;
     }
@@ -87,7 +87,7 @@ void CursorLogic::MoveTransform(SD::Transform& camera, SD::Transform& moved, flo
                         p.z + k * (fb * forward.z + lr * right.z));
     moved.SetPos(next);
     if (SD::GameObject* owner = moved.GetOwner()) {
-        if (LevelEditor::Peek()) editorscene::SetColliderPosition(owner, next);
+        if (LevelEditor::GetInstance()) editorscene::SetColliderPosition(owner, next);
     }
 }
 

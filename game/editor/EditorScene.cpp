@@ -24,7 +24,7 @@ PlayerLogic* VehicleOf(SD::GameObject* player) { return SD::ComponentOf<PlayerLo
 
 // The cursor collider's contact callback.
 void OnCursorContact(Gedankenexperiment::Collider* other) {
-    if (LevelEditor* editor = LevelEditor::Peek()) editor->OnCursorContact(other ? other->GetOwner() : nullptr);
+    if (LevelEditor* editor = LevelEditor::GetInstance()) editor->OnCursorContact(other ? other->GetOwner() : nullptr);
 }
 
 }  // namespace

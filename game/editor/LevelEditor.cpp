@@ -9,7 +9,6 @@
 #include "core/MessageIds.h"
 #include "core/MessageSystem.h"
 #include "core/NeededData.h"
-#include "core/Singleton.h"
 #include "engine/Factory.h"
 #include "engine/GameObject.h"
 #include "engine/Level.h"
@@ -39,6 +38,8 @@ SD::GameObject* FindObject(const char* name) {
     return factory ? factory->GetGameObject(std::string(name)) : nullptr;
 }
 
+LevelEditor* g_levelEditor = nullptr;
+
 SD::Input_* Input() { return SD::Input_::GetInstance(); }
 
 bool Triggered(const char* binding) { return Input() && Input()->GetDigitalTriggered(binding); }
@@ -49,13 +50,15 @@ bool KeyHeld(uint32_t code) { return Input() && Input()->GetKeyState(code); }
 
 }  // namespace
 
-LevelEditor& LevelEditor::GetInstance() { return *SD::Singleton<LevelEditor>::Get(); }
-LevelEditor* LevelEditor::Peek() { return SD::Singleton<LevelEditor>::Peek(); }
-void LevelEditor::DestroyInstance() { SD::Singleton<LevelEditor>::Destroy(); }
+LevelEditor* LevelEditor::GetInstance() { return g_levelEditor; }
 
-LevelEditor::LevelEditor() { Reset(); }
+LevelEditor::LevelEditor() {
+    Reset();
+    g_levelEditor = this;
+}
 
 LevelEditor::~LevelEditor() {
+    if (g_levelEditor == this) g_levelEditor = nullptr;
     if (fileDropRegistered_) SD::Message_System::GetInstance()->RemoveHandlerOf(SD::MessageIds::FileDrop, this);
     std::free(nameText_);
     std::free(actionName_);

@@ -70,10 +70,8 @@ public:
     static constexpr float kMarkMargin = 1.15f;
     static constexpr float kSmallestMark = 1.0f;
 
-    // Created on first use; destroyed at exit or by tests.
-    static LevelEditor& GetInstance();
-    static LevelEditor* Peek();
-    static void DestroyInstance();
+    // The one instance; null before construction and after destruction.
+    static LevelEditor* GetInstance();
 
     LevelEditor();
     ~LevelEditor() override;

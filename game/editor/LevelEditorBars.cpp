@@ -99,7 +99,7 @@ void LevelEditor::LoadTemplates() {
 
 // A click chooses the template, as Left and Right do; Space places it at the cursor.
 void LevelEditor::OnTemplateButton(void* clientData) {
-    LevelEditor* editor = Peek();
+    LevelEditor* editor = GetInstance();
     const size_t index = reinterpret_cast<size_t>(clientData);
     if (!editor || !editor->active_ || index >= editor->templates_.size()) return;
     editor->templateIndex_ = static_cast<uint32_t>(index);
@@ -112,7 +112,7 @@ void LevelEditor::AddObjectButton(const LevelObjectRecord& record, const std::st
 }
 
 void LevelEditor::OnObjectButton(void* clientData) {
-    LevelEditor* editor = Peek();
+    LevelEditor* editor = GetInstance();
     const size_t number = reinterpret_cast<size_t>(clientData);
     if (!editor || !editor->active_ || number == 0 || number > editor->objectHandles_.size()) return;
     SD::GameObject* object = editor->objectHandles_[number - 1].get();

@@ -15,7 +15,7 @@ constexpr const char* kClass = "LevelEditor";
 LevelEditor* Self(lua_State* L) { return static_cast<LevelEditor*>(SD::CheckScriptValue(L, 1, kClass)->object); }
 
 int GetInstance(lua_State* L) {
-    SD::PushScriptValue(L, &LevelEditor::GetInstance(), kClass, false);
+    SD::PushScriptValue(L, LevelEditor::GetInstance(), kClass, false);
     return 1;
 }
 

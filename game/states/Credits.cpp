@@ -18,7 +18,7 @@ void Credits::Load() {
     bindings_.BindAnalog("Credits_UpDown", SD::xpad1_AXIS_RY_N, 0, 1.0f);
     bindings_.BindAnalog("Credits_UpDown", SD::key_DOWN, SD::key_UP, 1.0f);
     bindings_.BindAnalog("Credits_UpDown", SD::key_S, SD::key_W, 1.0f);
-    if (LevelEditor* editor = LevelEditor::Peek()) editor->LoadGameLevel("MainMenu");
+    if (LevelEditor* editor = LevelEditor::GetInstance()) editor->LoadGameLevel("MainMenu");
     CreateNamed("Hud/Credits_Screen", "Credits");
     CreateNamed("Hud/Credits_BlackScreen", nullptr);
     if (SD::GameStateManager_* states = SD::GameStateManager_::GetInstance())

@@ -12,7 +12,7 @@ namespace QV {
 void World_EscortMission::Load() {
     BindPauseKeys(bindings_);
     BindBackToMenu(bindings_);
-    if (LevelEditor* editor = LevelEditor::Peek()) editor->LoadGameLevel("World_EscortMission");
+    if (LevelEditor* editor = LevelEditor::GetInstance()) editor->LoadGameLevel("World_EscortMission");
     if (SD::GameObject* player = CreatePlayerWithWings(nullptr)) player->Initialize(false);
     CreatePlayerCamera();
     CreateNamed("Hud/Wbar1", "Wbar1");
@@ -24,7 +24,7 @@ void World_EscortMission::Load() {
 
 void World_EscortMission::Unload() {
     bindings_.UnbindAll();
-    if (LevelEditor* editor = LevelEditor::Peek()) editor->SetReturnCamera(nullptr);
+    if (LevelEditor* editor = LevelEditor::GetInstance()) editor->SetReturnCamera(nullptr);
 }
 
 void World_EscortMission::Update(float) {

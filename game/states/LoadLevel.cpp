@@ -94,7 +94,7 @@ void LoadLevel::Unload() {
     if (texture_ < art_.textures.size() || model_ < art_.models.size() || material_ < art_.materials.size()) return;
     art_.Clear();
     if (IArtLoader* art = InstalledArtLoader()) art->AfterLoading();
-    if (LevelEditor* editor = LevelEditor::Peek()) editor->Setup();
+    if (LevelEditor* editor = LevelEditor::GetInstance()) editor->Setup();
 }
 
 }  // namespace QV

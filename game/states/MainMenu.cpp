@@ -24,7 +24,7 @@ void MainMenu::Load() {
 
     if (HudSystem* hud = HudSystem::GetInstance())
         if (SD::GameObject* menu = hud->CreateHud("MainMenu")) menu->Initialize(false);
-    if (LevelEditor* editor = LevelEditor::Peek()) editor->LoadGameLevel("MainMenu");
+    if (LevelEditor* editor = LevelEditor::GetInstance()) editor->LoadGameLevel("MainMenu");
     // The menu's scene is drawn under its sky.
     if (Aperture::Graphics_* graphics = Aperture::Graphics_::Peek()) graphics->SetSkyEnabled(true);
 
@@ -58,7 +58,7 @@ void MainMenu::Load() {
 void MainMenu::Unload() {
     if (SD::Input_* input = SD::Input_::GetInstance()) input->ClearDigital("StartGame");
     bindings_.UnbindAll();
-    if (LevelEditor* editor = LevelEditor::Peek()) editor->SetReturnCamera(nullptr);
+    if (LevelEditor* editor = LevelEditor::GetInstance()) editor->SetReturnCamera(nullptr);
 }
 
 void MainMenu::StartWorld() {

@@ -45,7 +45,7 @@ SD::GameObject* CreatePlayerWithWings(const SD::Vec3* start) {
 SD::Component* CameraOf(SD::GameObject* object) { return object ? object->GetComponent(SD::CID_Camera) : nullptr; }
 
 void MakeActiveCamera(SD::Component* camera) {
-    LevelEditor* editor = LevelEditor::Peek();
+    LevelEditor* editor = LevelEditor::GetInstance();
     if (!editor || !camera) return;
     editorscene::ActivateCamera(camera);
     editor->SetReturnCamera(camera);

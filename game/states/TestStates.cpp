@@ -47,7 +47,7 @@ void TestLevel::Unload() {
 }
 
 void BuildMode::Load() {
-    if (LevelEditor* editor = LevelEditor::Peek()) editor->SetActive(true);
+    if (LevelEditor* editor = LevelEditor::GetInstance()) editor->SetActive(true);
     BindBackToMenu(bindings_);
     SD::Factory_* factory = SD::Factory_::GetInstance();
     SD::GameObject* body = factory ? factory->CreateObject("World/QuorvantaBody", nullptr) : nullptr;
@@ -67,13 +67,13 @@ void BuildMode::Load() {
 }
 
 void BuildMode::Unload() {
-    if (LevelEditor* editor = LevelEditor::Peek()) editor->SetActive(false);
+    if (LevelEditor* editor = LevelEditor::GetInstance()) editor->SetActive(false);
     bindings_.UnbindAll();
 }
 
 void Graphics_Test::Load() {
     BindBackToMenu(bindings_);
-    LevelEditor* editor = LevelEditor::Peek();
+    LevelEditor* editor = LevelEditor::GetInstance();
     if (editor) editor->LoadGameLevel("Graphics_Test");
     SD::Component* camera = CameraOf(CreateNamed("ViewSpace/Camera", nullptr));
     if (editor && camera) editorscene::ActivateCamera(camera);
@@ -83,7 +83,7 @@ void Graphics_Test::Load() {
 
 void Logic_Test::Load() {
     BindBackToMenu(bindings_);
-    LevelEditor* editor = LevelEditor::Peek();
+    LevelEditor* editor = LevelEditor::GetInstance();
     if (editor) editor->LoadGameLevel("Logic_Test");
     SowlarSystem_::GetInstance().ResetCycle();
     SD::Vec3 start;

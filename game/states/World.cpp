@@ -108,7 +108,7 @@ void World::Load() {
 
     for (const Named& hud : kStoryHud) CreateNamed(hud.blueprint, hud.name);
 
-    LevelEditor* editor = LevelEditor::Peek();
+    LevelEditor* editor = LevelEditor::GetInstance();
     if (editor) editor->LoadGameLevel("World_v6");
 
     SD::Vec3 start, angles;
@@ -157,7 +157,7 @@ void World::Unload() {
     handlerRegistered_ = false;
     DestroySlides(0, static_cast<int>(slides_.size()));
     bindings_.UnbindAll();
-    if (LevelEditor* editor = LevelEditor::Peek()) editor->SetReturnCamera(nullptr);
+    if (LevelEditor* editor = LevelEditor::GetInstance()) editor->SetReturnCamera(nullptr);
     StopBeingCurrent();
 }
 

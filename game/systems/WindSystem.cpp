@@ -10,9 +10,10 @@ namespace {
 
 constexpr int kCells = WindField::kSide * WindField::kSide;
 
-void WriteArea(const SD::Vec2& minimum, const SD::Vec2& maximum) {
-    WindSystem_::GetInstance().SetArea(minimum, maximum);
-}
+WindSystem_* g_windSystem = nullptr;
+
+// Installed by the instance's Initialize and removed by its Shutdown, so an instance exists.
+void WriteArea(const SD::Vec2& minimum, const SD::Vec2& maximum) { g_windSystem->SetArea(minimum, maximum); }
 
 }  // namespace
 
@@ -68,14 +69,13 @@ void WindField::Step(bool spread) {
     current_ = next;
 }
 
-std::unique_ptr<WindSystem_>& WindSystem_::Instance() {
-    static std::unique_ptr<WindSystem_> instance;
-    return instance;
-}
+WindSystem_* WindSystem_::GetInstance() { return g_windSystem; }
 
-WindSystem_& WindSystem_::GetInstance() {
-    if (!Instance()) Instance() = std::make_unique<WindSystem_>();
-    return *Instance();
+WindSystem_::WindSystem_() { g_windSystem = this; }
+
+WindSystem_::~WindSystem_() {
+    Shutdown();
+    if (g_windSystem == this) g_windSystem = nullptr;
 }
 
 void WindSystem_::Initialize() {

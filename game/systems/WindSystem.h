@@ -46,7 +46,14 @@ private:
 
 class WindSystem_ : public SD::ISystem {
 public:
-    static WindSystem_& GetInstance();
+    // The one instance; null before construction and after destruction.
+    static WindSystem_* GetInstance();
+
+    WindSystem_();
+    // Shuts down first, so that no renderer is left writing to it.
+    ~WindSystem_() override;
+    WindSystem_(const WindSystem_&) = delete;
+    WindSystem_& operator=(const WindSystem_&) = delete;
 
     const char* GetName() const override { return "WindSystem"; }
     void Initialize() override;
@@ -67,9 +74,6 @@ public:
 
 private:
     friend struct platform::TestProbe<WindSystem_>;
-
-    // The one instance, made by the first GetInstance; it lives as long as the game.
-    static std::unique_ptr<WindSystem_>& Instance();
 
     SD::Vec2 areaMin_;
     SD::Vec2 areaMax_;

@@ -21,14 +21,14 @@ SXRESULT CSxMusicSwitchCntr::SetInitialValues(const uint8_t* body, uint32_t size
     if (result != SX_Success) return result;
     uint8_t continuePlayback;
     uint32_t count;
-    if (!cursor.U32(m_groupType) || !cursor.U32(m_groupID) || !cursor.U32(m_defaultSwitch) ||
+    if (!cursor.U32(groupType_) || !cursor.U32(groupID_) || !cursor.U32(defaultSwitch_) ||
         !cursor.U8(continuePlayback) || !cursor.U32(count) || !cursor.HasRoomFor(count, 8)) {
         SD_WARNING(Debug::kLogSevere, "music switch container %u: switch list cut short", ID());
         return SX_InvalidFile;
     }
-    m_continuePlayback = continuePlayback != 0;
-    m_pairs.resize(count);
-    for (Pair& pair : m_pairs) {
+    continuePlayback_ = continuePlayback != 0;
+    pairs_.resize(count);
+    for (Pair& pair : pairs_) {
         cursor.U32(pair.switchID);
         cursor.U32(pair.nodeID);
     }
@@ -36,10 +36,10 @@ SXRESULT CSxMusicSwitchCntr::SetInitialValues(const uint8_t* body, uint32_t size
 }
 
 uint32_t CSxMusicSwitchCntr::NodeForSwitch(uint32_t switchID) const {
-    for (const Pair& pair : m_pairs)
+    for (const Pair& pair : pairs_)
         if (pair.switchID == switchID) return pair.nodeID;
-    for (const Pair& pair : m_pairs)
-        if (pair.switchID == m_defaultSwitch) return pair.nodeID;
+    for (const Pair& pair : pairs_)
+        if (pair.switchID == defaultSwitch_) return pair.nodeID;
     return 0;
 }
 
@@ -66,13 +66,13 @@ void CSxMusicSwitchCntr::UnPrepareData() {
 
 std::vector<uint32_t> CSxMusicSwitchCntr::PreparationValues() const {
     std::vector<uint32_t> values;
-    for (const Pair& pair : m_pairs) values.push_back(pair.switchID);
+    for (const Pair& pair : pairs_) values.push_back(pair.switchID);
     return values;
 }
 
 std::vector<SxUniqueID> CSxMusicSwitchCntr::PreparationNodes(uint32_t value) const {
     std::vector<SxUniqueID> nodes;
-    for (const Pair& pair : m_pairs)
+    for (const Pair& pair : pairs_)
         if (pair.switchID == value && pair.nodeID != 0) nodes.push_back(pair.nodeID);
     return nodes;
 }
@@ -92,7 +92,7 @@ SXRESULT CSxMusicRanSeqCntr::SetInitialValues(const uint8_t* body, uint32_t size
     SxReadCursor cursor(body, size);
     SXRESULT result = SetMusicNodeParams(cursor);
     if (result == SX_Success) result = SetTransitionRules(cursor);
-    if (result == SX_Success) result = SxReadPlaylist(cursor, m_playlist);
+    if (result == SX_Success) result = SxReadPlaylist(cursor, playlist_);
     return result;
 }
 

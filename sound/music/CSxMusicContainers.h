@@ -24,9 +24,9 @@ public:
 
     // The node of the switch, else of the default switch; 0 for none (silence).
     uint32_t NodeForSwitch(uint32_t switchID) const;
-    uint32_t GroupType() const { return m_groupType; }
-    uint32_t GroupID() const { return m_groupID; }
-    bool ContinuePlayback() const { return m_continuePlayback; }
+    uint32_t GroupType() const { return groupType_; }
+    uint32_t GroupID() const { return groupID_; }
+    bool ContinuePlayback() const { return continuePlayback_; }
     // Without game-sync preparation every child; with it, the nodes of the group's prepared
     // values, following the values prepared and unprepared until the last UnPrepareData.
     SXRESULT PrepareData() override;
@@ -37,9 +37,9 @@ protected:
     // CSxPreparationAware
     std::vector<uint32_t> PreparationValues() const override;
     std::vector<SxUniqueID> PreparationNodes(uint32_t value) const override;
-    uint32_t PreparationGroup() const override { return m_groupID; }
+    uint32_t PreparationGroup() const override { return groupID_; }
     SxGroupType PreparationGroupType() const override {
-        return m_groupType == SxGroupType_State ? SxGroupType_State : SxGroupType_Switch;
+        return groupType_ == SxGroupType_State ? SxGroupType_State : SxGroupType_Switch;
     }
 
 private:
@@ -47,11 +47,11 @@ private:
         uint32_t switchID;
         uint32_t nodeID;
     };
-    uint32_t m_groupType = 0;
-    uint32_t m_groupID = 0;
-    uint32_t m_defaultSwitch = 0;
-    bool m_continuePlayback = false;
-    std::vector<Pair> m_pairs;
+    uint32_t groupType_ = 0;
+    uint32_t groupID_ = 0;
+    uint32_t defaultSwitch_ = 0;
+    bool continuePlayback_ = false;
+    std::vector<Pair> pairs_;
 };
 
 class CSxMusicRanSeqCntr : public CSxMusicTransAware {
@@ -63,13 +63,13 @@ public:
     SXRESULT SetInitialValues(const uint8_t* body, uint32_t size);
     SxNodeCategory NodeCategory() const override { return SxNodeCategory_MusicRanSeq; }
 
-    CSxRSSub& Playlist() { return m_playlist; }
+    CSxRSSub& Playlist() { return playlist_; }
 
 protected:
     SXRESULT CanAddChild(CSxParameterNodeBase* child) override;
 
 private:
-    CSxRSSub m_playlist;
+    CSxRSSub playlist_;
 };
 
 }  // namespace SX

@@ -31,25 +31,25 @@ const SxSegmentTiming& NoSegment() {
 
 // --- life ---
 
-CSxMusicCtx::CSxMusicCtx(CSxMusicNode& node, const SxMusicPlayParams& params) : m_node(&node), m_params(params) {
-    m_node->AddRef();
-    if (m_params.gameObj) m_params.gameObj->AddRef();
-    if (m_params.externalSources) m_params.externalSources->AddRef();
+CSxMusicCtx::CSxMusicCtx(CSxMusicNode& node, const SxMusicPlayParams& params) : node_(&node), params_(params) {
+    node_->AddRef();
+    if (params_.gameObj) params_.gameObj->AddRef();
+    if (params_.externalSources) params_.externalSources->AddRef();
     // The first frame is heard from its sample offset on.
-    m_now = -static_cast<int64_t>(std::min<uint32_t>(params.sampleOffset, SxFrameLength - 1));
+    now_ = -static_cast<int64_t>(std::min<uint32_t>(params.sampleOffset, SxFrameLength - 1));
 }
 
 CSxMusicCtx::~CSxMusicCtx() {
-    if (m_triggersRegistered) SxStateMgr().UnregisterTrigger(this);
-    m_listeners.clear();
-    m_stingers.clear();
-    m_chain.clear();
-    m_feed.Reset();
+    if (triggersRegistered_) SxStateMgr().UnregisterTrigger(this);
+    listeners_.clear();
+    stingers_.clear();
+    chain_.clear();
+    feed_.Reset();
     // Deferred state changes are not lost with their music.
-    for (const StateAction& action : m_stateActions) CSxMusicRenderer::ExecutePendingStateChange(action.record);
-    if (m_params.externalSources) m_params.externalSources->Release();
-    if (m_params.gameObj) m_params.gameObj->Release();
-    m_node->Release();
+    for (const StateAction& action : stateActions_) CSxMusicRenderer::ExecutePendingStateChange(action.record);
+    if (params_.externalSources) params_.externalSources->Release();
+    if (params_.gameObj) params_.gameObj->Release();
+    node_->Release();
 }
 
 std::unique_ptr<CSxMusicCtx> CSxMusicCtx::Create(CSxMusicNode& node, const SxMusicPlayParams& params) {
@@ -59,28 +59,28 @@ std::unique_ptr<CSxMusicCtx> CSxMusicCtx::Create(CSxMusicNode& node, const SxMus
 }
 
 SXRESULT CSxMusicCtx::Init() {
-    m_triggersRegistered = SxStateMgr().RegisterTrigger(this, m_params.gameObj) == SX_Success;
-    m_switch = dynamic_cast<CSxMusicSwitchCntr*>(m_node);
-    if (m_switch) {
+    triggersRegistered_ = SxStateMgr().RegisterTrigger(this, params_.gameObj) == SX_Success;
+    switch_ = dynamic_cast<CSxMusicSwitchCntr*>(node_);
+    if (switch_) {
         SubscribeGroups();
         const CSxMusicSwitchCntr* owner = nullptr;
-        m_switchTarget = Resolve(0, owner);
-        CSxMusicNode* target = SxFindMusicNode(m_switchTarget);
-        const SXRESULT made = MakeFeed(target, m_params.gameObj, m_feed);
+        switchTarget_ = Resolve(0, owner);
+        CSxMusicNode* target = SxFindMusicNode(switchTarget_);
+        const SXRESULT made = MakeFeed(target, params_.gameObj, feed_);
         if (target) target->Release();
         if (made != SX_Success) return made;
-    } else if (MakeFeed(m_node, m_params.gameObj, m_feed) != SX_Success) {
+    } else if (MakeFeed(node_, params_.gameObj, feed_) != SX_Success) {
         return SX_Fail;
     }
-    Next next = NextOf(m_feed);
+    Next next = NextOf(feed_);
     if (next.segment) {
         ScheduleFirst(next);
         next.segment->Release();
     }
-    m_feed.Keep(true);
+    feed_.Keep(true);
     // A switch on silence waits for its group to change; anything else must have music.
-    m_ended = !m_switch && m_chain.empty();
-    if (m_chain.empty() && !m_switch) return SX_Fail;
+    ended_ = !switch_ && chain_.empty();
+    if (chain_.empty() && !switch_) return SX_Fail;
     return SX_Success;
 }
 
@@ -89,7 +89,7 @@ SXRESULT CSxMusicCtx::Init() {
 void CSxMusicCtx::ScheduleFirst(const Next& next) {
     auto bucket = std::make_unique<CSxSegmentBucket>(*next.segment, next.itemID);
     // The container's rule from nothing decides where the first segment enters.
-    const CSxMusicTransAware* rules = m_feed.sequence;
+    const CSxMusicTransAware* rules = feed_.sequence;
     const SxMusicTransitionRule* rule = rules ? rules->GetTransitionRule(0, bucket->segment->ID()) : nullptr;
     int32_t position = 0;
     if (rule) {
@@ -105,25 +105,25 @@ void CSxMusicCtx::ScheduleFirst(const Next& next) {
     }
     // The first frame is heard from the event's sample offset, a later start from now; streamed
     // clips heard at once delay it by their look-ahead.
-    bucket->playTime = std::max<int64_t>(m_now, 0) + CSxSegmentCtx::LookAheadNeeded(*bucket->segment, position);
+    bucket->playTime = std::max<int64_t>(now_, 0) + CSxSegmentCtx::LookAheadNeeded(*bucket->segment, position);
     bucket->playPosition = position;
     bucket->entryTime = bucket->playTime - position;
     if (bucket->fadeInLength > 0) bucket->fadeInStart += bucket->playTime;
-    m_chain.push_back(std::move(bucket));
+    chain_.push_back(std::move(bucket));
 }
 
 void CSxMusicCtx::ScheduleFollower(CSxSegmentBucket& last) {
     last.hasFollower = true;
-    Next next = NextOf(m_feed);
-    m_feed.Keep(true);
+    Next next = NextOf(feed_);
+    feed_.Keep(true);
     if (!next.segment) {
         // The last segment plays to its end.
         if (last.stopTime == CSxSegmentBucket::kNever)
             last.stopTime = last.entryTime + last.timing.Active() + last.timing.PostExit();
-        m_ended = true;
+        ended_ = true;
         return;
     }
-    const CSxMusicTransAware* rules = m_feed.sequence;
+    const CSxMusicTransAware* rules = feed_.sequence;
     const SxMusicTransitionRule* rule =
         rules ? rules->GetTransitionRule(last.segment->ID(), next.segment->ID()) : nullptr;
     const SxMusicTransitionRule& used = rule ? *rule : CSxMusicTransAware::FallbackRule();
@@ -134,7 +134,7 @@ void CSxMusicCtx::ScheduleFollower(CSxSegmentBucket& last) {
         SD_WARNING(Debug::kLogSevere, "music: no sync point in segment %u for the next one; the music ends",
                    last.segment->ID());
         last.stopTime = last.entryTime + last.timing.Active() + last.timing.PostExit();
-        m_ended = true;
+        ended_ = true;
     }
     next.segment->Release();
 }
@@ -162,16 +162,16 @@ bool CSxMusicCtx::Schedule(CSxSegmentBucket& source, int64_t base, int32_t baseP
     toDestination.syncType = SxSyncType_ExitMarker;
     toDestination.playPostExit = between.playPostExit;
 
-    const size_t before = m_chain.size();
+    const size_t before = chain_.size();
     const SxBucketEnd saved = source.End();
     const bool first = ScheduleLeg(source, base, basePosition, Next{segment, 0}, toSegment, false, sync);
     segment->Release();
     if (!first) return false;
-    CSxSegmentBucket& trans = *m_chain.back();
+    CSxSegmentBucket& trans = *chain_.back();
     const int32_t from = std::max(trans.playPosition, 0);
     int64_t second;
     if (ScheduleLeg(trans, trans.entryTime + from, from, next, toDestination, notifySync, second)) return true;
-    m_chain.resize(before);
+    chain_.resize(before);
     source.SetEnd(saved);
     return false;
 }
@@ -214,116 +214,115 @@ bool CSxMusicCtx::ScheduleLeg(CSxSegmentBucket& source, int64_t base, int32_t ba
         bucket->fadeInCurve = rule.destinationFade.curve;
     }
     if (notifySync) bucket->syncTime = sync;
-    m_chain.push_back(std::move(bucket));
+    chain_.push_back(std::move(bucket));
     return true;
 }
 
 CSxSegmentBucket* CSxMusicCtx::CurrentBucket() const {
     CSxSegmentBucket* current = nullptr;
-    for (const auto& bucket : m_chain) {
-        if (!bucket->Started(m_now)) break;
+    for (const auto& bucket : chain_) {
+        if (!bucket->Started(now_)) break;
         current = bucket.get();
     }
     return current;
 }
 
 int64_t CSxMusicCtx::HandOverOf(size_t i) const {
-    if (i + 1 >= m_chain.size()) return m_chain[i]->stopTime;
+    if (i + 1 >= chain_.size()) return chain_[i]->stopTime;
     // A destination may be heard early (its pre-entry), or join the source's position at once.
-    const CSxSegmentBucket& next = *m_chain[i + 1];
+    const CSxSegmentBucket& next = *chain_[i + 1];
     return next.entryTime + std::max(next.playPosition, 0);
 }
 
 // --- frames ---
 
 void CSxMusicCtx::Execute() {
-    if (m_pauseCount > 0 && !m_pausing) return;
-    if (!m_stopping && !m_chain.empty()) {
-        CSxSegmentBucket& last = *m_chain.back();
-        if (!last.hasFollower && last.Started(m_now + SxFrameLength)) ScheduleFollower(last);
+    if (pauseCount_ > 0 && !pausing_) return;
+    if (!stopping_ && !chain_.empty()) {
+        CSxSegmentBucket& last = *chain_.back();
+        if (!last.hasFollower && last.Started(now_ + SxFrameLength)) ScheduleFollower(last);
     }
-    m_notes.clear();
-    for (size_t i = 0; i < m_chain.size(); ++i) RunBucket(*m_chain[i], true);
-    for (const auto& stinger : m_stingers) RunBucket(*stinger, false);
-    const int64_t end = m_now + SxFrameLength;
-    for (size_t i = 0; i < m_stateActions.size();) {
-        if (m_stateActions[i].time >= end) {
+    notes_.clear();
+    for (size_t i = 0; i < chain_.size(); ++i) RunBucket(*chain_[i], true);
+    for (const auto& stinger : stingers_) RunBucket(*stinger, false);
+    const int64_t end = now_ + SxFrameLength;
+    for (size_t i = 0; i < stateActions_.size();) {
+        if (stateActions_[i].time >= end) {
             ++i;
             continue;
         }
-        const uint32_t record = m_stateActions[i].record;
-        m_stateActions.erase(m_stateActions.begin() + static_cast<std::ptrdiff_t>(i));
+        const uint32_t record = stateActions_[i].record;
+        stateActions_.erase(stateActions_.begin() + static_cast<std::ptrdiff_t>(i));
         CSxMusicRenderer::ExecutePendingStateChange(record);
     }
-    m_chain.erase(std::remove_if(m_chain.begin(), m_chain.end(),
-                                 [&](const std::unique_ptr<CSxSegmentBucket>& b) { return b->stopTime <= m_now; }),
-                  m_chain.end());
-    m_stingers.erase(std::remove_if(m_stingers.begin(), m_stingers.end(),
-                                    [&](const std::unique_ptr<CSxSegmentBucket>& b) { return b->stopTime <= m_now; }),
-                     m_stingers.end());
-    m_stingerRecords.erase(std::remove_if(m_stingerRecords.begin(), m_stingerRecords.end(),
-                                          [&](const StingerRecord& r) { return r.dontRepeatEnd <= m_now; }),
-                           m_stingerRecords.end());
-    if (m_undo.active && !UndoValid()) m_undo = Undo{};
-    if (m_chain.empty() && m_stopping) m_ended = true;
-    std::stable_sort(m_notes.begin(), m_notes.end(),
-                     [](const Pending& a, const Pending& b) { return a.time < b.time; });
-    if (m_params.playingID) {
-        for (const Pending& note : m_notes)
-            SxPlayingMgr().NotifyMusicSync(m_params.playingID, note.bit, note.grid,
-                                           static_cast<uint32_t>(note.time - m_now));
+    chain_.erase(std::remove_if(chain_.begin(), chain_.end(),
+                                [&](const std::unique_ptr<CSxSegmentBucket>& b) { return b->stopTime <= now_; }),
+                 chain_.end());
+    stingers_.erase(std::remove_if(stingers_.begin(), stingers_.end(),
+                                   [&](const std::unique_ptr<CSxSegmentBucket>& b) { return b->stopTime <= now_; }),
+                    stingers_.end());
+    stingerRecords_.erase(std::remove_if(stingerRecords_.begin(), stingerRecords_.end(),
+                                         [&](const StingerRecord& r) { return r.dontRepeatEnd <= now_; }),
+                          stingerRecords_.end());
+    if (undo_.active && !UndoValid()) undo_ = Undo{};
+    if (chain_.empty() && stopping_) ended_ = true;
+    std::stable_sort(notes_.begin(), notes_.end(), [](const Pending& a, const Pending& b) { return a.time < b.time; });
+    if (params_.playingID) {
+        for (const Pending& note : notes_)
+            SxPlayingMgr().NotifyMusicSync(params_.playingID, note.bit, note.grid,
+                                           static_cast<uint32_t>(note.time - now_));
     }
-    m_now = end;
+    now_ = end;
     // A change under way is heard: the changes of the switches below it that waited follow.
-    if (!m_deferredGroups.empty() && !(m_pendingSync >= m_now && m_pendingSync != CSxSegmentBucket::kNever))
+    if (!deferredGroups_.empty() && !(pendingSync_ >= now_ && pendingSync_ != CSxSegmentBucket::kNever))
         ApplyDeferredChanges();
     // The pause takes hold once its fade-out has ended.
-    if (m_pausing && m_now >= m_pauseFade.start + m_pauseFade.length) {
-        m_pausing = false;
+    if (pausing_ && now_ >= pauseFade_.start + pauseFade_.length) {
+        pausing_ = false;
         PauseInstances();
     }
 }
 
 void CSxMusicCtx::RunBucket(CSxSegmentBucket& bucket, bool ofChain) {
-    const int64_t end = m_now + SxFrameLength;
-    if (bucket.syncTime >= m_now && bucket.syncTime < end && (m_params.callbackFlags & SxMusicCallback_SwitchChange))
-        m_notes.push_back({bucket.syncTime, SxMusicCallback_SwitchChange, bucket.timing.grid});
+    const int64_t end = now_ + SxFrameLength;
+    if (bucket.syncTime >= now_ && bucket.syncTime < end && (params_.callbackFlags & SxMusicCallback_SwitchChange))
+        notes_.push_back({bucket.syncTime, SxMusicCallback_SwitchChange, bucket.timing.grid});
     // A segment that stops at its exit cue still reaches it, also on the frame's first sample.
     const int64_t exit = bucket.entryTime + bucket.timing.Active();
-    if (ofChain && (m_params.callbackFlags & SxMusicCallback_Exit) && bucket.ctx && exit == bucket.stopTime &&
-        exit >= m_now && exit < end)
-        m_notes.push_back({exit, SxMusicCallback_Exit, bucket.timing.grid});
-    if (bucket.stopTime <= m_now) {
+    if (ofChain && (params_.callbackFlags & SxMusicCallback_Exit) && bucket.ctx && exit == bucket.stopTime &&
+        exit >= now_ && exit < end)
+        notes_.push_back({exit, SxMusicCallback_Exit, bucket.timing.grid});
+    if (bucket.stopTime <= now_) {
         bucket.ctx.reset();
         return;
     }
     uint32_t offset = 0;
     if (!bucket.ctx) {
         // The context begins early enough for the look-ahead of the streamed clips it starts.
-        const int64_t heard = std::max(bucket.playTime, m_now);
+        const int64_t heard = std::max(bucket.playTime, now_);
         const int64_t start = std::max(
             heard - CSxSegmentCtx::LookAheadNeeded(*bucket.segment, static_cast<int32_t>(heard - bucket.entryTime)),
-            m_now);
+            now_);
         if (start >= end) return;
-        bucket.ctx = std::make_unique<CSxSegmentCtx>(*bucket.segment, m_params.gameObj, m_params.playingID,
-                                                     m_params.externalSources);
+        bucket.ctx = std::make_unique<CSxSegmentCtx>(*bucket.segment, params_.gameObj, params_.playingID,
+                                                     params_.externalSources);
         bucket.ctx->SetPosition(static_cast<int32_t>(heard - bucket.entryTime), static_cast<int32_t>(heard - start));
-        offset = static_cast<uint32_t>(start - m_now);
+        offset = static_cast<uint32_t>(start - now_);
     }
     // The volume reached at the end of the frame; the mix ramps to it across the frame.
     bucket.ctx->SetVolume(bucket.VolumeAt(end) * PauseFactorAt(end));
     bucket.ctx->Execute(offset);
     if (bucket.stopTime < end)
-        bucket.ctx->StopAt(static_cast<uint32_t>(std::max(bucket.stopTime - m_now, int64_t(offset))));
+        bucket.ctx->StopAt(static_cast<uint32_t>(std::max(bucket.stopTime - now_, int64_t(offset))));
 
-    if (!ofChain || !(m_params.callbackFlags & SxMusicCallback_AllGrid)) return;
-    const int64_t from = std::max(m_now + offset, bucket.playTime) - bucket.entryTime;
+    if (!ofChain || !(params_.callbackFlags & SxMusicCallback_AllGrid)) return;
+    const int64_t from = std::max(now_ + offset, bucket.playTime) - bucket.entryTime;
     const int64_t to = std::min(end, bucket.stopTime) - bucket.entryTime;
     std::vector<SxMusicNotification> out;
     if (to > from)
-        SxNotifyGrid(bucket.timing, static_cast<int32_t>(from), static_cast<int32_t>(to), m_params.callbackFlags, out);
+        SxNotifyGrid(bucket.timing, static_cast<int32_t>(from), static_cast<int32_t>(to), params_.callbackFlags, out);
     for (const SxMusicNotification& n : out)
-        m_notes.push_back({bucket.entryTime + from + n.offset, n.bit, bucket.timing.grid});
+        notes_.push_back({bucket.entryTime + from + n.offset, n.bit, bucket.timing.grid});
 }
 
 // --- state sync and segment information ---
@@ -358,37 +357,37 @@ int64_t NextStateSync(const CSxSegmentBucket& bucket, const std::vector<uint32_t
 
 bool CSxMusicCtx::DelayToStateSync(uint32_t groupID, int64_t& delay) const {
     const CSxSegmentBucket* current = CurrentBucket();
-    if (!current || m_pauseCount > 0) return false;
+    if (!current || pauseCount_ > 0) return false;
     size_t at = 0;
-    while (m_chain[at].get() != current) ++at;
+    while (chain_[at].get() != current) ++at;
     std::vector<uint32_t> types;
     if (current->ctx) types = StateSyncTypes(*current, groupID);
     const bool waits = !types.empty();
     if (waits && types.front() == SxSyncType_Immediate) return false;
-    int64_t time = waits ? NextStateSync(*current, types, m_now, HandOverOf(at)) : CSxSegmentBucket::kNever;
-    if (time == CSxSegmentBucket::kNever && at + 1 < m_chain.size()) {
+    int64_t time = waits ? NextStateSync(*current, types, now_, HandOverOf(at)) : CSxSegmentBucket::kNever;
+    if (time == CSxSegmentBucket::kNever && at + 1 < chain_.size()) {
         // No point left before the next segment takes over: that segment decides, from where it
         // is heard; when it does not wait for the group, the change comes with it.
-        const CSxSegmentBucket& next = *m_chain[at + 1];
+        const CSxSegmentBucket& next = *chain_[at + 1];
         if (!waits && !next.ctx) return false;
         const std::vector<uint32_t> own = StateSyncTypes(next, groupID);
         if (own.empty() || own.front() == SxSyncType_Immediate) {
             if (!waits) return false;
             time = HandOverOf(at);
         } else {
-            time = NextStateSync(next, own, std::max(m_now, HandOverOf(at)), HandOverOf(at + 1));
+            time = NextStateSync(next, own, std::max(now_, HandOverOf(at)), HandOverOf(at + 1));
         }
     } else if (time == CSxSegmentBucket::kNever && waits) {
         // The last segment without a point left: the change waits until it stops.
         time = current->stopTime;
     }
     if (time == CSxSegmentBucket::kNever) return false;
-    delay = time - m_now;
+    delay = time - now_;
     return true;
 }
 
 void CSxMusicCtx::ScheduleStateChange(int64_t delay, uint32_t record) {
-    m_stateActions.push_back({m_now + delay, record});
+    stateActions_.push_back({now_ + delay, record});
 }
 
 bool CSxMusicCtx::GetPlayingSegmentInfo(SxSegmentInfo& info) const {
@@ -396,16 +395,16 @@ bool CSxMusicCtx::GetPlayingSegmentInfo(SxSegmentInfo& info) const {
     // Before the first segment is heard its context may already run for its look-ahead: the
     // position is then negative and the look-ahead still to run is told.
     int64_t lookAhead = 0;
-    for (size_t i = 0; !bucket && i < m_chain.size(); ++i) {
-        if (!m_chain[i]->ctx) continue;
-        bucket = m_chain[i].get();
-        lookAhead = bucket->playTime - m_now;
+    for (size_t i = 0; !bucket && i < chain_.size(); ++i) {
+        if (!chain_[i]->ctx) continue;
+        bucket = chain_[i].get();
+        lookAhead = bucket->playTime - now_;
     }
     if (!bucket) return false;
     const auto ms = [](int64_t samples) {
         return static_cast<int32_t>(std::llround(double(samples) * 1000.0 / SxTimingSettings::sampleRate));
     };
-    info.iPositionMs = ms(m_now - bucket->entryTime);
+    info.iPositionMs = ms(now_ - bucket->entryTime);
     info.iPreEntryMs = ms(bucket->timing.PreEntry());
     info.iActiveMs = ms(bucket->timing.Active());
     info.iPostExitMs = ms(bucket->timing.PostExit());

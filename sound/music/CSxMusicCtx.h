@@ -44,7 +44,7 @@ public:
     // the music callbacks at their samples, applies the deferred state changes that fall due.
     void Execute();
     // Nothing plays and nothing follows: the context may go.
-    bool IsDone() const { return m_chain.empty() && m_ended; }
+    bool IsDone() const { return chain_.empty() && ended_; }
 
     // Fades every bucket out over fadeMs from now along the curve and plays nothing more.
     void Stop(uint32_t fadeMs, uint32_t curve = SxCurve_Linear);
@@ -57,12 +57,12 @@ public:
     // fades it back in from where the fade-out was.
     void Pause(uint32_t fadeMs = 0, uint32_t curve = SxCurve_Linear);
     void Resume(bool all, uint32_t fadeMs = 0, uint32_t curve = SxCurve_Linear);
-    bool IsPaused() const { return m_pauseCount > 0; }
+    bool IsPaused() const { return pauseCount_ > 0; }
 
-    CSxMusicNode& Node() const { return *m_node; }
-    CSxRegisteredObj* GameObj() const { return m_params.gameObj; }
-    SxPlayingID PlayingID() const { return m_params.playingID; }
-    uint32_t CallbackFlags() const { return m_params.callbackFlags; }
+    CSxMusicNode& Node() const { return *node_; }
+    CSxRegisteredObj* GameObj() const { return params_.gameObj; }
+    SxPlayingID PlayingID() const { return params_.playingID; }
+    uint32_t CallbackFlags() const { return params_.callbackFlags; }
 
     // Samples from now until the state group may change: a sync point of the group's sync types
     // (on the segment or its tracks) in the segment heard now before the next one starts, else
@@ -154,27 +154,27 @@ private:
     void PauseInstances();
     void ResumeInstances();
 
-    CSxMusicNode* m_node;  // one reference held
-    SxMusicPlayParams m_params;
+    CSxMusicNode* node_;  // one reference held
+    SxMusicPlayParams params_;
     // Hears one group's changes for the context.
     class GroupListener final : public ISxStateListener, public ISxSwitchSubscriber {
     public:
         GroupListener(CSxMusicCtx& ctx, uint32_t groupType, uint32_t groupID)
-            : m_ctx(ctx), m_type(groupType), m_group(groupID) {}
+            : ctx_(ctx), type_(groupType), group_(groupID) {}
         ~GroupListener();
         GroupListener(const GroupListener&) = delete;
         GroupListener& operator=(const GroupListener&) = delete;
         bool Subscribe();
-        void OnStateChanged(uint32_t stateID) override { m_ctx.OnGroupChange(m_type, m_group, stateID, nullptr); }
+        void OnStateChanged(uint32_t stateID) override { ctx_.OnGroupChange(type_, group_, stateID, nullptr); }
         void OnSwitchChange(uint32_t switchID, CSxRegisteredObj* gameObj) override {
-            m_ctx.OnGroupChange(m_type, m_group, switchID, gameObj);
+            ctx_.OnGroupChange(type_, group_, switchID, gameObj);
         }
 
     private:
-        CSxMusicCtx& m_ctx;
-        uint32_t m_type;
-        uint32_t m_group;
-        bool m_subscribed = false;
+        CSxMusicCtx& ctx_;
+        uint32_t type_;
+        uint32_t group_;
+        bool subscribed_ = false;
     };
     struct GroupValue {
         uint32_t type;
@@ -182,11 +182,11 @@ private:
         uint32_t value;
     };
 
-    CSxMusicSwitchCntr* m_switch = nullptr;
-    uint32_t m_switchTarget = 0;  // the node the switch tree plays now
-    std::vector<GroupValue> m_groups;
-    std::vector<std::unique_ptr<GroupListener>> m_listeners;
-    Feed m_feed;
+    CSxMusicSwitchCntr* switch_ = nullptr;
+    uint32_t switchTarget_ = 0;  // the node the switch tree plays now
+    std::vector<GroupValue> groups_;
+    std::vector<std::unique_ptr<GroupListener>> listeners_;
+    Feed feed_;
     // What a pending switch change replaced, until its source stops.
     struct Undo {
         bool active = false;
@@ -196,31 +196,31 @@ private:
         SxBucketEnd end{};
         int64_t sync = CSxSegmentBucket::kNever;  // where the source was to be left
     };
-    Undo m_undo;
-    std::vector<std::unique_ptr<CSxSegmentBucket>> m_chain;
-    std::vector<StateAction> m_stateActions;
+    Undo undo_;
+    std::vector<std::unique_ptr<CSxSegmentBucket>> chain_;
+    std::vector<StateAction> stateActions_;
     // The switch whose change is under way, heard from pendingSync; deeper switches' changes
-    // meanwhile wait in m_deferredGroups.
-    const CSxMusicSwitchCntr* m_pendingOwner = nullptr;
-    int64_t m_pendingSync = CSxSegmentBucket::kNever;
-    std::vector<uint32_t> m_deferredGroups;
+    // meanwhile wait in deferredGroups_.
+    const CSxMusicSwitchCntr* pendingOwner_ = nullptr;
+    int64_t pendingSync_ = CSxSegmentBucket::kNever;
+    std::vector<uint32_t> deferredGroups_;
     // Stingers play beside the chain; a trigger is not heard again before its don't-repeat end.
     struct StingerRecord {
         SxStingerRecord stinger;
         int64_t time;  // its sync point
         int64_t dontRepeatEnd;
     };
-    std::vector<std::unique_ptr<CSxSegmentBucket>> m_stingers;
-    std::vector<StingerRecord> m_stingerRecords;
-    bool m_triggersRegistered = false;
+    std::vector<std::unique_ptr<CSxSegmentBucket>> stingers_;
+    std::vector<StingerRecord> stingerRecords_;
+    bool triggersRegistered_ = false;
     struct Pending {
         int64_t time;
         uint32_t bit;
         SxMusicGrid grid;
     };
-    std::vector<Pending> m_notes;
-    int64_t m_now = 0;
-    uint32_t m_pauseCount = 0;
+    std::vector<Pending> notes_;
+    int64_t now_ = 0;
+    uint32_t pauseCount_ = 0;
     // A pause or resume fade: the factor goes from one value to another along the curve.
     struct PauseFade {
         int64_t start = 0;
@@ -229,10 +229,10 @@ private:
         float to = 1.0f;
         uint32_t curve = SxCurve_Linear;
     };
-    PauseFade m_pauseFade;
-    bool m_pausing = false;  // paused, but still fading out: the music runs on until the fade ends
-    bool m_ended = false;
-    bool m_stopping = false;
+    PauseFade pauseFade_;
+    bool pausing_ = false;  // paused, but still fading out: the music runs on until the fade ends
+    bool ended_ = false;
+    bool stopping_ = false;
 };
 
 }  // namespace SX

@@ -10,15 +10,15 @@
 namespace SX {
 
 void CSxMusicCtx::Trigger(uint32_t triggerID) {
-    if (m_stopping || m_pauseCount > 0) return;
+    if (stopping_ || pauseCount_ > 0) return;
     CSxSegmentBucket* current = CurrentBucket();
     if (!current) return;
     const std::vector<SxStingerRecord> stingers = current->segment->GetStingers();
     const auto stinger = std::find_if(stingers.begin(), stingers.end(),
                                       [&](const SxStingerRecord& s) { return s.triggerID == triggerID; });
     if (stinger == stingers.end()) return;
-    for (const StingerRecord& record : m_stingerRecords)
-        if (record.stinger.triggerID == triggerID && record.dontRepeatEnd > m_now) return;
+    for (const StingerRecord& record : stingerRecords_)
+        if (record.stinger.triggerID == triggerID && record.dontRepeatEnd > now_) return;
     PlaceStinger(*stinger);
 }
 
@@ -31,11 +31,11 @@ bool CSxMusicCtx::PlaceStinger(const SxStingerRecord& stinger) {
     // in the one that follows), before that segment gives way.
     int64_t syncTime = CSxSegmentBucket::kNever;
     size_t at = 0;
-    while (m_chain[at].get() != current) ++at;
+    while (chain_[at].get() != current) ++at;
     const size_t last = at + (stinger.lookAheadCount == 1 ? 1 : 0);
-    for (size_t i = at; i < m_chain.size() && i <= last && syncTime == CSxSegmentBucket::kNever; ++i) {
-        CSxSegmentBucket& bucket = *m_chain[i];
-        const int64_t from = std::max(m_now, bucket.playTime) - bucket.entryTime;
+    for (size_t i = at; i < chain_.size() && i <= last && syncTime == CSxSegmentBucket::kNever; ++i) {
+        CSxSegmentBucket& bucket = *chain_[i];
+        const int64_t from = std::max(now_, bucket.playTime) - bucket.entryTime;
         int32_t sync;
         if (from < INT32_MIN || from > INT32_MAX ||
             SxGetNextSyncPosition(bucket.timing, static_cast<int32_t>(from), stinger.syncType, false, sync) !=
@@ -50,8 +50,8 @@ bool CSxMusicCtx::PlaceStinger(const SxStingerRecord& stinger) {
         bucket->entryTime = syncTime;
         bucket->stopTime = syncTime + bucket->timing.Active() + bucket->timing.PostExit();
         bucket->hasFollower = true;
-        m_stingers.push_back(std::move(bucket));
-        m_stingerRecords.push_back(
+        stingers_.push_back(std::move(bucket));
+        stingerRecords_.push_back(
             {stinger, syncTime, syncTime + int64_t(SxTimingSettings::sampleRate / 1000) * stinger.dontRepeatMs});
     }
     segment->Release();
@@ -61,29 +61,29 @@ bool CSxMusicCtx::PlaceStinger(const SxStingerRecord& stinger) {
 void CSxMusicCtx::MoveActionsFrom(int64_t cut, bool retrigger) {
     // A stinger not yet heard is forgotten with its don't-repeat time: it was never played.
     std::vector<SxStingerRecord> again;
-    for (auto record = m_stingerRecords.begin(); record != m_stingerRecords.end();) {
-        if (record->time < cut || record->time < m_now) {
+    for (auto record = stingerRecords_.begin(); record != stingerRecords_.end();) {
+        if (record->time < cut || record->time < now_) {
             ++record;
             continue;
         }
         const auto bucket =
-            std::find_if(m_stingers.begin(), m_stingers.end(), [&](const std::unique_ptr<CSxSegmentBucket>& b) {
+            std::find_if(stingers_.begin(), stingers_.end(), [&](const std::unique_ptr<CSxSegmentBucket>& b) {
                 return b->playTime == record->time && b->segment->ID() == record->stinger.segmentID;
             });
-        if (bucket != m_stingers.end()) m_stingers.erase(bucket);
+        if (bucket != stingers_.end()) stingers_.erase(bucket);
         if (retrigger && record->stinger.lookAheadCount == 1) again.push_back(record->stinger);
-        record = m_stingerRecords.erase(record);
+        record = stingerRecords_.erase(record);
     }
     for (const SxStingerRecord& stinger : again) PlaceStinger(stinger);
 
     std::vector<StateAction> moved;
-    for (auto action = m_stateActions.begin(); action != m_stateActions.end();) {
+    for (auto action = stateActions_.begin(); action != stateActions_.end();) {
         if (action->time < cut) {
             ++action;
             continue;
         }
         moved.push_back(*action);
-        action = m_stateActions.erase(action);
+        action = stateActions_.erase(action);
     }
     for (const StateAction& action : moved) CSxMusicRenderer::RescheduleOrExecutePendingStateChange(action.record);
 }

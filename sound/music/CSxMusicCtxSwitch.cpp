@@ -22,8 +22,8 @@ constexpr int kMaxSwitchDepth = 8;
 }  // namespace
 
 CSxMusicCtx::GroupListener::~GroupListener() {
-    if (!m_subscribed) return;
-    if (m_type == SxGroupType_State) {
+    if (!subscribed_) return;
+    if (type_ == SxGroupType_State) {
         SxStateMgr().UnregisterStateListener(this);
     } else {
         SxRTPCMgr().UnregisterSwitchSubscriber(this);
@@ -31,23 +31,23 @@ CSxMusicCtx::GroupListener::~GroupListener() {
 }
 
 bool CSxMusicCtx::GroupListener::Subscribe() {
-    const SXRESULT result = m_type == SxGroupType_State ? (SxStateMgr().RegisterStateListener(this, m_group))
-                                                        : (SxRTPCMgr().RegisterSwitchSubscriber(this, m_group));
-    m_subscribed = result == SX_Success;
-    return m_subscribed;
+    const SXRESULT result = type_ == SxGroupType_State ? (SxStateMgr().RegisterStateListener(this, group_))
+                                                       : (SxRTPCMgr().RegisterSwitchSubscriber(this, group_));
+    subscribed_ = result == SX_Success;
+    return subscribed_;
 }
 
 void CSxMusicCtx::SubscribeGroups() {
-    std::vector<const CSxMusicSwitchCntr*> switches{m_switch};
+    std::vector<const CSxMusicSwitchCntr*> switches{switch_};
     for (size_t i = 0; i < switches.size() && i < kMaxSwitches; ++i) {
         const CSxMusicSwitchCntr& node = *switches[i];
-        const bool known = std::any_of(m_groups.begin(), m_groups.end(), [&](const GroupValue& g) {
+        const bool known = std::any_of(groups_.begin(), groups_.end(), [&](const GroupValue& g) {
             return g.type == node.GroupType() && g.group == node.GroupID();
         });
         if (!known) {
-            m_groups.push_back({node.GroupType(), node.GroupID(), SxCurrentSwitchValue(node, m_params.gameObj)});
+            groups_.push_back({node.GroupType(), node.GroupID(), SxCurrentSwitchValue(node, params_.gameObj)});
             auto listener = std::make_unique<GroupListener>(*this, node.GroupType(), node.GroupID());
-            if (listener->Subscribe()) m_listeners.push_back(std::move(listener));
+            if (listener->Subscribe()) listeners_.push_back(std::move(listener));
         }
         for (uint32_t c = 0; c < node.ChildCount(); ++c)
             if (const auto* inner = dynamic_cast<const CSxMusicSwitchCntr*>(node.Child(c))) switches.push_back(inner);
@@ -55,14 +55,14 @@ void CSxMusicCtx::SubscribeGroups() {
 }
 
 uint32_t CSxMusicCtx::ValueOf(uint32_t groupType, uint32_t groupID) const {
-    for (const GroupValue& g : m_groups)
+    for (const GroupValue& g : groups_)
         if (g.type == groupType && g.group == groupID) return g.value;
     return 0;
 }
 
 uint32_t CSxMusicCtx::Resolve(uint32_t groupID, const CSxMusicSwitchCntr*& owner) const {
     owner = nullptr;
-    const CSxMusicNode* node = m_switch;
+    const CSxMusicNode* node = switch_;
     CSxMusicNode* held = nullptr;
     uint32_t leaf = 0;
     for (int depth = 0; node && depth < kMaxSwitchDepth; ++depth) {
@@ -83,74 +83,73 @@ uint32_t CSxMusicCtx::Resolve(uint32_t groupID, const CSxMusicSwitchCntr*& owner
 }
 
 void CSxMusicCtx::OnGroupChange(uint32_t groupType, uint32_t groupID, uint32_t value, CSxRegisteredObj* gameObj) {
-    if (!m_switch || m_stopping) return;
-    if (groupType == SxGroupType_Switch && gameObj && gameObj != m_params.gameObj) return;
-    auto known = std::find_if(m_groups.begin(), m_groups.end(),
+    if (!switch_ || stopping_) return;
+    if (groupType == SxGroupType_Switch && gameObj && gameObj != params_.gameObj) return;
+    auto known = std::find_if(groups_.begin(), groups_.end(),
                               [&](const GroupValue& g) { return g.type == groupType && g.group == groupID; });
-    if (known == m_groups.end() || known->value == value) return;
+    if (known == groups_.end() || known->value == value) return;
     known->value = value;
     const CSxMusicSwitchCntr* owner = nullptr;
     const uint32_t target = Resolve(groupID, owner);
     // A switch not played now keeps its value for when it is.
     if (!owner) return;
     if (OuterChangePending(*owner)) {
-        if (std::find(m_deferredGroups.begin(), m_deferredGroups.end(), groupID) == m_deferredGroups.end())
-            m_deferredGroups.push_back(groupID);
+        if (std::find(deferredGroups_.begin(), deferredGroups_.end(), groupID) == deferredGroups_.end())
+            deferredGroups_.push_back(groupID);
         return;
     }
     ChangeTarget(target, *owner);
 }
 
 bool CSxMusicCtx::OuterChangePending(const CSxMusicSwitchCntr& owner) const {
-    if (!m_pendingOwner || m_pendingSync < m_now || m_pendingSync == CSxSegmentBucket::kNever) return false;
+    if (!pendingOwner_ || pendingSync_ < now_ || pendingSync_ == CSxSegmentBucket::kNever) return false;
     for (const CSxParameterNodeBase* above = owner.Parent(); above; above = above->Parent())
-        if (above == m_pendingOwner) return true;
+        if (above == pendingOwner_) return true;
     return false;
 }
 
 void CSxMusicCtx::ApplyDeferredChanges() {
     std::vector<uint32_t> groups;
-    groups.swap(m_deferredGroups);
+    groups.swap(deferredGroups_);
     for (uint32_t groupID : groups) {
         const CSxMusicSwitchCntr* owner = nullptr;
         const uint32_t target = Resolve(groupID, owner);
         // The value may have come back, or a later change already took it in.
-        if (owner && target != m_switchTarget) ChangeTarget(target, *owner);
+        if (owner && target != switchTarget_) ChangeTarget(target, *owner);
     }
 }
 
 bool CSxMusicCtx::UndoValid() const {
-    if (!m_undo.active) return false;
-    const auto held = std::find_if(m_chain.begin(), m_chain.end(), [&](const std::unique_ptr<CSxSegmentBucket>& b) {
-        return b.get() == m_undo.source;
-    });
-    return held != m_chain.end() && m_undo.source->stopTime > m_now;
+    if (!undo_.active) return false;
+    const auto held = std::find_if(chain_.begin(), chain_.end(),
+                                   [&](const std::unique_ptr<CSxSegmentBucket>& b) { return b.get() == undo_.source; });
+    return held != chain_.end() && undo_.source->stopTime > now_;
 }
 
 void CSxMusicCtx::ChangeTarget(uint32_t targetID, const CSxMusicSwitchCntr& owner) {
-    if (owner.ContinuePlayback() && targetID == m_switchTarget) return;
-    if (!UndoValid()) m_undo = Undo{};
+    if (owner.ContinuePlayback() && targetID == switchTarget_) return;
+    if (!UndoValid()) undo_ = Undo{};
     // Back to the music still heard before a pending change took over: the change is cancelled.
-    if (m_undo.active && targetID == m_undo.target) {
-        CSxSegmentBucket& source = *m_undo.source;
-        const int64_t cut = m_undo.sync;
-        m_chain.erase(std::find_if(m_chain.begin(), m_chain.end(),
-                                   [&](const std::unique_ptr<CSxSegmentBucket>& b) { return b.get() == &source; }) +
-                          1,
-                      m_chain.end());
-        source.SetEnd(m_undo.end);
+    if (undo_.active && targetID == undo_.target) {
+        CSxSegmentBucket& source = *undo_.source;
+        const int64_t cut = undo_.sync;
+        chain_.erase(std::find_if(chain_.begin(), chain_.end(),
+                                  [&](const std::unique_ptr<CSxSegmentBucket>& b) { return b.get() == &source; }) +
+                         1,
+                     chain_.end());
+        source.SetEnd(undo_.end);
         source.hasFollower = false;
-        m_feed = std::move(m_undo.feed);
-        m_switchTarget = m_undo.target;
-        m_undo = Undo{};
-        m_pendingOwner = nullptr;
-        m_pendingSync = CSxSegmentBucket::kNever;
+        feed_ = std::move(undo_.feed);
+        switchTarget_ = undo_.target;
+        undo_ = Undo{};
+        pendingOwner_ = nullptr;
+        pendingSync_ = CSxSegmentBucket::kNever;
         MoveActionsFrom(cut, false);
         return;
     }
     CSxMusicNode* target = SxFindMusicNode(targetID);
     Feed feed;
-    const SXRESULT made = MakeFeed(target, m_params.gameObj, feed);
+    const SXRESULT made = MakeFeed(target, params_.gameObj, feed);
     if (target) target->Release();
     if (made != SX_Success) return;
     Next next = NextOf(feed);
@@ -165,12 +164,12 @@ void CSxMusicCtx::ChangeTarget(uint32_t targetID, const CSxMusicSwitchCntr& owne
     uint32_t lookups = 0;
     size_t first = 0;
     if (CSxSegmentBucket* current = CurrentBucket()) {
-        while (m_chain[first].get() != current) ++first;
+        while (chain_[first].get() != current) ++first;
     }
-    for (size_t i = first; i < m_chain.size() && i < first + kMaxSyncBuckets && !chosen; ++i) {
-        CSxSegmentBucket& source = *m_chain[i];
-        const bool started = source.Started(m_now);
-        const int64_t base = started ? m_now : source.playTime;
+    for (size_t i = first; i < chain_.size() && i < first + kMaxSyncBuckets && !chosen; ++i) {
+        CSxSegmentBucket& source = *chain_[i];
+        const bool started = source.Started(now_);
+        const int64_t base = started ? now_ : source.playTime;
         const int64_t position = base - source.entryTime;
         if (position > INT32_MAX || position < INT32_MIN) continue;
         bool toSequence = false;
@@ -188,16 +187,16 @@ void CSxMusicCtx::ChangeTarget(uint32_t targetID, const CSxMusicSwitchCntr& owne
         }
         undo.source = &source;
         undo.end = source.End();
-        const size_t before = m_chain.size();
+        const size_t before = chain_.size();
         if (!Schedule(source, base, static_cast<int32_t>(position), next, used, true, undo.sync)) continue;
         // Drop the buckets that were to follow the source: the new music takes their place.
         std::vector<std::unique_ptr<CSxSegmentBucket>> added;
-        for (size_t k = before; k < m_chain.size(); ++k) added.push_back(std::move(m_chain[k]));
-        m_chain.erase(m_chain.begin() + static_cast<std::ptrdiff_t>(i) + 1, m_chain.end());
-        for (auto& bucket : added) m_chain.push_back(std::move(bucket));
+        for (size_t k = before; k < chain_.size(); ++k) added.push_back(std::move(chain_[k]));
+        chain_.erase(chain_.begin() + static_cast<std::ptrdiff_t>(i) + 1, chain_.end());
+        for (auto& bucket : added) chain_.push_back(std::move(bucket));
         chosen = &source;
     }
-    const bool fromSilence = m_chain.empty();
+    const bool fromSilence = chain_.empty();
     if (!chosen && !fromSilence) {
         if (next.segment) next.segment->Release();
         feed.Keep(false);
@@ -208,25 +207,25 @@ void CSxMusicCtx::ChangeTarget(uint32_t targetID, const CSxMusicSwitchCntr& owne
     // The music heard now and its way on are kept until the change completes, so that a change
     // back to it cancels this one.
     int64_t cut = undo.sync;
-    if (chosen && !(m_undo.active && m_undo.source == chosen)) {
+    if (chosen && !(undo_.active && undo_.source == chosen)) {
         undo.active = true;
-        undo.target = m_switchTarget;
-        undo.feed = std::move(m_feed);
-        m_undo = std::move(undo);
+        undo.target = switchTarget_;
+        undo.feed = std::move(feed_);
+        undo_ = std::move(undo);
     } else if (chosen) {
         // The pending change replaced was heard from its own sync point: what was moved onto its
         // music from there moves again.
-        cut = std::min(cut, m_undo.sync);
-        m_undo.sync = undo.sync;
+        cut = std::min(cut, undo_.sync);
+        undo_.sync = undo.sync;
     }
     if (chosen) {
-        m_pendingOwner = &owner;
-        m_pendingSync = next.segment ? m_chain.back()->syncTime : chosen->syncTime;
+        pendingOwner_ = &owner;
+        pendingSync_ = next.segment ? chain_.back()->syncTime : chosen->syncTime;
     }
     feed.Keep(true);
-    m_feed = std::move(feed);
-    m_switchTarget = targetID;
-    m_ended = false;
+    feed_ = std::move(feed);
+    switchTarget_ = targetID;
+    ended_ = false;
     // From silence the new music starts now.
     if (fromSilence && next.segment) ScheduleFirst(next);
     if (next.segment) next.segment->Release();

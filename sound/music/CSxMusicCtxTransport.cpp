@@ -10,33 +10,33 @@
 namespace SX {
 
 void CSxMusicCtx::Stop(uint32_t fadeMs, uint32_t curve) {
-    m_stopping = true;
-    m_ended = true;
-    m_stingers.clear();
+    stopping_ = true;
+    ended_ = true;
+    stingers_.clear();
     const int64_t length = SxMusicMsToSamples(fadeMs);
     // Buckets not heard yet go; those heard fade out from now.
-    m_chain.erase(std::remove_if(m_chain.begin(), m_chain.end(),
-                                 [&](const std::unique_ptr<CSxSegmentBucket>& b) { return !b->Started(m_now); }),
-                  m_chain.end());
-    for (const auto& bucket : m_chain) {
+    chain_.erase(std::remove_if(chain_.begin(), chain_.end(),
+                                [&](const std::unique_ptr<CSxSegmentBucket>& b) { return !b->Started(now_); }),
+                 chain_.end());
+    for (const auto& bucket : chain_) {
         bucket->syncTime = CSxSegmentBucket::kNever;
-        if (m_now + length >= bucket->stopTime) continue;
-        bucket->stopTime = m_now + length;
+        if (now_ + length >= bucket->stopTime) continue;
+        bucket->stopTime = now_ + length;
         if (length > 0) {
-            bucket->fadeOutStart = m_now;
+            bucket->fadeOutStart = now_;
             bucket->fadeOutLength = static_cast<int32_t>(length);
             bucket->fadeOutCurve = curve;
         }
     }
     if (length == 0) {
-        for (const auto& bucket : m_chain) bucket->ctx.reset();
-        m_chain.clear();
+        for (const auto& bucket : chain_) bucket->ctx.reset();
+        chain_.clear();
     }
 }
 
 bool CSxMusicCtx::Seek(float value, bool fraction, bool snap) {
     CSxSegmentBucket* bucket = CurrentBucket();
-    if (!bucket || m_stopping) return false;
+    if (!bucket || stopping_) return false;
     const SxSegmentTiming& timing = bucket->timing;
     double position = fraction ? std::clamp(double(value), 0.0, 1.0) * timing.Active()
                                : std::max(double(value), 0.0) * SxTimingSettings::sampleRate / 1000.0;
@@ -52,15 +52,15 @@ bool CSxMusicCtx::Seek(float value, bool fraction, bool snap) {
     if (position >= double(timing.Active()) + timing.PostExit()) return false;
     const auto at = static_cast<int32_t>(std::llround(position));
     // What plays stops at once and the segment goes on from the new position.
-    m_chain.erase(std::find_if(m_chain.begin(), m_chain.end(),
-                               [&](const std::unique_ptr<CSxSegmentBucket>& b) { return b.get() == bucket; }) +
-                      1,
-                  m_chain.end());
-    m_undo = Undo{};
+    chain_.erase(std::find_if(chain_.begin(), chain_.end(),
+                              [&](const std::unique_ptr<CSxSegmentBucket>& b) { return b.get() == bucket; }) +
+                     1,
+                 chain_.end());
+    undo_ = Undo{};
     bucket->ctx.reset();
-    bucket->playTime = m_now;
+    bucket->playTime = now_;
     bucket->playPosition = at;
-    bucket->entryTime = m_now - at;
+    bucket->entryTime = now_ - at;
     bucket->fadeInStart = std::numeric_limits<int64_t>::min();
     bucket->fadeInLength = 0;
     bucket->SetEnd(
@@ -69,55 +69,55 @@ bool CSxMusicCtx::Seek(float value, bool fraction, bool snap) {
 }
 
 float CSxMusicCtx::PauseFactorAt(int64_t t) const {
-    if (m_pauseFade.length <= 0) return m_pauseFade.to;
-    return SxMusicFadeFactor(double(t - m_pauseFade.start) / m_pauseFade.length, m_pauseFade.from, m_pauseFade.to,
-                             m_pauseFade.curve);
+    if (pauseFade_.length <= 0) return pauseFade_.to;
+    return SxMusicFadeFactor(double(t - pauseFade_.start) / pauseFade_.length, pauseFade_.from, pauseFade_.to,
+                             pauseFade_.curve);
 }
 
 void CSxMusicCtx::PauseInstances() {
-    for (const auto* list : {&m_chain, &m_stingers})
+    for (const auto* list : {&chain_, &stingers_})
         for (const auto& bucket : *list)
             if (bucket->ctx) bucket->ctx->Pause();
 }
 
 void CSxMusicCtx::ResumeInstances() {
-    for (const auto* list : {&m_chain, &m_stingers})
+    for (const auto* list : {&chain_, &stingers_})
         for (const auto& bucket : *list)
             if (bucket->ctx) bucket->ctx->Resume();
 }
 
 void CSxMusicCtx::Pause(uint32_t fadeMs, uint32_t curve) {
-    if (m_pauseCount++ > 0) return;
+    if (pauseCount_++ > 0) return;
     const int32_t length = SxMusicMsToSamples(fadeMs);
     if (length <= 0) {
-        m_pausing = false;
-        m_pauseFade = PauseFade{};
+        pausing_ = false;
+        pauseFade_ = PauseFade{};
         PauseInstances();
         return;
     }
-    m_pauseFade = PauseFade{m_now, length, PauseFactorAt(m_now), 0.0f, curve};
-    m_pausing = true;
+    pauseFade_ = PauseFade{now_, length, PauseFactorAt(now_), 0.0f, curve};
+    pausing_ = true;
 }
 
 void CSxMusicCtx::Resume(bool all, uint32_t fadeMs, uint32_t curve) {
-    if (m_pauseCount == 0) return;
-    if (!all && m_pauseCount > 1) {
-        --m_pauseCount;
+    if (pauseCount_ == 0) return;
+    if (!all && pauseCount_ > 1) {
+        --pauseCount_;
         return;
     }
-    m_pauseCount = 0;
+    pauseCount_ = 0;
     // A fade-out still under way turns round where it is; held music comes back from silence.
-    const float from = m_pausing ? PauseFactorAt(m_now) : 0.0f;
+    const float from = pausing_ ? PauseFactorAt(now_) : 0.0f;
     const int32_t length = SxMusicMsToSamples(fadeMs);
-    m_pauseFade = length > 0 ? PauseFade{m_now, length, from, 1.0f, curve} : PauseFade{};
-    if (m_pausing) {
-        m_pausing = false;
+    pauseFade_ = length > 0 ? PauseFade{now_, length, from, 1.0f, curve} : PauseFade{};
+    if (pausing_) {
+        pausing_ = false;
         return;
     }
     // The instances take their volume before they sound again.
-    for (const auto* list : {&m_chain, &m_stingers})
+    for (const auto* list : {&chain_, &stingers_})
         for (const auto& bucket : *list)
-            if (bucket->ctx) bucket->ctx->SetVolume(bucket->VolumeAt(m_now) * PauseFactorAt(m_now));
+            if (bucket->ctx) bucket->ctx->SetVolume(bucket->VolumeAt(now_) * PauseFactorAt(now_));
     ResumeInstances();
 }
 

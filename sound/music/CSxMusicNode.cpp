@@ -34,16 +34,16 @@ SXRESULT CSxMusicNode::SetMusicNodeParams(SxReadCursor& cursor) {
         SD_WARNING(Debug::kLogSevere, "music node %u: grid or stingers cut short", id);
         return SX_InvalidFile;
     }
-    m_overrideGrid = false;
+    overrideGrid_ = false;
     if (overrideGrid) {
-        if (SxComputeMusicGrid(fields, m_grid) == SX_Success)
-            m_overrideGrid = true;
+        if (SxComputeMusicGrid(fields, grid_) == SX_Success)
+            overrideGrid_ = true;
         else
             SD_WARNING(Debug::kLogSevere, "music node %u: grid of tempo %g in %u/%u refused; the grid is inherited", id,
                        static_cast<double>(fields.tempo), fields.beatsPerBar, fields.beatValue);
     }
-    m_stingers.resize(stingerCount);
-    for (SxStingerRecord& s : m_stingers) {
+    stingers_.resize(stingerCount);
+    for (SxStingerRecord& s : stingers_) {
         cursor.U32(s.triggerID);
         cursor.U32(s.segmentID);
         cursor.U32(s.syncType);
@@ -63,9 +63,9 @@ SXRESULT CSxMusicNode::ExecuteAction(const SxActionParams& params) {
 SxMusicGrid CSxMusicNode::GetMusicGrid() const {
     const CSxMusicNode* node = this;
     for (;;) {
-        if (node->m_overrideGrid) return node->m_grid;
+        if (node->overrideGrid_) return node->grid_;
         const CSxMusicNode* parent = MusicParent(node);
-        if (!parent) return node->m_grid;
+        if (!parent) return node->grid_;
         node = parent;
     }
 }
@@ -73,7 +73,7 @@ SxMusicGrid CSxMusicNode::GetMusicGrid() const {
 std::vector<SxStingerRecord> CSxMusicNode::GetStingers() const {
     std::vector<SxStingerRecord> stingers;
     if (const CSxMusicNode* parent = MusicParent(this)) stingers = parent->GetStingers();
-    for (const SxStingerRecord& own : m_stingers) {
+    for (const SxStingerRecord& own : stingers_) {
         auto same = std::find_if(stingers.begin(), stingers.end(),
                                  [&](const SxStingerRecord& s) { return s.triggerID == own.triggerID; });
         if (same != stingers.end()) {
@@ -87,7 +87,7 @@ std::vector<SxStingerRecord> CSxMusicNode::GetStingers() const {
 
 std::vector<SxUniqueID> CSxMusicNode::MusicalDependencies() const {
     std::vector<SxUniqueID> segments;
-    for (const SxStingerRecord& stinger : m_stingers)
+    for (const SxStingerRecord& stinger : stingers_)
         if (stinger.segmentID != 0) segments.push_back(stinger.segmentID);
     return segments;
 }

@@ -58,9 +58,9 @@ protected:
 private:
     friend struct platform::TestProbe<CSxMusicNode>;
 
-    SxMusicGrid m_grid;
-    bool m_overrideGrid = false;
-    std::vector<SxStingerRecord> m_stingers;
+    SxMusicGrid grid_;
+    bool overrideGrid_ = false;
+    std::vector<SxStingerRecord> stingers_;
 };
 
 }  // namespace SX

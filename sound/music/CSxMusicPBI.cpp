@@ -8,11 +8,11 @@ CSxMusicPBI::Creation* CSxMusicPBI::s_creation = nullptr;
 
 CSxMusicPBI::CSxMusicPBI(CSxSoundBase* node, CSxSource* source, const SxPBIParams& params,
                          const SxPriorityParams& priority, CSxSegmentCtx* parent)
-    : CSxPBI(node, source, params, priority), m_parent(parent) {}
+    : CSxPBI(node, source, params, priority), parent_(parent) {}
 
 void CSxMusicPBI::Term(bool initFailed) {
-    if (m_parent) m_parent->OnInstanceGone(this);
-    m_parent = nullptr;
+    if (parent_) parent_->OnInstanceGone(this);
+    parent_ = nullptr;
     CSxPBI::Term(initFailed);
 }
 

@@ -14,7 +14,7 @@ public:
 
     void Term(bool initFailed) override;
     // The context let go of the instance (it stops or is destroyed before the instance ends).
-    void Detach() { m_parent = nullptr; }
+    void Detach() { parent_ = nullptr; }
 
     // While a segment context starts a clip through the upper renderer, the track makes a music
     // instance for it, begun startPosition samples into its source. Audio thread only.
@@ -26,7 +26,7 @@ public:
     static Creation* s_creation;
 
 private:
-    CSxSegmentCtx* m_parent;
+    CSxSegmentCtx* parent_;
 };
 
 }  // namespace SX

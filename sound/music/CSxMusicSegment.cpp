@@ -25,7 +25,7 @@ SXRESULT CSxMusicSegment::SetInitialValues(const uint8_t* body, uint32_t size) {
         SD_WARNING(Debug::kLogSevere, "music segment %u: duration or cues cut short", ID());
         return SX_InvalidFile;
     }
-    if (!SxMsToSamples(durationMs, m_duration)) {
+    if (!SxMsToSamples(durationMs, duration_)) {
         SD_WARNING(Debug::kLogSevere, "music segment %u: duration of %g ms is out of range", ID(), durationMs);
         return SX_InvalidFile;
     }
@@ -41,26 +41,26 @@ SXRESULT CSxMusicSegment::SetInitialValues(const uint8_t* body, uint32_t size) {
     }
     for (size_t i = 0; i < cues.size(); ++i) {
         const int32_t low = i ? cues[i - 1].position : 0;
-        if (cues[i].position < low || cues[i].position > m_duration) {
+        if (cues[i].position < low || cues[i].position > duration_) {
             SD_WARNING(Debug::kLogSevere,
                        "music segment %u: cue %u at %d samples is out of order or outside the %d samples", ID(),
-                       cues[i].id, cues[i].position, m_duration);
+                       cues[i].id, cues[i].position, duration_);
             return SX_InvalidFile;
         }
     }
-    if (m_duration < 0) {
+    if (duration_ < 0) {
         SD_WARNING(Debug::kLogSevere, "music segment %u has a negative duration", ID());
         return SX_InvalidFile;
     }
     if (cues.size() == 1) cues.push_back(cues[0]);
-    if (!cues.empty()) m_cues = std::move(cues);
+    if (!cues.empty()) cues_ = std::move(cues);
     return SX_Success;
 }
 
 SxSegmentTiming CSxMusicSegment::Timing() const {
     SxSegmentTiming timing;
-    timing.duration = m_duration;
-    timing.cues = m_cues;
+    timing.duration = duration_;
+    timing.cues = cues_;
     timing.grid = GetMusicGrid();
     return timing;
 }

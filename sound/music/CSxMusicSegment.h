@@ -24,8 +24,8 @@ protected:
     SXRESULT CanAddChild(CSxParameterNodeBase* child) override;
 
 private:
-    int32_t m_duration = 0;
-    std::vector<SxMusicMarker> m_cues{SxMusicMarker{}, SxMusicMarker{}};
+    int32_t duration_ = 0;
+    std::vector<SxMusicMarker> cues_{SxMusicMarker{}, SxMusicMarker{}};
 };
 
 }  // namespace SX

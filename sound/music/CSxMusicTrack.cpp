@@ -28,7 +28,7 @@ CSxMusicTrack* CSxMusicTrack::Create(SxUniqueID id) {
 }
 
 CSxMusicSource* CSxMusicTrack::Source(uint32_t sourceID) const {
-    for (const auto& source : m_sources)
+    for (const auto& source : sources_)
         if (source->MediaID() == sourceID) return source.get();
     return nullptr;
 }
@@ -46,15 +46,15 @@ SXRESULT CSxMusicTrack::SetInitialValues(const uint8_t* body, uint32_t size, boo
         }
         // A source the track already holds stays as it is.
         if (Source(source->MediaID())) continue;
-        source->lookAhead = m_lookAhead;
-        m_sources.push_back(std::move(source));
+        source->lookAhead = lookAhead_;
+        sources_.push_back(std::move(source));
     }
     uint32_t clipCount;
     if (!cursor.U32(clipCount) || !cursor.HasRoomFor(clipCount, kClipSize)) {
         SD_WARNING(Debug::kLogSevere, "music track %u: clips cut short", id);
         return SX_InvalidFile;
     }
-    m_clips.clear();
+    clips_.clear();
     for (uint32_t i = 0; i < clipCount; ++i) {
         SxTrackClip clip;
         double playAt, beginTrim, endTrim, sourceMs;
@@ -75,13 +75,13 @@ SXRESULT CSxMusicTrack::SetInitialValues(const uint8_t* body, uint32_t size, boo
         if (clip.sourceDuration <= 0 || clip.duration <= 0) continue;
         clip.sourceOffset = trim % clip.sourceDuration;
         if (clip.sourceOffset < 0) clip.sourceOffset += clip.sourceDuration;
-        m_clips.push_back(clip);
+        clips_.push_back(clip);
     }
-    if (!cursor.U32(m_subTrackCount)) return SX_InvalidFile;
+    if (!cursor.U32(subTrackCount_)) return SX_InvalidFile;
     const SXRESULT result = SetNodeBaseParams(cursor, reload);
     if (result != SX_Success || reload) return result;
     int32_t lookAheadMs;
-    if (!cursor.U32(m_trackType) || !SxReadI32(cursor, lookAheadMs)) {
+    if (!cursor.U32(trackType_) || !SxReadI32(cursor, lookAheadMs)) {
         SD_WARNING(Debug::kLogSevere, "music track %u: type or look-ahead cut short", id);
         return SX_InvalidFile;
     }
@@ -91,8 +91,8 @@ SXRESULT CSxMusicTrack::SetInitialValues(const uint8_t* body, uint32_t size, boo
         SD_WARNING(Debug::kLogSevere, "music track %u: look-ahead of %d ms is out of range", id, lookAheadMs);
         return SX_InvalidFile;
     }
-    m_lookAhead = static_cast<int32_t>(std::round(samples));
-    for (const auto& source : m_sources) source->lookAhead = m_lookAhead;
+    lookAhead_ = static_cast<int32_t>(std::round(samples));
+    for (const auto& source : sources_) source->lookAhead = lookAhead_;
     return SX_Success;
 }
 
@@ -112,13 +112,13 @@ CSxPBI* CSxMusicTrack::CreatePBI(CSxSoundBase* node, CSxSource* source, const Sx
 }
 
 uint32_t CSxMusicTrack::SelectSubTrack() {
-    switch (m_trackType) {
+    switch (trackType_) {
         case SxMusicTrackType_RandomSubTrack:
-            return m_subTrackCount ? static_cast<uint32_t>(platform::crt_rand()) % m_subTrackCount : 0;
+            return subTrackCount_ ? static_cast<uint32_t>(platform::crt_rand()) % subTrackCount_ : 0;
         case SxMusicTrackType_SequenceSubTrack:
-            m_lastSequenceIndex =
-                m_lastSequenceIndex + 1 >= static_cast<int32_t>(m_subTrackCount) ? 0 : m_lastSequenceIndex + 1;
-            return static_cast<uint32_t>(m_lastSequenceIndex);
+            lastSequenceIndex_ =
+                lastSequenceIndex_ + 1 >= static_cast<int32_t>(subTrackCount_) ? 0 : lastSequenceIndex_ + 1;
+            return static_cast<uint32_t>(lastSequenceIndex_);
         default:
             return 0;
     }
@@ -126,12 +126,12 @@ uint32_t CSxMusicTrack::SelectSubTrack() {
 
 SXRESULT CSxMusicTrack::PrepareData() {
     return SxPrepareAll(
-        m_sources, [](const std::unique_ptr<CSxMusicSource>& source) { return source->PrepareData(); },
+        sources_, [](const std::unique_ptr<CSxMusicSource>& source) { return source->PrepareData(); },
         [](const std::unique_ptr<CSxMusicSource>& source) { source->UnPrepareData(); });
 }
 
 void CSxMusicTrack::UnPrepareData() {
-    for (const auto& source : m_sources) source->UnPrepareData();
+    for (const auto& source : sources_) source->UnPrepareData();
 }
 
 }  // namespace SX

@@ -60,20 +60,20 @@ public:
     // Random: any sub-track; sequence: the next one, wrapping; normal: 0.
     uint32_t SelectSubTrack();
 
-    const std::vector<SxTrackClip>& Clips() const { return m_clips; }
-    int32_t LookAhead() const { return m_lookAhead; }
+    const std::vector<SxTrackClip>& Clips() const { return clips_; }
+    int32_t LookAhead() const { return lookAhead_; }
     // Null for a source the track does not hold.
     CSxMusicSource* Source(uint32_t sourceID) const;
 
 private:
     friend struct platform::TestProbe<CSxMusicTrack>;
 
-    std::vector<std::unique_ptr<CSxMusicSource>> m_sources;
-    std::vector<SxTrackClip> m_clips;
-    uint32_t m_subTrackCount = 0;
-    uint32_t m_trackType = SxMusicTrackType_Normal;
-    int32_t m_lookAhead = 0;
-    int32_t m_lastSequenceIndex = -1;
+    std::vector<std::unique_ptr<CSxMusicSource>> sources_;
+    std::vector<SxTrackClip> clips_;
+    uint32_t subTrackCount_ = 0;
+    uint32_t trackType_ = SxMusicTrackType_Normal;
+    int32_t lookAhead_ = 0;
+    int32_t lastSequenceIndex_ = -1;
 };
 
 }  // namespace SX

@@ -49,26 +49,26 @@ SXRESULT CSxMusicTransAware::SetTransitionRules(SxReadCursor& cursor) {
     std::vector<SxMusicTransitionRule> rules(count);
     for (SxMusicTransitionRule& rule : rules)
         if (!ReadRule(cursor, rule)) return SX_InvalidFile;
-    m_rules = std::move(rules);
+    rules_ = std::move(rules);
     return SX_Success;
 }
 
 std::vector<SxUniqueID> CSxMusicTransAware::MusicalDependencies() const {
     std::vector<SxUniqueID> segments = CSxMusicNode::MusicalDependencies();
-    for (const SxMusicTransitionRule& rule : m_rules)
+    for (const SxMusicTransitionRule& rule : rules_)
         if (rule.hasTransSegment && rule.transSegment.segmentID != 0) segments.push_back(rule.transSegment.segmentID);
     return segments;
 }
 
 const SxMusicTransitionRule* CSxMusicTransAware::GetTransitionRule(uint32_t sourceID, uint32_t destinationID) const {
-    if (m_rules.empty()) return nullptr;
-    for (size_t i = m_rules.size(); i-- > 0;) {
-        const SxMusicTransitionRule& rule = m_rules[i];
+    if (rules_.empty()) return nullptr;
+    for (size_t i = rules_.size(); i-- > 0;) {
+        const SxMusicTransitionRule& rule = rules_[i];
         if ((rule.sourceID == SxMusicAnyID || rule.sourceID == sourceID) &&
             (rule.destinationID == SxMusicAnyID || rule.destinationID == destinationID))
             return &rule;
     }
-    return &m_rules[0];
+    return &rules_[0];
 }
 
 const SxMusicTransitionRule* CSxMusicTransAware::GetTransitionRule(uint32_t sourceID, uint32_t destinationID,
@@ -82,15 +82,15 @@ const SxMusicTransitionRule* CSxMusicTransAware::GetTransitionRule(const CSxPara
                                                                    uint32_t& lookups, bool& toSequence) const {
     toSequence = false;
     if (++lookups > SxMaxRuleLookups) return &FallbackRule();
-    if (m_rules.empty()) return nullptr;
+    if (rules_.empty()) return nullptr;
     // The node of the ID among node and its ancestors below this container, or null.
     const auto matching = [this](uint32_t id, const CSxParameterNodeBase* node) -> const CSxParameterNodeBase* {
         for (; node && node != this; node = node->Parent())
             if (node->ID() == id) return node;
         return nullptr;
     };
-    for (size_t i = m_rules.size(); i-- > 0;) {
-        const SxMusicTransitionRule& rule = m_rules[i];
+    for (size_t i = rules_.size(); i-- > 0;) {
+        const SxMusicTransitionRule& rule = rules_[i];
         if (rule.sourceID != SxMusicAnyID && !matching(rule.sourceID, source)) continue;
         if (rule.destinationID == SxMusicAnyID) return &rule;
         const CSxParameterNodeBase* matched = matching(rule.destinationID, destination);
@@ -98,7 +98,7 @@ const SxMusicTransitionRule* CSxMusicTransAware::GetTransitionRule(const CSxPara
         toSequence = matched != destination && matched->NodeCategory() == SxNodeCategory_MusicRanSeq;
         return &rule;
     }
-    return &m_rules[0];
+    return &rules_[0];
 }
 
 const SxMusicTransitionRule& CSxMusicTransAware::FallbackRule() {

@@ -68,7 +68,7 @@ protected:
     std::vector<SxUniqueID> MusicalDependencies() const override;
 
 private:
-    std::vector<SxMusicTransitionRule> m_rules;
+    std::vector<SxMusicTransitionRule> rules_;
 };
 
 }  // namespace SX

@@ -30,12 +30,12 @@ void InitSub(CSxRSSub& sub, const SxPlaylistItem& item) {
 
 class SxPlaylistLoader {
 public:
-    explicit SxPlaylistLoader(SxReadCursor& cursor, uint32_t items) : m_cursor(cursor), m_left(items) {}
+    explicit SxPlaylistLoader(SxReadCursor& cursor, uint32_t items) : cursor_(cursor), left_(items) {}
 
     bool ReadChildren(CSxRSSub& sub, uint32_t count, uint32_t depth) {
-        if (count > m_left) {
+        if (count > left_) {
             SD_WARNING(Debug::kLogSevere, "music playlist item %u claims %u children, only %u items follow", sub.itemID,
-                       count, m_left);
+                       count, left_);
             return false;
         }
         if (count > 0 && depth > SxMaxPlaylistDepth) {
@@ -45,17 +45,17 @@ public:
         sub.children.reserve(count);
         for (uint32_t i = 0; i < count; ++i) {
             // A sub-container before this item may have used up what its parent counted on.
-            if (m_left == 0) {
+            if (left_ == 0) {
                 SD_WARNING(Debug::kLogSevere, "music playlist item %u claims %u children, the items run out at %u",
                            sub.itemID, count, i);
                 return false;
             }
             SxPlaylistItem item;
-            if (!ReadItem(m_cursor, item)) {
+            if (!ReadItem(cursor_, item)) {
                 SD_WARNING(Debug::kLogSevere, "music playlist is cut short");
                 return false;
             }
-            --m_left;
+            --left_;
             if (item.segmentID == 0) {
                 if (item.mode > SxRSType_StepRandom) {
                     SD_WARNING(Debug::kLogSevere, "music playlist item %u has unknown mode %u", item.itemID, item.mode);
@@ -83,8 +83,8 @@ public:
     }
 
 private:
-    SxReadCursor& m_cursor;
-    uint32_t m_left;
+    SxReadCursor& cursor_;
+    uint32_t left_;
 };
 
 }  // namespace

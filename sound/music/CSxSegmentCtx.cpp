@@ -13,25 +13,25 @@ namespace SX {
 
 CSxSegmentCtx::CSxSegmentCtx(CSxMusicSegment& segment, CSxRegisteredObj* gameObj, SxPlayingID playingID,
                              SxExternalSourceArray* externalSources)
-    : m_segment(&segment), m_gameObj(gameObj), m_playingID(playingID), m_externalSources(externalSources) {
-    m_segment->AddRef();
-    if (m_gameObj) m_gameObj->AddRef();
-    if (m_externalSources) m_externalSources->AddRef();
-    m_preEntry = m_segment->Timing().PreEntry();
-    for (uint32_t i = 0; i < m_segment->ChildCount(); ++i) {
-        auto* track = dynamic_cast<CSxMusicTrack*>(m_segment->Child(i));
+    : segment_(&segment), gameObj_(gameObj), playingID_(playingID), externalSources_(externalSources) {
+    segment_->AddRef();
+    if (gameObj_) gameObj_->AddRef();
+    if (externalSources_) externalSources_->AddRef();
+    preEntry_ = segment_->Timing().PreEntry();
+    for (uint32_t i = 0; i < segment_->ChildCount(); ++i) {
+        auto* track = dynamic_cast<CSxMusicTrack*>(segment_->Child(i));
         if (!track) continue;
         track->AddRef();
-        m_tracks.push_back({track, track->SelectSubTrack()});
+        tracks_.push_back({track, track->SelectSubTrack()});
     }
 }
 
 CSxSegmentCtx::~CSxSegmentCtx() {
     StopAll();
-    for (const Track& t : m_tracks) t.track->Release();
-    if (m_externalSources) m_externalSources->Release();
-    if (m_gameObj) m_gameObj->Release();
-    m_segment->Release();
+    for (const Track& t : tracks_) t.track->Release();
+    if (externalSources_) externalSources_->Release();
+    if (gameObj_) gameObj_->Release();
+    segment_->Release();
 }
 
 namespace {
@@ -48,9 +48,9 @@ int64_t ClipLookAhead(const CSxMusicSource& source, const SxTrackClip& clip, int
 }  // namespace
 
 void CSxSegmentCtx::SetPosition(int32_t heardFrom, int32_t lead) {
-    m_heardFrom = heardFrom;
-    m_position = heardFrom - std::max(lead, 0);
-    m_catchUp = true;
+    heardFrom_ = heardFrom;
+    position_ = heardFrom - std::max(lead, 0);
+    catchUp_ = true;
 }
 
 int32_t CSxSegmentCtx::LookAheadNeeded(const CSxMusicSegment& segment, int32_t heardFrom) {
@@ -72,43 +72,43 @@ int32_t CSxSegmentCtx::LookAheadNeeded(const CSxMusicSegment& segment, int32_t h
 
 void CSxSegmentCtx::Execute(uint32_t offset) {
     const int64_t window = SxFrameLength - offset;
-    const int64_t p = m_position;
-    for (const Track& t : m_tracks) {
+    const int64_t p = position_;
+    for (const Track& t : tracks_) {
         const std::vector<SxTrackClip>& clips = t.track->Clips();
         for (uint32_t i = 0; i < clips.size(); ++i) {
             const SxTrackClip& clip = clips[i];
             if (clip.subTrack != t.subTrack) continue;
             const CSxMusicSource* source = t.track->Source(clip.sourceID);
             if (!source) continue;
-            const int64_t start = int64_t(clip.start) - m_preEntry;
+            const int64_t start = int64_t(clip.start) - preEntry_;
             const int64_t end = start + clip.duration;
             // A clip is heard from its start, or from where the segment is first heard when it
             // is already under way there; it is started its look-ahead before that. After a
             // start or a seek every clip whose start time has come is started at once; later
             // only those whose start time falls inside the window.
-            const int64_t heard = std::max<int64_t>(start, m_heardFrom);
+            const int64_t heard = std::max<int64_t>(start, heardFrom_);
             if (end <= heard) continue;
             const int64_t launch = heard - ClipLookAhead(*source, clip, heard - start);
-            const bool starts = m_catchUp ? launch < p + window : launch >= p && launch < p + window;
+            const bool starts = catchUp_ ? launch < p + window : launch >= p && launch < p + window;
             if (!starts) continue;
             StartClip(*t.track, i, static_cast<uint32_t>(offset + std::max<int64_t>(heard - p, 0)),
                       static_cast<int32_t>(heard - start));
         }
     }
-    m_catchUp = false;
+    catchUp_ = false;
     // A clip ends at its sample in the frame, even one cut short by its trim.
-    for (size_t i = 0; i < m_playing.size();) {
-        const int64_t end = m_playing[i].end;
+    for (size_t i = 0; i < playing_.size();) {
+        const int64_t end = playing_[i].end;
         if (end >= p + window) {
             ++i;
             continue;
         }
-        CSxMusicPBI* instance = m_playing[i].instance;
-        m_playing.erase(m_playing.begin() + static_cast<std::ptrdiff_t>(i));
+        CSxMusicPBI* instance = playing_[i].instance;
+        playing_.erase(playing_.begin() + static_cast<std::ptrdiff_t>(i));
         instance->Detach();
         instance->SetStopOffset(static_cast<uint32_t>(offset + std::max<int64_t>(end - p, 0)));
     }
-    m_position = static_cast<int32_t>(p + window);
+    position_ = static_cast<int32_t>(p + window);
 }
 
 void CSxSegmentCtx::StartClip(CSxMusicTrack& track, uint32_t clipIndex, uint32_t delay, int32_t into) {
@@ -116,9 +116,9 @@ void CSxSegmentCtx::StartClip(CSxMusicTrack& track, uint32_t clipIndex, uint32_t
     CSxMusicSource* source = track.Source(clip.sourceID);
     if (!source) return;
     SxPBIParams params;
-    params.gameObj = m_gameObj;
-    params.playingID = m_playingID;
-    params.externalSources = m_externalSources;
+    params.gameObj = gameObj_;
+    params.playingID = playingID_;
+    params.externalSources = externalSources_;
     // Beyond the frame the voice waits whole frames before it sounds.
     params.sampleOffset = delay;
     params.firstPlay = 1;
@@ -128,13 +128,13 @@ void CSxSegmentCtx::StartClip(CSxMusicTrack& track, uint32_t clipIndex, uint32_t
     const SXRESULT result = CSxURenderer::Play(&track, source, params);
     CSxMusicPBI::s_creation = nullptr;
     if (result != SX_Success || !creation.made) return;
-    m_playing.push_back({creation.made, int64_t(clip.start) - m_preEntry + clip.duration});
-    if (m_volume != 1.0f) creation.made->SetVolumeModifier(m_volume, this, 0, false);
+    playing_.push_back({creation.made, int64_t(clip.start) - preEntry_ + clip.duration});
+    if (volume_ != 1.0f) creation.made->SetVolumeModifier(volume_, this, 0, false);
 }
 
 void CSxSegmentCtx::StopAll() {
     std::vector<Playing> playing;
-    playing.swap(m_playing);
+    playing.swap(playing_);
     for (const Playing& p : playing) {
         p.instance->Detach();
         p.instance->StopWithFade(SxFadeParams{}, true);
@@ -143,7 +143,7 @@ void CSxSegmentCtx::StopAll() {
 
 void CSxSegmentCtx::StopAt(uint32_t offset) {
     std::vector<Playing> playing;
-    playing.swap(m_playing);
+    playing.swap(playing_);
     for (const Playing& p : playing) {
         p.instance->Detach();
         p.instance->SetStopOffset(offset);
@@ -151,23 +151,22 @@ void CSxSegmentCtx::StopAt(uint32_t offset) {
 }
 
 void CSxSegmentCtx::Pause() {
-    for (const Playing& p : m_playing) p.instance->PauseWithFade(SxFadeParams{});
+    for (const Playing& p : playing_) p.instance->PauseWithFade(SxFadeParams{});
 }
 
 void CSxSegmentCtx::Resume() {
-    for (const Playing& p : m_playing) p.instance->ResumeWithFade(SxFadeParams{}, true);
+    for (const Playing& p : playing_) p.instance->ResumeWithFade(SxFadeParams{}, true);
 }
 
 void CSxSegmentCtx::SetVolume(float factor) {
-    if (factor == m_volume) return;
-    m_volume = factor;
-    for (const Playing& p : m_playing) p.instance->SetVolumeModifier(factor, this, 0, false);
+    if (factor == volume_) return;
+    volume_ = factor;
+    for (const Playing& p : playing_) p.instance->SetVolumeModifier(factor, this, 0, false);
 }
 
 void CSxSegmentCtx::OnInstanceGone(CSxMusicPBI* instance) {
-    auto it =
-        std::find_if(m_playing.begin(), m_playing.end(), [&](const Playing& p) { return p.instance == instance; });
-    if (it != m_playing.end()) m_playing.erase(it);
+    auto it = std::find_if(playing_.begin(), playing_.end(), [&](const Playing& p) { return p.instance == instance; });
+    if (it != playing_.end()) playing_.erase(it);
 }
 
 }  // namespace SX

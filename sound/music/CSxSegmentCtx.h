@@ -32,7 +32,7 @@ public:
     // joined there. The context runs lead samples ahead of that, so that streamed clips can be
     // started early by their look-ahead: the next window begins at heardFrom - lead.
     void SetPosition(int32_t heardFrom, int32_t lead = 0);
-    int32_t Position() const { return m_position; }
+    int32_t Position() const { return position_; }
     // The samples a context heard from heardFrom must run ahead so that each streamed clip still
     // to be heard gets its look-ahead (all sub-tracks counted: the choice is made at creation).
     static int32_t LookAheadNeeded(const CSxMusicSegment& segment, int32_t heardFrom);
@@ -49,8 +49,8 @@ public:
     // A factor of the engine's volume-modifier kind (1 full, 0 silent), applied to every instance.
     void SetVolume(float factor);
 
-    uint32_t InstanceCount() const { return static_cast<uint32_t>(m_playing.size()); }
-    const CSxMusicSegment& Segment() const { return *m_segment; }
+    uint32_t InstanceCount() const { return static_cast<uint32_t>(playing_.size()); }
+    const CSxMusicSegment& Segment() const { return *segment_; }
 
     // From a music instance that ends.
     void OnInstanceGone(CSxMusicPBI* instance);
@@ -68,17 +68,17 @@ private:
     // into samples into the clip.
     void StartClip(CSxMusicTrack& track, uint32_t clipIndex, uint32_t delay, int32_t into);
 
-    CSxMusicSegment* m_segment;
-    std::vector<Track> m_tracks;
-    std::vector<Playing> m_playing;
-    CSxRegisteredObj* m_gameObj;
-    SxPlayingID m_playingID;
-    SxExternalSourceArray* m_externalSources;
-    int32_t m_preEntry = 0;
-    int32_t m_position = 0;
-    int32_t m_heardFrom = 0;
-    float m_volume = 1.0f;
-    bool m_catchUp = true;
+    CSxMusicSegment* segment_;
+    std::vector<Track> tracks_;
+    std::vector<Playing> playing_;
+    CSxRegisteredObj* gameObj_;
+    SxPlayingID playingID_;
+    SxExternalSourceArray* externalSources_;
+    int32_t preEntry_ = 0;
+    int32_t position_ = 0;
+    int32_t heardFrom_ = 0;
+    float volume_ = 1.0f;
+    bool catchUp_ = true;
 };
 
 }  // namespace SX

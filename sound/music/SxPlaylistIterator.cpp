@@ -42,11 +42,11 @@ SXRESULT SxPlaylistIterator::FirstAt(CSxRSSub& root, uint32_t itemID) {
     std::vector<std::pair<CSxRSSub*, size_t>> path;
     CSxRSNode* item = FindItem(root, itemID, path, 0);
     if (!item) return SX_Fail;
-    m_stack.clear();
-    m_tentative = true;
+    stack_.clear();
+    tentative_ = true;
     for (const auto& [sub, index] : path) {
         Push(*sub);
-        if (music::CSxSequenceInfo* sequence = m_stack.back().sequence) sequence->index = static_cast<int16_t>(index);
+        if (music::CSxSequenceInfo* sequence = stack_.back().sequence) sequence->index = static_cast<int16_t>(index);
     }
     const SXRESULT result = Descend(item);
     if (result != SX_Success) End();
@@ -54,59 +54,59 @@ SXRESULT SxPlaylistIterator::FirstAt(CSxRSSub& root, uint32_t itemID) {
 }
 
 SXRESULT SxPlaylistIterator::First(CSxRSSub& root) {
-    m_stack.clear();
-    m_tentative = true;
+    stack_.clear();
+    tentative_ = true;
     const SXRESULT result = Descend(&root);
     if (result != SX_Success) End();
     return result;
 }
 
 void SxPlaylistIterator::Next() {
-    if (m_segmentID == 0) return;
-    if (m_segmentLoopsLeft > 1) {
-        --m_segmentLoopsLeft;
+    if (segmentID_ == 0) return;
+    if (segmentLoopsLeft_ > 1) {
+        --segmentLoopsLeft_;
         return;
     }
-    if (m_segmentLoopsLeft == 0) return;
-    while (!m_stack.empty() && m_stack.back().sub->IsStep()) {
-        StackItem& top = m_stack.back();
+    if (segmentLoopsLeft_ == 0) return;
+    while (!stack_.empty() && stack_.back().sub->IsStep()) {
+        StackItem& top = stack_.back();
         if (top.loopsLeft > 1) {
             --top.loopsLeft;
             break;
         }
         if (top.loopsLeft == 0) break;
-        m_stack.pop_back();
+        stack_.pop_back();
     }
-    if (m_stack.empty() || Descend(nullptr) != SX_Success) End();
+    if (stack_.empty() || Descend(nullptr) != SX_Success) End();
 }
 
 void SxPlaylistIterator::End() {
-    m_stack.clear();
-    m_segmentID = 0;
-    m_itemID = 0;
+    stack_.clear();
+    segmentID_ = 0;
+    itemID_ = 0;
 }
 
 SXRESULT SxPlaylistIterator::Descend(CSxRSNode* node) {
     for (uint32_t step = 0; step < kMaxWalkSteps; ++step) {
         if (node && node->IsSegment()) {
             const auto& segment = static_cast<const CSxRSSegment&>(*node);
-            m_segmentID = segment.segmentID;
-            m_itemID = segment.itemID;
-            m_segmentLoopsLeft = segment.loopCount;
-            return m_segmentID != 0 ? SX_Success : SX_Fail;
+            segmentID_ = segment.segmentID;
+            itemID_ = segment.itemID;
+            segmentLoopsLeft_ = segment.loopCount;
+            return segmentID_ != 0 ? SX_Success : SX_Fail;
         }
         if (node) {
             auto& sub = static_cast<CSxRSSub&>(*node);
             if (!sub.children.empty() && sub.hasSegment) Push(sub);
         }
         node = nullptr;
-        while (!m_stack.empty()) {
-            const int index = ChooseChild(m_stack.back());
+        while (!stack_.empty()) {
+            const int index = ChooseChild(stack_.back());
             if (index >= 0) {
-                node = m_stack.back().sub->children[static_cast<size_t>(index)].get();
+                node = stack_.back().sub->children[static_cast<size_t>(index)].get();
                 break;
             }
-            m_stack.pop_back();
+            stack_.pop_back();
         }
         if (!node) return SX_Fail;
     }
@@ -114,27 +114,27 @@ SXRESULT SxPlaylistIterator::Descend(CSxRSNode* node) {
 }
 
 void SxPlaylistIterator::SaveStepState(CSxRSSub& sub) {
-    if (!m_tentative) return;
-    for (const SavedState& saved : m_saved)
+    if (!tentative_) return;
+    for (const SavedState& saved : saved_)
         if (saved.sub == &sub) return;
     SavedState saved{&sub, nullptr, nullptr};
     if (sub.stepSequence) saved.sequence = std::make_unique<music::CSxSequenceInfo>(*sub.stepSequence);
     if (sub.stepRandom) saved.random = std::make_unique<music::CSxRandomInfo>(*sub.stepRandom);
-    m_saved.push_back(std::move(saved));
+    saved_.push_back(std::move(saved));
 }
 
 void SxPlaylistIterator::Commit() {
-    m_saved.clear();
-    m_tentative = false;
+    saved_.clear();
+    tentative_ = false;
 }
 
 void SxPlaylistIterator::Restore() {
-    for (SavedState& saved : m_saved) {
+    for (SavedState& saved : saved_) {
         saved.sub->stepSequence = std::move(saved.sequence);
         saved.sub->stepRandom = std::move(saved.random);
     }
-    m_saved.clear();
-    m_tentative = false;
+    saved_.clear();
+    tentative_ = false;
 }
 
 void SxPlaylistIterator::Push(CSxRSSub& sub) {
@@ -160,7 +160,7 @@ void SxPlaylistIterator::Push(CSxRSSub& sub) {
         item.ownRandom->Init(sub);
         item.random = item.ownRandom.get();
     }
-    m_stack.push_back(std::move(item));
+    stack_.push_back(std::move(item));
 }
 
 int SxPlaylistIterator::ChooseChild(StackItem& item) {

@@ -28,9 +28,9 @@ public:
     // Advances after the current segment has been scheduled; HasNext turns false at the end.
     void Next();
 
-    bool HasNext() const { return m_segmentID != 0; }
-    uint32_t SegmentID() const { return m_segmentID; }
-    uint32_t ItemID() const { return m_itemID; }
+    bool HasNext() const { return segmentID_ != 0; }
+    uint32_t SegmentID() const { return segmentID_; }
+    uint32_t ItemID() const { return itemID_; }
 
     // Keeps the step states as they now are, or puts the saved ones back.
     void Commit();
@@ -64,12 +64,12 @@ private:
     void SaveStepState(CSxRSSub& sub);
     void End();
 
-    std::vector<StackItem> m_stack;
-    uint32_t m_segmentID = 0;
-    uint32_t m_itemID = 0;
-    uint16_t m_segmentLoopsLeft = 0;
-    bool m_tentative = false;
-    std::vector<SavedState> m_saved;
+    std::vector<StackItem> stack_;
+    uint32_t segmentID_ = 0;
+    uint32_t itemID_ = 0;
+    uint16_t segmentLoopsLeft_ = 0;
+    bool tentative_ = false;
+    std::vector<SavedState> saved_;
 };
 
 }  // namespace SX

@@ -45,7 +45,7 @@ std::string Complaints(const std::string& log) {
 }
 
 bool EditorHolds(const char* level) {
-    const QV::LevelEditor* editor = QV::LevelEditor::Peek();
+    const QV::LevelEditor* editor = QV::LevelEditor::GetInstance();
     return editor && qvtest::LevelEditorProbe::LevelName(*editor) == level &&
            !qvtest::LevelEditorProbe::ObjectHandles(*editor).empty();
 }
@@ -58,7 +58,7 @@ struct DeveloperState {
 const DeveloperState kStates[] = {
     {"TestLevel", [] { return QV::TestLevel::First().get() && QV::TestLevel::Second().get(); }},
     {"BuildMode",
-     [] { return Exists("QuorvantaBody") && Exists("QuorvantaGun") && QV::LevelEditor::Peek()->IsActive(); }},
+     [] { return Exists("QuorvantaBody") && Exists("QuorvantaGun") && QV::LevelEditor::GetInstance()->IsActive(); }},
     {"SowlarTestBed", [] { return true; }},
     {"Graphics_Test", [] { return EditorHolds("Graphics_Test") && Exists("mannequin"); }},
     {"Logic_Test", [] { return EditorHolds("Logic_Test") && Exists("Player") && Exists("PlayerCam"); }},

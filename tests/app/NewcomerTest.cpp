@@ -196,7 +196,7 @@ TEST(NewcomerLost, RBringsTheVehicleBackToTheStartFacingTheFirstGathering) {
             // held as long as a person holds a key.
             ++sinceReset;
             if (qvtest::GameSeconds() >= pressedAt + qvtest::kPersonsHoldSeconds) keys.clear();
-            spawn = QV::LevelEditor::Peek()->GetPlayerSpawnPos();
+            spawn = QV::LevelEditor::GetInstance()->GetPlayerSpawnPos();
             if (sinceReset <= 3 && (vehicle->GetTransform().GetPos() - spawn).Length() < (atReset - spawn).Length()) {
                 atReset = vehicle->GetTransform().GetPos();
                 speedAtReset =

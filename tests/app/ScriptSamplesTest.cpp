@@ -87,7 +87,7 @@ TEST(ScriptSamples, TheTrailLampCrateAndBeaconScriptsActInTheWorld) {
         {"the trail again",
          [&] {
              motesAfter = MotePositions();
-             start = QV::LevelEditor::GetInstance().GetPlayerSpawnPos();
+             start = QV::LevelEditor::GetInstance()->GetPlayerSpawnPos();
              beacon = Named("StartBeacon")->GetTransform().GetPos();
              lampBefore = LampColour();
              crateBefore = Named("ScriptCrate")->GetTransform().GetPos();

@@ -399,7 +399,7 @@ TEST(WholeGame, TheEditorPlacesMovesAndSavesAnObject) {
     Player player;
     auto tap = [&player](uint32_t code) { return player.Tap(code); };
     auto wait = WaitFrames;
-    auto editor = [] { return QV::LevelEditor::Peek(); };
+    auto editor = [] { return QV::LevelEditor::GetInstance(); };
     SD::GameObject* placed = nullptr;
     SD::Vec3 placedAt, movedTo;
     const std::string kLevel = "Assets/Levels/World_v6/objects.xml";
@@ -776,7 +776,7 @@ TEST_F(FromTheMenu, CreditsThenTheQuitPromptEndsTheGame) {
 // time: the old objects go, the fireflies its spawners made among them, and as many come back
 // each time, so the pool, which holds the world a little more than twice over, never fills.
 TEST_F(FromTheMenu, TheEditorReloadsTheWorldOverAndOverWithoutFillingThePool) {
-    auto editor = [] { return QV::LevelEditor::Peek(); };
+    auto editor = [] { return QV::LevelEditor::GetInstance(); };
     // The live objects by blueprint.
     using Census = std::map<std::string, int>;
     std::vector<Census> censuses;

@@ -91,7 +91,7 @@ protected:
     }
     // From the menu into the world, where the frame is kept, then F2 and a while in the editor.
     std::vector<qvtest::StepScript::Step> IntoTheEditor(Frame* flying) {
-        auto editor = [] { return QV::LevelEditor::Peek(); };
+        auto editor = [] { return QV::LevelEditor::GetInstance(); };
         return {
             {"the menu", [] { return qvtest::Running() == "MainMenu"; }},
             {"the menu still", Wait(60)},
@@ -128,7 +128,7 @@ TEST_F(EditorDisplay, F2ShowsTheEditorsWordsClearOfItsBarsThenAnObjectIsPlacedMo
     // Fewer, longer frames reach the world sooner on the software renderer.
     qvtest::SetConfig(tree_, "FrameRateController", "fps", "12.0");
     Frame flying, editing, placing;
-    auto editor = [] { return QV::LevelEditor::Peek(); };
+    auto editor = [] { return QV::LevelEditor::GetInstance(); };
     SD::GameObject* placed = nullptr;
     SD::Vec3 placedAt, movedTo;
     qvtest::StepScript script;
@@ -194,7 +194,7 @@ TEST_F(EditorDisplay, AClickChoosesATemplateAndAValueTypedIntoTheObjectsBarAppli
     qvtest::SetConfig(tree_, "Window", "Width", std::to_string(width));
     qvtest::SetConfig(tree_, "Window", "Height", std::to_string(height));
     Frame flying, chosen, edited, hidden;
-    auto editor = [] { return QV::LevelEditor::Peek(); };
+    auto editor = [] { return QV::LevelEditor::GetInstance(); };
     const layout::BarPlace templates = layout::TemplatesBar(width, height);
     const layout::BarPlace objectBar = layout::EditedObjectBar(width, height);
     size_t recordsBefore = 0, recordsAfter = 0;

@@ -708,7 +708,7 @@ TEST_F(WindowDisplay, TheEditorsBarsShowOverTheFrameAfterF2) {
     int barsBefore = -1, barsShown = 0;
     Script script;
     script.steps = ToTheMenu();
-    auto editor = [] { return QV::LevelEditor::Peek(); };
+    auto editor = [] { return QV::LevelEditor::GetInstance(); };
     for (auto& step : std::vector<Script::Step>{
              {"play chosen", Tap(SDL_SCANCODE_RETURN)},
              {"the world", Entered("World")},

@@ -49,8 +49,13 @@ protected:
 TEST_F(EditorPhysicsTest, StartUpSuppliesTheEditor) {
     SD::Registrations registrations;
     QV::SupplyGameClasses(registrations);
-    SD::Core core;
-    EXPECT_EQ(registrations.AddSuppliedSystem(core, "LevelEditor"), editor);
+    {
+        SD::Core core;
+        SD::ISystem* supplied = registrations.AddSuppliedSystem(core, "LevelEditor");
+        ASSERT_NE(supplied, nullptr);
+        EXPECT_EQ(supplied, QV::LevelEditor::GetInstance()) << "start-up's editor is the instance";
+    }
+    EXPECT_EQ(QV::LevelEditor::GetInstance(), nullptr) << "the core deleted its editor";
 }
 
 TEST_F(EditorPhysicsTest, TheCursorSelectsByTouchAndCollidersMoveWithIt) {

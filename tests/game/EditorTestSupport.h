@@ -89,7 +89,7 @@ protected:
         input.SetDevKeysEnabled(true);
         qvtest::InputProbe::AddInjector(input, std::make_unique<HeldKeys>(&keys));
         tweakables.Initialize();
-        editor = &QV::LevelEditor::GetInstance();
+        editor = std::make_unique<QV::LevelEditor>();
         SD::ConfigFile settings("../Assets/Config/config.ini");
         editor->ReadConfig(settings);
         editor->Initialize();
@@ -97,7 +97,7 @@ protected:
     }
     ~EditorFixture() override {
         editor->Shutdown();
-        QV::LevelEditor::DestroyInstance();
+        editor.reset();
         tweakables.Shutdown();
         layers.Shutdown();
         input.Shutdown();
@@ -144,7 +144,7 @@ protected:
     SD::Input_ input;
     std::set<uint32_t> keys;
     QV::TweakableSystem tweakables;
-    QV::LevelEditor* editor = nullptr;
+    std::unique_ptr<QV::LevelEditor> editor;
 };
 
 }  // namespace gametest

@@ -320,12 +320,11 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(platform::sensor::AttachRuntime(&sensor));
         FrontEnd::SetUp();
-        kinect = SD::Kinect_::GetInstance();
+        kinect = std::make_unique<SD::Kinect_>();
         kinect->Initialize();
     }
     void TearDown() override {
-        kinect->Shutdown();
-        SD::Kinect_::DestroyInstance();
+        kinect.reset();
         platform::sensor::DetachRuntime(&sensor);
     }
     // Both hands `reach` metres in front of the body, the body 2 m from the sensor.
@@ -343,7 +342,7 @@ protected:
     }
 
     platform::sensor::ScriptedSensor sensor;
-    SD::Kinect_* kinect = nullptr;
+    std::unique_ptr<SD::Kinect_> kinect;
     uint64_t delivered = 0;
 };
 

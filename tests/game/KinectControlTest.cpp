@@ -79,14 +79,13 @@ protected:
             object->Initialize(false);
         }
         states.RegisterLevel(new Menu(), "MainMenu");
-        kinect = SD::Kinect_::GetInstance();
+        kinect = std::make_unique<SD::Kinect_>();
         kinect->Initialize();
         control.CreatePulseRings();
         control.playNote = [this] { ++notes; };
     }
     void TearDown() override {
-        kinect->Shutdown();
-        SD::Kinect_::DestroyInstance();
+        kinect.reset();
         platform::sensor::DetachRuntime(&sensor);
     }
     // The body at (x, 0, z) from the sensor with the hands at the given offsets.
@@ -130,7 +129,7 @@ protected:
     std::unique_ptr<SD::Core> core;
     SD::GameStateManager_ states;
     platform::sensor::ScriptedSensor sensor{false};
-    SD::Kinect_* kinect = nullptr;
+    std::unique_ptr<SD::Kinect_> kinect;
     uint64_t delivered = 0;
     QV::KinectControl control;
     int notes = 0;

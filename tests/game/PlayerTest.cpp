@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 
 #include "PlayTestSupport.h"
@@ -598,7 +599,7 @@ class PlayerKinectTest : public PlayFixture {
 protected:
     void SetUp() override {
         ASSERT_TRUE(platform::sensor::AttachRuntime(&sensor));
-        kinect = SD::Kinect_::GetInstance();
+        kinect = std::make_unique<SD::Kinect_>();
         kinect->Initialize();
         Flight diving;
         diving.resetAngles = SD::Vec3(30, 0, 0);
@@ -607,8 +608,7 @@ protected:
         for (const char* piece : {"KinectError", "KinectCircle", "KinectTriangle"}) Spawn("Piece", piece);
     }
     void TearDown() override {
-        kinect->Shutdown();
-        SD::Kinect_::DestroyInstance();
+        kinect.reset();
         platform::sensor::DetachRuntime(&sensor);
     }
     void PlugIn() {
@@ -637,7 +637,7 @@ protected:
     }
 
     platform::sensor::ScriptedSensor sensor{false};
-    SD::Kinect_* kinect = nullptr;
+    std::unique_ptr<SD::Kinect_> kinect;
     uint64_t delivered = 0;
 };
 

@@ -94,7 +94,7 @@ TEST(WindSystem, TheRenderersFirstGrassPassGivesTheArea) {
         graphics.SetWindow(&window, 320, 180, false);
         graphics.Initialize();
         graphics.AddTexture("grass", graphics.GetDeviceLayer().GetResourceManager()->CreateRenderBuffer());
-        QV::WindSystem_& wind = QV::WindSystem_::GetInstance();
+        QV::WindSystem_ wind;
         wind.Initialize();
         EXPECT_EQ(qvtest::WindSystemProbe::AreaMax(wind).x, 0.0f);
         graphics.DrawGrass("InstancedGrass", blades);
@@ -106,20 +106,19 @@ TEST(WindSystem, TheRenderersFirstGrassPassGivesTheArea) {
         EXPECT_EQ(qvtest::WindSystemProbe::Field(wind), nullptr);
         graphics.Shutdown();
     }
-    qvtest::WindSystemProbe::Reset();
     {
         // A renderer whose first pass comes after the shutdown writes nothing.
         Aperture::Graphics_ graphics;
         graphics.SetWindow(&window, 320, 180, false);
         graphics.Initialize();
         graphics.AddTexture("grass", graphics.GetDeviceLayer().GetResourceManager()->CreateRenderBuffer());
-        QV::WindSystem_::GetInstance().Initialize();
-        QV::WindSystem_::GetInstance().Shutdown();
+        QV::WindSystem_ wind;
+        wind.Initialize();
+        wind.Shutdown();
         graphics.DrawGrass("InstancedGrass", blades);
-        EXPECT_EQ(qvtest::WindSystemProbe::AreaMax(QV::WindSystem_::GetInstance()).x, 0.0f);
+        EXPECT_EQ(qvtest::WindSystemProbe::AreaMax(wind).x, 0.0f);
         graphics.Shutdown();
     }
-    qvtest::WindSystemProbe::Reset();
     SD::Message_System::DestroyInstance();
 }
 

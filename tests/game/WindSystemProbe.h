@@ -1,14 +1,11 @@
 #pragma once
-// What tests do to the wind system that the game never does: end its instance, so that the next
-// test starts with no field and no area; and what they read of it: the area, the field, the time
-// not yet stepped and the neighbours a cell of the field takes its step from.
+// What tests read of the wind system: the area, the field, the time not yet stepped and the
+// neighbours a cell of the field takes its step from.
 #include "game/systems/WindSystem.h"
 #include "platform/TestProbe.h"
 
 template <>
 struct platform::TestProbe<QV::WindSystem_> {
-    // The next GetInstance makes a new one.
-    static void Reset() { QV::WindSystem_::Instance().reset(); }
     static const SD::Vec2& AreaMin(const QV::WindSystem_& wind) { return wind.areaMin_; }
     static const SD::Vec2& AreaMax(const QV::WindSystem_& wind) { return wind.areaMax_; }
     static const QV::WindField* Field(const QV::WindSystem_& wind) { return wind.field_.get(); }

@@ -217,7 +217,8 @@ TEST(KinectScripts, TiltIsRoundedAndHeldToItsRange) {
     RuntimeBindings bindings;
     platform::sensor::ScriptedSensor sensor;
     ASSERT_TRUE(platform::sensor::AttachRuntime(&sensor));
-    ASSERT_TRUE(SD::Kinect_::GetInstance()->OpenSensor());
+    SD::Kinect_ kinect;
+    ASSERT_TRUE(kinect.OpenSensor());
     {
         luatest::LuaHost lua;
         ASSERT_TRUE(lua.Run("k = Kinect.GetInstance() same = getmetatable(k) == Kinect"));
@@ -232,7 +233,7 @@ TEST(KinectScripts, TiltIsRoundedAndHeldToItsRange) {
             EXPECT_EQ(sensor.ElevationAngle().value_or(-999), c.expected);
         }
     }
-    SD::Kinect_::DestroyInstance();
+    kinect.CloseSensor();
     platform::sensor::DetachRuntime(&sensor);
     SD::Message_System::DestroyInstance();
 }

@@ -51,15 +51,15 @@ int main(int argc, char** argv) {
     options.afterFrame = [&](unsigned long) {
         if (failed >= 0) return;
         SD::GameStateManager_* states = SD::GameStateManager_::GetInstance();
-        QV::LevelEditor& editor = QV::LevelEditor::GetInstance();
-        if (!editor.IsSetupDone()) {
+        QV::LevelEditor* editor = QV::LevelEditor::GetInstance();
+        if (!editor || !editor->IsSetupDone()) {
             const SD::Level* current = states ? states->GetCurrentLevel() : nullptr;
             if (current && current->GetName() == "SplashLevel") SD::GameStateManager_::ChangeLevel("LoadLevel");
             return;
         }
         failed = 0;
         for (const std::string& name : names) {
-            const bool saved = editor.LoadLevel(name.c_str()) && editor.SaveLevel(name.c_str());
+            const bool saved = editor->LoadLevel(name.c_str()) && editor->SaveLevel(name.c_str());
             std::printf("%s %s\n", saved ? "saved" : "FAILED", name.c_str());
             failed += saved ? 0 : 1;
         }

@@ -26,8 +26,8 @@ constexpr uint32_t kGranularity = 16 * 1024;
 class Bed {
 public:
     Bed(int files, size_t bytesEach)
-        : m_folder(std::filesystem::temp_directory_path() / ("qv_stream_bench_" + std::to_string(getpid()))) {
-        std::filesystem::create_directories(m_folder);
+        : folder_(std::filesystem::temp_directory_path() / ("qv_stream_bench_" + std::to_string(getpid()))) {
+        std::filesystem::create_directories(folder_);
         std::string bytes(bytesEach, '\0');
         for (size_t i = 0; i < bytesEach; ++i) bytes[i] = char(i * 2654435761u >> 13);
         for (int i = 0; i < files; ++i) std::ofstream(Path(i), std::ios::binary) << bytes;
@@ -41,17 +41,17 @@ public:
         device.granularity = kGranularity;
         device.ioMemorySize = 128 * kGranularity;
         device.poolAttributes = SxMemPool_Heap;
-        m_hook.Init(device, false);
-        const std::string base = m_folder.string() + "/";
-        m_hook.SetBasePath(std::wstring(base.begin(), base.end()).c_str());
+        hook_.Init(device, false);
+        const std::string base = folder_.string() + "/";
+        hook_.SetBasePath(std::wstring(base.begin(), base.end()).c_str());
     }
     ~Bed() {
-        m_hook.Term();
+        hook_.Term();
         ISxStreamMgr::m_pStreamMgr->Destroy();
         MemoryMgr::Term();
-        std::filesystem::remove_all(m_folder);
+        std::filesystem::remove_all(folder_);
     }
-    std::string Path(int i) const { return (m_folder / (std::to_string(i) + ".med")).string(); }
+    std::string Path(int i) const { return (folder_ / (std::to_string(i) + ".med")).string(); }
     ISxAutoStream* Open(int i) {
         SxFileSystemFlags flags;
         flags.codecID = 1;
@@ -63,8 +63,8 @@ public:
     }
 
 private:
-    std::filesystem::path m_folder;
-    CSxDefaultIOHookBlocking m_hook;
+    std::filesystem::path folder_;
+    CSxDefaultIOHookBlocking hook_;
 };
 
 // Every stream read to its end, the client taking buffers from each in turn without waiting.

@@ -87,56 +87,56 @@ SXRESULT CSxDelayFXParams::SetParamsBlock(const void* block, uint32_t size) {
 }
 
 void CSxDelayFX::FreeLines() {
-    for (float*& line : m_lines) SxFxFreeArray(m_allocator, line);
-    m_lineCount = 0;
+    for (float*& line : lines_) SxFxFreeArray(allocator_, line);
+    lineCount_ = 0;
 }
 
 SXRESULT CSxDelayFX::AllocateLines(uint32_t channelMask) {
     FreeLines();
-    m_processLFE = m_params->processLFE != 0;
+    processLFE_ = params_->processLFE != 0;
     uint32_t channels = SxChannelCount(channelMask);
-    if ((channelMask & SxChannelBitLFE) && !m_processLFE) --channels;
+    if ((channelMask & SxChannelBitLFE) && !processLFE_) --channels;
     if (channels > kMaxLines) channels = kMaxLines;
-    m_channels = channels;
-    const uint32_t length = static_cast<uint32_t>(static_cast<float>(m_sampleRate) * m_params->delayTime);
-    m_lineLength = (length + 3) & ~3u;
-    m_position = 0;
-    m_lineCount = 0;
+    channels_ = channels;
+    const uint32_t length = static_cast<uint32_t>(static_cast<float>(sampleRate_) * params_->delayTime);
+    lineLength_ = (length + 3) & ~3u;
+    position_ = 0;
+    lineCount_ = 0;
     if (length == 0 || channels == 0) return SX_Success;
     for (uint32_t c = 0; c < channels; ++c) {
-        m_lines[c] = SxFxAllocArray<float>(m_allocator, m_lineLength);
-        if (!m_lines[c]) {
+        lines_[c] = SxFxAllocArray<float>(allocator_, lineLength_);
+        if (!lines_[c]) {
             FreeLines();
             return SX_InsufficientMemory;
         }
     }
-    m_lineCount = channels;
+    lineCount_ = channels;
     return SX_Success;
 }
 
 void CSxDelayFX::ComputeTailLength() {
-    const float f = m_params->feedback;
-    if (m_params->feedbackEnabled && f != 0.0f) {
+    const float f = params_->feedback;
+    if (params_->feedbackEnabled && f != 0.0f) {
         const double fdB = 20.0 * std::log10(static_cast<double>(f));
         const double repeats = fdB < -0.6 ? -60.0 / fdB : 100.0;
-        m_tailLength = static_cast<uint32_t>(static_cast<double>(m_lineLength) * repeats);
+        tailLength_ = static_cast<uint32_t>(static_cast<double>(lineLength_) * repeats);
     } else {
-        m_tailLength = m_lineLength;
+        tailLength_ = lineLength_;
     }
 }
 
 SXRESULT CSxDelayFX::Init(ISxPluginMemAlloc* allocator, ISxEffectPluginContext* context, ISxPluginParam* params,
                           SxAudioFormat& format) {
-    m_params = static_cast<CSxDelayFXParams*>(params);
-    m_allocator = allocator;
-    m_sendMode = context && context->IsSendModeEffect();
-    m_prevFeedback = m_params->feedbackEnabled ? m_params->feedback : 0.0f;
-    m_prevWet = m_sendMode ? 1.0f : m_params->wetDryMix;
-    m_prevLevel = m_params->outputLevel;
-    m_sampleRate = format.sampleRate;
+    params_ = static_cast<CSxDelayFXParams*>(params);
+    allocator_ = allocator;
+    sendMode_ = context && context->IsSendModeEffect();
+    prevFeedback_ = params_->feedbackEnabled ? params_->feedback : 0.0f;
+    prevWet_ = sendMode_ ? 1.0f : params_->wetDryMix;
+    prevLevel_ = params_->outputLevel;
+    sampleRate_ = format.sampleRate;
     const SXRESULT result = AllocateLines(format.channelMask);
     ComputeTailLength();
-    m_params->feedbackChanged = m_params->delayChanged = 0;
+    params_->feedbackChanged = params_->delayChanged = 0;
     return result;
 }
 
@@ -146,8 +146,8 @@ SXRESULT CSxDelayFX::Term(ISxPluginMemAlloc* allocator) {
 }
 
 SXRESULT CSxDelayFX::Reset() {
-    for (uint32_t c = 0; c < m_lineCount; ++c) std::memset(m_lines[c], 0, m_lineLength * sizeof(float));
-    m_position = 0;
+    for (uint32_t c = 0; c < lineCount_; ++c) std::memset(lines_[c], 0, lineLength_ * sizeof(float));
+    position_ = 0;
     return SX_Success;
 }
 
@@ -159,7 +159,7 @@ SXRESULT CSxDelayFX::GetPluginInfo(SxPluginInfo& info) {
 }
 
 void CSxDelayFX::Execute(SxAudioBuffer* buffer) {
-    CSxDelayFXParams& params = *m_params;
+    CSxDelayFXParams& params = *params_;
     if (params.delayChanged) {
         if (AllocateLines(buffer->channelMask) != SX_Success) return;
         Reset();
@@ -169,27 +169,27 @@ void CSxDelayFX::Execute(SxAudioBuffer* buffer) {
         ComputeTailLength();
         params.feedbackChanged = 0;
     }
-    m_tail.HandleTail(*buffer, m_tailLength);
+    tail_.HandleTail(*buffer, tailLength_);
     const uint32_t n = buffer->validFrames;
     if (!params.feedbackEnabled) params.feedback = 0.0f;
-    if (m_sendMode) params.wetDryMix = 1.0f;
+    if (sendMode_) params.wetDryMix = 1.0f;
 
-    if (m_lineCount != 0 && n != 0) {
+    if (lineCount_ != 0 && n != 0) {
         const float invN = 1.0f / static_cast<float>(n);
-        const float fbStep = (params.feedback - m_prevFeedback) * invN;
-        const float wetStep = (params.wetDryMix - m_prevWet) * invN;
-        const float levelStep = (params.outputLevel - m_prevLevel) * invN;
-        const uint32_t channels = m_lineCount < buffer->Channels() ? m_lineCount : buffer->Channels();
-        uint32_t endPosition = m_position;
+        const float fbStep = (params.feedback - prevFeedback_) * invN;
+        const float wetStep = (params.wetDryMix - prevWet_) * invN;
+        const float levelStep = (params.outputLevel - prevLevel_) * invN;
+        const uint32_t channels = lineCount_ < buffer->Channels() ? lineCount_ : buffer->Channels();
+        uint32_t endPosition = position_;
         for (uint32_t c = 0; c < channels; ++c) {
             float* samples = buffer->Channel(c);
-            float* line = m_lines[c];
-            uint32_t position = m_position;
-            float fb = m_prevFeedback, wet = m_prevWet, level = m_prevLevel;
+            float* line = lines_[c];
+            uint32_t position = position_;
+            float fb = prevFeedback_, wet = prevWet_, level = prevLevel_;
             uint32_t k = 0;
             while (k < n) {
                 // One chunk up to where the line wraps.
-                uint32_t chunk = m_lineLength - position;
+                uint32_t chunk = lineLength_ - position;
                 if (chunk > n - k) chunk = n - k;
                 for (uint32_t i = 0; i < chunk; ++i, ++k) {
                     const float d = line[position + i];
@@ -201,22 +201,22 @@ void CSxDelayFX::Execute(SxAudioBuffer* buffer) {
                     level += levelStep;
                 }
                 position += chunk;
-                if (position == m_lineLength) position = 0;
+                if (position == lineLength_) position = 0;
             }
             endPosition = position;
         }
-        m_position = endPosition;
+        position_ = endPosition;
     } else if (n != 0) {
         // No line (a delay shorter than one frame): the buffer passes with its output level.
-        ApplyOutputGain(*buffer, m_prevLevel, params.outputLevel, m_processLFE);
+        ApplyOutputGain(*buffer, prevLevel_, params.outputLevel, processLFE_);
     }
 
-    if ((buffer->channelMask & SxChannelBitLFE) && m_sendMode && !m_processLFE)
+    if ((buffer->channelMask & SxChannelBitLFE) && sendMode_ && !processLFE_)
         std::memset(buffer->Channel(buffer->Channels() - 1), 0, n * sizeof(float));
 
-    m_prevFeedback = params.feedback;
-    m_prevWet = params.wetDryMix;
-    m_prevLevel = params.outputLevel;
+    prevFeedback_ = params.feedback;
+    prevWet_ = params.wetDryMix;
+    prevLevel_ = params.outputLevel;
 }
 
 ISxPlugin* CreateDelayFX(ISxPluginMemAlloc* allocator) { return SxFxNew<CSxDelayFX>(allocator); }

@@ -62,21 +62,21 @@ private:
     void FreeLines();
     void ComputeTailLength();
 
-    float* m_lines[kMaxLines] = {};
-    uint32_t m_lineLength = 0;
-    uint32_t m_position = 0;
-    uint32_t m_lineCount = 0;
-    SxFXTailHandler m_tail;
-    float m_prevFeedback = 0.0f;
-    float m_prevWet = 0.0f;
-    float m_prevLevel = 1.0f;
-    uint32_t m_channels = 0;
-    uint32_t m_sampleRate = 0;
-    uint32_t m_tailLength = 0;
-    bool m_sendMode = false;
-    bool m_processLFE = true;
-    CSxDelayFXParams* m_params = nullptr;
-    ISxPluginMemAlloc* m_allocator = nullptr;
+    float* lines_[kMaxLines] = {};
+    uint32_t lineLength_ = 0;
+    uint32_t position_ = 0;
+    uint32_t lineCount_ = 0;
+    SxFXTailHandler tail_;
+    float prevFeedback_ = 0.0f;
+    float prevWet_ = 0.0f;
+    float prevLevel_ = 1.0f;
+    uint32_t channels_ = 0;
+    uint32_t sampleRate_ = 0;
+    uint32_t tailLength_ = 0;
+    bool sendMode_ = false;
+    bool processLFE_ = true;
+    CSxDelayFXParams* params_ = nullptr;
+    ISxPluginMemAlloc* allocator_ = nullptr;
 };
 
 ISxPlugin* CreateDelayFX(ISxPluginMemAlloc* allocator);

@@ -105,36 +105,36 @@ SXRESULT CSxDynamicsFXParams<Kind>::SetParamsBlock(const void* block, uint32_t s
 template <SxDynamicsKind Kind>
 SXRESULT CSxDynamicsFX<Kind>::Init(ISxPluginMemAlloc* allocator, ISxEffectPluginContext*, ISxPluginParam* params,
                                    SxAudioFormat& format) {
-    m_params = static_cast<CSxDynamicsFXParams<Kind>*>(params);
-    m_allocator = allocator;
-    m_processLFE = m_params->processLFE != 0;
-    m_channels = SxChannelCount(format.channelMask);
-    m_sampleRate = format.sampleRate;
-    m_attackTime = m_params->attackTime;
-    m_attackCoef = SxTimeConstantCoef(m_attackTime, m_sampleRate);
-    m_releaseTime = m_params->releaseTime;
-    m_releaseCoef = SxTimeConstantCoef(m_releaseTime, m_sampleRate);
-    m_linked = m_params->channelLink && m_channels > 1;
-    m_detectorCount = m_linked ? 1 : m_channels;
-    SxFxFreeArray(m_allocator, m_detectors);
-    if (m_detectorCount != 0) {
-        m_detectors = SxFxAllocArray<Detector>(m_allocator, m_detectorCount);
-        if (!m_detectors) return SX_InsufficientMemory;
+    params_ = static_cast<CSxDynamicsFXParams<Kind>*>(params);
+    allocator_ = allocator;
+    processLFE_ = params_->processLFE != 0;
+    channels_ = SxChannelCount(format.channelMask);
+    sampleRate_ = format.sampleRate;
+    attackTime_ = params_->attackTime;
+    attackCoef_ = SxTimeConstantCoef(attackTime_, sampleRate_);
+    releaseTime_ = params_->releaseTime;
+    releaseCoef_ = SxTimeConstantCoef(releaseTime_, sampleRate_);
+    linked_ = params_->channelLink && channels_ > 1;
+    detectorCount_ = linked_ ? 1 : channels_;
+    SxFxFreeArray(allocator_, detectors_);
+    if (detectorCount_ != 0) {
+        detectors_ = SxFxAllocArray<Detector>(allocator_, detectorCount_);
+        if (!detectors_) return SX_InsufficientMemory;
     }
-    m_prevOutputGain = m_params->outputGain;
-    m_rmsCoef = m_sampleRate ? static_cast<float>(std::exp(-1.0 / (m_sampleRate * 0.02322))) : 0.0f;
+    prevOutputGain_ = params_->outputGain;
+    rmsCoef_ = sampleRate_ ? static_cast<float>(std::exp(-1.0 / (sampleRate_ * 0.02322))) : 0.0f;
     return SX_Success;
 }
 
 template <SxDynamicsKind Kind>
 SXRESULT CSxDynamicsFX<Kind>::Term(ISxPluginMemAlloc* allocator) {
-    SxFxFreeArray(m_allocator, m_detectors);
+    SxFxFreeArray(allocator_, detectors_);
     return SxFxDelete(this, allocator);
 }
 
 template <SxDynamicsKind Kind>
 SXRESULT CSxDynamicsFX<Kind>::Reset() {
-    for (uint32_t d = 0; d < m_detectorCount; ++d) m_detectors[d] = Detector{0.0f, 0.0f};
+    for (uint32_t d = 0; d < detectorCount_; ++d) detectors_[d] = Detector{0.0f, 0.0f};
     return SX_Success;
 }
 
@@ -148,27 +148,27 @@ SXRESULT CSxDynamicsFX<Kind>::GetPluginInfo(SxPluginInfo& info) {
 
 template <SxDynamicsKind Kind>
 void CSxDynamicsFX<Kind>::UpdateCoefficients(const SxDynamicsFXParams& params) {
-    if (params.attackTime != m_attackTime) {
-        m_attackTime = params.attackTime;
-        m_attackCoef = SxTimeConstantCoef(m_attackTime, m_sampleRate);
+    if (params.attackTime != attackTime_) {
+        attackTime_ = params.attackTime;
+        attackCoef_ = SxTimeConstantCoef(attackTime_, sampleRate_);
     }
-    if (params.releaseTime != m_releaseTime) {
-        m_releaseTime = params.releaseTime;
-        m_releaseCoef = SxTimeConstantCoef(m_releaseTime, m_sampleRate);
+    if (params.releaseTime != releaseTime_) {
+        releaseTime_ = params.releaseTime;
+        releaseCoef_ = SxTimeConstantCoef(releaseTime_, sampleRate_);
     }
 }
 
 template <SxDynamicsKind Kind>
 float CSxDynamicsFX<Kind>::Gain(Detector& detector, float power, const SxDynamicsFXParams& params) const {
-    detector.power = (detector.power - power) * m_rmsCoef + power;
+    detector.power = (detector.power - power) * rmsCoef_ + power;
     const float level = SxFastPowerToDb(detector.power);
     float target, coef, gainDb;
     if (Kind == SxDynamicsKind::Compressor) {
         target = level - params.threshold > 0.0f ? level - params.threshold : 0.0f;
-        coef = target - detector.reduction >= 0.0f ? m_attackCoef : m_releaseCoef;
+        coef = target - detector.reduction >= 0.0f ? attackCoef_ : releaseCoef_;
     } else {
         target = params.threshold - level > 0.0f ? params.threshold - level : 0.0f;
-        coef = target - detector.reduction >= 0.0f ? m_releaseCoef : m_attackCoef;
+        coef = target - detector.reduction >= 0.0f ? releaseCoef_ : attackCoef_;
     }
     detector.reduction = (detector.reduction - target) * coef + target;
     if (Kind == SxDynamicsKind::Compressor)
@@ -181,9 +181,9 @@ float CSxDynamicsFX<Kind>::Gain(Detector& detector, float power, const SxDynamic
 template <SxDynamicsKind Kind>
 void CSxDynamicsFX<Kind>::ProcessIndependent(SxAudioBuffer& buffer, uint32_t channels,
                                              const SxDynamicsFXParams& params) {
-    for (uint32_t c = 0; c < channels && c < m_detectorCount; ++c) {
+    for (uint32_t c = 0; c < channels && c < detectorCount_; ++c) {
         float* x = buffer.Channel(c);
-        Detector& detector = m_detectors[c];
+        Detector& detector = detectors_[c];
         for (uint32_t k = 0; k < buffer.validFrames; ++k) x[k] *= Gain(detector, x[k] * x[k] + 1e-25f, params);
     }
 }
@@ -197,30 +197,30 @@ void CSxDynamicsFX<Kind>::ProcessLinked(SxAudioBuffer& buffer, uint32_t channels
             const float x = buffer.Channel(c)[k];
             sum += x * x;
         }
-        const float gain = Gain(m_detectors[0], sum * invChannels + 1e-25f, params);
+        const float gain = Gain(detectors_[0], sum * invChannels + 1e-25f, params);
         for (uint32_t c = 0; c < channels; ++c) buffer.Channel(c)[k] *= gain;
     }
 }
 
 template <SxDynamicsKind Kind>
 void CSxDynamicsFX<Kind>::Execute(SxAudioBuffer* buffer) {
-    if (buffer->validFrames == 0 || m_detectorCount == 0) return;
-    const SxDynamicsFXParams params = *m_params;
+    if (buffer->validFrames == 0 || detectorCount_ == 0) return;
+    const SxDynamicsFXParams params = *params_;
     UpdateCoefficients(params);
     uint32_t channels = buffer->Channels();
-    if ((buffer->channelMask & SxChannelBitLFE) && !m_processLFE) --channels;
+    if ((buffer->channelMask & SxChannelBitLFE) && !processLFE_) --channels;
     if (channels != 0) {
-        if (m_linked)
+        if (linked_)
             ProcessLinked(*buffer, channels, params);
         else
             ProcessIndependent(*buffer, channels, params);
     }
     // A detector driven to a value that is not a number starts afresh.
-    for (uint32_t d = 0; d < m_detectorCount; ++d)
-        if (!std::isfinite(m_detectors[d].reduction) || !std::isfinite(m_detectors[d].power))
-            m_detectors[d] = Detector{0.0f, 0.0f};
-    ApplyOutputGain(*buffer, m_prevOutputGain, params.outputGain, m_processLFE);
-    m_prevOutputGain = params.outputGain;
+    for (uint32_t d = 0; d < detectorCount_; ++d)
+        if (!std::isfinite(detectors_[d].reduction) || !std::isfinite(detectors_[d].power))
+            detectors_[d] = Detector{0.0f, 0.0f};
+    ApplyOutputGain(*buffer, prevOutputGain_, params.outputGain, processLFE_);
+    prevOutputGain_ = params.outputGain;
 }
 
 template class CSxDynamicsFXParams<SxDynamicsKind::Compressor>;

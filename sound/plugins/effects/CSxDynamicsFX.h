@@ -76,20 +76,20 @@ private:
     void ProcessIndependent(SxAudioBuffer& buffer, uint32_t channels, const SxDynamicsFXParams& params);
     void ProcessLinked(SxAudioBuffer& buffer, uint32_t channels, const SxDynamicsFXParams& params);
 
-    CSxDynamicsFXParams<Kind>* m_params = nullptr;
-    bool m_linked = false;
-    float m_prevOutputGain = 1.0f;
-    uint32_t m_channels = 0;
-    uint32_t m_sampleRate = 0;
-    uint32_t m_detectorCount = 0;
-    float m_rmsCoef = 0.0f;
-    Detector* m_detectors = nullptr;
-    float m_attackTime = 0.0f;
-    float m_attackCoef = 0.0f;
-    float m_releaseTime = 0.0f;
-    float m_releaseCoef = 0.0f;
-    bool m_processLFE = true;
-    ISxPluginMemAlloc* m_allocator = nullptr;
+    CSxDynamicsFXParams<Kind>* params_ = nullptr;
+    bool linked_ = false;
+    float prevOutputGain_ = 1.0f;
+    uint32_t channels_ = 0;
+    uint32_t sampleRate_ = 0;
+    uint32_t detectorCount_ = 0;
+    float rmsCoef_ = 0.0f;
+    Detector* detectors_ = nullptr;
+    float attackTime_ = 0.0f;
+    float attackCoef_ = 0.0f;
+    float releaseTime_ = 0.0f;
+    float releaseCoef_ = 0.0f;
+    bool processLFE_ = true;
+    ISxPluginMemAlloc* allocator_ = nullptr;
 };
 
 using CSxCompressorFX = CSxDynamicsFX<SxDynamicsKind::Compressor>;

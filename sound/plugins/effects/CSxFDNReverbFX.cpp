@@ -138,18 +138,18 @@ SXRESULT CSxFDNReverbFXParams::SetParamsBlock(const void* block, uint32_t size) 
 }
 
 void CSxFDNReverbFX::FreeBuffers() {
-    for (Group& group : m_groups) {
-        SxFxFreeArray(m_allocator, group.buffer);
+    for (Group& group : groups_) {
+        SxFxFreeArray(allocator_, group.buffer);
         group.frames = group.write = 0;
     }
-    SxFxFreeArray(m_allocator, m_preDelay);
-    m_preDelayLength = 0;
-    m_lines = 0;
+    SxFxFreeArray(allocator_, preDelay_);
+    preDelayLength_ = 0;
+    lines_ = 0;
 }
 
 SXRESULT CSxFDNReverbFX::SetUp(uint32_t channelMask) {
     FreeBuffers();
-    CSxFDNReverbFXParams& params = *m_params;
+    CSxFDNReverbFXParams& params = *params_;
     const uint32_t count = params.delayCount;
     if (params.delayMode == 0)
         for (uint32_t i = 0; i < count && i < SxFDNMaxLines; ++i) params.delayTimes[i] = g_FDNDefaultDelayTimes[i];
@@ -170,71 +170,71 @@ SXRESULT CSxFDNReverbFX::SetUp(uint32_t channelMask) {
         std::copy(dedicated, dedicated + 6, rows);
     }
     for (uint32_t c = 0; c < channels; ++c)
-        for (uint32_t k = 0; k < SxFDNMaxLines; ++k) m_signs[c][k] = rows[c][k] == '+' ? 1.0f : -1.0f;
+        for (uint32_t k = 0; k < SxFDNMaxLines; ++k) signs_[c][k] = rows[c][k] == '+' ? 1.0f : -1.0f;
     // Processed channels are the first planar channels (the LFE, last, only when processed).
-    m_channels = channels;
+    channels_ = channels;
 
-    m_preDelayLength = static_cast<uint32_t>(static_cast<float>(m_sampleRate) * params.preDelay);
-    if (m_preDelayLength != 0) {
-        m_preDelay = SxFxAllocArray<float>(m_allocator, m_preDelayLength);
-        if (!m_preDelay) return SX_InsufficientMemory;
+    preDelayLength_ = static_cast<uint32_t>(static_cast<float>(sampleRate_) * params.preDelay);
+    if (preDelayLength_ != 0) {
+        preDelay_ = SxFxAllocArray<float>(allocator_, preDelayLength_);
+        if (!preDelay_) return SX_InsufficientMemory;
     }
-    m_preDelayPos = 0;
+    preDelayPos_ = 0;
 
-    for (uint32_t i = 0; i < count; ++i) m_lengths[i] = SxFDNPrimeLength(params.delayTimes[i], m_sampleRate);
-    std::sort(m_lengths, m_lengths + count);
+    for (uint32_t i = 0; i < count; ++i) lengths_[i] = SxFDNPrimeLength(params.delayTimes[i], sampleRate_);
+    std::sort(lengths_, lengths_ + count);
     for (uint32_t g = 0; g < count / 4; ++g) {
-        Group& group = m_groups[g];
-        group.frames = m_lengths[4 * g + 3];
-        group.buffer = SxFxAllocArray<float>(m_allocator, size_t(group.frames) * 4);
+        Group& group = groups_[g];
+        group.frames = lengths_[4 * g + 3];
+        group.buffer = SxFxAllocArray<float>(allocator_, size_t(group.frames) * 4);
         if (!group.buffer) return SX_InsufficientMemory;
         group.write = 0;
-        for (uint32_t k = 0; k < 4; ++k) m_read[4 * g + k] = group.frames - m_lengths[4 * g + k];
+        for (uint32_t k = 0; k < 4; ++k) read_[4 * g + k] = group.frames - lengths_[4 * g + k];
     }
-    m_lines = count;
-    m_cachedTime = m_cachedRatio = 0.0f;  // the coefficients belong to the new lengths
+    lines_ = count;
+    cachedTime_ = cachedRatio_ = 0.0f;  // the coefficients belong to the new lengths
     Reset();
     params.changed = 0;
     return SX_Success;
 }
 
 void CSxFDNReverbFX::ComputeCoefficients() {
-    const double rate = m_sampleRate;
-    const double time = m_params->reverbTime, ratio = m_params->hfRatio;
+    const double rate = sampleRate_;
+    const double time = params_->reverbTime, ratio = params_->hfRatio;
     const double ln10Over4 = std::log(10.0) / 4.0;
     double c = 1.0 - ratio * ratio;
-    const double gMax = std::pow(0.001, m_lengths[m_lines - 1] / rate / time);
+    const double gMax = std::pow(0.001, lengths_[lines_ - 1] / rate / time);
     const double lMax = ln10Over4 * std::log10(gMax);
     if (c * lMax > 1.0) c = 1.0 / lMax;
-    for (uint32_t i = 0; i < m_lines; ++i) {
-        const double g = std::pow(0.001, m_lengths[i] * (1.0 / rate) * (1.0 / time));
+    for (uint32_t i = 0; i < lines_; ++i) {
+        const double g = std::pow(0.001, lengths_[i] * (1.0 / rate) * (1.0 / time));
         double a1 = ln10Over4 * std::log10(g) * c;
         // An HF ratio below 1 lifts the highs; past this bound a line would gain at half the
         // rate and the network would grow without end.
         const double lowest = 0.999 * (g - 1.0) / (g + 1.0);
         if (a1 < lowest) a1 = lowest;
-        m_a1[i] = static_cast<float>(a1);
-        m_b0[i] = static_cast<float>(g * (1.0 - a1));
+        a1_[i] = static_cast<float>(a1);
+        b0_[i] = static_cast<float>(g * (1.0 - a1));
     }
     const double a = 1.0 / ratio;
     const double beta = (1.0 - a) / (1.0 + a);
-    m_toneB0 = static_cast<float>(1.0 / (1.0 - beta));
-    m_toneB1 = static_cast<float>(-beta / (1.0 - beta));
-    m_cachedTime = m_params->reverbTime;
-    m_cachedRatio = m_params->hfRatio;
-    m_tailLength = static_cast<uint32_t>(static_cast<float>(m_sampleRate) * m_params->reverbTime);
+    toneB0_ = static_cast<float>(1.0 / (1.0 - beta));
+    toneB1_ = static_cast<float>(-beta / (1.0 - beta));
+    cachedTime_ = params_->reverbTime;
+    cachedRatio_ = params_->hfRatio;
+    tailLength_ = static_cast<uint32_t>(static_cast<float>(sampleRate_) * params_->reverbTime);
 }
 
 SXRESULT CSxFDNReverbFX::Init(ISxPluginMemAlloc* allocator, ISxEffectPluginContext* context, ISxPluginParam* params,
                               SxAudioFormat& format) {
-    m_sampleRate = format.sampleRate;
-    m_sendMode = context && context->IsSendModeEffect();
-    m_allocator = allocator;
-    m_params = static_cast<CSxFDNReverbFXParams*>(params);
-    m_prevDry = m_params->dryLevel;
-    m_prevWet = m_params->wetLevel;
-    m_dcR = 1.0f - 62.831856f / static_cast<float>(m_sampleRate ? m_sampleRate : 48000);
-    m_tailLength = static_cast<uint32_t>(static_cast<float>(m_sampleRate) * m_params->reverbTime);
+    sampleRate_ = format.sampleRate;
+    sendMode_ = context && context->IsSendModeEffect();
+    allocator_ = allocator;
+    params_ = static_cast<CSxFDNReverbFXParams*>(params);
+    prevDry_ = params_->dryLevel;
+    prevWet_ = params_->wetLevel;
+    dcR_ = 1.0f - 62.831856f / static_cast<float>(sampleRate_ ? sampleRate_ : 48000);
+    tailLength_ = static_cast<uint32_t>(static_cast<float>(sampleRate_) * params_->reverbTime);
     return SetUp(format.channelMask);
 }
 
@@ -244,12 +244,12 @@ SXRESULT CSxFDNReverbFX::Term(ISxPluginMemAlloc* allocator) {
 }
 
 SXRESULT CSxFDNReverbFX::Reset() {
-    if (m_preDelay) std::memset(m_preDelay, 0, m_preDelayLength * sizeof(float));
-    m_toneX1 = 0.0f;
-    for (float& s : m_state) s = 0.0f;
-    for (Group& group : m_groups)
+    if (preDelay_) std::memset(preDelay_, 0, preDelayLength_ * sizeof(float));
+    toneX1_ = 0.0f;
+    for (float& s : state_) s = 0.0f;
+    for (Group& group : groups_)
         if (group.buffer) std::memset(group.buffer, 0, size_t(group.frames) * 4 * sizeof(float));
-    m_dcX1 = m_dcY1 = 0.0f;
+    dcX1_ = dcY1_ = 0.0f;
     return SX_Success;
 }
 
@@ -264,46 +264,46 @@ template <uint32_t N>
 void CSxFDNReverbFX::Process(SxAudioBuffer& buffer) {
     const uint32_t n = buffer.validFrames;
     const float invMax = 1.0f / static_cast<float>(buffer.maxFrames);
-    const float dryStep = (m_params->dryLevel - m_prevDry) * invMax;
-    const float wetStep = (m_params->wetLevel - m_prevWet) * invMax;
-    float dry = m_prevDry, wet = m_prevWet;
+    const float dryStep = (params_->dryLevel - prevDry_) * invMax;
+    const float wetStep = (params_->wetLevel - prevWet_) * invMax;
+    float dry = prevDry_, wet = prevWet_;
     float* channels[SxFDNMaxChannels];
-    for (uint32_t c = 0; c < m_channels; ++c) channels[c] = buffer.Channel(c);
+    for (uint32_t c = 0; c < channels_; ++c) channels[c] = buffer.Channel(c);
     float f[N], d[N];
-    for (uint32_t k = 0; k < N; ++k) f[k] = m_state[k];
+    for (uint32_t k = 0; k < N; ++k) f[k] = state_[k];
     constexpr float reflect = 2.0f / static_cast<float>(N);
     for (uint32_t i = 0; i < n; ++i) {
         for (uint32_t k = 0; k < N; ++k) {
-            const Group& group = m_groups[k / 4];
-            d[k] = group.buffer[m_read[k] * 4 + (k & 3)];
-            if (++m_read[k] == group.frames) m_read[k] = 0;
-            f[k] = m_b0[k] * d[k] + m_a1[k] * f[k];
+            const Group& group = groups_[k / 4];
+            d[k] = group.buffer[read_[k] * 4 + (k & 3)];
+            if (++read_[k] == group.frames) read_[k] = 0;
+            f[k] = b0_[k] * d[k] + a1_[k] * f[k];
         }
         dry += dryStep;
         wet += wetStep;
         float u = 0.0f;
-        for (uint32_t c = 0; c < m_channels; ++c) {
+        for (uint32_t c = 0; c < channels_; ++c) {
             const float x = channels[c][i];
             u += x;
             float tap = 0.0f;
-            for (uint32_t k = 0; k < N; ++k) tap += m_signs[c][k] * f[k];
+            for (uint32_t k = 0; k < N; ++k) tap += signs_[c][k] * f[k];
             channels[c][i] = x * dry + wet * tap;
         }
-        const float v = m_dcR * m_dcY1 + u - m_dcX1;
-        m_dcX1 = u;
-        m_dcY1 = v;
+        const float v = dcR_ * dcY1_ + u - dcX1_;
+        dcX1_ = u;
+        dcY1_ = v;
         float p = v;
-        if (m_preDelay) {
-            p = m_preDelay[m_preDelayPos];
-            m_preDelay[m_preDelayPos] = v;
-            if (++m_preDelayPos == m_preDelayLength) m_preDelayPos = 0;
+        if (preDelay_) {
+            p = preDelay_[preDelayPos_];
+            preDelay_[preDelayPos_] = v;
+            if (++preDelayPos_ == preDelayLength_) preDelayPos_ = 0;
         }
-        const float t = m_toneB0 * p + m_toneB1 * m_toneX1;
-        m_toneX1 = p;
+        const float t = toneB0_ * p + toneB1_ * toneX1_;
+        toneX1_ = p;
         float s = 0.0f;
         for (uint32_t k = 0; k < N; ++k) s += f[k];
         for (uint32_t g = 0; g < N / 4; ++g) {
-            Group& group = m_groups[g];
+            Group& group = groups_[g];
             float* frame = group.buffer + size_t(group.write) * 4;
             for (uint32_t lane = 0; lane < 4; ++lane) {
                 const uint32_t next = (4 * g + lane + 1) % N;
@@ -312,25 +312,25 @@ void CSxFDNReverbFX::Process(SxAudioBuffer& buffer) {
             if (++group.write == group.frames) group.write = 0;
         }
     }
-    for (uint32_t k = 0; k < N; ++k) m_state[k] = std::isfinite(f[k]) ? f[k] : 0.0f;
-    if (!std::isfinite(m_dcY1) || !std::isfinite(m_toneX1)) Reset();
+    for (uint32_t k = 0; k < N; ++k) state_[k] = std::isfinite(f[k]) ? f[k] : 0.0f;
+    if (!std::isfinite(dcY1_) || !std::isfinite(toneX1_)) Reset();
 }
 
 void CSxFDNReverbFX::Execute(SxAudioBuffer* buffer) {
-    if (m_params->changed) {
+    if (params_->changed) {
         if (SetUp(buffer->channelMask) != SX_Success) return;
     }
-    const bool lfeApart = (buffer->channelMask & SxChannelBitLFE) && !m_params->processLFE;
-    if (m_sendMode && lfeApart)
+    const bool lfeApart = (buffer->channelMask & SxChannelBitLFE) && !params_->processLFE;
+    if (sendMode_ && lfeApart)
         std::memset(buffer->Channel(buffer->Channels() - 1), 0, buffer->validFrames * sizeof(float));
-    if (m_channels == 0 || m_lines == 0) return;
+    if (channels_ == 0 || lines_ == 0) return;
     // A buffer of another layout than the network was set up for passes untouched.
-    if (buffer->Channels() - (lfeApart ? 1 : 0) != m_channels) return;
-    if (m_params->reverbTime != m_cachedTime || m_params->hfRatio != m_cachedRatio) ComputeCoefficients();
-    if (m_sendMode) m_prevDry = m_params->dryLevel = 0.0f;
-    m_tail.HandleTail(*buffer, m_tailLength);
+    if (buffer->Channels() - (lfeApart ? 1 : 0) != channels_) return;
+    if (params_->reverbTime != cachedTime_ || params_->hfRatio != cachedRatio_) ComputeCoefficients();
+    if (sendMode_) prevDry_ = params_->dryLevel = 0.0f;
+    tail_.HandleTail(*buffer, tailLength_);
     if (buffer->validFrames == 0) return;
-    switch (m_lines) {
+    switch (lines_) {
         case 4:
             Process<4>(*buffer);
             break;
@@ -344,8 +344,8 @@ void CSxFDNReverbFX::Execute(SxAudioBuffer* buffer) {
             Process<16>(*buffer);
             break;
     }
-    m_prevDry = m_params->dryLevel;
-    m_prevWet = m_params->wetLevel;
+    prevDry_ = params_->dryLevel;
+    prevWet_ = params_->wetLevel;
 }
 
 ISxPlugin* CreateFDNReverbFX(ISxPluginMemAlloc* allocator) { return SxFxNew<CSxFDNReverbFX>(allocator); }

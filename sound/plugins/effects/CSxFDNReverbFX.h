@@ -86,29 +86,29 @@ private:
     template <uint32_t N>
     void Process(SxAudioBuffer& buffer);
 
-    CSxFDNReverbFXParams* m_params = nullptr;
-    ISxPluginMemAlloc* m_allocator = nullptr;
-    float m_cachedTime = 0.0f;
-    float m_cachedRatio = 0.0f;
-    float* m_preDelay = nullptr;
-    uint32_t m_preDelayPos = 0;
-    uint32_t m_preDelayLength = 0;
-    float m_toneB0 = 1.0f, m_toneB1 = 0.0f, m_toneX1 = 0.0f;
-    uint32_t m_lines = 0;  // 0 until a set-up succeeded
-    uint32_t m_lengths[SxFDNMaxLines] = {};
-    uint32_t m_read[SxFDNMaxLines] = {};
-    Group m_groups[SxFDNMaxLines / 4] = {};
-    alignas(16) float m_b0[SxFDNMaxLines] = {};
-    alignas(16) float m_a1[SxFDNMaxLines] = {};
-    alignas(16) float m_state[SxFDNMaxLines] = {};
-    float m_dcX1 = 0.0f, m_dcY1 = 0.0f, m_dcR = 0.0f;
-    float m_prevDry = 0.0f, m_prevWet = 0.0f;
-    SxFXTailHandler m_tail;
-    uint32_t m_sampleRate = 0;
-    uint32_t m_tailLength = 0;
-    uint32_t m_channels = 0;
-    float m_signs[SxFDNMaxChannels][SxFDNMaxLines] = {};
-    bool m_sendMode = false;
+    CSxFDNReverbFXParams* params_ = nullptr;
+    ISxPluginMemAlloc* allocator_ = nullptr;
+    float cachedTime_ = 0.0f;
+    float cachedRatio_ = 0.0f;
+    float* preDelay_ = nullptr;
+    uint32_t preDelayPos_ = 0;
+    uint32_t preDelayLength_ = 0;
+    float toneB0_ = 1.0f, toneB1_ = 0.0f, toneX1_ = 0.0f;
+    uint32_t lines_ = 0;  // 0 until a set-up succeeded
+    uint32_t lengths_[SxFDNMaxLines] = {};
+    uint32_t read_[SxFDNMaxLines] = {};
+    Group groups_[SxFDNMaxLines / 4] = {};
+    alignas(16) float b0_[SxFDNMaxLines] = {};
+    alignas(16) float a1_[SxFDNMaxLines] = {};
+    alignas(16) float state_[SxFDNMaxLines] = {};
+    float dcX1_ = 0.0f, dcY1_ = 0.0f, dcR_ = 0.0f;
+    float prevDry_ = 0.0f, prevWet_ = 0.0f;
+    SxFXTailHandler tail_;
+    uint32_t sampleRate_ = 0;
+    uint32_t tailLength_ = 0;
+    uint32_t channels_ = 0;
+    float signs_[SxFDNMaxChannels][SxFDNMaxLines] = {};
+    bool sendMode_ = false;
 };
 
 ISxPlugin* CreateFDNReverbFX(ISxPluginMemAlloc* allocator);

@@ -76,10 +76,10 @@ SXRESULT CSxFxSrcAudioInputParams::SetParamsBlock(const void* block, uint32_t si
     return reader.Result();
 }
 
-uint32_t CSxFXSrcAudioInput::VoiceID() const { return m_context ? m_context->GetPlayingID() : 0; }
+uint32_t CSxFXSrcAudioInput::VoiceID() const { return context_ ? context_->GetPlayingID() : 0; }
 
 float CSxFXSrcAudioInput::VoiceGain() const {
-    float g = static_cast<float>(std::pow(10.0, double(m_params->gain) * 0.05));
+    float g = static_cast<float>(std::pow(10.0, double(params_->gain) * 0.05));
     if (SxAudioInputGainCallback gain = g_gainCallback.load()) {
         // A game gain that is not a number silences the voice; huge ones are held.
         g *= SxSanitizeParam(gain(VoiceID()), 0.0f, 1000.0f, 0.0f);
@@ -89,14 +89,14 @@ float CSxFXSrcAudioInput::VoiceGain() const {
 
 SXRESULT CSxFXSrcAudioInput::Init(ISxPluginMemAlloc*, ISxSourcePluginContext* context, ISxPluginParam* params,
                                   SxAudioFormat& format) {
-    m_params = static_cast<CSxFxSrcAudioInputParams*>(params);
-    m_context = context;
+    params_ = static_cast<CSxFxSrcAudioInputParams*>(params);
+    context_ = context;
     if (SxAudioInputFormatCallback formatOf = g_formatCallback.load()) formatOf(VoiceID(), format);
-    m_sampleRate = format.sampleRate ? format.sampleRate : 48000;
-    m_format = format;
-    m_step = 1.0f / (static_cast<float>(m_sampleRate) * 0.1f);
-    m_current = m_target = VoiceGain();
-    m_ramped = m_rampLength = 0;
+    sampleRate_ = format.sampleRate ? format.sampleRate : 48000;
+    format_ = format;
+    step_ = 1.0f / (static_cast<float>(sampleRate_) * 0.1f);
+    current_ = target_ = VoiceGain();
+    ramped_ = rampLength_ = 0;
     return SX_Success;
 }
 
@@ -110,13 +110,13 @@ SXRESULT CSxFXSrcAudioInput::GetPluginInfo(SxPluginInfo& info) {
 }
 
 float CSxFXSrcAudioInput::NextGain() {
-    if (m_ramped < m_rampLength) {
-        m_current += m_signedStep;
-        ++m_ramped;
+    if (ramped_ < rampLength_) {
+        current_ += signedStep_;
+        ++ramped_;
     } else {
-        m_current = m_target;
+        current_ = target_;
     }
-    return m_current;
+    return current_;
 }
 
 void CSxFXSrcAudioInput::Execute(SxAudioBuffer* buffer) {
@@ -126,28 +126,28 @@ void CSxFXSrcAudioInput::Execute(SxAudioBuffer* buffer) {
         buffer->validFrames = 0;
         return;
     }
-    m_target = VoiceGain();
-    m_rampLength = static_cast<uint32_t>(std::lround(std::fabs(m_target - m_current) / m_step));
-    m_signedStep = m_target > m_current ? m_step : -m_step;
-    m_ramped = 0;
+    target_ = VoiceGain();
+    rampLength_ = static_cast<uint32_t>(std::lround(std::fabs(target_ - current_) / step_));
+    signedStep_ = target_ > current_ ? step_ : -step_;
+    ramped_ = 0;
     execute(VoiceID(), buffer);
     const uint32_t frames = buffer->validFrames < buffer->maxFrames ? buffer->validFrames : buffer->maxFrames;
     const uint32_t channels = SxChannelCount(buffer->channelMask);
     if (!buffer->data || channels == 0 || frames == 0) return;
 
-    const float start = m_current;
-    const uint32_t startRamped = m_ramped;
-    if (m_format.sampleType == 1) {
+    const float start = current_;
+    const uint32_t startRamped = ramped_;
+    if (format_.sampleType == 1) {
         // Planar floats: every channel runs the same ramp from the same start.
         for (uint32_t c = 0; c < channels; ++c) {
-            m_current = start;
-            m_ramped = startRamped;
+            current_ = start;
+            ramped_ = startRamped;
             float* x = buffer->Channel(c);
             for (uint32_t k = 0; k < frames; ++k) x[k] *= NextGain();
         }
         return;
     }
-    const uint32_t bytes = m_format.blockAlign / channels;
+    const uint32_t bytes = format_.blockAlign / channels;
     uint8_t* data = reinterpret_cast<uint8_t*>(buffer->data);
     for (uint32_t k = 0; k < frames; ++k) {
         const float g = NextGain();

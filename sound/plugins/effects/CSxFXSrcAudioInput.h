@@ -63,16 +63,16 @@ private:
     uint32_t VoiceID() const;
     float NextGain();
 
-    CSxFxSrcAudioInputParams* m_params = nullptr;
-    ISxSourcePluginContext* m_context = nullptr;
-    float m_step = 0.0f;
-    float m_signedStep = 0.0f;
-    float m_target = 1.0f;
-    float m_current = 1.0f;
-    uint32_t m_ramped = 0;
-    uint32_t m_rampLength = 0;
-    uint32_t m_sampleRate = 0;
-    SxAudioFormat m_format;
+    CSxFxSrcAudioInputParams* params_ = nullptr;
+    ISxSourcePluginContext* context_ = nullptr;
+    float step_ = 0.0f;
+    float signedStep_ = 0.0f;
+    float target_ = 1.0f;
+    float current_ = 1.0f;
+    uint32_t ramped_ = 0;
+    uint32_t rampLength_ = 0;
+    uint32_t sampleRate_ = 0;
+    SxAudioFormat format_;
 };
 
 ISxPlugin* CreateAudioInputSource(ISxPluginMemAlloc* allocator);

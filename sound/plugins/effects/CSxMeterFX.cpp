@@ -168,28 +168,28 @@ SXRESULT CSxMeterFXParams::SetParamsBlock(const void* block, uint32_t size) {
 
 SXRESULT CSxMeterFX::Init(ISxPluginMemAlloc* allocator, ISxEffectPluginContext* context, ISxPluginParam* params,
                           SxAudioFormat& format) {
-    m_params = static_cast<CSxMeterFXParams*>(params);
-    m_context = context;
-    m_allocator = allocator;
-    m_sampleRate = format.sampleRate;
+    params_ = static_cast<CSxMeterFXParams*>(params);
+    context_ = context;
+    allocator_ = allocator;
+    sampleRate_ = format.sampleRate;
     Reset();  // a host need not reset before the first buffer
-    m_writer = AcquireWriter();
-    if (!m_writer) return SX_Fail;
-    m_writer->AddMeter();
+    writer_ = AcquireWriter();
+    if (!writer_) return SX_Fail;
+    writer_->AddMeter();
     return SX_Success;
 }
 
 SXRESULT CSxMeterFX::Term(ISxPluginMemAlloc* allocator) {
-    if (m_writer) --m_writer->liveMeters;  // the writer itself goes at its next frame
-    m_writer = nullptr;
+    if (writer_) --writer_->liveMeters;  // the writer itself goes at its next frame
+    writer_ = nullptr;
     return SxFxDelete(this, allocator);
 }
 
 SXRESULT CSxMeterFX::Reset() {
-    const float minimum = m_params ? m_params->minLevel : SxMeterFXParams().minLevel;
-    m_holdTimer = 0.0f;
-    m_held = m_output = minimum;
-    for (float& slot : m_slots) slot = minimum;
+    const float minimum = params_ ? params_->minLevel : SxMeterFXParams().minLevel;
+    holdTimer_ = 0.0f;
+    held_ = output_ = minimum;
+    for (float& slot : slots_) slot = minimum;
     return SX_Success;
 }
 
@@ -223,46 +223,46 @@ float CSxMeterFX::Level(const SxAudioBuffer& buffer, const SxMeterFXParams& para
 
 void CSxMeterFX::Ballistics(float level, float dt, const SxMeterFXParams& params) {
     const float minimum = params.minLevel;
-    if (level > m_output) {
-        m_holdTimer = 0.0f;
-        for (float& slot : m_slots) slot = minimum;
-        m_output = params.attack > 0.0f ? std::fmin(level, m_output + 10.0f * dt / params.attack) : level;
-        m_held = m_output;
+    if (level > output_) {
+        holdTimer_ = 0.0f;
+        for (float& slot : slots_) slot = minimum;
+        output_ = params.attack > 0.0f ? std::fmin(level, output_ + 10.0f * dt / params.attack) : level;
+        held_ = output_;
         return;
     }
-    m_holdTimer += dt;
-    if (m_holdTimer >= params.hold) {
+    holdTimer_ += dt;
+    if (holdTimer_ >= params.hold) {
         // The loudest of the reading and the hold slots; a later slot wins a tie, 8 is the reading.
         float best = level;
         uint32_t index = 8;
         for (uint32_t k = 0; k < 8; ++k)
-            if (m_slots[k] >= best) {
-                best = m_slots[k];
+            if (slots_[k] >= best) {
+                best = slots_[k];
                 index = k;
             }
-        m_holdTimer = static_cast<float>(8 - index) * params.hold * (1.0f / 9.0f);
+        holdTimer_ = static_cast<float>(8 - index) * params.hold * (1.0f / 9.0f);
         uint32_t to = 0;
-        for (uint32_t from = index + 1; from < 8; ++from) m_slots[to++] = m_slots[from];
-        for (; to < 8; ++to) m_slots[to] = minimum;
-        m_held = best;
+        for (uint32_t from = index + 1; from < 8; ++from) slots_[to++] = slots_[from];
+        for (; to < 8; ++to) slots_[to] = minimum;
+        held_ = best;
     } else {
-        const int k = static_cast<int>(m_holdTimer / params.hold * 8.0f + 0.5f);
-        if (k >= 1 && k <= 8 && level > m_slots[k - 1]) m_slots[k - 1] = level;
-        if (level > m_held) m_held = level;
+        const int k = static_cast<int>(holdTimer_ / params.hold * 8.0f + 0.5f);
+        if (k >= 1 && k <= 8 && level > slots_[k - 1]) slots_[k - 1] = level;
+        if (level > held_) held_ = level;
     }
-    m_output = params.release > 0.0f ? std::fmax(m_held, m_output - 10.0f * dt / params.release) : m_held;
+    output_ = params.release > 0.0f ? std::fmax(held_, output_ - 10.0f * dt / params.release) : held_;
 }
 
 void CSxMeterFX::Execute(SxAudioBuffer* buffer) {
-    const SxMeterFXParams params = *m_params;
-    const float dt = m_sampleRate ? static_cast<float>(buffer->maxFrames) / static_cast<float>(m_sampleRate) : 0.0f;
+    const SxMeterFXParams params = *params_;
+    const float dt = sampleRate_ ? static_cast<float>(buffer->maxFrames) / static_cast<float>(sampleRate_) : 0.0f;
     Ballistics(Level(*buffer, params), dt, params);
-    if (!std::isfinite(m_output) || !std::isfinite(m_held)) Reset();
-    if (buffer->state == SX_NoMoreData && m_output > params.minLevel) {
+    if (!std::isfinite(output_) || !std::isfinite(held_)) Reset();
+    if (buffer->state == SX_NoMoreData && output_ > params.minLevel) {
         buffer->ZeroFillToMaxFrames();
         buffer->state = SX_DataReady;
     }
-    if (params.gameParamID != 0 && m_writer) m_writer->Post(params.gameParamID, m_output);
+    if (params.gameParamID != 0 && writer_) writer_->Post(params.gameParamID, output_);
 }
 
 ISxPlugin* CreateMeterFX(ISxPluginMemAlloc* allocator) { return SxFxNew<CSxMeterFX>(allocator); }

@@ -53,21 +53,21 @@ public:
     void Execute(SxAudioBuffer* buffer) override;
     SXRESULT TimeSkip(uint32_t) override { return SX_DataReady; }
 
-    float Reading() const { return m_output; }
+    float Reading() const { return output_; }
 
 private:
     float Level(const SxAudioBuffer& buffer, const SxMeterFXParams& params) const;
     void Ballistics(float level, float dt, const SxMeterFXParams& params);
 
-    CSxMeterFXParams* m_params = nullptr;
-    ISxEffectPluginContext* m_context = nullptr;
-    ISxPluginMemAlloc* m_allocator = nullptr;
-    CSxMeterRTPCWriter* m_writer = nullptr;
-    uint32_t m_sampleRate = 0;
-    float m_holdTimer = 0.0f;
-    float m_held = 0.0f;
-    float m_output = 0.0f;
-    float m_slots[8] = {};
+    CSxMeterFXParams* params_ = nullptr;
+    ISxEffectPluginContext* context_ = nullptr;
+    ISxPluginMemAlloc* allocator_ = nullptr;
+    CSxMeterRTPCWriter* writer_ = nullptr;
+    uint32_t sampleRate_ = 0;
+    float holdTimer_ = 0.0f;
+    float held_ = 0.0f;
+    float output_ = 0.0f;
+    float slots_[8] = {};
 };
 
 // The writer's frame function, for the tests and the engine's frame: merges the values that

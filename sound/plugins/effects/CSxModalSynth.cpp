@@ -183,55 +183,55 @@ SXRESULT CSxModalSynthParams::SetParamsBlock(const void* block, uint32_t size) {
 }
 
 void CSxModalSynth::FreeAll() {
-    SxFxFreeArray(m_allocator, m_states);
-    SxFxFreeArray(m_allocator, m_coefs);
-    SxFxFreeArray(m_allocator, m_scratch);
-    SxFxFreeArray(m_allocator, m_modes);
-    m_modeCount = m_used = 0;
-    m_scratchFrames = 0;
+    SxFxFreeArray(allocator_, states_);
+    SxFxFreeArray(allocator_, coefs_);
+    SxFxFreeArray(allocator_, scratch_);
+    SxFxFreeArray(allocator_, modes_);
+    modeCount_ = used_ = 0;
+    scratchFrames_ = 0;
 }
 
 // Changes only this instance's copy of the modes, so that a parameter object shared by
 // several instances is not randomised again by each.
 void CSxModalSynth::Randomise() {
-    const CSxModalSynthParams& p = *m_params;
-    const float nyquist = static_cast<float>(m_sampleRate) / 2.0f;
+    const CSxModalSynthParams& p = *params_;
+    const float nyquist = static_cast<float>(sampleRate_) / 2.0f;
     if (p.randomFrequency && (p.freqShift != 0.0f || p.freqRange != 0.0f)) {
         const float k = std::pow(2.0f, (p.freqShift + p.freqRange * Draw()) * 0.01f);
-        for (uint32_t i = 0; i < m_modeCount;) {
-            const float shifted = m_modes[i].frequency * k;
+        for (uint32_t i = 0; i < modeCount_;) {
+            const float shifted = modes_[i].frequency * k;
             if (shifted >= nyquist) {
-                m_modes[i] = m_modes[--m_modeCount];  // the mode moved in is looked at in turn
+                modes_[i] = modes_[--modeCount_];  // the mode moved in is looked at in turn
                 continue;
             }
-            m_modes[i].frequency = shifted > 20.0f ? shifted : 20.0f;
+            modes_[i].frequency = shifted > 20.0f ? shifted : 20.0f;
             ++i;
         }
     }
     if (p.randomBandwidth && (p.bandwidthShift != 0.0f || p.bandwidthRange != 0.0f)) {
         const float k = std::pow(2.0f, (p.bandwidthShift + p.bandwidthRange * Draw()) * 0.01f);
-        for (uint32_t i = 0; i < m_modeCount; ++i) m_modes[i].bandwidth *= k;
+        for (uint32_t i = 0; i < modeCount_; ++i) modes_[i].bandwidth *= k;
     }
     if (p.randomLevel && p.levelSpread != 0.0f) {
-        const uint32_t pairs = m_modeCount >> 1;
+        const uint32_t pairs = modeCount_ >> 1;
         // Fewer than two modes have no pair to spread (and no count to wrap below zero).
         const uint32_t spread = pairs == 0 ? 0 : ((pairs - 1) >> 1) + 1;
         for (uint32_t i = 0; i < spread; ++i) {
             const float d = Draw() * p.levelSpread;
-            m_modes[2 * i].levelOffset = -d;
-            m_modes[2 * i + 1].levelOffset = d;
+            modes_[2 * i].levelOffset = -d;
+            modes_[2 * i + 1].levelOffset = d;
         }
     }
 }
 
 SXRESULT CSxModalSynth::TakeModes(ISxEffectPluginContext* context) {
-    const uint32_t count = m_params->modeCount;
+    const uint32_t count = params_->modeCount;
     if (count != 0) {
-        m_modes = SxFxAllocArray<SxModalMode>(m_allocator, count);
-        if (!m_modes) return SX_InsufficientMemory;
-        std::memcpy(m_modes, m_params->modes, count * sizeof(SxModalMode));
-        m_modeCount = count;
-        m_listLevel = m_params->listLevel;
+        modes_ = SxFxAllocArray<SxModalMode>(allocator_, count);
+        if (!modes_) return SX_InsufficientMemory;
+        std::memcpy(modes_, params_->modes, count * sizeof(SxModalMode));
+        modeCount_ = count;
+        listLevel_ = params_->listLevel;
         return SX_Success;
     }
     const uint8_t* data = nullptr;
@@ -239,55 +239,55 @@ SXRESULT CSxModalSynth::TakeModes(ISxEffectPluginContext* context) {
     if (context) context->GetPluginMedia(SxModalModesMediaIndex, data, size);
     if (!data) return SX_Success;  // no modes: the input passes as it came
     SxModalModeList list;
-    const SXRESULT result = SxReadModalModeList(m_allocator, data, size, list);
+    const SXRESULT result = SxReadModalModeList(allocator_, data, size, list);
     if (result != SX_Success) return result == SX_InvalidParameter ? SX_InvalidFile : result;
-    m_modes = list.modes;
-    m_modeCount = list.count;
-    m_listLevel = list.level;
+    modes_ = list.modes;
+    modeCount_ = list.count;
+    listLevel_ = list.level;
     return SX_Success;
 }
 
 SXRESULT CSxModalSynth::Init(ISxPluginMemAlloc* allocator, ISxEffectPluginContext* context, ISxPluginParam* params,
                              SxAudioFormat& format) {
-    m_allocator = allocator;
-    m_params = static_cast<CSxModalSynthParams*>(params);
+    allocator_ = allocator;
+    params_ = static_cast<CSxModalSynthParams*>(params);
     if (format.channelMask != 0x4) return SX_UnsupportedChannelConfig;
-    m_channels = 1;
-    m_sampleRate = format.sampleRate ? format.sampleRate : 48000;
+    channels_ = 1;
+    sampleRate_ = format.sampleRate ? format.sampleRate : 48000;
     FreeAll();
     const SXRESULT taken = TakeModes(context);
     if (taken != SX_Success) return taken;
     Randomise();
-    m_used = static_cast<uint32_t>(static_cast<float>(m_modeCount) * m_params->modesUsed * 0.01f + 0.5f);
-    if (m_used > m_modeCount) m_used = m_modeCount;
-    if (m_used > 0) {
-        const uint32_t rounded = (m_used + 3) & ~3u;
-        m_states = SxFxAllocArray<float>(m_allocator, size_t(m_channels) * rounded * 2);
-        m_coefs = SxFxAllocArray<float>(m_allocator, size_t(rounded) * 3);
-        m_scratch = SxFxAllocArray<float>(m_allocator, size_t(m_channels) * kScratchFrames);
-        m_scratchFrames = m_scratch ? kScratchFrames : 0;
-        if (!m_states || !m_coefs || !m_scratch) return SX_InsufficientMemory;
+    used_ = static_cast<uint32_t>(static_cast<float>(modeCount_) * params_->modesUsed * 0.01f + 0.5f);
+    if (used_ > modeCount_) used_ = modeCount_;
+    if (used_ > 0) {
+        const uint32_t rounded = (used_ + 3) & ~3u;
+        states_ = SxFxAllocArray<float>(allocator_, size_t(channels_) * rounded * 2);
+        coefs_ = SxFxAllocArray<float>(allocator_, size_t(rounded) * 3);
+        scratch_ = SxFxAllocArray<float>(allocator_, size_t(channels_) * kScratchFrames);
+        scratchFrames_ = scratch_ ? kScratchFrames : 0;
+        if (!states_ || !coefs_ || !scratch_) return SX_InsufficientMemory;
         const double a = std::acos(0.96);
         const double pi = 3.14159265358979323846;
-        const double listGain = std::pow(10.0, -m_listLevel * 0.05);
-        for (uint32_t i = 0; i < m_used; ++i) {
-            const SxModalMode& mode = m_modes[i];
+        const double listGain = std::pow(10.0, -listLevel_ * 0.05);
+        for (uint32_t i = 0; i < used_; ++i) {
+            const SxModalMode& mode = modes_[i];
             // A mode above half the rate (given, not shifted there) resonates at half the rate,
             // where the pole radius stays within the unit circle.
-            const double w = std::fmin(2.0 * pi * mode.frequency / m_sampleRate, pi);
-            double r = std::exp(-pi * mode.bandwidth / m_sampleRate);
+            const double w = std::fmin(2.0 * pi * mode.frequency / sampleRate_, pi);
+            double r = std::exp(-pi * mode.bandwidth / sampleRate_);
             if (r > 1.0) r = 1.0;
             const double floorR = w < a ? 1.0 - 0.25 * w / a : (w <= pi - a ? 0.75 : 0.75 + 0.25 * (w - (pi - a)) / a);
             const double rr = r > floorR ? r : floorR;
-            float* group = m_coefs + (i / 4) * 12;
+            float* group = coefs_ + (i / 4) * 12;
             group[i % 4] = static_cast<float>(0.5 * std::pow(10.0, mode.levelOffset * 0.05) * listGain);
             group[4 + i % 4] = static_cast<float>(2.0 * rr * std::cos(w));
             group[8 + i % 4] = static_cast<float>(-rr * rr);
         }
     }
-    m_dryGain = m_params->dryGain;
-    m_outputGain = m_params->outputGain;
-    m_dcR = static_cast<float>(1.0 - 125.66370614359172 / m_sampleRate);
+    dryGain_ = params_->dryGain;
+    outputGain_ = params_->outputGain;
+    dcR_ = static_cast<float>(1.0 - 125.66370614359172 / sampleRate_);
     return SX_Success;
 }
 
@@ -297,8 +297,8 @@ SXRESULT CSxModalSynth::Term(ISxPluginMemAlloc* allocator) {
 }
 
 SXRESULT CSxModalSynth::Reset() {
-    if (m_states) std::memset(m_states, 0, size_t(m_channels) * ((m_used + 3) & ~3u) * 2 * sizeof(float));
-    m_dcX1 = m_dcY1 = 0.0f;
+    if (states_) std::memset(states_, 0, size_t(channels_) * ((used_ + 3) & ~3u) * 2 * sizeof(float));
+    dcX1_ = dcY1_ = 0.0f;
     return SX_Success;
 }
 
@@ -310,58 +310,58 @@ SXRESULT CSxModalSynth::GetPluginInfo(SxPluginInfo& info) {
 }
 
 void CSxModalSynth::Execute(SxAudioBuffer* buffer) {
-    if (m_channels == 0 || m_used == 0 || buffer->channelMask != 0x4) return;
-    if (buffer->maxFrames > m_scratchFrames) {
+    if (channels_ == 0 || used_ == 0 || buffer->channelMask != 0x4) return;
+    if (buffer->maxFrames > scratchFrames_) {
         // A longer buffer than any before: the scratch grows to it, or, without the memory, the
         // buffer passes as it came.
-        float* grown = SxFxAllocArray<float>(m_allocator, size_t(m_channels) * buffer->maxFrames);
+        float* grown = SxFxAllocArray<float>(allocator_, size_t(channels_) * buffer->maxFrames);
         if (!grown) return;
-        SxFxFreeArray(m_allocator, m_scratch);
-        m_scratch = grown;
-        m_scratchFrames = buffer->maxFrames;
+        SxFxFreeArray(allocator_, scratch_);
+        scratch_ = grown;
+        scratchFrames_ = buffer->maxFrames;
     }
     buffer->ZeroFillToMaxFrames();
     const uint32_t n = buffer->validFrames;
     float* x = buffer->Channel(0);
-    std::memset(m_scratch, 0, n * sizeof(float));
-    for (uint32_t i = 0; i < m_used; ++i) {
-        const float* group = m_coefs + (i / 4) * 12;
+    std::memset(scratch_, 0, n * sizeof(float));
+    for (uint32_t i = 0; i < used_; ++i) {
+        const float* group = coefs_ + (i / 4) * 12;
         const float c = group[i % 4], a1 = group[4 + i % 4], a2 = group[8 + i % 4];
-        float y1 = m_states[2 * i], y2 = m_states[2 * i + 1];
+        float y1 = states_[2 * i], y2 = states_[2 * i + 1];
         for (uint32_t k = 0; k < n; ++k) {
             const float y = x[k] + a1 * y1 + a2 * y2;
-            m_scratch[k] += c * (y - y2);
+            scratch_[k] += c * (y - y2);
             y2 = y1;
             y1 = y;
         }
         if (!std::isfinite(y1) || !std::isfinite(y2)) y1 = y2 = 0.0f;
-        m_states[2 * i] = y1;
-        m_states[2 * i + 1] = y2;
+        states_[2 * i] = y1;
+        states_[2 * i + 1] = y2;
     }
-    const float dryTarget = m_params->dryGain, outTarget = m_params->outputGain;
-    if (dryTarget != m_dryGain || outTarget != m_outputGain) {
-        const float dryStep = (dryTarget - m_dryGain) / static_cast<float>(n);
-        const float outStep = (outTarget - m_outputGain) / static_cast<float>(n);
-        float dry = m_dryGain, out = m_outputGain;
+    const float dryTarget = params_->dryGain, outTarget = params_->outputGain;
+    if (dryTarget != dryGain_ || outTarget != outputGain_) {
+        const float dryStep = (dryTarget - dryGain_) / static_cast<float>(n);
+        const float outStep = (outTarget - outputGain_) / static_cast<float>(n);
+        float dry = dryGain_, out = outputGain_;
         for (uint32_t k = 0; k < n; ++k) {
             dry += dryStep;
             out += outStep;
-            x[k] = (dry * x[k] + m_scratch[k]) * out;
+            x[k] = (dry * x[k] + scratch_[k]) * out;
         }
-        m_dryGain = dryTarget;
-        m_outputGain = outTarget;
+        dryGain_ = dryTarget;
+        outputGain_ = outTarget;
     } else {
-        for (uint32_t k = 0; k < n; ++k) x[k] = (m_dryGain * x[k] + m_scratch[k]) * m_outputGain;
+        for (uint32_t k = 0; k < n; ++k) x[k] = (dryGain_ * x[k] + scratch_[k]) * outputGain_;
     }
     if (buffer->state == SX_NoMoreData) {
         // The ring-out, measured without its DC, keeps the voice alive down to -72 dB.
         double sum = 0.0;
         for (uint32_t k = 0; k < n; ++k) {
-            m_dcY1 = x[k] - m_dcX1 + m_dcR * m_dcY1;
-            m_dcX1 = x[k];
-            sum += double(m_dcY1) * m_dcY1;
+            dcY1_ = x[k] - dcX1_ + dcR_ * dcY1_;
+            dcX1_ = x[k];
+            sum += double(dcY1_) * dcY1_;
         }
-        if (!std::isfinite(m_dcY1)) m_dcX1 = m_dcY1 = 0.0f;
+        if (!std::isfinite(dcY1_)) dcX1_ = dcY1_ = 0.0f;
         if (sum / n >= 6.309573e-08) buffer->state = SX_DataReady;
     }
 }

@@ -108,21 +108,21 @@ private:
     void Randomise();
     void FreeAll();
 
-    CSxModalSynthParams* m_params = nullptr;
-    uint32_t m_channels = 0;
-    uint32_t m_sampleRate = 0;
-    float* m_states = nullptr;   // y1, y2 per mode
-    float* m_coefs = nullptr;    // per group of four modes: 4 c, 4 a1, 4 a2
-    float* m_scratch = nullptr;  // one buffer's resonator sum
-    uint32_t m_scratchFrames = 0;
-    SxModalMode* m_modes = nullptr;
-    uint32_t m_modeCount = 0;
-    uint32_t m_used = 0;
-    float m_listLevel = 0.0f;  // dB, of the list the modes came from
-    float m_dryGain = 1.0f;
-    float m_outputGain = 1.0f;
-    ISxPluginMemAlloc* m_allocator = nullptr;
-    float m_dcX1 = 0.0f, m_dcY1 = 0.0f, m_dcR = 0.0f;
+    CSxModalSynthParams* params_ = nullptr;
+    uint32_t channels_ = 0;
+    uint32_t sampleRate_ = 0;
+    float* states_ = nullptr;   // y1, y2 per mode
+    float* coefs_ = nullptr;    // per group of four modes: 4 c, 4 a1, 4 a2
+    float* scratch_ = nullptr;  // one buffer's resonator sum
+    uint32_t scratchFrames_ = 0;
+    SxModalMode* modes_ = nullptr;
+    uint32_t modeCount_ = 0;
+    uint32_t used_ = 0;
+    float listLevel_ = 0.0f;  // dB, of the list the modes came from
+    float dryGain_ = 1.0f;
+    float outputGain_ = 1.0f;
+    ISxPluginMemAlloc* allocator_ = nullptr;
+    float dcX1_ = 0.0f, dcY1_ = 0.0f, dcR_ = 0.0f;
 };
 
 ISxPlugin* CreateModalSynth(ISxPluginMemAlloc* allocator);

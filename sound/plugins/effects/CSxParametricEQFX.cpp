@@ -95,29 +95,29 @@ SxBiquadCoefs SxDesignEQBand(const SxEQBand& band, uint32_t sampleRate) {
 
 SXRESULT CSxParametricEQFX::Init(ISxPluginMemAlloc* allocator, ISxEffectPluginContext*, ISxPluginParam* params,
                                  SxAudioFormat& format) {
-    m_allocator = allocator;
-    m_params = static_cast<CSxParameterEQFXParams*>(params);
-    m_processLFE = m_params->processLFE != 0;
-    m_processed = SxChannelCount(format.channelMask);
-    if ((format.channelMask & SxChannelBitLFE) && !m_processLFE) --m_processed;
-    m_sampleRate = format.sampleRate;
-    if (m_processed != 0) {
-        m_memories = SxFxAllocArray<float>(m_allocator, size_t(m_processed) * SxEQBandCount * 4);
-        if (!m_memories) return SX_InsufficientMemory;
+    allocator_ = allocator;
+    params_ = static_cast<CSxParameterEQFXParams*>(params);
+    processLFE_ = params_->processLFE != 0;
+    processed_ = SxChannelCount(format.channelMask);
+    if ((format.channelMask & SxChannelBitLFE) && !processLFE_) --processed_;
+    sampleRate_ = format.sampleRate;
+    if (processed_ != 0) {
+        memories_ = SxFxAllocArray<float>(allocator_, size_t(processed_) * SxEQBandCount * 4);
+        if (!memories_) return SX_InsufficientMemory;
     }
-    for (SxBiquadCoefs& c : m_coefs) c = SxBiquadCoefs{0, 0, 0, 0, 0};
-    for (uint8_t& flag : m_params->bandChanged) flag = 1;
-    m_prevLevel = LevelToLinear(m_params->outputLevel);
+    for (SxBiquadCoefs& c : coefs_) c = SxBiquadCoefs{0, 0, 0, 0, 0};
+    for (uint8_t& flag : params_->bandChanged) flag = 1;
+    prevLevel_ = LevelToLinear(params_->outputLevel);
     return SX_Success;
 }
 
 SXRESULT CSxParametricEQFX::Term(ISxPluginMemAlloc* allocator) {
-    SxFxFreeArray(m_allocator, m_memories);
+    SxFxFreeArray(allocator_, memories_);
     return SxFxDelete(this, allocator);
 }
 
 SXRESULT CSxParametricEQFX::Reset() {
-    if (m_memories) std::memset(m_memories, 0, size_t(m_processed) * SxEQBandCount * 4 * sizeof(float));
+    if (memories_) std::memset(memories_, 0, size_t(processed_) * SxEQBandCount * 4 * sizeof(float));
     return SX_Success;
 }
 
@@ -129,25 +129,25 @@ SXRESULT CSxParametricEQFX::GetPluginInfo(SxPluginInfo& info) {
 }
 
 void CSxParametricEQFX::Execute(SxAudioBuffer* buffer) {
-    if (m_processed == 0 || buffer->validFrames == 0) return;
+    if (processed_ == 0 || buffer->validFrames == 0) return;
     bool on[SxEQBandCount];
     for (uint32_t b = 0; b < SxEQBandCount; ++b) {
-        on[b] = m_params->bands[b].on != 0;
-        if (m_params->bandChanged[b]) {
-            m_coefs[b] = SxDesignEQBand(m_params->bands[b], m_sampleRate);
-            m_params->bandChanged[b] = 0;
+        on[b] = params_->bands[b].on != 0;
+        if (params_->bandChanged[b]) {
+            coefs_[b] = SxDesignEQBand(params_->bands[b], sampleRate_);
+            params_->bandChanged[b] = 0;
         }
     }
-    const float level = LevelToLinear(m_params->outputLevel);
-    const uint32_t channels = m_processed < buffer->Channels() ? m_processed : buffer->Channels();
+    const float level = LevelToLinear(params_->outputLevel);
+    const uint32_t channels = processed_ < buffer->Channels() ? processed_ : buffer->Channels();
     for (uint32_t b = 0; b < SxEQBandCount; ++b) {
         if (!on[b]) continue;
         for (uint32_t c = 0; c < channels; ++c)
-            SxBiquadProcess(m_coefs[b], m_memories + (size_t(b) * m_processed + c) * 4, buffer->Channel(c),
+            SxBiquadProcess(coefs_[b], memories_ + (size_t(b) * processed_ + c) * 4, buffer->Channel(c),
                             buffer->validFrames);
     }
-    ApplyOutputGain(*buffer, m_prevLevel, level, m_processLFE);
-    m_prevLevel = level;
+    ApplyOutputGain(*buffer, prevLevel_, level, processLFE_);
+    prevLevel_ = level;
 }
 
 ISxPlugin* CreateParametricEQFX(ISxPluginMemAlloc* allocator) { return SxFxNew<CSxParametricEQFX>(allocator); }

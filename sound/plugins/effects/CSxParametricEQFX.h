@@ -81,14 +81,14 @@ public:
 private:
     friend struct platform::TestProbe<CSxParametricEQFX>;
 
-    SxBiquadCoefs m_coefs[SxEQBandCount];
-    CSxParameterEQFXParams* m_params = nullptr;
-    uint32_t m_processed = 0;
-    uint32_t m_sampleRate = 0;
-    float* m_memories = nullptr;  // {x1, x2, y1, y2} per band and channel, band-major
-    float m_prevLevel = 1.0f;
-    bool m_processLFE = true;
-    ISxPluginMemAlloc* m_allocator = nullptr;
+    SxBiquadCoefs coefs_[SxEQBandCount];
+    CSxParameterEQFXParams* params_ = nullptr;
+    uint32_t processed_ = 0;
+    uint32_t sampleRate_ = 0;
+    float* memories_ = nullptr;  // {x1, x2, y1, y2} per band and channel, band-major
+    float prevLevel_ = 1.0f;
+    bool processLFE_ = true;
+    ISxPluginMemAlloc* allocator_ = nullptr;
 };
 
 ISxPlugin* CreateParametricEQFX(ISxPluginMemAlloc* allocator);

@@ -93,41 +93,41 @@ SXRESULT CSxPeakLimiterFXParams::SetParamsBlock(const void* block, uint32_t size
 }
 
 void CSxPeakLimiterFX::FreeLayout() {
-    SxFxFreeArray(m_allocator, m_line);
-    SxFxFreeArray(m_allocator, m_detectors);
+    SxFxFreeArray(allocator_, line_);
+    SxFxFreeArray(allocator_, detectors_);
 }
 
 SXRESULT CSxPeakLimiterFX::SetUpLayout() {
     FreeLayout();
-    const uint32_t channels = SxChannelCount(m_channelMask);
-    const bool lfeApart = (m_channelMask & SxChannelBitLFE) && !m_params->processLFE;
-    m_processed = lfeApart ? channels - 1 : channels;
-    const uint32_t detectors = m_params->channelLink ? 1 : m_processed;
-    m_detectorCount = 0;  // until the states exist
-    m_lookAhead = static_cast<uint32_t>(static_cast<float>(m_sampleRate) * m_params->lookAheadTime);
-    m_attackCoef = m_lookAhead ? static_cast<float>(std::exp(-2.2 / (m_lookAhead * 0.5))) : 0.0f;
-    if (m_lookAhead != 0 && channels != 0) {
-        m_line = SxFxAllocArray<float>(m_allocator, size_t(m_lookAhead) * channels);
-        if (!m_line) return SX_InsufficientMemory;
+    const uint32_t channels = SxChannelCount(channelMask_);
+    const bool lfeApart = (channelMask_ & SxChannelBitLFE) && !params_->processLFE;
+    processed_ = lfeApart ? channels - 1 : channels;
+    const uint32_t detectors = params_->channelLink ? 1 : processed_;
+    detectorCount_ = 0;  // until the states exist
+    lookAhead_ = static_cast<uint32_t>(static_cast<float>(sampleRate_) * params_->lookAheadTime);
+    attackCoef_ = lookAhead_ ? static_cast<float>(std::exp(-2.2 / (lookAhead_ * 0.5))) : 0.0f;
+    if (lookAhead_ != 0 && channels != 0) {
+        line_ = SxFxAllocArray<float>(allocator_, size_t(lookAhead_) * channels);
+        if (!line_) return SX_InsufficientMemory;
     }
-    m_position = 0;
-    m_linked = m_params->channelLink && m_channelMask != 0x4;
+    position_ = 0;
+    linked_ = params_->channelLink && channelMask_ != 0x4;
     if (detectors != 0) {
-        m_detectors = SxFxAllocArray<Detector>(m_allocator, detectors);
-        if (!m_detectors) return SX_InsufficientMemory;
+        detectors_ = SxFxAllocArray<Detector>(allocator_, detectors);
+        if (!detectors_) return SX_InsufficientMemory;
     }
-    m_detectorCount = detectors;
-    m_params->layoutChanged = 0;
+    detectorCount_ = detectors;
+    params_->layoutChanged = 0;
     return SX_Success;
 }
 
 SXRESULT CSxPeakLimiterFX::Init(ISxPluginMemAlloc* allocator, ISxEffectPluginContext*, ISxPluginParam* params,
                                 SxAudioFormat& format) {
-    m_allocator = allocator;
-    m_params = static_cast<CSxPeakLimiterFXParams*>(params);
-    m_sampleRate = format.sampleRate;
-    m_channelMask = format.channelMask;
-    m_prevOutputGain = m_params->outputGain;
+    allocator_ = allocator;
+    params_ = static_cast<CSxPeakLimiterFXParams*>(params);
+    sampleRate_ = format.sampleRate;
+    channelMask_ = format.channelMask;
+    prevOutputGain_ = params_->outputGain;
     const SXRESULT result = SetUpLayout();
     Reset();
     return result;
@@ -139,9 +139,9 @@ SXRESULT CSxPeakLimiterFX::Term(ISxPluginMemAlloc* allocator) {
 }
 
 SXRESULT CSxPeakLimiterFX::Reset() {
-    if (m_line) std::memset(m_line, 0, size_t(m_lookAhead) * SxChannelCount(m_channelMask) * sizeof(float));
-    for (uint32_t d = 0; d < m_detectorCount; ++d) m_detectors[d] = Detector{0.0f, 0.0f, 0};
-    m_firstBuffer = true;
+    if (line_) std::memset(line_, 0, size_t(lookAhead_) * SxChannelCount(channelMask_) * sizeof(float));
+    for (uint32_t d = 0; d < detectorCount_; ++d) detectors_[d] = Detector{0.0f, 0.0f, 0};
+    firstBuffer_ = true;
     return SX_Success;
 }
 
@@ -157,18 +157,18 @@ float CSxPeakLimiterFX::Gain(Detector& detector, float peak) const {
         --detector.holdLeft;
     } else {
         detector.heldPeak = peak;
-        detector.holdLeft = m_lookAhead;
+        detector.holdLeft = lookAhead_;
     }
     const float levelDb = 20.0f * std::log10(detector.heldPeak);
-    const float over = levelDb - m_threshold > 0.0f ? levelDb - m_threshold : 0.0f;
-    const float coef = over - detector.reduction >= 0.0f ? m_attackCoef : m_releaseCoef;
+    const float over = levelDb - threshold_ > 0.0f ? levelDb - threshold_ : 0.0f;
+    const float coef = over - detector.reduction >= 0.0f ? attackCoef_ : releaseCoef_;
     detector.reduction = (detector.reduction - over) * coef + over;
-    return SxMath::DbToLinear(detector.reduction * (1.0f / m_ratio - 1.0f));
+    return SxMath::DbToLinear(detector.reduction * (1.0f / ratio_ - 1.0f));
 }
 
 void CSxPeakLimiterFX::FirstScan(const SxAudioBuffer& buffer, uint32_t channels) {
-    const uint32_t span = m_lookAhead < buffer.validFrames ? m_lookAhead : buffer.validFrames;
-    if (m_linked) {
+    const uint32_t span = lookAhead_ < buffer.validFrames ? lookAhead_ : buffer.validFrames;
+    if (linked_) {
         // A tie keeps the sample found first.
         float best = 0.0f;
         uint32_t index = 0;
@@ -178,11 +178,11 @@ void CSxPeakLimiterFX::FirstScan(const SxAudioBuffer& buffer, uint32_t channels)
                     best = std::fabs(buffer.Channel(c)[k]);
                     index = k;
                 }
-        m_detectors[0].heldPeak = best;
-        m_detectors[0].holdLeft = span - index;
+        detectors_[0].heldPeak = best;
+        detectors_[0].holdLeft = span - index;
         return;
     }
-    for (uint32_t c = 0; c < channels && c < m_detectorCount; ++c) {
+    for (uint32_t c = 0; c < channels && c < detectorCount_; ++c) {
         // A later sample wins a tie.
         float best = 0.0f;
         uint32_t index = 0;
@@ -191,66 +191,66 @@ void CSxPeakLimiterFX::FirstScan(const SxAudioBuffer& buffer, uint32_t channels)
                 best = std::fabs(buffer.Channel(c)[k]);
                 index = k;
             }
-        m_detectors[c].heldPeak = best;
-        m_detectors[c].holdLeft = span - index;
+        detectors_[c].heldPeak = best;
+        detectors_[c].holdLeft = span - index;
     }
 }
 
 void CSxPeakLimiterFX::ProcessIndependent(SxAudioBuffer& buffer) {
     const uint32_t n = buffer.validFrames;
     const uint32_t channels = buffer.Channels();
-    uint32_t endPosition = m_position;
+    uint32_t endPosition = position_;
     for (uint32_t c = 0; c < channels; ++c) {
         float* x = buffer.Channel(c);
-        const bool limited = c < m_processed && c < m_detectorCount;
-        if (m_lookAhead == 0) {
+        const bool limited = c < processed_ && c < detectorCount_;
+        if (lookAhead_ == 0) {
             // No look-ahead: a detector without delay.
             if (limited)
-                for (uint32_t k = 0; k < n; ++k) x[k] *= Gain(m_detectors[c], std::fabs(x[k]));
+                for (uint32_t k = 0; k < n; ++k) x[k] *= Gain(detectors_[c], std::fabs(x[k]));
             continue;
         }
-        float* line = m_line + size_t(c) * m_lookAhead;
-        uint32_t position = m_position;
+        float* line = line_ + size_t(c) * lookAhead_;
+        uint32_t position = position_;
         for (uint32_t k = 0; k < n; ++k) {
             const float d = line[position];
             line[position] = x[k];
-            x[k] = limited ? Gain(m_detectors[c], std::fabs(x[k])) * d : d;
-            if (++position == m_lookAhead) position = 0;
+            x[k] = limited ? Gain(detectors_[c], std::fabs(x[k])) * d : d;
+            if (++position == lookAhead_) position = 0;
         }
         endPosition = position;
     }
-    m_position = endPosition;
+    position_ = endPosition;
 }
 
 void CSxPeakLimiterFX::ProcessLinked(SxAudioBuffer& buffer) {
     const uint32_t n = buffer.validFrames;
     const uint32_t channels = buffer.Channels();
-    const uint32_t processed = m_processed < channels ? m_processed : channels;
+    const uint32_t processed = processed_ < channels ? processed_ : channels;
     for (uint32_t k = 0; k < n; ++k) {
         float peak = 0.0f;
         for (uint32_t c = 0; c < processed; ++c) peak = std::max(peak, std::fabs(buffer.Channel(c)[k]));
-        const float gain = Gain(m_detectors[0], peak);
-        if (m_lookAhead == 0) {
+        const float gain = Gain(detectors_[0], peak);
+        if (lookAhead_ == 0) {
             for (uint32_t c = 0; c < processed; ++c) buffer.Channel(c)[k] *= gain;
             continue;
         }
         // Whole frames side by side; the LFE apart rides along without gain.
-        float* frame = m_line + size_t(m_position) * channels;
+        float* frame = line_ + size_t(position_) * channels;
         for (uint32_t c = 0; c < channels; ++c) {
             const float d = frame[c];
             frame[c] = buffer.Channel(c)[k];
             buffer.Channel(c)[k] = c < processed ? gain * d : d;
         }
-        if (++m_position == m_lookAhead) m_position = 0;
+        if (++position_ == lookAhead_) position_ = 0;
     }
 }
 
 void CSxPeakLimiterFX::Execute(SxAudioBuffer* buffer) {
-    CSxPeakLimiterFXParams& params = *m_params;
+    CSxPeakLimiterFXParams& params = *params_;
     if (params.settingsChanged) {
-        m_releaseCoef = SxTimeConstantCoef(params.releaseTime, m_sampleRate);
-        m_threshold = params.threshold;
-        m_ratio = params.ratio;
+        releaseCoef_ = SxTimeConstantCoef(params.releaseTime, sampleRate_);
+        threshold_ = params.threshold;
+        ratio_ = params.ratio;
         params.settingsChanged = 0;
     }
     if (params.layoutChanged) {
@@ -258,21 +258,21 @@ void CSxPeakLimiterFX::Execute(SxAudioBuffer* buffer) {
         Reset();
     }
     // The look-ahead line is laid out for the format's channels: another layout passes.
-    if (buffer->channelMask != m_channelMask || m_detectorCount == 0) return;
-    m_tail.HandleTail(*buffer, m_lookAhead);
+    if (buffer->channelMask != channelMask_ || detectorCount_ == 0) return;
+    tail_.HandleTail(*buffer, lookAhead_);
     if (buffer->validFrames == 0) return;
-    if (m_firstBuffer) {
-        FirstScan(*buffer, m_processed);
-        m_firstBuffer = false;
+    if (firstBuffer_) {
+        FirstScan(*buffer, processed_);
+        firstBuffer_ = false;
     }
-    if (m_linked)
+    if (linked_)
         ProcessLinked(*buffer);
     else
         ProcessIndependent(*buffer);
-    for (uint32_t d = 0; d < m_detectorCount; ++d)
-        if (!std::isfinite(m_detectors[d].reduction)) m_detectors[d] = Detector{0.0f, 0.0f, 0};
-    ApplyOutputGain(*buffer, m_prevOutputGain, params.outputGain, params.processLFE != 0);
-    m_prevOutputGain = params.outputGain;
+    for (uint32_t d = 0; d < detectorCount_; ++d)
+        if (!std::isfinite(detectors_[d].reduction)) detectors_[d] = Detector{0.0f, 0.0f, 0};
+    ApplyOutputGain(*buffer, prevOutputGain_, params.outputGain, params.processLFE != 0);
+    prevOutputGain_ = params.outputGain;
 }
 
 ISxPlugin* CreatePeakLimiterFX(ISxPluginMemAlloc* allocator) { return SxFxNew<CSxPeakLimiterFX>(allocator); }

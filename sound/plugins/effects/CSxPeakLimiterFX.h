@@ -56,7 +56,7 @@ public:
     void Execute(SxAudioBuffer* buffer) override;
     SXRESULT TimeSkip(uint32_t) override { return SX_DataReady; }
 
-    bool IsLinked() const { return m_linked; }
+    bool IsLinked() const { return linked_; }
 
 private:
     friend struct platform::TestProbe<CSxPeakLimiterFX>;
@@ -73,25 +73,25 @@ private:
     void ProcessIndependent(SxAudioBuffer& buffer);
     void ProcessLinked(SxAudioBuffer& buffer);
 
-    bool m_linked = false;
-    CSxPeakLimiterFXParams* m_params = nullptr;
-    ISxPluginMemAlloc* m_allocator = nullptr;
-    float m_prevOutputGain = 1.0f;
-    uint32_t m_sampleRate = 0;
-    uint32_t m_channelMask = 0;
-    uint32_t m_processed = 0;
-    uint32_t m_detectorCount = 0;
-    uint32_t m_lookAhead = 0;
-    Detector* m_detectors = nullptr;
-    float* m_line = nullptr;
-    uint32_t m_position = 0;
-    SxFXTailHandler m_tail;
-    float m_releaseCoef = 0.0f;
-    float m_attackCoef = 0.0f;
-    bool m_firstBuffer = true;
+    bool linked_ = false;
+    CSxPeakLimiterFXParams* params_ = nullptr;
+    ISxPluginMemAlloc* allocator_ = nullptr;
+    float prevOutputGain_ = 1.0f;
+    uint32_t sampleRate_ = 0;
+    uint32_t channelMask_ = 0;
+    uint32_t processed_ = 0;
+    uint32_t detectorCount_ = 0;
+    uint32_t lookAhead_ = 0;
+    Detector* detectors_ = nullptr;
+    float* line_ = nullptr;
+    uint32_t position_ = 0;
+    SxFXTailHandler tail_;
+    float releaseCoef_ = 0.0f;
+    float attackCoef_ = 0.0f;
+    bool firstBuffer_ = true;
     // Parameters as taken at the last settings change.
-    float m_threshold = -12.0f;
-    float m_ratio = 10.0f;
+    float threshold_ = -12.0f;
+    float ratio_ = 10.0f;
 };
 
 ISxPlugin* CreatePeakLimiterFX(ISxPluginMemAlloc* allocator);

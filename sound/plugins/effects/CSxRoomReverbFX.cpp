@@ -300,45 +300,45 @@ SXRESULT CSxRoomReverbFXParams::SetParamsBlock(const void* block, uint32_t size)
 }
 
 void CSxRoomReverbFX::FreeAll() {
-    for (Stage& stage : m_stages) {
-        SxFxFreeArray(m_allocator, stage.buffer);
+    for (Stage& stage : stages_) {
+        SxFxFreeArray(allocator_, stage.buffer);
         stage.length = stage.position = 0;
     }
-    if (m_units) {
-        for (uint32_t u = 0; u < m_unitCount; ++u) {
-            for (DelayLine& line : m_units[u].lines) line.Term(m_allocator);
-            m_units[u].input.Term(m_allocator);
+    if (units_) {
+        for (uint32_t u = 0; u < unitCount_; ++u) {
+            for (DelayLine& line : units_[u].lines) line.Term(allocator_);
+            units_[u].input.Term(allocator_);
         }
-        SxFxFreeArray(m_allocator, m_units);
+        SxFxFreeArray(allocator_, units_);
     }
-    SxFxFreeArray(m_allocator, m_filters);
-    m_filterCount = 0;
-    SxFxFreeArray(m_allocator, m_er.buffer);
-    m_er = EarlyUnit();
-    m_reverbDelay.Term(m_allocator);
-    m_preEr.Term(m_allocator);
-    for (DelayLine& line : m_rear) line.Term(m_allocator);
+    SxFxFreeArray(allocator_, filters_);
+    filterCount_ = 0;
+    SxFxFreeArray(allocator_, er_.buffer);
+    er_ = EarlyUnit();
+    reverbDelay_.Term(allocator_);
+    preEr_.Term(allocator_);
+    for (DelayLine& line : rear_) line.Term(allocator_);
 }
 
 SXRESULT CSxRoomReverbFX::BuildFilters() {
-    const SxRoomStructParams& s = m_params->structural;
+    const SxRoomStructParams& s = params_->structural;
     if (!s.eqEnabled) return SX_Success;
     uint32_t count = 0;
     for (uint32_t band = 0; band < 3; ++band) {
         const uint32_t position = s.filterPosition[band];
-        if (position == 1 && m_erChannels)
+        if (position == 1 && erChannels_)
             count += 2;
         else if (position == 2 || position == 3)
             count += 1;
     }
     if (count == 0) return SX_Success;
-    m_filters = SxFxAllocArray<Filter>(m_allocator, count);
-    if (!m_filters) return SX_InsufficientMemory;
+    filters_ = SxFxAllocArray<Filter>(allocator_, count);
+    if (!filters_) return SX_InsufficientMemory;
     for (uint32_t band = 0; band < 3; ++band) {
         const uint32_t position = s.filterPosition[band];
-        const uint32_t copies = position == 1 ? (m_erChannels ? 2 : 0) : (position == 2 || position == 3 ? 1 : 0);
+        const uint32_t copies = position == 1 ? (erChannels_ ? 2 : 0) : (position == 2 || position == 3 ? 1 : 0);
         for (uint32_t i = 0; i < copies; ++i) {
-            Filter& filter = m_filters[m_filterCount++];
+            Filter& filter = filters_[filterCount_++];
             filter.biquad = BiquadFilter();
             filter.position = position;
             filter.band = band;
@@ -349,22 +349,22 @@ SXRESULT CSxRoomReverbFX::BuildFilters() {
 }
 
 void CSxRoomReverbFX::DesignFilters() {
-    const SxRoomRampedParams& r = m_params->ramped;
-    for (uint32_t i = 0; i < m_filterCount; ++i) {
-        Filter& f = m_filters[i];
-        f.biquad.ComputeCoefs(m_params->structural.filterCurve[f.band], m_sampleRate, r.filterFrequency[f.band],
+    const SxRoomRampedParams& r = params_->ramped;
+    for (uint32_t i = 0; i < filterCount_; ++i) {
+        Filter& f = filters_[i];
+        f.biquad.ComputeCoefs(params_->structural.filterCurve[f.band], sampleRate_, r.filterFrequency[f.band],
                               r.filterGain[f.band], r.filterQ[f.band]);
     }
 }
 
 SXRESULT CSxRoomReverbFX::BuildUnits() {
-    const SxRoomStructParams& s = m_params->structural;
-    const SxRoomTuningParams& t = m_params->tuning;
-    m_unitCount = s.unitCount;
-    const uint32_t n = m_unitCount;
-    m_units = SxFxAllocArray<Unit>(m_allocator, n);
-    if (!m_units) {
-        m_unitCount = 0;
+    const SxRoomStructParams& s = params_->structural;
+    const SxRoomTuningParams& t = params_->tuning;
+    unitCount_ = s.unitCount;
+    const uint32_t n = unitCount_;
+    units_ = SxFxAllocArray<Unit>(allocator_, n);
+    if (!units_) {
+        unitCount_ = 0;
         return SX_InsufficientMemory;
     }
     const float longest = t.shortestBound + (t.longestBound - t.shortestBound) * s.roomSize / 100.0f;
@@ -378,26 +378,26 @@ SXRESULT CSxRoomReverbFX::BuildUnits() {
         times[k] = std::max(0.01f, base + random.Next() * t.unitJitter / 100.0f * base);
     }
     std::sort(times, times + 4 * n);
-    SxRoomPrimeLengths(times, 4 * n, m_sampleRate, lengths);
+    SxRoomPrimeLengths(times, 4 * n, sampleRate_, lengths);
     Sequence inputRandom{29101977u};
     for (uint32_t u = 0; u < n; ++u) {
-        Unit& unit = m_units[u];
+        Unit& unit = units_[u];
         for (uint32_t k = 0; k < 4; ++k)
-            if (unit.lines[k].Init(m_allocator, lengths[k * n + u]) != SX_Success) return SX_InsufficientMemory;
+            if (unit.lines[k].Init(allocator_, lengths[k * n + u]) != SX_Success) return SX_InsufficientMemory;
         const float ms =
             t.inputDelayBase / static_cast<float>(n) * (1.0f + inputRandom.Next() * t.inputDelayJitter / 100.0f);
-        if (unit.input.Init(m_allocator, static_cast<uint32_t>(ms * 0.001f * m_sampleRate)) != SX_Success)
+        if (unit.input.Init(allocator_, static_cast<uint32_t>(ms * 0.001f * sampleRate_)) != SX_Success)
             return SX_InsufficientMemory;
     }
-    m_unitNorm = n > 1 ? 1.0f / std::sqrt(static_cast<float>(n)) : 1.0f;
+    unitNorm_ = n > 1 ? 1.0f / std::sqrt(static_cast<float>(n)) : 1.0f;
     ComputeUnitCoefficients();
     return SX_Success;
 }
 
 void CSxRoomReverbFX::ComputeUnitCoefficients() {
-    const double rate = m_sampleRate, decay = m_params->ramped.decayTime, hf = m_params->ramped.hfDamping;
-    for (uint32_t u = 0; u < m_unitCount; ++u) {
-        Unit& unit = m_units[u];
+    const double rate = sampleRate_, decay = params_->ramped.decayTime, hf = params_->ramped.hfDamping;
+    for (uint32_t u = 0; u < unitCount_; ++u) {
+        Unit& unit = units_[u];
         const double longest = unit.lines[3].length;
         const double L = std::log(std::pow(10.0, -3.0 * longest / (decay * rate))) / 4.0;
         const double q = 1.0 - hf * hf;
@@ -418,12 +418,12 @@ void CSxRoomReverbFX::ComputeUnitCoefficients() {
             }
         }
     }
-    m_tailLength = static_cast<uint32_t>((m_params->structural.reverbDelay * 0.001f + m_params->ramped.decayTime) *
-                                         static_cast<float>(m_sampleRate));
+    tailLength_ = static_cast<uint32_t>((params_->structural.reverbDelay * 0.001f + params_->ramped.decayTime) *
+                                        static_cast<float>(sampleRate_));
 }
 
 SXRESULT CSxRoomReverbFX::BuildEarly() {
-    const SxRoomStructParams& s = m_params->structural;
+    const SxRoomStructParams& s = params_->structural;
     const SxRoomPattern& pattern = SxGetRoomPattern(s.pattern);
     const uint32_t counts[2] = {pattern.leftCount, pattern.rightCount};
     const SxRoomTap* taps[2] = {pattern.left, pattern.right};
@@ -432,16 +432,16 @@ SXRESULT CSxRoomReverbFX::BuildEarly() {
     const float scale = std::pow(2.0f, s.roomShape / 100.0f);
     const float first = std::min(taps[0][0].time, taps[1][0].time) * scale;
     const float last = std::max(taps[0][counts[0] - 1].time, taps[1][counts[1] - 1].time) * scale;
-    const float rate = static_cast<float>(m_sampleRate);
+    const float rate = static_cast<float>(sampleRate_);
     const float span = rate * (last - first) * 0.001f;
     if (span > 65535.0f) return SX_Fail;
     uint32_t length = static_cast<uint32_t>(span);
     if (length < 4) length = 4;
     length &= ~3u;
-    if (m_erChannels) {
-        m_er.buffer = SxFxAllocArray<float>(m_allocator, length);
-        if (!m_er.buffer) return SX_InsufficientMemory;
-        m_er.length = length;
+    if (erChannels_) {
+        er_.buffer = SxFxAllocArray<float>(allocator_, length);
+        if (!er_.buffer) return SX_InsufficientMemory;
+        er_.length = length;
         for (uint32_t side = 0; side < 2; ++side) {
             int64_t previous = -1;
             for (uint32_t i = 0; i < counts[side]; ++i) {
@@ -449,19 +449,19 @@ SXRESULT CSxRoomReverbFX::BuildEarly() {
                 if (offset > length - 4) offset = length - 4;
                 if (offset == previous) continue;
                 previous = offset;
-                const uint32_t n = m_er.count[side]++;
-                m_er.read[side][n] = static_cast<uint16_t>((length - offset) % length);
-                m_er.gain[side][n] = taps[side][i].gain;
+                const uint32_t n = er_.count[side]++;
+                er_.read[side][n] = static_cast<uint16_t>((length - offset) % length);
+                er_.gain[side][n] = taps[side][i].gain;
             }
         }
     }
     const uint32_t pre = static_cast<uint32_t>(first * rate * 0.001f);
-    if (pre != 0 && m_preEr.Init(m_allocator, pre) != SX_Success) return SX_InsufficientMemory;
+    if (pre != 0 && preEr_.Init(allocator_, pre) != SX_Success) return SX_InsufficientMemory;
     return SX_Success;
 }
 
 SXRESULT CSxRoomReverbFX::BuildStages() {
-    const SxRoomTuningParams& t = m_params->tuning;
+    const SxRoomTuningParams& t = params_->tuning;
     float ms[4];
     Sequence random{3072007u};
     float delay = t.firstDiffusion;
@@ -470,87 +470,87 @@ SXRESULT CSxRoomReverbFX::BuildStages() {
         delay = delay * t.diffusionRatio / 100.0f;
     }
     uint32_t lengths[4];
-    SxRoomPrimeLengths(ms, 4, m_sampleRate, lengths);
+    SxRoomPrimeLengths(ms, 4, sampleRate_, lengths);
     for (uint32_t i = 0; i < 4; ++i) {
-        m_stages[i].buffer = SxFxAllocArray<float>(m_allocator, size_t(lengths[i]) * 2);
-        if (!m_stages[i].buffer) return SX_InsufficientMemory;
-        m_stages[i].length = lengths[i];
-        m_stages[i].position = 0;
+        stages_[i].buffer = SxFxAllocArray<float>(allocator_, size_t(lengths[i]) * 2);
+        if (!stages_[i].buffer) return SX_InsufficientMemory;
+        stages_[i].length = lengths[i];
+        stages_[i].position = 0;
     }
     ComputeStageCoefficients();
     return SX_Success;
 }
 
 void CSxRoomReverbFX::ComputeStageCoefficients() {
-    const float diffusion = m_params->ramped.diffusion;
+    const float diffusion = params_->ramped.diffusion;
     for (uint32_t i = 0; i < 4; ++i) {
         const float g = diffusion * 0.0247212f - static_cast<float>(3 - i) * 0.61803f;
-        m_stages[i].g = g < 0.0f ? 0.0f : (g > 0.61803f ? 0.61803f : g);
+        stages_[i].g = g < 0.0f ? 0.0f : (g > 0.61803f ? 0.61803f : g);
     }
 }
 
 SXRESULT CSxRoomReverbFX::Build() {
     FreeAll();
-    m_ready = false;
-    m_erChannels = m_params->structural.erEnabled && m_channelMask != SxChannelBitLFE ? 2 : 0;
-    const SxRoomStructParams& s = m_params->structural;
-    const float rate = static_cast<float>(m_sampleRate);
+    ready_ = false;
+    erChannels_ = params_->structural.erEnabled && channelMask_ != SxChannelBitLFE ? 2 : 0;
+    const SxRoomStructParams& s = params_->structural;
+    const float rate = static_cast<float>(sampleRate_);
     SXRESULT result = BuildFilters();
     if (result == SX_Success) result = BuildUnits();
     if (result == SX_Success) {
         const uint32_t samples = static_cast<uint32_t>(s.reverbDelay * 0.001f * rate);
-        if (samples != 0) result = m_reverbDelay.Init(m_allocator, samples);
+        if (samples != 0) result = reverbDelay_.Init(allocator_, samples);
     }
     if (result == SX_Success) result = BuildEarly();
-    if (result == SX_Success && m_erChannels) {
+    if (result == SX_Success && erChannels_) {
         const uint32_t samples = static_cast<uint32_t>(s.rearDelay * 0.001f * rate);
-        for (DelayLine& line : m_rear)
-            if (result == SX_Success && samples != 0) result = line.Init(m_allocator, samples);
+        for (DelayLine& line : rear_)
+            if (result == SX_Success && samples != 0) result = line.Init(allocator_, samples);
     }
     if (result == SX_Success) result = BuildStages();
-    m_ready = result == SX_Success;
+    ready_ = result == SX_Success;
     return result;
 }
 
 SXRESULT CSxRoomReverbFX::Init(ISxPluginMemAlloc* allocator, ISxEffectPluginContext* context, ISxPluginParam* params,
                                SxAudioFormat& format) {
-    m_sampleRate = format.sampleRate ? format.sampleRate : 48000;
-    m_params = static_cast<CSxRoomReverbFXParams*>(params);
-    m_allocator = allocator;
-    m_sendMode = context && context->IsSendModeEffect();
-    if (m_sendMode) m_params->ramped.dryLevel = 0.0f;
-    m_lastRamped = m_params->ramped;
-    m_channelMask = format.channelMask;
-    const float r = 1.0f - 6.2831855f * m_params->tuning.dcCorner / static_cast<float>(m_sampleRate);
-    for (DCFilter& dc : m_dc) dc.R = r;
-    m_scratch = SxFxAllocArray<float>(m_allocator, size_t(kChunk) * kWorkBuffers);
-    if (!m_scratch) return SX_InsufficientMemory;
+    sampleRate_ = format.sampleRate ? format.sampleRate : 48000;
+    params_ = static_cast<CSxRoomReverbFXParams*>(params);
+    allocator_ = allocator;
+    sendMode_ = context && context->IsSendModeEffect();
+    if (sendMode_) params_->ramped.dryLevel = 0.0f;
+    lastRamped_ = params_->ramped;
+    channelMask_ = format.channelMask;
+    const float r = 1.0f - 6.2831855f * params_->tuning.dcCorner / static_cast<float>(sampleRate_);
+    for (DCFilter& dc : dc_) dc.R = r;
+    scratch_ = SxFxAllocArray<float>(allocator_, size_t(kChunk) * kWorkBuffers);
+    if (!scratch_) return SX_InsufficientMemory;
     const SXRESULT result = Build();
-    m_params->rampedChanged = 0;
-    if (result == SX_Success) m_params->structChanged = 0;  // else the next frame tries again
+    params_->rampedChanged = 0;
+    if (result == SX_Success) params_->structChanged = 0;  // else the next frame tries again
     return result;
 }
 
 SXRESULT CSxRoomReverbFX::Term(ISxPluginMemAlloc* allocator) {
     FreeAll();
-    SxFxFreeArray(m_allocator, m_scratch);
+    SxFxFreeArray(allocator_, scratch_);
     return SxFxDelete(this, allocator);
 }
 
 SXRESULT CSxRoomReverbFX::Reset() {
-    for (uint32_t u = 0; u < m_unitCount && m_units; ++u) {
-        for (DelayLine& line : m_units[u].lines) line.Reset();
-        m_units[u].input.Reset();
-        for (float& state : m_units[u].state) state = 0.0f;
+    for (uint32_t u = 0; u < unitCount_ && units_; ++u) {
+        for (DelayLine& line : units_[u].lines) line.Reset();
+        units_[u].input.Reset();
+        for (float& state : units_[u].state) state = 0.0f;
     }
-    if (m_er.buffer) std::memset(m_er.buffer, 0, m_er.length * sizeof(float));
-    for (uint32_t i = 0; i < m_filterCount; ++i) m_filters[i].biquad.Reset();
-    for (Stage& stage : m_stages)
+    if (er_.buffer) std::memset(er_.buffer, 0, er_.length * sizeof(float));
+    for (uint32_t i = 0; i < filterCount_; ++i) filters_[i].biquad.Reset();
+    for (Stage& stage : stages_)
         if (stage.buffer) std::memset(stage.buffer, 0, size_t(stage.length) * 2 * sizeof(float));
-    for (DCFilter& dc : m_dc) dc.Reset();
-    m_reverbDelay.Reset();
-    m_preEr.Reset();
-    for (DelayLine& line : m_rear) line.Reset();
+    for (DCFilter& dc : dc_) dc.Reset();
+    reverbDelay_.Reset();
+    preEr_.Reset();
+    for (DelayLine& line : rear_) line.Reset();
     return SX_Success;
 }
 
@@ -563,8 +563,8 @@ SXRESULT CSxRoomReverbFX::GetPluginInfo(SxPluginInfo& info) {
 
 void CSxRoomReverbFX::RunFilters(uint32_t position, float* left, float* right, uint32_t n) {
     bool second = false;
-    for (uint32_t i = 0; i < m_filterCount; ++i) {
-        Filter& f = m_filters[i];
+    for (uint32_t i = 0; i < filterCount_; ++i) {
+        Filter& f = filters_[i];
         if (f.position != position) continue;
         if (position == 1) {
             f.biquad.ProcessBuffer(second ? right : left, n);  // a band's twin runs on the right
@@ -576,7 +576,7 @@ void CSxRoomReverbFX::RunFilters(uint32_t position, float* left, float* right, u
 }
 
 void CSxRoomReverbFX::RunEarly(const float* input, float* left, float* right, uint32_t n) {
-    EarlyUnit& er = m_er;
+    EarlyUnit& er = er_;
     for (uint32_t k = 0; k < n; ++k) {
         er.buffer[er.write] = input[k];
         float sums[2] = {0.0f, 0.0f};
@@ -593,7 +593,7 @@ void CSxRoomReverbFX::RunEarly(const float* input, float* left, float* right, ui
 }
 
 void CSxRoomReverbFX::RunStages(float* x, uint32_t n) {
-    for (Stage& stage : m_stages) {
+    for (Stage& stage : stages_) {
         const float g = stage.g;
         uint32_t p = stage.position;
         for (uint32_t k = 0; k < n; ++k) {
@@ -639,16 +639,16 @@ struct Width {
 
 void CSxRoomReverbFX::Process(SxAudioBuffer& buffer, uint32_t outputs) {
     const uint32_t mask = buffer.channelMask;
-    const SxRoomRampedParams now = m_params->ramped;
-    const SxRoomStructParams& s = m_params->structural;
+    const SxRoomRampedParams now = params_->ramped;
+    const SxRoomStructParams& s = params_->structural;
     const bool hasBack = (mask & 0x30) != 0;
-    const bool useRear = hasBack && outputs >= 2 && m_erChannels;
-    float* mono = m_scratch;
-    float* reverbIn = m_scratch + kChunk;
+    const bool useRear = hasBack && outputs >= 2 && erChannels_;
+    float* mono = scratch_;
+    float* reverbIn = scratch_ + kChunk;
     float* unitOut[6];
-    for (uint32_t i = 0; i < 6; ++i) unitOut[i] = m_scratch + (2 + i) * kChunk;
+    for (uint32_t i = 0; i < 6; ++i) unitOut[i] = scratch_ + (2 + i) * kChunk;
     float* er[4];
-    for (uint32_t i = 0; i < 4; ++i) er[i] = m_scratch + (8 + i) * kChunk;
+    for (uint32_t i = 0; i < 4; ++i) er[i] = scratch_ + (8 + i) * kChunk;
 
     // Planar channels by role: 0 FL, 1 FR, 2 C, 3 LFE, 4 BL, 5 BR; -1 when absent.
     int planar[6];
@@ -671,15 +671,15 @@ void CSxRoomReverbFX::Process(SxAudioBuffer& buffer, uint32_t outputs) {
         }
         RunFilters(3, mono, mono, n);
         // 2. The reverb's input, delayed.
-        m_reverbDelay.ProcessBuffer(mono, reverbIn, n);
+        reverbDelay_.ProcessBuffer(mono, reverbIn, n);
         // 3. Early reflections.
-        if (m_erChannels) {
-            m_preEr.ProcessBuffer(mono, n);
+        if (erChannels_) {
+            preEr_.ProcessBuffer(mono, n);
             RunEarly(mono, er[0], er[1], n);
             RunFilters(1, er[0], er[1], n);
             if (useRear) {
-                m_rear[0].ProcessBuffer(er[0], er[2], n);
-                m_rear[1].ProcessBuffer(er[1], er[3], n);
+                rear_[0].ProcessBuffer(er[0], er[2], n);
+                rear_[1].ProcessBuffer(er[1], er[3], n);
             }
         }
         // 4. Diffusion and the reverb input's filters.
@@ -688,8 +688,8 @@ void CSxRoomReverbFX::Process(SxAudioBuffer& buffer, uint32_t outputs) {
         // 5. The units, each hearing the input delayed by its own and the earlier units' delays.
         for (uint32_t i = 0; i < 2 * outputs; ++i) std::memset(unitOut[i], 0, n * sizeof(float));
         static const float kSigns[3][4] = {{1, -1, 1, -1}, {1, 1, -1, -1}, {1, -1, -1, 1}};
-        for (uint32_t u = 0; u < m_unitCount; ++u) {
-            Unit& unit = m_units[u];
+        for (uint32_t u = 0; u < unitCount_; ++u) {
+            Unit& unit = units_[u];
             unit.input.ProcessBuffer(reverbIn, n);
             float* outs[3] = {unitOut[u & 1], unitOut[2 + (u & 1)], unitOut[4 + (u & 1)]};
             for (uint32_t i = 0; i < n; ++i) {
@@ -713,11 +713,11 @@ void CSxRoomReverbFX::Process(SxAudioBuffer& buffer, uint32_t outputs) {
         }
         // 6. Normalised and DC-blocked.
         for (uint32_t i = 0; i < 2 * outputs; ++i) {
-            ApplyGain(unitOut[i], n, m_unitNorm * 1.4142135f);
-            m_dc[i].ProcessBuffer(unitOut[i], n);
+            ApplyGain(unitOut[i], n, unitNorm_ * 1.4142135f);
+            dc_[i].ProcessBuffer(unitOut[i], n);
         }
         // 7. The mix, ramping over the first chunk from the last frame's values.
-        const SxRoomRampedParams& from = done == 0 ? m_lastRamped : now;
+        const SxRoomRampedParams& from = done == 0 ? lastRamped_ : now;
         const Width w0(from.width), w1(now.width);
         auto mixPair = [&](int channel, const float* even, const float* odd, const float* erA, const float* erB,
                            float level0, float level1, bool right, bool withEr) {
@@ -728,7 +728,7 @@ void CSxRoomReverbFX::Process(SxAudioBuffer& buffer, uint32_t outputs) {
             const float start[3] = {from.dryLevel, from.reverbLevel * level0 * ws0, from.reverbLevel * level0 * ss0};
             const float end[3] = {now.dryLevel, now.reverbLevel * level1 * ws1, now.reverbLevel * level1 * ss1};
             MixStep(out, even, odd, n, start, end);
-            if (withEr && m_erChannels) {
+            if (withEr && erChannels_) {
                 const float es[3] = {1.0f, from.erLevel * level0 * ws0, from.erLevel * level0 * ss0};
                 const float ee[3] = {1.0f, now.erLevel * level1 * ws1, now.erLevel * level1 * ss1};
                 MixStep(out, erA, erB, n, es, ee);
@@ -743,7 +743,7 @@ void CSxRoomReverbFX::Process(SxAudioBuffer& buffer, uint32_t outputs) {
             const float end[3] = {now.dryLevel, kSqrtHalf * now.reverbLevel * level1 * extra1,
                                   kSqrtHalf * now.reverbLevel * level1 * extra1};
             MixStep(out, even, odd, n, start, end);
-            if (withEr && m_erChannels) {
+            if (withEr && erChannels_) {
                 const float es[3] = {1.0f, kSqrtHalf * from.erLevel * level0, kSqrtHalf * from.erLevel * level0};
                 const float ee[3] = {1.0f, kSqrtHalf * now.erLevel * level1, kSqrtHalf * now.erLevel * level1};
                 MixStep(out, er[0], er[1], n, es, ee);
@@ -772,21 +772,21 @@ void CSxRoomReverbFX::Process(SxAudioBuffer& buffer, uint32_t outputs) {
 }
 
 void CSxRoomReverbFX::Execute(SxAudioBuffer* buffer) {
-    CSxRoomReverbFXParams& params = *m_params;
+    CSxRoomReverbFXParams& params = *params_;
     if (params.structChanged) {
         // The whole network is rebuilt (and cleared) from the new structure.
         if (Build() != SX_Success) return;
         params.structChanged = 0;
     }
-    if (m_sendMode) params.ramped.dryLevel = 0.0f;
+    if (sendMode_) params.ramped.dryLevel = 0.0f;
     if (params.rampedChanged) {
         ComputeUnitCoefficients();
         ComputeStageCoefficients();
         DesignFilters();
         params.rampedChanged = 0;
     }
-    m_tail.HandleTail(*buffer, m_tailLength);
-    if (buffer->validFrames == 0 || !m_ready || !m_scratch) return;
+    tail_.HandleTail(*buffer, tailLength_);
+    if (buffer->validFrames == 0 || !ready_ || !scratch_) return;
     uint32_t outputs = 0;
     switch (buffer->channelMask) {
         case 3:
@@ -810,7 +810,7 @@ void CSxRoomReverbFX::Execute(SxAudioBuffer* buffer) {
             return;  // other layouts pass unprocessed
     }
     Process(*buffer, outputs);
-    m_lastRamped = params.ramped;
+    lastRamped_ = params.ramped;
 }
 
 ISxPlugin* CreateRoomReverbFX(ISxPluginMemAlloc* allocator) { return SxFxNew<CSxRoomReverbFX>(allocator); }

@@ -181,26 +181,26 @@ private:
     void RunStages(float* x, uint32_t n);
     void Process(SxAudioBuffer& buffer, uint32_t outputs);
 
-    Stage m_stages[4];
-    DCFilter m_dc[6];
-    SxFXTailHandler m_tail;
-    uint32_t m_tailLength = 0;
-    float m_unitNorm = 1.0f;
-    uint32_t m_unitCount = 0;
-    uint32_t m_sampleRate = 0;
-    Unit* m_units = nullptr;
-    Filter* m_filters = nullptr;
-    uint32_t m_filterCount = 0;
-    EarlyUnit m_er;
-    uint32_t m_erChannels = 0;
-    bool m_sendMode = false;
-    DelayLine m_reverbDelay, m_preEr, m_rear[2];
-    SxRoomRampedParams m_lastRamped;  // where this frame's ramps start
-    uint32_t m_channelMask = 0;
-    bool m_ready = false;        // the last build succeeded
-    float* m_scratch = nullptr;  // kChunk floats per work buffer
-    CSxRoomReverbFXParams* m_params = nullptr;
-    ISxPluginMemAlloc* m_allocator = nullptr;
+    Stage stages_[4];
+    DCFilter dc_[6];
+    SxFXTailHandler tail_;
+    uint32_t tailLength_ = 0;
+    float unitNorm_ = 1.0f;
+    uint32_t unitCount_ = 0;
+    uint32_t sampleRate_ = 0;
+    Unit* units_ = nullptr;
+    Filter* filters_ = nullptr;
+    uint32_t filterCount_ = 0;
+    EarlyUnit er_;
+    uint32_t erChannels_ = 0;
+    bool sendMode_ = false;
+    DelayLine reverbDelay_, preEr_, rear_[2];
+    SxRoomRampedParams lastRamped_;  // where this frame's ramps start
+    uint32_t channelMask_ = 0;
+    bool ready_ = false;        // the last build succeeded
+    float* scratch_ = nullptr;  // kChunk floats per work buffer
+    CSxRoomReverbFXParams* params_ = nullptr;
+    ISxPluginMemAlloc* allocator_ = nullptr;
 };
 
 ISxPlugin* CreateRoomReverbFX(ISxPluginMemAlloc* allocator);

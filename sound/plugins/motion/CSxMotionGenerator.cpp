@@ -166,34 +166,34 @@ SXRESULT CSxMotionGenerator::GetPluginInfo(SxPluginInfo& info) {
 
 SXRESULT CSxMotionGenerator::Init(ISxPluginMemAlloc*, ISxSourcePluginContext* context, ISxPluginParam* params,
                                   SxAudioFormat& format) {
-    m_context = context;
-    m_params = static_cast<CSxMotionGeneratorParams*>(params);
-    m_rate = format.sampleRate;
+    context_ = context;
+    params_ = static_cast<CSxMotionGeneratorParams*>(params);
+    rate_ = format.sampleRate;
     format.channelMask = 0x3;
     return Reset();
 }
 
-uint32_t CSxMotionGenerator::TotalSamples() const { return SamplesOf(m_rate, m_params->PassDuration()); }
+uint32_t CSxMotionGenerator::TotalSamples() const { return SamplesOf(rate_, params_->PassDuration()); }
 
 SXRESULT CSxMotionGenerator::Reset() {
-    m_time = 0.0f;
-    m_cursors[0] = m_cursors[1] = 0;
-    m_produced = 0;
-    const uint16_t loops = m_context ? m_context->GetNumLoops() : 1;
-    m_loopsLeft = loops == 0 ? kEndless : loops;
-    m_segment = 0;
-    if (!m_params || m_params->durationMode != CSxMotionGeneratorParams::kEnvelope) {
-        m_segments[0] = Segment{kAbsent, 0.0f, 1.0f};
-        m_envelopeGain = 1.0f;
+    time_ = 0.0f;
+    cursors_[0] = cursors_[1] = 0;
+    produced_ = 0;
+    const uint16_t loops = context_ ? context_->GetNumLoops() : 1;
+    loopsLeft_ = loops == 0 ? kEndless : loops;
+    segment_ = 0;
+    if (!params_ || params_->durationMode != CSxMotionGeneratorParams::kEnvelope) {
+        segments_[0] = Segment{kAbsent, 0.0f, 1.0f};
+        envelopeGain_ = 1.0f;
         return SX_Success;
     }
-    const CSxMotionGeneratorParams& p = *m_params;
-    const double r = m_rate;
+    const CSxMotionGeneratorParams& p = *params_;
+    const double r = rate_;
     const float s = p.sustainLevel;
-    Segment& attack = m_segments[0];
-    Segment& decay = m_segments[1];
-    Segment& sustain = m_segments[2];
-    Segment& release = m_segments[3];
+    Segment& attack = segments_[0];
+    Segment& decay = segments_[1];
+    Segment& sustain = segments_[2];
+    Segment& release = segments_[3];
     // Each present segment ends where the present ones before it end, plus its own length.
     uint32_t reached = 0;
     auto endAfter = [&](float seconds) { return reached += SamplesOf(r, seconds); };
@@ -204,54 +204,54 @@ SXRESULT CSxMotionGenerator::Reset() {
     sustain = p.sustainTime > 0.0f ? Segment{endAfter(p.sustainTime), 0.0f, s} : Segment{kAbsent, 0.0f, 1.0f};
     const uint32_t last = TotalSamples() - 1;
     release = p.release > 0.0f ? Segment{last, float(-s / (r * p.release)), s} : Segment{last, 0.0f, 0.0f};
-    m_envelopeGain = 0.0f;
+    envelopeGain_ = 0.0f;
     return SX_Success;
 }
 
-float CSxMotionGenerator::GetDuration() const { return m_params ? m_params->PassDuration() * 1000.0f : 0.0f; }
+float CSxMotionGenerator::GetDuration() const { return params_ ? params_->PassDuration() * 1000.0f : 0.0f; }
 
 SXRESULT CSxMotionGenerator::StopLooping() {
-    m_loopsLeft = 1;
+    loopsLeft_ = 1;
     return SX_Success;
 }
 
 void CSxMotionGenerator::Execute(SxAudioBuffer* buffer) {
     buffer->state = SX_DataReady;
-    const CSxMotionGeneratorParams& p = *m_params;
-    const double perSecond = double(m_rate) * p.timeScale;
+    const CSxMotionGeneratorParams& p = *params_;
+    const double perSecond = double(rate_) * p.timeScale;
     const float step = perSecond > 0.0 ? float(1.0 / perSecond) : 0.0f;
-    m_total = TotalSamples();
-    if (m_produced >= m_total) {  // a new pass; the envelope goes on where it was
-        m_produced -= m_total;
-        m_time = float(m_produced) * step;
-        if (m_loopsLeft != kEndless) --m_loopsLeft;
-        m_cursors[0] = m_cursors[1] = 0;
+    total_ = TotalSamples();
+    if (produced_ >= total_) {  // a new pass; the envelope goes on where it was
+        produced_ -= total_;
+        time_ = float(produced_) * step;
+        if (loopsLeft_ != kEndless) --loopsLeft_;
+        cursors_[0] = cursors_[1] = 0;
     }
     if (p.durationMode == CSxMotionGeneratorParams::kEnvelope &&
-        int32_t(m_produced) >= int32_t(m_segments[m_segment].end)) {
+        int32_t(produced_) >= int32_t(segments_[segment_].end)) {
         for (int k = 0; k < 4; ++k) {
-            m_segment = uint8_t((m_segment + 1) & 3);
-            if (m_segments[m_segment].end != kAbsent) break;
+            segment_ = uint8_t((segment_ + 1) & 3);
+            if (segments_[segment_].end != kAbsent) break;
         }
-        m_envelopeGain = m_segments[m_segment].startGain;
+        envelopeGain_ = segments_[segment_].startGain;
     }
     const uint32_t channels = buffer->Channels() < kMotionCurveCount ? buffer->Channels() : kMotionCurveCount;
-    const float segmentStep = m_segments[m_segment].step;
+    const float segmentStep = segments_[segment_].step;
     for (uint32_t i = 0; i < buffer->maxFrames; ++i) {
         for (uint32_t c = 0; c < channels; ++c)
-            buffer->Channel(c)[i] = p.curves[c].ConvertWithCursor(m_time, m_cursors[c]) * m_envelopeGain;
-        m_envelopeGain += segmentStep;
-        if (m_envelopeGain < 0.0f) m_envelopeGain = 0.0f;
-        if (m_envelopeGain > 1.0f) m_envelopeGain = 1.0f;
-        m_time += step;
-        if (m_time >= p.period) {
-            m_time -= p.period;
-            m_cursors[0] = m_cursors[1] = 0;
+            buffer->Channel(c)[i] = p.curves[c].ConvertWithCursor(time_, cursors_[c]) * envelopeGain_;
+        envelopeGain_ += segmentStep;
+        if (envelopeGain_ < 0.0f) envelopeGain_ = 0.0f;
+        if (envelopeGain_ > 1.0f) envelopeGain_ = 1.0f;
+        time_ += step;
+        if (time_ >= p.period) {
+            time_ -= p.period;
+            cursors_[0] = cursors_[1] = 0;
         }
     }
-    m_produced += buffer->maxFrames;
+    produced_ += buffer->maxFrames;
     buffer->validFrames = buffer->maxFrames;
-    if (m_produced >= m_total && m_loopsLeft <= 1) buffer->state = SX_NoMoreData;
+    if (produced_ >= total_ && loopsLeft_ <= 1) buffer->state = SX_NoMoreData;
 }
 
 ISxPlugin* CreateMotionGenerator(ISxPluginMemAlloc* allocator) {

@@ -87,17 +87,17 @@ private:
 
     uint32_t TotalSamples() const;
 
-    uint32_t m_rate = 0;
-    float m_time = 0.0f;
-    uint32_t m_total = 0;
-    uint32_t m_produced = 0;
-    uint32_t m_loopsLeft = 1;
-    float m_envelopeGain = 1.0f;
-    uint32_t m_cursors[kMotionCurveCount] = {};
-    Segment m_segments[4];
-    uint8_t m_segment = 0;
-    CSxMotionGeneratorParams* m_params = nullptr;
-    ISxSourcePluginContext* m_context = nullptr;
+    uint32_t rate_ = 0;
+    float time_ = 0.0f;
+    uint32_t total_ = 0;
+    uint32_t produced_ = 0;
+    uint32_t loopsLeft_ = 1;
+    float envelopeGain_ = 1.0f;
+    uint32_t cursors_[kMotionCurveCount] = {};
+    Segment segments_[4];
+    uint8_t segment_ = 0;
+    CSxMotionGeneratorParams* params_ = nullptr;
+    ISxSourcePluginContext* context_ = nullptr;
 };
 
 ISxPlugin* CreateMotionGenerator(ISxPluginMemAlloc* allocator);

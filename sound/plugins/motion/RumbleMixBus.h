@@ -27,27 +27,27 @@ public:
     SXRESULT SendNextPair() override;
     void Stop() override {}
     float TakePeak() override;
-    bool IsActive() override { return m_controller && m_controller->IsConnected(); }
+    bool IsActive() override { return controller_ && controller_->IsConnected(); }
     uint32_t GetChannelMask() override { return 0x3; }
-    void SetVolume(float volume) override { m_volume = volume; }
+    void SetVolume(float volume) override { volume_ = volume; }
 
 private:
     friend struct platform::TestProbe<RumbleMixBus>;
 
     SXRESULT Send(float left, float right);
 
-    float m_lastRight = 0.0f;
-    float m_lastLeft = 0.0f;
-    ISxRumbleController* m_controller = nullptr;
-    bool m_silent = true;
-    float m_ring[kRingFloats] = {};
-    uint16_t m_write = 0;
-    uint16_t m_read = 0;
-    float m_peak = 0.0f;
-    float m_volume = 1.0f;
-    int32_t m_player = 0;
-    int16_t m_queued = 0;
-    bool m_dataThisFrame = false;
+    float lastRight_ = 0.0f;
+    float lastLeft_ = 0.0f;
+    ISxRumbleController* controller_ = nullptr;
+    bool silent_ = true;
+    float ring_[kRingFloats] = {};
+    uint16_t write_ = 0;
+    uint16_t read_ = 0;
+    float peak_ = 0.0f;
+    float volume_ = 1.0f;
+    int32_t player_ = 0;
+    int16_t queued_ = 0;
+    bool dataThisFrame_ = false;
 };
 
 ISxPlugin* CreateRumbleMixBus(ISxPluginMemAlloc* allocator);

@@ -22,12 +22,12 @@ SXRESULT SxRumbleControllerPad::SetMotors(float left, float right) {
     platform::PadVibration vibration;
     vibration.leftMotor = LeftSpeed(left);
     vibration.rightMotor = RightSpeed(right);
-    return platform::SetPadVibration(m_port, vibration) == platform::PadResult::Success ? SX_Success : SX_Fail;
+    return platform::SetPadVibration(port_, vibration) == platform::PadResult::Success ? SX_Success : SX_Fail;
 }
 
 bool SxRumbleControllerPad::IsConnected() {
     platform::PadState state;
-    return platform::GetPadState(m_port, state) == platform::PadResult::Success;
+    return platform::GetPadState(port_, state) == platform::PadResult::Success;
 }
 
 SXRESULT SxRumbleControllerPad::Term(ISxPluginMemAlloc* allocator) {

@@ -19,7 +19,7 @@ public:
 // A pad slot of the platform's pads, by player port.
 class SxRumbleControllerPad final : public ISxRumbleController {
 public:
-    explicit SxRumbleControllerPad(uint8_t port) : m_port(port) {}
+    explicit SxRumbleControllerPad(uint8_t port) : port_(port) {}
     SXRESULT SetMotors(float left, float right) override;
     bool IsConnected() override;
     SXRESULT Term(ISxPluginMemAlloc* allocator) override;
@@ -29,7 +29,7 @@ public:
     static uint16_t RightSpeed(float level);
 
 private:
-    uint8_t m_port;
+    uint8_t port_;
 };
 
 }  // namespace SX

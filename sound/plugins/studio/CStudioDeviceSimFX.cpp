@@ -67,9 +67,9 @@ void DeviceSimMix(float* samples, const float* dry, float w0, float w1, float d0
 template <typename Stage>
 SXRESULT CStudioDeviceSimFX::AllocateStageOf(uint32_t stage) {
     using Record = typename Stage::Record;
-    SXRESULT result = m_arenas[stage].Allocate(m_allocator, DSPStageHeader::SizeFor<Record>(m_channels));
-    if (result == SX_Success) result = m_headers[stage].Init<Record>(m_arenas[stage], m_channels, m_sampleRate);
-    m_needsSetUp[stage] = result == SX_Success;
+    SXRESULT result = arenas_[stage].Allocate(allocator_, DSPStageHeader::SizeFor<Record>(channels_));
+    if (result == SX_Success) result = headers_[stage].Init<Record>(arenas_[stage], channels_, sampleRate_);
+    needsSetUp_[stage] = result == SX_Success;
     return result;
 }
 
@@ -96,24 +96,24 @@ SXRESULT CStudioDeviceSimFX::AllocateStage(uint32_t stage) {
 
 SXRESULT CStudioDeviceSimFX::Init(ISxPluginMemAlloc* allocator, ISxEffectPluginContext*, ISxPluginParam* params,
                                   SxAudioFormat& format) {
-    m_allocator = allocator;
-    m_params = static_cast<CStudioDeviceSimFXParams*>(params);
-    m_sampleRate = format.sampleRate;
-    m_channels = SxChannelCount(format.channelMask);
-    const StudioDeviceSimFXParams snapshot = m_params->values;
+    allocator_ = allocator;
+    params_ = static_cast<CStudioDeviceSimFXParams*>(params);
+    sampleRate_ = format.sampleRate;
+    channels_ = SxChannelCount(format.channelMask);
+    const StudioDeviceSimFXParams snapshot = params_->values;
     for (uint32_t stage = 0; stage < DeviceSimStage_Count; ++stage) {
         if (!StageOn(snapshot, stage)) continue;
         const SXRESULT result = AllocateStage(stage);
         if (result != SX_Success) return result;
     }
-    m_previousInputGain = snapshot.inputGain;
-    m_previousOutputGain = snapshot.outputGain;
-    m_previousMix = snapshot.mix;
+    previousInputGain_ = snapshot.inputGain;
+    previousOutputGain_ = snapshot.outputGain;
+    previousMix_ = snapshot.mix;
     return SX_Success;
 }
 
 SXRESULT CStudioDeviceSimFX::Term(ISxPluginMemAlloc* allocator) {
-    for (DSPMemoryArena& arena : m_arenas) arena.Free(allocator);
+    for (DSPMemoryArena& arena : arenas_) arena.Free(allocator);
     this->~CStudioDeviceSimFX();
     allocator->Free(this);
     return SX_Success;
@@ -122,10 +122,10 @@ SXRESULT CStudioDeviceSimFX::Term(ISxPluginMemAlloc* allocator) {
 SXRESULT CStudioDeviceSimFX::Reset() {
     for (uint32_t stage = 0; stage < DeviceSimStage_Count; ++stage) {
         uint32_t size = 0;
-        void* base = m_arenas[stage].GetBase(&size);
+        void* base = arenas_[stage].GetBase(&size);
         if (!base) continue;
         std::memset(base, 0, size);
-        m_needsSetUp[stage] = true;
+        needsSetUp_[stage] = true;
     }
     return SX_Success;
 }
@@ -138,14 +138,14 @@ SXRESULT CStudioDeviceSimFX::GetPluginInfo(SxPluginInfo& info) {
 }
 
 void CStudioDeviceSimFX::SetUpStages(const StudioDeviceSimFXParams& p) {
-    m_design.Get(int32_t(m_sampleRate));
-    m_time.Get(int32_t(m_sampleRate));
+    design_.Get(int32_t(sampleRate_));
+    time_.Get(int32_t(sampleRate_));
     for (uint32_t stage = 0; stage < DeviceSimStage_Count; ++stage) {
         if (!StageOn(p, stage)) continue;
         // A stage switched on after Init gets its memory now; without it the stage stays out.
-        if (!m_headers[stage].HasRecords() && AllocateStage(stage) != SX_Success) continue;
-        if (!StageChanged(p, stage) && !m_needsSetUp[stage]) continue;
-        const DeviceSimSetUp setUp{m_headers[stage], m_design, m_time};
+        if (!headers_[stage].HasRecords() && AllocateStage(stage) != SX_Success) continue;
+        if (!StageChanged(p, stage) && !needsSetUp_[stage]) continue;
+        const DeviceSimSetUp setUp{headers_[stage], design_, time_};
         switch (stage) {
             case DeviceSimStage_Filter:
                 DeviceSimFilterStage::SetUp(setUp, p.filter);
@@ -171,7 +171,7 @@ void CStudioDeviceSimFX::SetUpStages(const StudioDeviceSimFXParams& p) {
             default:
                 break;
         }
-        m_needsSetUp[stage] = false;
+        needsSetUp_[stage] = false;
     }
 }
 
@@ -179,8 +179,7 @@ void CStudioDeviceSimFX::ProcessChannel(const StudioDeviceSimFXParams& p, uint32
                                         uint32_t frames) {
     // A stage runs on the channels it has records for.
     auto runs = [&](uint32_t stage) {
-        return StageOn(p, stage) && !m_needsSetUp[stage] && m_headers[stage].HasRecords() &&
-               c < m_headers[stage].channels;
+        return StageOn(p, stage) && !needsSetUp_[stage] && headers_[stage].HasRecords() && c < headers_[stage].channels;
     };
     if (runs(DeviceSimStage_Filter))
         DeviceSimFilterStage::Process(ChannelRecord<DeviceSimFilterStage>(DeviceSimStage_Filter, c), samples, frames);
@@ -190,7 +189,7 @@ void CStudioDeviceSimFX::ProcessChannel(const StudioDeviceSimFXParams& p, uint32
     if (runs(DeviceSimStage_EQ))
         DeviceSimEQStage::Process(ChannelRecord<DeviceSimEQStage>(DeviceSimStage_EQ, c), samples, frames);
     if (runs(DeviceSimStage_Noise) && noise) {
-        m_noise.Generate(noise, frames);
+        noise_.Generate(noise, frames);
         DeviceSimNoiseStage::Process(ChannelRecord<DeviceSimNoiseStage>(DeviceSimStage_Noise, c), samples, noise,
                                      frames);
     }
@@ -204,45 +203,45 @@ void CStudioDeviceSimFX::ProcessChannel(const StudioDeviceSimFXParams& p, uint32
 
 void CStudioDeviceSimFX::Execute(SxAudioBuffer* buffer) {
     if (buffer->validFrames == 0) return;
-    StudioDeviceSimFXParams p = m_params->values;
+    StudioDeviceSimFXParams p = params_->values;
     // A mix outside 0 .. 100 % (or not a number) would turn the dry path into a second wet one.
     p.mix = SxSanitizeParam(p.mix, 0.0f, 100.0f, 100.0f);
     SetUpStages(p);
-    m_params->ClearAllChanged();
+    params_->ClearAllChanged();
 
     const uint32_t channels = buffer->Channels();
     const uint32_t frames = buffer->validFrames;
     const uint32_t maxFrames = buffer->maxFrames;
-    float* dry = static_cast<float*>(m_allocator->Malloc(sizeof(float) * maxFrames));
+    float* dry = static_cast<float*>(allocator_->Malloc(sizeof(float) * maxFrames));
     if (!dry) return;
     float* noise = nullptr;
     if (p.noise.on) {
-        noise = static_cast<float*>(m_allocator->Malloc(sizeof(float) * maxFrames));
+        noise = static_cast<float*>(allocator_->Malloc(sizeof(float) * maxFrames));
         if (!noise) {
-            m_allocator->Free(dry);
+            allocator_->Free(dry);
             return;
         }
     }
 
-    const float m0 = m_previousMix * 0.01f, m1 = p.mix * 0.01f;
+    const float m0 = previousMix_ * 0.01f, m1 = p.mix * 0.01f;
     const float d0 = 1.0f - m0, d1 = 1.0f - m1;
-    const float w1 = p.outputGain * m1, w0 = m_previousOutputGain * m0;
+    const float w1 = p.outputGain * m1, w0 = previousOutputGain_ * m0;
     for (uint32_t c = 0; c < channels; ++c) {
         float* samples = buffer->Channel(c);
-        if (p.inputGain == m_previousInputGain)
+        if (p.inputGain == previousInputGain_)
             ApplyGain(samples, frames, p.inputGain);
         else
-            ApplyGainRamp(samples, frames, m_previousInputGain, p.inputGain);
+            ApplyGainRamp(samples, frames, previousInputGain_, p.inputGain);
         std::memcpy(dry, samples, sizeof(float) * maxFrames);
         ProcessChannel(p, c, samples, noise, frames);
         DeviceSimMix(samples, dry, w0, w1, d0, d1, frames);
     }
 
-    m_previousInputGain = p.inputGain;
-    m_previousOutputGain = p.outputGain;
-    m_previousMix = p.mix;
-    if (noise) m_allocator->Free(noise);
-    m_allocator->Free(dry);
+    previousInputGain_ = p.inputGain;
+    previousOutputGain_ = p.outputGain;
+    previousMix_ = p.mix;
+    if (noise) allocator_->Free(noise);
+    allocator_->Free(dry);
 }
 
 ISxPlugin* CreateStudioDeviceSimFX(ISxPluginMemAlloc* allocator) {

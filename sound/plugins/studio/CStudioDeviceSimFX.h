@@ -48,24 +48,24 @@ private:
     void SetUpStages(const StudioDeviceSimFXParams& snapshot);
     template <typename Stage>
     typename Stage::Record* ChannelRecord(uint32_t stage, uint32_t channel) const {
-        return m_headers[stage].RecordAt<typename Stage::Record>(channel);
+        return headers_[stage].RecordAt<typename Stage::Record>(channel);
     }
     void ProcessChannel(const StudioDeviceSimFXParams& snapshot, uint32_t channel, float* samples, float* noise,
                         uint32_t frames);
 
-    CStudioDeviceSimFXParams* m_params = nullptr;
-    ISxPluginMemAlloc* m_allocator = nullptr;
-    DeviceSimNoiseGenerator m_noise;
-    uint32_t m_sampleRate = 44100;
-    uint32_t m_channels = 1;
-    float m_previousInputGain = 1.0f;
-    float m_previousOutputGain = 1.0f;
-    float m_previousMix = 100.0f;
-    DSPMemoryArena m_arenas[DeviceSimStage_Count];
-    DSPStageHeader m_headers[DeviceSimStage_Count];
-    bool m_needsSetUp[DeviceSimStage_Count] = {};
-    StudioDesignContext m_design;
-    StudioTimeContext m_time;
+    CStudioDeviceSimFXParams* params_ = nullptr;
+    ISxPluginMemAlloc* allocator_ = nullptr;
+    DeviceSimNoiseGenerator noise_;
+    uint32_t sampleRate_ = 44100;
+    uint32_t channels_ = 1;
+    float previousInputGain_ = 1.0f;
+    float previousOutputGain_ = 1.0f;
+    float previousMix_ = 100.0f;
+    DSPMemoryArena arenas_[DeviceSimStage_Count];
+    DSPStageHeader headers_[DeviceSimStage_Count];
+    bool needsSetUp_[DeviceSimStage_Count] = {};
+    StudioDesignContext design_;
+    StudioTimeContext time_;
 };
 
 ISxPlugin* CreateStudioDeviceSimFX(ISxPluginMemAlloc* allocator);

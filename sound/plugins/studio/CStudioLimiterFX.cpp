@@ -9,22 +9,22 @@ SXRESULT CStudioLimiterFX::Init(ISxPluginMemAlloc* allocator, ISxEffectPluginCon
     const uint32_t mask = format.channelMask;
     if (mask != kLimiterMaskMono && mask != kLimiterMaskStereo && mask != kLimiterMask51)
         return SX_UnsupportedChannelConfig;
-    m_params = static_cast<CStudioLimiterFXParams*>(params);
+    params_ = static_cast<CStudioLimiterFXParams*>(params);
     void* memory = allocator->Malloc(sizeof(LimiterProcess));
     if (!memory) return SX_InsufficientMemory;
-    m_process = new (memory) LimiterProcess();
-    m_process->sampleRate = format.sampleRate;
-    const SXRESULT result = m_process->Create(allocator, mask);
+    process_ = new (memory) LimiterProcess();
+    process_->sampleRate = format.sampleRate;
+    const SXRESULT result = process_->Create(allocator, mask);
     if (result != SX_Success) return result;
-    m_latency = LimiterLookAheadFrames(format.sampleRate) + LimiterAverageFrames(format.sampleRate);
+    latency_ = LimiterLookAheadFrames(format.sampleRate) + LimiterAverageFrames(format.sampleRate);
     return SX_Success;
 }
 
 SXRESULT CStudioLimiterFX::Term(ISxPluginMemAlloc* allocator) {
-    if (m_process) {
-        m_process->Destroy(allocator);
-        m_process->~LimiterProcess();
-        allocator->Free(m_process);
+    if (process_) {
+        process_->Destroy(allocator);
+        process_->~LimiterProcess();
+        allocator->Free(process_);
     }
     this->~CStudioLimiterFX();
     allocator->Free(this);
@@ -32,7 +32,7 @@ SXRESULT CStudioLimiterFX::Term(ISxPluginMemAlloc* allocator) {
 }
 
 SXRESULT CStudioLimiterFX::Reset() {
-    if (m_process) m_process->ClearHistory();
+    if (process_) process_->ClearHistory();
     return SX_Success;
 }
 
@@ -44,21 +44,21 @@ SXRESULT CStudioLimiterFX::GetPluginInfo(SxPluginInfo& info) {
 }
 
 void CStudioLimiterFX::Execute(SxAudioBuffer* buffer) {
-    if (m_params->changed) {
-        m_params->changed = 0;
-        const StudioLimiterFXParams& v = m_params->values;
-        m_process->settings = {v.outputCeiling, v.threshold, v.knee, v.release, v.releaseMode};
-        m_process->ApplyParameters();
+    if (params_->changed) {
+        params_->changed = 0;
+        const StudioLimiterFXParams& v = params_->values;
+        process_->settings = {v.outputCeiling, v.threshold, v.knee, v.release, v.releaseMode};
+        process_->ApplyParameters();
     }
-    m_tail.HandleTail(*buffer, m_latency);
-    if (buffer->validFrames > 0) m_process->ProcessBuffer(*buffer);
+    tail_.HandleTail(*buffer, latency_);
+    if (buffer->validFrames > 0) process_->ProcessBuffer(*buffer);
 }
 
 void CStudioLimiterFX::ReadMeters(LimiterMeters& meters) {
-    if (m_process) m_process->ReadMeters(meters);
+    if (process_) process_->ReadMeters(meters);
 }
 
-uint32_t CStudioLimiterFX::MeterRecordSize() const { return m_process ? m_process->MeterRecordSize() : 16; }
+uint32_t CStudioLimiterFX::MeterRecordSize() const { return process_ ? process_->MeterRecordSize() : 16; }
 
 ISxPlugin* CreateStudioLimiterFX(ISxPluginMemAlloc* allocator) {
     void* memory = allocator->Malloc(sizeof(CStudioLimiterFX));

@@ -27,10 +27,10 @@ public:
 private:
     friend struct platform::TestProbe<CStudioLimiterFX>;
 
-    CStudioLimiterFXParams* m_params = nullptr;
-    LimiterProcess* m_process = nullptr;
-    SxFXTailHandler m_tail;
-    uint32_t m_latency = 0;
+    CStudioLimiterFXParams* params_ = nullptr;
+    LimiterProcess* process_ = nullptr;
+    SxFXTailHandler tail_;
+    uint32_t latency_ = 0;
 };
 
 ISxPlugin* CreateStudioLimiterFX(ISxPluginMemAlloc* allocator);

@@ -48,41 +48,41 @@ uint32_t LimiterProcessImpl<Channels>::StateSize(uint32_t sampleRate) {
 
 template <uint32_t Channels>
 void LimiterProcessImpl<Channels>::Init(DSPMemoryArena& state, uint32_t sampleRate) {
-    m_lookAhead = LimiterLookAheadFrames(sampleRate);
-    m_average = LimiterAverageFrames(sampleRate);
-    m_lineLength = m_lookAhead + m_average;
-    m_lines = static_cast<float*>(state.Carve(sizeof(float) * Channels * m_lineLength));
-    m_averageLine = static_cast<float*>(state.Carve(sizeof(float) * m_average));
-    m_windowValues = static_cast<float*>(state.Carve(sizeof(float) * m_lineLength));
-    m_windowStamps = static_cast<uint32_t*>(state.Carve(sizeof(uint32_t) * m_lineLength));
+    lookAhead_ = LimiterLookAheadFrames(sampleRate);
+    average_ = LimiterAverageFrames(sampleRate);
+    lineLength_ = lookAhead_ + average_;
+    lines_ = static_cast<float*>(state.Carve(sizeof(float) * Channels * lineLength_));
+    averageLine_ = static_cast<float*>(state.Carve(sizeof(float) * average_));
+    windowValues_ = static_cast<float*>(state.Carve(sizeof(float) * lineLength_));
+    windowStamps_ = static_cast<uint32_t*>(state.Carve(sizeof(uint32_t) * lineLength_));
     ClearHistory();
 }
 
 template <uint32_t Channels>
 void LimiterProcessImpl<Channels>::ClearHistory() {
-    std::memset(m_lines, 0, sizeof(float) * Channels * m_lineLength);
-    std::memset(m_averageLine, 0, sizeof(float) * m_average);
-    m_window.Init(m_windowValues, m_windowStamps, m_lineLength);
-    m_linePosition = m_averagePosition = 0;
-    m_holdCounter = 0;
-    m_heldPeak = m_slope = m_envelope = m_smoothedPeak = 0.0f;
-    m_meterGain = 0.0f;
-    std::fill(m_meterInput, m_meterInput + Channels, 0.0f);
-    std::fill(m_meterOutput, m_meterOutput + Channels, 0.0f);
+    std::memset(lines_, 0, sizeof(float) * Channels * lineLength_);
+    std::memset(averageLine_, 0, sizeof(float) * average_);
+    window_.Init(windowValues_, windowStamps_, lineLength_);
+    linePosition_ = averagePosition_ = 0;
+    holdCounter_ = 0;
+    heldPeak_ = slope_ = envelope_ = smoothedPeak_ = 0.0f;
+    meterGain_ = 0.0f;
+    std::fill(meterInput_, meterInput_ + Channels, 0.0f);
+    std::fill(meterOutput_, meterOutput_ + Channels, 0.0f);
 }
 
 template <uint32_t Channels>
 void LimiterProcessImpl<Channels>::ApplyParameters(const LimiterSettings& settings, const StudioTimeContext& time) {
     const double threshold = std::max(settings.thresholdDb - 12.0, -36.0);
-    m_outputGain = float(std::pow(10.0, (settings.ceilingDb - 0.01) * 0.05));
-    LimiterGainTable(threshold, settings.kneePercent, m_table);
-    m_ramp = std::min(1.0f, 1.0f / float(m_lookAhead));
+    outputGain_ = float(std::pow(10.0, (settings.ceilingDb - 0.01) * 0.05));
+    LimiterGainTable(threshold, settings.kneePercent, table_);
+    ramp_ = std::min(1.0f, 1.0f / float(lookAhead_));
     const ReleaseTimes& mode = kReleaseModes[std::min(std::max(settings.releaseMode, 0), 5)];
-    m_releaseAfterHold = float(TimeToCoefficient(time, std::min(settings.releaseMs, mode.holdRelease)));
-    m_rise = float(TimeToCoefficient(time, mode.rise));
-    m_fall = float(TimeToCoefficient(time, std::max(settings.releaseMs - mode.holdRelease, 0.0) + mode.fallBase));
-    m_holdLength = int32_t(m_lineLength + 1);
-    m_averageWeight = 1.0f / float(m_average);
+    releaseAfterHold_ = float(TimeToCoefficient(time, std::min(settings.releaseMs, mode.holdRelease)));
+    rise_ = float(TimeToCoefficient(time, mode.rise));
+    fall_ = float(TimeToCoefficient(time, std::max(settings.releaseMs - mode.holdRelease, 0.0) + mode.fallBase));
+    holdLength_ = int32_t(lineLength_ + 1);
+    averageWeight_ = 1.0f / float(average_);
 }
 
 template <uint32_t Channels>
@@ -98,52 +98,52 @@ void LimiterProcessImpl<Channels>::Process(SxAudioBuffer& buffer) {
             float x = channel[c][n] * kInputScale;
             x = x > 1.0f ? 1.0f : (x < -1.0f ? -1.0f : x);
             if (x != x) x = 0.0f;  // not a number: nothing enters the line
-            float& slot = m_lines[c * m_lineLength + m_linePosition];
+            float& slot = lines_[c * lineLength_ + linePosition_];
             delayed[c] = slot;
             slot = x;
             peakIn = std::max(peakIn, std::fabs(x));
             peakDelayed = std::max(peakDelayed, std::fabs(delayed[c]));
         }
-        m_linePosition = m_linePosition + 1 == m_lineLength ? 0 : m_linePosition + 1;
-        const float windowPeak = m_window.Push(peakIn);
+        linePosition_ = linePosition_ + 1 == lineLength_ ? 0 : linePosition_ + 1;
+        const float windowPeak = window_.Push(peakIn);
 
-        if (peakIn > m_heldPeak) {
-            m_heldPeak = peakIn;
-            m_holdCounter = m_holdLength;
+        if (peakIn > heldPeak_) {
+            heldPeak_ = peakIn;
+            holdCounter_ = holdLength_;
         }
-        const float toPeak = m_heldPeak - m_envelope;
-        if (std::fabs(toPeak) > std::fabs(m_slope)) m_slope = toPeak;
-        if (m_holdCounter > 0) --m_holdCounter;
-        if (m_holdCounter >= 1) {
-            m_envelope += m_slope * m_ramp;
+        const float toPeak = heldPeak_ - envelope_;
+        if (std::fabs(toPeak) > std::fabs(slope_)) slope_ = toPeak;
+        if (holdCounter_ > 0) --holdCounter_;
+        if (holdCounter_ >= 1) {
+            envelope_ += slope_ * ramp_;
         } else {
-            m_envelope += (windowPeak - m_envelope) * m_releaseAfterHold;
-            m_slope = 0.0f;
+            envelope_ += (windowPeak - envelope_) * releaseAfterHold_;
+            slope_ = 0.0f;
         }
-        m_envelope = std::max(std::min(m_envelope, m_heldPeak), peakDelayed);
+        envelope_ = std::max(std::min(envelope_, heldPeak_), peakDelayed);
 
-        m_smoothedPeak += (windowPeak - m_smoothedPeak) * (windowPeak > m_smoothedPeak ? m_rise : m_fall);
-        m_envelope = std::max(m_envelope, m_smoothedPeak);
-        if (m_holdCounter == 0) m_heldPeak = m_envelope;
+        smoothedPeak_ += (windowPeak - smoothedPeak_) * (windowPeak > smoothedPeak_ ? rise_ : fall_);
+        envelope_ = std::max(envelope_, smoothedPeak_);
+        if (holdCounter_ == 0) heldPeak_ = envelope_;
 
-        m_averageLine[m_averagePosition] = m_envelope;
-        m_averagePosition = m_averagePosition + 1 == m_average ? 0 : m_averagePosition + 1;
+        averageLine_[averagePosition_] = envelope_;
+        averagePosition_ = averagePosition_ + 1 == average_ ? 0 : averagePosition_ + 1;
         float sum = 0.0f;
-        for (uint32_t i = 0; i < m_average; ++i) sum += m_averageLine[i];
-        const float v = std::min(sum * m_averageWeight, 1.0f);
+        for (uint32_t i = 0; i < average_; ++i) sum += averageLine_[i];
+        const float v = std::min(sum * averageWeight_, 1.0f);
 
         const float w = 2.0f * v - v * v;
         const float position = 599.0f * (2.0f * w - w * w);
         const uint32_t index = std::min(uint32_t(position), kLimiterTableSize - 2);
         const float fraction = std::min(position - float(index), 1.0f);
-        const float gain = m_table[index] + fraction * (m_table[index + 1] - m_table[index]);
+        const float gain = table_[index] + fraction * (table_[index + 1] - table_[index]);
 
-        m_meterGain = std::max(m_meterGain, gain);
+        meterGain_ = std::max(meterGain_, gain);
         for (uint32_t c = 0; c < Channels; ++c) {
-            const float out = delayed[c] * gain * m_outputGain;
+            const float out = delayed[c] * gain * outputGain_;
             channel[c][n] = out;
-            m_meterInput[c] = std::max(m_meterInput[c], std::fabs(delayed[c]));
-            m_meterOutput[c] = std::max(m_meterOutput[c], std::fabs(out));
+            meterInput_[c] = std::max(meterInput_[c], std::fabs(delayed[c]));
+            meterOutput_[c] = std::max(meterOutput_[c], std::fabs(out));
         }
     }
 }
@@ -151,13 +151,13 @@ void LimiterProcessImpl<Channels>::Process(SxAudioBuffer& buffer) {
 template <uint32_t Channels>
 void LimiterProcessImpl<Channels>::ReadMeters(LimiterMeters& meters) {
     meters.channels = Channels;
-    meters.gain = m_meterGain;
+    meters.gain = meterGain_;
     for (uint32_t c = 0; c < Channels; ++c) {
-        meters.input[c] = m_meterInput[c] * kMeterInputScale;
-        meters.output[c] = m_meterOutput[c];
-        m_meterInput[c] = m_meterOutput[c] = 0.0f;
+        meters.input[c] = meterInput_[c] * kMeterInputScale;
+        meters.output[c] = meterOutput_[c];
+        meterInput_[c] = meterOutput_[c] = 0.0f;
     }
-    m_meterGain = 0.0f;
+    meterGain_ = 0.0f;
 }
 
 template class LimiterProcessImpl<1>;
@@ -185,35 +185,35 @@ void LimiterProcess::DestroyImpl(ISxPluginMemAlloc* allocator, Impl*& impl) {
 
 SXRESULT LimiterProcess::Create(ISxPluginMemAlloc* allocator, uint32_t channelMask) {
     SXRESULT result = SX_UnsupportedChannelConfig;
-    if (channelMask == kLimiterMaskMono) result = CreateImpl(allocator, m_mono);
-    if (channelMask == kLimiterMaskStereo) result = CreateImpl(allocator, m_stereo);
-    if (channelMask == kLimiterMask51) result = CreateImpl(allocator, m_surround);
+    if (channelMask == kLimiterMaskMono) result = CreateImpl(allocator, mono_);
+    if (channelMask == kLimiterMaskStereo) result = CreateImpl(allocator, stereo_);
+    if (channelMask == kLimiterMask51) result = CreateImpl(allocator, surround_);
     if (result == SX_Success) ApplyParameters();
     return result;
 }
 
 void LimiterProcess::Destroy(ISxPluginMemAlloc* allocator) {
-    DestroyImpl(allocator, m_mono);
-    DestroyImpl(allocator, m_stereo);
-    DestroyImpl(allocator, m_surround);
+    DestroyImpl(allocator, mono_);
+    DestroyImpl(allocator, stereo_);
+    DestroyImpl(allocator, surround_);
 }
 
 uint32_t LimiterProcess::MeterRecordSize() const {
-    if (m_surround) return 56;
-    if (m_stereo) return 24;
+    if (surround_) return 56;
+    if (stereo_) return 24;
     return 16;
 }
 
 void LimiterProcess::ReadMeters(LimiterMeters& meters) {
-    if (m_mono) m_mono->ReadMeters(meters);
-    if (m_stereo) m_stereo->ReadMeters(meters);
-    if (m_surround) m_surround->ReadMeters(meters);
+    if (mono_) mono_->ReadMeters(meters);
+    if (stereo_) stereo_->ReadMeters(meters);
+    if (surround_) surround_->ReadMeters(meters);
 }
 
 void LimiterProcess::ClearHistory() {
-    if (m_mono) m_mono->ClearHistory();
-    if (m_stereo) m_stereo->ClearHistory();
-    if (m_surround) m_surround->ClearHistory();
+    if (mono_) mono_->ClearHistory();
+    if (stereo_) stereo_->ClearHistory();
+    if (surround_) surround_->ClearHistory();
 }
 
 }  // namespace SX

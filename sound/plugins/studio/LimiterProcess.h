@@ -52,32 +52,32 @@ public:
     DSPMemoryArena arena;
 
 private:
-    uint32_t m_lookAhead = 1;   // N
-    uint32_t m_average = 1;     // M
-    uint32_t m_lineLength = 2;  // L = N + M
-    float* m_lines = nullptr;   // Channels x L
-    float* m_averageLine = nullptr;
-    float* m_windowValues = nullptr;
-    uint32_t* m_windowStamps = nullptr;
-    StudioSlidingMax m_window;
-    uint32_t m_linePosition = 0;
-    uint32_t m_averagePosition = 0;
-    int32_t m_holdCounter = 0;
-    float m_heldPeak = 0.0f;
-    float m_slope = 0.0f;
-    float m_envelope = 0.0f;
-    float m_smoothedPeak = 0.0f;
-    float m_ramp = 1.0f;
-    float m_releaseAfterHold = 1.0f;
-    float m_rise = 1.0f;
-    float m_fall = 1.0f;
-    int32_t m_holdLength = 0;
-    float m_averageWeight = 1.0f;
-    float m_outputGain = 1.0f;
-    float m_table[kLimiterTableSize] = {};
-    float m_meterGain = 0.0f;
-    float m_meterInput[Channels] = {};
-    float m_meterOutput[Channels] = {};
+    uint32_t lookAhead_ = 1;   // N
+    uint32_t average_ = 1;     // M
+    uint32_t lineLength_ = 2;  // L = N + M
+    float* lines_ = nullptr;   // Channels x L
+    float* averageLine_ = nullptr;
+    float* windowValues_ = nullptr;
+    uint32_t* windowStamps_ = nullptr;
+    StudioSlidingMax window_;
+    uint32_t linePosition_ = 0;
+    uint32_t averagePosition_ = 0;
+    int32_t holdCounter_ = 0;
+    float heldPeak_ = 0.0f;
+    float slope_ = 0.0f;
+    float envelope_ = 0.0f;
+    float smoothedPeak_ = 0.0f;
+    float ramp_ = 1.0f;
+    float releaseAfterHold_ = 1.0f;
+    float rise_ = 1.0f;
+    float fall_ = 1.0f;
+    int32_t holdLength_ = 0;
+    float averageWeight_ = 1.0f;
+    float outputGain_ = 1.0f;
+    float table_[kLimiterTableSize] = {};
+    float meterGain_ = 0.0f;
+    float meterInput_[Channels] = {};
+    float meterOutput_[Channels] = {};
 };
 
 using LimiterProcessMonoFloatImpl = LimiterProcessImpl<1>;
@@ -98,22 +98,22 @@ public:
     void ProcessBuffer(SxAudioBuffer& buffer) override {
         switch (buffer.channelMask) {
             case kLimiterMaskMono:
-                if (m_mono) m_mono->Process(buffer);
+                if (mono_) mono_->Process(buffer);
                 break;
             case kLimiterMaskStereo:
-                if (m_stereo) m_stereo->Process(buffer);
+                if (stereo_) stereo_->Process(buffer);
                 break;
             case kLimiterMask51:
-                if (m_surround) m_surround->Process(buffer);
+                if (surround_) surround_->Process(buffer);
                 break;
             default:
                 break;
         }
     }
     void ApplyParameters() override {
-        if (m_mono) ApplyMono(*m_mono);
-        if (m_stereo) ApplyStereo(*m_stereo);
-        if (m_surround) ApplySurround(*m_surround);
+        if (mono_) ApplyMono(*mono_);
+        if (stereo_) ApplyStereo(*stereo_);
+        if (surround_) ApplySurround(*surround_);
     }
 
 protected:
@@ -121,9 +121,9 @@ protected:
     virtual void ApplyStereo(Stereo& impl) = 0;
     virtual void ApplySurround(Surround& impl) = 0;
 
-    Mono* m_mono = nullptr;
-    Stereo* m_stereo = nullptr;
-    Surround* m_surround = nullptr;
+    Mono* mono_ = nullptr;
+    Stereo* stereo_ = nullptr;
+    Surround* surround_ = nullptr;
 };
 
 class LimiterProcess final
@@ -148,13 +148,13 @@ protected:
     void ApplySurround(LimiterProcessSurroundFloatImpl& impl) override { impl.ApplyParameters(settings, Time()); }
 
 private:
-    const StudioTimeContext& Time() { return m_time.Get(int32_t(sampleRate)); }
+    const StudioTimeContext& Time() { return time_.Get(int32_t(sampleRate)); }
     template <class Impl>
     SXRESULT CreateImpl(ISxPluginMemAlloc* allocator, Impl*& impl);
     template <class Impl>
     void DestroyImpl(ISxPluginMemAlloc* allocator, Impl*& impl);
 
-    StudioTimeContext m_time;
+    StudioTimeContext time_;
 };
 
 }  // namespace SX

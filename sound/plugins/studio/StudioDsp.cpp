@@ -6,29 +6,29 @@
 namespace SX {
 
 SXRESULT DSPMemoryArena::Allocate(ISxPluginMemAlloc* allocator, uint32_t size) {
-    m_base = m_cursor = static_cast<uint8_t*>(allocator->Malloc(size));
-    if (!m_base) return SX_InsufficientMemory;
-    std::memset(m_base, 0, size);
-    m_size = size;
-    m_end = m_base + size;
+    base_ = cursor_ = static_cast<uint8_t*>(allocator->Malloc(size));
+    if (!base_) return SX_InsufficientMemory;
+    std::memset(base_, 0, size);
+    size_ = size;
+    end_ = base_ + size;
     return SX_Success;
 }
 
 void DSPMemoryArena::Free(ISxPluginMemAlloc* allocator) {
-    if (!m_base) return;
-    allocator->Free(m_base);
-    m_size = 0;
-    m_base = m_cursor = m_end = nullptr;
+    if (!base_) return;
+    allocator->Free(base_);
+    size_ = 0;
+    base_ = cursor_ = end_ = nullptr;
 }
 
 void* DSPMemoryArena::GetBase(uint32_t* size) const {
-    if (size) *size = m_size;
-    return m_base;
+    if (size) *size = size_;
+    return base_;
 }
 
 void* DSPMemoryArena::Carve(uint32_t n) {
-    uint8_t* carved = m_cursor;
-    if (m_cursor) m_cursor += n;
+    uint8_t* carved = cursor_;
+    if (cursor_) cursor_ += n;
     return carved;
 }
 

@@ -21,10 +21,10 @@ public:
     void* Carve(uint32_t n);
 
 private:
-    uint32_t m_size = 0;
-    uint8_t* m_base = nullptr;
-    uint8_t* m_cursor = nullptr;
-    uint8_t* m_end = nullptr;
+    uint32_t size_ = 0;
+    uint8_t* base_ = nullptr;
+    uint8_t* cursor_ = nullptr;
+    uint8_t* end_ = nullptr;
 };
 
 // One stage's per-channel records, all of one type, back to back.

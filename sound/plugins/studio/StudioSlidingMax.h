@@ -9,40 +9,40 @@ class StudioSlidingMax {
 public:
     // values and stamps: window entries each, owned by the caller.
     void Init(float* values, uint32_t* stamps, uint32_t window) {
-        m_values = values;
-        m_stamps = stamps;
-        m_window = window;
-        m_head = 0;
-        m_count = 0;
-        m_clock = 0;
+        values_ = values;
+        stamps_ = stamps;
+        window_ = window;
+        head_ = 0;
+        count_ = 0;
+        clock_ = 0;
     }
     // Pushes v and returns the largest of the last `window` values pushed.
     float Push(float v) {
         // The oldest candidate leaves first, so that the new one always has a free slot.
-        while (m_count > 0 && m_clock - m_stamps[m_head] >= m_window) {
-            m_head = m_head + 1 == m_window ? 0 : m_head + 1;
-            --m_count;
+        while (count_ > 0 && clock_ - stamps_[head_] >= window_) {
+            head_ = head_ + 1 == window_ ? 0 : head_ + 1;
+            --count_;
         }
-        while (m_count > 0 && m_values[Slot(m_count - 1)] <= v) --m_count;
-        m_values[Slot(m_count)] = v;
-        m_stamps[Slot(m_count)] = m_clock;
-        ++m_count;
-        ++m_clock;
-        return m_values[m_head];
+        while (count_ > 0 && values_[Slot(count_ - 1)] <= v) --count_;
+        values_[Slot(count_)] = v;
+        stamps_[Slot(count_)] = clock_;
+        ++count_;
+        ++clock_;
+        return values_[head_];
     }
 
 private:
     uint32_t Slot(uint32_t i) const {
-        const uint32_t s = m_head + i;
-        return s >= m_window ? s - m_window : s;
+        const uint32_t s = head_ + i;
+        return s >= window_ ? s - window_ : s;
     }
 
-    float* m_values = nullptr;
-    uint32_t* m_stamps = nullptr;
-    uint32_t m_window = 1;
-    uint32_t m_head = 0;
-    uint32_t m_count = 0;
-    uint32_t m_clock = 0;
+    float* values_ = nullptr;
+    uint32_t* stamps_ = nullptr;
+    uint32_t window_ = 1;
+    uint32_t head_ = 0;
+    uint32_t count_ = 0;
+    uint32_t clock_ = 0;
 };
 
 }  // namespace SX

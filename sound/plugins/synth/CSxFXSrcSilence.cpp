@@ -56,44 +56,44 @@ SXRESULT CSxFXSrcSilence::GetPluginInfo(SxPluginInfo& info) {
 
 SXRESULT CSxFXSrcSilence::Init(ISxPluginMemAlloc*, ISxSourcePluginContext* context, ISxPluginParam* params,
                                SxAudioFormat& format) {
-    m_params = static_cast<CSxFxSrcSilenceParams*>(params);
-    if (!m_params) return SX_InvalidParameter;
-    m_rate = format.sampleRate;
-    m_bytesPerSample = std::max<uint32_t>(1, format.bitsPerSample / 8);
-    m_loops = context ? context->GetNumLoops() : 1;
-    const SxSilenceFXParams& v = m_params->values;
-    m_offset = float(platform::crt_rand()) * 3.051851e-5f * (v.randomMaximum - v.randomMinimum) + v.randomMinimum;
-    m_duration = PassSeconds(v.duration, m_offset);
-    m_produced = 0;
+    params_ = static_cast<CSxFxSrcSilenceParams*>(params);
+    if (!params_) return SX_InvalidParameter;
+    rate_ = format.sampleRate;
+    bytesPerSample_ = std::max<uint32_t>(1, format.bitsPerSample / 8);
+    loops_ = context ? context->GetNumLoops() : 1;
+    const SxSilenceFXParams& v = params_->values;
+    offset_ = float(platform::crt_rand()) * 3.051851e-5f * (v.randomMaximum - v.randomMinimum) + v.randomMinimum;
+    duration_ = PassSeconds(v.duration, offset_);
+    produced_ = 0;
     return SX_Success;
 }
 
 SXRESULT CSxFXSrcSilence::Reset() {
-    m_produced = 0;
+    produced_ = 0;
     return SX_Success;
 }
 
-float CSxFXSrcSilence::GetDuration() const { return m_duration * 1000.0f * float(m_loops); }
+float CSxFXSrcSilence::GetDuration() const { return duration_ * 1000.0f * float(loops_); }
 
 SXRESULT CSxFXSrcSilence::StopLooping() {
-    m_loops = 1;
+    loops_ = 1;
     return SX_Success;
 }
 
 SXRESULT CSxFXSrcSilence::TimeSkip(uint32_t& frames) {
-    if (m_loops == 0) return SX_DataReady;
+    if (loops_ == 0) return SX_DataReady;
     // The duration is read again, so that a game-parameter change applies while it plays.
-    const float pass = float(m_rate) * PassSeconds(m_params->values.duration, m_offset);
+    const float pass = float(rate_) * PassSeconds(params_->values.duration, offset_);
     const uint64_t passFrames = pass < 4294967040.0f ? uint64_t(pass) : 0xFFFFFFFFull;
-    const uint64_t total = passFrames * m_loops * m_bytesPerSample;
-    if (m_produced >= total) {
+    const uint64_t total = passFrames * loops_ * bytesPerSample_;
+    if (produced_ >= total) {
         frames = 0;
         return SX_NoMoreData;
     }
-    const uint64_t asked = uint64_t(frames) * m_bytesPerSample;
-    const uint64_t take = std::min(asked, total - m_produced);
-    m_produced += take;
-    frames = uint32_t(take / m_bytesPerSample);
+    const uint64_t asked = uint64_t(frames) * bytesPerSample_;
+    const uint64_t take = std::min(asked, total - produced_);
+    produced_ += take;
+    frames = uint32_t(take / bytesPerSample_);
     return take == asked ? SX_DataReady : SX_NoMoreData;
 }
 

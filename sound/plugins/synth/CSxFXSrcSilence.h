@@ -51,13 +51,13 @@ public:
     void Execute(SxAudioBuffer* buffer) override;
 
 private:
-    uint32_t m_rate = 0;
-    uint32_t m_bytesPerSample = 4;
-    uint64_t m_produced = 0;  // bytes
-    float m_offset = 0.0f;
-    uint16_t m_loops = 1;
-    float m_duration = 1.0f;
-    CSxFxSrcSilenceParams* m_params = nullptr;
+    uint32_t rate_ = 0;
+    uint32_t bytesPerSample_ = 4;
+    uint64_t produced_ = 0;  // bytes
+    float offset_ = 0.0f;
+    uint16_t loops_ = 1;
+    float duration_ = 1.0f;
+    CSxFxSrcSilenceParams* params_ = nullptr;
 };
 
 ISxPlugin* CreateSilenceSource(ISxPluginMemAlloc* allocator);

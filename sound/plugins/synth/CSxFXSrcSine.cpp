@@ -93,107 +93,107 @@ SXRESULT CSxFXSrcSine::GetPluginInfo(SxPluginInfo& info) {
 }
 
 void CSxFXSrcSine::ComputeTotal() {
-    const float frames = float(m_rate) * m_params->values.duration;
+    const float frames = float(rate_) * params_->values.duration;
     const uint32_t whole = frames > 0.0f ? (frames < 4294967040.0f ? uint32_t(frames) : 0xFFFFFFF0u) : 0u;
-    m_total = (whole + 3) & ~3u;
+    total_ = (whole + 3) & ~3u;
 }
 
 SXRESULT CSxFXSrcSine::Init(ISxPluginMemAlloc*, ISxSourcePluginContext* context, ISxPluginParam* params,
                             SxAudioFormat& format) {
-    m_params = static_cast<CSxFxSrcSineParams*>(params);
-    if (!m_params || format.sampleRate == 0) return SX_InvalidParameter;
-    const uint32_t mask = m_params->values.channelMask & 0x3FFFF;
+    params_ = static_cast<CSxFxSrcSineParams*>(params);
+    if (!params_ || format.sampleRate == 0) return SX_InvalidParameter;
+    const uint32_t mask = params_->values.channelMask & 0x3FFFF;
     format.channelMask = SxIsPlayableChannelMask(mask) ? mask : 0x4;
-    m_previousGain = m_params->values.gain;
-    m_loops = context ? context->GetNumLoops() : 1;
-    m_rate = format.sampleRate;
-    m_rateF = float(m_rate);
+    previousGain_ = params_->values.gain;
+    loops_ = context ? context->GetNumLoops() : 1;
+    rate_ = format.sampleRate;
+    rateF_ = float(rate_);
     ComputeTotal();
-    m_played = 0;
-    m_phase = 0.0f;
-    m_increment = Increment();
-    m_params->changes = 0;
+    played_ = 0;
+    phase_ = 0.0f;
+    increment_ = Increment();
+    params_->changes = 0;
     return SX_Success;
 }
 
 SXRESULT CSxFXSrcSine::Reset() {
-    m_played = 0;
+    played_ = 0;
     return SX_Success;
 }
 
 float CSxFXSrcSine::GetDuration() const {
-    if (m_rate == 0) return 0.0f;
-    return float(m_loops) * float(m_total) / float(m_rate) * 1000.0f;
+    if (rate_ == 0) return 0.0f;
+    return float(loops_) * float(total_) / float(rate_) * 1000.0f;
 }
 
 SXRESULT CSxFXSrcSine::StopLooping() {
-    m_loops = 1;
+    loops_ = 1;
     return SX_Success;
 }
 
 SXRESULT CSxFXSrcSine::CountFrames(uint32_t& frames) {
-    if (m_loops == 0) {
-        m_played += frames;
+    if (loops_ == 0) {
+        played_ += frames;
         return SX_DataReady;
     }
-    const uint64_t limit = uint64_t(m_loops) * m_total;
-    if (m_played >= limit) {
+    const uint64_t limit = uint64_t(loops_) * total_;
+    if (played_ >= limit) {
         frames = 0;
         return SX_NoMoreData;
     }
-    const uint64_t left = limit - m_played;
+    const uint64_t left = limit - played_;
     if (left <= frames) {
         frames = uint32_t(left);
-        m_played += frames;
+        played_ += frames;
         return SX_NoMoreData;
     }
-    m_played += frames;
+    played_ += frames;
     return SX_DataReady;
 }
 
 SXRESULT CSxFXSrcSine::TimeSkip(uint32_t& frames) {
-    if (m_params->changes & CSxFxSrcSineParams::kDuration) {
+    if (params_->changes & CSxFxSrcSineParams::kDuration) {
         ComputeTotal();
-        m_params->changes &= uint8_t(~CSxFxSrcSineParams::kDuration);
+        params_->changes &= uint8_t(~CSxFxSrcSineParams::kDuration);
     }
-    m_previousGain = m_params->values.gain;
+    previousGain_ = params_->values.gain;
     return CountFrames(frames);
 }
 
 float CSxFXSrcSine::Increment() const {
     // A frequency that is not a number plays the default; none may pass half the rate.
-    const float frequency = SxSanitizeParam(m_params->values.frequency, 0.0f, 0.5f * m_rateF, 440.0f);
-    return frequency / m_rateF * kTwoPi;
+    const float frequency = SxSanitizeParam(params_->values.frequency, 0.0f, 0.5f * rateF_, 440.0f);
+    return frequency / rateF_ * kTwoPi;
 }
 
 void CSxFXSrcSine::Generate(float* out, uint32_t count) {
     float lanes[4];
-    for (int k = 0; k < 4; ++k) lanes[k] = Wrap(m_phase + float(k) * m_increment);
-    float step = 4.0f * m_increment;
+    for (int k = 0; k < 4; ++k) lanes[k] = Wrap(phase_ + float(k) * increment_);
+    float step = 4.0f * increment_;
     if (step >= kTwoPi) step -= kTwoPi;
     for (uint32_t i = 0; i < count; i += 4) {
         for (uint32_t k = 0; k < 4 && i + k < count; ++k) out[i + k] = SinePolynomial(lanes[k]);
         for (float& p : lanes) p = Wrap(p + step);
     }
-    m_phase = lanes[0];
+    phase_ = lanes[0];
 }
 
 void CSxFXSrcSine::Execute(SxAudioBuffer* buffer) {
-    if (m_params->changes & CSxFxSrcSineParams::kFrequency) m_increment = Increment();
-    if (m_params->changes & CSxFxSrcSineParams::kDuration) ComputeTotal();
-    m_params->changes = 0;
+    if (params_->changes & CSxFxSrcSineParams::kFrequency) increment_ = Increment();
+    if (params_->changes & CSxFxSrcSineParams::kDuration) ComputeTotal();
+    params_->changes = 0;
     uint32_t count = buffer->maxFrames;
     buffer->state = CountFrames(count);
     buffer->validFrames = uint16_t(count);
     if (count == 0) return;
     float* tone = buffer->Channel(0);
     Generate(tone, count);
-    const float gain = m_params->values.gain;
-    if (gain == m_previousGain)
+    const float gain = params_->values.gain;
+    if (gain == previousGain_)
         ApplyGain(tone, count, gain);
     else
-        ApplyGainRamp(tone, count, m_previousGain, gain);
-    m_previousGain = gain;
+        ApplyGainRamp(tone, count, previousGain_, gain);
+    previousGain_ = gain;
     for (uint32_t c = 1; c < buffer->Channels(); ++c) std::memset(buffer->Channel(c), 0, count * sizeof(float));
 }
 

@@ -67,15 +67,15 @@ private:
     float Increment() const;
     void Generate(float* out, uint32_t count);
 
-    uint32_t m_total = 0;
-    uint32_t m_played = 0;
-    uint32_t m_rate = 0;
-    uint16_t m_loops = 1;
-    float m_phase = 0.0f;
-    float m_increment = 0.0f;
-    float m_rateF = 0.0f;
-    float m_previousGain = 0.0f;
-    CSxFxSrcSineParams* m_params = nullptr;
+    uint32_t total_ = 0;
+    uint32_t played_ = 0;
+    uint32_t rate_ = 0;
+    uint16_t loops_ = 1;
+    float phase_ = 0.0f;
+    float increment_ = 0.0f;
+    float rateF_ = 0.0f;
+    float previousGain_ = 0.0f;
+    CSxFxSrcSineParams* params_ = nullptr;
 };
 
 ISxPlugin* CreateSineSource(ISxPluginMemAlloc* allocator);

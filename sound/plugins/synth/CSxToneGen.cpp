@@ -162,7 +162,7 @@ float CSxToneGen::LowPass::Process(float x) {
 }
 
 SXRESULT CSxToneGen::Term(ISxPluginMemAlloc* allocator) {
-    SxFxFreeArray(allocator, m_pinkRows);
+    SxFxFreeArray(allocator, pinkRows_);
     return SxFxDelete(this, allocator);
 }
 
@@ -175,71 +175,71 @@ SXRESULT CSxToneGen::GetPluginInfo(SxPluginInfo& info) {
 
 SXRESULT CSxToneGen::Init(ISxPluginMemAlloc* allocator, ISxSourcePluginContext* context, ISxPluginParam* params,
                           SxAudioFormat& format) {
-    m_context = context;
-    m_params = static_cast<CSxToneGenParams*>(params);
-    m_values = m_params->values;
-    if (m_values.waveform > SxTone_PinkNoise || format.sampleRate == 0) return SX_InvalidParameter;
-    m_rate = format.sampleRate;
-    m_frequencyLimit = std::fmin(float(m_rate) * 0.5f, 20000.0f);
-    m_loops = context ? context->GetNumLoops() : 1;
-    m_finite = m_loops != 0;
+    context_ = context;
+    params_ = static_cast<CSxToneGenParams*>(params);
+    values_ = params_->values;
+    if (values_.waveform > SxTone_PinkNoise || format.sampleRate == 0) return SX_InvalidParameter;
+    rate_ = format.sampleRate;
+    frequencyLimit_ = std::fmin(float(rate_) * 0.5f, 20000.0f);
+    loops_ = context ? context->GetNumLoops() : 1;
+    finite_ = loops_ != 0;
 
-    const uint32_t r = m_rate;
-    const SxToneGenValues& v = m_values;
-    for (uint32_t& length : m_lengths) length = 0;
-    for (float& step : m_steps) step = 0.0f;
+    const uint32_t r = rate_;
+    const SxToneGenValues& v = values_;
+    for (uint32_t& length : lengths_) length = 0;
+    for (float& step : steps_) step = 0.0f;
     if (v.envelopeMode == 1) {
-        m_lengths[0] = Samples(r, v.attack);
-        m_lengths[1] = Samples(r, v.decay);
-        m_lengths[2] = Samples(r, v.sustainTime);
-        m_lengths[3] = Samples(r, v.release);
+        lengths_[0] = Samples(r, v.attack);
+        lengths_[1] = Samples(r, v.decay);
+        lengths_[2] = Samples(r, v.sustainTime);
+        lengths_[3] = Samples(r, v.release);
         // Attack, decay and release take at least one sample each, and the loop holds them all.
         for (int k : {0, 1, 3})
-            if (m_lengths[k] == 0) m_lengths[k] = 1;
+            if (lengths_[k] == 0) lengths_[k] = 1;
         const float s = SxParamDbToLinear(v.sustainLevelDb);
-        m_steps[0] = 1.0f / float(m_lengths[0]);
-        m_steps[1] = -(1.0f - s) / float(m_lengths[1]);
-        m_steps[3] = -s / float(m_lengths[3]);
-        m_fadesIn = true;
-    } else if (m_loops == 1) {
+        steps_[0] = 1.0f / float(lengths_[0]);
+        steps_[1] = -(1.0f - s) / float(lengths_[1]);
+        steps_[3] = -s / float(lengths_[3]);
+        fadesIn_ = true;
+    } else if (loops_ == 1) {
         const uint32_t fade = Samples(r, 0.005f) ? Samples(r, 0.005f) : 1;
-        m_lengths[0] = m_lengths[3] = fade;
-        m_lengths[2] = Samples(r, v.duration);
-        m_steps[0] = 1.0f / float(fade);
-        m_steps[3] = -1.0f / float(fade);
-        m_fadesIn = true;
+        lengths_[0] = lengths_[3] = fade;
+        lengths_[2] = Samples(r, v.duration);
+        steps_[0] = 1.0f / float(fade);
+        steps_[3] = -1.0f / float(fade);
+        fadesIn_ = true;
     } else {
-        m_lengths[2] = Samples(r, v.duration);
-        m_fadesIn = false;
+        lengths_[2] = Samples(r, v.duration);
+        fadesIn_ = false;
     }
     uint64_t perLoop = 0;
-    for (uint32_t length : m_lengths) perLoop += length;
-    m_samplesPerLoop = perLoop > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(perLoop);
-    const uint64_t total = uint64_t(m_loops) * m_samplesPerLoop;
-    m_total = total > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(total);
+    for (uint32_t length : lengths_) perLoop += length;
+    samplesPerLoop_ = perLoop > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(perLoop);
+    const uint64_t total = uint64_t(loops_) * samplesPerLoop_;
+    total_ = total > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(total);
 
-    m_startOffset = m_endOffset = 0.0f;
-    m_table = nullptr;
+    startOffset_ = endOffset_ = 0.0f;
+    table_ = nullptr;
     if (v.waveform <= SxTone_Sawtooth) {
-        m_startOffset = RandomOffset(v.startFreqRandMin, v.startFreqRandMax);
-        if (v.sweepOn) m_endOffset = RandomOffset(v.endFreqRandMin, v.endFreqRandMax);
+        startOffset_ = RandomOffset(v.startFreqRandMin, v.startFreqRandMax);
+        if (v.sweepOn) endOffset_ = RandomOffset(v.endFreqRandMin, v.endFreqRandMax);
         const Wavetables& t = Tables();
         const float* tables[] = {t.sine, t.triangle, t.square, t.sawtooth};
-        m_table = tables[v.waveform];
+        table_ = tables[v.waveform];
     } else if (v.waveform == SxTone_PinkNoise) {
-        SxFxFreeArray(allocator, m_pinkRows);
-        m_pinkRows = SxFxAllocArray<float>(allocator, kPinkRows);
-        if (!m_pinkRows) return SX_InsufficientMemory;
-        m_pinkCounter = 0;
-        m_pinkMask = 0x3FFFFFFF;
-        m_pinkSum = 0.0f;
-        m_pinkScale = 4.0f / 31.0f;
+        SxFxFreeArray(allocator, pinkRows_);
+        pinkRows_ = SxFxAllocArray<float>(allocator, kPinkRows);
+        if (!pinkRows_) return SX_InsufficientMemory;
+        pinkCounter_ = 0;
+        pinkMask_ = 0x3FFFFFFF;
+        pinkSum_ = 0.0f;
+        pinkScale_ = 4.0f / 31.0f;
     }
 
     // Butterworth low-pass at 0.375 x rate for the oscillator run at four times the rate.
     const double c = 1.0 / std::tan(3.141592653589793 * 0.375 / 4.0);
     const double k = 1.0 / (c * c + 1.4142135 * c + 1.0);
-    for (LowPass& f : m_filters) {
+    for (LowPass& f : filters_) {
         f = LowPass();
         f.b0 = float(k);
         f.b1 = float(2.0 * k);
@@ -251,47 +251,47 @@ SXRESULT CSxToneGen::Init(ISxPluginMemAlloc* allocator, ISxSourcePluginContext* 
 }
 
 SXRESULT CSxToneGen::Reset() {
-    m_produced = m_position = 0;
-    m_phaseIndex = 0;
-    m_phaseFraction = 0.0f;
-    m_segment = 0;
-    m_intoSegment = 0;
-    m_envelopeGain = m_fadesIn ? 0.0f : 1.0f;
-    m_glideStep = m_rate ? 1.0f / (float(m_rate) * 0.1f) : 1.0f;
-    m_targetGain = m_currentGain = m_params ? SxParamDbToLinear(m_params->values.gainDb) : 1.0f;
-    m_glideTaken = m_glideToTake = 0;
-    for (LowPass& f : m_filters) f.x1 = f.x2 = f.y1 = f.y2 = 0.0f;
+    produced_ = position_ = 0;
+    phaseIndex_ = 0;
+    phaseFraction_ = 0.0f;
+    segment_ = 0;
+    intoSegment_ = 0;
+    envelopeGain_ = fadesIn_ ? 0.0f : 1.0f;
+    glideStep_ = rate_ ? 1.0f / (float(rate_) * 0.1f) : 1.0f;
+    targetGain_ = currentGain_ = params_ ? SxParamDbToLinear(params_->values.gainDb) : 1.0f;
+    glideTaken_ = glideToTake_ = 0;
+    for (LowPass& f : filters_) f.x1 = f.x2 = f.y1 = f.y2 = 0.0f;
     return SX_Success;
 }
 
-float CSxToneGen::GetDuration() const { return m_finite && m_rate ? float(double(m_total) * 1000.0 / m_rate) : 0.0f; }
+float CSxToneGen::GetDuration() const { return finite_ && rate_ ? float(double(total_) * 1000.0 / rate_) : 0.0f; }
 
 SXRESULT CSxToneGen::StopLooping() {
-    m_loops = 1;
-    m_produced = m_samplesPerLoop ? m_produced % m_samplesPerLoop : 0;
-    m_total = m_samplesPerLoop;
-    m_finite = true;
+    loops_ = 1;
+    produced_ = samplesPerLoop_ ? produced_ % samplesPerLoop_ : 0;
+    total_ = samplesPerLoop_;
+    finite_ = true;
     return SX_Success;
 }
 
 float CSxToneGen::Frequency(float f) const {
     if (!(f >= 0.001f)) return 0.001f;
-    return f >= m_frequencyLimit ? m_frequencyLimit - 1.0f : f;
+    return f >= frequencyLimit_ ? frequencyLimit_ - 1.0f : f;
 }
 
 float CSxToneGen::NextTableValue(float increment, const float* table) {
     const uint32_t whole = uint32_t(std::nearbyint(increment - 0.5f));
     const float fraction = increment - float(whole);
-    const float a = table[m_phaseIndex & (kTableSize - 1)];
-    const float b = table[(m_phaseIndex + 1) & (kTableSize - 1)];
-    const float w = a + (b - a) * m_phaseFraction;
-    m_phaseFraction += fraction;
-    m_phaseIndex += whole;
-    if (m_phaseFraction > 1.0f) {
-        m_phaseFraction -= 1.0f;
-        m_phaseIndex += 1;
+    const float a = table[phaseIndex_ & (kTableSize - 1)];
+    const float b = table[(phaseIndex_ + 1) & (kTableSize - 1)];
+    const float w = a + (b - a) * phaseFraction_;
+    phaseFraction_ += fraction;
+    phaseIndex_ += whole;
+    if (phaseFraction_ > 1.0f) {
+        phaseFraction_ -= 1.0f;
+        phaseIndex_ += 1;
     }
-    m_phaseIndex &= kTableSize - 1;
+    phaseIndex_ &= kTableSize - 1;
     return w;
 }
 
@@ -299,41 +299,41 @@ float CSxToneGen::NextOversampledValue(float increment, const float* table) {
     float y = 0.0f;
     for (int k = 0; k < 4; ++k) {
         y = NextTableValue(increment, table);
-        for (LowPass& f : m_filters) y = f.Process(y);
+        for (LowPass& f : filters_) y = f.Process(y);
     }
     return y;
 }
 
 float CSxToneGen::NextPink() {
-    m_pinkCounter = (m_pinkCounter + 1) & m_pinkMask;
-    if (m_pinkCounter != 0) {
-        const int k = __builtin_ctz(m_pinkCounter);
-        m_pinkSum -= m_pinkRows[k];
+    pinkCounter_ = (pinkCounter_ + 1) & pinkMask_;
+    if (pinkCounter_ != 0) {
+        const int k = __builtin_ctz(pinkCounter_);
+        pinkSum_ -= pinkRows_[k];
         const float r = WhiteDraw();
-        m_pinkRows[k] = r;
-        m_pinkSum += r;
+        pinkRows_[k] = r;
+        pinkSum_ += r;
     }
-    return (WhiteDraw() + m_pinkSum) * m_pinkScale;
+    return (WhiteDraw() + pinkSum_) * pinkScale_;
 }
 
 void CSxToneGen::Execute(SxAudioBuffer* buffer) {
     uint32_t n = buffer->maxFrames;
-    if (m_finite) n = m_produced < m_total ? std::min(n, m_total - m_produced) : 0;
+    if (finite_) n = produced_ < total_ ? std::min(n, total_ - produced_) : 0;
     buffer->validFrames = uint16_t(n);
     if (n > 0) {
-        const SxToneGenValues& v = m_values;
-        m_targetGain = SxParamDbToLinear(m_params->values.gainDb);
-        const float d = m_targetGain - m_currentGain;
-        m_glideToTake = uint32_t(std::fabs(d) / m_glideStep);
-        m_glideSignedStep = d > 0.0f ? m_glideStep : -m_glideStep;
-        m_glideTaken = 0;
+        const SxToneGenValues& v = values_;
+        targetGain_ = SxParamDbToLinear(params_->values.gainDb);
+        const float d = targetGain_ - currentGain_;
+        glideToTake_ = uint32_t(std::fabs(d) / glideStep_);
+        glideSignedStep_ = d > 0.0f ? glideStep_ : -glideStep_;
+        glideTaken_ = 0;
 
-        const float f0 = Frequency(m_startOffset + v.startFreq);
-        const float f1 = Frequency(m_endOffset + v.endFreq);
+        const float f0 = Frequency(startOffset_ + v.startFreq);
+        const float f1 = Frequency(endOffset_ + v.endFreq);
         const bool oversampled = v.waveform >= SxTone_Triangle && v.waveform <= SxTone_Sawtooth;
-        const float tableRate = oversampled ? 4.0f * float(m_rate) : float(m_rate);
+        const float tableRate = oversampled ? 4.0f * float(rate_) : float(rate_);
         const float perHz = float(kTableSize) / tableRate;
-        const double perLoop = m_samplesPerLoop ? double(m_samplesPerLoop) : 1.0;
+        const double perLoop = samplesPerLoop_ ? double(samplesPerLoop_) : 1.0;
         float increment = f0 * perHz;
         float* out = buffer->Channel(0);
         for (uint32_t i = 0; i < n; ++i) {
@@ -344,7 +344,7 @@ void CSxToneGen::Execute(SxAudioBuffer* buffer) {
                 w = NextPink();
             } else {
                 if (v.sweepOn) {
-                    const double p = m_position;
+                    const double p = position_;
                     double f;
                     if (v.sweepShape != 1)
                         f = f0 + p * (f1 - f0) / perLoop;
@@ -354,35 +354,35 @@ void CSxToneGen::Execute(SxAudioBuffer* buffer) {
                         f = f0 + std::sqrt(p) * (f1 - f0) / std::sqrt(perLoop);
                     increment = float(f) * perHz;
                 }
-                w = oversampled ? NextOversampledValue(increment, m_table) : NextTableValue(increment, m_table);
+                w = oversampled ? NextOversampledValue(increment, table_) : NextTableValue(increment, table_);
             }
             // Empty segments are passed over, so that the loop holds every sample of the release.
-            while (m_segment < 3 && m_intoSegment >= m_lengths[m_segment]) {
-                m_intoSegment = 0;
-                ++m_segment;
+            while (segment_ < 3 && intoSegment_ >= lengths_[segment_]) {
+                intoSegment_ = 0;
+                ++segment_;
             }
-            m_envelopeGain += m_steps[m_segment];
-            if (m_envelopeGain < 0.0f) m_envelopeGain = 0.0f;
-            ++m_intoSegment;
-            if (m_glideTaken < m_glideToTake) {
-                m_currentGain += m_glideSignedStep;
-                ++m_glideTaken;
+            envelopeGain_ += steps_[segment_];
+            if (envelopeGain_ < 0.0f) envelopeGain_ = 0.0f;
+            ++intoSegment_;
+            if (glideTaken_ < glideToTake_) {
+                currentGain_ += glideSignedStep_;
+                ++glideTaken_;
             } else {
-                m_currentGain = m_targetGain;
+                currentGain_ = targetGain_;
             }
-            float sample = m_currentGain * m_envelopeGain * w;
+            float sample = currentGain_ * envelopeGain_ * w;
             if (v.waveform == SxTone_PinkNoise) sample = std::fmax(-1.0f, std::fmin(1.0f, sample));
             out[i] = sample;
-            if (++m_position >= m_samplesPerLoop) {
-                m_position = 0;
-                m_segment = 0;
-                m_intoSegment = 0;
-                m_envelopeGain = m_fadesIn ? 0.0f : 1.0f;
+            if (++position_ >= samplesPerLoop_) {
+                position_ = 0;
+                segment_ = 0;
+                intoSegment_ = 0;
+                envelopeGain_ = fadesIn_ ? 0.0f : 1.0f;
             }
         }
-        m_produced += n;
+        produced_ += n;
     }
-    buffer->state = m_finite && m_produced >= m_total ? SX_NoMoreData : SX_DataReady;
+    buffer->state = finite_ && produced_ >= total_ ? SX_NoMoreData : SX_DataReady;
 }
 
 ISxPlugin* CreateToneGen(ISxPluginMemAlloc* allocator) { return SxFxNew<CSxToneGen>(allocator); }

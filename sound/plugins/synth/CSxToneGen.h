@@ -88,7 +88,7 @@ public:
     SXRESULT TimeSkip(uint32_t&) override { return static_cast<SXRESULT>(0); }  // the host skips
     void Execute(SxAudioBuffer* buffer) override;
 
-    uint32_t TotalSamples() const { return m_total; }
+    uint32_t TotalSamples() const { return total_; }
 
 private:
     friend struct platform::TestProbe<CSxToneGen>;
@@ -109,40 +109,40 @@ private:
     float NextOversampledValue(float increment, const float* table);
     float NextPink();
 
-    uint32_t m_rate = 0;
-    uint16_t m_loops = 1;
-    bool m_finite = true;
-    bool m_fadesIn = true;  // the envelope starts each loop at 0 (else at 1)
-    uint32_t m_produced = 0;
-    uint32_t m_position = 0;
-    uint32_t m_total = 0;
-    uint32_t m_samplesPerLoop = 0;
-    uint32_t m_phaseIndex = 0;
-    float m_phaseFraction = 0.0f;
-    float m_startOffset = 0.0f;
-    float m_endOffset = 0.0f;
-    float m_frequencyLimit = 0.0f;
-    uint32_t m_pinkMask = 0x3FFFFFFF;
-    uint32_t m_pinkCounter = 0;
-    float m_pinkSum = 0.0f;
-    float m_pinkScale = 4.0f / 31.0f;
-    float* m_pinkRows = nullptr;
-    float m_steps[4] = {};
-    uint32_t m_lengths[4] = {};
-    uint16_t m_segment = 0;
-    uint32_t m_intoSegment = 0;
-    float m_envelopeGain = 0.0f;
-    const float* m_table = nullptr;
-    SxToneGenValues m_values;  // taken at Init (the gain is read live)
-    LowPass m_filters[3];
-    CSxToneGenParams* m_params = nullptr;
-    ISxSourcePluginContext* m_context = nullptr;
-    float m_glideStep = 0.0f;
-    float m_glideSignedStep = 0.0f;
-    float m_targetGain = 1.0f;
-    float m_currentGain = 1.0f;
-    uint32_t m_glideTaken = 0;
-    uint32_t m_glideToTake = 0;
+    uint32_t rate_ = 0;
+    uint16_t loops_ = 1;
+    bool finite_ = true;
+    bool fadesIn_ = true;  // the envelope starts each loop at 0 (else at 1)
+    uint32_t produced_ = 0;
+    uint32_t position_ = 0;
+    uint32_t total_ = 0;
+    uint32_t samplesPerLoop_ = 0;
+    uint32_t phaseIndex_ = 0;
+    float phaseFraction_ = 0.0f;
+    float startOffset_ = 0.0f;
+    float endOffset_ = 0.0f;
+    float frequencyLimit_ = 0.0f;
+    uint32_t pinkMask_ = 0x3FFFFFFF;
+    uint32_t pinkCounter_ = 0;
+    float pinkSum_ = 0.0f;
+    float pinkScale_ = 4.0f / 31.0f;
+    float* pinkRows_ = nullptr;
+    float steps_[4] = {};
+    uint32_t lengths_[4] = {};
+    uint16_t segment_ = 0;
+    uint32_t intoSegment_ = 0;
+    float envelopeGain_ = 0.0f;
+    const float* table_ = nullptr;
+    SxToneGenValues values_;  // taken at Init (the gain is read live)
+    LowPass filters_[3];
+    CSxToneGenParams* params_ = nullptr;
+    ISxSourcePluginContext* context_ = nullptr;
+    float glideStep_ = 0.0f;
+    float glideSignedStep_ = 0.0f;
+    float targetGain_ = 1.0f;
+    float currentGain_ = 1.0f;
+    uint32_t glideTaken_ = 0;
+    uint32_t glideToTake_ = 0;
 };
 
 ISxPlugin* CreateToneGen(ISxPluginMemAlloc* allocator);

@@ -179,13 +179,13 @@ SXRESULT CSxWhooshSynthParams::Term(ISxPluginMemAlloc* alloc) { return SxFxDelet
 // --- the source ---
 
 void CSxWhooshSynth::FreeState() {
-    for (float** array : {&m_curveValues, &m_randoms, &m_speeds, &m_excitation}) SxFxFreeArray(m_allocator, *array);
-    SxFxFreeArray(m_allocator, m_deflectors);
-    SxFxFreeArray(m_allocator, m_path);
-    SxFxFreeArray(m_allocator, m_speedCurve);
-    SxFxFreeArray(m_allocator, m_jittered);
-    m_bank.Term(m_allocator);
-    m_deflectorCount = m_pathCount = m_speedPoints = 0;
+    for (float** array : {&curveValues_, &randoms_, &speeds_, &excitation_}) SxFxFreeArray(allocator_, *array);
+    SxFxFreeArray(allocator_, deflectors_);
+    SxFxFreeArray(allocator_, path_);
+    SxFxFreeArray(allocator_, speedCurve_);
+    SxFxFreeArray(allocator_, jittered_);
+    bank_.Term(allocator_);
+    deflectorCount_ = pathCount_ = speedPoints_ = 0;
 }
 
 SXRESULT CSxWhooshSynth::Term(ISxPluginMemAlloc* allocator) {
@@ -194,97 +194,97 @@ SXRESULT CSxWhooshSynth::Term(ISxPluginMemAlloc* allocator) {
 }
 
 SXRESULT CSxWhooshSynth::Reset() {
-    m_cycles = 0;
-    m_time = 0.0f;
-    for (uint32_t& cursor : m_cursors) cursor = 0;
-    m_firstStep = true;
-    m_lastTime = m_lastSpeed = 0.0f;
-    m_pathFraction = 0.0f;
-    m_segment = 0;
+    cycles_ = 0;
+    time_ = 0.0f;
+    for (uint32_t& cursor : cursors_) cursor = 0;
+    firstStep_ = true;
+    lastTime_ = lastSpeed_ = 0.0f;
+    pathFraction_ = 0.0f;
+    segment_ = 0;
     return SX_Success;
 }
 
 // A new cycle's duration, jittered speed curve and path total; SX_Fail when the jitter
 // cannot be applied.
 SXRESULT CSxWhooshSynth::StartCycle() {
-    const CSxWhooshSynthParams& p = *m_params;
-    DrawCycleDuration(m_random);
-    const uint32_t n = m_speedPoints;
-    if (n) std::memcpy(m_jittered, m_speedCurve, n * sizeof(SxCurvePoint));
+    const CSxWhooshSynthParams& p = *params_;
+    DrawCycleDuration(random_);
+    const uint32_t n = speedPoints_;
+    if (n) std::memcpy(jittered_, speedCurve_, n * sizeof(SxCurvePoint));
     const float j = p.pathJitter, k = p.speedJitter;
     if (n && (j != 0.0f || k != 0.0f)) {
         if (j != 0.0f && n >= 3) {
             for (uint32_t i = 1; i < n; ++i) {
-                const float gap = m_speedCurve[i].x - m_speedCurve[i - 1].x;
-                m_jittered[i].x = m_jittered[i - 1].x + gap * (1.0f + 0.99f * j * m_random.Draw());
-                m_jittered[i].y += k * m_random.Draw();
+                const float gap = speedCurve_[i].x - speedCurve_[i - 1].x;
+                jittered_[i].x = jittered_[i - 1].x + gap * (1.0f + 0.99f * j * random_.Draw());
+                jittered_[i].y += k * random_.Draw();
             }
-            m_jittered[0].y += k * m_random.Draw();
-            const float span = m_jittered[n - 1].x - m_jittered[0].x;
+            jittered_[0].y += k * random_.Draw();
+            const float span = jittered_[n - 1].x - jittered_[0].x;
             if (span != 0.0f && std::isfinite(span)) {
                 const float scale = p.duration / span;
-                for (uint32_t i = 1; i < n; ++i) m_jittered[i].x *= scale;
+                for (uint32_t i = 1; i < n; ++i) jittered_[i].x *= scale;
             }
         } else {
-            for (uint32_t i = 0; i < n; ++i) m_jittered[i].y += k * m_random.Draw();
+            for (uint32_t i = 0; i < n; ++i) jittered_[i].y += k * random_.Draw();
         }
     }
-    m_pathTotal = 0.0f;
+    pathTotal_ = 0.0f;
     if (p.values[CSxWhooshSynthParams::kSpeed].curveOn && n >= 2)
         for (uint32_t i = 0; i + 1 < n; ++i)
-            m_pathTotal += SpeedIntegral(m_jittered[i].x, m_jittered[i].y, m_jittered[i + 1].x, m_jittered[i + 1].y);
-    for (uint32_t& cursor : m_cursors) cursor = 0;
-    m_firstStep = true;
-    m_pathFraction = 0.0f;
-    m_segment = 0;
+            pathTotal_ += SpeedIntegral(jittered_[i].x, jittered_[i].y, jittered_[i + 1].x, jittered_[i + 1].y);
+    for (uint32_t& cursor : cursors_) cursor = 0;
+    firstStep_ = true;
+    pathFraction_ = 0.0f;
+    segment_ = 0;
     return SX_Success;
 }
 
 SXRESULT CSxWhooshSynth::Init(ISxPluginMemAlloc* allocator, ISxSourcePluginContext* context, ISxPluginParam* params,
                               SxAudioFormat& format) {
     FreeState();
-    m_params = static_cast<CSxWhooshSynthParams*>(params);
-    const CSxWhooshSynthParams& p = *m_params;
-    if (const SXRESULT started = StartSource(allocator, context, m_params, format); started != SX_Success)
+    params_ = static_cast<CSxWhooshSynthParams*>(params);
+    const CSxWhooshSynthParams& p = *params_;
+    if (const SXRESULT started = StartSource(allocator, context, params_, format); started != SX_Success)
         return started;
-    m_random.state = uint32_t(platform::crt_rand());
-    m_white.state = uint32_t(platform::crt_rand());
-    m_pink.Reset(uint32_t(platform::crt_rand()), m_rate);
-    m_red = 0.0f;
-    SetShapedNoiseFilter(m_shaped);
-    m_speedOffset = p.values[CSxWhooshSynthParams::kSpeed].range * m_random.Draw();
-    m_controlPoints = p.controlPoints < 1                         ? 1
-                      : p.controlPoints > kMaxWhooshControlPoints ? kMaxWhooshControlPoints
-                                                                  : p.controlPoints;
+    random_.state = uint32_t(platform::crt_rand());
+    white_.state = uint32_t(platform::crt_rand());
+    pink_.Reset(uint32_t(platform::crt_rand()), rate_);
+    red_ = 0.0f;
+    SetShapedNoiseFilter(shaped_);
+    speedOffset_ = p.values[CSxWhooshSynthParams::kSpeed].range * random_.Draw();
+    controlPoints_ = p.controlPoints < 1                         ? 1
+                     : p.controlPoints > kMaxWhooshControlPoints ? kMaxWhooshControlPoints
+                                                                 : p.controlPoints;
 
     const uint32_t n = p.deflectorCount;
-    m_excitation = SxFxAllocArray<float>(allocator, SxFrameLength);
-    m_curveValues = SxFxAllocArray<float>(allocator, m_controlPoints * 4);
-    if (!m_excitation || !m_curveValues) return SX_InsufficientMemory;
+    excitation_ = SxFxAllocArray<float>(allocator, SxFrameLength);
+    curveValues_ = SxFxAllocArray<float>(allocator, controlPoints_ * 4);
+    if (!excitation_ || !curveValues_) return SX_InsufficientMemory;
     if (n) {
-        m_randoms = SxFxAllocArray<float>(allocator, n * 3);
-        m_speeds = SxFxAllocArray<float>(allocator, n);
-        if (!SxFxCopyArray(allocator, p.deflectors, n, m_deflectors, m_deflectorCount) || !m_randoms || !m_speeds ||
-            m_bank.Init(allocator, n, m_channels) != SX_Success)
+        randoms_ = SxFxAllocArray<float>(allocator, n * 3);
+        speeds_ = SxFxAllocArray<float>(allocator, n);
+        if (!SxFxCopyArray(allocator, p.deflectors, n, deflectors_, deflectorCount_) || !randoms_ || !speeds_ ||
+            bank_.Init(allocator, n, channels_) != SX_Success)
             return SX_InsufficientMemory;
         for (uint32_t k = 0; k < n; ++k) {
             const SxDeflectorDraw draw =
                 SxDrawDeflector(p.values[CSxWhooshSynthParams::kPitch], p.values[CSxWhooshSynthParams::kQ],
-                                p.values[CSxWhooshSynthParams::kGain], m_random);
-            m_randoms[3 * k] = draw.pitch;
-            m_randoms[3 * k + 1] = draw.q;
-            m_randoms[3 * k + 2] = draw.gain;
+                                p.values[CSxWhooshSynthParams::kGain], random_);
+            randoms_[3 * k] = draw.pitch;
+            randoms_[3 * k + 1] = draw.q;
+            randoms_[3 * k + 2] = draw.gain;
         }
     }
-    if (!SxFxCopyArray(allocator, p.path, p.pathCount, m_path, m_pathCount)) return SX_InsufficientMemory;
-    m_pathLength = p.pathLength;
+    if (!SxFxCopyArray(allocator, p.path, p.pathCount, path_, pathCount_)) return SX_InsufficientMemory;
+    pathLength_ = p.pathLength;
     const CSxConversionTable& speed = p.curves[CSxWhooshSynthParams::kSpeed];
     if (speed.Count()) {
-        m_speedCurve = SxFxAllocArray<SxCurvePoint>(allocator, speed.Count());
-        m_jittered = SxFxAllocArray<SxCurvePoint>(allocator, speed.Count());
-        if (!m_speedCurve || !m_jittered) return SX_Fail;
-        std::memcpy(m_speedCurve, speed.Points(), speed.Count() * sizeof(SxCurvePoint));
-        m_speedPoints = speed.Count();
+        speedCurve_ = SxFxAllocArray<SxCurvePoint>(allocator, speed.Count());
+        jittered_ = SxFxAllocArray<SxCurvePoint>(allocator, speed.Count());
+        if (!speedCurve_ || !jittered_) return SX_Fail;
+        std::memcpy(speedCurve_, speed.Points(), speed.Count() * sizeof(SxCurvePoint));
+        speedPoints_ = speed.Count();
     }
     Reset();
     return StartCycle();
@@ -293,64 +293,64 @@ SXRESULT CSxWhooshSynth::Init(ISxPluginMemAlloc* allocator, ISxSourcePluginConte
 SXRESULT CSxWhooshSynth::NextCycle() { return StartCycle() == SX_Success ? SX_DataReady : SX_Fail; }
 
 void CSxWhooshSynth::Excite(float* out, uint32_t count) {
-    switch (m_params->noiseColour) {
+    switch (params_->noiseColour) {
         case 1:
-            m_pink.Generate(out, count);
+            pink_.Generate(out, count);
             break;
         case 2:
-            for (uint32_t i = 0; i < count; ++i) out[i] = m_red = 0.05f * m_white.Signed() + 0.995f * m_red;
+            for (uint32_t i = 0; i < count; ++i) out[i] = red_ = 0.05f * white_.Signed() + 0.995f * red_;
             break;
         case 3:
-            for (uint32_t i = 0; i < count; ++i) out[i] = m_white.Signed();
-            m_shaped.ProcessBuffer(out, count);
+            for (uint32_t i = 0; i < count; ++i) out[i] = white_.Signed();
+            shaped_.ProcessBuffer(out, count);
             break;
         default:
-            for (uint32_t i = 0; i < count; ++i) out[i] = m_white.Signed();
+            for (uint32_t i = 0; i < count; ++i) out[i] = white_.Signed();
     }
 }
 
 // The object's place on the path at a position along it, searching on from the last segment.
 void CSxWhooshSynth::Locate(float position) {
-    if (m_pathCount == 0) {
-        m_x = m_y = 0.0f;
+    if (pathCount_ == 0) {
+        x_ = y_ = 0.0f;
         return;
     }
-    if (m_pathCount < 2 || !(position < m_pathLength)) {
-        const SxWhooshPathPoint& q = m_pathCount < 2 ? m_path[0] : m_path[m_pathCount - 1];
-        m_x = q.x;
-        m_y = q.y;
+    if (pathCount_ < 2 || !(position < pathLength_)) {
+        const SxWhooshPathPoint& q = pathCount_ < 2 ? path_[0] : path_[pathCount_ - 1];
+        x_ = q.x;
+        y_ = q.y;
         return;
     }
-    if (m_segment >= m_pathCount - 1 || position < m_path[m_segment].position) m_segment = 0;
-    while (m_segment + 2 < m_pathCount && position >= m_path[m_segment + 1].position) ++m_segment;
-    const SxWhooshPathPoint& a = m_path[m_segment];
-    const SxWhooshPathPoint& b = m_path[m_segment + 1];
+    if (segment_ >= pathCount_ - 1 || position < path_[segment_].position) segment_ = 0;
+    while (segment_ + 2 < pathCount_ && position >= path_[segment_ + 1].position) ++segment_;
+    const SxWhooshPathPoint& a = path_[segment_];
+    const SxWhooshPathPoint& b = path_[segment_ + 1];
     const float span = b.position - a.position;
     float t = span > 0.0f ? (position - a.position) / span : 0.0f;
     t = std::fmin(std::fmax(t, 0.0f), 1.0f);
-    m_x = a.x + t * (b.x - a.x);
-    m_y = a.y + t * (b.y - a.y);
+    x_ = a.x + t * (b.x - a.x);
+    y_ = a.y + t * (b.y - a.y);
 }
 
 void CSxWhooshSynth::Execute(SxAudioBuffer* buffer) {
     const uint32_t frames = buffer->maxFrames;
     ClearBuffer(buffer);
-    CSxWhooshSynthParams& p = *m_params;
+    CSxWhooshSynthParams& p = *params_;
     p.changeMask = 0;
-    const uint32_t n = m_deflectorCount;
-    if (n && (m_channels == 1 || m_channels == 2 || m_channels == 4)) {
-        const uint32_t points = m_controlPoints;
-        const float step = float(frames) / float(m_rate) * p.timeScale / float(points);
-        const float toCurve = p.duration / m_cycleDuration;
+    const uint32_t n = deflectorCount_;
+    if (n && (channels_ == 1 || channels_ == 2 || channels_ == 4)) {
+        const uint32_t points = controlPoints_;
+        const float step = float(frames) / float(rate_) * p.timeScale / float(points);
+        const float toCurve = p.duration / cycleDuration_;
         for (uint32_t j = 0; j < points; ++j) {
-            const float x = (m_time + float(j) * step) * toCurve;
+            const float x = (time_ + float(j) * step) * toCurve;
             for (int v = 0; v < CSxWhooshSynthParams::kValueCount; ++v) {
                 float value = 0.0f;
                 if (p.values[v].curveOn)
                     value = v == CSxWhooshSynthParams::kSpeed
-                                ? SxEvaluateCurveWithCursor(m_jittered, m_speedPoints, x, m_cursors[v])
-                                : p.curves[v].ConvertWithCursor(x, m_cursors[v]);
-                m_curveValues[4 * j + v] = value;
+                                ? SxEvaluateCurveWithCursor(jittered_, speedPoints_, x, cursors_[v])
+                                : p.curves[v].ConvertWithCursor(x, cursors_[v]);
+                curveValues_[4 * j + v] = value;
             }
         }
         const uint32_t block = ((frames + points - 1) / points + 3) & ~3u;
@@ -359,37 +359,37 @@ void CSxWhooshSynth::Execute(SxAudioBuffer* buffer) {
         const float reference = p.referenceDistance * 0.01f;
         for (uint32_t j = 0, offset = 0; j < points && offset < frames; ++j, offset += block) {
             const uint32_t count = frames - offset < block ? frames - offset : block;
-            const float* curve = m_curveValues + 4 * j;
-            const float s = p.values[0].base + m_speedOffset + curve[CSxWhooshSynthParams::kSpeed];
+            const float* curve = curveValues_ + 4 * j;
+            const float s = p.values[0].base + speedOffset_ + curve[CSxWhooshSynthParams::kSpeed];
             const float base = std::exp2(s * 0.02f + 2.0f);
             // Where the object is along its path.
-            const float t = m_time + float(j) * step;
+            const float t = time_ + float(j) * step;
             if (!p.values[CSxWhooshSynthParams::kSpeed].curveOn) {
-                m_pathFraction = t / m_cycleDuration;
+                pathFraction_ = t / cycleDuration_;
             } else {
-                if (!m_firstStep && m_pathTotal > 0.0f)
-                    m_pathFraction += SpeedIntegral(m_lastTime, m_lastSpeed, t, curve[0]) / m_pathTotal;
-                m_lastTime = t;
-                m_lastSpeed = curve[0];
+                if (!firstStep_ && pathTotal_ > 0.0f)
+                    pathFraction_ += SpeedIntegral(lastTime_, lastSpeed_, t, curve[0]) / pathTotal_;
+                lastTime_ = t;
+                lastSpeed_ = curve[0];
             }
-            Locate(m_pathLength * m_pathFraction);
-            const float d = std::sqrt(m_x * m_x + m_y * m_y);
+            Locate(pathLength_ * pathFraction_);
+            const float d = std::sqrt(x_ * x_ + y_ * y_);
             float attenuation = 1.0f;
             if (p.attenuationOn && d > reference && reference > 0.0f)
                 attenuation = std::pow(10.0f, -0.3f * p.rolloff * std::log2(d / reference));
             float pan[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-            if (m_channels > 1) SxPlanePan(d, std::atan2(m_y, m_x), m_channels, pan);
+            if (channels_ > 1) SxPlanePan(d, std::atan2(y_, x_), channels_, pan);
             const float gainCurve = std::pow(10.0f, curve[CSxWhooshSynthParams::kGain] * 0.05f);
             for (uint32_t k = 0; k < n; ++k) {
-                const SxWhooshDeflector& def = m_deflectors[k];
-                const float frequency = std::exp2(m_randoms[3 * k] + p.values[1].base + curve[1]) * def.frequency;
+                const SxWhooshDeflector& def = deflectors_[k];
+                const float frequency = std::exp2(randoms_[3 * k] + p.values[1].base + curve[1]) * def.frequency;
                 const float q = std::fmin(
-                    std::fmax(std::exp2(m_randoms[3 * k + 1] + p.values[2].base + curve[2]) * def.q, 0.1f), 50.0f);
+                    std::fmax(std::exp2(randoms_[3 * k + 1] + p.values[2].base + curve[2]) * def.q, 0.1f), 50.0f);
                 const float target =
-                    std::fmin(std::fmax(m_randoms[3 * k + 2] * gainCurve * p.values[3].base, 0.0f), 16.0f) * def.gain;
-                m_speeds[k] = centre < 0 ? base
-                                         : base * float(std::abs(int32_t(k) - centre)) /
-                                               float(std::max(centre, int32_t(n) - 1 - centre));
+                    std::fmin(std::fmax(randoms_[3 * k + 2] * gainCurve * p.values[3].base, 0.0f), 16.0f) * def.gain;
+                speeds_[k] = centre < 0 ? base
+                                        : base * float(std::abs(int32_t(k) - centre)) /
+                                              float(std::max(centre, int32_t(n) - 1 - centre));
                 float colour = 1.0f;
                 switch (p.noiseColour) {
                     case 1:
@@ -404,17 +404,17 @@ void CSxWhooshSynth::Execute(SxAudioBuffer* buffer) {
                     default:
                         break;
                 }
-                const float speedGain = std::pow(m_speeds[k] * 0.0625f, exponent);
-                float g = speedGain * SxResonanceGain(frequency, q, m_rate, colour) * target * attenuation;
+                const float speedGain = std::pow(speeds_[k] * 0.0625f, exponent);
+                float g = speedGain * SxResonanceGain(frequency, q, rate_, colour) * target * attenuation;
                 if (!std::isfinite(g)) g = 0.0f;
-                m_bank.SetGain(k, g, count, m_firstStep);
-                m_bank.SetPan(k, pan, count, m_firstStep);
-                m_bank.SetResonator(k, m_speeds[k] * frequency * 0.0625f, q, m_rate);
+                bank_.SetGain(k, g, count, firstStep_);
+                bank_.SetPan(k, pan, count, firstStep_);
+                bank_.SetResonator(k, speeds_[k] * frequency * 0.0625f, q, rate_);
             }
-            m_firstStep = false;
-            Excite(m_excitation, count);
-            m_bank.Run(m_excitation, buffer->data, frames, offset, count);
-            m_bank.Settle();
+            firstStep_ = false;
+            Excite(excitation_, count);
+            bank_.Run(excitation_, buffer->data, frames, offset, count);
+            bank_.Settle();
         }
     }
     FinishBuffer(buffer);

@@ -97,38 +97,38 @@ private:
     void Locate(float position);
     void FreeState();
 
-    CSxWhooshSynthParams* m_params = nullptr;
-    float m_speedOffset = 0.0f;
-    uint32_t m_cursors[CSxWhooshSynthParams::kValueCount] = {};
-    bool m_firstStep = true;
+    CSxWhooshSynthParams* params_ = nullptr;
+    float speedOffset_ = 0.0f;
+    uint32_t cursors_[CSxWhooshSynthParams::kValueCount] = {};
+    bool firstStep_ = true;
     // Taken at Init: lists replaced during play reach only new sources, and the control
     // points stay those the curve values were sized for.
-    uint32_t m_controlPoints = 1;
-    SxWhooshDeflector* m_deflectors = nullptr;
-    uint32_t m_deflectorCount = 0;
-    SxWhooshPathPoint* m_path = nullptr;
-    uint32_t m_pathCount = 0;
-    float m_pathLength = 0.0f;
-    SxCurvePoint* m_speedCurve = nullptr;  // the speed curve as it was at Init
-    SxCurvePoint* m_jittered = nullptr;    // this cycle's copy
-    uint32_t m_speedPoints = 0;
-    float* m_curveValues = nullptr;  // control points x 4
-    float* m_randoms = nullptr;      // per deflector: pitch, Q, gain factor
-    float* m_speeds = nullptr;
-    float* m_excitation = nullptr;
-    SxResonatorBank m_bank;
-    SxSynthRandom m_random;
-    SxSynthRandom m_white;
-    SxPinkExcitation m_pink;
-    float m_red = 0.0f;
-    BiquadFilter m_shaped;
-    float m_pathTotal = 0.0f;
-    float m_pathFraction = 0.0f;
-    float m_lastTime = 0.0f;
-    float m_lastSpeed = 0.0f;
-    uint32_t m_segment = 0;
-    float m_x = 0.0f;
-    float m_y = 0.0f;
+    uint32_t controlPoints_ = 1;
+    SxWhooshDeflector* deflectors_ = nullptr;
+    uint32_t deflectorCount_ = 0;
+    SxWhooshPathPoint* path_ = nullptr;
+    uint32_t pathCount_ = 0;
+    float pathLength_ = 0.0f;
+    SxCurvePoint* speedCurve_ = nullptr;  // the speed curve as it was at Init
+    SxCurvePoint* jittered_ = nullptr;    // this cycle's copy
+    uint32_t speedPoints_ = 0;
+    float* curveValues_ = nullptr;  // control points x 4
+    float* randoms_ = nullptr;      // per deflector: pitch, Q, gain factor
+    float* speeds_ = nullptr;
+    float* excitation_ = nullptr;
+    SxResonatorBank bank_;
+    SxSynthRandom random_;
+    SxSynthRandom white_;
+    SxPinkExcitation pink_;
+    float red_ = 0.0f;
+    BiquadFilter shaped_;
+    float pathTotal_ = 0.0f;
+    float pathFraction_ = 0.0f;
+    float lastTime_ = 0.0f;
+    float lastSpeed_ = 0.0f;
+    uint32_t segment_ = 0;
+    float x_ = 0.0f;
+    float y_ = 0.0f;
 };
 
 ISxPlugin* CreateWhooshSynth(ISxPluginMemAlloc* allocator);

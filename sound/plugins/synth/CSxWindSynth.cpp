@@ -149,13 +149,13 @@ float CSxWindSynth::Gust::Sample(float speed, float gustiness, float gustRate, f
 }
 
 void CSxWindSynth::FreeState() {
-    SxFxFreeArray(m_allocator, m_deflectors);
-    SxFxFreeArray(m_allocator, m_states);
-    SxFxFreeArray(m_allocator, m_excitation);
-    SxFxFreeArray(m_allocator, m_ring);
-    m_bank.Term(m_allocator);
-    m_deflectorCount = 0;
-    m_ringSize = 0;
+    SxFxFreeArray(allocator_, deflectors_);
+    SxFxFreeArray(allocator_, states_);
+    SxFxFreeArray(allocator_, excitation_);
+    SxFxFreeArray(allocator_, ring_);
+    bank_.Term(allocator_);
+    deflectorCount_ = 0;
+    ringSize_ = 0;
 }
 
 SXRESULT CSxWindSynth::Term(ISxPluginMemAlloc* allocator) {
@@ -164,85 +164,85 @@ SXRESULT CSxWindSynth::Term(ISxPluginMemAlloc* allocator) {
 }
 
 SXRESULT CSxWindSynth::Reset() {
-    m_cycles = 0;
-    m_time = 0.0f;
-    for (uint32_t& cursor : m_cursors) cursor = 0;
-    m_firstBuffer = true;
+    cycles_ = 0;
+    time_ = 0.0f;
+    for (uint32_t& cursor : cursors_) cursor = 0;
+    firstBuffer_ = true;
     return SX_Success;
 }
 
 SXRESULT CSxWindSynth::NextCycle() {
-    for (uint32_t& cursor : m_cursors) cursor = 0;
-    DrawCycleDuration(m_random);
+    for (uint32_t& cursor : cursors_) cursor = 0;
+    DrawCycleDuration(random_);
     return SX_DataReady;
 }
 
 SXRESULT CSxWindSynth::Init(ISxPluginMemAlloc* allocator, ISxSourcePluginContext* context, ISxPluginParam* params,
                             SxAudioFormat& format) {
     FreeState();
-    m_params = static_cast<CSxWindSynthParams*>(params);
-    const CSxWindSynthParams& p = *m_params;
-    if (const SXRESULT started = StartSource(allocator, context, m_params, format); started != SX_Success)
+    params_ = static_cast<CSxWindSynthParams*>(params);
+    const CSxWindSynthParams& p = *params_;
+    if (const SXRESULT started = StartSource(allocator, context, params_, format); started != SX_Success)
         return started;
-    m_random.state = uint32_t(platform::crt_rand());
-    m_gust = Gust();
-    m_gust.random.state = uint32_t(platform::crt_rand());
-    m_noise.Reset(uint32_t(platform::crt_rand()), m_rate);
-    for (int k = 0; k < 4; ++k) m_offsets[k] = p.values[k].range * m_random.Draw();
-    const float bufferTime = float(context ? context->GetMaxBufferLength() : 1024) / float(m_rate);
+    random_.state = uint32_t(platform::crt_rand());
+    gust_ = Gust();
+    gust_.random.state = uint32_t(platform::crt_rand());
+    noise_.Reset(uint32_t(platform::crt_rand()), rate_);
+    for (int k = 0; k < 4; ++k) offsets_[k] = p.values[k].range * random_.Draw();
+    const float bufferTime = float(context ? context->GetMaxBufferLength() : 1024) / float(rate_);
 
-    m_excitation = SxFxAllocArray<float>(allocator, SxFrameLength);
-    if (!m_excitation) return SX_InsufficientMemory;
+    excitation_ = SxFxAllocArray<float>(allocator, SxFrameLength);
+    if (!excitation_) return SX_InsufficientMemory;
     const uint32_t n = p.deflectorCount;
     if (n) {
-        m_states = SxFxAllocArray<DeflectorState>(allocator, n);
-        if (!SxFxCopyArray(allocator, p.deflectors, n, m_deflectors, m_deflectorCount) || !m_states ||
-            m_bank.Init(allocator, n, m_channels) != SX_Success)
+        states_ = SxFxAllocArray<DeflectorState>(allocator, n);
+        if (!SxFxCopyArray(allocator, p.deflectors, n, deflectors_, deflectorCount_) || !states_ ||
+            bank_.Init(allocator, n, channels_) != SX_Success)
             return SX_InsufficientMemory;
         for (uint32_t k = 0; k < n; ++k) {
-            const SxWindDeflector& d = m_deflectors[k];
-            if (m_channels == 2 || m_channels == 4) {
+            const SxWindDeflector& d = deflectors_[k];
+            if (channels_ == 2 || channels_ == 4) {
                 float pan[4] = {};
                 SxPlanePan(std::fmin(std::fabs(d.distance) / p.maxDistance, 1e6f), (90.0f - d.angle) * (kPi / 180.0f),
-                           m_channels, pan);
-                m_bank.SetPan(k, pan, 0, true);
+                           channels_, pan);
+                bank_.SetPan(k, pan, 0, true);
             }
-            DeflectorState& s = m_states[k];
+            DeflectorState& s = states_[k];
             const SxDeflectorDraw draw =
                 SxDrawDeflector(p.values[CSxWindSynthParams::kPitch], p.values[CSxWindSynthParams::kQ],
-                                p.values[CSxWindSynthParams::kGain], m_random);
+                                p.values[CSxWindSynthParams::kGain], random_);
             s.pitchRandom = draw.pitch;
             s.qRandom = draw.q;
             s.gainFactor = draw.gain;
         }
     }
-    DrawCycleDuration(m_random);
+    DrawCycleDuration(random_);
     auto atStart = [&](int v) { return p.values[v].curveOn ? p.curves[v].Convert(0.0f) : 0.0f; };
-    const float speed = std::fmax(8.0f * std::exp2((p.values[0].base + m_offsets[0] + atStart(0)) / 1200.0f), 2.0f);
-    const float gustiness = std::fmin(std::fmax(p.values[2].base + m_offsets[2] + atStart(2), 0.0f), 1.0f);
-    const float gustRate = std::fmin(std::fmax(p.values[3].base + m_offsets[3] + atStart(3), 0.0f), 1.0f);
+    const float speed = std::fmax(8.0f * std::exp2((p.values[0].base + offsets_[0] + atStart(0)) / 1200.0f), 2.0f);
+    const float gustiness = std::fmin(std::fmax(p.values[2].base + offsets_[2] + atStart(2), 0.0f), 1.0f);
+    const float gustRate = std::fmin(std::fmax(p.values[3].base + offsets_[3] + atStart(3), 0.0f), 1.0f);
     // The ring spans the maximum distance in buffers (at least one entry).
     const float span = std::ceil(p.maxDistance / bufferTime);
-    m_ringSize = span >= 1.0f && span < 65536.0f ? uint32_t(span) : span >= 65536.0f ? 65536u : 1u;
-    m_ring = SxFxAllocArray<float>(allocator, m_ringSize);
-    if (!m_ring) return SX_InsufficientMemory;
-    for (uint32_t i = 0; i < m_ringSize; ++i)
-        m_ring[i] = std::fmax(m_gust.Sample(speed, gustiness, gustRate, bufferTime), 2.0f);
-    m_ringWrite = 0;
+    ringSize_ = span >= 1.0f && span < 65536.0f ? uint32_t(span) : span >= 65536.0f ? 65536u : 1u;
+    ring_ = SxFxAllocArray<float>(allocator, ringSize_);
+    if (!ring_) return SX_InsufficientMemory;
+    for (uint32_t i = 0; i < ringSize_; ++i)
+        ring_[i] = std::fmax(gust_.Sample(speed, gustiness, gustRate, bufferTime), 2.0f);
+    ringWrite_ = 0;
     return Reset();
 }
 
 void CSxWindSynth::Execute(SxAudioBuffer* buffer) {
     const uint32_t frames = buffer->maxFrames;
     ClearBuffer(buffer);
-    CSxWindSynthParams& p = *m_params;
-    const uint32_t n = m_deflectorCount;
-    if (n && (m_channels == 1 || m_channels == 2 || m_channels == 4)) {
+    CSxWindSynthParams& p = *params_;
+    const uint32_t n = deflectorCount_;
+    if (n && (channels_ == 1 || channels_ == 2 || channels_ == 4)) {
         float curve[CSxWindSynthParams::kValueCount] = {};
-        const float x = m_time * (p.duration / m_cycleDuration);
+        const float x = time_ * (p.duration / cycleDuration_);
         for (int v = 0; v < CSxWindSynthParams::kValueCount; ++v)
-            if (p.values[v].curveOn) curve[v] = p.curves[v].ConvertWithCursor(x, m_cursors[v]);
-        auto value = [&](int v) { return p.values[v].base + (v < 4 ? m_offsets[v] : 0.0f) + curve[v]; };
+            if (p.values[v].curveOn) curve[v] = p.curves[v].ConvertWithCursor(x, cursors_[v]);
+        auto value = [&](int v) { return p.values[v].base + (v < 4 ? offsets_[v] : 0.0f) + curve[v]; };
         const float speed = std::fmax(8.0f * std::exp2(value(0) / 1200.0f), 2.0f);
         const float direction = value(1) * (kPi / 180.0f);
         const float gustiness = std::fmin(std::fmax(value(2), 0.0f), 1.0f);
@@ -251,29 +251,29 @@ void CSxWindSynth::Execute(SxAudioBuffer* buffer) {
         const float qOffset = p.values[CSxWindSynthParams::kQ].base + curve[CSxWindSynthParams::kQ];
         const float gainCurve = std::pow(10.0f, curve[CSxWindSynthParams::kGain] * 0.05f);
         const float gain = p.values[CSxWindSynthParams::kGain].base;
-        const float bufferTime = float(frames) / float(m_rate);
+        const float bufferTime = float(frames) / float(rate_);
 
-        m_ring[m_ringWrite] = std::fmax(m_gust.Sample(speed, gustiness, gustRate, bufferTime), 2.0f);
-        m_ringWrite = (m_ringWrite + 1) % m_ringSize;
+        ring_[ringWrite_] = std::fmax(gust_.Sample(speed, gustiness, gustRate, bufferTime), 2.0f);
+        ringWrite_ = (ringWrite_ + 1) % ringSize_;
         float newest = 0.0f;
-        const uint32_t averaged = m_ringSize < 3 ? m_ringSize : 3;
-        for (uint32_t k = 1; k <= averaged; ++k) newest += m_ring[(m_ringWrite + m_ringSize - k) % m_ringSize];
+        const uint32_t averaged = ringSize_ < 3 ? ringSize_ : 3;
+        for (uint32_t k = 1; k <= averaged; ++k) newest += ring_[(ringWrite_ + ringSize_ - k) % ringSize_];
         const float v = newest / float(averaged);
 
-        if (m_firstBuffer || p.values[CSxWindSynthParams::kDirection].curveOn || (p.changeMask & 0x10012)) {
+        if (firstBuffer_ || p.values[CSxWindSynthParams::kDirection].curveOn || (p.changeMask & 0x10012)) {
             float nearest = 0.0f;
             for (uint32_t k = 0; k < n; ++k) {
-                const SxWindDeflector& d = m_deflectors[k];
+                const SxWindDeflector& d = deflectors_[k];
                 const float dk = p.maxDistance - std::cos(direction - d.angle * (kPi / 180.0f)) * d.distance;
-                m_states[k].delayDistance = dk;
+                states_[k].delayDistance = dk;
                 if (k == 0 || dk < nearest) nearest = dk;
             }
-            for (uint32_t k = 0; k < n; ++k) m_states[k].delayDistance -= nearest;
+            for (uint32_t k = 0; k < n; ++k) states_[k].delayDistance -= nearest;
         }
         const float exponent = (p.speedExponent + 1.0f) * 48.0f * 0.0415241f;
         for (uint32_t k = 0; k < n; ++k) {
-            const SxWindDeflector& d = m_deflectors[k];
-            DeflectorState& s = m_states[k];
+            const SxWindDeflector& d = deflectors_[k];
+            DeflectorState& s = states_[k];
             s.frequency = std::exp2(s.pitchRandom + pitch) * d.frequency;
             s.q = std::fmin(std::fmax(std::exp2(s.qRandom + qOffset) * d.q, 0.1f), 50.0f);
             s.targetGain = std::fmin(std::fmax(s.gainFactor * gainCurve * gain, 0.0f), 16.0f) * d.gain;
@@ -281,26 +281,26 @@ void CSxWindSynth::Execute(SxAudioBuffer* buffer) {
             // beyond the ring is held to its oldest entry.
             const float buffersAgo = s.delayDistance / (v * bufferTime);
             const uint32_t delay =
-                buffersAgo >= 0.0f && buffersAgo < float(m_ringSize) ? uint32_t(buffersAgo) : m_ringSize - 1;
-            s.windSpeed = m_ring[(m_ringSize - delay + m_ringWrite - 1) % m_ringSize];
+                buffersAgo >= 0.0f && buffersAgo < float(ringSize_) ? uint32_t(buffersAgo) : ringSize_ - 1;
+            s.windSpeed = ring_[(ringSize_ - delay + ringWrite_ - 1) % ringSize_];
             const float distanceGain =
                 d.distance <= p.referenceDistance
                     ? 1.0f
                     : std::pow(10.0f, -0.3f * p.rolloff * std::log2(d.distance / p.referenceDistance));
             const float speedGain = std::pow(s.windSpeed / 48.0f, exponent);
-            const float resonance = SxResonanceGain(s.frequency, s.q, m_rate, std::sqrt(std::fmax(s.frequency, 0.0f)));
+            const float resonance = SxResonanceGain(s.frequency, s.q, rate_, std::sqrt(std::fmax(s.frequency, 0.0f)));
             float g = speedGain * distanceGain * resonance * s.targetGain;
             if (!std::isfinite(g)) g = 0.0f;
-            m_bank.SetGain(k, g, frames, m_firstBuffer);
-            m_bank.SetResonator(k, s.windSpeed * s.frequency * 0.125f, s.q, m_rate);
+            bank_.SetGain(k, g, frames, firstBuffer_);
+            bank_.SetResonator(k, s.windSpeed * s.frequency * 0.125f, s.q, rate_);
         }
         for (uint32_t offset = 0; offset < frames; offset += SxFrameLength) {
             const uint32_t slice = frames - offset < SxFrameLength ? frames - offset : SxFrameLength;
-            m_noise.Generate(m_excitation, slice);
-            m_bank.Run(m_excitation, buffer->data, frames, offset, slice);
+            noise_.Generate(excitation_, slice);
+            bank_.Run(excitation_, buffer->data, frames, offset, slice);
         }
-        m_bank.Settle();
-        m_firstBuffer = false;
+        bank_.Settle();
+        firstBuffer_ = false;
     }
     FinishBuffer(buffer);
     p.changeMask = 0;

@@ -88,23 +88,23 @@ private:
     SXRESULT NextCycle() override;
     void FreeState();
 
-    CSxWindSynthParams* m_params = nullptr;
-    float m_offsets[4] = {};  // speed, direction, gustiness, gust rate
-    uint32_t m_cursors[CSxWindSynthParams::kValueCount] = {};
-    bool m_firstBuffer = true;
+    CSxWindSynthParams* params_ = nullptr;
+    float offsets_[4] = {};  // speed, direction, gustiness, gust rate
+    uint32_t cursors_[CSxWindSynthParams::kValueCount] = {};
+    bool firstBuffer_ = true;
     // The deflectors as they were at Init: a list replaced during play does not reach a
     // source that is already playing.
-    SxWindDeflector* m_deflectors = nullptr;
-    uint32_t m_deflectorCount = 0;
-    DeflectorState* m_states = nullptr;
-    SxResonatorBank m_bank;
-    float* m_excitation = nullptr;
-    SxPinkExcitation m_noise;
-    SxSynthRandom m_random;
-    Gust m_gust;
-    float* m_ring = nullptr;
-    uint32_t m_ringSize = 0;
-    uint32_t m_ringWrite = 0;
+    SxWindDeflector* deflectors_ = nullptr;
+    uint32_t deflectorCount_ = 0;
+    DeflectorState* states_ = nullptr;
+    SxResonatorBank bank_;
+    float* excitation_ = nullptr;
+    SxPinkExcitation noise_;
+    SxSynthRandom random_;
+    Gust gust_;
+    float* ring_ = nullptr;
+    uint32_t ringSize_ = 0;
+    uint32_t ringWrite_ = 0;
 };
 
 ISxPlugin* CreateWindSynth(ISxPluginMemAlloc* allocator);

@@ -37,21 +37,21 @@ float SxResonanceGain(float frequency, float q, uint32_t sampleRate, float colou
 
 SXRESULT SxResonatorBank::Init(ISxPluginMemAlloc* allocator, uint32_t lanes, uint32_t channels) {
     Term(allocator);
-    m_channels = channels < kMaxChannels ? channels : kMaxChannels;
+    channels_ = channels < kMaxChannels ? channels : kMaxChannels;
     if (lanes == 0) return SX_Success;
-    m_lanes = SxFxAllocArray<Lane>(allocator, lanes);
-    if (!m_lanes) return SX_InsufficientMemory;
-    m_count = lanes;
+    lanes_ = SxFxAllocArray<Lane>(allocator, lanes);
+    if (!lanes_) return SX_InsufficientMemory;
+    count_ = lanes;
     return SX_Success;
 }
 
 void SxResonatorBank::Term(ISxPluginMemAlloc* allocator) {
-    SxFxFreeArray(allocator, m_lanes);
-    m_count = 0;
+    SxFxFreeArray(allocator, lanes_);
+    count_ = 0;
 }
 
 void SxResonatorBank::Reset() {
-    for (uint32_t k = 0; k < m_count; ++k) m_lanes[k].y1 = m_lanes[k].y2 = 0.0f;
+    for (uint32_t k = 0; k < count_; ++k) lanes_[k].y1 = lanes_[k].y2 = 0.0f;
 }
 
 void SxResonatorBank::SetResonator(uint32_t lane, float centre, float q, uint32_t sampleRate) {
@@ -59,12 +59,12 @@ void SxResonatorBank::SetResonator(uint32_t lane, float centre, float q, uint32_
     float fc = std::fmin(centre, rate * 0.5f);
     if (!(fc >= 20.0f)) fc = 20.0f;
     const float r = std::fmin(std::exp(-0.5f * 6.2831855f * (fc / q) / rate), 0.9992f);
-    m_lanes[lane].a1 = 2.0f * r * std::cos(6.2831855f * fc / rate);
-    m_lanes[lane].a2 = -r * r;
+    lanes_[lane].a1 = 2.0f * r * std::cos(6.2831855f * fc / rate);
+    lanes_[lane].a2 = -r * r;
 }
 
 void SxResonatorBank::SetGain(uint32_t lane, float gain, uint32_t frames, bool immediate) {
-    Lane& l = m_lanes[lane];
+    Lane& l = lanes_[lane];
     l.target = gain;
     if (immediate || frames == 0) {
         l.gain = gain;
@@ -75,8 +75,8 @@ void SxResonatorBank::SetGain(uint32_t lane, float gain, uint32_t frames, bool i
 }
 
 void SxResonatorBank::SetPan(uint32_t lane, const float* gains, uint32_t frames, bool immediate) {
-    Lane& l = m_lanes[lane];
-    for (uint32_t c = 0; c < m_channels; ++c) {
+    Lane& l = lanes_[lane];
+    for (uint32_t c = 0; c < channels_; ++c) {
         l.panTarget[c] = gains[c];
         if (immediate || frames == 0) {
             l.pan[c] = gains[c];
@@ -88,19 +88,19 @@ void SxResonatorBank::SetPan(uint32_t lane, const float* gains, uint32_t frames,
 }
 
 void SxResonatorBank::Run(const float* x, float* out, uint32_t stride, uint32_t offset, uint32_t count) {
-    for (uint32_t k = 0; k < m_count; ++k) {
-        Lane& l = m_lanes[k];
+    for (uint32_t k = 0; k < count_; ++k) {
+        Lane& l = lanes_[k];
         for (uint32_t i = 0; i < count; ++i) {
             l.gain += l.step;
             const float y = x[i] + l.a1 * l.y1 + l.a2 * l.y2;
             const float z = (y - l.y2) * l.gain;
             l.y2 = l.y1;
             l.y1 = y;
-            if (m_channels == 1) {
+            if (channels_ == 1) {
                 out[offset + i] += z;
                 continue;
             }
-            for (uint32_t c = 0; c < m_channels; ++c) {
+            for (uint32_t c = 0; c < channels_; ++c) {
                 l.pan[c] += l.panStep[c];
                 out[c * stride + offset + i] += z * l.pan[c];
             }
@@ -109,11 +109,11 @@ void SxResonatorBank::Run(const float* x, float* out, uint32_t stride, uint32_t 
 }
 
 void SxResonatorBank::Settle() {
-    for (uint32_t k = 0; k < m_count; ++k) {
-        Lane& l = m_lanes[k];
+    for (uint32_t k = 0; k < count_; ++k) {
+        Lane& l = lanes_[k];
         l.gain = l.target;
         l.step = 0.0f;
-        for (uint32_t c = 0; c < m_channels; ++c) {
+        for (uint32_t c = 0; c < channels_; ++c) {
             l.pan[c] = l.panTarget[c];
             l.panStep[c] = 0.0f;
         }

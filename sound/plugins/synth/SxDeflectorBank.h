@@ -78,7 +78,7 @@ public:
     void Term(ISxPluginMemAlloc* allocator);
     void Reset();
 
-    uint32_t Lanes() const { return m_count; }
+    uint32_t Lanes() const { return count_; }
     // The pole pair for a centre frequency (held to 20 Hz .. rate / 2) and a Q.
     void SetResonator(uint32_t lane, float centre, float q, uint32_t sampleRate);
     // The gain reached at the end of the next run; at once when immediate.
@@ -90,16 +90,16 @@ public:
     // Every gain and pan gain takes its target; the steps stop.
     void Settle();
 
-    float Gain(uint32_t lane) const { return m_lanes[lane].gain; }
+    float Gain(uint32_t lane) const { return lanes_[lane].gain; }
 
 private:
     struct Lane {
         float gain, step, target, a1, a2, y1, y2;
         float pan[kMaxChannels], panStep[kMaxChannels], panTarget[kMaxChannels];
     };
-    Lane* m_lanes = nullptr;
-    uint32_t m_count = 0;
-    uint32_t m_channels = 1;
+    Lane* lanes_ = nullptr;
+    uint32_t count_ = 0;
+    uint32_t channels_ = 1;
 };
 
 }  // namespace SX

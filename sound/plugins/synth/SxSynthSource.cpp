@@ -20,28 +20,28 @@ SXRESULT CSxSynthSource::GetPluginInfo(SxPluginInfo& info) {
 
 SXRESULT CSxSynthSource::StartSource(ISxPluginMemAlloc* allocator, ISxSourcePluginContext* context,
                                      const SxSynthShape* shape, SxAudioFormat& format) {
-    m_allocator = allocator;
-    m_shape = shape;
-    m_loops = context ? context->GetNumLoops() : 1;
-    m_rate = format.sampleRate;
-    if (m_rate == 0) return SX_InvalidParameter;
+    allocator_ = allocator;
+    shape_ = shape;
+    loops_ = context ? context->GetNumLoops() : 1;
+    rate_ = format.sampleRate;
+    if (rate_ == 0) return SX_InvalidParameter;
     format.channelMask = SxSynthChannelMask(shape->channelMask);
-    m_channels = SxChannelCount(format.channelMask);
+    channels_ = SxChannelCount(format.channelMask);
     return SX_Success;
 }
 
 void CSxSynthSource::DrawCycleDuration(SxSynthRandom& random) {
-    m_cycleDuration = std::fmax(m_shape->duration + m_shape->durationRange * random.Draw(), 0.1f);
-    if (!(m_cycleDuration <= 1e6f)) m_cycleDuration = 1e6f;  // not a number or beyond reason
+    cycleDuration_ = std::fmax(shape_->duration + shape_->durationRange * random.Draw(), 0.1f);
+    if (!(cycleDuration_ <= 1e6f)) cycleDuration_ = 1e6f;  // not a number or beyond reason
 }
 
 SXRESULT CSxSynthSource::AdvanceTime(uint32_t frames) {
-    m_time += float(frames) / float(m_rate) * m_shape->timeScale;
-    if (!(m_time >= 0.0f)) m_time = 0.0f;
-    if (m_time < m_cycleDuration) return SX_DataReady;
-    m_time = std::fmod(m_time, m_cycleDuration);
-    ++m_cycles;
-    if (m_loops != 0 && m_cycles >= m_loops) return SX_NoMoreData;
+    time_ += float(frames) / float(rate_) * shape_->timeScale;
+    if (!(time_ >= 0.0f)) time_ = 0.0f;
+    if (time_ < cycleDuration_) return SX_DataReady;
+    time_ = std::fmod(time_, cycleDuration_);
+    ++cycles_;
+    if (loops_ != 0 && cycles_ >= loops_) return SX_NoMoreData;
     return NextCycle();
 }
 

@@ -13,9 +13,9 @@ namespace SX {
 class CSxSynthSource : public ISxSourcePlugin {
 public:
     SXRESULT GetPluginInfo(SxPluginInfo& info) override;
-    float GetDuration() const override { return float(m_loops) * m_cycleDuration * 1000.0f; }
+    float GetDuration() const override { return float(loops_) * cycleDuration_ * 1000.0f; }
     SXRESULT StopLooping() override {
-        m_loops = 1;
+        loops_ = 1;
         return SX_Success;
     }
     SXRESULT Seek() override { return SX_Success; }
@@ -36,14 +36,14 @@ protected:
     static void ClearBuffer(SxAudioBuffer* buffer);
     void FinishBuffer(SxAudioBuffer* buffer);
 
-    ISxPluginMemAlloc* m_allocator = nullptr;
-    const SxSynthShape* m_shape = nullptr;
-    uint32_t m_rate = 0;
-    uint32_t m_channels = 0;
-    uint16_t m_loops = 1;
-    uint32_t m_cycles = 0;
-    float m_time = 0.0f;
-    float m_cycleDuration = 10.0f;
+    ISxPluginMemAlloc* allocator_ = nullptr;
+    const SxSynthShape* shape_ = nullptr;
+    uint32_t rate_ = 0;
+    uint32_t channels_ = 0;
+    uint16_t loops_ = 1;
+    uint32_t cycles_ = 0;
+    float time_ = 0.0f;
+    float cycleDuration_ = 10.0f;
 };
 
 // The speaker gains of a deflector at a distance (0 at the listener, 1 at the edge, taken to its

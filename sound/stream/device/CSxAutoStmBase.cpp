@@ -10,30 +10,30 @@ namespace SX::StreamMgr {
 using Guard = std::unique_lock<platform::CriticalSection>;
 
 CSxAutoStmBase::CSxAutoStmBase(CSxDeviceBase* device, const SxFileDesc& desc, uint32_t blockSize, uint32_t fileID)
-    : CSxStmTask(device, desc, blockSize), m_fileID(fileID) {}
+    : CSxStmTask(device, desc, blockSize), fileID_(fileID) {}
 
 SXRESULT CSxAutoStmBase::Init(const SxAutoStmHeuristics& heuristics, const SxAutoStmBufSettings* bufferSettings) {
     if (heuristics.priority < 0 || heuristics.priority > 100 || heuristics.throughput < 0.0f)
         return SX_InvalidParameter;
-    const uint32_t granularity = m_device->Granularity();
-    uint64_t effective = m_blockSize;
+    const uint32_t granularity = device_->Granularity();
+    uint64_t effective = blockSize_;
     if (bufferSettings && bufferSettings->blockSize)
-        effective = std::lcm<uint64_t>(m_blockSize, bufferSettings->blockSize);
+        effective = std::lcm<uint64_t>(blockSize_, bufferSettings->blockSize);
     if (effective > granularity) return SX_Fail;
-    m_effectiveBlockSize = static_cast<uint32_t>(effective);
+    effectiveBlockSize_ = static_cast<uint32_t>(effective);
     if (bufferSettings && bufferSettings->bufferSize) {
-        if (bufferSettings->bufferSize > granularity || bufferSettings->bufferSize % m_effectiveBlockSize != 0)
+        if (bufferSettings->bufferSize > granularity || bufferSettings->bufferSize % effectiveBlockSize_ != 0)
             return SX_Fail;
-        m_transferSize = m_minBufferSize = bufferSettings->bufferSize;
+        transferSize_ = minBufferSize_ = bufferSettings->bufferSize;
     } else {
-        m_transferSize = granularity - granularity % m_effectiveBlockSize;
-        uint64_t minimum = m_effectiveBlockSize;
+        transferSize_ = granularity - granularity % effectiveBlockSize_;
+        uint64_t minimum = effectiveBlockSize_;
         if (bufferSettings && bufferSettings->minBufferSize) {
-            minimum = (uint64_t(bufferSettings->minBufferSize) + m_effectiveBlockSize - 1) / m_effectiveBlockSize *
-                      m_effectiveBlockSize;
+            minimum = (uint64_t(bufferSettings->minBufferSize) + effectiveBlockSize_ - 1) / effectiveBlockSize_ *
+                      effectiveBlockSize_;
         }
-        if (minimum > m_transferSize) return SX_Fail;
-        m_minBufferSize = static_cast<uint32_t>(minimum);
+        if (minimum > transferSize_) return SX_Fail;
+        minBufferSize_ = static_cast<uint32_t>(minimum);
     }
     SetFlag(SxTask_Auto);
     ApplyHeuristics(heuristics);
@@ -41,62 +41,62 @@ SXRESULT CSxAutoStmBase::Init(const SxAutoStmHeuristics& heuristics, const SxAut
 }
 
 void CSxAutoStmBase::ApplyHeuristics(const SxAutoStmHeuristics& heuristics) {
-    m_heuristics = heuristics;
-    if (m_heuristics.throughput < 1.0f) m_heuristics.throughput = 1.0f;
-    if (m_heuristics.minNumBuffers == 0) m_heuristics.minNumBuffers = 1;
-    m_heuristics.loopStart -= m_heuristics.loopStart % m_blockSize;
-    if (Is(SxTask_FileOpen) && m_heuristics.loopEnd > m_desc.fileSize)
-        m_heuristics.loopEnd = static_cast<uint32_t>(m_desc.fileSize);
-    SetPriority(static_cast<uint8_t>(m_heuristics.priority));
+    heuristics_ = heuristics;
+    if (heuristics_.throughput < 1.0f) heuristics_.throughput = 1.0f;
+    if (heuristics_.minNumBuffers == 0) heuristics_.minNumBuffers = 1;
+    heuristics_.loopStart -= heuristics_.loopStart % blockSize_;
+    if (Is(SxTask_FileOpen) && heuristics_.loopEnd > desc_.fileSize)
+        heuristics_.loopEnd = static_cast<uint32_t>(desc_.fileSize);
+    SetPriority(static_cast<uint8_t>(heuristics_.priority));
 }
 
 void CSxAutoStmBase::OnFileOpened() {
-    ApplyHeuristics(m_heuristics);
+    ApplyHeuristics(heuristics_);
     UpdateSchedulingStatus();
 }
 
 uint32_t CSxAutoStmBase::Target() const {
-    const double bytes = m_device->TargetAutoStmBufferLength() * m_heuristics.throughput;
+    const double bytes = device_->TargetAutoStmBufferLength() * heuristics_.throughput;
     return bytes >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<uint32_t>(bytes);
 }
 
 int64_t CSxAutoStmBase::CurrentPosition() const {
-    return m_ready.size() > m_handedOut ? m_ready[m_handedOut].position : m_nextExpected;
+    return ready_.size() > handedOut_ ? ready_[handedOut_].position : nextExpected_;
 }
 
 int64_t CSxAutoStmBase::NextReadPosition() const {
-    if (m_ready.size() > m_handedOut) return m_ready.back().position + m_ready.back().size;
-    return m_nextExpected;
+    if (ready_.size() > handedOut_) return ready_.back().position + ready_.back().size;
+    return nextExpected_;
 }
 
 void CSxAutoStmBase::Flush() {
-    while (m_ready.size() > m_handedOut) {
-        const ReadyBuffer& buffer = m_ready.back();
-        m_buffered -= buffer.counted;
-        m_device->ReleaseIOBlock(buffer.block);
-        m_ready.pop_back();
+    while (ready_.size() > handedOut_) {
+        const ReadyBuffer& buffer = ready_.back();
+        buffered_ -= buffer.counted;
+        device_->ReleaseIOBlock(buffer.block);
+        ready_.pop_back();
     }
-    m_inFlightDropped = m_inFlight;
+    inFlightDropped_ = inFlight_;
 }
 
 void CSxAutoStmBase::UpdateSchedulingStatus() {
-    const bool endOfFile = m_heuristics.loopEnd == 0 && Is(SxTask_FileOpen) && NextReadPosition() >= m_desc.fileSize;
+    const bool endOfFile = heuristics_.loopEnd == 0 && Is(SxTask_FileOpen) && NextReadPosition() >= desc_.fileSize;
     if (endOfFile)
         SetFlag(SxTask_EndOfFile);
     else
         ClearFlag(SxTask_EndOfFile);
-    const bool needed = m_started && !m_error && !endOfFile && !Is(SxTask_ToBeDestroyed);
-    const bool waiting = needed && m_buffered < Target();
+    const bool needed = started_ && !error_ && !endOfFile && !Is(SxTask_ToBeDestroyed);
+    const bool waiting = needed && buffered_ < Target();
     if (needed)
         SetFlag(SxTask_NeedsScheduling);
     else
         ClearFlag(SxTask_NeedsScheduling);
     if (waiting && !Is(SxTask_Waiting)) {
         SetFlag(SxTask_Waiting);
-        m_device->IncrementAutoWaiting();
+        device_->IncrementAutoWaiting();
     } else if (!waiting && Is(SxTask_Waiting)) {
         ClearFlag(SxTask_Waiting);
-        m_device->DecrementAutoWaiting();
+        device_->DecrementAutoWaiting();
     }
 }
 
@@ -105,242 +105,242 @@ void CSxAutoStmBase::Destroy() {
     // before the lock goes.
     CSxDeviceBase* device;
     {
-        platform::Lock lock(m_lock);
+        platform::Lock lock(lock_);
         SetFlag(SxTask_ToBeDestroyed);
         Flush();
         // The client's buffers go with the stream.
-        for (; m_handedOut > 0; --m_handedOut) {
-            m_device->ReleaseIOBlock(m_ready.front().block);
-            m_ready.pop_front();
+        for (; handedOut_ > 0; --handedOut_) {
+            device_->ReleaseIOBlock(ready_.front().block);
+            ready_.pop_front();
         }
         UpdateSchedulingStatus();
-        device = m_device;
+        device = device_;
     }
     device->NotifyTaskReleased();
 }
 
 void CSxAutoStmBase::QueryInfo(SxStreamInfo& info) {
-    platform::Lock lock(m_lock);
+    platform::Lock lock(lock_);
     FillInfo(info);
 }
 
 void CSxAutoStmBase::Heuristics(SxAutoStmHeuristics& heuristics) {
-    platform::Lock lock(m_lock);
-    heuristics = m_heuristics;
+    platform::Lock lock(lock_);
+    heuristics = heuristics_;
 }
 
 SXRESULT CSxAutoStmBase::ChangeHeuristics(const SxAutoStmHeuristics& heuristics) {
     if (heuristics.priority < 0 || heuristics.priority > 100) return SX_InvalidParameter;
-    platform::Lock lock(m_lock);
-    const uint32_t oldStart = m_heuristics.loopStart, oldEnd = m_heuristics.loopEnd;
+    platform::Lock lock(lock_);
+    const uint32_t oldStart = heuristics_.loopStart, oldEnd = heuristics_.loopEnd;
     ApplyHeuristics(heuristics);
-    const uint32_t loopEnd = m_heuristics.loopEnd;
-    if (loopEnd != 0 && (m_heuristics.loopStart != oldStart || loopEnd != oldEnd)) {
+    const uint32_t loopEnd = heuristics_.loopEnd;
+    if (loopEnd != 0 && (heuristics_.loopStart != oldStart || loopEnd != oldEnd)) {
         // What was read ahead past the new loop end will not be played from there.
-        while (m_ready.size() > m_handedOut && m_ready.back().position >= loopEnd) {
-            m_buffered -= m_ready.back().counted;
-            m_device->ReleaseIOBlock(m_ready.back().block);
-            m_ready.pop_back();
+        while (ready_.size() > handedOut_ && ready_.back().position >= loopEnd) {
+            buffered_ -= ready_.back().counted;
+            device_->ReleaseIOBlock(ready_.back().block);
+            ready_.pop_back();
         }
-        if (m_inFlight && m_inFlightPosition >= loopEnd) m_inFlightDropped = true;
+        if (inFlight_ && inFlightPosition_ >= loopEnd) inFlightDropped_ = true;
     }
     UpdateSchedulingStatus();
     return SX_Success;
 }
 
 SXRESULT CSxAutoStmBase::ChangeMinimumBufferSize(uint32_t minBufferSize) {
-    platform::Lock lock(m_lock);
-    uint64_t minimum = m_effectiveBlockSize;
+    platform::Lock lock(lock_);
+    uint64_t minimum = effectiveBlockSize_;
     if (minBufferSize)
-        minimum = (uint64_t(minBufferSize) + m_effectiveBlockSize - 1) / m_effectiveBlockSize * m_effectiveBlockSize;
-    if (minimum > m_transferSize) {
-        m_error = true;
+        minimum = (uint64_t(minBufferSize) + effectiveBlockSize_ - 1) / effectiveBlockSize_ * effectiveBlockSize_;
+    if (minimum > transferSize_) {
+        error_ = true;
         UpdateSchedulingStatus();
         SignalClient();
         return SX_Fail;
     }
-    m_minBufferSize = static_cast<uint32_t>(minimum);
+    minBufferSize_ = static_cast<uint32_t>(minimum);
     return SX_Success;
 }
 
 SXRESULT CSxAutoStmBase::BufferingState(uint32_t& outBuffering) {
-    platform::Lock lock(m_lock);
-    outBuffering = static_cast<uint32_t>(std::min<uint64_t>(m_buffered, 0xFFFFFFFFu));
-    if (m_error) return SX_Fail;
-    const bool stalled = m_started && ((!Is(SxTask_Waiting) && !m_inFlight) || m_device->MemoryFull());
+    platform::Lock lock(lock_);
+    outBuffering = static_cast<uint32_t>(std::min<uint64_t>(buffered_, 0xFFFFFFFFu));
+    if (error_) return SX_Fail;
+    const bool stalled = started_ && ((!Is(SxTask_Waiting) && !inFlight_) || device_->MemoryFull());
     if (stalled) return SX_NoMoreData;
-    return m_ready.size() > m_handedOut ? SX_DataReady : SX_NoDataReady;
+    return ready_.size() > handedOut_ ? SX_DataReady : SX_NoDataReady;
 }
 
 uint32_t CSxAutoStmBase::TargetBufferSize() {
-    platform::Lock lock(m_lock);
+    platform::Lock lock(lock_);
     return Target();
 }
 
 SXRESULT CSxAutoStmBase::Start() {
-    platform::Lock lock(m_lock);
-    if (m_error) return SX_Fail;
-    m_started = true;
+    platform::Lock lock(lock_);
+    if (error_) return SX_Fail;
+    started_ = true;
     UpdateSchedulingStatus();
     return SX_Success;
 }
 
 SXRESULT CSxAutoStmBase::Stop() {
-    platform::Lock lock(m_lock);
-    m_started = false;
+    platform::Lock lock(lock_);
+    started_ = false;
     Flush();
     UpdateSchedulingStatus();
     return SX_Success;
 }
 
 uint64_t CSxAutoStmBase::Tell(bool* endOfFile) {
-    platform::Lock lock(m_lock);
+    platform::Lock lock(lock_);
     const int64_t position = CurrentPosition();
-    if (endOfFile) *endOfFile = Is(SxTask_FileOpen) && position >= m_desc.fileSize;
+    if (endOfFile) *endOfFile = Is(SxTask_FileOpen) && position >= desc_.fileSize;
     return static_cast<uint64_t>(position);
 }
 
 SXRESULT CSxAutoStmBase::Seek(int64_t offset, SxMoveMethod method, int64_t* realOffset) {
-    platform::Lock lock(m_lock);
+    platform::Lock lock(lock_);
     int64_t origin = 0, target = 0;
     if (SeekTarget(offset, method, CurrentPosition(), origin, target) != SX_Success) return SX_InvalidParameter;
     if (realOffset) *realOffset = target - origin;
-    if (!(m_ready.size() > m_handedOut && m_ready[m_handedOut].position == target)) Flush();
-    m_nextExpected = target;
+    if (!(ready_.size() > handedOut_ && ready_[handedOut_].position == target)) Flush();
+    nextExpected_ = target;
     UpdateSchedulingStatus();
     return SX_Success;
 }
 
 SXRESULT CSxAutoStmBase::NextBuffer(void*& buffer, uint32_t& size, bool wait) {
-    Guard lock(m_lock);
+    Guard lock(lock_);
     buffer = nullptr;
     size = 0;
     for (;;) {
-        if (m_error) return SX_Fail;
-        if (m_ready.size() > m_handedOut) {
-            const ReadyBuffer& ready = m_ready[m_handedOut];
-            if (ready.position == m_nextExpected) {
-                ++m_handedOut;
-                m_nextExpected += ready.size;
-                m_buffered -= ready.counted;
+        if (error_) return SX_Fail;
+        if (ready_.size() > handedOut_) {
+            const ReadyBuffer& ready = ready_[handedOut_];
+            if (ready.position == nextExpected_) {
+                ++handedOut_;
+                nextExpected_ += ready.size;
+                buffered_ -= ready.counted;
                 buffer = ready.block->data + ready.offset;
                 size = ready.size;
                 UpdateSchedulingStatus();
-                const bool last = Is(SxTask_FileOpen) && ready.position + ready.size >= m_desc.fileSize;
+                const bool last = Is(SxTask_FileOpen) && ready.position + ready.size >= desc_.fileSize;
                 return last ? SX_NoMoreData : SX_DataReady;
             }
             // The client left the read-ahead path (did not follow the loop, or moved): read
             // from where it is, without wrapping any more.
-            m_heuristics.loopEnd = 0;
+            heuristics_.loopEnd = 0;
             Flush();
             UpdateSchedulingStatus();
         }
-        if (Is(SxTask_FileOpen) && m_nextExpected >= m_desc.fileSize) return SX_NoMoreData;
+        if (Is(SxTask_FileOpen) && nextExpected_ >= desc_.fileSize) return SX_NoMoreData;
         if (!wait) return SX_NoDataReady;
         // Nothing will come: not reading, no IO memory at all, or the IO memory is full while
         // this client holds buffers it has yet to give back.
-        const bool starved = m_device->MemoryFull() && (m_handedOut > 0 || !m_device->HasIOMemory());
-        if ((!Is(SxTask_NeedsScheduling) && !m_inFlight) || starved) return SX_NoDataReady;
+        const bool starved = device_->MemoryFull() && (handedOut_ > 0 || !device_->HasIOMemory());
+        if ((!Is(SxTask_NeedsScheduling) && !inFlight_) || starved) return SX_NoDataReady;
         WaitForSignal(lock);
     }
 }
 
 SXRESULT CSxAutoStmBase::ReturnBuffer() {
-    platform::Lock lock(m_lock);
-    if (m_handedOut == 0) return SX_Fail;
-    m_device->ReleaseIOBlock(m_ready.front().block);
-    m_ready.pop_front();
-    --m_handedOut;
+    platform::Lock lock(lock_);
+    if (handedOut_ == 0) return SX_Fail;
+    device_->ReleaseIOBlock(ready_.front().block);
+    ready_.pop_front();
+    --handedOut_;
     UpdateSchedulingStatus();
     return SX_Success;
 }
 
 bool CSxAutoStmBase::TransferInFlight() {
-    platform::Lock lock(m_lock);
-    return m_inFlight;
+    platform::Lock lock(lock_);
+    return inFlight_;
 }
 
 bool CSxAutoStmBase::CanBeDestroyed() {
-    platform::Lock lock(m_lock);
-    return !m_inFlight;
+    platform::Lock lock(lock_);
+    return !inFlight_;
 }
 
 void CSxAutoStmBase::ForceFinalState() {
-    platform::Lock lock(m_lock);
-    m_started = false;
+    platform::Lock lock(lock_);
+    started_ = false;
     Flush();
     UpdateSchedulingStatus();
     SignalClient();
 }
 
 SXRESULT CSxAutoStmBase::PrepareTransfer(SxTransfer& transfer) {
-    platform::Lock lock(m_lock);
-    if (!Is(SxTask_NeedsScheduling) || Is(SxTask_ToBeDestroyed) || m_error) return SX_NoMoreData;
+    platform::Lock lock(lock_);
+    if (!Is(SxTask_NeedsScheduling) || Is(SxTask_ToBeDestroyed) || error_) return SX_NoMoreData;
     int64_t position = NextReadPosition();
-    if (m_heuristics.loopEnd != 0 && position >= m_heuristics.loopEnd) position = m_heuristics.loopStart;
-    uint32_t size = m_transferSize;
+    if (heuristics_.loopEnd != 0 && position >= heuristics_.loopEnd) position = heuristics_.loopStart;
+    uint32_t size = transferSize_;
     if (Is(SxTask_FileOpen)) {
-        const int64_t left = m_desc.fileSize - position;
+        const int64_t left = desc_.fileSize - position;
         if (left <= 0) {
             UpdateSchedulingStatus();
             return SX_NoMoreData;
         }
         if (size > left) size = static_cast<uint32_t>(left);
     }
-    const int64_t loopEnd = m_heuristics.loopEnd;
+    const int64_t loopEnd = heuristics_.loopEnd;
     uint32_t counted = size;
     if (loopEnd != 0 && position + size > loopEnd) counted = position < loopEnd ? uint32_t(loopEnd - position) : 0;
-    if (SxIOBlock* cached = m_device->FindCachedIOBlock(m_fileID, position, size)) {
+    if (SxIOBlock* cached = device_->FindCachedIOBlock(fileID_, position, size)) {
         // Another stream of this file read it already: no transfer.
-        m_ready.push_back({cached, 0, position, size, counted});
-        m_buffered += counted;
+        ready_.push_back({cached, 0, position, size, counted});
+        buffered_ += counted;
         UpdateSchedulingStatus();
         SignalClient();
         return SX_NoMoreData;
     }
-    SxIOBlock* block = m_device->GetIOBlock();  // raises memory-full when none is left
+    SxIOBlock* block = device_->GetIOBlock();  // raises memory-full when none is left
     if (!block) {
         SignalClient();  // a waiting client may have nothing left to wait for
         return SX_NoMoreData;
     }
     block->position = position;
-    m_buffered += counted;
+    buffered_ += counted;
     transfer.buffer = block->data;
     transfer.block = block;
     transfer.countedBytes = counted;
-    transfer.info.filePosition = uint64_t(m_desc.sector) * m_blockSize + uint64_t(position);
-    transfer.info.bufferSize = m_device->Granularity();
+    transfer.info.filePosition = uint64_t(desc_.sector) * blockSize_ + uint64_t(position);
+    transfer.info.bufferSize = device_->Granularity();
     transfer.info.requestedSize = size;
-    m_inFlight = true;
-    m_inFlightDropped = false;
-    m_inFlightPosition = position;
+    inFlight_ = true;
+    inFlightDropped_ = false;
+    inFlightPosition_ = position;
     StampService();
     UpdateSchedulingStatus();
     return SX_Success;
 }
 
 void CSxAutoStmBase::Update(SxTransfer& transfer, SXRESULT result) {
-    platform::Lock lock(m_lock);
-    const bool dropped = m_inFlightDropped;
-    m_inFlight = false;
-    m_inFlightDropped = false;
+    platform::Lock lock(lock_);
+    const bool dropped = inFlightDropped_;
+    inFlight_ = false;
+    inFlightDropped_ = false;
     if (!transfer.block) {
-        m_error = true;  // the file could not be opened, or no transfer could be prepared
+        error_ = true;  // the file could not be opened, or no transfer could be prepared
     } else if (dropped || Is(SxTask_ToBeDestroyed) || result != SX_Success) {
-        m_buffered -= transfer.countedBytes;
-        if (result != SX_Success && !dropped && !Is(SxTask_ToBeDestroyed)) m_error = true;
-        m_device->ReleaseIOBlock(transfer.block);
+        buffered_ -= transfer.countedBytes;
+        if (result != SX_Success && !dropped && !Is(SxTask_ToBeDestroyed)) error_ = true;
+        device_->ReleaseIOBlock(transfer.block);
     } else {
-        m_device->CacheIOBlock(transfer.block, m_fileID, transfer.info.requestedSize);
-        m_ready.push_back({transfer.block, 0, m_inFlightPosition, transfer.info.requestedSize, transfer.countedBytes});
+        device_->CacheIOBlock(transfer.block, fileID_, transfer.info.requestedSize);
+        ready_.push_back({transfer.block, 0, inFlightPosition_, transfer.info.requestedSize, transfer.countedBytes});
     }
     UpdateSchedulingStatus();
     SignalClient();
 }
 
 float CSxAutoStmBase::DeadlineMs() {
-    platform::Lock lock(m_lock);
-    return static_cast<float>(double(m_buffered) / m_heuristics.throughput);
+    platform::Lock lock(lock_);
+    return static_cast<float>(double(buffered_) / heuristics_.throughput);
 }
 
 }  // namespace SX::StreamMgr

@@ -18,12 +18,12 @@ public:
     // ISxAutoStream
     void Destroy() override;
     void QueryInfo(SxStreamInfo& info) override;
-    const SxFileDesc* GetFileDescriptor() override { return &m_desc; }
+    const SxFileDesc* GetFileDescriptor() override { return &desc_; }
     void Heuristics(SxAutoStmHeuristics& heuristics) override;
     SXRESULT ChangeHeuristics(const SxAutoStmHeuristics& heuristics) override;
     SXRESULT ChangeMinimumBufferSize(uint32_t minBufferSize) override;
     SXRESULT SetName(const wchar_t* name) override { return SetNameInPool(name); }
-    uint32_t GetBlockSize() override { return m_blockSize; }
+    uint32_t GetBlockSize() override { return blockSize_; }
     SXRESULT BufferingState(uint32_t& outBuffering) override;
     uint32_t TargetBufferSize() override;
     SXRESULT Start() override;
@@ -62,20 +62,20 @@ private:
     void Flush();
     void UpdateSchedulingStatus();
 
-    SxAutoStmHeuristics m_heuristics;
-    uint32_t m_fileID;
-    uint32_t m_transferSize = 0;
-    uint32_t m_minBufferSize = 0;
-    uint32_t m_effectiveBlockSize = 0;
-    uint64_t m_buffered = 0;
-    std::deque<ReadyBuffer> m_ready;  // the first m_handedOut are with the client
-    size_t m_handedOut = 0;
-    int64_t m_nextExpected = 0;
-    bool m_started = false;
-    bool m_error = false;
-    bool m_inFlight = false;
-    bool m_inFlightDropped = false;
-    int64_t m_inFlightPosition = 0;
+    SxAutoStmHeuristics heuristics_;
+    uint32_t fileID_;
+    uint32_t transferSize_ = 0;
+    uint32_t minBufferSize_ = 0;
+    uint32_t effectiveBlockSize_ = 0;
+    uint64_t buffered_ = 0;
+    std::deque<ReadyBuffer> ready_;  // the first handedOut_ are with the client
+    size_t handedOut_ = 0;
+    int64_t nextExpected_ = 0;
+    bool started_ = false;
+    bool error_ = false;
+    bool inFlight_ = false;
+    bool inFlightDropped_ = false;
+    int64_t inFlightPosition_ = 0;
 };
 
 }  // namespace SX::StreamMgr

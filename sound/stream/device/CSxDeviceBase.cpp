@@ -11,32 +11,32 @@
 
 namespace SX::StreamMgr {
 
-CSxDeviceBase::~CSxDeviceBase() { m_ioMemory.Term(); }
+CSxDeviceBase::~CSxDeviceBase() { ioMemory_.Term(); }
 
 SXRESULT CSxDeviceBase::Init(const SxDeviceSettings& settings, uint32_t deviceID) {
     if (settings.granularity == 0) return SX_InvalidParameter;
     if (settings.ioMemorySize != 0 && settings.targetAutoStmBufferLength < 0.0f) return SX_InvalidParameter;
-    m_granularity = settings.granularity;
-    m_targetAutoStmBufferLength = settings.targetAutoStmBufferLength;
-    m_deviceID = deviceID;
-    m_maxConcurrentIO = settings.maxConcurrentIO ? settings.maxConcurrentIO : 1;
-    if (m_ioMemory.Init(settings) != SX_Success) return SX_Fail;
+    granularity_ = settings.granularity;
+    targetAutoStmBufferLength_ = settings.targetAutoStmBufferLength;
+    deviceID_ = deviceID;
+    maxConcurrentIO_ = settings.maxConcurrentIO ? settings.maxConcurrentIO : 1;
+    if (ioMemory_.Init(settings) != SX_Success) return SX_Fail;
     if (StartThread(settings.threadProperties) != SX_Success) return SX_Fail;
-    m_threadStarted = true;
+    threadStarted_ = true;
     return SX_Success;
 }
 
 SXRESULT CSxDeviceBase::Destroy(uint32_t timeoutMs) {
-    if (m_threadStarted && !StopThread(timeoutMs)) {
+    if (threadStarted_ && !StopThread(timeoutMs)) {
         SD_WARNING(Debug::kLogError,
-                   "Stream device %u: the IO thread did not stop within %u ms; streams are still open", m_deviceID,
+                   "Stream device %u: the IO thread did not stop within %u ms; streams are still open", deviceID_,
                    timeoutMs);
         return SX_Fail;
     }
     // Tasks left when no thread ever ran (a failed Init) go now.
-    while (m_tasks) {
-        CSxStmTask* task = m_tasks;
-        m_tasks = task->m_next;
+    while (tasks_) {
+        CSxStmTask* task = tasks_;
+        tasks_ = task->m_next;
         DeleteTask(task);
     }
     SxDelete(GetPoolID(), this);
@@ -44,8 +44,8 @@ SXRESULT CSxDeviceBase::Destroy(uint32_t timeoutMs) {
 }
 
 uint32_t CSxDeviceBase::CheckedBlockSize(SxFileDesc& desc) {
-    const uint32_t blockSize = m_hook->BlockSize(desc);
-    if (blockSize == 0 || blockSize > m_granularity || m_granularity % blockSize != 0) return 0;
+    const uint32_t blockSize = hook_->BlockSize(desc);
+    if (blockSize == 0 || blockSize > granularity_ || granularity_ % blockSize != 0) return 0;
     return blockSize;
 }
 
@@ -57,10 +57,10 @@ T* CSxDeviceBase::NewTask(Args&&... args) {
 }
 
 void CSxDeviceBase::DeleteReleasedTasks() {
-    platform::Lock lock(m_lockTasks);
-    CSxStmTask** link = &m_tasks;
+    platform::Lock lock(lockTasks_);
+    CSxStmTask** link = &tasks_;
     while (CSxStmTask* task = *link) {
-        if (task != m_inService && task->Is(SxTask_ToBeDestroyed) && task->CanBeDestroyed()) {
+        if (task != inService_ && task->Is(SxTask_ToBeDestroyed) && task->CanBeDestroyed()) {
             *link = task->m_next;
             DeleteTask(task);
         } else {
@@ -104,48 +104,48 @@ SXRESULT CSxDeviceBase::CreateAuto(const SxFileDesc& desc, uint32_t fileID, cons
 }
 
 void CSxDeviceBase::AddTask(CSxStmTask* task) {
-    platform::Lock lock(m_lockTasks);
-    task->m_next = m_tasks;
-    m_tasks = task;
+    platform::Lock lock(lockTasks_);
+    task->m_next = tasks_;
+    tasks_ = task;
 }
 
 void CSxDeviceBase::DeleteTask(CSxStmTask* task) { SxDelete(GetPoolID(), task); }
 
 SxIOBlock* CSxDeviceBase::GetIOBlock() {
-    platform::Lock lock(m_lockThread);
-    SxIOBlock* block = m_ioMemory.GetBlock();
+    platform::Lock lock(lockThread_);
+    SxIOBlock* block = ioMemory_.GetBlock();
     if (!block) RaiseMemoryFull();
     return block;
 }
 
 void CSxDeviceBase::ReleaseIOBlock(SxIOBlock* block) {
-    platform::Lock lock(m_lockThread);
-    m_ioMemory.ReleaseBlock(block);
+    platform::Lock lock(lockThread_);
+    ioMemory_.ReleaseBlock(block);
     ClearMemoryFull();
 }
 
 SxIOBlock* CSxDeviceBase::FindCachedIOBlock(uint32_t fileID, int64_t position, uint32_t size) {
-    platform::Lock lock(m_lockThread);
-    return m_ioMemory.FindCached(fileID, position, size);
+    platform::Lock lock(lockThread_);
+    return ioMemory_.FindCached(fileID, position, size);
 }
 
 void CSxDeviceBase::CacheIOBlock(SxIOBlock* block, uint32_t fileID, uint32_t dataSize) {
-    platform::Lock lock(m_lockThread);
-    if (!m_ioMemory.Caching()) return;
+    platform::Lock lock(lockThread_);
+    if (!ioMemory_.Caching()) return;
     block->fileID = fileID;
     block->dataSize = dataSize;
 }
 
-void CSxDeviceBase::StampClock() { m_clock = platform::QueryCounter(); }
+void CSxDeviceBase::StampClock() { clock_ = platform::QueryCounter(); }
 
 CSxStmTask* CSxDeviceBase::SchedulerFindNextTask(float& deadlineMs) {
-    platform::Lock lock(m_lockTasks);
+    platform::Lock lock(lockTasks_);
     StampClock();
     // With the IO memory full only standard streams compete, and waiting does not count.
     const bool memoryFull = MemoryFull();
     CSxStmTask* choice = nullptr;
     float choiceDeadline = 0.0f;
-    CSxStmTask** link = &m_tasks;
+    CSxStmTask** link = &tasks_;
     while (CSxStmTask* task = *link) {
         if (task->Is(SxTask_ToBeDestroyed) && task->CanBeDestroyed()) {
             *link = task->m_next;
@@ -176,18 +176,18 @@ CSxStmTask* CSxDeviceBase::SchedulerFindNextTask(float& deadlineMs) {
         }
     }
     deadlineMs = choiceDeadline;
-    m_inService = choice;
+    inService_ = choice;
     return choice;
 }
 
 void CSxDeviceBase::EndService() {
-    platform::Lock lock(m_lockTasks);
-    m_inService = nullptr;
+    platform::Lock lock(lockTasks_);
+    inService_ = nullptr;
 }
 
 bool CSxDeviceBase::StopAllTasks() {
-    platform::Lock lock(m_lockTasks);
-    CSxStmTask** link = &m_tasks;
+    platform::Lock lock(lockTasks_);
+    CSxStmTask** link = &tasks_;
     while (CSxStmTask* task = *link) {
         if (!task->Is(SxTask_ToBeDestroyed)) task->ForceFinalState();
         if (task->Is(SxTask_ToBeDestroyed) && task->CanBeDestroyed()) {
@@ -197,7 +197,7 @@ bool CSxDeviceBase::StopAllTasks() {
             link = &task->m_next;
         }
     }
-    return m_tasks == nullptr;
+    return tasks_ == nullptr;
 }
 
 void CSxDeviceBlocking::PerformNextTransfer() {
@@ -214,9 +214,9 @@ void CSxDeviceBlocking::PerformNextTransfer() {
             SxIoHeuristics heuristics;
             heuristics.deadline = deadline;
             heuristics.priority = task->Priority();
-            const SXRESULT result =
-                transfer.write ? m_blockingHook->Write(task->Desc(), heuristics, transfer.buffer, transfer.info)
-                               : m_blockingHook->Read(task->Desc(), heuristics, transfer.buffer, transfer.info);
+            const SXRESULT result = transfer.write
+                                        ? blockingHook_->Write(task->Desc(), heuristics, transfer.buffer, transfer.info)
+                                        : blockingHook_->Read(task->Desc(), heuristics, transfer.buffer, transfer.info);
             task->Update(transfer, result);
         } else if (prepared != SX_NoMoreData) {
             task->Update(transfer, SX_NoTransferPrepared);

@@ -14,7 +14,7 @@ class CSxStmTask;
 
 class CSxDeviceBase : public CSxIOThread {
 public:
-    explicit CSxDeviceBase(ISxLowLevelIOHook* hook) : m_hook(hook) {}
+    explicit CSxDeviceBase(ISxLowLevelIOHook* hook) : hook_(hook) {}
     ~CSxDeviceBase() override;
 
     virtual SXRESULT Init(const SxDeviceSettings& settings, uint32_t deviceID);
@@ -25,11 +25,11 @@ public:
     virtual SXRESULT CreateAuto(const SxFileDesc& desc, uint32_t fileID, const SxAutoStmHeuristics& heuristics,
                                 const SxAutoStmBufSettings* bufferSettings, ISxAutoStream*& stream, CSxStmTask*& task);
 
-    ISxLowLevelIOHook* Hook() const { return m_hook; }
-    uint32_t Granularity() const { return m_granularity; }
-    double TargetAutoStmBufferLength() const { return m_targetAutoStmBufferLength; }
-    uint32_t DeviceID() const { return m_deviceID; }
-    int64_t Clock() const { return m_clock; }
+    ISxLowLevelIOHook* Hook() const { return hook_; }
+    uint32_t Granularity() const { return granularity_; }
+    double TargetAutoStmBufferLength() const { return targetAutoStmBufferLength_; }
+    uint32_t DeviceID() const { return deviceID_; }
+    int64_t Clock() const { return clock_; }
 
     // IO memory, under the device's thread lock. Finding no block raises memory-full and
     // releasing one clears it, in the same lock, so no release can slip between the two.
@@ -38,7 +38,7 @@ public:
     SxIOBlock* FindCachedIOBlock(uint32_t fileID, int64_t position, uint32_t size);
     // After a successful transfer: the block's data may serve other streams of the file.
     void CacheIOBlock(SxIOBlock* block, uint32_t fileID, uint32_t dataSize);
-    bool HasIOMemory() const { return m_ioMemory.NumBlocks() > 0; }
+    bool HasIOMemory() const { return ioMemory_.NumBlocks() > 0; }
 
     // Deletes a task that was never linked (its creation failed).
     void DeleteTask(CSxStmTask* task);
@@ -64,28 +64,28 @@ private:
     // divisor of it; 0 when it is not.
     uint32_t CheckedBlockSize(SxFileDesc& desc);
 
-    int64_t m_clock = 0;
-    CSxStmTask* m_tasks = nullptr;
-    CSxStmTask* m_inService = nullptr;  // the task the IO thread is serving, outside the list lock
-    platform::CriticalSection m_lockTasks;
-    CSxIOMemMgr m_ioMemory;
-    ISxLowLevelIOHook* m_hook;
-    uint32_t m_granularity = 0;
-    double m_targetAutoStmBufferLength = 0.0;
-    uint32_t m_deviceID = SX_INVALID_DEVICE_ID;
-    bool m_threadStarted = false;
+    int64_t clock_ = 0;
+    CSxStmTask* tasks_ = nullptr;
+    CSxStmTask* inService_ = nullptr;  // the task the IO thread is serving, outside the list lock
+    platform::CriticalSection lockTasks_;
+    CSxIOMemMgr ioMemory_;
+    ISxLowLevelIOHook* hook_;
+    uint32_t granularity_ = 0;
+    double targetAutoStmBufferLength_ = 0.0;
+    uint32_t deviceID_ = SX_INVALID_DEVICE_ID;
+    bool threadStarted_ = false;
 };
 
 // Transfers are synchronous calls of the hook's Read and Write on the IO thread.
 class CSxDeviceBlocking : public CSxDeviceBase {
 public:
-    explicit CSxDeviceBlocking(ISxIOHookBlocking* hook) : CSxDeviceBase(hook), m_blockingHook(hook) {}
+    explicit CSxDeviceBlocking(ISxIOHookBlocking* hook) : CSxDeviceBase(hook), blockingHook_(hook) {}
 
 protected:
     void PerformNextTransfer() override;
 
 private:
-    ISxIOHookBlocking* m_blockingHook;
+    ISxIOHookBlocking* blockingHook_;
 };
 
 }  // namespace SX::StreamMgr

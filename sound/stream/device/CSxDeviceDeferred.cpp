@@ -15,47 +15,47 @@ constexpr uint32_t kIdleWaitMs = 5;
 }  // namespace
 
 CSxDeviceDeferredLinedUp::~CSxDeviceDeferredLinedUp() {
-    for (uint32_t i = 0; i < m_recordCount; ++i) m_records[i].~Record();
-    if (m_records) MemoryMgr::Free(GetPoolID(), m_records);
+    for (uint32_t i = 0; i < recordCount_; ++i) records_[i].~Record();
+    if (records_) MemoryMgr::Free(GetPoolID(), records_);
 }
 
 SXRESULT CSxDeviceDeferredLinedUp::Init(const SxDeviceSettings& settings, uint32_t deviceID) {
     if (settings.maxConcurrentIO == 0 || settings.maxConcurrentIO > kMaxConcurrentIO) return SX_InvalidParameter;
     // The records first: once the thread runs, transfers may start.
-    m_records = static_cast<Record*>(MemoryMgr::Malloc(GetPoolID(), sizeof(Record) * settings.maxConcurrentIO));
-    if (!m_records) return SX_Fail;
-    for (; m_recordCount < settings.maxConcurrentIO; ++m_recordCount) {
-        Record* record = new (&m_records[m_recordCount]) Record;
+    records_ = static_cast<Record*>(MemoryMgr::Malloc(GetPoolID(), sizeof(Record) * settings.maxConcurrentIO));
+    if (!records_) return SX_Fail;
+    for (; recordCount_ < settings.maxConcurrentIO; ++recordCount_) {
+        Record* record = new (&records_[recordCount_]) Record;
         record->device = this;
-        record->nextFree = m_free;
-        m_free = record;
+        record->nextFree = free_;
+        free_ = record;
     }
     return CSxDeviceBase::Init(settings, deviceID);
 }
 
 CSxDeviceDeferredLinedUp::Record* CSxDeviceDeferredLinedUp::TakeRecord() {
-    platform::Lock lock(m_lockThread);
-    Record* record = m_free;
+    platform::Lock lock(lockThread_);
+    Record* record = free_;
     if (record) {
-        m_free = record->nextFree;
+        free_ = record->nextFree;
         record->inFlight = true;
     }
     return record;
 }
 
 void CSxDeviceDeferredLinedUp::GiveBack(Record* record) {
-    platform::Lock lock(m_lockThread);
+    platform::Lock lock(lockThread_);
     record->task = nullptr;
     record->inFlight = false;
-    record->nextFree = m_free;
-    m_free = record;
+    record->nextFree = free_;
+    free_ = record;
 }
 
 void CSxDeviceDeferredLinedUp::PerformNextTransfer() {
     float deadline = 0.0f;
     CSxStmTask* task = SchedulerFindNextTask(deadline);
     if (!task) {
-        m_evCompleted.Wait(kIdleWaitMs);
+        evCompleted_.Wait(kIdleWaitMs);
         return;
     }
     // The IO thread saw fewer transfers in flight than there are records: one is free.
@@ -77,8 +77,8 @@ void CSxDeviceDeferredLinedUp::PerformNextTransfer() {
         heuristics.priority = task->Priority();
         SxTransfer& transfer = record->transfer;
         const SXRESULT started =
-            transfer.write ? m_deferredHook->Write(task->Desc(), heuristics, transfer.buffer, transfer.info, *record)
-                           : m_deferredHook->Read(task->Desc(), heuristics, transfer.buffer, transfer.info, *record);
+            transfer.write ? deferredHook_->Write(task->Desc(), heuristics, transfer.buffer, transfer.info, *record)
+                           : deferredHook_->Read(task->Desc(), heuristics, transfer.buffer, transfer.info, *record);
         if (started != SX_Success) record->Complete(started);
         return;
     }
@@ -102,7 +102,7 @@ void CSxDeviceDeferredLinedUp::Record::Complete(SXRESULT result) {
     CSxDeviceDeferredLinedUp* const owner = device;
     owner->GiveBack(this);
     owner->DecrementInFlight();
-    owner->m_evCompleted.Set();
+    owner->evCompleted_.Set();
     done->Update(finished, result == SX_Success ? SX_Success : SX_Fail);
 }
 
@@ -111,11 +111,11 @@ bool CSxDeviceDeferredLinedUp::StopAllTasks() {
     // once, which takes the lock again.
     std::vector<SxFileDesc> files;
     {
-        platform::Lock lock(m_lockThread);
-        for (uint32_t i = 0; i < m_recordCount; ++i)
-            if (m_records[i].inFlight && m_records[i].task) files.push_back(m_records[i].task->Desc());
+        platform::Lock lock(lockThread_);
+        for (uint32_t i = 0; i < recordCount_; ++i)
+            if (records_[i].inFlight && records_[i].task) files.push_back(records_[i].task->Desc());
     }
-    for (SxFileDesc& file : files) m_deferredHook->Cancel(file);
+    for (SxFileDesc& file : files) deferredHook_->Cancel(file);
     return CSxDeviceBase::StopAllTasks();
 }
 

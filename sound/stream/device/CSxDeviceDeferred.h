@@ -13,7 +13,7 @@ class CSxDeviceDeferredLinedUp : public CSxDeviceBase {
 public:
     static constexpr uint32_t kMaxConcurrentIO = 1024;
 
-    explicit CSxDeviceDeferredLinedUp(ISxIOHookDeferred* hook) : CSxDeviceBase(hook), m_deferredHook(hook) {}
+    explicit CSxDeviceDeferredLinedUp(ISxIOHookDeferred* hook) : CSxDeviceBase(hook), deferredHook_(hook) {}
     ~CSxDeviceDeferredLinedUp() override;
 
     // SX_InvalidParameter unless 1 to 1024 transfers may be in flight; then the common set-up
@@ -38,13 +38,13 @@ private:
     Record* TakeRecord();
     void GiveBack(Record* record);
 
-    ISxIOHookDeferred* m_deferredHook;
+    ISxIOHookDeferred* deferredHook_;
     // Set by each completion: the IO thread waits on it when every stream that needs a
     // transfer has one out, instead of asking the scheduler again at once.
-    platform::Event m_evCompleted{false, false};
-    Record* m_records = nullptr;  // kept until the device goes
-    uint32_t m_recordCount = 0;
-    Record* m_free = nullptr;
+    platform::Event evCompleted_{false, false};
+    Record* records_ = nullptr;  // kept until the device goes
+    uint32_t recordCount_ = 0;
+    Record* free_ = nullptr;
 };
 
 }  // namespace SX::StreamMgr

@@ -12,36 +12,36 @@ SXRESULT CSxIOMemMgr::Init(const SxDeviceSettings& settings) {
     if (bytes > 0xFFFFFFFFull) return SX_Fail;
     const uint32_t size = static_cast<uint32_t>(bytes);
     // One fixed block as large as the pool: the device cuts it itself.
-    m_pool = MemoryMgr::CreatePool(settings.ioMemory, size, size, settings.poolAttributes | SxMemPool_FixedBlocks,
-                                   settings.ioMemoryAlignment);
-    if (m_pool == SxInvalidPoolId) return SX_Fail;
-    m_memory = MemoryMgr::GetBlock(m_pool);
-    m_blocks = static_cast<SxIOBlock*>(MemoryMgr::Malloc(GetPoolID(), sizeof(SxIOBlock) * count));
-    if (!m_memory || !m_blocks) {
+    pool_ = MemoryMgr::CreatePool(settings.ioMemory, size, size, settings.poolAttributes | SxMemPool_FixedBlocks,
+                                  settings.ioMemoryAlignment);
+    if (pool_ == SxInvalidPoolId) return SX_Fail;
+    memory_ = MemoryMgr::GetBlock(pool_);
+    blocks_ = static_cast<SxIOBlock*>(MemoryMgr::Malloc(GetPoolID(), sizeof(SxIOBlock) * count));
+    if (!memory_ || !blocks_) {
         Term();
         return SX_Fail;
     }
-    m_numBlocks = count;
-    m_caching = settings.maxCacheRatio > 1.0f;
+    numBlocks_ = count;
+    caching_ = settings.maxCacheRatio > 1.0f;
     for (uint32_t i = 0; i < count; ++i) {
-        SxIOBlock* block = new (&m_blocks[i]) SxIOBlock;
-        block->data = static_cast<uint8_t*>(m_memory) + size_t(i) * settings.granularity;
+        SxIOBlock* block = new (&blocks_[i]) SxIOBlock;
+        block->data = static_cast<uint8_t*>(memory_) + size_t(i) * settings.granularity;
         ReleaseBlock((++block->refCount, block));
     }
     return SX_Success;
 }
 
 void CSxIOMemMgr::Term() {
-    if (m_blocks) MemoryMgr::Free(GetPoolID(), m_blocks);
-    if (m_pool != SxInvalidPoolId) MemoryMgr::DestroyPool(m_pool);
+    if (blocks_) MemoryMgr::Free(GetPoolID(), blocks_);
+    if (pool_ != SxInvalidPoolId) MemoryMgr::DestroyPool(pool_);
     *this = CSxIOMemMgr();
 }
 
 SxIOBlock* CSxIOMemMgr::GetBlock() {
-    SxIOBlock* block = m_freeHead;
+    SxIOBlock* block = freeHead_;
     if (!block) return nullptr;
-    m_freeHead = block->next;
-    if (!m_freeHead) m_freeTail = nullptr;
+    freeHead_ = block->next;
+    if (!freeHead_) freeTail_ = nullptr;
     block->next = nullptr;
     block->refCount = 1;
     block->fileID = SX_INVALID_FILE_ID;
@@ -49,16 +49,16 @@ SxIOBlock* CSxIOMemMgr::GetBlock() {
 }
 
 SxIOBlock* CSxIOMemMgr::FindCached(uint32_t fileID, int64_t position, uint32_t size) {
-    if (!m_caching || fileID == SX_INVALID_FILE_ID) return nullptr;
-    for (uint32_t i = 0; i < m_numBlocks; ++i) {
-        SxIOBlock* block = &m_blocks[i];
+    if (!caching_ || fileID == SX_INVALID_FILE_ID) return nullptr;
+    for (uint32_t i = 0; i < numBlocks_; ++i) {
+        SxIOBlock* block = &blocks_[i];
         if (block->fileID != fileID || block->position != position || block->dataSize < size) continue;
         if (block->refCount == 0) {
             // Take it off the free list.
             SxIOBlock* previous = nullptr;
-            for (SxIOBlock* free = m_freeHead; free != block; free = free->next) previous = free;
-            (previous ? previous->next : m_freeHead) = block->next;
-            if (m_freeTail == block) m_freeTail = previous;
+            for (SxIOBlock* free = freeHead_; free != block; free = free->next) previous = free;
+            (previous ? previous->next : freeHead_) = block->next;
+            if (freeTail_ == block) freeTail_ = previous;
             block->next = nullptr;
         }
         ++block->refCount;
@@ -69,15 +69,15 @@ SxIOBlock* CSxIOMemMgr::FindCached(uint32_t fileID, int64_t position, uint32_t s
 
 void CSxIOMemMgr::ReleaseBlock(SxIOBlock* block) {
     if (!block || block->refCount == 0 || --block->refCount > 0) return;
-    if (block->fileID != SX_INVALID_FILE_ID && m_freeTail) {
-        m_freeTail->next = block;
+    if (block->fileID != SX_INVALID_FILE_ID && freeTail_) {
+        freeTail_->next = block;
         block->next = nullptr;
-        m_freeTail = block;
+        freeTail_ = block;
         return;
     }
-    block->next = m_freeHead;
-    m_freeHead = block;
-    if (!m_freeTail) m_freeTail = block;
+    block->next = freeHead_;
+    freeHead_ = block;
+    if (!freeTail_) freeTail_ = block;
 }
 
 }  // namespace SX::StreamMgr

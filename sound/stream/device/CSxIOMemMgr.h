@@ -28,21 +28,21 @@ public:
     // With caching on: a block holding the file's data from that position on, at least size
     // bytes of it, with a reference added; null when none does.
     SxIOBlock* FindCached(uint32_t fileID, int64_t position, uint32_t size);
-    bool Caching() const { return m_caching; }
+    bool Caching() const { return caching_; }
     // At the last reference a block goes back: cached data to the tail (reused last), an
     // empty block to the head.
     void ReleaseBlock(SxIOBlock* block);
 
-    uint32_t NumBlocks() const { return m_numBlocks; }
+    uint32_t NumBlocks() const { return numBlocks_; }
 
 private:
-    SxMemPoolId m_pool = SxInvalidPoolId;
-    void* m_memory = nullptr;
-    SxIOBlock* m_blocks = nullptr;
-    SxIOBlock* m_freeHead = nullptr;
-    SxIOBlock* m_freeTail = nullptr;
-    uint32_t m_numBlocks = 0;
-    bool m_caching = false;
+    SxMemPoolId pool_ = SxInvalidPoolId;
+    void* memory_ = nullptr;
+    SxIOBlock* blocks_ = nullptr;
+    SxIOBlock* freeHead_ = nullptr;
+    SxIOBlock* freeTail_ = nullptr;
+    uint32_t numBlocks_ = 0;
+    bool caching_ = false;
 };
 
 }  // namespace SX::StreamMgr

@@ -29,7 +29,7 @@ public:
     // gives a buffer back), every read asked for is done.
     bool Settled();
     // Wakes the stop sequence early when a stream is released.
-    void NotifyTaskReleased() { m_signals->taskReleased.Set(); }
+    void NotifyTaskReleased() { signals_->taskReleased.Set(); }
 
 protected:
     SXRESULT StartThread(const SxThreadProperties& properties);
@@ -43,13 +43,13 @@ protected:
     virtual bool StopAllTasks() = 0;
     virtual void StampClock() = 0;
 
-    platform::CriticalSection m_lockThread;
-    uint32_t m_maxConcurrentIO = 1;
+    platform::CriticalSection lockThread_;
+    uint32_t maxConcurrentIO_ = 1;
 
 private:
     static void Run(void* context);
 
-    SxThreadHandle m_thread;
+    SxThreadHandle thread_;
     // The thread's signals, in one group: it waits for several at once. They are kept apart from
     // the device, which lives in the stream manager's pool, as a signal's lock takes room.
     struct Signals {
@@ -61,11 +61,11 @@ private:
         platform::Event taskReleased{false, false, &group};
         platform::Event ended{true, false, &group};
     };
-    std::unique_ptr<Signals> m_signals = std::make_unique<Signals>();
-    uint32_t m_numStdWaiting = 0;
-    uint32_t m_numAutoWaiting = 0;
-    bool m_memoryFull = false;
-    uint32_t m_numInFlight = 0;
+    std::unique_ptr<Signals> signals_ = std::make_unique<Signals>();
+    uint32_t numStdWaiting_ = 0;
+    uint32_t numAutoWaiting_ = 0;
+    bool memoryFull_ = false;
+    uint32_t numInFlight_ = 0;
 };
 
 }  // namespace SX::StreamMgr

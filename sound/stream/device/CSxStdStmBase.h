@@ -13,9 +13,9 @@ public:
     // ISxStdStream
     void Destroy() override;
     void QueryInfo(SxStreamInfo& info) override;
-    const SxFileDesc* GetFileDescriptor() override { return &m_desc; }
+    const SxFileDesc* GetFileDescriptor() override { return &desc_; }
     SXRESULT SetName(const wchar_t* name) override { return SetNameInPool(name); }
-    uint32_t GetBlockSize() override { return m_blockSize; }
+    uint32_t GetBlockSize() override { return blockSize_; }
     SXRESULT Read(void* buffer, uint32_t size, bool wait, uint8_t priority, float deadlineMs,
                   uint32_t& outSize) override;
     SXRESULT Write(void* buffer, uint32_t size, bool wait, uint8_t priority, float deadlineMs,
@@ -41,15 +41,15 @@ private:
     void Finish(SxStmStatus status);
     void WaitForTransferInFlight(std::unique_lock<platform::CriticalSection>& lock);
 
-    int64_t m_position = 0;
-    void* m_buffer = nullptr;
-    uint32_t m_requested = 0;
-    uint32_t m_transferred = 0;
-    float m_deadlineMs = 0.0f;
-    int64_t m_requestStamp = 0;
-    SxStmStatus m_status = SX_StmStatusIdle;
-    bool m_inFlight = false;
-    SxOpenMode m_openMode;
+    int64_t position_ = 0;
+    void* buffer_ = nullptr;
+    uint32_t requested_ = 0;
+    uint32_t transferred_ = 0;
+    float deadlineMs_ = 0.0f;
+    int64_t requestStamp_ = 0;
+    SxStmStatus status_ = SX_StmStatusIdle;
+    bool inFlight_ = false;
+    SxOpenMode openMode_;
 };
 
 }  // namespace SX::StreamMgr

@@ -10,45 +10,45 @@
 namespace SX::StreamMgr {
 
 void CSxClientThreadAware::WaitForSignal(std::unique_lock<platform::CriticalSection>& lock) {
-    if (!m_event) m_event = std::make_unique<platform::Event>(true, false);
-    m_event->Reset();
-    m_clientWaiting = true;
-    platform::Event* event = m_event.get();
+    if (!event_) event_ = std::make_unique<platform::Event>(true, false);
+    event_->Reset();
+    clientWaiting_ = true;
+    platform::Event* event = event_.get();
     lock.unlock();
     event->Wait();
     lock.lock();
 }
 
 void CSxClientThreadAware::SignalClient() {
-    if (!m_clientWaiting) return;
-    m_clientWaiting = false;
-    m_event->Set();
+    if (!clientWaiting_) return;
+    clientWaiting_ = false;
+    event_->Set();
 }
 
 CSxStmTask::CSxStmTask(CSxDeviceBase* device, const SxFileDesc& desc, uint32_t blockSize)
-    : m_desc(desc), m_device(device), m_blockSize(blockSize) {}
+    : desc_(desc), device_(device), blockSize_(blockSize) {}
 
 CSxStmTask::~CSxStmTask() {
-    if (Is(SxTask_FileOpen)) m_device->Hook()->Close(m_desc);
-    if (m_deferred) MemoryMgr::Free(GetPoolID(), m_deferred);
-    if (m_name) MemoryMgr::Free(GetPoolID(), m_name);
+    if (Is(SxTask_FileOpen)) device_->Hook()->Close(desc_);
+    if (deferred_) MemoryMgr::Free(GetPoolID(), deferred_);
+    if (name_) MemoryMgr::Free(GetPoolID(), name_);
 }
 
 bool CSxStmTask::SetDeferredOpen(const SxDeferredOpen& record) {
     const size_t nameLength = record.name ? std::wcslen(record.name) + 1 : 0;
     void* block = MemoryMgr::Malloc(GetPoolID(), sizeof(SxDeferredOpen) + nameLength * sizeof(wchar_t));
     if (!block) return false;
-    m_deferred = new (block) SxDeferredOpen(record);
+    deferred_ = new (block) SxDeferredOpen(record);
     if (nameLength) {
-        auto* name = reinterpret_cast<wchar_t*>(m_deferred + 1);
+        auto* name = reinterpret_cast<wchar_t*>(deferred_ + 1);
         std::wmemcpy(name, record.name, nameLength);
-        m_deferred->name = name;
+        deferred_->name = name;
     }
     return true;
 }
 
 SXRESULT CSxStmTask::OpenDeferred() {
-    SxDeferredOpen* record = m_deferred;
+    SxDeferredOpen* record = deferred_;
     ISxFileLocationResolver* resolver = GetFileLocationResolver();
     if (!resolver) return SX_Fail;
     SxFileDesc desc;
@@ -57,22 +57,22 @@ SXRESULT CSxStmTask::OpenDeferred() {
     SXRESULT result = record->byID ? resolver->Open(record->fileID, record->openMode, flags, syncOpen, desc)
                                    : resolver->Open(record->name, record->openMode, flags, syncOpen, desc);
     if (result != SX_Success) return result;
-    std::unique_lock<platform::CriticalSection> lock(m_lock);
-    m_desc = desc;
+    std::unique_lock<platform::CriticalSection> lock(lock_);
+    desc_ = desc;
     SetFlag(SxTask_FileOpen);
-    m_deferred = nullptr;
+    deferred_ = nullptr;
     MemoryMgr::Free(GetPoolID(), record);
     OnFileOpened();
     return SX_Success;
 }
 
 void CSxStmTask::MarkFileOpen() {
-    platform::Lock lock(m_lock);
+    platform::Lock lock(lock_);
     SetFlag(SxTask_FileOpen);
     OnFileOpened();
 }
 
-void CSxStmTask::StampService() { m_serviceStamp = m_device->Clock(); }
+void CSxStmTask::StampService() { serviceStamp_ = device_->Clock(); }
 
 SXRESULT CSxStmTask::SetNameInPool(const wchar_t* name) {
     wchar_t* copy = nullptr;
@@ -82,16 +82,16 @@ SXRESULT CSxStmTask::SetNameInPool(const wchar_t* name) {
         if (!copy) return SX_InsufficientMemory;
         std::wmemcpy(copy, name, length + 1);
     }
-    platform::Lock lock(m_lock);
-    if (m_name) MemoryMgr::Free(GetPoolID(), m_name);
-    m_name = copy;
+    platform::Lock lock(lock_);
+    if (name_) MemoryMgr::Free(GetPoolID(), name_);
+    name_ = copy;
     return SX_Success;
 }
 
 void CSxStmTask::FillInfo(SxStreamInfo& info) {
-    info.deviceID = m_device->DeviceID();
-    info.name = m_name;
-    info.size = m_desc.fileSize;
+    info.deviceID = device_->DeviceID();
+    info.name = name_;
+    info.size = desc_.fileSize;
     info.isOpen = Is(SxTask_FileOpen);
 }
 
@@ -105,13 +105,13 @@ SXRESULT CSxStmTask::SeekTarget(int64_t offset, SxMoveMethod method, int64_t cur
             origin = current;
             break;
         case SX_MoveEnd:
-            origin = m_desc.fileSize;
+            origin = desc_.fileSize;
             break;
         default:
             return SX_InvalidParameter;
     }
     if (__builtin_add_overflow(origin, offset, &target) || target < 0) return SX_InvalidParameter;
-    target -= target % m_blockSize;
+    target -= target % blockSize_;
     return SX_Success;
 }
 

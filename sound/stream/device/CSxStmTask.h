@@ -51,8 +51,8 @@ protected:
     void SignalClient();
 
 private:
-    std::unique_ptr<platform::Event> m_event;
-    bool m_clientWaiting = false;
+    std::unique_ptr<platform::Event> event_;
+    bool clientWaiting_ = false;
 };
 
 class CSxStmTask : public CSxClientThreadAware {
@@ -76,24 +76,24 @@ public:
 
     // Takes a copy of what opening needs, the name included; false when out of memory.
     bool SetDeferredOpen(const SxDeferredOpen& record);
-    bool HasDeferredOpen() const { return m_deferred != nullptr; }
+    bool HasDeferredOpen() const { return deferred_ != nullptr; }
     // The file was opened when the stream was made: the stream owns the descriptor now.
     void MarkFileOpen();
     // Opens the file through the resolver (IO thread); the result of the resolver.
     SXRESULT OpenDeferred();
 
-    uint8_t Flags() const { return m_flags.load(std::memory_order_acquire); }
+    uint8_t Flags() const { return flags_.load(std::memory_order_acquire); }
     bool Is(uint8_t flag) const { return (Flags() & flag) != 0; }
-    uint8_t Priority() const { return m_priority.load(std::memory_order_relaxed); }
-    int64_t ServiceStamp() const { return m_serviceStamp; }
-    SxFileDesc& Desc() { return m_desc; }
+    uint8_t Priority() const { return priority_.load(std::memory_order_relaxed); }
+    int64_t ServiceStamp() const { return serviceStamp_; }
+    SxFileDesc& Desc() { return desc_; }
 
     CSxStmTask* m_next = nullptr;  // the device's task list
 
 protected:
-    void SetFlag(uint8_t flag) { m_flags.fetch_or(flag, std::memory_order_acq_rel); }
-    void ClearFlag(uint8_t flag) { m_flags.fetch_and(static_cast<uint8_t>(~flag), std::memory_order_acq_rel); }
-    void SetPriority(uint8_t priority) { m_priority.store(priority, std::memory_order_relaxed); }
+    void SetFlag(uint8_t flag) { flags_.fetch_or(flag, std::memory_order_acq_rel); }
+    void ClearFlag(uint8_t flag) { flags_.fetch_and(static_cast<uint8_t>(~flag), std::memory_order_acq_rel); }
+    void SetPriority(uint8_t priority) { priority_.store(priority, std::memory_order_relaxed); }
     void StampService();
     // After the file opened on the IO thread; under the stream's lock.
     virtual void OnFileOpened() {}
@@ -104,17 +104,17 @@ protected:
     // beyond what a position holds.
     SXRESULT SeekTarget(int64_t offset, SxMoveMethod method, int64_t current, int64_t& origin, int64_t& target) const;
 
-    SxDeferredOpen* m_deferred = nullptr;
-    SxFileDesc m_desc;
-    platform::CriticalSection m_lock;
-    int64_t m_serviceStamp = 0;
-    CSxDeviceBase* m_device;
-    uint32_t m_blockSize;
-    wchar_t* m_name = nullptr;
+    SxDeferredOpen* deferred_ = nullptr;
+    SxFileDesc desc_;
+    platform::CriticalSection lock_;
+    int64_t serviceStamp_ = 0;
+    CSxDeviceBase* device_;
+    uint32_t blockSize_;
+    wchar_t* name_ = nullptr;
 
 private:
-    std::atomic<uint8_t> m_flags{0};
-    std::atomic<uint8_t> m_priority{50};
+    std::atomic<uint8_t> flags_{0};
+    std::atomic<uint8_t> priority_{50};
 };
 
 }  // namespace SX::StreamMgr

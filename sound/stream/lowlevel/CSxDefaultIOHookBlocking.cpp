@@ -9,31 +9,31 @@ namespace SX {
 SXRESULT CSxDefaultIOHookBlocking::Init(const SxDeviceSettings& settings, bool deferredOpen) {
     const bool deferred = settings.schedulerTypeFlags == SX_SCHEDULER_DEFERRED_LINED_UP;
     if (settings.schedulerTypeFlags != SX_SCHEDULER_BLOCKING && !deferred) return SX_Fail;
-    m_deferredOpen = deferredOpen;
+    deferredOpen_ = deferredOpen;
     if (!StreamMgr::GetFileLocationResolver()) StreamMgr::SetFileLocationResolver(this);
     StreamMgr::ISxLowLevelIOHook* hook = this;
     if (deferred) {
-        m_workers = std::make_unique<CSxDeferredIOWorkers>(*this, settings.maxConcurrentIO);
-        hook = m_workers.get();
+        workers_ = std::make_unique<CSxDeferredIOWorkers>(*this, settings.maxConcurrentIO);
+        hook = workers_.get();
     }
-    m_deviceID = StreamMgr::CreateDevice(settings, hook);
-    if (m_deviceID != SX_INVALID_DEVICE_ID) return SX_Success;
-    m_workers.reset();
+    deviceID_ = StreamMgr::CreateDevice(settings, hook);
+    if (deviceID_ != SX_INVALID_DEVICE_ID) return SX_Success;
+    workers_.reset();
     return SX_Fail;
 }
 
 void CSxDefaultIOHookBlocking::Term() {
     if (StreamMgr::GetFileLocationResolver() == this) StreamMgr::SetFileLocationResolver(nullptr);
-    if (m_deviceID != SX_INVALID_DEVICE_ID) StreamMgr::DestroyDevice(m_deviceID);
-    m_deviceID = SX_INVALID_DEVICE_ID;
+    if (deviceID_ != SX_INVALID_DEVICE_ID) StreamMgr::DestroyDevice(deviceID_);
+    deviceID_ = SX_INVALID_DEVICE_ID;
     // The device completed its last transfer before it went.
-    m_workers.reset();
+    workers_.reset();
 }
 
 bool CSxDefaultIOHookBlocking::DeferOpen(bool& syncOpen, SxFileDesc& desc) {
-    if (syncOpen || !m_deferredOpen) return false;
+    if (syncOpen || !deferredOpen_) return false;
     desc = SxFileDesc();
-    desc.deviceID = m_deviceID;
+    desc.deviceID = deviceID_;
     return true;
 }
 
@@ -81,7 +81,7 @@ SXRESULT CSxDefaultIOHookBlocking::OpenPath(const wchar_t* path, SxOpenMode open
     desc = SxFileDesc();
     desc.fileSize = size;
     desc.file = file.release();
-    desc.deviceID = m_deviceID;
+    desc.deviceID = deviceID_;
     syncOpen = true;
     return SX_Success;
 }
@@ -95,7 +95,7 @@ SXRESULT CSxDefaultIOHookBlocking::Close(SxFileDesc& desc) {
 
 uint32_t CSxDefaultIOHookBlocking::BlockSize(SxFileDesc&) { return 1; }
 
-uint32_t CSxDefaultIOHookBlocking::GetDeviceData() { return m_deferredOpen ? 1 : 0; }
+uint32_t CSxDefaultIOHookBlocking::GetDeviceData() { return deferredOpen_ ? 1 : 0; }
 
 SXRESULT CSxDefaultIOHookBlocking::Read(SxFileDesc& desc, const SxIoHeuristics&, void* buffer, SxIOTransferInfo& info) {
     size_t done = 0;

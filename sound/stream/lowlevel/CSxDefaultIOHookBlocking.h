@@ -20,9 +20,9 @@ public:
     // open at once are opened by the IO thread before their first transfer.
     SXRESULT Init(const SxDeviceSettings& settings, bool deferredOpen = true);
     void Term();
-    uint32_t DeviceID() const { return m_deviceID; }
+    uint32_t DeviceID() const { return deviceID_; }
     // The workers of a deferred device; null for a blocking one.
-    CSxDeferredIOWorkers* Workers() const { return m_workers.get(); }
+    CSxDeferredIOWorkers* Workers() const { return workers_.get(); }
 
     // ISxFileLocationResolver
     SXRESULT Open(uint32_t fileID, SxOpenMode openMode, SxFileSystemFlags* flags, bool& syncOpen,
@@ -42,9 +42,9 @@ protected:
     bool DeferOpen(bool& syncOpen, SxFileDesc& desc);
     SXRESULT OpenPath(const wchar_t* path, SxOpenMode openMode, bool& syncOpen, SxFileDesc& desc);
 
-    uint32_t m_deviceID = SX_INVALID_DEVICE_ID;
-    bool m_deferredOpen = false;
-    std::unique_ptr<CSxDeferredIOWorkers> m_workers;  // a deferred device's; it goes after the device
+    uint32_t deviceID_ = SX_INVALID_DEVICE_ID;
+    bool deferredOpen_ = false;
+    std::unique_ptr<CSxDeferredIOWorkers> workers_;  // a deferred device's; it goes after the device
 };
 
 }  // namespace SX

@@ -5,31 +5,31 @@
 namespace SX {
 
 CSxDeferredIOWorkers::CSxDeferredIOWorkers(StreamMgr::ISxIOHookBlocking& files, uint32_t maxConcurrent)
-    : m_files(files) {
+    : files_(files) {
     const uint32_t count = std::clamp<uint32_t>(maxConcurrent, 1, kMaxWorkers);
-    m_workers.reserve(count);
-    for (uint32_t i = 0; i < count; ++i) m_workers.emplace_back([this] { Work(); });
+    workers_.reserve(count);
+    for (uint32_t i = 0; i < count; ++i) workers_.emplace_back([this] { Work(); });
 }
 
 CSxDeferredIOWorkers::~CSxDeferredIOWorkers() {
     std::deque<Job> left;
     {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_stop = true;
-        left.swap(m_jobs);
+        std::lock_guard<std::mutex> lock(lock_);
+        stop_ = true;
+        left.swap(jobs_);
     }
-    m_wake.notify_all();
-    for (std::thread& worker : m_workers) worker.join();
+    wake_.notify_all();
+    for (std::thread& worker : workers_) worker.join();
     for (const Job& job : left) job.completion->Complete(SX_Fail);
 }
 
 SXRESULT CSxDeferredIOWorkers::Queue(const Job& job) {
     {
-        std::lock_guard<std::mutex> lock(m_lock);
-        if (m_stop) return SX_Fail;
-        m_jobs.push_back(job);
+        std::lock_guard<std::mutex> lock(lock_);
+        if (stop_) return SX_Fail;
+        jobs_.push_back(job);
     }
-    m_wake.notify_one();
+    wake_.notify_one();
     return SX_Success;
 }
 
@@ -46,13 +46,13 @@ SXRESULT CSxDeferredIOWorkers::Write(SxFileDesc& desc, const SxIoHeuristics& heu
 void CSxDeferredIOWorkers::Cancel(SxFileDesc& desc) {
     std::vector<StreamMgr::ISxIOCompletion*> cancelled;
     {
-        std::lock_guard<std::mutex> lock(m_lock);
-        for (auto job = m_jobs.begin(); job != m_jobs.end();) {
+        std::lock_guard<std::mutex> lock(lock_);
+        for (auto job = jobs_.begin(); job != jobs_.end();) {
             // The same open file, whichever copy of its descriptor the caller holds.
             if (job->desc->file == desc.file && job->desc->customParam == desc.customParam &&
                 job->desc->sector == desc.sector) {
                 cancelled.push_back(job->completion);
-                job = m_jobs.erase(job);
+                job = jobs_.erase(job);
             } else {
                 ++job;
             }
@@ -62,22 +62,22 @@ void CSxDeferredIOWorkers::Cancel(SxFileDesc& desc) {
 }
 
 size_t CSxDeferredIOWorkers::QueuedCount() {
-    std::lock_guard<std::mutex> lock(m_lock);
-    return m_jobs.size();
+    std::lock_guard<std::mutex> lock(lock_);
+    return jobs_.size();
 }
 
 void CSxDeferredIOWorkers::Work() {
     for (;;) {
         Job job;
         {
-            std::unique_lock<std::mutex> lock(m_lock);
-            m_wake.wait(lock, [this] { return m_stop || !m_jobs.empty(); });
-            if (m_jobs.empty()) return;
-            job = m_jobs.front();
-            m_jobs.pop_front();
+            std::unique_lock<std::mutex> lock(lock_);
+            wake_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
+            if (jobs_.empty()) return;
+            job = jobs_.front();
+            jobs_.pop_front();
         }
-        const SXRESULT result = job.write ? m_files.Write(*job.desc, job.heuristics, job.buffer, *job.info)
-                                          : m_files.Read(*job.desc, job.heuristics, job.buffer, *job.info);
+        const SXRESULT result = job.write ? files_.Write(*job.desc, job.heuristics, job.buffer, *job.info)
+                                          : files_.Read(*job.desc, job.heuristics, job.buffer, *job.info);
         job.completion->Complete(result);
     }
 }

@@ -34,9 +34,9 @@ public:
     // Transfers waiting for a free worker.
     size_t QueuedCount();
     // ISxLowLevelIOHook, as the files' hook answers.
-    SXRESULT Close(SxFileDesc& desc) override { return m_files.Close(desc); }
-    uint32_t BlockSize(SxFileDesc& desc) override { return m_files.BlockSize(desc); }
-    uint32_t GetDeviceData() override { return m_files.GetDeviceData(); }
+    SXRESULT Close(SxFileDesc& desc) override { return files_.Close(desc); }
+    uint32_t BlockSize(SxFileDesc& desc) override { return files_.BlockSize(desc); }
+    uint32_t GetDeviceData() override { return files_.GetDeviceData(); }
 
 private:
     struct Job {
@@ -50,12 +50,12 @@ private:
     SXRESULT Queue(const Job& job);
     void Work();
 
-    StreamMgr::ISxIOHookBlocking& m_files;
-    std::mutex m_lock;
-    std::condition_variable m_wake;
-    std::deque<Job> m_jobs;  // guarded by m_lock, in the order the device started them
-    bool m_stop = false;     // guarded by m_lock
-    std::vector<std::thread> m_workers;
+    StreamMgr::ISxIOHookBlocking& files_;
+    std::mutex lock_;
+    std::condition_variable wake_;
+    std::deque<Job> jobs_;  // guarded by lock_, in the order the device started them
+    bool stop_ = false;     // guarded by lock_
+    std::vector<std::thread> workers_;
 };
 
 }  // namespace SX

@@ -40,23 +40,23 @@ SXRESULT SetPath(wchar_t (&target)[SX_MAX_PATH], const wchar_t* path, const wcha
 }  // namespace
 
 SXRESULT CSxFileLocationBase::SetBasePath(const wchar_t* path) {
-    return SetPath(m_basePath, path, path ? path : L"", m_bankPath, m_audioSrcPath);
+    return SetPath(basePath_, path, path ? path : L"", bankPath_, audioSrcPath_);
 }
 
 SXRESULT CSxFileLocationBase::SetBankPath(const wchar_t* path) {
-    return SetPath(m_bankPath, path, m_basePath, path ? path : L"", m_audioSrcPath);
+    return SetPath(bankPath_, path, basePath_, path ? path : L"", audioSrcPath_);
 }
 
 SXRESULT CSxFileLocationBase::SetAudioSrcPath(const wchar_t* path) {
-    return SetPath(m_audioSrcPath, path, m_basePath, m_bankPath, path ? path : L"");
+    return SetPath(audioSrcPath_, path, basePath_, bankPath_, path ? path : L"");
 }
 
 SXRESULT CSxFileLocationBase::GetFullFilePath(uint32_t fileID, const SxFileSystemFlags* flags, SxOpenMode,
                                               wchar_t (&path)[SX_MAX_PATH]) {
     if (!flags || flags->companyID > SXCOMPANYID_EXTERNAL) return SX_Fail;
     path[0] = 0;
-    if (!Append(path, m_basePath)) return SX_Fail;
-    if (!Append(path, flags->codecID != SXCODECID_BANK ? m_audioSrcPath : m_bankPath)) return SX_Fail;
+    if (!Append(path, basePath_)) return SX_Fail;
+    if (!Append(path, flags->codecID != SXCODECID_BANK ? audioSrcPath_ : bankPath_)) return SX_Fail;
     if (flags->isLanguageSpecific && !AppendLanguage(path)) return SX_Fail;
     if (std::wcslen(path) + 15 > SX_MAX_PATH) return SX_Fail;
     wchar_t name[16];
@@ -70,10 +70,10 @@ SXRESULT CSxFileLocationBase::GetFullFilePath(const wchar_t* fileName, const SxF
     path[0] = 0;
     const bool rawName = flags && flags->companyID == SXCOMPANYID_INTERNAL && flags->codecID == SXCODECID_RAW_NAME;
     if (!rawName) {
-        if (!Append(path, m_basePath)) return SX_Fail;
+        if (!Append(path, basePath_)) return SX_Fail;
         if (flags && openMode == SX_OpenModeRead) {
             if (flags->companyID == SXCOMPANYID_INTERNAL && flags->codecID == SXCODECID_BANK &&
-                !Append(path, m_bankPath))
+                !Append(path, bankPath_))
                 return SX_Fail;
             if (flags->isLanguageSpecific && !AppendLanguage(path)) return SX_Fail;
         }

@@ -23,9 +23,9 @@ protected:
     SXRESULT GetFullFilePath(const wchar_t* fileName, const SxFileSystemFlags* flags, SxOpenMode openMode,
                              wchar_t (&path)[SX_MAX_PATH]);
 
-    wchar_t m_basePath[SX_MAX_PATH] = {};
-    wchar_t m_bankPath[SX_MAX_PATH] = {};
-    wchar_t m_audioSrcPath[SX_MAX_PATH] = {};
+    wchar_t basePath_[SX_MAX_PATH] = {};
+    wchar_t bankPath_[SX_MAX_PATH] = {};
+    wchar_t audioSrcPath_[SX_MAX_PATH] = {};
 };
 
 }  // namespace SX

@@ -93,18 +93,18 @@ void DeleteReleasedTasksOfAllDevices() {
 bool AllDevicesSettled() { return !Manager() || Manager()->Settled(); }
 
 CSxStreamMgr::~CSxStreamMgr() {
-    if (m_devices) MemoryMgr::Free(g_poolId, m_devices);
-    if (m_abandoned) MemoryMgr::Free(g_poolId, m_abandoned);
-    if (m_observers) MemoryMgr::Free(g_poolId, m_observers);
+    if (devices_) MemoryMgr::Free(g_poolId, devices_);
+    if (abandoned_) MemoryMgr::Free(g_poolId, abandoned_);
+    if (observers_) MemoryMgr::Free(g_poolId, observers_);
 }
 
 SXRESULT CSxStreamMgr::Destroy() {
     SetFileLocationResolver(nullptr);
-    for (uint32_t id = 0; id < m_numDevices; ++id)
-        if (m_devices[id]) DestroyDevice(id);
+    for (uint32_t id = 0; id < numDevices_; ++id)
+        if (devices_[id]) DestroyDevice(id);
     uint32_t stillRunning = 0;
-    for (uint32_t i = 0; i < m_numAbandoned; ++i)
-        if (m_abandoned[i]->Destroy(kDeviceStopTimeoutMs) != SX_Success) ++stillRunning;
+    for (uint32_t i = 0; i < numAbandoned_; ++i)
+        if (abandoned_[i]->Destroy(kDeviceStopTimeoutMs) != SX_Success) ++stillRunning;
     if (stillRunning) {
         // Their threads still use the pool: it stays, and so does this record of it.
         SD_WARNING(Debug::kLogError, "Stream manager: %u device(s) still have open streams; their memory is not freed",
@@ -134,12 +134,12 @@ bool CSxStreamMgr::Grow(T*& array, uint32_t& count) {
 
 uint32_t CSxStreamMgr::CreateDevice(const SxDeviceSettings& settings, ISxLowLevelIOHook* hook) {
     if (!hook) return SX_INVALID_DEVICE_ID;
-    std::lock_guard<std::mutex> lock(m_lockDevices);
+    std::lock_guard<std::mutex> lock(lockDevices_);
     uint32_t id = 0;
-    while (id < m_numDevices && m_devices[id]) ++id;
-    if (id == m_numDevices) {
-        if (!Grow(m_devices, m_numDevices)) return SX_INVALID_DEVICE_ID;
-        m_devices[id] = nullptr;
+    while (id < numDevices_ && devices_[id]) ++id;
+    if (id == numDevices_) {
+        if (!Grow(devices_, numDevices_)) return SX_INVALID_DEVICE_ID;
+        devices_[id] = nullptr;
     }
     CSxDeviceBase* device = nullptr;
     if (settings.schedulerTypeFlags & SX_SCHEDULER_BLOCKING) {
@@ -158,57 +158,57 @@ uint32_t CSxStreamMgr::CreateDevice(const SxDeviceSettings& settings, ISxLowLeve
         device->Destroy(kDeviceStopTimeoutMs);
         return SX_INVALID_DEVICE_ID;
     }
-    m_devices[id] = device;
+    devices_[id] = device;
     return id;
 }
 
 SXRESULT CSxStreamMgr::DestroyDevice(uint32_t deviceID) {
     CSxDeviceBase* device;
     {
-        std::lock_guard<std::mutex> lock(m_lockDevices);
-        if (deviceID >= m_numDevices || !m_devices[deviceID]) return SX_InvalidParameter;
-        device = m_devices[deviceID];
-        m_devices[deviceID] = nullptr;
+        std::lock_guard<std::mutex> lock(lockDevices_);
+        if (deviceID >= numDevices_ || !devices_[deviceID]) return SX_InvalidParameter;
+        device = devices_[deviceID];
+        devices_[deviceID] = nullptr;
     }
     if (device->Destroy(kDeviceStopTimeoutMs) == SX_Success) return SX_Success;
-    std::lock_guard<std::mutex> lock(m_lockDevices);
-    if (Grow(m_abandoned, m_numAbandoned)) m_abandoned[m_numAbandoned - 1] = device;
+    std::lock_guard<std::mutex> lock(lockDevices_);
+    if (Grow(abandoned_, numAbandoned_)) abandoned_[numAbandoned_ - 1] = device;
     return SX_Fail;
 }
 
 void CSxStreamMgr::DeleteReleasedTasks() {
-    std::lock_guard<std::mutex> lock(m_lockDevices);
-    for (uint32_t id = 0; id < m_numDevices; ++id)
-        if (m_devices[id]) m_devices[id]->DeleteReleasedTasks();
+    std::lock_guard<std::mutex> lock(lockDevices_);
+    for (uint32_t id = 0; id < numDevices_; ++id)
+        if (devices_[id]) devices_[id]->DeleteReleasedTasks();
 }
 
 bool CSxStreamMgr::Settled() {
-    std::lock_guard<std::mutex> lock(m_lockDevices);
-    for (uint32_t id = 0; id < m_numDevices; ++id)
-        if (m_devices[id] && !m_devices[id]->Settled()) return false;
+    std::lock_guard<std::mutex> lock(lockDevices_);
+    for (uint32_t id = 0; id < numDevices_; ++id)
+        if (devices_[id] && !devices_[id]->Settled()) return false;
     return true;
 }
 
 CSxDeviceBase* CSxStreamMgr::Device(uint32_t deviceID) {
-    std::lock_guard<std::mutex> lock(m_lockDevices);
-    return deviceID < m_numDevices ? m_devices[deviceID] : nullptr;
+    std::lock_guard<std::mutex> lock(lockDevices_);
+    return deviceID < numDevices_ ? devices_[deviceID] : nullptr;
 }
 
 SXRESULT CSxStreamMgr::AddObserver(SxLanguageChangeHandler handler, void* cookie) {
-    if (!Grow(m_observers, m_numObservers)) return SX_Fail;
-    m_observers[m_numObservers - 1] = {handler, cookie};
+    if (!Grow(observers_, numObservers_)) return SX_Fail;
+    observers_[numObservers_ - 1] = {handler, cookie};
     return SX_Success;
 }
 
 void CSxStreamMgr::RemoveObserver(void* cookie) {
     uint32_t kept = 0;
-    for (uint32_t i = 0; i < m_numObservers; ++i)
-        if (m_observers[i].cookie != cookie) m_observers[kept++] = m_observers[i];
-    m_numObservers = kept;
+    for (uint32_t i = 0; i < numObservers_; ++i)
+        if (observers_[i].cookie != cookie) observers_[kept++] = observers_[i];
+    numObservers_ = kept;
 }
 
 void CSxStreamMgr::NotifyObservers(const wchar_t* language) {
-    for (uint32_t i = m_numObservers; i-- > 0;) m_observers[i].handler(language, m_observers[i].cookie);
+    for (uint32_t i = numObservers_; i-- > 0;) observers_[i].handler(language, observers_[i].cookie);
 }
 
 SXRESULT CSxStreamMgr::CreateStd(uint32_t fileID, SxFileSystemFlags* flags, SxOpenMode openMode, ISxStdStream*& stream,

@@ -52,14 +52,14 @@ private:
     template <typename T>
     bool Grow(T*& array, uint32_t& count);
 
-    std::mutex m_lockDevices;
-    CSxDeviceBase** m_devices = nullptr;
-    uint32_t m_numDevices = 0;
+    std::mutex lockDevices_;
+    CSxDeviceBase** devices_ = nullptr;
+    uint32_t numDevices_ = 0;
     // Devices whose thread did not stop in time; destroyed again when the manager goes.
-    CSxDeviceBase** m_abandoned = nullptr;
-    uint32_t m_numAbandoned = 0;
-    Observer* m_observers = nullptr;
-    uint32_t m_numObservers = 0;
+    CSxDeviceBase** abandoned_ = nullptr;
+    uint32_t numAbandoned_ = 0;
+    Observer* observers_ = nullptr;
+    uint32_t numObservers_ = 0;
 };
 
 }  // namespace SX::StreamMgr

@@ -26,14 +26,14 @@ int64_t ReadBlocking(ISxStdStream* stream, void* buffer, uint32_t size) {
 }  // namespace
 
 void CSxFilePackage::Release() {
-    if (m_refs.fetch_sub(1, std::memory_order_acq_rel) == 1) Destroy();
+    if (refs_.fetch_sub(1, std::memory_order_acq_rel) == 1) Destroy();
 }
 
 void CSxDiskPackage::Destroy() {
-    if (m_stream) m_stream->Destroy();
-    const SxMemPoolId pool = m_pool;
-    void* memory = m_memory;
-    const bool ownPool = m_ownPool, fixedBlock = m_fixedBlock;
+    if (stream_) stream_->Destroy();
+    const SxMemPoolId pool = pool_;
+    void* memory = memory_;
+    const bool ownPool = ownPool_, fixedBlock = fixedBlock_;
     this->~CSxDiskPackage();
     if (ownPool) {
         MemoryMgr::ReleaseBlock(pool, memory);
@@ -103,13 +103,13 @@ SXRESULT CSxDiskPackage::Load(const wchar_t* name, SxMemPoolId pool, CSxDiskPack
     }
     auto* header = static_cast<uint8_t*>(memory);
     package = new (header + recordOffset) CSxDiskPackage;
-    package->m_pool = pool;
-    package->m_memory = memory;
-    package->m_ownPool = ownPool;
-    package->m_fixedBlock = fixedBlock;
-    package->m_stream = stream;
-    package->m_blockSize = blockSize;
-    package->m_file = stream->GetFileDescriptor()->file;
+    package->pool_ = pool;
+    package->memory_ = memory;
+    package->ownPool_ = ownPool;
+    package->fixedBlock_ = fixedBlock;
+    package->stream_ = stream;
+    package->blockSize_ = blockSize;
+    package->file_ = stream->GetFileDescriptor()->file;
     package->headerSize = headerSize;
     package->packageID = StreamMgr::NameID32(name);
     auto drop = [&](const char* why) {

@@ -22,7 +22,7 @@ public:
     uint32_t packageID = 0;
     uint32_t headerSize = 0;
 
-    void AddRef() { m_refs.fetch_add(1, std::memory_order_relaxed); }
+    void AddRef() { refs_.fetch_add(1, std::memory_order_relaxed); }
     // The last release destroys the package.
     void Release();
 
@@ -31,13 +31,13 @@ protected:
     virtual void Destroy() = 0;
 
     // Where the memory came from, so that it goes back the same way.
-    SxMemPoolId m_pool = SxInvalidPoolId;
-    void* m_memory = nullptr;
-    bool m_ownPool = false;
-    bool m_fixedBlock = false;
+    SxMemPoolId pool_ = SxInvalidPoolId;
+    void* memory_ = nullptr;
+    bool ownPool_ = false;
+    bool fixedBlock_ = false;
 
 private:
-    std::atomic<int> m_refs{1};
+    std::atomic<int> refs_{1};
 };
 
 class CSxDiskPackage : public CSxFilePackage {
@@ -46,16 +46,16 @@ public:
     // SX_Fail, with the reason logged and nothing kept, for a package that cannot be used.
     static SXRESULT Load(const wchar_t* name, SxMemPoolId pool, CSxDiskPackage*& package);
 
-    platform::File* File() const { return m_file; }
-    uint32_t BlockSize() const { return m_blockSize; }
+    platform::File* File() const { return file_; }
+    uint32_t BlockSize() const { return blockSize_; }
 
 protected:
     void Destroy() override;
 
 private:
-    ISxStdStream* m_stream = nullptr;
-    uint32_t m_blockSize = 1;
-    platform::File* m_file = nullptr;
+    ISxStdStream* stream_ = nullptr;
+    uint32_t blockSize_ = 1;
+    platform::File* file_ = nullptr;
 };
 
 }  // namespace SX

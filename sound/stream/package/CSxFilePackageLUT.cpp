@@ -19,7 +19,7 @@ std::string Describe(const char* what, uint64_t offset) {
 }  // namespace
 
 SxPackageFileEntry CSxFilePackageLUT::Entry(Table table, uint32_t index) const {
-    const TableView& view = m_tables[table];
+    const TableView& view = tables_[table];
     const uint8_t* p = view.entries + uint64_t(index) * view.entryBytes;
     SxPackageFileEntry entry;
     const bool wide = table == ExternalTable;
@@ -33,10 +33,10 @@ SxPackageFileEntry CSxFilePackageLUT::Entry(Table table, uint32_t index) const {
 }
 
 std::u16string CSxFilePackageLUT::LanguageName(uint32_t index) const {
-    const uint32_t offset = U32(m_languageMap + 4 + uint64_t(index) * SxPackageFormat::kLanguageEntryBytes);
+    const uint32_t offset = U32(languageMap_ + 4 + uint64_t(index) * SxPackageFormat::kLanguageEntryBytes);
     std::u16string name;
-    for (uint64_t at = offset; at + 1 < m_languageMapBytes; at += 2) {
-        const char16_t unit = U16(m_languageMap + at);
+    for (uint64_t at = offset; at + 1 < languageMapBytes_; at += 2) {
+        const char16_t unit = U16(languageMap_ + at);
         if (!unit) break;
         name += unit;
     }
@@ -79,16 +79,16 @@ bool CSxFilePackageLUT::Setup(const uint8_t* header, uint64_t headerBytes, uint6
             error = Describe("language map entries past the map", at);
             return false;
         }
-        lut.m_languageMap = header + at;
-        lut.m_languageMapBytes = sizes[0];
-        lut.m_numLanguages = U32(header + at);
+        lut.languageMap_ = header + at;
+        lut.languageMapBytes_ = sizes[0];
+        lut.numLanguages_ = U32(header + at);
         std::u16string previous;
-        for (uint32_t i = 0; i < lut.m_numLanguages; ++i) {
+        for (uint32_t i = 0; i < lut.numLanguages_; ++i) {
             const uint64_t entry = at + 4 + uint64_t(i) * kLanguageEntryBytes;
             const uint32_t offset = U32(header + entry);
             bool terminated = false;
             for (uint64_t p = offset; p + 1 < sizes[0]; p += 2)
-                if (U16(lut.m_languageMap + p) == 0) {
+                if (U16(lut.languageMap_ + p) == 0) {
                     terminated = true;
                     break;
                 }
@@ -115,7 +115,7 @@ bool CSxFilePackageLUT::Setup(const uint8_t* header, uint64_t headerBytes, uint6
                 error = Describe("table entries past their table", at);
                 return false;
             }
-            TableView& view = lut.m_tables[t];
+            TableView& view = lut.tables_[t];
             view.count = U32(header + at);
             view.entries = header + at + 4;
             view.entryBytes = entryBytes[t];
@@ -147,7 +147,7 @@ bool CSxFilePackageLUT::Setup(const uint8_t* header, uint64_t headerBytes, uint6
 }
 
 bool CSxFilePackageLUT::Find(Table table, uint64_t fileID, uint32_t languageID, SxPackageFileEntry& entry) const {
-    uint32_t low = 0, high = m_tables[table].count;
+    uint32_t low = 0, high = tables_[table].count;
     while (low < high) {
         const uint32_t mid = low + (high - low) / 2;
         const SxPackageFileEntry candidate = Entry(table, mid);
@@ -164,13 +164,13 @@ bool CSxFilePackageLUT::Find(Table table, uint64_t fileID, uint32_t languageID, 
 }
 
 bool CSxFilePackageLUT::LanguageID(const std::u16string& name, uint16_t& id) const {
-    uint32_t low = 0, high = m_numLanguages;
+    uint32_t low = 0, high = numLanguages_;
     while (low < high) {
         const uint32_t mid = low + (high - low) / 2;
         const std::u16string candidate = LanguageName(mid);
         if (candidate == name) {
-            id = static_cast<uint16_t>(
-                U32(m_languageMap + 4 + uint64_t(mid) * SxPackageFormat::kLanguageEntryBytes + 4));
+            id =
+                static_cast<uint16_t>(U32(languageMap_ + 4 + uint64_t(mid) * SxPackageFormat::kLanguageEntryBytes + 4));
             return true;
         }
         if (candidate < name)
@@ -186,7 +186,7 @@ bool CSxFilePackageLUT::SetCurrentLanguage(const wchar_t* language) {
     for (char16_t& unit : name) unit = StreamMgr::LowerAscii(unit);
     uint16_t id = 0;
     const bool found = !name.empty() && LanguageID(name, id);
-    m_currentLanguageID = found ? id : 0;
+    currentLanguageID_ = found ? id : 0;
     return found;
 }
 

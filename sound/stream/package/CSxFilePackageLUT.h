@@ -33,17 +33,17 @@ public:
     // package. False, with what is wrong in error, for anything else; nothing is kept then.
     bool Setup(const uint8_t* header, uint64_t headerBytes, uint64_t packageFileSize, std::string& error);
 
-    uint32_t Count(Table table) const { return m_tables[table].count; }
+    uint32_t Count(Table table) const { return tables_[table].count; }
     SxPackageFileEntry Entry(Table table, uint32_t index) const;
     // Exact match of the file ID and language ID.
     bool Find(Table table, uint64_t fileID, uint32_t languageID, SxPackageFileEntry& entry) const;
 
-    uint32_t NumLanguages() const { return m_numLanguages; }
+    uint32_t NumLanguages() const { return numLanguages_; }
     // The ID of the language whose name (lower case) equals the given one.
     bool LanguageID(const std::u16string& name, uint16_t& id) const;
     // Sets the current language ID from a language name; false when the map lacks it.
     bool SetCurrentLanguage(const wchar_t* language);
-    uint16_t CurrentLanguageID() const { return m_currentLanguageID; }
+    uint16_t CurrentLanguageID() const { return currentLanguageID_; }
 
 private:
     struct TableView {
@@ -53,11 +53,11 @@ private:
     };
     std::u16string LanguageName(uint32_t index) const;
 
-    const uint8_t* m_languageMap = nullptr;
-    uint32_t m_languageMapBytes = 0;
-    uint32_t m_numLanguages = 0;
-    TableView m_tables[NumTables];
-    uint16_t m_currentLanguageID = 0;
+    const uint8_t* languageMap_ = nullptr;
+    uint32_t languageMapBytes_ = 0;
+    uint32_t numLanguages_ = 0;
+    TableView tables_[NumTables];
+    uint16_t currentLanguageID_ = 0;
 };
 
 }  // namespace SX

@@ -20,8 +20,8 @@ public:
     // Unloads every package and stops listening to language changes before the plain Term.
     void Term() {
         UnloadAllPackages();
-        if (m_registeredForLanguage) StreamMgr::RemoveLanguageChangeObserver(this);
-        m_registeredForLanguage = false;
+        if (registeredForLanguage_) StreamMgr::RemoveLanguageChangeObserver(this);
+        registeredForLanguage_ = false;
         T_LLIOHOOK::Term();
     }
 
@@ -69,21 +69,21 @@ public:
         T_PACKAGE* package = nullptr;
         SXRESULT result = T_PACKAGE::Load(packageName, pool, package);
         if (result != SX_Success) return result;
-        std::lock_guard<std::mutex> lock(m_lock);
-        if (!m_registeredForLanguage) {
+        std::lock_guard<std::mutex> lock(lock_);
+        if (!registeredForLanguage_) {
             if (StreamMgr::AddLanguageChangeObserver(&CSxFilePackageLowLevelIO::OnLanguageChange, this) != SX_Success) {
                 package->Release();
                 return SX_Fail;
             }
-            m_registeredForLanguage = true;
+            registeredForLanguage_ = true;
         }
         wchar_t language[SX_MAX_LANGUAGE_NAME];
         StreamMgr::CopyCurrentLanguage(language);
         const bool found = package->lut.SetCurrentLanguage(language);
         result = !found && language[0] && package->lut.NumLanguages() > 1 ? SX_LanguageNotLoaded : SX_Success;
-        package->pNextItem = m_packages;
-        m_packages = package;
-        ++m_numPackages;
+        package->pNextItem = packages_;
+        packages_ = package;
+        ++numPackages_;
         packageID = package->packageID;
         return result;
     }
@@ -91,12 +91,12 @@ public:
     virtual SXRESULT UnloadPackage(uint32_t packageID) {
         T_PACKAGE* package = nullptr;
         {
-            std::lock_guard<std::mutex> lock(m_lock);
-            for (CSxFilePackage** link = &m_packages; *link; link = &(*link)->pNextItem) {
+            std::lock_guard<std::mutex> lock(lock_);
+            for (CSxFilePackage** link = &packages_; *link; link = &(*link)->pNextItem) {
                 if ((*link)->packageID != packageID) continue;
                 package = static_cast<T_PACKAGE*>(*link);
                 *link = package->pNextItem;
-                --m_numPackages;
+                --numPackages_;
                 break;
             }
         }
@@ -108,10 +108,10 @@ public:
     virtual SXRESULT UnloadAllPackages() {
         CSxFilePackage* list;
         {
-            std::lock_guard<std::mutex> lock(m_lock);
-            list = m_packages;
-            m_packages = nullptr;
-            m_numPackages = 0;
+            std::lock_guard<std::mutex> lock(lock_);
+            list = packages_;
+            packages_ = nullptr;
+            numPackages_ = 0;
         }
         while (list) {
             CSxFilePackage* next = list->pNextItem;
@@ -122,15 +122,15 @@ public:
     }
 
     uint32_t NumPackages() {
-        std::lock_guard<std::mutex> lock(m_lock);
-        return m_numPackages;
+        std::lock_guard<std::mutex> lock(lock_);
+        return numPackages_;
     }
 
 private:
     static void OnLanguageChange(const wchar_t* language, void* cookie) {
         auto* self = static_cast<CSxFilePackageLowLevelIO*>(cookie);
-        std::lock_guard<std::mutex> lock(self->m_lock);
-        for (CSxFilePackage* package = self->m_packages; package; package = package->pNextItem)
+        std::lock_guard<std::mutex> lock(self->lock_);
+        for (CSxFilePackage* package = self->packages_; package; package = package->pNextItem)
             package->lut.SetCurrentLanguage(language);
     }
 
@@ -141,15 +141,15 @@ private:
         desc.sector = entry.startBlock;
         desc.customParam = entry.blockSize;
         desc.file = package->File();
-        desc.deviceID = this->m_deviceID;
+        desc.deviceID = this->deviceID_;
         desc.owner = package;
         package->AddRef();
     }
 
     // The first package in list order (the last loaded first) that holds the file.
     bool FindByID(uint32_t fileID, const SxFileSystemFlags* flags, SxFileDesc& desc) {
-        std::lock_guard<std::mutex> lock(m_lock);
-        for (CSxFilePackage* item = m_packages; item; item = item->pNextItem) {
+        std::lock_guard<std::mutex> lock(lock_);
+        for (CSxFilePackage* item = packages_; item; item = item->pNextItem) {
             auto* package = static_cast<T_PACKAGE*>(item);
             const CSxFilePackageLUT& lut = package->lut;
             CSxFilePackageLUT::Table table = CSxFilePackageLUT::StreamTable;
@@ -166,8 +166,8 @@ private:
     }
 
     bool FindExternal(uint64_t fileID, const SxFileSystemFlags* flags, SxFileDesc& desc) {
-        std::lock_guard<std::mutex> lock(m_lock);
-        for (CSxFilePackage* item = m_packages; item; item = item->pNextItem) {
+        std::lock_guard<std::mutex> lock(lock_);
+        for (CSxFilePackage* item = packages_; item; item = item->pNextItem) {
             auto* package = static_cast<T_PACKAGE*>(item);
             const CSxFilePackageLUT& lut = package->lut;
             const uint32_t language = flags->isLanguageSpecific ? lut.CurrentLanguageID() : 0;
@@ -180,10 +180,10 @@ private:
         return false;
     }
 
-    std::mutex m_lock;
-    CSxFilePackage* m_packages = nullptr;  // newest first: searched first
-    uint32_t m_numPackages = 0;
-    bool m_registeredForLanguage = false;
+    std::mutex lock_;
+    CSxFilePackage* packages_ = nullptr;  // newest first: searched first
+    uint32_t numPackages_ = 0;
+    bool registeredForLanguage_ = false;
 };
 
 // The game's low-level IO: packages in front of plain files, for one blocking device.

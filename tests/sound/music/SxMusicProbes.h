@@ -9,12 +9,12 @@
 
 template <>
 struct platform::TestProbe<SX::CSxMusicNode> {
-    static bool OverridesGrid(const SX::CSxMusicNode& node) { return node.m_overrideGrid; }
+    static bool OverridesGrid(const SX::CSxMusicNode& node) { return node.overrideGrid_; }
 };
 
 template <>
 struct platform::TestProbe<SX::CSxMusicTrack> {
-    static size_t SourceCount(const SX::CSxMusicTrack& track) { return track.m_sources.size(); }
+    static size_t SourceCount(const SX::CSxMusicTrack& track) { return track.sources_.size(); }
 };
 
 namespace qvtest {

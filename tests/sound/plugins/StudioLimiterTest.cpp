@@ -24,17 +24,17 @@ float Db(float db) { return std::pow(10.0f, db / 20.0f); }
 class LimiterRig {
 public:
     LimiterRig(uint32_t mask, uint32_t rate, const StudioLimiterFXParams& values = StudioLimiterFXParams())
-        : m_mask(mask) {
-        m_params = static_cast<CStudioLimiterFXParams*>(CreateStudioLimiterFXParams(&allocator));
-        m_params->Init(&allocator, nullptr, 0);
-        m_params->values = values;
-        m_fx = static_cast<CStudioLimiterFX*>(CreateStudioLimiterFX(&allocator));
+        : mask_(mask) {
+        params_ = static_cast<CStudioLimiterFXParams*>(CreateStudioLimiterFXParams(&allocator));
+        params_->Init(&allocator, nullptr, 0);
+        params_->values = values;
+        fx_ = static_cast<CStudioLimiterFX*>(CreateStudioLimiterFX(&allocator));
         SxAudioFormat format = SxFloatFormat(rate, mask);
-        initResult = m_fx->Init(&allocator, nullptr, m_params, format);
+        initResult = fx_->Init(&allocator, nullptr, params_, format);
     }
     ~LimiterRig() {
-        m_fx->Term(&allocator);
-        m_params->Term(&allocator);
+        fx_->Term(&allocator);
+        params_->Term(&allocator);
         EXPECT_EQ(allocator.live, 0) << "everything given back";
     }
     // Processes every channel's signal (all of one length) and returns the output.
@@ -42,24 +42,24 @@ public:
         std::vector<std::vector<float>> out(in.size(), std::vector<float>(in[0].size()));
         for (size_t at = 0; at < in[0].size(); at += 1024) {
             const uint16_t frames = uint16_t(std::min<size_t>(1024, in[0].size() - at));
-            PlanarBuffer b(m_mask, 1024);
+            PlanarBuffer b(mask_, 1024);
             b.buffer.validFrames = frames;
             for (size_t c = 0; c < in.size(); ++c) std::copy_n(in[c].begin() + at, frames, b.Channel(uint32_t(c)));
-            m_fx->Execute(&b.buffer);
+            fx_->Execute(&b.buffer);
             for (size_t c = 0; c < in.size(); ++c) std::copy_n(b.Channel(uint32_t(c)), frames, out[c].begin() + at);
         }
         return out;
     }
-    CStudioLimiterFXParams& Params() { return *m_params; }
-    CStudioLimiterFX& Fx() { return *m_fx; }
+    CStudioLimiterFXParams& Params() { return *params_; }
+    CStudioLimiterFX& Fx() { return *fx_; }
 
     CountingAllocator allocator;
     SXRESULT initResult = SX_Fail;
 
 private:
-    uint32_t m_mask;
-    CStudioLimiterFXParams* m_params = nullptr;
-    CStudioLimiterFX* m_fx = nullptr;
+    uint32_t mask_;
+    CStudioLimiterFXParams* params_ = nullptr;
+    CStudioLimiterFX* fx_ = nullptr;
 };
 
 StudioLimiterFXParams Settings(float ceiling, float threshold, float knee, float release, int32_t mode) {

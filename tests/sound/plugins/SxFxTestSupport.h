@@ -38,8 +38,8 @@ public:
 
 class TestEffectContext final : public ISxEffectPluginContext {
 public:
-    explicit TestEffectContext(bool sendMode = false) : m_send(sendMode) {}
-    bool IsSendModeEffect() const override { return m_send; }
+    explicit TestEffectContext(bool sendMode = false) : send_(sendMode) {}
+    bool IsSendModeEffect() const override { return send_; }
     ISxStreamMgr* GetStreamMgr() const override { return nullptr; }
     SxPlayingID GetPlayingID() const override { return 0; }
     uint16_t GetMaxBufferLength() const override { return 1024; }
@@ -54,7 +54,7 @@ public:
     std::vector<uint8_t> media;
 
 private:
-    bool m_send;
+    bool send_;
 };
 
 inline SxAudioFormat Format(uint32_t rate, uint32_t mask) {

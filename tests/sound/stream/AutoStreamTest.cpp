@@ -34,7 +34,7 @@ protected:
 
 TEST_F(AutoStreamTest, DeliversTheFileInOrder) {
     const std::string bytes = FileBytes(200000, 11);
-    m_tree.Write("Audio/11.med", bytes);
+    tree_.Write("Audio/11.med", bytes);
     StartDevice();
     for (bool syncOpen : {true, false}) {
         ISxAutoStream* stream = OpenMedia(11, Heuristics(), syncOpen);
@@ -57,17 +57,17 @@ TEST_F(AutoStreamTest, DeliversTheFileInOrder) {
 }
 
 TEST_F(AutoStreamTest, NothingIsReadyRightAfterStart) {
-    m_tree.Write("Audio/12.med", FileBytes(50000, 12));
+    tree_.Write("Audio/12.med", FileBytes(50000, 12));
     StartDevice();
     ISxAutoStream* stream = OpenMedia(12, Heuristics(), true);
     ASSERT_TRUE(stream);
-    m_hook.CloseGate();
+    hook_.CloseGate();
     ASSERT_EQ(stream->Start(), SX_Success);
     void* data;
     uint32_t size;
     EXPECT_EQ(stream->NextBuffer(data, size, false), SX_NoDataReady);
     EXPECT_EQ(stream->ReturnBuffer(), SX_Fail);  // none held
-    m_hook.OpenGate();
+    hook_.OpenGate();
     EXPECT_EQ(stream->NextBuffer(data, size, true), SX_DataReady);
     EXPECT_EQ(size, 16384u);
     EXPECT_TRUE(sxtest::SameBytes(std::string(static_cast<char*>(data), size), FileBytes(50000, 12).substr(0, 16384)));
@@ -76,7 +76,7 @@ TEST_F(AutoStreamTest, NothingIsReadyRightAfterStart) {
 
 TEST_F(AutoStreamTest, ALoopKeepsDeliveringTheFirstHalf) {
     const std::string bytes = FileBytes(8 * 16384, 13);
-    m_tree.Write("Audio/13.med", bytes);
+    tree_.Write("Audio/13.med", bytes);
     StartDevice();
     SxAutoStmHeuristics heuristics = Heuristics();
     heuristics.loopStart = 0;
@@ -106,7 +106,7 @@ TEST_F(AutoStreamTest, ALoopKeepsDeliveringTheFirstHalf) {
 
 TEST_F(AutoStreamTest, SeekingRestartsReadingThere) {
     const std::string bytes = FileBytes(100000, 14);
-    m_tree.Write("Audio/14.med", bytes);
+    tree_.Write("Audio/14.med", bytes);
     StartDevice();
     ISxAutoStream* stream = OpenMedia(14, Heuristics(), true);
     ASSERT_TRUE(stream);
@@ -124,7 +124,7 @@ TEST_F(AutoStreamTest, SeekingRestartsReadingThere) {
 }
 
 TEST_F(AutoStreamTest, HeuristicsAndBufferSettingsAreChecked) {
-    m_tree.Write("Audio/15.med", FileBytes(1000, 15));
+    tree_.Write("Audio/15.med", FileBytes(1000, 15));
     StartDevice();
     SxFileSystemFlags flags;
     flags.codecID = 1;
@@ -168,24 +168,24 @@ TEST_F(AutoStreamTest, HeuristicsAndBufferSettingsAreChecked) {
 }
 
 TEST_F(AutoStreamTest, ClosingWhileItsTransferIsInFlight) {
-    m_tree.Write("Audio/16.med", FileBytes(100000, 16));
+    tree_.Write("Audio/16.med", FileBytes(100000, 16));
     StartDevice();
     ISxAutoStream* stream = OpenMedia(16, Heuristics(), true);
     ASSERT_TRUE(stream);
-    m_hook.CloseGate();
+    hook_.CloseGate();
     ASSERT_EQ(stream->Start(), SX_Success);
-    m_hook.WaitForReads(1);
+    hook_.WaitForReads(1);
     stream->Destroy();
-    m_hook.OpenGate();
+    hook_.OpenGate();
     // The device goes only once the IO thread has deleted the stream: nothing was lost.
-    const uint32_t id = m_hook.DeviceID();
+    const uint32_t id = hook_.DeviceID();
     EXPECT_EQ(StreamMgr::DestroyDevice(id), SX_Success);
 }
 
 TEST_F(AutoStreamTest, WithoutIOMemoryOnlyStandardStreamsWork) {
     const std::string bytes = FileBytes(5000, 17);
-    m_tree.Write("Audio/17.med", bytes);
-    m_tree.Write("Audio/17.bnk", bytes);
+    tree_.Write("Audio/17.med", bytes);
+    tree_.Write("Audio/17.bnk", bytes);
     SxDeviceSettings settings = DefaultDevice();
     settings.ioMemorySize = 0;
     StartDevice(settings);
@@ -212,7 +212,7 @@ TEST_F(AutoStreamTest, WithoutIOMemoryOnlyStandardStreamsWork) {
 // one read instead of reading them again.
 TEST_F(AutoStreamTest, StreamsOfOneFileShareCachedBlocks) {
     const std::string bytes = FileBytes(4 * 16384 + 100, 19);
-    m_tree.Write("Audio/19.med", bytes);
+    tree_.Write("Audio/19.med", bytes);
     SxDeviceSettings settings = DefaultDevice();
     settings.maxCacheRatio = 2.0f;
     StartDevice(settings);
@@ -221,13 +221,13 @@ TEST_F(AutoStreamTest, StreamsOfOneFileShareCachedBlocks) {
     ASSERT_EQ(first->Start(), SX_Success);
     EXPECT_TRUE(sxtest::SameBytes(ReadAll(first), bytes));
     first->Destroy();
-    const int reads = m_hook.Reads();
+    const int reads = hook_.Reads();
     EXPECT_EQ(reads, 5);
     ISxAutoStream* second = OpenMedia(19, Heuristics(), true);
     ASSERT_TRUE(second);
     ASSERT_EQ(second->Start(), SX_Success);
     EXPECT_TRUE(sxtest::SameBytes(ReadAll(second), bytes));
-    EXPECT_EQ(m_hook.Reads(), reads);
+    EXPECT_EQ(hook_.Reads(), reads);
     second->Destroy();
 }
 
@@ -243,7 +243,7 @@ TEST_F(AutoStreamTest, ManyStreamsShareASmallIOMemory) {
     std::vector<std::string> files;
     for (int i = 0; i < kStreams; ++i) {
         files.push_back(FileBytes(10 * kBlock + 100 * i, 100 + i));
-        m_tree.Write("Audio/" + std::to_string(100 + i) + ".med", files.back());
+        tree_.Write("Audio/" + std::to_string(100 + i) + ".med", files.back());
     }
     StartDevice(settings);
     std::vector<ISxAutoStream*> streams;
@@ -284,14 +284,14 @@ TEST_F(AutoStreamTest, ManyStreamsShareASmallIOMemory) {
 // A device destroyed while a client still holds a stream waits a bounded time, reports, and
 // keeps running until the client lets go; the manager then finishes it.
 TEST_F(AutoStreamTest, DestroyingADeviceWithAnOpenStreamIsBounded) {
-    m_tree.Write("Audio/18.med", FileBytes(50000, 18));
+    tree_.Write("Audio/18.med", FileBytes(50000, 18));
     StartDevice();
     ISxAutoStream* stream = OpenMedia(18, Heuristics(), true);
     ASSERT_TRUE(stream);
     ASSERT_EQ(stream->Start(), SX_Success);
     Debug::GlobalLogger logger;
     qvtest::StderrCapture log;
-    EXPECT_EQ(StreamMgr::DestroyDevice(m_hook.DeviceID()), SX_Fail);
+    EXPECT_EQ(StreamMgr::DestroyDevice(hook_.DeviceID()), SX_Fail);
     EXPECT_NE(log.Text().find("did not stop"), std::string::npos);
     // Told to stop: the stream no longer reads.
     void* data;

@@ -53,14 +53,14 @@ TEST_F(DeferredDeviceTest, StandardStreamsReadAtOnceUpToTheMaximumInFlight) {
     std::vector<std::string> files;
     for (uint32_t i = 0; i < kFiles; ++i) {
         files.push_back(FileBytes(kSize, 100 + i));
-        m_tree.Write("Audio/" + std::to_string(100 + i) + ".bnk", files.back());
+        tree_.Write("Audio/" + std::to_string(100 + i) + ".bnk", files.back());
     }
     StartDevice(Deferred(kConcurrent));
-    m_hook.CloseGate();
+    hook_.CloseGate();
     struct Reopen {
         sxtest::GatedHook& hook;
         ~Reopen() { hook.OpenGate(); }
-    } reopen{m_hook};
+    } reopen{hook_};
     std::vector<ISxStdStream*> streams;
     std::vector<std::string> got(kFiles, std::string(kSize, '\0'));
     std::vector<SXRESULT> results(kFiles, SX_Fail);
@@ -74,9 +74,9 @@ TEST_F(DeferredDeviceTest, StandardStreamsReadAtOnceUpToTheMaximumInFlight) {
             uint32_t size = 0;
             results[i] = streams[i]->Read(got[i].data(), kSize, true, 50, 0.0f, size);
         });
-    m_hook.WaitForReads(kConcurrent);
-    EXPECT_EQ(m_hook.Reads(), int(kConcurrent)) << "the gate holds every read: no fifth starts";
-    m_hook.OpenGate();
+    hook_.WaitForReads(kConcurrent);
+    EXPECT_EQ(hook_.Reads(), int(kConcurrent)) << "the gate holds every read: no fifth starts";
+    hook_.OpenGate();
     for (std::thread& reader : readers) reader.join();
     for (uint32_t i = 0; i < kFiles; ++i) {
         EXPECT_EQ(results[i], SX_Success) << "file " << i;
@@ -90,7 +90,7 @@ TEST_F(DeferredDeviceTest, AutomaticStreamsDeliverTheirFilesInOrder) {
     std::vector<std::string> files;
     for (uint32_t i = 0; i < kFiles; ++i) {
         files.push_back(FileBytes(150000 + 1000 * i, 200 + i));
-        m_tree.Write("Audio/" + std::to_string(200 + i) + ".med", files.back());
+        tree_.Write("Audio/" + std::to_string(200 + i) + ".med", files.back());
     }
     StartDevice(Deferred(2));
     SxAutoStmHeuristics heuristics;
@@ -115,15 +115,14 @@ TEST_F(DeferredDeviceTest, AutomaticStreamsDeliverTheirFilesInOrder) {
 TEST_F(DeferredDeviceTest, StoppingCancelsTheTransfersNotYetBegun) {
     constexpr uint32_t kWorkers = CSxDeferredIOWorkers::kMaxWorkers, kFiles = kWorkers + 2;
     constexpr uint32_t kSize = 4096;
-    for (uint32_t i = 0; i < kFiles; ++i)
-        m_tree.Write("Audio/" + std::to_string(300 + i) + ".bnk", FileBytes(kSize, i));
+    for (uint32_t i = 0; i < kFiles; ++i) tree_.Write("Audio/" + std::to_string(300 + i) + ".bnk", FileBytes(kSize, i));
     StartDevice(Deferred(kFiles));
-    m_hook.CloseGate();
+    hook_.CloseGate();
     // Whatever fails below, the workers are let go before the fixture ends the device.
     struct Reopen {
         sxtest::GatedHook& hook;
         ~Reopen() { hook.OpenGate(); }
-    } reopen{m_hook};
+    } reopen{hook_};
     std::vector<ISxStdStream*> streams;
     std::vector<std::vector<char>> buffers(kFiles, std::vector<char>(kSize));
     for (uint32_t i = 0; i < kFiles; ++i) {
@@ -132,12 +131,12 @@ TEST_F(DeferredDeviceTest, StoppingCancelsTheTransfersNotYetBegun) {
         uint32_t size = 0;
         ASSERT_EQ(streams.back()->Read(buffers[i].data(), kSize, false, 50, 0.0f, size), SX_Success);
     }
-    m_hook.WaitForReads(int(kWorkers));
+    hook_.WaitForReads(int(kWorkers));
     // Every worker waits at the gate; the IO thread queues the last two behind them.
-    for (int i = 0; i < 5000 && m_hook.Workers()->QueuedCount() < kFiles - kWorkers; ++i)
+    for (int i = 0; i < 5000 && hook_.Workers()->QueuedCount() < kFiles - kWorkers; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_EQ(m_hook.Workers()->QueuedCount(), kFiles - kWorkers);
-    std::thread stopping([this] { m_hook.Term(); });
+    ASSERT_EQ(hook_.Workers()->QueuedCount(), kFiles - kWorkers);
+    std::thread stopping([this] { hook_.Term(); });
     const auto failed = [&] {
         uint32_t count = 0;
         for (ISxStdStream* stream : streams) count += stream->Status() == SX_StmStatusError;
@@ -146,10 +145,10 @@ TEST_F(DeferredDeviceTest, StoppingCancelsTheTransfersNotYetBegun) {
     for (int i = 0; i < 5000 && failed() < kFiles - kWorkers; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(failed(), kFiles - kWorkers) << "the queued reads were cancelled";
-    m_hook.OpenGate();
+    hook_.OpenGate();
     for (ISxStdStream* stream : streams) stream->Destroy();
     stopping.join();
-    EXPECT_EQ(m_hook.Reads(), int(kWorkers));
+    EXPECT_EQ(hook_.Reads(), int(kWorkers));
 }
 
 }  // namespace

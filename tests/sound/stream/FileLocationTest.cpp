@@ -15,29 +15,29 @@ class FileLocationTest : public sxtest::StreamTest {
 protected:
     void SetUp() override {
         StreamTest::SetUp();
-        ASSERT_EQ(m_hook.Init(DefaultDevice(), false), SX_Success);
+        ASSERT_EQ(hook_.Init(DefaultDevice(), false), SX_Success);
     }
     // The size of the file the hook opened, or the failure.
     SXRESULT OpenByID(uint32_t id, SxFileSystemFlags flags, int64_t& size) {
         bool sync = true;
         SxFileDesc desc;
-        SXRESULT result = m_hook.Open(id, SX_OpenModeRead, &flags, sync, desc);
+        SXRESULT result = hook_.Open(id, SX_OpenModeRead, &flags, sync, desc);
         if (result == SX_Success) {
             size = desc.fileSize;
             EXPECT_TRUE(sync);
-            EXPECT_EQ(desc.deviceID, m_hook.DeviceID());
-            m_hook.Close(desc);
+            EXPECT_EQ(desc.deviceID, hook_.DeviceID());
+            hook_.Close(desc);
         }
         return result;
     }
 };
 
 TEST_F(FileLocationTest, IDsResolveUnderBaseSubPathsAndLanguage) {
-    m_tree.Write("Audio/English(US)/1234.bnk", "bank!");
-    m_tree.Write("Audio/Streamed/7.med", "media");
-    m_tree.Write("Audio/1234.bnk", "no language");
-    ASSERT_EQ(m_hook.SetBasePath(Wide(m_tree.Path("Audio") + "\\").c_str()), SX_Success);
-    ASSERT_EQ(m_hook.SetAudioSrcPath(L"streamed\\"), SX_Success);
+    tree_.Write("Audio/English(US)/1234.bnk", "bank!");
+    tree_.Write("Audio/Streamed/7.med", "media");
+    tree_.Write("Audio/1234.bnk", "no language");
+    ASSERT_EQ(hook_.SetBasePath(Wide(tree_.Path("Audio") + "\\").c_str()), SX_Success);
+    ASSERT_EQ(hook_.SetAudioSrcPath(L"streamed\\"), SX_Success);
     ASSERT_EQ(StreamMgr::SetCurrentLanguage(L"English(US)"), SX_Success);
 
     struct Case {
@@ -67,46 +67,46 @@ TEST_F(FileLocationTest, IDsResolveUnderBaseSubPathsAndLanguage) {
     }
     bool sync = true;
     SxFileDesc desc;
-    EXPECT_EQ(m_hook.Open(1234u, SX_OpenModeRead, nullptr, sync, desc), SX_Fail);  // flags are needed
+    EXPECT_EQ(hook_.Open(1234u, SX_OpenModeRead, nullptr, sync, desc), SX_Fail);  // flags are needed
 }
 
 TEST_F(FileLocationTest, NamesResolveUnderTheBasePathOrAsGiven) {
-    m_tree.Write("Audio/Banks/Init.bnk", "init");
-    m_tree.Write("Audio/French/Voice.bnk", "voix");
-    m_tree.Write("Elsewhere/raw.bin", "raw");
-    ASSERT_EQ(m_hook.SetBasePath(Wide(m_tree.Path("Audio/")).c_str()), SX_Success);
-    ASSERT_EQ(m_hook.SetBankPath(L"Banks/"), SX_Success);
+    tree_.Write("Audio/Banks/Init.bnk", "init");
+    tree_.Write("Audio/French/Voice.bnk", "voix");
+    tree_.Write("Elsewhere/raw.bin", "raw");
+    ASSERT_EQ(hook_.SetBasePath(Wide(tree_.Path("Audio/")).c_str()), SX_Success);
+    ASSERT_EQ(hook_.SetBankPath(L"Banks/"), SX_Success);
     bool sync = true;
     SxFileDesc desc;
     SxFileSystemFlags bank;
-    ASSERT_EQ(m_hook.Open(L"init.BNK", SX_OpenModeRead, &bank, sync, desc), SX_Success);
+    ASSERT_EQ(hook_.Open(L"init.BNK", SX_OpenModeRead, &bank, sync, desc), SX_Success);
     EXPECT_EQ(desc.fileSize, 4);
-    m_hook.Close(desc);
+    hook_.Close(desc);
 
-    ASSERT_EQ(m_hook.SetBankPath(L""), SX_Success);
+    ASSERT_EQ(hook_.SetBankPath(L""), SX_Success);
     ASSERT_EQ(StreamMgr::SetCurrentLanguage(L"French"), SX_Success);
     bank.isLanguageSpecific = true;
-    ASSERT_EQ(m_hook.Open(L"Voice.bnk", SX_OpenModeRead, &bank, sync, desc), SX_Success);
-    m_hook.Close(desc);
+    ASSERT_EQ(hook_.Open(L"Voice.bnk", SX_OpenModeRead, &bank, sync, desc), SX_Success);
+    hook_.Close(desc);
 
     SxFileSystemFlags raw;
     raw.codecID = SXCODECID_RAW_NAME;
-    const std::wstring full = Wide(m_tree.Path("Elsewhere/raw.bin"));
-    ASSERT_EQ(m_hook.Open(full.c_str(), SX_OpenModeRead, &raw, sync, desc), SX_Success);
+    const std::wstring full = Wide(tree_.Path("Elsewhere/raw.bin"));
+    ASSERT_EQ(hook_.Open(full.c_str(), SX_OpenModeRead, &raw, sync, desc), SX_Success);
     EXPECT_EQ(desc.fileSize, 3);
-    m_hook.Close(desc);
+    hook_.Close(desc);
 
-    EXPECT_EQ(m_hook.Open(static_cast<const wchar_t*>(nullptr), SX_OpenModeRead, &bank, sync, desc), SX_Fail);
-    EXPECT_EQ(m_hook.Open(std::wstring(260, L'a').c_str(), SX_OpenModeRead, &bank, sync, desc), SX_Fail);
-    EXPECT_EQ(m_hook.Open(L"x", static_cast<SxOpenMode>(9), &bank, sync, desc), SX_InvalidParameter);
+    EXPECT_EQ(hook_.Open(static_cast<const wchar_t*>(nullptr), SX_OpenModeRead, &bank, sync, desc), SX_Fail);
+    EXPECT_EQ(hook_.Open(std::wstring(260, L'a').c_str(), SX_OpenModeRead, &bank, sync, desc), SX_Fail);
+    EXPECT_EQ(hook_.Open(L"x", static_cast<SxOpenMode>(9), &bank, sync, desc), SX_InvalidParameter);
 }
 
 TEST_F(FileLocationTest, PathsThatWouldNotFitAreRefused) {
     ASSERT_EQ(StreamMgr::SetCurrentLanguage(L"English(US)"), SX_Success);
     // 259 minus the language and its separator is the longest base path.
     const std::wstring longest(260 - 1 - 11 - 1, L'a');
-    EXPECT_EQ(m_hook.SetBasePath(longest.c_str()), SX_Success);
-    EXPECT_EQ(m_hook.SetBasePath((longest + L"a").c_str()), SX_InvalidParameter);
+    EXPECT_EQ(hook_.SetBasePath(longest.c_str()), SX_Success);
+    EXPECT_EQ(hook_.SetBasePath((longest + L"a").c_str()), SX_InvalidParameter);
     SxFileSystemFlags flags;
     flags.isLanguageSpecific = true;
     int64_t size;
@@ -114,17 +114,17 @@ TEST_F(FileLocationTest, PathsThatWouldNotFitAreRefused) {
 }
 
 TEST_F(FileLocationTest, DeferredOpeningLeavesTheDiskAlone) {
-    m_hook.Term();
-    ASSERT_EQ(m_hook.Init(DefaultDevice(), true), SX_Success);
-    EXPECT_EQ(m_hook.GetDeviceData(), 1u);
+    hook_.Term();
+    ASSERT_EQ(hook_.Init(DefaultDevice(), true), SX_Success);
+    EXPECT_EQ(hook_.GetDeviceData(), 1u);
     bool sync = false;
     SxFileDesc desc;
     SxFileSystemFlags flags;
-    EXPECT_EQ(m_hook.Open(555u, SX_OpenModeRead, &flags, sync, desc), SX_Success);  // no such file
+    EXPECT_EQ(hook_.Open(555u, SX_OpenModeRead, &flags, sync, desc), SX_Success);  // no such file
     EXPECT_FALSE(sync);
     EXPECT_EQ(desc.fileSize, 0);
     EXPECT_EQ(desc.file, nullptr);
-    EXPECT_EQ(desc.deviceID, m_hook.DeviceID());
+    EXPECT_EQ(desc.deviceID, hook_.DeviceID());
     // The plain-file IO makes a device of either scheduler, and none of another.
     for (const auto& [flags, result] : {std::pair{uint32_t(SX_SCHEDULER_DEFERRED_LINED_UP), SX_Success},
                                         std::pair{0u, SX_Fail}, std::pair{4u, SX_Fail}}) {

@@ -26,20 +26,20 @@ protected:
         SxDeviceSettings device;
         device.ioMemorySize = 256 * 1024;
         device.poolAttributes = SxMemPool_Heap;
-        ASSERT_EQ(m_io.Init(device), SX_Success);
-        ASSERT_EQ(m_io.SetBasePath(Wide(m_tree.Path("Audio/")).c_str()), SX_Success);
+        ASSERT_EQ(io_.Init(device), SX_Success);
+        ASSERT_EQ(io_.SetBasePath(Wide(tree_.Path("Audio/")).c_str()), SX_Success);
     }
     void TearDown() override {
-        m_io.Term();
+        io_.Term();
         ISxStreamMgr::m_pStreamMgr->Destroy();
     }
     // Packs Pack/<name> files into Audio/<package> with the packaging tool's writer.
     void Pack(const std::string& package, uint32_t blockSize = 16) {
         std::vector<SxPackageInput> files;
         std::string error;
-        ASSERT_TRUE(CollectPackageFolder(m_tree.Path("Pack"), files, error)) << error;
-        std::filesystem::create_directories(m_tree.Path("Audio"));
-        ASSERT_TRUE(WritePackage(files, blockSize, m_tree.Path("Audio/" + package), error)) << error;
+        ASSERT_TRUE(CollectPackageFolder(tree_.Path("Pack"), files, error)) << error;
+        std::filesystem::create_directories(tree_.Path("Audio"));
+        ASSERT_TRUE(WritePackage(files, blockSize, tree_.Path("Audio/" + package), error)) << error;
     }
     std::string ReadStd(ISxStdStream* stream) {
         SxStreamInfo info;
@@ -72,9 +72,9 @@ protected:
         return stream;
     }
 
-    qvtest::TempTree m_tree;
-    sxtest::TestMemory m_memory;
-    CSxFilePackageLowLevelIOBlocking m_io;
+    qvtest::TempTree tree_;
+    sxtest::TestMemory memory_;
+    CSxFilePackageLowLevelIOBlocking io_;
 };
 
 std::string ReadAuto(ISxAutoStream* stream) {
@@ -92,14 +92,14 @@ std::string ReadAuto(ISxAutoStream* stream) {
 
 TEST_F(PackageTest, FilesReadThroughAPackageEqualTheLooseFiles) {
     const std::string bank = FileBytes(50000, 1), media = FileBytes(300000, 2);
-    m_tree.Write("Pack/1234.bnk", bank);
-    m_tree.Write("Pack/7.med", media);
+    tree_.Write("Pack/1234.bnk", bank);
+    tree_.Write("Pack/7.med", media);
     Pack("game.sxpk", 2048);
     // The same files loose, under other IDs.
-    m_tree.Write("Audio/4321.bnk", bank);
-    m_tree.Write("Audio/8.med", media);
+    tree_.Write("Audio/4321.bnk", bank);
+    tree_.Write("Audio/8.med", media);
     uint32_t id = 0;
-    ASSERT_EQ(m_io.LoadPackage(L"game.sxpk", id), SX_Success);
+    ASSERT_EQ(io_.LoadPackage(L"game.sxpk", id), SX_Success);
     EXPECT_EQ(id, StreamMgr::NameID32(L"game.sxpk"));
 
     EXPECT_TRUE(SameBytes(ReadBank(1234), bank));
@@ -115,22 +115,22 @@ TEST_F(PackageTest, FilesReadThroughAPackageEqualTheLooseFiles) {
 }
 
 TEST_F(PackageTest, LanguagesNamesAndOrderOfPackages) {
-    m_tree.Write("Pack/English(US)/55.bnk", "hello");
-    m_tree.Write("Pack/French(France)/55.bnk", "bonjour");
-    m_tree.Write("Pack/Music.bnk", "music!");
-    m_tree.Write("Pack/Readme.txt", "external");
-    m_tree.Write("Pack/9.bnk", "first");
+    tree_.Write("Pack/English(US)/55.bnk", "hello");
+    tree_.Write("Pack/French(France)/55.bnk", "bonjour");
+    tree_.Write("Pack/Music.bnk", "music!");
+    tree_.Write("Pack/Readme.txt", "external");
+    tree_.Write("Pack/9.bnk", "first");
     Pack("a.sxpk");
-    std::filesystem::remove_all(m_tree.Path("Pack"));
-    m_tree.Write("Pack/9.bnk", "second");
-    m_tree.Write("Pack/Spanish/1.bnk", "uno");
+    std::filesystem::remove_all(tree_.Path("Pack"));
+    tree_.Write("Pack/9.bnk", "second");
+    tree_.Write("Pack/Spanish/1.bnk", "uno");
     Pack("b.sxpk");
 
     ASSERT_EQ(StreamMgr::SetCurrentLanguage(L"French(France)"), SX_Success);
     uint32_t a = 0, b = 0;
-    ASSERT_EQ(m_io.LoadPackage(L"a.sxpk", a), SX_Success);
+    ASSERT_EQ(io_.LoadPackage(L"a.sxpk", a), SX_Success);
     // A one-language package loads even when it lacks the current language.
-    ASSERT_EQ(m_io.LoadPackage(L"b.sxpk", b), SX_Success);
+    ASSERT_EQ(io_.LoadPackage(L"b.sxpk", b), SX_Success);
     EXPECT_EQ(ReadBank(9), "second");  // the last loaded is searched first
     EXPECT_EQ(ReadBank(55, true), "bonjour");
     ASSERT_EQ(StreamMgr::SetCurrentLanguage(L"ENGLISH(us)"), SX_Success);
@@ -147,25 +147,25 @@ TEST_F(PackageTest, LanguagesNamesAndOrderOfPackages) {
     EXPECT_EQ(ReadStd(stream), "external");
     stream->Destroy();
 
-    EXPECT_EQ(m_io.UnloadPackage(b), SX_Success);
-    EXPECT_EQ(m_io.UnloadPackage(b), SX_Fail);
+    EXPECT_EQ(io_.UnloadPackage(b), SX_Success);
+    EXPECT_EQ(io_.UnloadPackage(b), SX_Fail);
     EXPECT_EQ(ReadBank(9), "first");
     ASSERT_EQ(StreamMgr::SetCurrentLanguage(L"German"), SX_Success);
     uint32_t again = 0;
-    EXPECT_EQ(m_io.LoadPackage(L"a.sxpk", again), SX_LanguageNotLoaded);  // loaded all the same
-    EXPECT_EQ(m_io.NumPackages(), 2u);
+    EXPECT_EQ(io_.LoadPackage(L"a.sxpk", again), SX_LanguageNotLoaded);  // loaded all the same
+    EXPECT_EQ(io_.NumPackages(), 2u);
 }
 
 TEST_F(PackageTest, AnUnloadedPackageLivesUntilItsStreamsClose) {
     const std::string media = FileBytes(200000, 3);
-    m_tree.Write("Pack/7.med", media);
+    tree_.Write("Pack/7.med", media);
     Pack("game.sxpk");
     uint32_t id = 0;
-    ASSERT_EQ(m_io.LoadPackage(L"game.sxpk", id), SX_Success);
+    ASSERT_EQ(io_.LoadPackage(L"game.sxpk", id), SX_Success);
     ISxAutoStream* stream = OpenMedia(7);
     ASSERT_TRUE(stream);
-    ASSERT_EQ(m_io.UnloadPackage(id), SX_Success);
-    EXPECT_EQ(m_io.NumPackages(), 0u);
+    ASSERT_EQ(io_.UnloadPackage(id), SX_Success);
+    EXPECT_EQ(io_.NumPackages(), 0u);
     EXPECT_TRUE(SameBytes(ReadAuto(stream), media));  // read from the package's file still
     stream->Destroy();
     EXPECT_EQ(ReadBank(7), "<none>");
@@ -181,10 +181,10 @@ struct Mutation {
 void SetU32(std::string& bytes, size_t at, uint32_t value) { std::memcpy(&bytes[at], &value, 4); }
 
 TEST_F(PackageTest, MalformedPackagesAreRefusedWithNothingOpened) {
-    m_tree.Write("Pack/1.bnk", "one");
-    m_tree.Write("Pack/2.bnk", "two");
+    tree_.Write("Pack/1.bnk", "one");
+    tree_.Write("Pack/2.bnk", "two");
     Pack("good.sxpk");
-    const std::string good = m_tree.Read("Audio/good.sxpk");
+    const std::string good = tree_.Read("Audio/good.sxpk");
     ASSERT_EQ(good.substr(0, 4), "SXPK");
     const Mutation cases[] = {
         {"header cut short", [](std::string& b) { b.resize(40); }},
@@ -214,17 +214,17 @@ TEST_F(PackageTest, MalformedPackagesAreRefusedWithNothingOpened) {
     for (const Mutation& c : cases) {
         std::string bytes = good;
         c.apply(bytes);
-        m_tree.Write("Audio/bad.sxpk", bytes);
+        tree_.Write("Audio/bad.sxpk", bytes);
         qvtest::StderrCapture log;
         uint32_t id = 0;
-        EXPECT_EQ(m_io.LoadPackage(L"bad.sxpk", id), SX_Fail) << c.what;
+        EXPECT_EQ(io_.LoadPackage(L"bad.sxpk", id), SX_Fail) << c.what;
         EXPECT_NE(log.Text().find("bad.sxpk refused"), std::string::npos) << c.what;
-        EXPECT_EQ(m_io.NumPackages(), 0u) << c.what;
+        EXPECT_EQ(io_.NumPackages(), 0u) << c.what;
         EXPECT_EQ(ReadBank(1), "<none>") << c.what;  // nothing was listed
     }
     uint32_t id = 0;
-    EXPECT_EQ(m_io.LoadPackage(L"missing.sxpk", id), SX_FileNotFound);
-    ASSERT_EQ(m_io.LoadPackage(L"good.sxpk", id), SX_Success);
+    EXPECT_EQ(io_.LoadPackage(L"missing.sxpk", id), SX_FileNotFound);
+    ASSERT_EQ(io_.LoadPackage(L"good.sxpk", id), SX_Success);
     EXPECT_EQ(ReadBank(2), "two");
 }
 

@@ -25,7 +25,7 @@ protected:
 
 TEST_F(StdStreamTest, ReadsAFileWholeInPiecesOpenedAtOnceOrByTheIOThread) {
     const std::string bytes = FileBytes(100000, 1);
-    m_tree.Write("Audio/42.bnk", bytes);
+    tree_.Write("Audio/42.bnk", bytes);
     StartDevice();
     for (bool syncOpen : {true, false}) {
         ISxStdStream* stream = OpenBank(42, syncOpen);
@@ -46,9 +46,9 @@ TEST_F(StdStreamTest, ReadsAFileWholeInPiecesOpenedAtOnceOrByTheIOThread) {
         EXPECT_EQ(info.size, 100000);
         EXPECT_TRUE(info.isOpen);
         // At the end a read of any size gives 0 bytes at once, without the IO thread.
-        const int reads = m_hook.Reads();
+        const int reads = hook_.Reads();
         EXPECT_EQ(stream->Read(buffer.data(), 16, false, 50, 0.0f, size), SX_Success);
-        EXPECT_EQ(m_hook.Reads(), reads);
+        EXPECT_EQ(hook_.Reads(), reads);
         uint32_t done = 99;
         stream->Data(done);
         EXPECT_EQ(done, 0u);
@@ -58,8 +58,8 @@ TEST_F(StdStreamTest, ReadsAFileWholeInPiecesOpenedAtOnceOrByTheIOThread) {
 }
 
 TEST_F(StdStreamTest, RefusesBadRequests) {
-    m_tree.Write("Audio/1.bnk", FileBytes(64, 2));
-    m_hook.m_blockSize = 4;
+    tree_.Write("Audio/1.bnk", FileBytes(64, 2));
+    hook_.blockSize_ = 4;
     StartDevice();
     ISxStdStream* stream = OpenBank(1, true);
     ASSERT_TRUE(stream);
@@ -83,7 +83,7 @@ TEST_F(StdStreamTest, RefusesBadRequests) {
 }
 
 TEST_F(StdStreamTest, WritesReachTheFile) {
-    m_tree.Write("Audio/other.dat", "");  // the folder
+    tree_.Write("Audio/other.dat", "");  // the folder
     StartDevice();
     ISxStdStream* stream = nullptr;
     SxFileSystemFlags flags;
@@ -93,46 +93,46 @@ TEST_F(StdStreamTest, WritesReachTheFile) {
     ASSERT_EQ(stream->Write(const_cast<char*>(bytes.data()), 40000, true, 50, 0.0f, size), SX_Success);
     EXPECT_EQ(size, 40000u);
     stream->Destroy();
-    EXPECT_EQ(m_tree.Read("Audio/saved.dat"), bytes);
+    EXPECT_EQ(tree_.Read("Audio/saved.dat"), bytes);
 }
 
 TEST_F(StdStreamTest, DestroyWaitsForTheTransferInFlight) {
-    m_tree.Write("Audio/5.bnk", FileBytes(4096, 5));
+    tree_.Write("Audio/5.bnk", FileBytes(4096, 5));
     StartDevice();
     ISxStdStream* stream = OpenBank(5, true);
     ASSERT_TRUE(stream);
     auto* buffer = new char[4096];
-    m_hook.CloseGate();
+    hook_.CloseGate();
     uint32_t size;
     ASSERT_EQ(stream->Read(buffer, 4096, false, 50, 0.0f, size), SX_Success);
-    m_hook.WaitForReads(1);
+    hook_.WaitForReads(1);
     EXPECT_EQ(stream->Status(), SX_StmStatusPending);
     // The gate opens once Destroy has cancelled the request and waits for the transfer (the
     // stream lives until the IO thread is done with it, so it may still be asked).
     std::thread opener([&] {
         while (stream->Status() != SX_StmStatusCancelled) std::this_thread::yield();
-        m_hook.OpenGate();
+        hook_.OpenGate();
     });
     stream->Destroy();  // returns only once the IO thread is done with the buffer
     delete[] buffer;    // any later write into it would be caught by the address sanitizer
     opener.join();
-    m_hook.Term();
+    hook_.Term();
     EXPECT_EQ(StreamMgr::GetFileLocationResolver(), nullptr);
 }
 
 TEST_F(StdStreamTest, CancelStopsAPendingRead) {
-    m_tree.Write("Audio/6.bnk", FileBytes(3 * 16384, 6));
+    tree_.Write("Audio/6.bnk", FileBytes(3 * 16384, 6));
     StartDevice();
     ISxStdStream* stream = OpenBank(6, true);
     ASSERT_TRUE(stream);
     std::vector<char> buffer(3 * 16384);
-    m_hook.CloseGate();
+    hook_.CloseGate();
     uint32_t size;
     ASSERT_EQ(stream->Read(buffer.data(), 3 * 16384, false, 50, 0.0f, size), SX_Success);
-    m_hook.WaitForReads(1);
+    hook_.WaitForReads(1);
     std::thread opener([&] {
         while (stream->Status() != SX_StmStatusCancelled) std::this_thread::yield();
-        m_hook.OpenGate();
+        hook_.OpenGate();
     });
     stream->Cancel();  // returns once the transfer in flight has ended
     opener.join();
@@ -146,7 +146,7 @@ TEST_F(StdStreamTest, CancelStopsAPendingRead) {
 // Two late requests of equal priority: the stream served longer ago goes first, though the
 // other stands first in the device's list (the newest stream is at its head).
 TEST_F(StdStreamTest, OfTwoLateStreamsTheOneServedLongerAgoGoesFirst) {
-    m_tree.Write("Audio/8.bnk", FileBytes(4096, 8));
+    tree_.Write("Audio/8.bnk", FileBytes(4096, 8));
     StartDevice();
     ISxStdStream* older = OpenBank(8, true);
     ISxStdStream* newer = OpenBank(8, true);
@@ -156,14 +156,14 @@ TEST_F(StdStreamTest, OfTwoLateStreamsTheOneServedLongerAgoGoesFirst) {
     uint32_t size;
     ASSERT_EQ(older->Read(a, 16, true, 50, 0.0f, size), SX_Success);  // served first
     ASSERT_EQ(newer->Read(b, 16, true, 50, 0.0f, size), SX_Success);  // served last
-    m_hook.CloseGate();
+    hook_.CloseGate();
     ASSERT_EQ(blocker->Read(c, 16, false, 50, 0.0f, size), SX_Success);
-    m_hook.WaitForReads(3);  // the IO thread is held in the blocker's transfer
+    hook_.WaitForReads(3);  // the IO thread is held in the blocker's transfer
     ASSERT_EQ(newer->Read(b, 16, false, 50, 0.0f, size), SX_Success);
     ASSERT_EQ(older->Read(a, 16, false, 50, 0.0f, size), SX_Success);
-    m_hook.OpenGate();
+    hook_.OpenGate();
     while (older->Status() == SX_StmStatusPending || newer->Status() == SX_StmStatusPending) std::this_thread::yield();
-    const std::vector<void*> order = m_hook.Buffers();
+    const std::vector<void*> order = hook_.Buffers();
     ASSERT_EQ(order.size(), 5u);
     EXPECT_EQ(order[3], static_cast<void*>(a));
     EXPECT_EQ(order[4], static_cast<void*>(b));

@@ -49,48 +49,48 @@ public:
     SX::SXRESULT Read(SX::SxFileDesc& desc, const SX::SxIoHeuristics& heuristics, void* buffer,
                       SX::SxIOTransferInfo& info) override {
         {
-            std::unique_lock<std::mutex> lock(m_mutex);
-            ++m_entered;
-            m_buffers.push_back(buffer);
-            m_changed.notify_all();
-            m_changed.wait(lock, [&] { return m_open; });
+            std::unique_lock<std::mutex> lock(mutex_);
+            ++entered_;
+            buffers_.push_back(buffer);
+            changed_.notify_all();
+            changed_.wait(lock, [&] { return open_; });
         }
         return CSxDefaultIOHookBlocking::Read(desc, heuristics, buffer, info);
     }
     uint32_t BlockSize(SX::SxFileDesc& desc) override {
-        return m_blockSize ? m_blockSize : CSxDefaultIOHookBlocking::BlockSize(desc);
+        return blockSize_ ? blockSize_ : CSxDefaultIOHookBlocking::BlockSize(desc);
     }
     void CloseGate() {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_open = false;
+        std::lock_guard<std::mutex> lock(mutex_);
+        open_ = false;
     }
     void OpenGate() {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_open = true;
-        m_changed.notify_all();
+        std::lock_guard<std::mutex> lock(mutex_);
+        open_ = true;
+        changed_.notify_all();
     }
     // Waits until the IO thread has entered Read at least count times in all.
     void WaitForReads(int count) {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait(lock, [&] { return m_entered >= count; });
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [&] { return entered_ >= count; });
     }
     int Reads() {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_entered;
+        std::lock_guard<std::mutex> lock(mutex_);
+        return entered_;
     }
     // The buffers read into, in the order of the transfers.
     std::vector<void*> Buffers() {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_buffers;
+        std::lock_guard<std::mutex> lock(mutex_);
+        return buffers_;
     }
-    uint32_t m_blockSize = 0;
+    uint32_t blockSize_ = 0;
 
 private:
-    std::vector<void*> m_buffers;
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_open = true;
-    int m_entered = 0;
+    std::vector<void*> buffers_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool open_ = true;
+    int entered_ = 0;
 };
 
 class StreamTest : public ::testing::Test {
@@ -101,13 +101,13 @@ protected:
         ASSERT_NE(SX::StreamMgr::Create(settings), nullptr);
     }
     void TearDown() override {
-        m_hook.Term();
+        hook_.Term();
         if (SX::ISxStreamMgr::m_pStreamMgr) SX::ISxStreamMgr::m_pStreamMgr->Destroy();
     }
     // Starts the device; files live under <root>/Audio.
     void StartDevice(SX::SxDeviceSettings settings = DefaultDevice(), bool deferredOpen = true) {
-        ASSERT_EQ(m_hook.Init(settings, deferredOpen), SX::SX_Success);
-        ASSERT_EQ(m_hook.SetBasePath(Wide(m_tree.Path("Audio/")).c_str()), SX::SX_Success);
+        ASSERT_EQ(hook_.Init(settings, deferredOpen), SX::SX_Success);
+        ASSERT_EQ(hook_.SetBasePath(Wide(tree_.Path("Audio/")).c_str()), SX::SX_Success);
     }
     static SX::SxDeviceSettings DefaultDevice() {
         SX::SxDeviceSettings settings;
@@ -137,9 +137,9 @@ protected:
         }
     }
 
-    qvtest::TempTree m_tree;
-    TestMemory m_memory;
-    GatedHook m_hook;
+    qvtest::TempTree tree_;
+    TestMemory memory_;
+    GatedHook hook_;
 };
 
 // A stream manager and the lower engine started with the output device refused, as the sources

@@ -114,7 +114,7 @@ TEST_F(StreamedSources, StreamedPlaysTheSameBytesAsInMemory) {
         signal.loopStart = c.loopStart;
         signal.loopEnd = c.loopEnd;
         const std::vector<uint8_t> bytes = media::Build(signal, c.encoding);
-        m_tree.Write("Audio/" + std::to_string(id) + ".med", std::string(bytes.begin(), bytes.end()));
+        tree_.Write("Audio/" + std::to_string(id) + ".med", std::string(bytes.begin(), bytes.end()));
         const bool adpcm = c.encoding == media::Encoding::Adpcm;
         CSxSrcBankPCM bankPcm(nullptr);
         CSxSrcBankADPCM bankAdpcm(nullptr);
@@ -154,7 +154,7 @@ TEST_F(StreamedSources, SeeksLandWhereTheInMemorySourceLands) {
     for (media::Encoding encoding : {media::Encoding::Pcm16, media::Encoding::Adpcm}) {
         media::Signal signal = media::Sine(523.0, 0.6, 30000, 48000, 0x3);
         const std::vector<uint8_t> bytes = media::Build(signal, encoding);
-        m_tree.Write("Audio/" + std::to_string(id) + ".med", std::string(bytes.begin(), bytes.end()));
+        tree_.Write("Audio/" + std::to_string(id) + ".med", std::string(bytes.begin(), bytes.end()));
         const bool adpcm = encoding == media::Encoding::Adpcm;
         CSxSrcBankPCM bankPcm(nullptr);
         CSxSrcBankADPCM bankAdpcm(nullptr);
@@ -192,10 +192,10 @@ TEST_F(StreamedSources, SeeksLandWhereTheInMemorySourceLands) {
 
 TEST_F(StreamedSources, MissingFilesAndMalformedMediaFail) {
     StartSmallDevice();
-    m_tree.Write("Audio/300.med", std::string("RIFF\x10\0\0\0WAVEjunkjunkjunk", 24));
+    tree_.Write("Audio/300.med", std::string("RIFF\x10\0\0\0WAVEjunkjunkjunk", 24));
     media::Signal signal = media::Sine(440.0, 0.5, 1000, 48000, 0x4);
     const std::vector<uint8_t> pcm = media::Build(signal, media::Encoding::Pcm16);
-    m_tree.Write("Audio/301.med", std::string(pcm.begin(), pcm.end()));
+    tree_.Write("Audio/301.med", std::string(pcm.begin(), pcm.end()));
     struct {
         const char* what;
         uint32_t id;
@@ -223,14 +223,14 @@ TEST_F(StreamedSources, StreamsReleasedWhileTheIOThreadServesThemGoCleanly) {
     StartSmallDevice();
     media::Signal signal = media::Sine(440.0, 0.5, 500, 48000, 0x4);
     const std::vector<uint8_t> bytes = media::Build(signal, media::Encoding::Pcm16);
-    m_tree.Write("Audio/400.med", std::string(bytes.begin(), bytes.end()));
+    tree_.Write("Audio/400.med", std::string(bytes.begin(), bytes.end()));
     CSxSrcBankPCM bank(nullptr);
     bank.UseMedia(bytes.data(), static_cast<uint32_t>(bytes.size()));
     ASSERT_EQ(bank.StartSource(), SX_Success);
     const std::string expected = Pull(bank, 7, 3).bytes;
     // A reader on another thread keeps the IO thread walking its task list, where it deletes
     // the streams their clients released.
-    m_tree.Write("Audio/401.med", sxtest::FileBytes(256 * 1024, 7));
+    tree_.Write("Audio/401.med", sxtest::FileBytes(256 * 1024, 7));
     std::atomic<bool> done{false};
     std::thread reader([&] {
         ISxStdStream* busy = nullptr;

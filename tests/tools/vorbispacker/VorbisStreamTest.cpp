@@ -80,8 +80,8 @@ TEST_F(VorbisStreams, StreamedPlaysTheSameFramesAsInMemory) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const std::vector<int16_t> samples = Generate(c.kind, 48000 / 2, c.channels, 48000);
-        const std::vector<uint8_t> media = Pack(Encode(m_tree, samples, c.channels, 48000, c.quality), true);
-        m_tree.Write("Audio/" + std::to_string(id) + ".med", std::string(media.begin(), media.end()));
+        const std::vector<uint8_t> media = Pack(Encode(tree_, samples, c.channels, 48000, c.quality), true);
+        tree_.Write("Audio/" + std::to_string(id) + ".med", std::string(media.begin(), media.end()));
         CSxSrcBankVorbis bank(nullptr);
         bank.UseMedia(media.data(), uint32_t(media.size()));
         bank.SetLoopCount(c.loops);
@@ -103,8 +103,8 @@ TEST_F(VorbisStreams, StreamedPlaysTheSameFramesAsInMemory) {
 
 TEST_F(VorbisStreams, StreamedSeeksLandWhereInMemorySeeksLand) {
     const std::vector<int16_t> samples = Generate(Kind::Tone, 48000, 2, 48000);
-    const std::vector<uint8_t> media = Pack(Encode(m_tree, samples, 2, 48000, 4));
-    m_tree.Write("Audio/600.med", std::string(media.begin(), media.end()));
+    const std::vector<uint8_t> media = Pack(Encode(tree_, samples, 2, 48000, 4));
+    tree_.Write("Audio/600.med", std::string(media.begin(), media.end()));
     CSxSrcBankVorbis bank(nullptr);
     bank.UseMedia(media.data(), uint32_t(media.size()));
     CSxSrcFileVorbis file(nullptr);
@@ -141,7 +141,7 @@ TEST_F(VorbisStreams, EveryCodecRefusesMoreThanSixChannelsWithOneResult) {
         std::vector<uint8_t> media;
         if (c.codec == kVorbis) {
             const std::vector<uint8_t> ogg =
-                Encode(m_tree, Generate(Kind::Tone, 4800, c.channels, 48000), c.channels, 48000, 4);
+                Encode(tree_, Generate(Kind::Tone, 4800, c.channels, 48000), c.channels, 48000, 4);
             bool reencoded = false;
             std::string error;
             ASSERT_TRUE(QV::vorbis::PackFile(ogg, SX::SxVorbisBuiltInLibrary(), {}, media, reencoded, error)) << error;
@@ -149,7 +149,7 @@ TEST_F(VorbisStreams, EveryCodecRefusesMoreThanSixChannelsWithOneResult) {
             media = QV::media::Build(QV::media::Sine(440.0, 0.5, 4800, 48000, c.channels == 7 ? 0x70F : 0x63F),
                                      c.codec == kPcm ? QV::media::Encoding::Pcm16 : QV::media::Encoding::Adpcm);
         }
-        m_tree.Write("Audio/" + std::to_string(id) + ".med", std::string(media.begin(), media.end()));
+        tree_.Write("Audio/" + std::to_string(id) + ".med", std::string(media.begin(), media.end()));
         CSxSrcBankPCM bankPcm(nullptr);
         CSxSrcBankADPCM bankAdpcm(nullptr);
         CSxSrcBankVorbis bankVorbis(nullptr);
