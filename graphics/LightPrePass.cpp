@@ -16,6 +16,9 @@ namespace {
 
 // The instance part of a light volume record.
 constexpr uint32_t kLightFloats = 30;
+// A point light's volume is the cube sphere of unit radius: its flat faces lie at least 0.9475
+// of the radius from the centre, so a volume this much wider than the light's reach holds it.
+constexpr float kSphereOverReach = 1.0f / 0.94f;
 const SD::Vec3 kSunTarget{-1000.0f, 0.0f, -2500.0f};
 
 bool IsBlack(const SD::Vec4& c) {
@@ -32,7 +35,8 @@ void WriteVolume(const Light& light, float* r) {
     const float range = light.GetAttenFar();
     const bool spot = light.GetType() == Light::kSpot;
     const float width = 2.0f * std::tan(light.GetOuterAngle() * 0.5f) * range;
-    const float scales[3] = {spot ? width : 2.0f * range, spot ? range : 2.0f * range, spot ? width : 2.0f * range};
+    const float reach = kSphereOverReach * range;
+    const float scales[3] = {spot ? width : reach, spot ? range : reach, spot ? width : reach};
     for (int axis = 0; axis < 3; ++axis) {
         const SD::Vec3 column = orient.GetColumn(axis) * scales[axis];
         r[axis * 4 + 0] = column.x, r[axis * 4 + 1] = column.y, r[axis * 4 + 2] = column.z, r[axis * 4 + 3] = 0.0f;

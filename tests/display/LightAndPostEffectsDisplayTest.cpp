@@ -504,6 +504,33 @@ TEST_F(LightAndPostEffects, PointLightsAddOnceEachFadingToTheirFarDistance) {
     ExpectNear(Pixel(Column(60.0f), kHeight / 2), {0, 0, 0}, "beyond both");
 }
 
+// A point light's volume, the cube sphere 1/0.94 times as wide as the light's reach (as the
+// pre-pass draws it), holds all of the reach: the light on the wall is the light of a volume twice
+// as wide, to the edge of the disc it lights.
+TEST_F(LightAndPostEffects, APointLightsVolumeHoldsItsWholeReach) {
+    Effect* point = Load("light_prepass");
+    ASSERT_NE(point, nullptr);
+    const float axes[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, none[3] = {0, 0, 0}, white[3] = {1, 1, 1};
+    // 4 before the wall, reaching 25: a disc of radius 24.7 on the wall, a third of the view's width.
+    const float position[3] = {0, 0, kWall - 4.0f}, range = 25.0f;
+    const Aperture::Resource::MeshGeometry sphere = Aperture::Resource::GenerateCubeSphere(4);
+    auto lightRow = [&](float radius) {
+        const float scale[3] = {radius, radius, radius};
+        Begin(point, "RenderLightBuffer");
+        DrawVolumes(point, sphere, Record(axes, scale, position, white, position, range, none, 0, 0));
+        std::vector<int> reds;
+        for (int x = 0; x < kWidth; ++x) reds.push_back(Pixel(x, kHeight / 2).r);
+        return reds;
+    };
+    const std::vector<int> wide = lightRow(2.0f * range);
+    ASSERT_GT(wide[kWidth / 2], 200) << "lit at the centre";
+    int lit = 0;
+    for (int red : wide) lit += red > 0;
+    ASSERT_GT(lit, kWidth / 4) << "the disc of light across the row";
+    ASSERT_LT(lit, kWidth) << "the edge of the light's reach within the row";
+    EXPECT_EQ(lightRow(range / 0.94f), wide);
+}
+
 TEST_F(LightAndPostEffects, ASpotLightShinesDownItsConeOnly) {
     Effect* spot = Load("light_prepass_spot");
     ASSERT_NE(spot, nullptr);
