@@ -291,32 +291,39 @@ std::string FlightAndEnd(const std::string& output) {
 }
 
 // A headless run is the same run on any machine under any load: every frame is one frame step of
-// the game's own clock. Stopped for seconds at a time (as a machine too busy to run it would), a
-// run into the world passes the splash, the loading, the menu and the intro in the same frames
-// as a run never stopped: the intro is over on the same frame.
+// the game's own clock. Two runs into the world side by side, one of them stopped for a second
+// and a half again and again while the other runs (as a machine too busy to run it would, each
+// stop longer than the longest frame the wall clock counts), pass the splash, the loading, the
+// menu and the intro in the same frames: the intro is over on the same frame.
 TEST(GameRun, AHeadlessRunIsTheSameRunHoweverItsFramesAreDelayed) {
     qvtest::TempTree tree;
     CopySampleData(tree);
-    const auto start = std::chrono::steady_clock::now();
-    const Result steady = RunGame("--into-world --frames 2300");
-    const auto length = std::chrono::steady_clock::now() - start;
-    ASSERT_EQ(steady.exitCode, 0) << steady.output;
-    ASSERT_NE(FlightAndEnd(steady.output).find("quorvanta: flying from frame "), std::string::npos) << steady.output;
-    RunningGame game(tree, {"--into-world", "--frames", "2300"});
-    ASSERT_GT(game.pid, 0);
-    // Four stalls of a second and a half, each longer than the longest frame the wall clock
-    // counts, spread over the time the run took unstopped. (A stop after the game ended changes
-    // nothing: it waits to be reaped.)
-    for (int stall = 0; stall < 4; ++stall) {
-        std::this_thread::sleep_for(length / 5);
-        kill(game.pid, SIGSTOP);
+    const std::vector<std::string> args{"--into-world", "--frames", "2300"};
+    RunningGame steady(tree, args), stalled(tree, args);
+    ASSERT_GT(steady.pid, 0);
+    ASSERT_GT(stalled.pid, 0);
+    // Whether the game has ended, leaving it to be reaped (until then its number is not reused).
+    const auto ended = [](pid_t pid) {
+        siginfo_t info{};
+        return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+    };
+    int stalls = 0;
+    while (!ended(steady.pid)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        if (ended(steady.pid) || ended(stalled.pid)) break;
+        kill(stalled.pid, SIGSTOP);
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-        kill(game.pid, SIGCONT);
+        kill(stalled.pid, SIGCONT);
+        ++stalls;
     }
     int status = 0;
-    const std::string stalled = game.Finish(status);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << stalled;
-    EXPECT_EQ(FlightAndEnd(stalled), FlightAndEnd(steady.output)) << stalled;
+    const std::string unstopped = steady.Finish(status);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << unstopped;
+    const std::string stopped = stalled.Finish(status);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << stopped;
+    EXPECT_GT(stalls, 2);
+    ASSERT_NE(FlightAndEnd(unstopped).find("quorvanta: flying from frame "), std::string::npos) << unstopped;
+    EXPECT_EQ(FlightAndEnd(stopped), FlightAndEnd(unstopped)) << stopped;
 }
 
 // A signal is the window being closed: the game shuts down in order, saves its variables and
@@ -566,8 +573,11 @@ TEST(GameRun, TheSavedSoundHoldsTheMenusMusicAndAFaultySoundFileIsToldOnce) {
         const qvtest::CapturedSound sound = qvtest::CapturedSound::FromWav(wav);
         ASSERT_GT(sound.left.size(), 2u * sound.rate) << "seconds of sound saved";
         // Each second after the first holds the music, its notes sounding in some stretch of it (its
-        // stems stream from the package).
-        for (size_t from = sound.rate; from + sound.rate / 2 <= sound.left.size(); from += sound.rate) {
+        // stems stream from the package), through the 6.7 s of game time the 400 frames make. The
+        // sound saved beyond them is what the wall clock, by which the sound plays, gave a loaded
+        // machine's slower frames on top: further into the music than the run goes.
+        const size_t played = std::min(sound.left.size(), static_cast<size_t>(400.0 / 60.0 * sound.rate));
+        for (size_t from = sound.rate; from + sound.rate / 2 <= played; from += sound.rate) {
             bool heard = false;
             for (size_t at = from; at + qvtest::kNoteWindow <= from + sound.rate; at += sound.rate / 4)
                 heard |= !qvtest::NotesSounding(sound, at, 48, 89).empty();
