@@ -76,6 +76,9 @@ Command ParseCommand(const std::vector<std::string>& args) {
         }
         return Refused(a);
     }
+    // A player's window follows his clock; headless, every frame is one step of the game's own
+    // clock, held to the wall clock only when the sound, which plays by it, is saved.
+    if (!cmd.window) cmd.options.clock = cmd.wavPath.empty() ? SD::FrameClock::kSteps : SD::FrameClock::kPacedSteps;
     return cmd;
 }
 

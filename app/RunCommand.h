@@ -23,9 +23,11 @@ constexpr const char* kUsage =
     "[--frames N | --seconds S] [--wav [FILE]] [--window] [--dev-keys] [--into-world] [--console]";
 // What each option does, printed under the usage line for --help.
 constexpr const char* kOptionsHelp =
-    "  runs headless (no display, sound card or pad needed) unless --window is given\n"
+    "  runs headless (no display, sound card or pad needed) unless --window is given; headless,\n"
+    "  every frame is one frame step of game time (1/60 s at the shipped 60 frames a second),\n"
+    "  run as fast as the machine allows (with --wav, at most as fast as the sound plays)\n"
     "  --frames N     ends the run after N frames\n"
-    "  --seconds S    ends the run after S seconds\n"
+    "  --seconds S    ends the run after S seconds of the wall clock\n"
     "  --wav [FILE]   also saves the sound output (default quorvanta.wav)\n"
     "  --window       plays in a window with sound, keys and pad\n"
     "  --dev-keys     turns the developer keys on (F2: the level editor)\n"

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "core/Assert.h"
 #include "core/ConfigFile.h"
 #include "core/GamePause.h"
 #include "core/MessageSystem.h"
@@ -21,12 +22,19 @@ Core* Core::GetInstance() { return g_core; }
 
 double Core::GetTime() {
     if (!g_core) return 0.0;
-    return g_core->clockHeld_ ? g_core->heldTime_ : g_core->clock_.GetTime();
+    return g_core->clockHeld_ ? g_core->heldTime_ : g_core->Now();
 }
 
+double Core::Now() { return frameStep_ > 0.0 ? gameTime_ : clock_.GetTime(); }
+
 void Core::HoldClock(bool hold) {
-    if (hold && !clockHeld_) heldTime_ = clock_.GetTime();
+    if (hold && !clockHeld_) heldTime_ = Now();
     clockHeld_ = hold;
+}
+
+void Core::CountFrameSteps(double step) {
+    QV_ASSERT(step > 0.0, "a frame step is some time");
+    frameStep_ = step;
 }
 
 Core::Core() = default;
@@ -58,6 +66,11 @@ void Core::Start() {
 }
 
 double Core::MeasureFrame() {
+    if (frameStep_ > 0.0) {
+        discountFrame_ = false;
+        gameTime_ += frameStep_;
+        return frameStep_;
+    }
     const double start = clock_.GetTime();
     double measured = frameCount_ == 1 || discountFrame_ ? FixedSteps::kStep : start - frameStart_;
     frameStart_ = start;

@@ -27,7 +27,10 @@ public:
 
 // A frame's time is the wall-clock time from the start of the frame before it, so game time keeps
 // pace with the wall clock at any frame rate: a timed screen lasts its seconds at two frames a
-// second as at sixty. The systems that simulate step on the fixed clock within that time.
+// second as at sixty. Counting frame steps instead, every frame is the same game time however long
+// it takes, and GetTime answers the game's own clock: a run without a player (headless) then does
+// the same in the same frames on any machine under any load. The systems that simulate step on
+// the fixed clock within that time.
 class Core {
 public:
     // The frame time read before the first frame.
@@ -39,7 +42,8 @@ public:
     // Allocates the one core and publishes it; GetInstance returns it until it is destroyed.
     static Core* CreateInstance();
     static Core* GetInstance();
-    // Seconds since the core was constructed (0 when there is none); runs through pauses.
+    // Seconds since the core was constructed (0 when there is none); runs through pauses. While
+    // the core counts frame steps, the game time up to the end of the running frame.
     static double GetTime();
 
     Core();
@@ -53,6 +57,10 @@ public:
     void Configure(ConfigFile& config);
     void Start();
     void RunFrame();
+    // From the next frame on, each frame counts `step` seconds (more than 0) and GetTime answers
+    // the sum of the frames' time, from 0 before the first: the wall clock is left unread (the
+    // frame timer still waits as it is set). Called before the run starts.
+    void CountFrameSteps(double step);
     // Start, frames until quit, Shutdown; Shutdown runs also when an exception leaves the loop.
     void Run();
     // Every system's Shutdown in reverse update order; one that throws does not stop the others
@@ -84,6 +92,7 @@ private:
     friend struct platform::TestProbe<Core>;
 
     double MeasureFrame();
+    double Now();
 
     std::vector<ISystem*> systems_;
     std::vector<ISystem*> fixedSystems_;  // those that take fixed steps, in update order
@@ -94,6 +103,8 @@ private:
     double smoothedFrameTime_ = kDefaultFrameTime;
     double frameStart_ = 0.0;
     bool discountFrame_ = false;
+    double frameStep_ = 0.0;  // the time every frame counts; 0: measured on the wall clock
+    double gameTime_ = 0.0;   // the frames' time summed while they count steps
     FixedSteps fixedSteps_;
     ProfileEvent fixedEvent_{"FixedSteps"};
     bool quit_ = false;

@@ -12,10 +12,12 @@
 #include "core/ConfigVars.h"
 #include "core/CrashHandler.h"
 #include "core/EngineCore.h"
+#include "core/FixedSteps.h"
 #include "core/Logger.h"
 #include "core/MessageSystem.h"
 #include "core/RTTI.h"
 #include "core/Random.h"
+#include "core/Timer.h"
 #include "core/WorkerPool.h"
 #include "engine/ComponentManager.h"
 #include "engine/Factory.h"
@@ -133,11 +135,11 @@ std::string AddSystems(Core& core, const WindowSettings& window, int totalObject
 class RunBound : public IFrameObserver {
 public:
     RunBound(const RunOptions& options, const Factory_& factory, RunSummary& summary)
-        : options_(options), factory_(factory), summary_(summary), start_(Core::GetTime()) {}
+        : options_(options), factory_(factory), summary_(summary) {}
     void AfterFrame(Core& core) override {
         if (options_.afterFrame) options_.afterFrame(core.GetFrameCount());
         if ((options_.maxFrames != 0 && core.GetFrameCount() >= options_.maxFrames) ||
-            (options_.maxSeconds > 0.0 && Core::GetTime() - start_ >= options_.maxSeconds))
+            (options_.maxSeconds > 0.0 && wall_.GetTime() >= options_.maxSeconds))
             core.Quit();
     }
     // Shutdown destroys every object, so the counts are taken before it.
@@ -152,7 +154,7 @@ private:
     RunOptions options_;
     const Factory_& factory_;
     RunSummary& summary_;
-    double start_;
+    Stopwatch wall_;  // a bound in seconds is wall-clock time, whatever clock the frames count on
 };
 
 std::string RunningStateName(const GameStateManager_& states) {
@@ -255,7 +257,13 @@ RunSummary RunProgram(const RunOptions& options) {
     bool limit = config->GetBool("limit_frame_rate", false);
     // 0 turns the limiter off; a rate beyond a thousand would as good as turn it off unasked.
     const float fps = config->GetFloat("fps", 60.0f, NumberRange::Between(0, 1000, OutOfRange::kRefuse));
-    if (limit) core->GetFrameTimer().SetFrameRate(fps);
+    const double rate = limit ? fps : 0.0;
+    // Counted in steps, a frame is what it would be on a machine that keeps the rate; without a
+    // limit, one simulation step.
+    const double step = rate > 0.0 ? 1.0 / rate : FixedSteps::kStep;
+    if (options.clock != FrameClock::kWall) core->CountFrameSteps(step);
+    if (options.clock == FrameClock::kWall) core->GetFrameTimer().SetFrameRate(rate);
+    if (options.clock == FrameClock::kPacedSteps) core->GetFrameTimer().SetFrameRate(1.0 / step);
 
     // Developer keys stay off whatever the configuration says, unless the run asks for them.
     systems.input->SetDevKeysEnabled(options.developerKeys);

@@ -22,12 +22,27 @@ struct WindowSettings {
 WindowSettings ReadWindowSettings(ConfigFile& config, int screenWidth, int screenHeight,
                                   const std::string& defaultTitle);
 
-// A headless run stops when the game quits or after the given frames or seconds (0: no bound).
-// `afterFrame`, when set, is called at the end of every frame with the frames run so far: a
-// driver outside the game (a test, a benchmark) feeds it input and watches it through this.
+// Where a run's frames take their time from.
+enum class FrameClock {
+    // The wall clock, each frame held to the configured rate: a player's game keeps pace with him.
+    kWall,
+    // One step of the configured rate each frame (1 / fps with the limit on, one simulation step
+    // without), on the game's own clock, and no frame waits: a run no one watches does the same
+    // in the same frames on any machine under any load, as fast as the machine allows.
+    kSteps,
+    // As kSteps, each frame also held to its step on the wall clock: the sound output plays by
+    // the wall clock, and a run that saves it keeps pace with it where the machine can.
+    kPacedSteps,
+};
+
+// A headless run stops when the game quits or after the given frames or seconds of the wall
+// clock (0: no bound). `afterFrame`, when set, is called at the end of every frame with the frames
+// run so far: a driver outside the game (a test, a benchmark) feeds it input and watches it
+// through this.
 struct RunOptions {
     unsigned long maxFrames = 0;
     double maxSeconds = 0.0;
+    FrameClock clock = FrameClock::kWall;
     std::function<void(unsigned long frames)> afterFrame;
     // Developer keys (the level editor, reloads) on from the start; the configuration's flag is
     // never taken, so a run has them only when asked for here.

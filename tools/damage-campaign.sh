@@ -17,10 +17,11 @@
 # 000 is unreadable to it too; without setpriv such a case is "not applied".
 # An undamaged run goes first; its lines are what every damaged run is compared with.
 #   tools/damage-campaign.sh <sanitized game executable> [<cases file>] [<report file>]
-# QV_CAMPAIGN_JOBS (default 2) runs go at once; QV_CAMPAIGN_SECONDS (default 90: on a busy machine the
-# sanitized game takes most of a minute to load and pass the 36 s intro) each plays;
-# QV_CAMPAIGN_FLIGHT, when set, ends a run (as its window closed) that many seconds after its
-# intro is over, QV_CAMPAIGN_SECONDS then bounding the runs that do not get so far;
+# QV_CAMPAIGN_JOBS (default 2) runs go at once; QV_CAMPAIGN_SECONDS (default 90: headless, every
+# frame is 1/60 s of game time, and on a busy machine the sanitized game takes most of a minute to
+# load and play the 2,200 frames to the intro's end) of the wall clock each plays;
+# QV_CAMPAIGN_FLIGHT, when set, ends a run (as its window closed) that many seconds of the wall
+# clock after its intro is over, QV_CAMPAIGN_SECONDS then bounding the runs that do not get so far;
 # QV_CAMPAIGN_LIMIT (default 4 x QV_CAMPAIGN_SECONDS) ends a run as hung; QV_CAMPAIGN_KEEP names a folder that
 # receives every run's log and summary (numbered as the cases). Run from the project's root.
 set -euo pipefail

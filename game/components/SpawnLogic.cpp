@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 
+#include "core/EngineCore.h"
 #include "core/Logger.h"
 #include "core/MessageSystem.h"
 #include "core/Random.h"
@@ -303,7 +304,7 @@ void SpawnLogic::FadeIn() {
         started_ = 1;
         RestoreScaleAndOrientation();
         interpolator_.Start(0.0f, 1.0f, duration_);
-        waitWatch_.Restart();
+        waitFrom_ = SD::Core::GetTime();
     }
     SetSpriteOpacity(GetOwner(), interpolator_.GetFraction() * 1.5f);
     if (!interpolator_.IsComplete()) return;
@@ -313,7 +314,7 @@ void SpawnLogic::FadeIn() {
 }
 
 void SpawnLogic::WaitOnScreen() {
-    if (waitWatch_.GetTime() <= kOnScreenSeconds) return;
+    if (SD::Core::GetTime() - waitFrom_ <= kOnScreenSeconds) return;
     Queue("FadeOut");
     queue_.Finish();
 }
@@ -323,7 +324,7 @@ void SpawnLogic::FadeOut() {
     if (!started_) {
         started_ = 1;
         interpolator_.Start(1.0f, 0.0f, duration_);
-        waitWatch_.Restart();
+        waitFrom_ = SD::Core::GetTime();
     }
     SetSpriteOpacity(GetOwner(), interpolator_.GetValue() * 1.5f);
     if (!interpolator_.IsComplete()) return;

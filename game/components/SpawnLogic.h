@@ -11,7 +11,6 @@
 #include "core/Matrix.h"
 #include "core/RTTI.h"
 #include "core/SharedString.h"
-#include "core/Timer.h"
 #include "core/Vector.h"
 #include "engine/UpdateComponent.h"
 #include "game/components/ReflectedLogic.h"
@@ -102,7 +101,7 @@ private:
     float delay_ = 0.0f;
     SD::Vec3 twirlDirection_;
     float twirlDuration_ = 0.0f;
-    SD::Stopwatch waitWatch_;
+    double waitFrom_ = 0.0;  // the game time the fade began
     float sinkDepth_ = 0.0f;
     float riseOffset_ = 0.0f;
     SD::Vec3 sunkPosition_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/EngineCore.h"
 #include "core/Matrix.h"
 #include "core/MessageIds.h"
 #include "core/MessageSystem.h"
@@ -80,7 +81,7 @@ Firefly_Manager::~Firefly_Manager() {
 void Firefly_Manager::Initialize() {
     // The manager outlives a run of the program: each run starts its escort clock, the escort's
     // sway and its blinks afresh.
-    escortWatch_.Restart();
+    escortAt_ = SD::Core::GetTime();
     swayAngle_ = 0.0f;
     swayDirection_ = -1;
     escortBlinkTimer_ = 0.0f;
@@ -138,12 +139,12 @@ void Firefly_Manager::Shutdown() {
 }
 
 void Firefly_Manager::Update(float dt) {
-    if (escortWatch_.GetTime() > kEscortInterval) {
+    if (SD::Core::GetTime() - escortAt_ > kEscortInterval) {
         if (SD::GameObject* player = FindPlayer()) {
             UpdateEscort(player, dt);
             CallFireflies(player, dt);
         }
-        escortWatch_.Restart();
+        escortAt_ = SD::Core::GetTime();
     }
     fireflies_.ForEach([](SD::Component* component) { static_cast<Firefly*>(component)->Update(); });
 }

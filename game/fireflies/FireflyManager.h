@@ -7,7 +7,6 @@
 
 #include "core/SharedString.h"
 #include "core/System.h"
-#include "core/Timer.h"
 #include "core/Vector.h"
 #include "engine/Component.h"
 #include "engine/GameObjectHandle.h"
@@ -110,7 +109,7 @@ private:
     // The recruit message at the player's place, and the blink-wave messages of a wave started.
     void CallFireflies(SD::GameObject* player, float dt);
 
-    SD::Stopwatch escortWatch_;
+    double escortAt_ = 0.0;  // the game time of the last escort step
     std::vector<std::string> bindings_;
     SD::ComponentList fireflies_;
     FireflyGroups groups_;

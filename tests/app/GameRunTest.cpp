@@ -218,13 +218,16 @@ TEST(GameRun, DamagedDataIsReportedOnceByFile) {
     }
 }
 
-// The game started with no bound in the background, its output going to a pipe and its
-// application data to the tree's "data" folder.
+// The game started in the background (with no bound unless its arguments give one), its output
+// going to a pipe and its application data to the tree's "data" folder.
 struct RunningGame {
     pid_t pid = -1;
     int output = -1;
 
-    explicit RunningGame(const qvtest::TempTree& tree) {
+    explicit RunningGame(const qvtest::TempTree& tree, std::vector<std::string> args = {}) {
+        std::vector<char*> argv{const_cast<char*>(QV_GAME_EXE)};
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
         int fds[2];
         if (pipe(fds) != 0) return;
         const std::string dataHome = tree.Path("data");
@@ -235,7 +238,7 @@ struct RunningGame {
             close(fds[0]);
             close(fds[1]);
             setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
-            execl(QV_GAME_EXE, QV_GAME_EXE, static_cast<char*>(nullptr));
+            execv(QV_GAME_EXE, argv.data());
             _exit(127);
         }
         close(fds[1]);
@@ -274,6 +277,54 @@ struct RunningGame {
         return text;
     }
 };
+
+// The line a run into the world prints once its intro (31.2 s of game time) is over and the
+// pause menu has been opened and closed, and the summary's frames and state.
+std::string FlightAndEnd(const std::string& output) {
+    std::string seen;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("quorvanta: flying from frame ", 0) == 0) seen += line + "\n";
+        if (line.rfind("quorvanta: clean: ", 0) == 0) seen += line.substr(0, line.find(", objects alive"));
+    }
+    return seen;
+}
+
+// A headless run is the same run on any machine under any load: every frame is one frame step of
+// the game's own clock. Two runs into the world side by side, one of them stopped for a second
+// and a half again and again while the other runs (as a machine too busy to run it would, each
+// stop longer than the longest frame the wall clock counts), pass the splash, the loading, the
+// menu and the intro in the same frames: the intro is over on the same frame.
+TEST(GameRun, AHeadlessRunIsTheSameRunHoweverItsFramesAreDelayed) {
+    qvtest::TempTree tree;
+    CopySampleData(tree);
+    const std::vector<std::string> args{"--into-world", "--frames", "2300"};
+    RunningGame steady(tree, args), stalled(tree, args);
+    ASSERT_GT(steady.pid, 0);
+    ASSERT_GT(stalled.pid, 0);
+    // Whether the game has ended, leaving it to be reaped (until then its number is not reused).
+    const auto ended = [](pid_t pid) {
+        siginfo_t info{};
+        return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+    };
+    int stalls = 0;
+    while (!ended(steady.pid)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        if (ended(steady.pid) || ended(stalled.pid)) break;
+        kill(stalled.pid, SIGSTOP);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        kill(stalled.pid, SIGCONT);
+        ++stalls;
+    }
+    int status = 0;
+    const std::string unstopped = steady.Finish(status);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << unstopped;
+    const std::string stopped = stalled.Finish(status);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << stopped;
+    EXPECT_GT(stalls, 2);
+    ASSERT_NE(FlightAndEnd(unstopped).find("quorvanta: flying from frame "), std::string::npos) << unstopped;
+    EXPECT_EQ(FlightAndEnd(stopped), FlightAndEnd(unstopped)) << stopped;
+}
 
 // A signal is the window being closed: the game shuts down in order, saves its variables and
 // prints its summary.
@@ -410,6 +461,17 @@ TEST(GameRun, CommandParsing) {
     c = QV::ParseCommand({"--dev-keys", "--window"});
     EXPECT_TRUE(c.ok);
     EXPECT_TRUE(c.options.developerKeys);
+    // A window keeps pace with the wall clock; headless, frames count steps of the game's own
+    // clock, held to the wall clock's pace only while the sound, which plays by it, is saved.
+    const struct {
+        std::vector<std::string> args;
+        SD::FrameClock clock;
+    } clocks[] = {{{"--frames", "5"}, SD::FrameClock::kSteps},
+                  {{"--seconds", "5", "--into-world"}, SD::FrameClock::kSteps},
+                  {{"--wav"}, SD::FrameClock::kPacedSteps},
+                  {{"--window"}, SD::FrameClock::kWall},
+                  {{"--window", "--wav", "out.wav"}, SD::FrameClock::kWall}};
+    for (const auto& k : clocks) EXPECT_EQ(QV::ParseCommand(k.args).options.clock, k.clock) << k.args.front();
 }
 
 // Where no display can be reached, a window run stops before the game starts, with one line
@@ -456,8 +518,8 @@ TEST(GameRun, StartsTheSoundEngineAndSavesWhatItPlayed) {
     const std::string wav = tree.Path("run.wav");
     Result r = RunGame("--frames 30 --wav " + wav);
     EXPECT_EQ(r.exitCode, 0) << r.output;
-    // How far the front end gets in 30 frames follows the wall clock, so only the count's
-    // presence is checked here.
+    // The sounds the game starts follow the sound's own thread as well, which plays by the wall
+    // clock, so only the count's presence is checked here.
     EXPECT_NE(r.output.find(", sounds played "), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("sound failures"), std::string::npos) << "the sample banks load: " << r.output;
     std::ifstream in(wav, std::ios::binary);
@@ -488,9 +550,9 @@ TEST(GameRun, TheSavedSoundHoldsTheMenusMusicAndAFaultySoundFileIsToldOnce) {
             tree.Write("Assets/Sound/Broken.sxpk", "not a package");
         }
         const std::string wav = tree.Path("run.wav");
-        // Bounded by frames, not seconds: the loading screen takes its frames however slow the
-        // machine, and each frame lasts at least 1/62 s, so the run ends with the menu some
-        // seconds in, however long the loading took.
+        // Saving its sound, the run holds each frame to at least its step (1/60 s) of the wall
+        // clock, by which the sound plays: 400 frames reach the menu, whatever the machine, and
+        // last at least the 6.7 s of sound their game time makes.
         Result r = RunGame("--frames 400 --wav " + wav);
         // The game plays on without the bank, but a run without data it was told to load failed.
         EXPECT_EQ(r.exitCode, faulty ? 1 : 0) << r.output;
@@ -511,8 +573,11 @@ TEST(GameRun, TheSavedSoundHoldsTheMenusMusicAndAFaultySoundFileIsToldOnce) {
         const qvtest::CapturedSound sound = qvtest::CapturedSound::FromWav(wav);
         ASSERT_GT(sound.left.size(), 2u * sound.rate) << "seconds of sound saved";
         // Each second after the first holds the music, its notes sounding in some stretch of it (its
-        // stems stream from the package).
-        for (size_t from = sound.rate; from + sound.rate / 2 <= sound.left.size(); from += sound.rate) {
+        // stems stream from the package), through the 6.7 s of game time the 400 frames make. The
+        // sound saved beyond them is what the wall clock, by which the sound plays, gave a loaded
+        // machine's slower frames on top: further into the music than the run goes.
+        const size_t played = std::min(sound.left.size(), static_cast<size_t>(400.0 / 60.0 * sound.rate));
+        for (size_t from = sound.rate; from + sound.rate / 2 <= played; from += sound.rate) {
             bool heard = false;
             for (size_t at = from; at + qvtest::kNoteWindow <= from + sound.rate; at += sound.rate / 4)
                 heard |= !qvtest::NotesSounding(sound, at, 48, 89).empty();

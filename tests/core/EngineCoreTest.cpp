@@ -93,6 +93,41 @@ TEST_F(EngineCoreTest, AFrameCountsTheWallClockSinceTheFrameBefore) {
     EXPECT_LT(core.GetSmoothedFrameTime(), SD::Core::kLongestFrame);
 }
 
+// Counting frame steps, every frame is one step of game time however long its work, the wait
+// after it or its loading took, paused or not, and the core's clock is the frames' time from 0:
+// the wall clock is never read for it.
+TEST_F(EngineCoreTest, CountingFrameStepsEveryFrameIsOneStepOfTheGamesOwnClock) {
+    std::unique_ptr<SD::Core> core(SD::Core::CreateInstance());
+    RecordingSystem system("S", &clock);
+    core->AddSystem(&system, false);
+    clock.Advance(5.0);
+    core->CountFrameSteps(0.05);
+    EXPECT_EQ(SD::Core::GetTime(), 0.0);
+    const struct {
+        double work;
+        double between;
+        bool discount;
+        bool paused;
+    } frames[] = {{0.0, 0.0, false, false}, {3.0, 0.0, false, false}, {0.001, 7.0, false, false},
+                  {0.4, 0.0, true, false},  {0.2, 0.2, false, true},  {0.0, 0.0, false, false}};
+    int n = 0;
+    for (const auto& f : frames) {
+        system.work = f.work;
+        core->SetPaused(f.paused);
+        core->RunFrame();
+        ++n;
+        if (f.discount) core->DiscountFrameTime();
+        clock.Advance(f.between);
+        EXPECT_DOUBLE_EQ(core->GetFrameTime(), 0.05) << n;
+        EXPECT_FLOAT_EQ(system.dts.back(), f.paused ? 0.0f : 0.05f) << n;
+        // Read in the frame and after it alike, and through pauses.
+        EXPECT_NEAR(SD::Core::GetTime(), 0.05 * n, 1e-12) << n;
+    }
+    core->HoldClock(true);
+    EXPECT_NEAR(SD::Core::GetTime(), 0.05 * n, 1e-12);
+    core->HoldClock(false);
+}
+
 // Steps and frames of systems in the order the core calls them.
 class SteppingSystem : public RecordingSystem {
 public:

@@ -78,6 +78,64 @@ TEST(Startup, FrameRateComesFromTheConfiguration) {
     }
 }
 
+// Counted in steps, a frame is one step of the configured rate (one simulation step without a
+// limit) on the game's own clock: the same frames make the same game time however long they
+// take. Only the paced run waits for the wall clock, a step a frame; a bound in seconds is the
+// wall clock's.
+TEST(Startup, AFrameCountedInStepsIsOneStepOfTheConfiguredRate) {
+    struct Case {
+        const char* ini;
+        SD::FrameClock clock;
+        double gameSeconds;  // after 30 frames
+        bool waits;          // the wall clock then at least as far on
+    };
+    const Case cases[] = {
+        {"[FrameRateController]\nlimit_frame_rate=true\nfps=10\n", SD::FrameClock::kSteps, 3.0, false},
+        {"[FrameRateController]\nlimit_frame_rate=true\nfps=10\n", SD::FrameClock::kPacedSteps, 3.0, true},
+        {"[FrameRateController]\nlimit_frame_rate=false\nfps=10\n", SD::FrameClock::kSteps, 0.5, false},
+        {"[FrameRateController]\nlimit_frame_rate=true\nfps=0\n", SD::FrameClock::kPacedSteps, 0.5, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ini);
+        qvtest::TempTree tree;
+        tree.Write("Assets/Config/config.ini", c.ini);
+        platform::ManualClock clock;
+        clock.SetStepPerRead(0.00001);
+        platform::ScopedClock scoped(clock);
+        SD::RunOptions options;
+        options.clock = c.clock;
+        options.maxFrames = 30;
+        double gameSeconds = 0.0;
+        options.afterFrame = [&](unsigned long) { gameSeconds = SD::Core::GetTime(); };
+        const double wallStart = clock.Now();
+        SD::RunSummary summary = SD::RunProgram(options);
+        EXPECT_TRUE(summary.clean);
+        EXPECT_EQ(summary.frames, 30ul);
+        EXPECT_NEAR(gameSeconds, c.gameSeconds, 1e-9);
+        const double wall = clock.Now() - wallStart;
+        if (c.waits)
+            EXPECT_GE(wall, c.gameSeconds - 1.0 / 60.0);
+        else
+            EXPECT_LT(wall, 0.1) << "no frame waits";
+    }
+    // Two seconds of the wall clock bound a stepped run however much game time its frames made.
+    qvtest::TempTree tree;
+    tree.Write("Assets/Config/config.ini", "[FrameRateController]\nlimit_frame_rate=true\nfps=60\n");
+    platform::ManualClock clock;
+    clock.SetStepPerRead(0.001);
+    platform::ScopedClock scoped(clock);
+    SD::RunOptions options;
+    options.clock = SD::FrameClock::kSteps;
+    options.maxSeconds = 2.0;
+    double gameSeconds = 0.0;
+    options.afterFrame = [&](unsigned long) { gameSeconds = SD::Core::GetTime(); };
+    const double wallStart = clock.Now();
+    SD::RunSummary summary = SD::RunProgram(options);
+    EXPECT_TRUE(summary.clean);
+    EXPECT_GE(clock.Now() - wallStart, 2.0);
+    EXPECT_NEAR(gameSeconds, summary.frames / 60.0, 1e-9);
+}
+
 TEST(Startup, AFrameBoundStopsTheRun) {
     qvtest::TempTree tree;
     SD::RunOptions options;
