@@ -226,7 +226,8 @@ TEST(WorldFireflies, AGreenFireflyTwirlsBlinksWithItsGlowImageAndTrailsInItsBody
 // to five, the throttle held from the collection on, they are in the follow camera's picture and
 // near the vehicle in it. The vehicle stands in the middle and the fireflies swing round it in
 // their escort; over nine runs here they were out of the picture in at most 6 of some 130
-// firefly-frames (a swing past the edge) and on average 0.25 to 0.43 of the half-screen from the
+// firefly-frames (a swing past the edge), in runs beside a loaded machine's in up to 14 (the
+// escort's swings are random, seeded anew each run), and on average 0.25 to 0.43 of the half-screen from the
 // vehicle. Fireflies left where they were collected, 60 units to the side, are never in it; from
 // five seconds of throttle on the vehicle's speed ramps many times over and the escort falls
 // behind it, out of the picture in a fifth of the frames to eight seconds: the watch ends before.
@@ -283,7 +284,7 @@ TEST(WorldFireflies, CollectedFirefliesAreSeenBesideTheVehicleThroughSecondsOfFl
     ASSERT_EQ(fireflies.size(), 3u) << "the spawner made its fireflies and they were collected";
     EXPECT_GT(watchedFrames, 30);
     EXPECT_GT(flown, 40.0f) << "the vehicle flew on";
-    EXPECT_LE(outOfPicture * 10, (onScreen + outOfPicture)) << "the collected fireflies stay in the picture";
+    EXPECT_LE(outOfPicture * 100, (onScreen + outOfPicture) * 15) << "the collected fireflies stay in the picture";
     EXPECT_LT(onScreenDistances / std::max(onScreen, 1), 0.6) << "beside the vehicle (in half-screens from it)";
 }
 
