@@ -88,6 +88,11 @@ const Named kPlayHud[] = {
     {"Hud/KinectError", "KinectError"},
 };
 
+// The level's data bar is shown for flight alone: it fades out in the first second of the
+// credits, which then read clear of it.
+constexpr const char* kFlightBar = "DataBar";
+constexpr float kFlightBarFadePerSecond = 1.0f;
+
 }  // namespace
 
 World::World() = default;
@@ -287,6 +292,8 @@ bool World::StepNarration() {
 void World::StepCredits(float dt) {
     SD::GameObject* credits = FindNamed("Credits");
     if (!credits) credits = CreateNamed("Hud/Credits_Screen", "Credits");
+    SD::GameObject* bar = FindNamed(kFlightBar);
+    SetSpriteOpacity(bar, std::max(0.0f, GetSpriteOpacity(bar) - dt * kFlightBarFadePerSecond));
     SD::Input_* input = SD::Input_::GetInstance();
     // Without its credits screen the game cannot roll them: back to the menu.
     bool done = !credits;

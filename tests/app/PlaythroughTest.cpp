@@ -86,6 +86,16 @@ bool Showing(const char* texture) {
     return false;
 }
 
+// The textures of the screen sprites the frame draws: those not wholly faded out.
+std::set<std::string> SpritesDrawn() {
+    std::set<std::string> drawn;
+    Aperture::Graphics_* graphics = Aperture::Graphics_::Peek();
+    if (!graphics) return drawn;
+    for (Aperture::UISprite* sprite : graphics->GetSceneLists().UISprites())
+        if (sprite->GetOwner() && sprite->GetOpacity() > 0.0f) drawn.insert(sprite->GetTexture());
+    return drawn;
+}
+
 // The texture of the intro's slide in front (the slides stand before the HUD, the first
 // nearest); empty when none is left.
 std::string FrontSlide() {
@@ -147,9 +157,12 @@ struct Seen {
     size_t step = 0;  // the script's step asked at the end of the frame
     int stage = 0;
     bool snowing = false, raining = false, lightning = false, sunAndMoon = false, vehicleThere = false;
-    std::set<uint32_t> cascades;  // by their squares in the shadow atlas
-    float ambient = -1.0f;        // the renderer's ambient light (red; every season's is white here)
-    std::string frontSlide;       // the intro's slide in front while the world is loaded
+    std::set<uint32_t> cascades;    // by their squares in the shadow atlas
+    float ambient = -1.0f;          // the renderer's ambient light (red; every season's is white here)
+    std::string frontSlide;         // the intro's slide in front while the world is loaded
+    std::set<std::string> sprites;  // the screen sprites drawn, by their textures
+    bool credits = false;           // the credits page is there
+    double seconds = 0.0;           // game time
     SD::Vec3 moon, star, vehicle;
 };
 
@@ -168,6 +181,9 @@ Seen SeeFrame(size_t step) {
     SD::GameStateManager_* states = SD::GameStateManager_::GetInstance();
     if (states && states->GetCurrentLevel() && states->GetCurrentLevel()->GetName() == "World")
         seen.frontSlide = FrontSlide();
+    seen.sprites = SpritesDrawn();
+    seen.credits = Exists("Credits");
+    seen.seconds = qvtest::GameSeconds();
     seen.moon = WorldPosition("Moon");
     seen.star = FirstStar();
     seen.vehicle = WorldPosition("Player");
@@ -369,6 +385,27 @@ TEST_F(Playthrough, TheMoonAndTheStarsMoveOnBetweenTheStartAndTheStorm) {
 
 TEST_F(Playthrough, TheEndingShowsTheFinalPoemThenTheCreditsThenTheMenu) {
     for (const char* step : {kPoem, kCredits, kBackToTheMenu}) ASSERT_TRUE(Reached(step));
+}
+
+// Past their first seconds the credits roll over the world with nothing of the flight's HUD
+// left on the screen: the page, the final poem fading under it and the world's vignette only.
+TEST_F(Playthrough, TheCreditsRollClearOfTheFlightsHud) {
+    ASSERT_TRUE(Reached(kBackToTheMenu));
+    const std::set<std::string> ending = {"CreditsPage", "FinalPoem", "Vignette"};
+    double start = -1.0;
+    int rolling = 0;
+    for (const Seen& seen : Played().frames) {
+        if (!seen.credits) continue;
+        if (start < 0.0) start = seen.seconds;
+        if (seen.seconds < start + 2.0) continue;
+        ++rolling;
+        std::set<std::string> more;
+        std::set_difference(seen.sprites.begin(), seen.sprites.end(), ending.begin(), ending.end(),
+                            std::inserter(more, more.end()));
+        ASSERT_TRUE(more.empty()) << seen.seconds - start << " s into the credits the screen also draws "
+                                  << ::testing::PrintToString(more);
+    }
+    EXPECT_GT(rolling, 0) << "the credits never rolled two seconds";
 }
 
 TEST_F(Playthrough, TheMenuQuitsThroughItsPromptAndTheRunEndsCleanly) {
