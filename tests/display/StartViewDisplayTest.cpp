@@ -133,8 +133,12 @@ TEST_F(StartView, NothingWhiteStandsOnTheSeaOrInTheSkyAndFarFirefliesGlowWarm) {
         for (int y = area.top; y < area.bottom; ++y)
             for (int x = area.left; x < area.right; ++x)
                 addedWhite += White(At(effects, x, y)) && !White(At(bare, x, y)) ? 1 : 0;
-        // Each firefly far off: the pixels its body lights, brighter in red than the sky,
-        // the sea or the grass about it, are warm.
+        // Each firefly far off shows as the brightest pixel about it, brighter in red than the
+        // sky, the sea or the grass, and that pixel is warm (a body saturated to white would be
+        // the brightest there). Only that pixel: the swarm of the first gathering flies before
+        // its glowing orange cube, whose edge blurred into the pale sky is as bright in red
+        // round a firefly and no warmer than the sky. Measured there: the body (247, 229, 144),
+        // red 103 over blue; drawn twice as bright, (253, 238, 198).
         const Aperture::Camera* camera = Aperture::Graphics_::GetInstance()->GetActiveCamera();
         for (Aperture::CulledParticles* culled : Aperture::Graphics_::GetInstance()->GetSceneLists().PointParticles()) {
             auto* glow = dynamic_cast<Aperture::Photon::ParticleSystem*>(culled);
@@ -143,16 +147,15 @@ TEST_F(StartView, NothingWhiteStandsOnTheSeaOrInTheSkyAndFarFirefliesGlowWarm) {
             const SD::Vec3 at = object->GetTransform().GetPos();
             int px = 0, py = 0;
             if ((at - camera->GetEye()).Length() < kFar || !PixelOf(*camera, at, area, &px, &py)) continue;
-            bool lit = false, white = false;
+            Rgb body;
             for (int y = std::max(py - 2, area.top); y <= std::min(py + 2, area.bottom - 1); ++y)
                 for (int x = std::max(px - 2, area.left); x <= std::min(px + 2, area.right - 1); ++x) {
                     const Rgb c = At(bare, x, y);
-                    if (c.r < 200) continue;
-                    lit = true;
-                    white = white || !Warm(c);
+                    if (c.r + c.g + c.b > body.r + body.g + body.b) body = c;
                 }
+            const bool lit = body.r >= 200;
             farMeasured += lit ? 1 : 0;
-            if (white) whiteFireflies.push_back(std::to_string(px) + "," + std::to_string(py));
+            if (lit && !Warm(body)) whiteFireflies.push_back(std::to_string(px) + "," + std::to_string(py));
         }
     });
     qvdisplay::KeepFrames({{"start-view-effects", &effects}, {"start-view-bare", &bare}});

@@ -144,8 +144,13 @@ double ShareDarker(const Frame& before, const Frame& after, const qvdisplay::Box
 
 // The sample level moves its scenery along the way; what stands near the start changes with it.
 // So the check sets its own caster: a tower 16 units wide and 24 tall on the floor, between the
-// sun and a point of the floor 30 units ahead of the camera, so that its shadow falls there
-// whatever the sun's side. The frames are drawn with and without the shadow maps.
+// sun and a point of the floor 12 units ahead of the camera, so that its shadow falls there
+// whatever the sun's side. The frames are drawn with and without the shadow maps. The point is
+// nearer than the first gathering, which hangs straight on from the start: under it the
+// gathering's orange lamp and its fireflies' lights fill the floor's light to its full, where the
+// sun has nothing left to add and its shadow takes nothing away (the shadow darkens the floor 12
+// units ahead by 36 to 38 over the three channels, as with every lamp off; 30 units ahead, under
+// the gathering, by nothing).
 TEST_F(WeatherDisplay, TheSunsShadowsDarkenTheWorldWhereTheyFall) {
     Frame lit, shadowed;
     qvdisplay::Box area, spot;
@@ -163,7 +168,7 @@ TEST_F(WeatherDisplay, TheSunsShadowsDarkenTheWorldWhereTheyFall) {
         if (light.y >= -0.05f) return true;
         SD::Vec3 ahead(gfxtest::CameraProbe::GetViewDir(*camera).x, 0.0f, gfxtest::CameraProbe::GetViewDir(*camera).z);
         ahead.NormalizeThis();
-        SD::Vec3 ground = camera->GetEye() + ahead * 30.0f;
+        SD::Vec3 ground = camera->GetEye() + ahead * 12.0f;
         ground.y = 0.0f;
         // Made in one frame, the box is drawn from the next on; it is held in its place until then.
         if (!box) {
@@ -195,7 +200,7 @@ TEST_F(WeatherDisplay, TheSunsShadowsDarkenTheWorldWhereTheyFall) {
     ASSERT_TRUE(summary.clean) << summary.error;
     ASSERT_TRUE(sunFound) << "the world has no sun";
     ASSERT_FALSE(lit.rgba.empty()) << "the world was never reached";
-    ASSERT_TRUE(spotShown) << "the floor 30 units ahead is out of the picture";
+    ASSERT_TRUE(spotShown) << "the floor 12 units ahead is out of the picture";
     // Where the sun says the tower's shadow falls, the floor is darker.
     EXPECT_GE(ShareDarker(lit, shadowed, spot, 24), 0.8) << "no shadow where the sun throws it";
     // The camera looks over the floor towards the horizon at mid-height: the sky above it has
