@@ -36,6 +36,11 @@ public:
     // Empties the seam only if `implementation` is the one installed.
     void Remove(Interface* implementation) { installed_.compare_exchange_strong(implementation, nullptr); }
     Interface* Installed() const { return installed_.load(); }
+    // The one installed, or `fallback` (the lower layer's default) while the seam is empty.
+    Interface& InstalledOr(Interface& fallback) const {
+        Interface* installed = installed_.load();
+        return installed ? *installed : fallback;
+    }
 
 private:
     const char* name_;

@@ -29,7 +29,7 @@ int One() { return 1; }
 int Two() { return 2; }
 
 TEST(Seam, TheFirstInstallerWinsUntilItLeaves) {
-    Fixed first(1), second(2);
+    Fixed first(1), second(2), fallback(0);
     enum Step { kInstall, kRemove };
     constexpr const char* kSecond = "seam \"test::Greeter\": a second implementation refused";
     constexpr const char* kNull = "seam \"test::Greeter\": null refused";
@@ -66,6 +66,9 @@ TEST(Seam, TheFirstInstallerWinsUntilItLeaves) {
             seam.Remove(s.who);
         }
         EXPECT_EQ(seam.Installed(), s.installedAfter) << "step " << at;
+        // The lower layer's default answers only while the seam is empty.
+        EXPECT_EQ(seam.InstalledOr(fallback).Greet(), s.installedAfter ? s.installedAfter->Greet() : 0)
+            << "step " << at;
         ++at;
     }
 }

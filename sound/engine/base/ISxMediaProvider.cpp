@@ -21,9 +21,6 @@ platform::Seam<ISxMediaProvider> g_mediaProvider{"SX::ISxMediaProvider"};
 bool SxSetMediaProvider(ISxMediaProvider* provider) { return g_mediaProvider.Install(provider); }
 void SxRemoveMediaProvider(ISxMediaProvider* provider) { g_mediaProvider.Remove(provider); }
 
-ISxMediaProvider& SxMediaProvider() {
-    ISxMediaProvider* installed = g_mediaProvider.Installed();
-    return installed ? *installed : g_noMedia;
-}
+ISxMediaProvider& SxMediaProvider() { return g_mediaProvider.InstalledOr(g_noMedia); }
 
 }  // namespace SX

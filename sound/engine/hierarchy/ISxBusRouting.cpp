@@ -27,9 +27,6 @@ platform::Seam<ISxBusRouting> g_busRouting{"SX::ISxBusRouting"};
 bool SxSetBusRouting(ISxBusRouting* routing) { return g_busRouting.Install(routing); }
 void SxRemoveBusRouting(ISxBusRouting* routing) { g_busRouting.Remove(routing); }
 
-ISxBusRouting& SxBusRouting() {
-    ISxBusRouting* installed = g_busRouting.Installed();
-    return installed ? *installed : g_noBuses;
-}
+ISxBusRouting& SxBusRouting() { return g_busRouting.InstalledOr(g_noBuses); }
 
 }  // namespace SX

@@ -30,9 +30,6 @@ platform::Seam<ISxNodePlayer> g_nodePlayer{"SX::ISxNodePlayer"};
 bool SxSetNodePlayer(ISxNodePlayer* player) { return g_nodePlayer.Install(player); }
 void SxRemoveNodePlayer(ISxNodePlayer* player) { g_nodePlayer.Remove(player); }
 
-ISxNodePlayer& SxNodePlayer() {
-    ISxNodePlayer* installed = g_nodePlayer.Installed();
-    return installed ? *installed : g_noPlayer;
-}
+ISxNodePlayer& SxNodePlayer() { return g_nodePlayer.InstalledOr(g_noPlayer); }
 
 }  // namespace SX
