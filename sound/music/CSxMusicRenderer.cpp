@@ -268,16 +268,18 @@ void CSxMusicRenderer::PerformFrame(bool lastCall) {
     }
     for (size_t i = 0; i < s.contexts.size(); ++i) {
         CSxMusicCtx& ctx = *s.contexts[i];
-        ctx.Execute();
-        if (!(ctx.CallbackFlags() & SxMusicCallback_SegmentInfo)) continue;
+        // Taken before the frame is stepped: the position where the frame about to be rendered
+        // starts, stamped now, from which a reader extrapolates.
         SxSegmentInfo info;
-        if (!ctx.GetPlayingSegmentInfo(info)) continue;
-        platform::Lock lock(s.infoLock);
-        for (SegmentInfoRecord& record : s.infos) {
-            if (record.playingID != ctx.PlayingID()) continue;
-            record.info = info;
-            record.stamp = platform::QueryCounter();
+        if ((ctx.CallbackFlags() & SxMusicCallback_SegmentInfo) && ctx.GetPlayingSegmentInfo(info)) {
+            platform::Lock lock(s.infoLock);
+            for (SegmentInfoRecord& record : s.infos) {
+                if (record.playingID != ctx.PlayingID()) continue;
+                record.info = info;
+                record.stamp = platform::QueryCounter();
+            }
         }
+        ctx.Execute();
     }
     for (size_t i = 0; i < s.contexts.size();) {
         if (!s.contexts[i]->IsDone()) {

@@ -21,9 +21,10 @@ void SxNotifyGrid(const SxSegmentTiming& segment, int32_t p0, int32_t p1, uint32
     const int64_t active = segment.Active();
     const auto inFrame = [&](int64_t p) { return p >= p0 && p < p1; };
     if ((flags & SxMusicCallback_Entry) && inFrame(0)) out.push_back({SxMusicCallback_Entry, -p0});
-    // Boundaries of the active part only: the post-exit overlaps the music that follows.
+    // Boundaries from the entry cue to the segment's end: the post-exit, while it is heard,
+    // keeps the segment's bars and beats going over the music that follows.
     const int64_t from = std::max<int64_t>(p0, 0);
-    const int64_t to = std::min<int64_t>(p1, active);
+    const int64_t to = std::min<int64_t>(p1, active + segment.PostExit());
     if (flags & SxMusicCallback_Bar) AddSteps(SxMusicCallback_Bar, 0, segment.grid.bar, from, to, p0, out);
     if (flags & SxMusicCallback_Beat) AddSteps(SxMusicCallback_Beat, 0, segment.grid.beat, from, to, p0, out);
     if (flags & SxMusicCallback_Grid)

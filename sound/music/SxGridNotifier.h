@@ -28,8 +28,9 @@ struct SxMusicNotification {
 
 // The notifications asked for by flags for the frame that takes the segment from position p0
 // to p1 (entry-relative): the entry when 0 lies in [p0, p1), the exit when the exit cue does,
-// one bar, beat and grid line per boundary in [p0, p1) within the active part (none for a
-// step of 0), one per user cue in [p0, p1). Appended to out in time order.
+// one bar, beat and grid line per boundary in [p0, p1) from the entry cue to the end of the
+// post-exit (none for a step of 0), one per user cue in [p0, p1). Appended to out in time order.
+// The caller passes only the frames in which the segment is heard.
 void SxNotifyGrid(const SxSegmentTiming& segment, int32_t p0, int32_t p1, uint32_t flags,
                   std::vector<SxMusicNotification>& out);
 

@@ -306,6 +306,13 @@ CSxAudioMgr::Node* CSxAudioMgr::NewNode(SxPendingAction* pending) {
     return node;
 }
 
+bool CSxAudioMgr::IsListed(const SxPendingAction* pending) const {
+    for (const Node* list : {m_pending, m_paused})
+        for (const Node* node = list; node; node = node->next)
+            if (node->action == pending) return true;
+    return false;
+}
+
 void CSxAudioMgr::FreeNode(Node* node) {
     node->next = m_freeNodes;
     m_freeNodes = node;
@@ -330,6 +337,7 @@ void CSxAudioMgr::EnqueueOrExecuteAction(SxPendingAction* pending) {
 }
 
 bool CSxAudioMgr::InsertByLaunchFrame(SxPendingAction* pending) {
+    QV_ASSERT(!IsListed(pending), "a pending action listed twice would run twice and be freed twice");
     Node* node = NewNode(pending);
     if (!node) return false;
     node->key = pending->launchFrame;
@@ -341,6 +349,7 @@ bool CSxAudioMgr::InsertByLaunchFrame(SxPendingAction* pending) {
 }
 
 bool CSxAudioMgr::InsertPaused(SxPendingAction* pending) {
+    QV_ASSERT(!IsListed(pending), "a pending action listed twice would run twice and be freed twice");
     Node* node = NewNode(pending);
     if (!node) return false;
     // Resumed together, they go back to the pending list in this order: by target element.
@@ -382,6 +391,8 @@ void CSxAudioMgr::ProcessPendingList() {
     while (m_pending && m_pending->key <= g_uSxAudioFrameCounter) {
         Node* node = m_pending;
         m_pending = node->next;
+        // Out of order, an action due now would wait behind a later one.
+        QV_ASSERT(!m_pending || m_pending->key >= node->key, "the pending list is out of launch order");
         SxPendingAction* pending = node->action;
         FreeNode(node);
         ExecuteNow(pending);

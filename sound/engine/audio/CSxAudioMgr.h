@@ -128,6 +128,8 @@ private:
     bool InsertPaused(SxPendingAction* pending);
     Node* NewNode(SxPendingAction* pending);
     void FreeNode(Node* node);
+    // Whether the pending action is in the pending or the paused list.
+    bool IsListed(const SxPendingAction* pending) const;
     void DrainQueue();
 
     // The message queue: game threads write it (Enqueue, RenderAudio), the audio thread reads

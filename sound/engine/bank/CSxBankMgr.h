@@ -131,6 +131,9 @@ private:
         std::vector<uint8_t*> replacedPoolBytes;
         std::vector<MediaHolder> holders;
         uint32_t refs = 0;
+        // The references media-file loads hold among `refs`: only these may a media-file
+        // unload drop, never a loaded bank's or a preparation's.
+        uint32_t fileLoads = 0;
     };
 
     void ThreadMain();

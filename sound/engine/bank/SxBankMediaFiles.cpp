@@ -62,6 +62,7 @@ SXRESULT CSxBankMgr::AddMediaFile(SxUniqueID mediaID, const std::string& name) {
         auto found = m_media.find(mediaID);
         if (found != m_media.end()) {
             ++found->second.refs;
+            ++found->second.fileLoads;
             return SX_Success;
         }
     }
@@ -77,6 +78,7 @@ SXRESULT CSxBankMgr::AddMediaFile(SxUniqueID mediaID, const std::string& name) {
         media.ownSize = file.size;
         media.file = std::move(file);
         media.refs = 1;
+        media.fileLoads = 1;
     } catch (const std::bad_alloc&) {
         return SX_InsufficientMemory;
     }
@@ -88,6 +90,11 @@ SXRESULT CSxBankMgr::RemoveMediaFile(SxUniqueID mediaID) {
     platform::Lock lock(m_mediaLock);
     auto found = m_media.find(mediaID);
     if (found == m_media.end()) return SX_IDNotFound;
+    if (found->second.fileLoads == 0) {
+        SD_WARNING(Debug::kLogSevere, "Media %u: no media file was loaded for it, nothing to unload", mediaID);
+        return SX_IDNotFound;
+    }
+    --found->second.fileLoads;
     DropMediaReference(mediaID);
     return m_media.count(mediaID) ? SX_Fail : SX_Success;
 }

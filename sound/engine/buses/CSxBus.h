@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/Assert.h"
 #include "platform/TestProbe.h"
 #include "sound/engine/buses/CSxBusMixView.h"
 #include "sound/engine/hierarchy/CSxParentNode.h"
@@ -76,7 +77,10 @@ public:
     // holds an effect, else by the values set at run time, else by the bank data.
     bool IsBusFxBypassed(uint32_t slot) const;
     CSxBusMixView& MixView() { return m_mixView; }
-    CSxBus* ParentBus() const { return static_cast<CSxBus*>(Parent()); }
+    CSxBus* ParentBus() const {
+        QV_ASSERT(!Parent() || Parent()->NodeCategory() == NodeCategory(), "a bus routed into a node of another kind");
+        return static_cast<CSxBus*>(Parent());
+    }
     // The bus's own volume in dB: its ducking, its volume, its game-parameter and state values.
     float OwnVolumeDb() const;
     // The bus's own pitch (cents): its pitch, game-parameter and state values.

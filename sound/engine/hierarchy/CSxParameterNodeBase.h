@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/Assert.h"
 #include "platform/TestProbe.h"
 #include "sound/engine/base/SxReadCursor.h"
 #include "sound/engine/hierarchy/CSxNodeEffects.h"
@@ -162,7 +163,13 @@ public:
     SXRESULT SetNodeBaseParams(SxReadCursor& cursor, bool partial);
 
     CSxParameterNodeBase* Parent() const { return m_parent; }
-    void SetParent(CSxParameterNodeBase* parent) { m_parent = parent; }
+    // A node joins one parent at a time: joining a second, the first would keep it as a child
+    // whose parameters, limits and routing it no longer follows.
+    void SetParent(CSxParameterNodeBase* parent) {
+        QV_ASSERT(!parent || !m_parent, "a node joins a second parent without leaving its first");
+        QV_ASSERT(!parent || !parent->IsSelfOrAncestor(this), "a node joins a parent below itself");
+        m_parent = parent;
+    }
     // True when this node is the given one or one of its ancestors is.
     bool IsSelfOrAncestor(const CSxParameterNodeBase* node) const;
 

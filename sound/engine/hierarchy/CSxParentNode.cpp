@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/Assert.h"
 #include "sound/engine/base/SxManagers.h"
 #include "sound/engine/hierarchy/SxPrepareAll.h"
 #include "sound/engine/index/CSxObjectIndex.h"
@@ -40,6 +41,7 @@ SXRESULT CSxParentNode::AddChild(SxUniqueID childID) {
 void CSxParentNode::RemoveChild(CSxParameterNodeBase* child) {
     if (child->Parent() != this) return;
     auto it = std::find(m_children.begin(), m_children.end(), child);
+    QV_ASSERT(it != m_children.end(), "a node names as its parent one that does not list it");
     if (it == m_children.end()) return;
     m_children.erase(it);
     child->SetParent(nullptr);

@@ -67,9 +67,11 @@ SXRESULT CSxPBI::Init(const SxPathHandOver* handedPath) {
     m_tracksPosition = (flags & SxCallbackFlag_EnableGetSourcePlayPosition) != 0;
     if (!CopyAttenuationCone()) return SX_Fail;
     ReadPositioning();
+    if (CSxParameterNodeBase* owner = SxPositioningOwner(m_node)) {
+        const SXRESULT path = m_path.Start(*owner->Positioning(), owner->ID(), m_positioning, this, handedPath);
+        if (path != SX_Success) return path;
+    }
     m_source->GetMedia(m_media, m_mediaSize);
-    if (CSxParameterNodeBase* owner = SxPositioningOwner(m_node))
-        m_path.Start(*owner->Positioning(), owner->ID(), m_positioning, this, handedPath);
     return SX_Success;
 }
 
@@ -230,6 +232,7 @@ void CSxPBI::PlayWithFade(const SxFadeParams& fade, bool paused) {
     if (paused) {
         m_transport |= kPaused;
         if (m_playStopFade) m_playStopFade->Pause();
+        m_path.Pause();
     }
     // A play the lower engine never hears of would leave the instance alive for ever: it ends.
     if (PostLower(paused ? SxLowerCmd_PlayPaused : SxLowerCmd_Play) != SX_Success) return Destroy(0);
@@ -327,8 +330,12 @@ void CSxPBI::StopInstance() {
 void CSxPBI::Pause(bool quiet) {
     if ((m_lifecycle & kStopping) || (m_transport & kPaused)) return;
     m_transport |= kPaused;
-    m_pauseRatio = 0.0f;
-    m_effectiveVolume = m_effectiveLFE = kSilenceDb;
+    // Motion is silenced by its paused voice alone: its level stays, so that a resume brings the
+    // motors back where they were rather than fading them in.
+    if (!m_motion) {
+        m_pauseRatio = 0.0f;
+        m_effectiveVolume = m_effectiveLFE = kSilenceDb;
+    }
     if (!quiet) PostLower(SxLowerCmd_Pause);
     if (m_playStopFade) m_playStopFade->Pause();
     m_path.Pause();

@@ -37,10 +37,11 @@ void SxPathHandOver::Release() {
     m_list.reset();
 }
 
-bool SxPathFollower::Start(const SxPositioning& positioning, SxUniqueID ownerID, const SxPositioningValues& settings,
-                           ISxPathUser* user, const SxPathHandOver* handed) {
+SXRESULT SxPathFollower::Start(const SxPositioning& positioning, SxUniqueID ownerID,
+                               const SxPositioningValues& settings, ISxPathUser* user, const SxPathHandOver* handed) {
     Stop();
-    if (settings.type != SxPositioning_Path || positioning.items.empty() || positioning.vertices.empty()) return false;
+    if (settings.type != SxPositioning_Path || positioning.items.empty() || positioning.vertices.empty())
+        return SX_Success;
     m_positioning = &positioning;
     m_ownerID = ownerID;
     const bool looping = settings.flags3D & Sx3DFlag_PathLooping;
@@ -55,13 +56,13 @@ bool SxPathFollower::Start(const SxPositioning& positioning, SxUniqueID ownerID,
         m_user = user;
         // A path that has run writes where it stands into the newcomer.
         SxPathMgr().Start(m_path, nullptr);
-        return true;
+        return SX_Success;
     }
     std::shared_ptr<SxPathPlayList> list;
     try {
         list = std::make_shared<SxPathPlayList>();
     } catch (const std::bad_alloc&) {
-        return false;
+        return SX_InsufficientMemory;
     }
     for (const SxPositioning::Vertex& v : positioning.vertices)
         list->vertices.push_back(SxPathVertex{v.x, v.y, v.z, v.durationMs});
@@ -74,29 +75,30 @@ bool SxPathFollower::Start(const SxPositioning& positioning, SxUniqueID ownerID,
             SxPathListItem{list->vertices.data() + item.firstVertex, count, item.rangeX, item.rangeZ});
         if (list->items.size() == UINT16_MAX) break;
     }
-    if (list->items.empty()) return false;
+    if (list->items.empty()) return SX_Success;
     // The way from the last vertex of a path to the next path takes the transition time.
     for (const SxPathListItem& item : list->items) {
         if (item.vertexCount == 0) continue;
         const auto last = static_cast<size_t>(item.vertices - list->vertices.data()) + item.vertexCount - 1;
         list->vertices[last].durationMs = settings.pathTransitionMs;
     }
+    // A full manager leaves the sound where it is, without automation.
     CSxPath* path = SxPathMgr().AddPathToList();
-    if (!path) return false;
+    if (!path) return SX_Success;
     // One path per sound: the node's sounds take the paths of its play list in turn.
     SxPathState saved = step ? NodeState(positioning, list->items.size()) : SxPathState();
-    if (SxPathMgr().SetPathsList(path, list->items.data(), static_cast<uint16_t>(list->items.size()), mode, looping,
-                                 step ? &saved : nullptr) != SX_Success ||
-        SxPathMgr().AddPBI(path, user) != SX_Success) {
+    const SXRESULT setUp = SxPathMgr().SetPathsList(path, list->items.data(), static_cast<uint16_t>(list->items.size()),
+                                                    mode, looping, step ? &saved : nullptr);
+    if (setUp != SX_Success || SxPathMgr().AddPBI(path, user) != SX_Success) {
         SxPathMgr().RemovePathFromList(path);
-        return false;
+        return setUp;
     }
     m_path = path;
     m_user = user;
     m_list = std::move(list);
     SxPathMgr().Start(path, step ? &saved : nullptr);
     if (step) positioning.nextPath = saved.index;
-    return true;
+    return SX_Success;
 }
 
 void SxPathFollower::RestartIfLooping() {

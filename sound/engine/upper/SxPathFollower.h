@@ -54,9 +54,11 @@ public:
     // With path positioning and vertices: the path a chain hands on when it follows the same
     // node's positioning (ownerID) and the path mode allows it, else a new path along the block's
     // play list, run with the sound's own type, flags, mode and transition time, and started,
-    // that moves the user. False (nothing follows) otherwise, or when the manager has no room.
-    bool Start(const SxPositioning& positioning, SxUniqueID ownerID, const SxPositioningValues& settings,
-               ISxPathUser* user, const SxPathHandOver* handed = nullptr);
+    // that moves the user. Success as well when nothing follows: without path positioning, when
+    // the manager has no room or the path takes no more users. A new path whose play list cannot
+    // be set up is given back and its failure answered.
+    SXRESULT Start(const SxPositioning& positioning, SxUniqueID ownerID, const SxPositioningValues& settings,
+                   ISxPathUser* user, const SxPathHandOver* handed = nullptr);
     // With the sound's own pause and resume.
     void Pause();
     void Resume();

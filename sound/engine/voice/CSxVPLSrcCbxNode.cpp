@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 
+#include "core/Assert.h"
 #include "sound/engine/attenuations/CSxAttenuation.h"
 #include "sound/engine/base/SxManagers.h"
 #include "sound/engine/hierarchy/CSxFeedbackNode.h"
@@ -146,6 +147,8 @@ void CSxVPLSrcCbxNode::HoldStart() {
 }
 
 void CSxVPLSrcCbxNode::Start() {
+    // Only a voice waiting for its start is started; any other would be stopped, unheard.
+    QV_ASSERT(m_state == kCreated, "a voice started that is not waiting for its start");
     if (m_state == kCreated) {
         m_state = kPlaying;
         m_current.instance->SetStartFrameOffset(m_startOffset);
@@ -158,6 +161,9 @@ void CSxVPLSrcCbxNode::Start() {
 void CSxVPLSrcCbxNode::Stop() { m_state = kStopped; }
 
 void CSxVPLSrcCbxNode::Pause() {
+    // Its instance pauses and resumes it in turn, only once it has started: a pause of a voice
+    // already paused would stop it, unheard.
+    QV_ASSERT(m_state != kPaused && m_state != kCreated, "a voice paused that is paused or not started");
     if (m_state == kPlaying) {
         m_state = kPaused;
         m_current.notifier->NotifyPause();
@@ -167,6 +173,7 @@ void CSxVPLSrcCbxNode::Pause() {
 }
 
 void CSxVPLSrcCbxNode::Resume() {
+    QV_ASSERT(m_state != kCreated, "a voice resumed that has not started");
     if (m_state == kPaused) {
         m_current.notifier->NotifyResume(m_pitch.Resampler().PitchRatio());
         m_state = kPlaying;

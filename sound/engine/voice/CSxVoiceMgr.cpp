@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "core/Assert.h"
 #include "sound/engine/buses/CSxBusMixView.h"
 #include "sound/engine/hierarchy/CSxFeedbackNode.h"
 #include "sound/engine/hierarchy/CSxSoundBase.h"
@@ -97,6 +98,8 @@ bool CSxVoiceMgr::StartVoice(CSxPBI& instance, bool paused) {
 void CSxVoiceMgr::Command(CSxPBI& instance, SxLowerCommand command) {
     auto* voice = static_cast<CSxVPLSrcCbxNode*>(instance.VoiceContext());
     if (!voice) return;
+    QV_ASSERT(std::find(m_voices.begin(), m_voices.end(), voice) != m_voices.end(),
+              "an instance's voice context is no voice of the lower engine");
     if (voice->NextInstance() == &instance) {
         // Waiting behind another source: only a stop (or an end of its loop) reaches it.
         if (command == SxLowerCmd_Stop || command == SxLowerCmd_EndOfLoop) voice->DropNextSource();

@@ -313,6 +313,42 @@ TEST_F(ContinuousChain, PausingTheChainHoldsTheItemThatWaits) {
     EXPECT_LE(voices.voices[1].startFrame, resumed + FramesOf(24000) - 3);
 }
 
+TEST_F(ContinuousChain, AnItemStartedPausedHoldsItsPlaceOnItsPath) {
+    // Paused as it is posted, a trigger rate of 10 ms starts the second item paused; each item
+    // takes a path of its own (path mode bit 2), 10 units along x in 105 ms. While the chain is
+    // paused neither moves; after the resume both do.
+    bw::NodeBase container;
+    container.positioning.overrideParent = true;
+    container.positioning.is3D = true;
+    container.positioning.type = SxPositioning_Path;
+    container.positioning.vertices = {{0, 0, 0, 105}, {10, 0, 0, 0}};
+    container.positioning.items = {{0, 2}};
+    container.positioning.pathMode = 4;
+    voices.lengths = {{1, 2000.0f}, {2, 2000.0f}};
+    LoadNodes({bw::Record(SxHirc_RanSeq, bw::RanSeqBody(50, container, Sequence({1, 2}, 1, 5, 10.0f)))});
+    SoundEngine::PostEvent(100, kObject);
+    SoundEngine::ExecuteActionOnEvent(100, SxActionOnEvent_Pause, kObject);
+    Frames(3);
+    ASSERT_EQ(voices.Order(), (std::vector<SxUniqueID>{1, 2}));
+    auto positions = [&] {
+        std::vector<float> x;
+        for (const auto& voice : voices.voices) {
+            SxVector at;
+            voice.instance->PathPosition(at);
+            x.push_back(at.x);
+        }
+        return x;
+    };
+    for (const auto& voice : voices.voices) ASSERT_TRUE(voice.instance->IsPaused());
+    const std::vector<float> held = positions();
+    Frames(10);
+    EXPECT_EQ(positions(), held) << "nothing moves while the chain is paused";
+    SoundEngine::ExecuteActionOnEvent(100, SxActionOnEvent_Resume, kObject);
+    Frames(3);
+    const std::vector<float> moved = positions();
+    for (size_t i = 0; i < moved.size(); ++i) EXPECT_GT(moved[i], held[i]) << "item " << i + 1;
+}
+
 TEST_F(ContinuousChain, AnItemEndingUnderAPauseFadeLeavesItsSuccessorToTheFade) {
     // Sound 1 (100 ms) plays to its end under a pause that fades out over 200 ms; sound 2, due
     // the frames in flight later, waits under that fade: its end pauses it, and after the resume

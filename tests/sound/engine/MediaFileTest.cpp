@@ -37,11 +37,14 @@ protected:
         SxSetBankFolder("");
         BankEngine::TearDown();
     }
-    // The media's bytes as a source gets them now; empty when the table has none.
-    static std::string Bytes(SxUniqueID media) {
+    // The media's bytes as a source gets them now; empty when the table has none. A media
+    // file's bytes start on a 16-byte boundary.
+    static std::string Bytes(SxUniqueID media, bool fromFile = true) {
         SxMediaRef ref;
         if (!SxEngine().BankMgr().GetMedia(media, ref)) return "";
-        EXPECT_EQ(reinterpret_cast<uintptr_t>(ref.data) % 16, 0u) << "sources read from a 16-byte boundary";
+        if (fromFile) {
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(ref.data) % 16, 0u) << "sources read from a 16-byte boundary";
+        }
         std::string bytes(reinterpret_cast<const char*>(ref.data), ref.size);
         SxEngine().BankMgr().ReleaseMedia(media, ref);
         return bytes;
@@ -95,6 +98,33 @@ TEST_F(MediaFiles, AReplacementIsPlayedFromWhileTheOldBytesStayForTheSourceReadi
     EXPECT_EQ(SoundEngine::ReplaceMediaFile(10, "second.wem"), SX_Success);
     EXPECT_EQ(Bytes(10), std::string(37, 'b'));
     EXPECT_EQ(SoundEngine::UnloadMediaFile(10), SX_Success);
+}
+
+TEST_F(MediaFiles, AnUnloadDropsOnlyTheReferencesMediaFileLoadsTook) {
+    // Media 310 lives in a loaded bank's data: the bank's reference is not a media file's to drop.
+    const sxtest::AlignedBank bank(bankwriter::WriteBank(sxtest::PlayableBank(77)));
+    SxBankID bankID = 0;
+    ASSERT_EQ(SoundEngine::LoadBank(bank.Data(), bank.Size(), bankID), SX_Success);
+    const std::string bankBytes(100, '\x0a');
+    ASSERT_EQ(Bytes(310, false), bankBytes);
+    struct Step {
+        const char* label;
+        std::function<SXRESULT()> call;
+        SXRESULT result;
+    };
+    const Step steps[] = {
+        {"an unload of media only the bank holds", [] { return SoundEngine::UnloadMediaFile(310); }, SX_IDNotFound},
+        {"a load beside the bank counts", [] { return SoundEngine::LoadMediaFile(310, "first.wem"); }, SX_Success},
+        {"its unload leaves the bank's", [] { return SoundEngine::UnloadMediaFile(310); }, SX_Fail},
+        {"one unload more", [] { return SoundEngine::UnloadMediaFile(310); }, SX_IDNotFound},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.label);
+        EXPECT_EQ(step.call(), step.result);
+        EXPECT_EQ(Bytes(310, false), bankBytes) << "the bank's media stay playable";
+    }
+    ASSERT_EQ(SoundEngine::UnloadBank(bankID), SX_Success);
+    EXPECT_EQ(Bytes(310, false), "") << "the bank's unload lets its media go";
 }
 
 TEST_F(MediaFiles, TheFormsWithACallbackReportTheResultFromTheBankThread) {

@@ -6,6 +6,7 @@
 #include "SxHierarchyFixture.h"
 #include "SxTimedVoices.h"
 #include "sound/engine/CSxEngine.h"
+#include "sound/engine/memory/SxMemoryMgr.h"
 #include "sound/engine/paths/CSxPathMgr.h"
 #include "sound/engine/upper/CSxURenderer.h"
 #include "tests/sound/engine/SxRenderProbes.h"
@@ -164,6 +165,34 @@ TEST_F(PathPlayback, EachSoundOfANodeTakesTheNextPathInStepMode) {
         starts.push_back(position.x);
     }
     EXPECT_EQ(starts, (std::vector<float>{0, 10, 20, 0})) << "the play list starts over after its last path";
+}
+
+TEST_F(PathPlayback, ASoundWhosePathCannotBeSetUpDoesNotPlay) {
+    // A continuous path keeps a played flag for each path of its play list, from the default
+    // pool: with 40000 paths and less than that left in the pool its set-up fails, and so does
+    // the sound's start. With the room back, the same sound plays along its path.
+    bw::NodeBase node;
+    node.positioning.vertices = {{0, 0, 0, 105}, {10, 0, 0, 0}};
+    node.positioning.items.assign(40000, bw::PathItem{0, 2});
+    node.positioning.pathMode = CSxPath::kModeContinuous;
+    LoadSound(node);
+    std::vector<void*> taken;
+    while (void* block = MemoryMgr::Malloc(g_DefaultPoolId, 8192)) taken.push_back(block);
+    ASSERT_GE(taken.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        MemoryMgr::Free(g_DefaultPoolId, taken.back());
+        taken.pop_back();
+    }
+    SoundEngine::PostEvent(100, kObject);
+    RunFrame();
+    EXPECT_TRUE(voices.voices.empty()) << "no voice plays the sound";
+    EXPECT_EQ(qvtest::URendererProbe::ActiveCount(), 0u);
+    EXPECT_EQ(qvtest::PathMgrProbe::PathCount(SxEngine().PathMgr()), 0u) << "the path is given back";
+    for (void* block : taken) MemoryMgr::Free(g_DefaultPoolId, block);
+    SoundEngine::PostEvent(100, kObject);
+    RunFrame();
+    ASSERT_EQ(voices.voices.size(), 1u);
+    EXPECT_TRUE(qvtest::PBIProbe::FollowsPath(*voices.voices[0].instance));
 }
 
 }  // namespace

@@ -79,6 +79,8 @@ TEST_F(GridNotifierTest, TwoSegmentPlaylistCallbacksAtTheirSamples) {
         expected.emplace_back(t, 0x100);
         expected.emplace_back(t, 0x1000);
     }
+    // A's post-exit, heard over B's entry, still gives A's bar, beat and grid line there.
+    for (uint32_t bit : {0x200u, 0x100u, 0x1000u}) expected.emplace_back(192000, bit);
     std::sort(heard.begin(), heard.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(heard, expected);
@@ -98,11 +100,33 @@ TEST_F(GridNotifierTest, OnlyTheAskedCallbacksAndNoneWithoutAGrid) {
     EXPECT_EQ(out[0].bit, static_cast<uint32_t>(SxMusicCallback_Entry));
     EXPECT_EQ(out[0].offset, 512);
     out.clear();
-    // The pre-entry and the post-exit have no bars or beats.
+    // The pre-entry has no bars or beats.
     a.grid = b.grid;
     SxNotifyGrid(a, -30000, -1, 0xFF00, out);
-    SxNotifyGrid(a, 192001, 204000, 0xFF00, out);
     EXPECT_TRUE(out.empty());
+}
+
+TEST_F(GridNotifierTest, BarsBeatsAndGridLinesGoOnThroughThePostExitUpToTheSegmentsEnd) {
+    // A with a post-exit of 50000 samples (to 242000): the exit at 192000, then the bar, beat and
+    // grid line there and the beats and grid lines at 216000 and 240000; nothing past the end.
+    a.duration = 242000;
+    std::vector<SxMusicNotification> out;
+    for (int32_t p0 = 180 * 1024; p0 < 250 * 1024; p0 += 1024) {
+        std::vector<SxMusicNotification> frame;
+        SxNotifyGrid(a, p0, p0 + 1024,
+                     SxMusicCallback_Bar | SxMusicCallback_Beat | SxMusicCallback_Grid | SxMusicCallback_Exit, frame);
+        for (SxMusicNotification n : frame) out.push_back({n.bit, p0 + n.offset});
+    }
+    std::vector<Event> heard;
+    for (const SxMusicNotification& n : out) heard.emplace_back(n.offset, n.bit);
+    std::vector<Event> expected{{192000, 0x800}, {192000, 0x200}};
+    for (int64_t t : {192000, 216000, 240000}) {
+        expected.emplace_back(t, 0x100);
+        expected.emplace_back(t, 0x1000);
+    }
+    std::sort(heard.begin(), heard.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(heard, expected);
 }
 
 }  // namespace

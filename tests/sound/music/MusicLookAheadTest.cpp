@@ -110,14 +110,15 @@ TEST_F(MusicLookAhead, StreamedClipStartedEarlyIsHeardAtItsSample) {
 
 TEST_F(MusicLookAhead, SegmentInformationTellsTheLookAheadStillToRun) {
     // The segment is heard 4800 samples (100 ms) after the post: until then its position is
-    // negative and the look-ahead left counts down with it, then it is 0.
+    // negative and the look-ahead left counts down with it, then it is 0. The position is that
+    // of the first sample of the frame last rendered, taken as the frame began.
     LoadStreamed(100, 0);
     const SxPlayingID id = Post(kEvent, 0x20000);
     ASSERT_NE(id, 0u);
     struct Expect {
         uint32_t frames;
         int32_t positionMs, lookAheadMs;
-    } expected[] = {{2, -79, 79}, {5, -15, 15}, {6, 7, 0}, {11, 113, 0}};
+    } expected[] = {{3, -79, 79}, {6, -15, 15}, {7, 7, 0}, {12, 113, 0}};
     for (const Expect& e : expected) {
         while (frames < e.frames) Frame();
         SxSegmentInfo info;

@@ -245,6 +245,28 @@ TEST_F(FeedbackPlayback, AnOffsetChangedWhilePlayingAndAStopActionReachThePad) {
     EXPECT_NEAR(moving[1].rightMotor, SxRumbleControllerPad::RightSpeed(0.3f), 40);
 }
 
+TEST_F(FeedbackPlayback, APausedMotionSoundComesBackAtItsLevelWhateverTheResumesFade) {
+    // A pause silences motion by pausing its voice, not by its level: the motors rest while it is
+    // paused, and a resume with a fade of 300 ms brings them back at once to the level they had.
+    LoadFeedback({PadSource(kRumbleDeviceID, 0.0f)});
+    control::StartCapture();
+    SoundEngine::PostEvent(kFeedbackEvent, kGameObject);
+    for (int i = 0; i < 4; ++i) Frame();
+    SoundEngine::ExecuteActionOnEvent(kFeedbackEvent, SxActionOnEvent_Pause, kGameObject);
+    for (int i = 0; i < 6; ++i) Frame();
+    ASSERT_TRUE(platform::RecordedVibrations(0).back() == PadVibration{}) << "at rest while paused";
+    SoundEngine::ExecuteActionOnEvent(kFeedbackEvent, SxActionOnEvent_Resume, kGameObject, 300);
+    for (int i = 0; i < 6; ++i) Frame();
+    std::vector<PadVibration> moving;
+    for (const PadVibration& v : platform::RecordedVibrations(0))
+        if (!(v == PadVibration{})) moving.push_back(v);
+    ASSERT_EQ(moving.size(), 2u) << "the level before the pause, then the same level after it";
+    for (const PadVibration& v : moving) {
+        EXPECT_NEAR(v.leftMotor, SxRumbleControllerPad::LeftSpeed(0.9f), 40);
+        EXPECT_NEAR(v.rightMotor, SxRumbleControllerPad::RightSpeed(0.6f), 40);
+    }
+}
+
 TEST_F(FeedbackPlayback, AFeedbackNodeForDevicesNoPlayerUsesStartsNothing) {
     LoadFeedback({PadSource(999, 0.0f), PadSource(kRumbleDeviceID, 0.0f)});
     ASSERT_EQ(MotionEngine::RemovePlayerMotionDevice(0, 0, kRumbleDeviceID), SX_Success);
