@@ -79,7 +79,7 @@ SXRESULT CSxVPLSrcCbxNode::SeekToStart() {
     m_seekPending = false;
     const uint64_t frame = static_cast<uint64_t>(m_current.instance->SeekPosition()) *
                            m_current.source->Format().sampleRate / m_outputRate;
-    return m_current.source->Seek(static_cast<uint32_t>(frame));
+    return m_current.source->SeekInPlay(static_cast<uint32_t>(frame));
 }
 
 SXRESULT CSxVPLSrcCbxNode::AddNextSrc(CSxPBI* instance) {
@@ -110,7 +110,7 @@ void CSxVPLSrcCbxNode::EnterVirtual() {
 }
 
 void CSxVPLSrcCbxNode::LeaveVirtual() {
-    if (m_resume == kFromBeginning && m_current.source->Seek(0) != SX_Success) Stop();
+    if (m_resume == kFromBeginning && m_current.source->SeekInPlay(0) != SX_Success) Stop();
     if (m_resume != kResume) {
         m_lowPass.ResetHistory();
         m_sendLowPass.ResetHistory();
@@ -182,19 +182,17 @@ void CSxVPLSrcCbxNode::StopLooping() {
 void CSxVPLSrcCbxNode::SeekVoice() {
     auto* source = dynamic_cast<CSxSrcBaseEx*>(m_current.source);
     if (!source || !source->IsStarted()) return;
-    const uint32_t rate = m_current.source->Format().sampleRate;
-    uint32_t frame;
-    if (m_current.instance->SeekFraction() > 0.0f)
-        frame = static_cast<uint32_t>(m_current.instance->SeekFraction() * source->TotalFrames());
-    else
-        frame = static_cast<uint32_t>(static_cast<uint64_t>(m_current.instance->SeekPosition()) * rate / m_outputRate);
+    const CSxPBI& instance = *m_current.instance;
+    const uint64_t frame = instance.SeekByFraction() ? source->FrameAtFraction(instance.SeekFraction())
+                                                     : static_cast<uint64_t>(instance.SeekPosition()) *
+                                                           source->Format().sampleRate / m_outputRate;
     m_pitch.Restart();
     m_lowPass.ResetHistory();
     m_sendLowPass.ResetHistory();
     m_sourceEnded = false;
     for (CSxVPLFilterNode* fx : m_fx)
         if (fx) fx->Reset();
-    if (m_current.source->Seek(frame) != SX_Success) Stop();
+    if (source->SeekInPlay(static_cast<uint32_t>(std::min<uint64_t>(frame, UINT32_MAX))) != SX_Success) Stop();
 }
 
 SXRESULT CSxVPLSrcCbxNode::InitChain() {
@@ -230,11 +228,11 @@ SXRESULT CSxVPLSrcCbxNode::MakeEffect(uint32_t slot) {
     auto* node = SxNew<CSxVPLFilterNode>(g_LEngineDefaultPoolId);
     if (!node) return SX_InsufficientMemory;
     const SxAudioFormat format = SxFloatFormat(m_outputRate, m_buffer.channelMask);
-    const SXRESULT result = node->Init(fx, slot, m_current.instance, format);
-    // An effect that cannot run is left out; the voice plays on without it.
-    if (result != SX_Success) {
+    // An effect that cannot run is left out, whatever its Init answers (out of memory
+    // included): the voice plays on without it.
+    if (node->Init(fx, slot, m_current.instance, format) != SX_Success) {
         SxDelete(g_LEngineDefaultPoolId, node);
-        return result;
+        return SX_Success;
     }
     m_fx[slot] = node;
     return SX_Success;
