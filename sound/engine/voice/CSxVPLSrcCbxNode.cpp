@@ -6,6 +6,7 @@
 
 #include "sound/engine/attenuations/CSxAttenuation.h"
 #include "sound/engine/base/SxManagers.h"
+#include "sound/engine/environments/CSxEnvironmentsMgr.h"
 #include "sound/engine/hierarchy/CSxFeedbackNode.h"
 #include "sound/engine/hierarchy/CSxSoundBase.h"
 #include "sound/engine/index/CSxObjectIndex.h"
@@ -404,9 +405,15 @@ void CSxVPLSrcCbxNode::NotifyPosition() {
 
 void CSxVPLSrcCbxNode::MixEnvironmentSends() {
     if (!m_feedsEnv) return;
-    static const SxEnvironmentValue kNone[SxMaxEnvironmentSends] = {};
-    const CSxRegisteredObj* object = m_current.instance->GameObj();
-    const SxEnvironmentValue* current = object ? object->EnvironmentValues() : kNone;
+    // A bypassed environment is out of the mix: the voice sends nothing to it, and a send it
+    // had fades out over this frame.
+    SxEnvironmentValue current[SxMaxEnvironmentSends] = {};
+    if (const CSxRegisteredObj* object = m_current.instance->GameObj()) {
+        uint32_t count = 0;
+        for (uint32_t i = 0; i < SxMaxEnvironmentSends && object->EnvironmentValues()[i].environmentID != 0; ++i)
+            if (SxEnvironmentsMgr().TakesSends(object->EnvironmentValues()[i].environmentID))
+                current[count++] = object->EnvironmentValues()[i];
+    }
     SxEnvironmentSend sends[SxMaxEnvironmentSends];
     const uint32_t count = SxMergeEnvironmentValues(current, m_kept, sends);
     if (count && m_sendSource) CSxLEngine::MixEnvironmentSends(*m_sendSource, m_wet, sends, count);
