@@ -103,6 +103,7 @@ SXRESULT CSxSrcPhysModel::StartSource() {
     for (uint32_t bit = 0; bit < 18; ++bit)
         if (format.channelMask & (1u << bit))
             m_planarOf[c++] = static_cast<uint8_t>(SxPlanarIndex(format.channelMask, bit));
+    // Room for a request of planar floats, or of interleaved frames of up to 4 bytes a sample.
     m_planar.assign(size_t(m_channels) * CSxVPLPitchNode::kSourceRequest, 0.0f);
     m_interleaved.assign(m_planar.size(), 0.0f);
     m_started = true;
@@ -112,7 +113,8 @@ SXRESULT CSxSrcPhysModel::StartSource() {
 bool CSxSrcPhysModel::TakeLayout(const SxAudioFormat& format) {
     // The layout flag is set for planar buffers: the lower engine's own, offered first.
     m_planarFloats = format.sampleType == 1 && format.interleaved;
-    m_integers = format.sampleType != 1;
+    m_integers = format.sampleType == 0;
+    if (format.sampleType > 1) return false;
     if (m_planarFloats) {
         m_sampleBytes = 4;
         return true;

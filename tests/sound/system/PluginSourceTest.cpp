@@ -287,10 +287,14 @@ TEST_F(PluginSources, TheAudioInputIsHeardAtItsLevelInEverySampleFormatTheGameNa
     const struct Case {
         const char* what;
         InputFormat format;
+        bool plays = true;
     } cases[] = {
-        {"planar floats", {1, 4, true}},       {"interleaved floats", {1, 4, false}},
-        {"8-bit interleaved", {0, 1, false}},  {"16-bit interleaved", {0, 2, false}},
+        {"planar floats", {1, 4, true}},
+        {"interleaved floats", {1, 4, false}},
+        {"8-bit interleaved", {0, 1, false}},
+        {"16-bit interleaved", {0, 2, false}},
         {"32-bit interleaved", {0, 4, false}},
+        {"24-bit interleaved: a size not played fails the start", {0, 3, false}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -298,6 +302,11 @@ TEST_F(PluginSources, TheAudioInputIsHeardAtItsLevelInEverySampleFormatTheGameNa
         g_inputFrame = 0;
         SX::SxPlayingID id = 0;
         const Capture capture = Play(manager, "Play_Audio_Input", 12, &id);
+        if (!c.plays) {
+            EXPECT_FALSE(SX::SxEngine().PlayingMgr().IsActive(id));
+            EXPECT_EQ(Listen(capture.left).peak, 0.0);
+            continue;
+        }
         EXPECT_TRUE(SX::SxEngine().PlayingMgr().IsActive(id)) << "the input plays on";
         SX::SoundEngine::StopPlayingID(id);
         RunFrames(manager, 3);
