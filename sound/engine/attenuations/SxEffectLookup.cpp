@@ -33,8 +33,9 @@ SxFxSlotInfo SxEnvironmentFx(SxUniqueID environmentID, uint32_t slot) {
     if (slot != 0) return info;
     auto* shareSet = static_cast<CSxFxShareSet*>(Find(SxIndex_FxShareSet, environmentID));
     if (!shareSet || shareSet->FxID() == CSxFxBase::kNoPlugin) return info;
+    // The environment's bypass keeps the voices' sends away from it; its effect runs on
+    // whatever still reaches it.
     info.effect = shareSet;
-    info.bypass = shareSet->IsBypassed();
     return info;
 }
 

@@ -7,7 +7,6 @@
 #include "sound/engine/attenuations/CSxFxBase.h"
 #include "sound/engine/base/SxAudioThread.h"
 #include "sound/engine/index/CSxObjectIndex.h"
-#include "sound/engine/lower/CSxLEngine.h"
 
 namespace SX {
 
@@ -69,9 +68,9 @@ void CSxEnvironmentsMgr::GetVolumes(SxUniqueID environment, float volumes[6]) co
 SXRESULT CSxEnvironmentsMgr::Bypass(SxUniqueID environment, bool bypass) {
     CSxFxShareSet* shareSet = FindEnvironment(environment);
     if (!shareSet) return SX_Fail;
+    // The voices read it each frame and leave a bypassed environment out of their sends.
     shareSet->SetBypass(bypass);
     shareSet->Release();
-    CSxLEngine::BypassEnvFx(environment, bypass);
     return SX_Success;
 }
 
@@ -81,6 +80,14 @@ bool CSxEnvironmentsMgr::IsBypassed(SxUniqueID environment) const {
     const bool bypassed = shareSet->IsBypassed();
     shareSet->Release();
     return bypassed;
+}
+
+bool CSxEnvironmentsMgr::TakesSends(SxUniqueID environment) const {
+    CSxFxShareSet* shareSet = FindEnvironment(environment);
+    if (!shareSet) return true;
+    const bool bypassed = shareSet->IsBypassed();
+    shareSet->Release();
+    return !bypassed;
 }
 
 }  // namespace SX

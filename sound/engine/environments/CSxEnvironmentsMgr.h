@@ -35,10 +35,15 @@ public:
     SXRESULT SetVolumes(SxUniqueID environment, const float volumes[6]);
     // Six zeros for an unknown environment.
     void GetVolumes(SxUniqueID environment, float volumes[6]) const;
-    // Also tells the lower engine. 2 when no share set has the ID.
+    // A bypassed environment is out of the mix: the voices send nothing to it (those that did
+    // fade their sends out over a frame) until the bypass is lifted. 2 when no share set has
+    // the ID.
     SXRESULT Bypass(SxUniqueID environment, bool bypass);
     // True for an unknown environment.
     bool IsBypassed(SxUniqueID environment) const;
+    // Whether the voices send to the environment: to every one but a bypassed one (one no bank
+    // defines is heard through a node of its own, without an effect, at full speaker volumes).
+    bool TakesSends(SxUniqueID environment) const;
 
 private:
     static uint32_t Index(SxObsOccCurveKind kind, SxObsOccCurveTarget target) { return (kind & 1) * 2 + (target & 1); }

@@ -139,11 +139,15 @@ uint32_t CSxLEngine::GetNumBuffersToRefill() {
 }
 
 SXRESULT CSxLEngine::MixIntoMaster(const SxAudioBuffer& busBuffer, const float* previous, const float* current) {
-    // A master that was idle takes the master bus's levels and makes its effects afresh.
+    // A master that was idle takes the master bus's levels and makes its effects again from
+    // the master bus, each made and reset once: one dropped while it idled comes back, one the
+    // bus no longer names goes. Effects set on a master without a master bus are reset.
     if (busBuffer.validFrames && s_master.GetState() == MasterMixNode::kIdle && !s_master.HasData()) {
         if (const BusHandle master = MasterBusHandle()) {
             s_master.SetLevels(master.VolumeDb(), master.LfeDb());
             for (uint32_t slot = 0; slot < MasterMixNode::kEffectSlots; ++slot) SetMasterBusFx(slot);
+        } else {
+            s_master.RestartEffects();
         }
     }
     return s_master.MixBuffer(busBuffer, previous, current);

@@ -248,11 +248,6 @@ void CSxLEngine::SetBusFx(SxUniqueID busID, uint32_t slot) {
             entry.node->SetInsertFx(slot, 0);
 }
 
-void CSxLEngine::BypassEnvFx(SxUniqueID environmentID, bool bypass) {
-    for (const EnvNodeEntry& entry : EnvNodes())
-        if (entry.environmentID == environmentID) entry.node->BypassFx(0, bypass ? 1u : 0u);
-}
-
 void CSxLEngine::StopMixBussesUsingFx(const ISxEffectObject* effect) {
     for (const BusNodeEntry& entry : BusNodes())
         if (entry.node->HoldsFx(effect)) entry.node->DropFx();

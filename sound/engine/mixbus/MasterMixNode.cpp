@@ -47,11 +47,6 @@ SXRESULT MasterMixNode::MixBuffer(const SxAudioBuffer& busBuffer, const float* p
     if (busBuffer.validFrames == 0) return SX_Success;
     if ((busBuffer.channelMask & ~m_buffer.channelMask) != 0) return SX_NoDataReady;
     m_result = SX_DataReady;
-    if (m_state == kIdle) {
-        // Effects start from a clean state after an idle stretch.
-        for (Slot& slot : m_slots)
-            if (slot.effect) slot.effect->Reset();
-    }
     m_state = kActive;
     // Effects process the valid frames: the whole buffer holds this frame's mix.
     m_buffer.validFrames = m_buffer.maxFrames;
@@ -67,6 +62,11 @@ SXRESULT MasterMixNode::MixBuffer(const SxAudioBuffer& busBuffer, const float* p
                                  SxFrameLength, previous[c], step);
     }
     return SX_Success;
+}
+
+void MasterMixNode::RestartEffects() {
+    for (Slot& slot : m_slots)
+        if (slot.effect) slot.effect->Reset();
 }
 
 void MasterMixNode::SetEffect(uint32_t slot, ISxMasterEffect* effect) {

@@ -41,6 +41,8 @@ public:
     void SetBypassAll(bool bypass);
     // Empties every slot (at termination, before the effects' owners go).
     void DropEffects();
+    // Resets the effect of every slot: they start afresh.
+    void RestartEffects();
 
     State GetState() const { return m_state; }
     bool HasData() const { return m_result == SX_DataReady; }

@@ -1,6 +1,6 @@
 #pragma once
 // The effects the banks loaded, as the lower engine asks for them: a node's insert effects and
-// an environment's effect, speaker volumes and bypass, all from the effect tables of the index
+// an environment's effect and speaker volumes, all from the effect tables of the index
 // (the effect share sets define them, attenuations/SxEffectLookup.cpp).
 #include "sound/engine/mixbus/ISxBusObject.h"
 

@@ -402,11 +402,13 @@ void CSxPBI::PlayToEnd(SxUniqueID) {
 void CSxPBI::SeekTime(int32_t ms, bool) {
     m_seekSamples = (SxTimingSettings::sampleRate / 1000) * static_cast<uint32_t>(ms < 0 ? 0 : ms);
     m_seekFraction = 0.0f;
+    m_seekByFraction = false;
     PostLower(SxLowerCmd_Seek);
 }
 
 void CSxPBI::SeekPercent(float fraction, bool) {
     m_seekFraction = fraction;
+    m_seekByFraction = true;
     PostLower(SxLowerCmd_Seek);
 }
 

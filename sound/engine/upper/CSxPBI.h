@@ -83,6 +83,7 @@ public:
     void SetStartPosition(uint32_t samples) {
         m_seekSamples = samples;
         m_seekFraction = 0.0f;
+        m_seekByFraction = false;
     }
 
     // A volume factor kept under a key (flags bit 0 tells two of one key apart, bit 1 keeps it
@@ -156,6 +157,8 @@ public:
     void HoldEmitterPositions(SxVoiceVolumeParams& params);
     uint32_t SeekPosition() const { return m_seekSamples; }
     float SeekFraction() const { return m_seekFraction; }
+    // The last seek asked for a fraction of the duration, not a time.
+    bool SeekByFraction() const { return m_seekByFraction; }
     uint32_t SampleOffset() const { return m_sampleOffset; }
     void SetSampleOffset(uint32_t offset) { m_sampleOffset = offset; }
     bool IsPaused() const { return m_transport & kPaused; }
@@ -280,6 +283,7 @@ private:
     bool m_positionsHeld = false;
     uint32_t m_seekSamples = 0;
     float m_seekFraction = 0.0f;
+    bool m_seekByFraction = false;
     uint32_t m_pauseCount = 0;
     uint32_t m_sampleOffset = 0;
     int32_t m_stopOffset = -1;

@@ -1,5 +1,9 @@
 #include "sound/engine/voice/CSxSrcBaseEx.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 #include "sound/engine/base/SxManagers.h"
 #include "sound/engine/hierarchy/CSxSource.h"
 #include "sound/engine/playing/CSxPlayingMgr.h"
@@ -123,6 +127,34 @@ uint32_t CSxSrcBaseEx::GetDurationMs() const {
     if (m_loopCount == 0 || m_mediaFormat.sampleRate == 0) return 0;
     const uint64_t frames = static_cast<uint64_t>(m_loopEnd - m_loopStart + 1) * (m_loopCount - 1) + m_total;
     return static_cast<uint32_t>(frames * 1000 / m_mediaFormat.sampleRate);
+}
+
+SXRESULT CSxSrcBaseEx::SeekInPlay(uint32_t position) {
+    uint16_t loops = m_loopCount;
+    if (loops != 1 && position > m_loopEnd) {
+        const uint32_t length = m_loopEnd - m_loopStart + 1;
+        const uint32_t wraps = (position - m_loopStart) / length;  // loop ends passed on the way
+        const uint32_t into = (position - m_loopStart) % length;
+        if (loops == 0) {
+            position = m_loopStart + into;
+        } else if (wraps >= loops) {
+            position -= (loops - 1u) * length;
+            loops = 1;
+        } else {
+            position = m_loopStart + into;
+            loops = static_cast<uint16_t>(loops - wraps);
+        }
+    }
+    m_loopsRemaining = loops;
+    return Seek(position);
+}
+
+uint32_t CSxSrcBaseEx::FrameAtFraction(float fraction) const {
+    const double share = std::isnan(fraction) ? 0.0 : std::clamp(static_cast<double>(fraction), 0.0, 1.0);
+    const uint64_t passes = m_loopCount == 0 ? 1u : m_loopCount;
+    const uint64_t play = static_cast<uint64_t>(m_loopEnd - m_loopStart + 1) * (passes - 1) + m_total;
+    return static_cast<uint32_t>(
+        std::min<double>(share * static_cast<double>(play), std::numeric_limits<uint32_t>::max()));
 }
 
 SXRESULT CSxSrcBaseEx::StopLooping() {

@@ -26,6 +26,13 @@ public:
     SXRESULT TimeSkip(uint32_t& frames) override;
     uint32_t GetDurationMs() const override;
     SXRESULT StopLooping() override;
+    // A position past the loop end lands inside the loop, with the passes left that the play
+    // has from there: counted from the start of the play, a position in the first pass gives
+    // back every pass, and one past the last loop end lies in what follows the loop.
+    SXRESULT SeekInPlay(uint32_t position) override;
+    // The position that share (0 to 1) of the whole play lies at, its passes laid end to end;
+    // one pass stands for a play that loops forever.
+    uint32_t FrameAtFraction(float fraction) const;
 
     uint32_t TotalFrames() const { return m_total; }
 

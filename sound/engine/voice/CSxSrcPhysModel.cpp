@@ -1,6 +1,7 @@
 #include "sound/engine/voice/CSxSrcPhysModel.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "sound/engine/base/SxManagers.h"
 #include "sound/engine/hierarchy/CSxSource.h"
@@ -19,6 +20,19 @@ namespace SX {
 namespace {
 
 constexpr uint32_t kPluginTypeMotion = SxPluginType_MotionSource;
+
+// A signed integer sample of 1, 2 or 4 bytes as a float of full scale 1.
+float IntegerSample(const uint8_t* at, uint32_t bytes) {
+    if (bytes == 1) return static_cast<float>(static_cast<int8_t>(*at)) * (1.0f / 128.0f);
+    if (bytes == 2) {
+        int16_t v;
+        std::memcpy(&v, at, sizeof v);
+        return static_cast<float>(v) * (1.0f / 32768.0f);
+    }
+    int32_t v;
+    std::memcpy(&v, at, sizeof v);
+    return static_cast<float>(static_cast<double>(v) * (1.0 / 2147483648.0));
+}
 
 // The custom effect of that ID, held until released.
 ISxEffectObject* FindEffect(SxUniqueID id, CSxIndexable*& held) {
@@ -75,7 +89,8 @@ SXRESULT CSxSrcPhysModel::StartSource() {
         m_plugin->GetPluginInfo(info);
         result = m_plugin->Init(&g_LEngineFxAllocator, m_context, m_params, format);
     }
-    if (result == SX_Success && (!SxIsPlayableChannelMask(format.channelMask) || format.sampleRate == 0))
+    if (result == SX_Success &&
+        (!SxIsPlayableChannelMask(format.channelMask) || format.sampleRate == 0 || !TakeLayout(format)))
         result = SX_Fail;
     if (result == SX_Success) result = m_plugin->Reset();
     if (result != SX_Success) {
@@ -88,10 +103,26 @@ SXRESULT CSxSrcPhysModel::StartSource() {
     for (uint32_t bit = 0; bit < 18; ++bit)
         if (format.channelMask & (1u << bit))
             m_planarOf[c++] = static_cast<uint8_t>(SxPlanarIndex(format.channelMask, bit));
+    // Room for a request of planar floats, or of interleaved frames of up to 4 bytes a sample.
     m_planar.assign(size_t(m_channels) * CSxVPLPitchNode::kSourceRequest, 0.0f);
     m_interleaved.assign(m_planar.size(), 0.0f);
     m_started = true;
     return SX_Success;
+}
+
+bool CSxSrcPhysModel::TakeLayout(const SxAudioFormat& format) {
+    // The layout flag is set for planar buffers: the lower engine's own, offered first.
+    m_planarFloats = format.sampleType == 1 && format.interleaved;
+    m_integers = format.sampleType == 0;
+    if (format.sampleType > 1) return false;
+    if (m_planarFloats) {
+        m_sampleBytes = 4;
+        return true;
+    }
+    const uint32_t channels = SxChannelCount(format.channelMask);
+    if (channels == 0 || format.blockAlign % channels != 0) return false;
+    m_sampleBytes = format.blockAlign / channels;
+    return m_sampleBytes == 4 || (m_integers && (m_sampleBytes == 1 || m_sampleBytes == 2));
 }
 
 void CSxSrcPhysModel::StopSource() {
@@ -125,11 +156,22 @@ void CSxSrcPhysModel::GetBuffer(SxNodeBuffer& buffer) {
     }
     uint32_t frames = buffer.maxFrames;
     const uint32_t state = Render(frames);
-    // The plug-in writes planar channels of the request's length; the pitch node reads frames.
-    const uint32_t stride = std::min<uint32_t>(buffer.maxFrames, CSxVPLPitchNode::kSourceRequest);
-    for (uint32_t c = 0; c < m_channels; ++c) {
-        const float* from = m_planar.data() + size_t(m_planarOf[c]) * stride;
-        for (uint32_t i = 0; i < frames; ++i) m_interleaved[size_t(i) * m_channels + c] = from[i];
+    // The pitch node reads interleaved float frames.
+    if (m_planarFloats) {
+        // Planar channels of the request's length.
+        const uint32_t stride = std::min<uint32_t>(buffer.maxFrames, CSxVPLPitchNode::kSourceRequest);
+        for (uint32_t c = 0; c < m_channels; ++c) {
+            const float* from = m_planar.data() + size_t(m_planarOf[c]) * stride;
+            for (uint32_t i = 0; i < frames; ++i) m_interleaved[size_t(i) * m_channels + c] = from[i];
+        }
+    } else {
+        const auto* from = reinterpret_cast<const uint8_t*>(m_planar.data());
+        const size_t samples = size_t(frames) * m_channels;
+        if (m_integers)
+            for (size_t i = 0; i < samples; ++i)
+                m_interleaved[i] = IntegerSample(from + i * m_sampleBytes, m_sampleBytes);
+        else
+            std::memcpy(m_interleaved.data(), from, samples * sizeof(float));
     }
     buffer.frames = m_interleaved.data();
     buffer.validFrames = static_cast<uint16_t>(frames);

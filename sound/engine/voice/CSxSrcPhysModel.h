@@ -1,7 +1,9 @@
 #pragma once
 // The source node of a sound whose audio a source plug-in makes (a synth, a generator, the
-// sine or the silence): it creates the plug-in with its parameters, runs it into a planar
-// buffer each time the pitch node asks, and hands the frames on interleaved.
+// sine or the silence): it creates the plug-in with its parameters, runs it each time the pitch
+// node asks, and hands the frames on as interleaved floats. The plug-in writes the samples its
+// Init agreed: planar floats (the format offered), or interleaved frames of floats or of signed
+// 8-, 16- or 32-bit integers.
 #include <cstdint>
 #include <vector>
 
@@ -22,7 +24,7 @@ public:
     ~CSxSrcPhysModel() override { StopSource(); }
 
     // 1 once the plug-in runs; 2, with nothing left over, when it cannot be made, initialised
-    // or reset, or asks for a channel layout that is not played.
+    // or reset, or asks for a channel layout or a sample format that is not played.
     SXRESULT StartSource() override;
     void StopSource() override;
     void GetBuffer(SxNodeBuffer& buffer) override;
@@ -39,7 +41,9 @@ public:
 
 private:
     SXRESULT CreatePlugin();
-    // Runs the plug-in for up to frames frames into the planar buffer: its state, the count
+    // Takes the sample layout of the format the plug-in's Init agreed; false for one not played.
+    bool TakeLayout(const SxAudioFormat& format);
+    // Runs the plug-in for up to frames frames into the plug-in's buffer: its state, the count
     // made in frames.
     uint32_t Render(uint32_t& frames);
 
@@ -47,10 +51,13 @@ private:
     ISxPluginParam* m_params = nullptr;
     ISxSourcePlugin* m_plugin = nullptr;
     CSxSourceFXContext* m_context = nullptr;
-    std::vector<float> m_planar;
+    std::vector<float> m_planar;  // what the plug-in writes, in its own layout
     std::vector<float> m_interleaved;
     uint8_t m_planarOf[6] = {};  // the planar channel of each interleaved channel
     uint32_t m_channels = 0;
+    bool m_planarFloats = true;  // else interleaved frames of m_sampleBytes a sample
+    bool m_integers = false;     // signed integers, not floats
+    uint32_t m_sampleBytes = 4;
 };
 
 }  // namespace SX

@@ -7,6 +7,7 @@
 #include "core/Assert.h"
 #include "sound/engine/attenuations/CSxAttenuation.h"
 #include "sound/engine/base/SxManagers.h"
+#include "sound/engine/environments/CSxEnvironmentsMgr.h"
 #include "sound/engine/hierarchy/CSxFeedbackNode.h"
 #include "sound/engine/hierarchy/CSxSoundBase.h"
 #include "sound/engine/index/CSxObjectIndex.h"
@@ -80,7 +81,7 @@ SXRESULT CSxVPLSrcCbxNode::SeekToStart() {
     m_seekPending = false;
     const uint64_t frame = static_cast<uint64_t>(m_current.instance->SeekPosition()) *
                            m_current.source->Format().sampleRate / m_outputRate;
-    return m_current.source->Seek(static_cast<uint32_t>(frame));
+    return m_current.source->SeekInPlay(static_cast<uint32_t>(frame));
 }
 
 SXRESULT CSxVPLSrcCbxNode::AddNextSrc(CSxPBI* instance) {
@@ -111,7 +112,7 @@ void CSxVPLSrcCbxNode::EnterVirtual() {
 }
 
 void CSxVPLSrcCbxNode::LeaveVirtual() {
-    if (m_resume == kFromBeginning && m_current.source->Seek(0) != SX_Success) Stop();
+    if (m_resume == kFromBeginning && m_current.source->SeekInPlay(0) != SX_Success) Stop();
     if (m_resume != kResume) {
         m_lowPass.ResetHistory();
         m_sendLowPass.ResetHistory();
@@ -189,19 +190,17 @@ void CSxVPLSrcCbxNode::StopLooping() {
 void CSxVPLSrcCbxNode::SeekVoice() {
     auto* source = dynamic_cast<CSxSrcBaseEx*>(m_current.source);
     if (!source || !source->IsStarted()) return;
-    const uint32_t rate = m_current.source->Format().sampleRate;
-    uint32_t frame;
-    if (m_current.instance->SeekFraction() > 0.0f)
-        frame = static_cast<uint32_t>(m_current.instance->SeekFraction() * source->TotalFrames());
-    else
-        frame = static_cast<uint32_t>(static_cast<uint64_t>(m_current.instance->SeekPosition()) * rate / m_outputRate);
+    const CSxPBI& instance = *m_current.instance;
+    const uint64_t frame = instance.SeekByFraction() ? source->FrameAtFraction(instance.SeekFraction())
+                                                     : static_cast<uint64_t>(instance.SeekPosition()) *
+                                                           source->Format().sampleRate / m_outputRate;
     m_pitch.Restart();
     m_lowPass.ResetHistory();
     m_sendLowPass.ResetHistory();
     m_sourceEnded = false;
     for (CSxVPLFilterNode* fx : m_fx)
         if (fx) fx->Reset();
-    if (m_current.source->Seek(frame) != SX_Success) Stop();
+    if (source->SeekInPlay(static_cast<uint32_t>(std::min<uint64_t>(frame, UINT32_MAX))) != SX_Success) Stop();
 }
 
 SXRESULT CSxVPLSrcCbxNode::InitChain() {
@@ -237,11 +236,11 @@ SXRESULT CSxVPLSrcCbxNode::MakeEffect(uint32_t slot) {
     auto* node = SxNew<CSxVPLFilterNode>(g_LEngineDefaultPoolId);
     if (!node) return SX_InsufficientMemory;
     const SxAudioFormat format = SxFloatFormat(m_outputRate, m_buffer.channelMask);
-    const SXRESULT result = node->Init(fx, slot, m_current.instance, format);
-    // An effect that cannot run is left out; the voice plays on without it.
-    if (result != SX_Success) {
+    // An effect that cannot run is left out, whatever its Init answers (out of memory
+    // included): the voice plays on without it.
+    if (node->Init(fx, slot, m_current.instance, format) != SX_Success) {
         SxDelete(g_LEngineDefaultPoolId, node);
-        return result;
+        return SX_Success;
     }
     m_fx[slot] = node;
     return SX_Success;
@@ -413,9 +412,15 @@ void CSxVPLSrcCbxNode::NotifyPosition() {
 
 void CSxVPLSrcCbxNode::MixEnvironmentSends() {
     if (!m_feedsEnv) return;
-    static const SxEnvironmentValue kNone[SxMaxEnvironmentSends] = {};
-    const CSxRegisteredObj* object = m_current.instance->GameObj();
-    const SxEnvironmentValue* current = object ? object->EnvironmentValues() : kNone;
+    // A bypassed environment is out of the mix: the voice sends nothing to it, and a send it
+    // had fades out over this frame.
+    SxEnvironmentValue current[SxMaxEnvironmentSends] = {};
+    if (const CSxRegisteredObj* object = m_current.instance->GameObj()) {
+        uint32_t count = 0;
+        for (uint32_t i = 0; i < SxMaxEnvironmentSends && object->EnvironmentValues()[i].environmentID != 0; ++i)
+            if (SxEnvironmentsMgr().TakesSends(object->EnvironmentValues()[i].environmentID))
+                current[count++] = object->EnvironmentValues()[i];
+    }
     SxEnvironmentSend sends[SxMaxEnvironmentSends];
     const uint32_t count = SxMergeEnvironmentValues(current, m_kept, sends);
     if (count && m_sendSource) CSxLEngine::MixEnvironmentSends(*m_sendSource, m_wet, sends, count);

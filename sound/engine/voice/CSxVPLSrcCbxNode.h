@@ -133,6 +133,8 @@ private:
     void SwitchToNextSrc(bool started);
     SXRESULT InitChain();
     void ReleaseEffects();
+    // Makes the slot's effect from the node again: 52 only when the effect node itself cannot
+    // be had; an effect that fails to start leaves the slot empty and answers 1.
     SXRESULT MakeEffect(uint32_t slot);
     // False when the voice is inaudible.
     bool ComputeVolumes();

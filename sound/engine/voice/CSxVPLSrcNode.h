@@ -33,6 +33,9 @@ public:
     virtual SXRESULT StopLooping() = 0;
     // Moves to a source frame: 1, or 2 when it lies at or past the end.
     virtual SXRESULT Seek(uint32_t frame) = 0;
+    // Moves to a position counted in frames from the start of the whole play, its passes laid
+    // end to end: a source that loops folds it into its loop. 1, or 2 past the end of the play.
+    virtual SXRESULT SeekInPlay(uint32_t position) { return Seek(position); }
 
     const SxAudioFormat& Format() const { return m_format; }
     CSxPBI* Instance() const { return m_instance; }

@@ -104,6 +104,30 @@ TEST_F(BankInsertEffect, EffectRecordsOfTheBankShapeWhatIsHeard) {
     }
 }
 
+TEST_F(BankInsertEffect, AnEffectWhoseInitFailsIsLeftOutAndTheSoundPlaysOnDry) {
+    struct Case {
+        SXRESULT init;
+        double gain;
+    } cases[] = {{SX_Success, 0.5}, {SX_Fail, 1.0}, {SX_InsufficientMemory, 1.0}};
+    const uint32_t frames = 64 * 249;
+    for (const Case& c : cases) {
+        Restart();
+        g_media = ToneMedia(frames);
+        bw::NodeBase node;
+        node.overrideEffects = true;
+        node.effects = {{0, kHalfSet, 1}};
+        Load(node);
+        g_gain.initAnswer = c.init;
+        SxPlayingID id = 0;
+        const std::vector<float> left = PlayAndCapture(id);
+        EXPECT_EQ(g_ended, std::vector<SxPlayingID>{id}) << c.init;
+        const Tone tone = Measure(left);
+        EXPECT_NEAR(tone.peak, plain * c.gain, plain * c.gain * 0.03) << c.init;
+        EXPECT_NEAR(double(tone.last - tone.first), frames, 1000.0) << c.init << ": the whole sound is heard";
+        EXPECT_EQ(g_gain.inits, g_gain.terms) << c.init << ": every effect made is terminated";
+    }
+}
+
 TEST_F(BankInsertEffect, EffectsOfAParentReachTheSoundsBelowIt) {
     g_media = ToneMedia(64 * 249);
     bw::NodeBase parent;

@@ -232,7 +232,7 @@ TEST_F(BankMixBus, AnEnvironmentalBusSendsToTheEnvironmentsOfItsGameObject) {
         {"dry only", kEnvBus, 1.0f, 0.0f, false, 1.0f, 0, 0.5},
         {"the send alone, through the environment's effect", kEnvBus, 0.0f, 1.0f, false, 1.0f, 1, 0.25},
         {"dry and send", kEnvBus, 1.0f, 1.0f, false, 1.0f, 1, 0.75},
-        {"the send with the environment bypassed", kEnvBus, 0.0f, 1.0f, true, 1.0f, 1, 0.5},
+        {"the environment bypassed: the dry path alone", kEnvBus, 1.0f, 1.0f, true, 1.0f, 0, 0.5},
         {"the send at the environment's speaker volume", kEnvBus, 0.0f, 1.0f, false, 0.5f, 1, 0.125},
         {"a bus that feeds no environment", kMaster, 0.0f, 1.0f, false, 1.0f, 0, 0.5},
     };
@@ -253,6 +253,52 @@ TEST_F(BankMixBus, AnEnvironmentalBusSendsToTheEnvironmentsOfItsGameObject) {
         EXPECT_NEAR(tone.peak, plain * c.gain, plain * c.gain * 0.03) << c.what;
         EXPECT_NEAR(tone.frequency, 1000.0, 3.0) << c.what;
     }
+}
+
+TEST_F(BankMixBus, AnEnvironmentBypassedWhileASoundPlaysTakesNoSendUntilTheBypassIsLifted) {
+    // The sound is heard through the environment alone (its effect -6 dB, the master -6 dB);
+    // bypassed at frame 15, back at frame 30.
+    g_media = QV::media::Build(QV::media::Sine(1000.0, 0.5, 64 * 800, 48000, 0x4), QV::media::Encoding::Pcm16);
+    Load(kEnvBus);
+    const SxEnvironmentValue send{kEnvSet, 1.0f};
+    SoundEngine::SetGameObjectDryLevelValue(kGameObject, 0.0f);
+    SoundEngine::SetGameObjectEnvironmentsValues(kGameObject, &send, 1);
+    control::StartCapture();
+    SoundEngine::PostEvent(kEvent, kGameObject);
+    uint32_t bypassedNodes = 0;
+    for (int frame = 0; frame < 48; ++frame) {
+        if (frame == 15) SoundEngine::BypassEnvironment(kEnvSet, true);
+        if (frame == 30) SoundEngine::BypassEnvironment(kEnvSet, false);
+        Frame();
+        if (frame > 17 && frame < 30) bypassedNodes = std::max(bypassedNodes, qvtest::LEngineProbe::EnvNodeCount());
+    }
+    EXPECT_EQ(bypassedNodes, 0u) << "no environment node while it is bypassed";
+    const std::vector<float> left = TakeLeft();
+    size_t at = 0;
+    while (at < left.size() && left[at] == 0.0f) ++at;
+    const double through = plain * 0.25;
+    EXPECT_NEAR(PeakOf(left, at + 4 * 1024, at + 12 * 1024), through, through * 0.03);
+    EXPECT_EQ(PeakOf(left, at + 18 * 1024, at + 27 * 1024), 0.0) << "nothing reaches the bypassed environment";
+    EXPECT_NEAR(PeakOf(left, at + 33 * 1024, at + 42 * 1024), through, through * 0.03);
+}
+
+TEST_F(BankMixBus, TheMasterMakesItsEffectsAgainEachTimeItWakesAndStartsEachOnce) {
+    // The sound on the master bus (-6 dB) with its effect (-6 dB), played twice with the master
+    // idle between.
+    Load(kMaster, true);
+    control::StartCapture();
+    for (int play = 0; play < 2; ++play) {
+        SoundEngine::PostEvent(kEvent, kGameObject);
+        for (int frame = 0; frame < 24; ++frame) Frame();
+    }
+    const std::vector<float> left = TakeLeft();
+    const double through = plain * 0.25;
+    for (size_t play = 0; play < 2; ++play) {
+        const size_t from = play * 24 * 1024;
+        EXPECT_NEAR(PeakOf(left, from + 4 * 1024, from + 12 * 1024), through, through * 0.03) << play;
+    }
+    EXPECT_EQ(g_gain.inits, 2) << "made again as the master wakes";
+    EXPECT_EQ(g_gain.resets, g_gain.inits) << "each started once, by its making";
 }
 
 TEST_F(BankMixBus, AnEffectUnloadedWhileItRunsLeavesEveryNodeThatHeldIt) {

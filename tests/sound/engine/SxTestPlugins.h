@@ -44,6 +44,7 @@ SXRESULT Destroy(T* object, ISxPluginMemAlloc* allocator) {
 struct GainCounters {
     int executes = 0, resets = 0, inits = 0, terms = 0;
     bool emitNaN = false;
+    SXRESULT initAnswer = SX_Success;  // what the effect's Init answers
 };
 inline GainCounters g_gain;
 
@@ -92,7 +93,7 @@ public:
         m_context = context;
         m_params = static_cast<TestGainParams*>(params);
         m_format = format;
-        return SX_Success;
+        return g_gain.initAnswer;
     }
     SXRESULT Term(ISxPluginMemAlloc* allocator) override {
         ++g_gain.terms;

@@ -166,6 +166,30 @@ protected:
         }
         return TakeLeft();
     }
+    // A seek posted before an audio frame: a time in ms, or a fraction of the duration.
+    struct SeekStep {
+        int frame;
+        bool byFraction;
+        float value;
+    };
+    // Posts the event, seeks as the steps say, and runs until it ends (and a few frames more)
+    // or maxFrames have passed, capturing the device's left channel.
+    std::vector<float> PlaySeeking(const std::vector<SeekStep>& seeks, SxPlayingID& id, int maxFrames = 200) {
+        control::StartCapture();
+        id = SoundEngine::PostEvent(kEvent, kGameObject, SxCallback_EndOfEvent, OnEvent);
+        for (int frame = 0, after = 0; frame < maxFrames && after < 3; ++frame) {
+            for (const SeekStep& seek : seeks) {
+                if (seek.frame != frame) continue;
+                if (seek.byFraction)
+                    SoundEngine::SeekOnEvent(kEvent, kGameObject, seek.value);
+                else
+                    SoundEngine::SeekOnEvent(kEvent, kGameObject, static_cast<int32_t>(seek.value));
+            }
+            Frame();
+            if (!g_ended.empty()) ++after;
+        }
+        return TakeLeft();
+    }
     // A 440 Hz tone at half scale, mono, of a number of samples at 48 kHz, as the media of kMedia.
     static void LoadTone(uint32_t samples) {
         g_mediaByID[kMedia] =

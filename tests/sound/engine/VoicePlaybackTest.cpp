@@ -118,6 +118,58 @@ TEST_F(VoicePlayback, SeekMovesThePlayingSoundAndItEndsSoonerBySoMuch) {
     }
 }
 
+TEST_F(VoicePlayback, SeekIntoALoopingSoundLandsInItsLoopWithThePassesLeftFromThere) {
+    // One second of a tone of whole cycles and whole blocks. A seek counts from the start of the
+    // whole play, its passes laid end to end; what is heard after it is the rest of that play.
+    constexpr uint32_t kFrames = 48000;
+    constexpr double kForever = -1.0;
+    struct Case {
+        const char* what;
+        int loops;
+        bool region;  // a loop region of 24000 frames from frame 12032, else the whole sound
+        std::vector<SeekStep> seeks;
+        double heard;  // frames from the start of the sound to its end; kForever: it plays on
+    } cases[] = {
+        {"looping forever, to 1500 ms: inside the loop", 0, false, {{2, false, 1500.0f}}, kForever},
+        // Three passes make 96000 frames; 850 ms (40800) lies in the second pass, 55200 before the end.
+        {"past the loop region's end", 3, true, {{2, false, 850.0f}}, 2048.0 + 55200.0},
+        // Half of three passes: the middle of the second, 72000 before the end.
+        {"half of three passes", 3, false, {{2, true, 0.5f}}, 2048.0 + 72000.0},
+        {"a fraction of 0 after a time: the start", 1, false, {{2, false, 600.0f}, {4, true, 0.0f}}, 4096.0 + 48000.0},
+        {"a fraction of 0 on the third pass: every pass again",
+         3,
+         false,
+         {{2, true, 0.9f}, {4, true, 0.0f}},
+         4096.0 + 3 * 48000.0},
+    };
+    for (QV::media::Encoding encoding : {QV::media::Encoding::Pcm16, QV::media::Encoding::Adpcm}) {
+        for (const Case& c : cases) {
+            const std::string what =
+                std::string(c.what) + (encoding == QV::media::Encoding::Adpcm ? ", ADPCM" : ", PCM");
+            Restart();
+            QV::media::Signal signal = QV::media::Sine(1000.0, 0.5, kFrames, 48000, 0x4);
+            signal.loop = c.region;
+            signal.loopStart = 64 * 188;
+            signal.loopEnd = 64 * 188 + 24000 - 1;
+            g_media = QV::media::Build(signal, encoding);
+            LoadSound({bw::PropI(SxProp_LoopCount, c.loops)}, encoding == QV::media::Encoding::Adpcm ? 2 : 1);
+            SxPlayingID id = 0;
+            const std::vector<float> left = PlaySeeking(c.seeks, id, 240);
+            const Tone tone = Measure(left);
+            if (c.heard == kForever) {
+                EXPECT_TRUE(g_ended.empty()) << what << ": still playing after five seconds";
+                EXPECT_GT(PeakOf(left, left.size() - 1024, left.size()), 0.25) << what << ": and heard";
+                continue;
+            }
+            EXPECT_EQ(g_ended, std::vector<SxPlayingID>{id}) << what;
+            EXPECT_NEAR(double(tone.last - tone.first), c.heard, 1600.0) << what;
+            // No stretch of silence where the position jumped: the tone is heard throughout.
+            for (size_t at = tone.first; at + 1024 <= tone.last; at += 1024)
+                ASSERT_GT(PeakOf(left, at, at + 1024), 0.25) << what << " at " << at;
+        }
+    }
+}
+
 TEST_F(VoicePlayback, VoiceBelowTheThresholdKeepsPlayingStopsOrGoesVirtualAsItsNodeSays) {
     // A third of a second: 16 frames of output.
     struct Case {

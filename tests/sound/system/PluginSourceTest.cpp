@@ -8,6 +8,7 @@
 #include "sound/engine/CSxEngine.h"
 #include "sound/engine/playing/CSxPlayingMgr.h"
 #include "sound/engine/plugin/SxPluginTable.h"
+#include "sound/plugins/effects/CSxFXSrcAudioInput.h"
 #include "sound/plugins/effects/SxFxObject.h"
 #include "tests/platform/AudioDeviceControl.h"
 #include "tests/sound/system/SoundSystemFixture.h"
@@ -54,6 +55,7 @@ std::string PluginBank() {
     AddPluginSound(bank, "Layout_51", kLayoutSourceID, Floats({}, 0x3F));
     AddPluginSound(bank, "Layout_1F", kLayoutSourceID, Floats({}, 0x1F));
     AddPluginSound(bank, "Motion", kLayoutSourceID, Floats({}, 0x4), SX::SxPluginType_MotionSource);
+    AddPluginSound(bank, "Audio_Input", 200, {});
     return BankBytes(bank);
 }
 
@@ -113,6 +115,54 @@ struct LayoutSource final : SX::ISxSourcePlugin {
 SX::ISxPlugin* CreateLayoutSource(SX::ISxPluginMemAlloc* allocator) { return SX::SxFxNew<LayoutSource>(allocator); }
 SX::ISxPluginParam* CreateLayoutParams(SX::ISxPluginMemAlloc* allocator) {
     return SX::SxFxNew<LayoutParams>(allocator);
+}
+
+// The game's side of the audio input: a stereo 1 kHz tone, a quarter of full scale on the left
+// and an eighth on the right, in the sample format the game names for the voice.
+struct InputFormat {
+    uint8_t sampleType;  // 1 floats, 0 signed integers
+    uint32_t bytes;      // a sample
+    bool planar;
+};
+InputFormat g_inputFormat;
+uint32_t g_inputFrame = 0;
+
+void InputFormatOf(uint32_t, SX::SxAudioFormat& format) {
+    format.channelMask = 0x3;
+    format.sampleType = g_inputFormat.sampleType;
+    format.bitsPerSample = 8 * g_inputFormat.bytes;
+    format.blockAlign = 2 * g_inputFormat.bytes;
+    format.interleaved = g_inputFormat.planar;  // the layout flag: set for planar
+}
+
+void InputExecute(uint32_t, SX::SxAudioBuffer* buffer) {
+    const uint32_t frames = buffer->maxFrames;
+    auto* bytes = reinterpret_cast<uint8_t*>(buffer->data);
+    for (uint32_t i = 0; i < frames; ++i, ++g_inputFrame) {
+        const double tone = std::sin(2 * 3.14159265358979 * 1000.0 * g_inputFrame / 48000.0);
+        for (uint32_t c = 0; c < 2; ++c) {
+            const double v = tone * (c == 0 ? 0.25 : 0.125);
+            if (g_inputFormat.planar) {
+                buffer->Channel(c)[i] = static_cast<float>(v);
+                continue;
+            }
+            uint8_t* at = bytes + (size_t(i) * 2 + c) * g_inputFormat.bytes;
+            if (g_inputFormat.sampleType == 1) {
+                const float f = static_cast<float>(v);
+                std::memcpy(at, &f, 4);
+            } else if (g_inputFormat.bytes == 1) {
+                *at = static_cast<uint8_t>(static_cast<int8_t>(std::lrint(v * 127)));
+            } else if (g_inputFormat.bytes == 2) {
+                const auto s = static_cast<int16_t>(std::lrint(v * 32767));
+                std::memcpy(at, &s, 2);
+            } else {
+                const auto s = static_cast<int32_t>(std::lrint(v * 2147483647.0));
+                std::memcpy(at, &s, 4);
+            }
+        }
+    }
+    buffer->validFrames = static_cast<uint16_t>(frames);
+    buffer->state = SX::SX_DataReady;
 }
 
 class PluginSources : public ManagerFrames {
@@ -226,6 +276,48 @@ TEST_F(PluginSources, ACutParameterBlockOrAnUnregisteredPlugInPlaysNothingAndThe
         EXPECT_FALSE(SX::SxEngine().PlayingMgr().IsActive(id));
     }
     EXPECT_NEAR(Listen(Play(manager, "Play_Sine", 30).left).frequency, 1000.0, 5.0);
+    RestartAudioThread();
+    manager.Term();
+}
+
+TEST_F(PluginSources, TheAudioInputIsHeardAtItsLevelInEverySampleFormatTheGameNames) {
+    SD::Manager manager(Settings("Synths.bnk"));
+    manager.Init();
+    SX::SetAudioInputCallbacks(InputExecute, InputFormatOf, nullptr);
+    const struct Case {
+        const char* what;
+        InputFormat format;
+        bool plays = true;
+    } cases[] = {
+        {"planar floats", {1, 4, true}},
+        {"interleaved floats", {1, 4, false}},
+        {"8-bit interleaved", {0, 1, false}},
+        {"16-bit interleaved", {0, 2, false}},
+        {"32-bit interleaved", {0, 4, false}},
+        {"24-bit interleaved: a size not played fails the start", {0, 3, false}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_inputFormat = c.format;
+        g_inputFrame = 0;
+        SX::SxPlayingID id = 0;
+        const Capture capture = Play(manager, "Play_Audio_Input", 12, &id);
+        if (!c.plays) {
+            EXPECT_FALSE(SX::SxEngine().PlayingMgr().IsActive(id));
+            EXPECT_EQ(Listen(capture.left).peak, 0.0);
+            continue;
+        }
+        EXPECT_TRUE(SX::SxEngine().PlayingMgr().IsActive(id)) << "the input plays on";
+        SX::SoundEngine::StopPlayingID(id);
+        RunFrames(manager, 3);
+        // A stereo voice puts each channel on its own speaker at full gain; 8 bits round.
+        const double within = c.format.bytes == 1 ? 0.01 : 0.002;
+        const Heard left = Listen(capture.left), right = Listen(capture.right);
+        EXPECT_NEAR(left.peak, 0.25, within);
+        EXPECT_NEAR(right.peak, 0.125, within);
+        EXPECT_NEAR(left.frequency, 1000.0, 5.0);
+    }
+    SX::RemoveAudioInputCallbacks(InputExecute);
     RestartAudioThread();
     manager.Term();
 }

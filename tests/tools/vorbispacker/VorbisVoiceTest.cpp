@@ -64,4 +64,48 @@ TEST_F(VorbisVoice, PostedEventPlaysThePackedToneForItsLengthAndLoops) {
     EXPECT_NEAR(lengths[1] - lengths[0], 2.0 * frames, 50.0);
 }
 
+TEST_F(VorbisVoice, SeekIntoALoopingSoundLandsInItsLoopWithThePassesLeftFromThere) {
+    // One second of tone, looped over the whole file; a seek counts from the start of the whole
+    // play, its passes laid end to end.
+    constexpr uint32_t kFrames = 48000;
+    constexpr double kForever = -1.0;
+    struct Case {
+        const char* what;
+        int loops;
+        std::vector<SeekStep> seeks;
+        double heard;  // frames from the start of the sound to its end; kForever: it plays on
+    } cases[] = {
+        {"looping forever, to 1500 ms: inside the loop", 0, {{2, false, 1500.0f}}, kForever},
+        {"half of three passes: the middle of the second", 3, {{2, true, 0.5f}}, 2048.0 + 72000.0},
+        {"a fraction of 0 after a time: the start", 1, {{2, false, 600.0f}, {4, true, 0.0f}}, 4096.0 + 48000.0},
+    };
+    std::vector<int16_t> samples(kFrames);
+    for (uint32_t i = 0; i < kFrames; ++i)
+        samples[i] =
+            static_cast<int16_t>(std::lrint(0.5 * 32767 * std::sin(2 * 3.14159265358979 * 1000.0 * i / 48000)));
+    const std::vector<uint8_t> media = vorbistest::Pack(vorbistest::Encode(tree, samples, 1, 48000, 5), true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Restart();
+        g_media = media;
+        LoadSound(c.loops);
+        SxPlayingID id = 0;
+        const std::vector<float> left = PlaySeeking(c.seeks, id, 240);
+        size_t first = left.size(), last = 0;
+        for (size_t i = 0; i < left.size(); ++i)
+            if (std::fabs(left[i]) > 0.1f) {
+                first = std::min(first, i);
+                last = i;
+            }
+        ASSERT_LT(first, last);
+        if (c.heard == kForever) {
+            EXPECT_TRUE(g_ended.empty()) << "still playing after five seconds";
+            EXPECT_GT(last + 1024, left.size()) << "and heard";
+            continue;
+        }
+        EXPECT_EQ(g_ended, std::vector<SxPlayingID>{id});
+        EXPECT_NEAR(double(last - first), c.heard, 1600.0);
+    }
+}
+
 }  // namespace
