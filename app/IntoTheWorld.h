@@ -1,13 +1,18 @@
 #pragma once
 // The headless game taken into the world as a player would go: past the splash and the loading
-// screen to the main menu, and from the menu into the world, where the intro plays and the vehicle flies on by itself.
+// screen to the main menu, and through the menu's "Play" into the world, where the intro plays
+// and the vehicle flies on by itself.
 #include <functional>
+#include <string>
 
 namespace QV {
 
-// Called after every frame (SD::RunOptions::afterFrame). Once the world's intro is over it opens
-// the pause menu for 30 frames, closes it and prints "quorvanta: flying from frame N" to the error
-// output.
-std::function<void(unsigned long frames)> IntoTheWorld();
+// Called after every frame (SD::RunOptions::afterFrame). On the main menu it presses Enter on
+// "Play" as a person does (after a look at the menu, held a quarter second); a menu still there
+// kPlayWaitSeconds of game time after the press did nothing: `failure` then says so, and the run
+// ends. Once the world's intro is over it opens the pause menu for 30 frames, closes it and prints
+// "quorvanta: flying from frame N" to the error output.
+constexpr double kPlayWaitSeconds = 10.0;
+std::function<void(unsigned long frames)> IntoTheWorld(std::string& failure);
 
 }  // namespace QV

@@ -27,6 +27,14 @@ extern "C" void OnQuitSignal(int signal) {
 
 }  // namespace
 
+void EndAtOnceOnQuitSignals() {
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    sigaction(SIGINT, &fallback, nullptr);
+    sigaction(SIGTERM, &fallback, nullptr);
+}
+
 void InstallQuitSignals() {
     struct sigaction action {};
     action.sa_handler = OnQuitSignal;

@@ -1,30 +1,47 @@
 #include "app/RunCommand.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <limits>
+#include <set>
 
 namespace QV {
 namespace {
 
-bool ParseNumber(const std::string& text, double* value) {
-    if (text.empty()) return false;
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Decimal digits alone: a count of frames the counter can hold.
+bool ParseFrames(const std::string& text, unsigned long* frames) {
+    if (text.empty() || !std::all_of(text.begin(), text.end(), IsDigit)) return false;
     errno = 0;
-    char* end = nullptr;
-    *value = std::strtod(text.c_str(), &end);
-    return errno == 0 && end && *end == '\0' && *value >= 0.0;
+    *frames = std::strtoul(text.c_str(), nullptr, 10);
+    return errno == 0;
 }
 
-// A whole number of frames that the counter can hold.
-bool IsFrameCount(double value) {
-    return value == std::floor(value) && value < static_cast<double>(std::numeric_limits<unsigned long>::max());
+// A decimal number of seconds ("2", "2.5", ".5", "1e3"): finite, and 0 or more.
+bool ParseSeconds(const std::string& text, double* seconds) {
+    size_t i = 0, digits = 0;
+    for (; i < text.size() && IsDigit(text[i]); ++i) ++digits;
+    if (i < text.size() && text[i] == '.')
+        for (++i; i < text.size() && IsDigit(text[i]); ++i) ++digits;
+    if (digits == 0) return false;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        if (++i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+        const size_t exponent = i;
+        while (i < text.size() && IsDigit(text[i])) ++i;
+        if (i == exponent) return false;
+    }
+    if (i != text.size()) return false;
+    *seconds = std::strtod(text.c_str(), nullptr);
+    return std::isfinite(*seconds);
 }
 
-Command Refused(const std::string& argument) {
+Command Refused(const std::string& argument, const std::string& why = "") {
     Command cmd;
     cmd.ok = false;
-    cmd.error = std::string("usage: quorvanta ") + kUsage + "  (bad argument: " + argument + ")";
+    cmd.error = std::string("usage: quorvanta ") + kUsage + "  (bad argument: " + argument +
+                (why.empty() ? "" : ": " + why) + ")";
     return cmd;
 }
 
@@ -38,43 +55,33 @@ Command ParseCommand(const std::vector<std::string>& args) {
             return cmd;
         }
     }
+    std::set<std::string> given;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        double value = 0.0;
-        const bool frames = a == "--frames";
-        if ((frames || a == "--seconds") && i + 1 < args.size() && ParseNumber(args[i + 1], &value) &&
-            (!frames || IsFrameCount(value))) {
-            if (frames)
-                cmd.options.maxFrames = static_cast<unsigned long>(value);
-            else
-                cmd.options.maxSeconds = value;
+        const bool option = a == "--frames" || a == "--seconds" || a == "--wav" || a == "--window" ||
+                            a == "--console" || a == "--into-world" || a == "--dev-keys";
+        if (!option) return Refused(a);
+        if (!given.insert(a).second) return Refused(a, "given twice");
+        if (given.count("--frames") && given.count("--seconds"))
+            return Refused(a, "a run is bounded by --frames or by --seconds, not both");
+        if (a == "--frames" || a == "--seconds") {
+            const bool read =
+                i + 1 < args.size() && (a == "--frames" ? ParseFrames(args[i + 1], &cmd.options.maxFrames)
+                                                        : ParseSeconds(args[i + 1], &cmd.options.maxSeconds));
+            if (!read) return Refused(i + 1 < args.size() ? a + " " + args[i + 1] : a);
             ++i;
-            continue;
-        }
-        if (a == "--window") {
-            cmd.window = true;
-            continue;
-        }
-        if (a == "--console") {
-            cmd.console = true;
-            continue;
-        }
-        if (a == "--into-world") {
-            cmd.intoWorld = true;
-            continue;
-        }
-        if (a == "--dev-keys") {
-            cmd.options.developerKeys = true;
-            continue;
-        }
-        if (a == "--wav") {
-            // The file name may be left out: the next argument is another option, or none.
-            const bool named = i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0;
+        } else if (a == "--wav") {
+            // The file name may be left out: the next argument is an option, or there is none. A
+            // name that starts with '-' would be taken for an option: "./-x" names such a file.
+            const bool named = i + 1 < args.size() && args[i + 1].rfind('-', 0) != 0;
             if (named && args[i + 1].empty()) return Refused(a + " \"\"");
             cmd.wavPath = named ? args[++i] : kDefaultWavFile;
-            continue;
+        } else {
+            cmd.window = cmd.window || a == "--window";
+            cmd.console = cmd.console || a == "--console";
+            cmd.intoWorld = cmd.intoWorld || a == "--into-world";
+            cmd.options.developerKeys = cmd.options.developerKeys || a == "--dev-keys";
         }
-        return Refused(a);
     }
     // A player's window follows his clock; headless, every frame is one step of the game's own
     // clock, held to the wall clock only when the sound, which plays by it, is saved.
@@ -82,9 +89,14 @@ Command ParseCommand(const std::vector<std::string>& args) {
     return cmd;
 }
 
-std::string SummaryLine(const SD::RunSummary& s) {
+std::string SummaryLine(const SD::RunSummary& s, unsigned long problemsTold) {
     std::string line = "quorvanta: ";
-    line += s.clean ? "clean" : "failed";
+    if (!s.clean)
+        line += "failed";
+    else if (problemsTold == 0)
+        line += "clean";
+    else
+        line += std::to_string(problemsTold) + (problemsTold == 1 ? " problem" : " problems") + " told";
     line += ": frames " + std::to_string(s.frames);
     line += ", state " + (s.state.empty() ? std::string("none") : s.state);
     line += ", objects alive " + std::to_string(s.objectsAlive);

@@ -11,7 +11,7 @@ struct Command {
     SD::RunOptions options;
     std::string wavPath;     // where the captured sound output is saved, empty for none
     bool window = false;     // play in a real window with sound and input instead of headless
-    bool intoWorld = false;  // from the main menu straight into the world, as "Play" takes a player
+    bool intoWorld = false;  // from the main menu into the world through its "Play", as a player goes
     bool console = false;    // the terminal it was started from is its console, whatever was redirected
     bool help = false;       // --help or -h: the usage is printed and nothing runs
     bool ok = true;
@@ -31,17 +31,19 @@ constexpr const char* kOptionsHelp =
     "  --wav [FILE]   also saves the sound output (default quorvanta.wav)\n"
     "  --window       plays in a window with sound, keys and pad\n"
     "  --dev-keys     turns the developer keys on (F2: the level editor)\n"
-    "  --into-world   goes from the main menu into the world as \"Play\" does, pausing once after the intro\n"
+    "  --into-world   goes into the world through the main menu's \"Play\", pausing once after the intro\n"
     "  --console      makes the terminal it was started from its console, whatever was redirected\n";
 // Where --wav without a file name saves the sound: the working directory (bin/ under ./run).
 constexpr const char* kDefaultWavFile = "quorvanta.wav";
 
-// "--frames N", "--seconds S", "--wav [FILE]", "--window", "--dev-keys", "--into-world" and
-// "--console"; "--help" (or "-h") anywhere asks for the usage alone; anything else is an error.
+// "--frames N" (whole frames) or "--seconds S" (a finite decimal number), "--wav [FILE]",
+// "--window", "--dev-keys", "--into-world" and "--console", each at most once; "--help" (or
+// "-h") anywhere asks for the usage alone; anything else is an error.
 Command ParseCommand(const std::vector<std::string>& args);
 
-// "quorvanta: <clean|failed>: frames N, state S, objects alive N (peak N of N), draw calls N[,
-// <sound>]": the peak is the most objects alive at once, out of the pool's size.
-std::string SummaryLine(const SD::RunSummary& summary);
+// "quorvanta: <clean|N problems told|failed>: frames N, state S, objects alive N (peak N of N),
+// draw calls N[, <sound>][, error: E]": the peak is the most objects alive at once, out of the
+// pool's size. A run that ended well is clean only when nothing was told amiss on its way.
+std::string SummaryLine(const SD::RunSummary& summary, unsigned long problemsTold);
 
 }  // namespace QV

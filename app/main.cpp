@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -6,6 +7,7 @@
 #include "app/IntoTheWorld.h"
 #include "app/QuitSignals.h"
 #include "app/RunCommand.h"
+#include "app/ToldProblems.h"
 #include "core/ErrorReport.h"
 #include "platform/audio/OutputCapture.h"
 #include "platform/sdl/SdlSession.h"
@@ -20,6 +22,15 @@ int main(int argc, char** argv) {
     if (!cmd.ok) {
         std::fprintf(stderr, "%s\n", cmd.error.c_str());
         return 2;
+    }
+    namespace control = platform::audio::control;
+    // A sound that could not be saved is known before the run, not after it.
+    if (!cmd.wavPath.empty()) {
+        const std::string why = control::WhyWavUnsavable(cmd.wavPath);
+        if (!why.empty()) {
+            std::fprintf(stderr, "quorvanta: cannot save the sound as %s: %s\n", cmd.wavPath.c_str(), why.c_str());
+            return 1;
+        }
     }
     if (cmd.console && !Debug::OpenConsole())
         std::fprintf(stderr, "quorvanta: no terminal to open the console on; the output goes where it went\n");
@@ -36,16 +47,32 @@ int main(int argc, char** argv) {
         if (!session->Silence().empty())
             std::fprintf(stderr, "quorvanta: %s: playing silent\n", session->Silence().c_str());
     }
-    QV::InstallQuitSignals();
-    if (!cmd.wavPath.empty()) platform::audio::control::StartCapture();
-    if (cmd.intoWorld) cmd.options.afterFrame = QV::IntoTheWorld();
+    QV::EndAtOnceOnQuitSignals();
+    QV::ToldProblems problems;
+    if (!cmd.wavPath.empty()) control::StartCapture();
+    std::string intoWorldFailure;
+    std::function<void(unsigned long)> intoWorld;
+    if (cmd.intoWorld) intoWorld = QV::IntoTheWorld(intoWorldFailure);
+    cmd.options.afterFrame = [intoWorld, running = false](unsigned long frames) mutable {
+        // The first frame is made: from now on a quit signal closes the game as its window does.
+        if (!running) QV::InstallQuitSignals();
+        running = true;
+        if (intoWorld) intoWorld(frames);
+    };
     SD::RunSummary summary = SD::RunProgram(cmd.options);
+    if (summary.clean && !intoWorldFailure.empty()) {
+        summary.clean = false;
+        summary.error = intoWorldFailure;
+    }
     if (!cmd.wavPath.empty()) {
-        namespace control = platform::audio::control;
-        if (!control::SaveWav(cmd.wavPath, control::CapturedFormat(), control::Captured()))
-            std::fprintf(stderr, "quorvanta: could not save %s\n", cmd.wavPath.c_str());
+        std::string why;
+        if (!control::SaveWav(cmd.wavPath, control::CapturedFormat(), control::Captured(), &why)) {
+            std::fprintf(stderr, "quorvanta: could not save the sound as %s: %s\n", cmd.wavPath.c_str(), why.c_str());
+            if (summary.clean) summary.error = "the sound could not be saved as " + cmd.wavPath + ": " + why;
+            summary.clean = false;
+        }
         control::StopCapture();
     }
-    std::printf("%s\n", QV::SummaryLine(summary).c_str());
+    std::printf("%s\n", QV::SummaryLine(summary, problems.Count()).c_str());
     return summary.clean ? 0 : 1;
 }

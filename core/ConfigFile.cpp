@@ -3,12 +3,9 @@
 #include <cctype>
 #include <cfloat>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
 #include "core/Logger.h"
 #include "core/NeededData.h"
-#include "platform/os/Profile.h"
 
 namespace SD {
 namespace {
@@ -71,23 +68,37 @@ ConfigFile::ConfigFile() : fullPath_(FilePath("../Assets/Config", "config", "ini
 
 ConfigFile::ConfigFile(const std::string& fullPath) : fullPath_(fullPath) {}
 
-bool ConfigFile::IsReadable() const {
-    std::FILE* file = std::fopen(fullPath_.c_str(), "rb");
-    if (!file) return false;
-    std::fgetc(file);
-    const bool readable = std::ferror(file) == 0;
-    std::fclose(file);
-    return readable;
+const ConfigFile::Contents& ConfigFile::Read() const {
+    if (contents_) return *contents_;
+    contents_.emplace();
+    contents_->why = ReadFileOfAtMost(fullPath_, kLargestFile, contents_->text);
+    if (!contents_->why.empty()) return *contents_;
+    // A text editor's UTF-8 byte-order mark is no part of the first line.
+    if (contents_->text.compare(0, 3, platform::kByteOrderMark) == 0) contents_->text.erase(0, 3);
+    contents_->settings = platform::ProfileText(contents_->text);
+    for (const platform::ProfileText::Repeat& r : contents_->settings.Repeats()) {
+        if (r.key.empty())
+            SD_WARNING(Debug::kLogData,
+                       "%s: section [%s] is written again at line %d: the one at line %d counts, "
+                       "and nothing of this one is read",
+                       fullPath_.c_str(), Printable(r.section).c_str(), r.line, r.firstLine);
+        else
+            SD_WARNING(Debug::kLogData, "%s: [%s] %s is written again at line %d: the one at line %d counts",
+                       fullPath_.c_str(), Printable(r.section).c_str(), Printable(r.key).c_str(), r.line, r.firstLine);
+    }
+    return *contents_;
 }
 
+bool ConfigFile::IsReadable() const { return Read().why.empty(); }
+
 std::string ConfigFile::WhyUnusable() const {
-    const std::string why = WhyUnreadable(fullPath_);
-    if (!why.empty()) return why;
-    std::ifstream in(fullPath_, std::ios::binary);
-    std::string line;
-    // A settings file is small: its first thousand lines hold a setting or it holds none.
-    for (int number = 0; number < 1000 && std::getline(in, line); ++number) {
-        const std::string t = Trim(line);
+    const Contents& contents = Read();
+    if (!contents.why.empty()) return contents.why;
+    for (size_t at = 0; at < contents.text.size();) {
+        size_t end = contents.text.find('\n', at);
+        if (end == std::string::npos) end = contents.text.size();
+        const std::string t = Trim(contents.text.substr(at, end - at));
+        at = end + 1;
         if (!t.empty() && t[0] != ';' && t[0] != '[' && t.find('=') != std::string::npos) return "";
     }
     return "holds no settings";
@@ -95,18 +106,22 @@ std::string ConfigFile::WhyUnusable() const {
 
 std::string ConfigFile::ReadText(const std::string& key, const std::string& defaultValue) const {
     asked_.insert(Key(section_, key));
-    platform::ProfileString s = platform::GetProfileString(section_, key, defaultValue, kBufferSize, fullPath_);
-    if (s.truncated)
+    std::string text;
+    if (!Read().settings.Find(section_, key, &text)) text = defaultValue;
+    if (text.size() >= kBufferSize) {
+        text.resize(kBufferSize - 1);
         SD_WARNING(Debug::kLogData, "value of [%s] %s in %s is longer than %zu characters and was cut",
                    section_.c_str(), key.c_str(), fullPath_.c_str(), kBufferSize - 1);
-    return s.value;
+    }
+    return text;
 }
 
 bool ConfigFile::FindText(const std::string& key, std::string& text) const {
     asked_.insert(Key(section_, key));
-    platform::ProfileString s = platform::GetProfileString(section_, key, std::string(), kBufferSize, fullPath_);
-    text = s.value;
-    return s.found;
+    if (!Read().settings.Find(section_, key, &text)) return false;
+    // What one read takes: a value is at most the buffer's length.
+    if (text.size() >= kBufferSize) text.resize(kBufferSize - 1);
+    return true;
 }
 
 void ConfigFile::ReportValue(const std::string& key, const std::string& text, const char* what,
@@ -114,6 +129,11 @@ void ConfigFile::ReportValue(const std::string& key, const std::string& text, co
     if (!reportedValues_.insert(Key(section_, key)).second) return;
     SD_WARNING(Debug::kLogData, "%s: [%s] %s=%s is not %s; %s is used", fullPath_.c_str(), section_.c_str(),
                key.c_str(), Printable(text).c_str(), what, used.c_str());
+}
+
+bool ConfigFile::Holds(const std::string& key) const {
+    std::string text;
+    return FindText(key, text);
 }
 
 std::string ConfigFile::GetString(const std::string& key, const std::string& defaultValue) const {
@@ -176,12 +196,8 @@ std::string ConfigFile::GetChoice(const std::string& key, const std::string& def
 }
 
 bool ConfigFile::ReportDamage() const {
-    std::ifstream in(fullPath_, std::ios::binary);
-    if (!in || !IsReadable()) return false;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return false;
-    // A text editor's UTF-8 byte-order mark is no part of the first line.
-    if (text.compare(0, 3, platform::kByteOrderMark) == 0) text.erase(0, 3);
+    if (!IsReadable()) return false;
+    const std::string& text = Read().text;
     int first = 0, count = 0, settings = 0, number = 0;
     const char* fault = nullptr;
     int lastDamaged = 0;

@@ -1,19 +1,26 @@
 #pragma once
-// The reader of ../Assets/Config/config.ini: typed reads from the current section. A value that
-// does not read as its type is told once; ReportDamage tells, on one line naming the file, what
-// the reads could not: lines that are no setting, names nothing reads, an empty or cut file.
-// Text that does not read as the key's type keeps the key's default, and the line says so.
+// The reader of ../Assets/Config/config.ini: typed reads from the current section. The file is
+// read once, on the first question asked of it; a section or setting written twice is told then,
+// naming the one that counts (the first). A value that does not read as its type is told once;
+// ReportDamage tells, on one line naming the file, what the reads could not: lines that are no
+// setting, names nothing reads, an empty or cut file. Text that does not read as the key's type
+// keeps the key's default, and the line says so.
+#include <optional>
 #include <set>
 #include <string>
 
 #include "core/FilePath.h"
 #include "core/NumberRule.h"
+#include "platform/os/Profile.h"
 
 namespace SD {
 
 class ConfigFile {
 public:
     static constexpr size_t kBufferSize = 255;
+    // The shipped file is a few kilobytes: one hundreds of times larger is no settings file, and
+    // is refused without being read further.
+    static constexpr size_t kLargestFile = 1u << 20;
 
     ConfigFile();
     // A reader of another file (tests, tools).
@@ -22,14 +29,16 @@ public:
     void SetSection(const std::string& section) { section_ = section; }
     const std::string& GetSection() const { return section_; }
     const std::string& GetFullPath() const { return fullPath_; }
-    // False when the file is missing or cannot be read (a folder, no permission): every read
-    // then gives its default.
+    // False when the file is missing, cannot be read (a folder, no permission) or is too large:
+    // every read then gives its default.
     bool IsReadable() const;
     // Why the file can give no setting ("is missing", "is a folder", "may not be read (permission
-    // denied)", "holds no settings"); empty when it holds settings to read.
+    // denied)", "is larger than N bytes", "holds no settings"); empty when it holds settings to read.
     std::string WhyUnusable() const;
 
     std::string GetString(const std::string& key, const std::string& defaultValue) const;
+    // Whether the current section holds the key, whatever its value.
+    bool Holds(const std::string& key) const;
     // Numbers go through the number rule: one that is infinite, not a number, beyond its type or
     // outside `range` is told once, naming the file, section, key and the value as written.
     int GetInt(const std::string& key, int defaultValue, const NumberRange& range = NumberRange::OfInt()) const;
@@ -48,6 +57,13 @@ public:
     bool ReportDamage() const;
 
 private:
+    // The file as its first reader found it.
+    struct Contents {
+        std::string why;  // empty when read
+        std::string text;
+        platform::ProfileText settings;
+    };
+    const Contents& Read() const;
     std::string ReadText(const std::string& key, const std::string& defaultValue) const;
     // The value's text as the file holds it; false when the key is absent.
     bool FindText(const std::string& key, std::string& text) const;
@@ -58,6 +74,7 @@ private:
                       const NumberRange& range, const NumberRange& type) const;
     std::string section_;
     std::string fullPath_;
+    mutable std::optional<Contents> contents_;
     // "section\nkey", lower case: every setting asked for, for ReportDamage.
     mutable std::set<std::string> asked_;
     mutable std::set<std::string> reportedValues_;

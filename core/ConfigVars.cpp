@@ -7,6 +7,7 @@
 #include "core/FileUtil.h"
 #include "core/FolderMap.h"
 #include "core/Logger.h"
+#include "core/NeededData.h"
 
 namespace SD {
 namespace {
@@ -55,9 +56,17 @@ void ConfigVars::Load(FILE* file) {
 }
 
 bool ConfigVars::Load(const std::string& path) {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return false;
-    Load(file);
+    std::string bytes;
+    bool larger = false;
+    const std::string why = ReadFileOfAtMost(path, kLargestFile, bytes, &larger);
+    if (larger) {
+        SD_WARNING(Debug::kLogError, "%s %s: it is no store of variables, and is neither read nor written over",
+                   path.c_str(), why.c_str());
+        refusedPath_ = path;
+        return false;
+    }
+    if (!why.empty()) return false;
+    if (!bytes.empty()) Load(fmemopen(bytes.data(), bytes.size(), "rb"));
     return true;
 }
 
@@ -81,6 +90,7 @@ bool ConfigVars::Save(FILE* file) {
 }
 
 bool ConfigVars::Save(const std::string& path) {
+    if (path == refusedPath_) return false;
     const std::string records = SavedRecords();
     return WriteWholeFile(path, nullptr, 0, records.data(), records.size());
 }

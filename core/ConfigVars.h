@@ -32,16 +32,21 @@ struct ConfigVar {
 class ConfigVars {
 public:
     static constexpr const char* kFileName = "config.var";
+    // The store holds a few short records: a file hundreds of times larger is no store of this
+    // program, and is neither read beyond that size nor written over.
+    static constexpr size_t kLargestFile = 1u << 20;
 
     // Reads records until the end of the file and closes it. A record whose value is not
     // NUL-terminated before the end is dropped. A name already present keeps its value.
     void Load(FILE* file);
-    // False when the file does not open (the store is left as it is).
+    // False when the file does not open, or is larger than kLargestFile (told; the store is left
+    // as it is either way).
     bool Load(const std::string& path);
     // Writes every saved variable in the order they were created, then closes the file.
     // False when a write failed.
     bool Save(FILE* file);
-    // Replaces the file only once the new contents are written in full.
+    // Replaces the file only once the new contents are written in full. False, and nothing
+    // written, for a file Load refused as too large.
     bool Save(const std::string& path);
 
     // The variable of that name; created from the text when absent. Flagged saved either way.
@@ -62,6 +67,7 @@ private:
     std::vector<std::unique_ptr<ConfigVar>> vars_;
     std::unordered_map<std::string, ConfigVar*> byName_;
     bool unlocked_ = false;
+    std::string refusedPath_;  // a file too large to be a store, kept as it is
 };
 
 // The path of "config.var" in the program's application-data folder, or nothing when that

@@ -39,4 +39,25 @@ std::string WhyUnreadable(const std::string& path) {
     return error ? InWords(error) : std::string();
 }
 
+std::string ReadFileOfAtMost(const std::string& path, size_t largest, std::string& text, bool* larger) {
+    text.clear();
+    if (larger) *larger = false;
+    errno = 0;
+    std::FILE* file = std::fopen(platform::NativePath(path).c_str(), "rb");
+    if (!file) return InWords(errno);
+    char chunk[16384];
+    size_t got = 0;
+    while (text.size() <= largest && (got = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, got);
+    const int error = std::ferror(file) ? errno : 0;
+    std::fclose(file);
+    if (error) {
+        text.clear();
+        return InWords(error);
+    }
+    if (text.size() <= largest) return "";
+    text.clear();
+    if (larger) *larger = true;
+    return "is larger than " + std::to_string(largest) + " bytes";
+}
+
 }  // namespace SD

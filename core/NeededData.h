@@ -19,4 +19,10 @@ void ForgetNeededDataUnread();
 // and read.
 std::string WhyUnreadable(const std::string& path);
 
+// Reads the whole file into `text` through one opening, never more than `largest` bytes and one:
+// empty when it was read, else why not, as WhyUnreadable words it, or "is larger than N bytes"
+// (`text` then empty, and `larger` set when given). A file larger than any its reader takes costs
+// no more than that to refuse.
+std::string ReadFileOfAtMost(const std::string& path, size_t largest, std::string& text, bool* larger = nullptr);
+
 }  // namespace SD

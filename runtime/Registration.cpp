@@ -28,6 +28,12 @@ std::vector<PlacedSystem> Registrations::SuppliedSystemPlaces() const {
     return places;
 }
 
+void Registrations::RequireSetting(const std::string& section, const std::string& key, const std::string& what) {
+    const bool known = std::any_of(requiredSettings_.begin(), requiredSettings_.end(),
+                                   [&](const RequiredSetting& r) { return r.section == section && r.key == key; });
+    if (!known) requiredSettings_.push_back({section, key, what});
+}
+
 void Registrations::LogRefusedSupplies() const {
     for (const std::string& line : refused_) SD_WARNING(Debug::kLogError, "%s", line.c_str());
 }

@@ -103,6 +103,17 @@ public:
     // before any system is made, on one line naming the file, why, and this.
     void RequireConfiguration(const std::string& needs) { configurationNeeds_ = needs; }
     const std::string& ConfigurationNeeds() const { return configurationNeeds_; }
+    // A setting the supplied program cannot run without (where its objects, scripts or sound
+    // banks are): a run whose configuration lacks it, or holds it empty, stops before any system
+    // is made, on one line naming the file, the section, the key and `what` it names. The first
+    // requirement of a section and key is kept.
+    struct RequiredSetting {
+        std::string section;
+        std::string key;
+        std::string what;
+    };
+    void RequireSetting(const std::string& section, const std::string& key, const std::string& what);
+    const std::vector<RequiredSetting>& RequiredSettings() const { return requiredSettings_; }
     // Each of the four receivers below is a seam: the first one installed stays and `Set…`
     // returns whether `it` is the one now; null is refused. They stay for the registrations' life.
     // The receiver gets the window (none: the window goes to nobody).
@@ -177,6 +188,7 @@ private:
     // One line per refused supply, in the order they were refused.
     std::vector<std::string> refused_;
     std::string configurationNeeds_;
+    std::vector<RequiredSetting> requiredSettings_;
     struct Receivers {
         platform::Seam<IWindowReceiver> window{"SD::IWindowReceiver"};
         platform::Seam<IDrawCallCounter> drawCalls{"SD::IDrawCallCounter"};

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <sstream>
 
 #include "core/Assert.h"
 #include "core/EngineCore.h"
@@ -223,14 +223,14 @@ bool Spline_System::SaveSpline(const std::vector<Vec3>& points, const std::vecto
 }
 
 int Spline_System::LoadSplines(const std::string& path) {
-    // A folder opens as a stream that reads nothing: asked first, so that the line says why.
-    const std::string why = WhyUnreadable(path);
-    std::ifstream in(platform::NativePath(path));
-    if (!why.empty() || !in) {
+    std::string text;
+    const std::string why = ReadFileOfAtMost(path, kLargestFile, text);
+    if (!why.empty()) {
         SD_WARNING(Debug::kLogData, "%s %s: no splines are loaded, and what follows one stands still", path.c_str(),
-                   why.empty() ? "cannot be opened" : why.c_str());
+                   why.c_str());
         return 0;
     }
+    std::istringstream in(text);
     int created = 0;
     std::string name, line;
     int record = 0;

@@ -53,6 +53,9 @@ public:
     // The fit solves a dense system of about n by n, so a path has a bounded number of points.
     static constexpr size_t kMaxPoints = 1000;
     static constexpr const char* kSplineFile = "../Assets/Splines/Splines.txt";
+    // The editor writes a few kilobytes a spline (its slots hold at most 101): a file of more than
+    // this is no spline file, and is refused without being read further.
+    static constexpr size_t kLargestFile = 16u << 20;
 
     static Spline_System& GetInstance();
     static void DestroyInstance();

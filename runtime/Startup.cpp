@@ -217,8 +217,18 @@ RunSummary RunProgram(const RunOptions& options) {
         return EndRun(summary, std::move(core), std::move(config), std::move(logger));
     }
     if (!config->IsReadable())
-        SD_WARNING(Debug::kLogError, "%s cannot be read: every setting takes its default",
-                   config->GetFullPath().c_str());
+        SD_WARNING(Debug::kLogError, "%s %s: every setting takes its default", config->GetFullPath().c_str(),
+                   unusable.c_str());
+    // Without a setting that says where its data is, the program would run on without that data.
+    for (const Registrations::RequiredSetting& required : registrations.RequiredSettings()) {
+        config->SetSection(required.section);
+        if (!config->GetString(required.key, "").empty()) continue;
+        summary.error = config->GetFullPath() + " [" + required.section + "] " + required.key +
+                        (config->Holds(required.key) ? " is empty" : " is missing") + ": it names " + required.what +
+                        "; nothing runs without it";
+        SD_WARNING(Debug::kLogError, "%s", summary.error.c_str());
+        return EndRun(summary, std::move(core), std::move(config), std::move(logger));
+    }
 
     WindowSettings window =
         ReadWindowSettings(*config, platform::ScreenWidth(), platform::ScreenHeight(), registrations.ProgramName());

@@ -1,5 +1,6 @@
 // Arbitrary bytes read as a profile file: an int read is the leading digits held to an int (never
-// wrapped), a string read never longer than its buffer allows.
+// wrapped), a string read never longer than its buffer allows; a repeat found in the text read
+// once lies after the line of the one that counts.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -22,5 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (text.found && !v.empty() && v[0] >= '1' && v[0] <= '9' && value < 0) std::abort();
         }
     }
+    const platform::ProfileText once(std::string(reinterpret_cast<const char*>(data), size));
+    for (const platform::ProfileText::Repeat& r : once.Repeats())
+        if (r.firstLine < 1 || r.line <= r.firstLine) std::abort();
     return 0;
 }

@@ -1,6 +1,10 @@
 #include "platform/audio/OutputCapture.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/audio/AudioControlState.h"
 
@@ -58,8 +62,12 @@ void Put32(std::vector<uint8_t>& out, uint32_t v) {
 }
 }  // namespace
 
-bool SaveWav(const std::string& path, const PcmFormat& format, const std::vector<uint8_t>& data) {
-    if (data.size() > 0xFFFFFFFFu - 36) return false;
+bool SaveWav(const std::string& path, const PcmFormat& format, const std::vector<uint8_t>& data, std::string* why) {
+    const auto failed = [why](const char* reason) {
+        if (why) *why = reason;
+        return false;
+    };
+    if (data.size() > 0xFFFFFFFFu - 36) return failed("the sound is too long for a WAV file");
     std::vector<uint8_t> header;
     const auto size = static_cast<uint32_t>(data.size());
     header.insert(header.end(), {'R', 'I', 'F', 'F'});
@@ -76,16 +84,35 @@ bool SaveWav(const std::string& path, const PcmFormat& format, const std::vector
     Put32(header, size);
 
     const std::string temp = path + ".tmp";
+    errno = 0;
     std::FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f) return false;
+    if (!f) return failed(std::strerror(errno));
     bool ok = std::fwrite(header.data(), 1, header.size(), f) == header.size() &&
               (data.empty() || std::fwrite(data.data(), 1, data.size(), f) == data.size());
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        return false;
+    int error = ok ? 0 : errno;
+    if (std::fclose(f) != 0 && ok) {
+        ok = false;
+        error = errno;
     }
-    return true;
+    if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
+        ok = false;
+        error = errno;
+    }
+    if (ok) return true;
+    std::remove(temp.c_str());
+    return failed(error ? std::strerror(error) : "the file could not be written in full");
+}
+
+std::string WhyWavUnsavable(const std::string& path) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) return std::strerror(EISDIR);
+    const std::string temp = path + ".tmp";
+    errno = 0;
+    std::FILE* f = std::fopen(temp.c_str(), "wb");
+    if (!f) return std::strerror(errno);
+    std::fclose(f);
+    std::remove(temp.c_str());
+    return "";
 }
 
 }  // namespace control

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdint>
 #include <fstream>
+#include <iterator>
 
 namespace platform {
 namespace {
@@ -15,49 +16,60 @@ std::string Trim(const std::string& s) {
     return s.substr(b, e - b);
 }
 
-bool SameName(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
+std::string Lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
 }
 
-// Finds the raw value of section/key; false when the file, section or key is missing.
+// The raw value of section/key in the file; false when the file, section or key is missing.
 bool FindValue(const std::string& section, const std::string& key, const std::string& path, std::string* value) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
-    std::string line;
-    bool inSection = false;
-    bool sectionSeen = false;
-    for (bool first = true; std::getline(in, line); first = false) {
-        if (first && line.compare(0, 3, kByteOrderMark) == 0) line.erase(0, 3);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        std::string t = Trim(line);
-        if (t.empty() || t[0] == ';') continue;
-        if (t[0] == '[') {
-            size_t close = t.find(']');
-            std::string name = Trim(t.substr(1, close == std::string::npos ? std::string::npos : close - 1));
-            // The first section of a name is the one that counts.
-            if (inSection) return false;
-            inSection = !sectionSeen && SameName(name, section);
-            if (inSection) sectionSeen = true;
-            continue;
-        }
-        if (!inSection) continue;
-        size_t eq = t.find('=');
-        std::string name = Trim(eq == std::string::npos ? t : t.substr(0, eq));
-        if (!SameName(name, key)) continue;
-        std::string v = eq == std::string::npos ? std::string() : Trim(t.substr(eq + 1));
-        if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
-            v = v.substr(1, v.size() - 2);
-        *value = v;
-        return true;
-    }
-    return false;
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return ProfileText(text).Find(section, key, value);
 }
 
 }  // namespace
+
+ProfileText::ProfileText(const std::string& text) {
+    Section* counted = nullptr;  // the section the lines belong to, while it is the first of its name
+    int number = 0;
+    for (size_t at = text.compare(0, 3, kByteOrderMark) == 0 ? 3 : 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(at, end - at);
+        at = end + 1;
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const std::string t = Trim(line);
+        if (t.empty() || t[0] == ';') continue;
+        if (t[0] == '[') {
+            const size_t close = t.find(']');
+            const std::string name = Trim(t.substr(1, close == std::string::npos ? std::string::npos : close - 1));
+            auto placed = sections_.emplace(Lower(name), Section{name, number, {}});
+            counted = placed.second ? &placed.first->second : nullptr;
+            if (!placed.second) repeats_.push_back({name, "", number, placed.first->second.line});
+            continue;
+        }
+        if (!counted) continue;
+        const size_t eq = t.find('=');
+        const std::string name = Trim(eq == std::string::npos ? t : t.substr(0, eq));
+        std::string v = eq == std::string::npos ? std::string() : Trim(t.substr(eq + 1));
+        if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+            v = v.substr(1, v.size() - 2);
+        auto placed = counted->values.emplace(Lower(name), std::make_pair(v, number));
+        if (!placed.second) repeats_.push_back({counted->name, name, number, placed.first->second.second});
+    }
+}
+
+bool ProfileText::Find(const std::string& section, const std::string& key, std::string* value) const {
+    const auto s = sections_.find(Lower(section));
+    if (s == sections_.end()) return false;
+    const auto k = s->second.values.find(Lower(key));
+    if (k == s->second.values.end()) return false;
+    *value = k->second.first;
+    return true;
+}
 
 ProfileString GetProfileString(const std::string& section, const std::string& key, const std::string& defaultValue,
                                size_t bufferSize, const std::string& path) {

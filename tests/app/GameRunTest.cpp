@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -89,7 +92,8 @@ TEST(GameRun, GoesFromTheSplashThroughLoadingToTheMainMenuOnItsOwn) {
     qvtest::WithoutSplashPictures(tree);
     Result r = RunGame("--frames 300");
     EXPECT_EQ(r.exitCode, 0) << r.output;
-    EXPECT_NE(r.output.find("quorvanta: clean: frames 300, state MainMenu,"), std::string::npos) << r.output;
+    // The splash's pictures taken out are told: the summary counts them.
+    EXPECT_NE(r.output.find(" problems told: frames 300, state MainMenu,"), std::string::npos) << r.output;
     // The menu draws the empty frame's 8, its logo, its four buttons and check box, the volume
     // slider's label, track and knob, the frame around the focused entry, and its level's lantern
     // seen by the level editor's camera, the only camera there (nothing reflective is in view: no
@@ -146,7 +150,7 @@ TEST(GameRun, IntoTheWorldOpensThePauseMenuOnceBeforeItFlies) {
     EXPECT_LT(told, flying) << r.output;
     // Told once for the pause, not once a paused frame.
     EXPECT_EQ(qvtest::Occurrences(r.output, "PauseMenu.hud"), 2u) << r.output;
-    EXPECT_NE(r.output.find("quorvanta: clean: frames 2600, state World,"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(" problems told: frames 2600, state World,"), std::string::npos) << r.output;
 }
 
 // A pool too small for the world loses the objects beyond it, and the run says so on one line
@@ -168,7 +172,8 @@ TEST(GameRun, APoolTooSmallForTheWorldIsToldOnceByItsSetting) {
 }
 
 // A damaged copy of the sample data runs to its bound, and each damage is told once, on a line
-// of its own that names the file and what will not work; the summary keeps its own line.
+// of its own that names the file and what will not work; the summary keeps its own line, which
+// counts the problems told.
 TEST(GameRun, DamagedDataIsReportedOnceByFile) {
     struct Damage {
         const char* label;
@@ -211,7 +216,7 @@ TEST(GameRun, DamagedDataIsReportedOnceByFile) {
         d.apply(tree);
         Result r = RunGame(std::string("--frames ") + d.frames);
         EXPECT_EQ(r.exitCode, 0) << r.output;
-        EXPECT_NE(r.output.find(std::string("\nquorvanta: clean: frames ") + d.frames + ","), std::string::npos)
+        EXPECT_NE(r.output.find(std::string(" problems told: frames ") + d.frames + ","), std::string::npos)
             << r.output;
         for (const std::string& line : d.lines)
             EXPECT_EQ(qvtest::Occurrences(r.output, line), 1u) << line << "\n" << r.output;
@@ -266,6 +271,24 @@ struct RunningGame {
         return false;
     }
 
+    // Whether the game has ended, leaving it to be reaped.
+    bool Ended() const {
+        siginfo_t info{};
+        return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+    }
+
+    // Finish, once the game has ended by itself within `seconds`; past them (a hang: the game
+    // waits for something that never comes) it is killed and `hung` is set.
+    std::string FinishWithin(int seconds, int& status, bool& hung) {
+        hung = true;
+        for (int i = 0; i < seconds * 100 && hung; ++i) {
+            hung = !Ended();
+            if (hung) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (hung) kill(pid, SIGKILL);
+        return Finish(status);
+    }
+
     // Everything the game printed until it ended, and how it ended.
     std::string Finish(int& status) {
         std::string text;
@@ -277,6 +300,17 @@ struct RunningGame {
         return text;
     }
 };
+
+// Opens the pipe at `path` for writing once the game has opened it for reading (a minute at
+// most, and not once the game has ended); -1 when it did not.
+int OpenedByTheGame(const RunningGame& game, const std::string& path) {
+    for (int i = 0; i < 6000 && !game.Ended(); ++i) {
+        const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) return fd;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return -1;
+}
 
 // The line a run into the world prints once its intro (31.2 s of game time) is over and the
 // pause menu has been opened and closed, and the summary's frames and state.
@@ -404,23 +438,34 @@ TEST(GameRun, TheConsoleIsTheTerminalWhateverWasRedirected) {
     }
 }
 
+// What the usage does not allow is refused before anything runs: a bound that never ends, an
+// option given twice, both bounds, a sound file name taken for an option, a word that is no option.
 TEST(GameRun, BadArgumentsAreRefused) {
     qvtest::TempTree tree;
-    for (const char* args : {"--frames", "--frames -3", "--seconds x", "--what"}) {
+    for (const char* args : {"--frames", "--frames -3", "--seconds x", "--what", "--seconds inf", "--seconds nan",
+                             "--seconds 1e999", "--frames 0x10", "--frames 5 --frames 7", "--frames 5 --seconds 2",
+                             "--wav -x --frames 1", "--window --window", "window", "--frames 5 window"}) {
         Result r = RunGame(args);
-        EXPECT_EQ(r.exitCode, 2) << args;
-        EXPECT_NE(r.output.find("usage:"), std::string::npos) << args;
+        EXPECT_EQ(r.exitCode, 2) << args << "\n" << r.output;
+        EXPECT_EQ(r.output.rfind("usage:", 0), 0u) << args << "\n" << r.output;
+        EXPECT_EQ(r.output.find("quorvanta: "), std::string::npos) << "nothing ran: " << args << "\n" << r.output;
     }
+    EXPECT_FALSE(std::filesystem::exists(tree.Path("bin/-x")));
 }
 
 TEST(GameRun, CommandParsing) {
-    QV::Command c = QV::ParseCommand({"--seconds", "2.5", "--frames", "300"});
+    QV::Command c = QV::ParseCommand({"--frames", "300"});
     EXPECT_TRUE(c.ok);
     EXPECT_EQ(c.options.maxFrames, 300u);
-    EXPECT_DOUBLE_EQ(c.options.maxSeconds, 2.5);
-    // A frame count must be whole and fit the counter; inf and 1e30 would not convert.
-    for (const char* frames : {"2.5", "1e30", "inf"}) EXPECT_FALSE(QV::ParseCommand({"--frames", frames}).ok) << frames;
-    EXPECT_TRUE(QV::ParseCommand({"--seconds", "inf"}).ok);
+    EXPECT_DOUBLE_EQ(QV::ParseCommand({"--seconds", "2.5"}).options.maxSeconds, 2.5);
+    // A frame count must be whole and fit the counter; inf and 1e30 would not convert. Seconds
+    // are a finite number: a run of "inf" seconds would never end.
+    for (const char* frames : {"2.5", "1e30", "inf", "99999999999999999999999"})
+        EXPECT_FALSE(QV::ParseCommand({"--frames", frames}).ok) << frames;
+    for (const char* seconds : {"inf", "infinity", "nan", "1e999", "-1", "0x10", "2s", "."})
+        EXPECT_FALSE(QV::ParseCommand({"--seconds", seconds}).ok) << seconds;
+    for (const char* seconds : {"0", ".5", "2.", "1e3"})
+        EXPECT_TRUE(QV::ParseCommand({"--seconds", seconds}).ok) << seconds;
     EXPECT_TRUE(QV::ParseCommand({"--into-world", "--frames", "5"}).intoWorld);
     EXPECT_FALSE(QV::ParseCommand({"--frames", "5"}).intoWorld);
     EXPECT_TRUE(QV::ParseCommand({"--console"}).console);
@@ -432,10 +477,10 @@ TEST(GameRun, CommandParsing) {
     s.objectsAlive = 5;
     s.objectsPeak = 9;
     s.objectPool = 16;
-    EXPECT_EQ(QV::SummaryLine(s),
+    EXPECT_EQ(QV::SummaryLine(s, 0),
               "quorvanta: clean: frames 3, state none, objects alive 5 (peak 9 of 16), draw calls 7");
     s.sound = "sounds played 2";
-    EXPECT_EQ(QV::SummaryLine(s),
+    EXPECT_EQ(QV::SummaryLine(s, 0),
               "quorvanta: clean: frames 3, state none, objects alive 5 (peak 9 of 16), draw calls 7, "
               "sounds played 2");
     // --wav takes a file name, or saves beside the game when the next argument is an option or
@@ -554,11 +599,12 @@ TEST(GameRun, TheSavedSoundHoldsTheMenusMusicAndAFaultySoundFileIsToldOnce) {
         // clock, by which the sound plays: 400 frames reach the menu, whatever the machine, and
         // last at least the 6.7 s of sound their game time makes.
         Result r = RunGame("--frames 400 --wav " + wav);
-        // The game plays on without the bank, but a run without data it was told to load failed.
+        // The game plays on without the bank, but a run without data it was told to load failed;
+        // the other run told only the splash's pictures taken out.
         EXPECT_EQ(r.exitCode, faulty ? 1 : 0) << r.output;
-        EXPECT_NE(
-            r.output.find(std::string("quorvanta: ") + (faulty ? "failed" : "clean") + ": frames 400, state MainMenu,"),
-            std::string::npos)
+        EXPECT_NE(r.output.find(std::string(faulty ? "quorvanta: failed" : " problems told") +
+                                ": frames 400, state MainMenu,"),
+                  std::string::npos)
             << r.output;
         EXPECT_EQ(qvtest::Occurrences(r.output, "Sound: bank \"Missing.bnk\" did not load: the file is missing"),
                   faulty ? 1u : 0u)
@@ -587,16 +633,44 @@ TEST(GameRun, TheSavedSoundHoldsTheMenusMusicAndAFaultySoundFileIsToldOnce) {
     }
 }
 
+// The sample config.ini with `edit` made to its text.
+std::function<void(const qvtest::TempTree&)> EditedConfig(std::function<void(std::string&)> edit) {
+    return [edit](const qvtest::TempTree& t) {
+        std::string text = t.Read("Assets/Config/config.ini");
+        edit(text);
+        t.Write("Assets/Config/config.ini", text);
+    };
+}
+
+// The line of `key` (its "key=" and value) taken out of the text, or its value emptied.
+std::function<void(std::string&)> SettingCut(const std::string& key, bool emptied) {
+    return [key, emptied](std::string& text) {
+        const size_t at = text.find("\n" + key + "=") + 1, end = text.find('\n', at);
+        const size_t value = at + key.size() + 1;
+        if (emptied)
+            text.erase(value, end - value);
+        else
+            text.erase(at, end + 1 - at);
+    };
+}
+
 // Without its settings the game cannot find its data: it stops at once, on one line naming the
-// file, why and what the file tells it, and exits failed. Without a file the game needs (its
-// object manifest, a level's files) it plays on to its bound but ends failed, naming the file.
+// file, why and what the file tells it, and exits failed; so it does without a setting that says
+// where its data is, naming the section and key. Without a file the game needs (its object
+// manifest, a level's files) it plays on to its bound but ends failed, naming the file.
 TEST(GameRun, AGameWithoutItsSettingsOrDataSaysWhatIsMissingAndFails) {
     const std::string needs = ": it names where the game's scripts, sound banks and objects are";
+    const std::string config = "../Assets/Config/config.ini ";
+    std::ifstream shipped(qvtest::SourceDir() + "/Assets/Config/config.ini");
+    const std::string sample((std::istreambuf_iterator<char>(shipped)), std::istreambuf_iterator<char>());
+    // The shipped [Factory] with two lines above it.
+    const long factoryLine = 3 + std::count(sample.begin(), sample.begin() + sample.find("[Factory]"), '\n');
     struct Case {
         const char* label;
         std::function<void(const qvtest::TempTree&)> apply;
         std::string said;  // in the log and in the summary's error
         bool stopsAtOnce;
+        std::string alsoSaid = "";  // once, on a line of its own
     };
     const Case cases[] = {
         {"config.ini missing",
@@ -613,6 +687,28 @@ TEST(GameRun, AGameWithoutItsSettingsOrDataSaysWhatIsMissingAndFails) {
         {"config.ini comments only",
          [](const qvtest::TempTree& t) { t.Write("Assets/Config/config.ini", "; settings\n[Window]\n"); },
          "../Assets/Config/config.ini holds no settings" + needs, true},
+        {"config.ini far larger than any settings file",
+         EditedConfig([](std::string& text) { text += std::string(3u << 20, ' ') + "\n"; }),
+         config + "is larger than 1048576 bytes" + needs, true},
+        {"the object manifest's setting missing", EditedConfig(SettingCut("ObjectManifest", false)),
+         config + "[Factory] ObjectManifest is missing: it names the blueprint files every object of the game is "
+                  "made from; nothing runs without it",
+         true},
+        {"the object manifest's setting empty", EditedConfig(SettingCut("ObjectManifest", true)),
+         config + "[Factory] ObjectManifest is empty", true},
+        {"the scripts' folder missing", EditedConfig(SettingCut("LuaFilePath", false)),
+         config + "[Global] LuaFilePath is missing: it names the folder of the game's scripts", true},
+        {"the sound banks' folder empty", EditedConfig(SettingCut("BasePath", true)),
+         config + "[GhostEngine] BasePath is empty: it names the folder of the sound banks", true},
+        {"the sound banks missing", EditedConfig(SettingCut("Banks", false)),
+         config + "[GhostEngine] Banks is missing: it names the sound banks the game plays from", true},
+        // The first section of a name is the one that counts: a short one above the real one
+        // hides the manifest, and the repeat is told.
+        {"[Factory] written twice, a short one first",
+         EditedConfig([](std::string& text) { text = "[Factory]\nTotalObjects=5\n" + text; }),
+         config + "[Factory] ObjectManifest is missing", true,
+         "../Assets/Config/config.ini: section [Factory] is written again at line " + std::to_string(factoryLine) +
+             ": the one at line 1 counts, and nothing of this one is read"},
         {"Objects.man missing",
          [](const qvtest::TempTree& t) { std::filesystem::remove(t.Path("Assets/Objects/Objects.man")); },
          "needed data could not be read: ../Assets/Objects/Objects.man is missing", false},
@@ -643,6 +739,184 @@ TEST(GameRun, AGameWithoutItsSettingsOrDataSaysWhatIsMissingAndFails) {
         if (c.stopsAtOnce) {
             EXPECT_EQ(qvtest::Occurrences(r.output, c.said), 2u) << "the line and the summary\n" << r.output;
         }
+        if (!c.alsoSaid.empty()) {
+            EXPECT_EQ(qvtest::Occurrences(r.output, c.alsoSaid), 1u) << r.output;
+        }
+    }
+}
+
+// The settings are read once: config.ini made a pipe that gives the sample's settings once and
+// then ends, the game starts, plays its frame and ends as on the file. (A second opening would
+// wait for a writer that never comes.)
+TEST(GameRun, TheSettingsAreReadOnce) {
+    qvtest::TempTree tree;
+    CopySampleData(tree);
+    const std::string settings = tree.Read("Assets/Config/config.ini");
+    const std::string path = tree.Path("Assets/Config/config.ini");
+    std::filesystem::remove(path);
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    RunningGame game(tree, {"--frames", "1"});
+    ASSERT_GT(game.pid, 0);
+    const int writer = OpenedByTheGame(game, path);
+    ASSERT_GE(writer, 0);
+    // The game may close its end early: the test is not ended by the pipe's signal.
+    struct sigaction ignore {
+    }, before{};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &before);
+    EXPECT_EQ(write(writer, settings.data(), settings.size()), static_cast<ssize_t>(settings.size()));
+    close(writer);
+    sigaction(SIGPIPE, &before, nullptr);
+    int status = 0;
+    bool hung = false;
+    const std::string output = game.FinishWithin(240, status, hung);
+    EXPECT_FALSE(hung) << "the game opened config.ini again\n" << output;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+    EXPECT_NE(output.find("quorvanta: clean: frames 1,"), std::string::npos) << output;
+}
+
+// Ctrl-C or SIGTERM while the game starts ends it at once: config.ini is a pipe that the game
+// has opened and waits on, as it would on a file that takes long to read.
+TEST(GameRun, AQuitSignalEndsAStartUp) {
+    for (int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        qvtest::TempTree tree;
+        CopySampleData(tree);
+        const std::string path = tree.Path("Assets/Config/config.ini");
+        std::filesystem::remove(path);
+        ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+        RunningGame game(tree);
+        ASSERT_GT(game.pid, 0);
+        const int writer = OpenedByTheGame(game, path);
+        ASSERT_GE(writer, 0);
+        kill(game.pid, signal);
+        int status = 0;
+        bool hung = false;
+        const std::string output = game.FinishWithin(60, status, hung);
+        close(writer);
+        EXPECT_FALSE(hung) << output;
+        ASSERT_TRUE(WIFSIGNALED(status)) << output;
+        EXPECT_EQ(WTERMSIG(status), signal);
+    }
+}
+
+// The sound is saved where it can be, or the run does not start: a folder that is not there or a
+// folder in the file's place is told on one line with the system's reason, nothing runs and
+// nothing is made. A save that fails after the run (its folder gone meanwhile) fails the run,
+// with the reason.
+TEST(GameRun, ASoundThatCannotBeSavedIsToldWithItsReasonAndFailsTheRun) {
+    qvtest::TempTree tree;
+    CopySampleData(tree);
+    const struct {
+        std::string path;
+        const char* reason;
+    } targets[] = {
+        {tree.Path("none/x.wav"), "No such file or directory"},
+        {tree.Path("Assets"), "Is a directory"},
+    };
+    for (const auto& t : targets) {
+        SCOPED_TRACE(t.path);
+        Result r = RunGame("--frames 5 --wav " + t.path);
+        EXPECT_EQ(r.exitCode, 1) << r.output;
+        EXPECT_EQ(r.output, "quorvanta: cannot save the sound as " + t.path + ": " + t.reason + "\n");
+        EXPECT_FALSE(std::filesystem::exists(tree.Path("none")));
+        EXPECT_FALSE(std::filesystem::exists(t.path + ".tmp"));
+    }
+    std::filesystem::create_directory(tree.Path("out"));
+    const std::string wav = tree.Path("out/x.wav");
+    RunningGame game(tree, {"--wav", wav});
+    ASSERT_GT(game.pid, 0);
+    ASSERT_TRUE(game.CatchesQuitSignals());
+    std::filesystem::remove_all(tree.Path("out"));
+    kill(game.pid, SIGTERM);
+    int status = 0;
+    const std::string output = game.Finish(status);
+    ASSERT_TRUE(WIFEXITED(status)) << output;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << output;
+    const std::string why = "the sound could not be saved as " + wav + ": No such file or directory";
+    EXPECT_NE(output.find("\nquorvanta: failed: frames "), std::string::npos) << output;
+    EXPECT_NE(output.find(", error: " + why + "\n"), std::string::npos) << output;
+    EXPECT_EQ(qvtest::Occurrences(output, "could not save the sound as " + wav + ": No such file or directory\n"), 1u)
+        << output;
+}
+
+// The summary says clean only when nothing was told amiss on the way: a pool too small for the
+// world or a start-up script emptied is told, and the summary counts what was told; the game played
+// on by design, so the exit code stays 0.
+TEST(GameRun, TheSummaryIsCleanOnlyWhenNothingWasToldAmiss) {
+    struct Case {
+        const char* label;
+        std::function<void(const qvtest::TempTree&)> apply;
+        const char* args;
+        bool clean;
+    };
+    const Case cases[] = {
+        {"the sample data", [](const qvtest::TempTree&) {}, "--frames 20", true},
+        {"a pool too small for the world", EditedConfig([](std::string& text) {
+             text.replace(text.find("TotalObjects=1024"), std::string("TotalObjects=1024").size(), "TotalObjects=5");
+         }),
+         "--frames 20", false},
+        {"the start-up script emptied",
+         [](const qvtest::TempTree& t) { t.Write("Assets/LuaScripts/InitLuaStuff.lua", ""); }, "--frames 20", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        qvtest::TempTree tree;
+        CopySampleData(tree);
+        c.apply(tree);
+        Result r = RunGame(c.args);
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        const size_t summary = r.output.find("\nquorvanta: ");
+        ASSERT_NE(summary, std::string::npos) << r.output;
+        const std::string word = r.output.substr(summary + 12, r.output.find(": frames ", summary) - summary - 12);
+        // Every line told at a problem's level (1 to 3) is counted.
+        size_t told = 0;
+        std::istringstream lines(r.output);
+        for (std::string line; std::getline(lines, line);)
+            told += line.size() > 2 && line[0] >= '1' && line[0] <= '3' && line[1] == '>';
+        if (c.clean) {
+            EXPECT_EQ(word, "clean") << r.output;
+        } else {
+            EXPECT_GT(told, 0u) << r.output;
+            EXPECT_EQ(word, std::to_string(told) + (told == 1 ? " problem told" : " problems told")) << r.output;
+        }
+    }
+}
+
+// --into-world goes through the menu's "Play" as a player does: where Play does nothing (its
+// function left empty, or not defined by its script) the run does not reach the world and fails,
+// saying so; the menu is where it ended.
+TEST(GameRun, IntoTheWorldFailsWherePlayDoesNothing) {
+    struct Case {
+        const char* label;
+        std::function<void(const qvtest::TempTree&)> apply;
+    };
+    const Case cases[] = {
+        {"Play's function does nothing",
+         [](const qvtest::TempTree& t) {
+             std::string script = t.Read("Assets/LuaScripts/ButtonLogic.lua");
+             const std::string play = "  States():ChangeLevelTo(\"World\")\n";
+             script.erase(script.find(play), play.size());
+             t.Write("Assets/LuaScripts/ButtonLogic.lua", script);
+         }},
+        {"the button script emptied",
+         [](const qvtest::TempTree& t) { t.Write("Assets/LuaScripts/ButtonLogic.lua", ""); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        qvtest::TempTree tree;
+        CopySampleData(tree);
+        c.apply(tree);
+        Result r = RunGame("--into-world --frames 3000");
+        EXPECT_EQ(r.exitCode, 1) << r.output;
+        const std::string said =
+            "--into-world: \"Play\" on the main menu did nothing: the menu is still there 10 s "
+            "after Enter was pressed on it";
+        EXPECT_EQ(qvtest::Occurrences(r.output, "quorvanta: " + said + "\n"), 1u) << r.output;
+        EXPECT_NE(r.output.find(", error: " + said), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("\nquorvanta: failed: frames "), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find(", state MainMenu,"), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("flying from frame"), std::string::npos) << r.output;
     }
 }
 

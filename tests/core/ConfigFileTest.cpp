@@ -170,6 +170,41 @@ TEST_F(ConfigFileTest, AByteOrderMarkIsNoPartOfTheFirstLine) {
     }
 }
 
+// A section or a setting written twice is told once, as the file is read, naming it, the line of
+// the repeat and the line of the one that counts (the first); the first's values are read.
+TEST_F(ConfigFileTest, ASectionOrSettingWrittenTwiceIsToldOnceNamingTheOneThatCounts) {
+    Debug::GlobalLogger logger;
+    const std::string path = "../Assets/Config/config.ini";
+    struct Case {
+        const char* text;
+        int width;
+        const char* said;  // after the file's path; null: nothing
+    };
+    const Case cases[] = {
+        {"[Window]\nWidth=100\n[Factory]\nTotalObjects=5\n[window]\nWidth=200\n", 100,
+         ": section [window] is written again at line 5: the one at line 1 counts, and nothing of this one is read"},
+        {"[Window]\nWidth=100\nHeight=5\nwidth = 200\n", 100,
+         ": [Window] width is written again at line 4: the one at line 2 counts"},
+        {"[Window]\nWidth=100\n[Factory]\nWidth=200\n", 100, nullptr},
+    };
+    for (const Case& c : cases) {
+        tree.Write("Assets/Config/config.ini", c.text);
+        SD::ConfigFile fresh;
+        fresh.SetSection("Window");
+        qvtest::CapturedLog log;
+        EXPECT_EQ(fresh.GetInt("Width", 1280), c.width) << c.text;
+        EXPECT_EQ(fresh.GetInt("Width", 1280), c.width) << c.text;
+        fresh.SetSection("Factory");
+        fresh.GetInt("TotalObjects", 10);
+        if (!c.said) {
+            EXPECT_EQ(log.Text(), "") << c.text;
+            continue;
+        }
+        EXPECT_EQ(qvtest::Occurrences(log.Text(), path + c.said), 1u) << c.text << "\n" << log.Text();
+        EXPECT_EQ(qvtest::Occurrences(log.Text(), "\n"), 1u) << log.Text();
+    }
+}
+
 // A number beyond its type or the range its setting can mean, infinite or not a number, is told
 // once on a line naming the file, section, key, the value as written and what is used instead.
 TEST_F(ConfigFileTest, ADamagedNumberIsHeldToItsRangeAndToldOnce) {

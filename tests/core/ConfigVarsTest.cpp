@@ -8,6 +8,7 @@
 
 #include "core/FolderMap.h"
 #include "core/Logger.h"
+#include "support/CapturedLog.h"
 #include "support/TempTree.h"
 
 namespace {
@@ -135,6 +136,24 @@ TEST_F(ConfigVarsFile, UnsavedVariablesAreLeftOutAndMissingFilesLoadNothing) {
     qvtest::StderrCapture capture;
     EXPECT_FALSE(vars.Save(tree.Path("no/such/folder/config.var")));
     EXPECT_NE(capture.Text().find("config.var"), std::string::npos);
+}
+
+// A file hundreds of times larger than any store is refused as it is read, on one line naming it,
+// and kept as it was: the run's save does not write over it.
+TEST_F(ConfigVarsFile, AFileFarLargerThanAnyStoreIsToldAndKept) {
+    const std::string bytes = Bytes({{"volume", "7"}}) + std::string(SD::ConfigVars::kLargestFile, 'x');
+    tree.Write("big.var", bytes);
+    qvtest::StderrCapture capture;
+    EXPECT_FALSE(vars.Load(tree.Path("big.var")));
+    EXPECT_EQ(vars.Size(), 0u);
+    vars.FindOrCreate("kept", "1");
+    EXPECT_FALSE(vars.Save(tree.Path("big.var")));
+    EXPECT_EQ(tree.Read("big.var"), bytes);
+    const std::string text = capture.Text();
+    EXPECT_EQ(qvtest::Occurrences(text, tree.Path("big.var") + " is larger than 1048576 bytes: it is no store of "
+                                                               "variables, and is neither read nor written over"),
+              1u)
+        << text;
 }
 
 TEST(ConfigVars, PathIsInTheApplicationFolderWhenThereIsOne) {

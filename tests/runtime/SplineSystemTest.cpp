@@ -116,16 +116,21 @@ TEST_F(SplineSystemTest, ASavedSplineLoadsBackAsWritten) {
     }
 }
 
-// A broken record ends the load there; a file without a record or none at all is told too, by
-// its path, since every object that follows a spline would otherwise stand still unexplained.
+// A broken record ends the load there; a file without a record, none at all or one far larger
+// than a spline file is told too, by its path, since every object that follows a spline would
+// otherwise stand still unexplained.
 TEST_F(SplineSystemTest, BrokenRecordsStopTheLoadWithoutASpline) {
     struct Case {
         const char* file;  // null: no file
         int created;
         const char* said;
         bool folder = false;  // a folder in the file's place
+        size_t padding = 0;   // spaces after the file's text
     };
     const Case cases[] = {
+        // Far larger than any the editor writes: refused at once, whatever it begins with.
+        {"A\n2\n0\n0\n0\n1\n1\n1\n1.0\n", 0, "Splines.txt is larger than 16777216 bytes: no splines are loaded", false,
+         SD::Spline_System::kLargestFile},
         {"A\n2\n0\n0\n0\n1\n1\n1\n1.0\nB\n3\n0\n0\n", 1, "spline 2 (\"B\") is cut short"},
         {"A\n1\n0\n0\n0\n", 0, "has a point count of \"1\""},  // one point cannot be fitted
         {"A\nabc\n", 0, "has a point count of \"abc\""},
@@ -138,7 +143,7 @@ TEST_F(SplineSystemTest, BrokenRecordsStopTheLoadWithoutASpline) {
     for (const Case& c : cases) {
         SD::Spline_System local;
         std::filesystem::remove_all(tree.Path("Assets/Splines/Splines.txt"));
-        if (c.file) tree.Write("Assets/Splines/Splines.txt", c.file);
+        if (c.file) tree.Write("Assets/Splines/Splines.txt", c.file + std::string(c.padding, ' '));
         if (c.folder) std::filesystem::create_directory(tree.Path("Assets/Splines/Splines.txt"));
         qvtest::CapturedLog log;
         EXPECT_EQ(local.LoadSplines(), c.created) << c.said;

@@ -2,7 +2,8 @@
 # Every tool of the project, the entry scripts and the game, each asked for --help and given an
 # option it does not know, in a scratch copy of the source tree: --help prints a usage on standard
 # output and succeeds, the unknown option fails with the usage on standard error, and neither
-# changes, adds or removes a file of the copy.
+# changes, adds or removes a file of the copy. ./run and the game, which take no word but an
+# option's value, refuse a bare word (a mistyped option) the same way, with exit code 2.
 #   help-and-refusal.sh <source tree> <game executable> <tool executable>...
 # The tool executables (the level saver, the sample and sound writers) run from the copy's bin/,
 # as the game does.
@@ -42,12 +43,17 @@ for case in "${cases[@]}"; do
     folder=$copy/bin
     command[0]=./${command[0]#bin/}
   fi
-  for option in --help --no-such-option; do
+  options=(--help --no-such-option)
+  [ "$case" = ./run ] || [ "$case" = "bin/$(basename "$game")" ] && options+=(window)
+  for option in "${options[@]}"; do
     (cd "$folder" && timeout 60 "${command[@]}" "$option" >"$scratch/out" 2>"$scratch/err" </dev/null)
     status=$?
     if [ "$option" = --help ]; then
       [ "$status" -eq 0 ] || fail "$case --help exits $status: $(head -c 300 "$scratch/err")"
       grep -qi usage "$scratch/out" || fail "$case --help prints no usage on standard output"
+    elif [ "$option" = window ]; then
+      [ "$status" -eq 2 ] || fail "$case $option exits $status"
+      grep -qi usage "$scratch/err" || fail "$case $option prints no usage on standard error"
     else
       [ "$status" -ne 0 ] && [ "$status" -ne 124 ] || fail "$case --no-such-option exits $status"
       grep -qi usage "$scratch/err" || fail "$case --no-such-option prints no usage on standard error"
