@@ -11,11 +11,11 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Decimal digits alone: a count of frames the counter can hold.
-bool ParseFrames(const std::string& text, unsigned long* frames) {
+// Decimal digits alone: a whole number (a count of frames, a seed) an unsigned long can hold.
+bool ParseWhole(const std::string& text, unsigned long* number) {
     if (text.empty() || !std::all_of(text.begin(), text.end(), IsDigit)) return false;
     errno = 0;
-    *frames = std::strtoul(text.c_str(), nullptr, 10);
+    *number = std::strtoul(text.c_str(), nullptr, 10);
     return errno == 0;
 }
 
@@ -58,7 +58,7 @@ Command ParseCommand(const std::vector<std::string>& args) {
     std::set<std::string> given;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        const bool option = a == "--frames" || a == "--seconds" || a == "--wav" || a == "--window" ||
+        const bool option = a == "--frames" || a == "--seconds" || a == "--seed" || a == "--wav" || a == "--window" ||
                             a == "--console" || a == "--into-world" || a == "--dev-keys";
         if (!option) return Refused(a);
         if (!given.insert(a).second) return Refused(a, "given twice");
@@ -66,9 +66,15 @@ Command ParseCommand(const std::vector<std::string>& args) {
             return Refused(a, "a run is bounded by --frames or by --seconds, not both");
         if (a == "--frames" || a == "--seconds") {
             const bool read =
-                i + 1 < args.size() && (a == "--frames" ? ParseFrames(args[i + 1], &cmd.options.maxFrames)
+                i + 1 < args.size() && (a == "--frames" ? ParseWhole(args[i + 1], &cmd.options.maxFrames)
                                                         : ParseSeconds(args[i + 1], &cmd.options.maxSeconds));
             if (!read) return Refused(i + 1 < args.size() ? a + " " + args[i + 1] : a);
+            ++i;
+        } else if (a == "--seed") {
+            unsigned long seed = 0;
+            if (i + 1 >= args.size() || !ParseWhole(args[i + 1], &seed) || seed > UINT32_MAX)
+                return Refused(i + 1 < args.size() ? a + " " + args[i + 1] : a);
+            cmd.options.seed = static_cast<uint32_t>(seed);
             ++i;
         } else if (a == "--wav") {
             // The file name may be left out: the next argument is an option, or there is none. A
@@ -86,6 +92,8 @@ Command ParseCommand(const std::vector<std::string>& args) {
     // A player's window follows his clock; headless, every frame is one step of the game's own
     // clock, held to the wall clock only when the sound, which plays by it, is saved.
     if (!cmd.window) cmd.options.clock = cmd.wavPath.empty() ? SD::FrameClock::kSteps : SD::FrameClock::kPacedSteps;
+    // Nor does it draw other numbers: the same frames end the same.
+    if (!cmd.window && !cmd.options.seed) cmd.options.seed = kHeadlessSeed;
     return cmd;
 }
 
@@ -103,6 +111,7 @@ std::string SummaryLine(const SD::RunSummary& s, unsigned long problemsTold) {
     line += " (peak " + std::to_string(s.objectsPeak) + " of " + std::to_string(s.objectPool) + ")";
     line += ", draw calls " + std::to_string(s.drawCalls);
     if (!s.sound.empty()) line += ", " + s.sound;
+    if (!s.world.empty()) line += ", " + s.world;
     if (!s.clean) line += ", error: " + s.error;
     return line;
 }

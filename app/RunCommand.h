@@ -1,5 +1,6 @@
 #pragma once
 // The command line of the headless game and its summary line.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,7 @@ struct Command {
 
 // The options after the program's name, as the usage line and ./run's header show them.
 constexpr const char* kUsage =
-    "[--frames N | --seconds S] [--wav [FILE]] [--window] [--dev-keys] [--into-world] [--console]";
+    "[--frames N | --seconds S] [--seed N] [--wav [FILE]] [--window] [--dev-keys] [--into-world] [--console]";
 // What each option does, printed under the usage line for --help.
 constexpr const char* kOptionsHelp =
     "  runs headless (no display, sound card or pad needed) unless --window is given; headless,\n"
@@ -28,21 +29,26 @@ constexpr const char* kOptionsHelp =
     "  run as fast as the machine allows (with --wav, at most as fast as the sound plays)\n"
     "  --frames N     ends the run after N frames\n"
     "  --seconds S    ends the run after S seconds of the wall clock\n"
+    "  --seed N       starts the random numbers from N (0 to 4294967295); headless runs start from 1\n"
+    "                 unless told, so a run of N frames ends the same every time; a window's from the clock\n"
     "  --wav [FILE]   also saves the sound output (default quorvanta.wav)\n"
     "  --window       plays in a window with sound, keys and pad\n"
     "  --dev-keys     turns the developer keys on (F2: the level editor)\n"
     "  --into-world   goes into the world through the main menu's \"Play\", pausing once after the intro\n"
     "  --console      makes the terminal it was started from its console, whatever was redirected\n";
+// The seed of a headless run without --seed.
+constexpr uint32_t kHeadlessSeed = 1;
 // Where --wav without a file name saves the sound: the working directory (bin/ under ./run).
 constexpr const char* kDefaultWavFile = "quorvanta.wav";
 
-// "--frames N" (whole frames) or "--seconds S" (a finite decimal number), "--wav [FILE]",
+// "--frames N" (whole frames) or "--seconds S" (a finite decimal number), "--seed N" (a whole
+// number that 32 bits hold), "--wav [FILE]",
 // "--window", "--dev-keys", "--into-world" and "--console", each at most once; "--help" (or
 // "-h") anywhere asks for the usage alone; anything else is an error.
 Command ParseCommand(const std::vector<std::string>& args);
 
 // "quorvanta: <clean|N problems told|failed>: frames N, state S, objects alive N (peak N of N),
-// draw calls N[, <sound>][, error: E]": the peak is the most objects alive at once, out of the
+// draw calls N[, <sound>][, <world>][, error: E]": the peak is the most objects alive at once, out of the
 // pool's size. A run that ended well is clean only when nothing was told amiss on its way.
 std::string SummaryLine(const SD::RunSummary& summary, unsigned long problemsTold);
 

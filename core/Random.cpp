@@ -50,6 +50,35 @@ void SeedRandom() {
 void SetRandomState(const RandomState& state) { g_state = state; }
 RandomState GetRandomState() { return g_state; }
 
+RandomSequences SplitRandomSequences() {
+    // Four outputs in a row are the generator's state itself: taken as they are, the new
+    // sequence would repeat this one's next numbers. Each is scrambled first.
+    const auto scramble = [](uint32_t v) {
+        v ^= v >> 16;
+        v *= 0x85EBCA6Bu;
+        v ^= v >> 13;
+        v *= 0xC2B2AE35u;
+        return v ^ (v >> 16);
+    };
+    RandomSequences split;
+    split.engine = {scramble(RandomNext()), scramble(RandomNext()), scramble(RandomNext()), scramble(RandomNext())};
+    // An all-zero state would draw zeros for ever.
+    if (!split.IsSplit()) split.engine = kRandomStartState;
+    split.runTime = scramble(RandomNext());
+    return split;
+}
+
+ScopedRandomSequences::ScopedRandomSequences(RandomSequences& sequences)
+    : sequences_(sequences), thread_{GetRandomState(), platform::crt_swap_state(sequences.runTime)} {
+    SetRandomState(sequences_.engine);
+}
+
+ScopedRandomSequences::~ScopedRandomSequences() {
+    sequences_.engine = GetRandomState();
+    sequences_.runTime = platform::crt_swap_state(thread_.runTime);
+    SetRandomState(thread_.engine);
+}
+
 uint32_t RandomNext() {
     uint32_t t = g_state.x ^ (g_state.x << 11);
     g_state.x = g_state.y;

@@ -20,6 +20,36 @@ void SeedRandom();
 void SetRandomState(const RandomState& state);
 RandomState GetRandomState();
 
+// The sequences of work that draws numbers of its own, whatever thread runs it: the engine
+// generator's state and the C run-time style generator's (platform::crt_rand), which some
+// effects draw from. All zero until split off.
+struct RandomSequences {
+    RandomState engine{0, 0, 0, 0};
+    uint32_t runTime = 0;
+    bool IsSplit() const { return (engine.x | engine.y | engine.z | engine.w) != 0; }
+};
+
+// Sequences of their own, made from five draws of the calling thread's engine sequence,
+// scrambled: a thread seeded the same hands out the same sequences in the same order, and none
+// repeats the thread's own numbers.
+RandomSequences SplitRandomSequences();
+
+// While it lives, the calling thread draws from `sequences` with both generators, which keep
+// where the draws left them; the thread's own states are put back after. Work that may run on
+// any thread (a particle update on whichever worker takes it) so draws the same numbers
+// wherever it runs.
+class ScopedRandomSequences {
+public:
+    explicit ScopedRandomSequences(RandomSequences& sequences);
+    ~ScopedRandomSequences();
+    ScopedRandomSequences(const ScopedRandomSequences&) = delete;
+    ScopedRandomSequences& operator=(const ScopedRandomSequences&) = delete;
+
+private:
+    RandomSequences& sequences_;
+    RandomSequences thread_;
+};
+
 // One step of the generator.
 uint32_t RandomNext();
 

@@ -1,6 +1,8 @@
 #include "game/GameRegistration.h"
 
+#include <cstdio>
 #include <memory>
+#include <string>
 
 #include "engine/Factory.h"
 #include "engine/GameObject.h"
@@ -89,6 +91,21 @@ public:
         if (!spawn) return false;
         *position = spawn->GetRestingPosition();
         return true;
+    }
+};
+
+// The summary's account of the world: where the vehicle is and how many gatherings it has flown
+// through; nothing while there is no vehicle (before the world).
+class WorldReporter : public SD::IWorldReporter {
+public:
+    std::string WorldReport() const override {
+        SD::GameObject* vehicle = SD::Factory_::GetGameObjectByName("Player");
+        if (!vehicle) return std::string();
+        const SD::Vec3& at = vehicle->GetTransform().GetPos();
+        char text[160];
+        std::snprintf(text, sizeof text, "vehicle at (%.3f, %.3f, %.3f), gatherings gathered %d", at.x, at.y, at.z,
+                      SowlarSystem_::GetInstance().GetStoryCounter());
+        return text;
     }
 };
 
@@ -194,6 +211,8 @@ void SupplyGameClasses(SD::Registrations& registrations) {
     SupplyHudClasses(registrations);
     SupplyGameStates(registrations);
     GraphicsArtLoaders::Install();
+    static WorldReporter worldReporter;
+    registrations.SetWorldReporter(&worldReporter);
     static SpawnRestingPosition restingPosition;
     Gedankenexperiment::SetRestingPositionQuery(&restingPosition);
     static bool scriptsAdded = false;

@@ -2,7 +2,10 @@
 // What the graphics system needs of a particle system to decide which views draw it: point
 // and quad particle systems derive from this and join the graphics system's lists while they
 // are registered.
+#include <cstdint>
+
 #include "core/Matrix.h"
+#include "core/Random.h"
 #include "engine/IntrusiveList.h"
 #include "graphics/Culling.h"
 
@@ -26,6 +29,12 @@ public:
 
     // Where the last test wrote its sphere.
     FrustumCullingData cullRecord;
+    // The random sequences the updates draw from, whichever thread runs them: split from the
+    // main thread's sequence before the system's first update.
+    SD::RandomSequences updateRandom;
+    // The update's place in the frame's walk of the lists, set on the main thread before the
+    // updates: the work an update defers to the main thread runs in this order.
+    uint64_t updatePlace = 0;
     SD::IntrusiveLink<CulledParticles> graphicsLink;
 };
 

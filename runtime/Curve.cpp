@@ -1,5 +1,6 @@
 #include "runtime/Curve.h"
 
+#include "core/EngineCore.h"
 #include "runtime/CurveSampling.h"
 
 namespace SD {
@@ -9,7 +10,7 @@ void Curve::Begin(std::vector<double> durations) {
     totalDuration_ = 0.0;
     for (double d : durations_) totalDuration_ += d;
     coefficients_.clear();
-    stopwatch_.Restart();
+    setAt_ = Core::GetTime();
 }
 
 void Curve::Set(double v0, double v1, double d0, double v2, double d1) {
@@ -27,6 +28,6 @@ void Curve::Set(double v0, double v1, double d0, double v2, double d1, double v3
     FitNaturalCubic5(v0, v1, v2, v3, v4, coefficients_);
 }
 
-double Curve::Sample() { return EvaluateCurve(coefficients_, stopwatch_.GetTime()); }
+double Curve::Sample() { return EvaluateCurve(coefficients_, Core::GetTime() - setAt_); }
 
 }  // namespace SD

@@ -1,11 +1,10 @@
 #pragma once
 // A timed scalar envelope: a natural cubic curve through three, four or five values, sampled
-// at the seconds its own stopwatch has run since the envelope was set. The curve reaches value i
+// at the seconds of the game's clock (Core::GetTime) since the envelope was set. The curve reaches value i
 // at i seconds and holds the last value from then on; the durations are kept for the owner
 // and do not stretch the curve.
 #include <vector>
 
-#include "core/Timer.h"
 #include "platform/TestProbe.h"
 
 namespace SD {
@@ -17,7 +16,7 @@ public:
     void Set(double v0, double v1, double d0, double v2, double d1, double v3, double d2);
     void Set(double v0, double v1, double d0, double v2, double d1, double v3, double d2, double v4, double d3);
 
-    // The value at the stopwatch's elapsed seconds; 0 before any envelope is set.
+    // The value at the seconds since the envelope was set; 0 before any envelope is set.
     double Sample();
 
 private:
@@ -28,7 +27,7 @@ private:
     std::vector<double> coefficients_;
     std::vector<double> durations_;
     double totalDuration_ = 0.0;
-    Stopwatch stopwatch_;
+    double setAt_ = 0.0;
 };
 
 }  // namespace SD

@@ -57,6 +57,16 @@ protected:
     ~ISoundReporter() = default;
 };
 
+// The game's account of its world as the last frame left it (where the player is, what he has
+// done), for the run's summary: taken before shutdown destroys the objects.
+class IWorldReporter {
+public:
+    virtual std::string WorldReport() const = 0;
+
+protected:
+    ~IWorldReporter() = default;
+};
+
 // Start-up asks it for the first state once every state is registered, so that the game, not the
 // configured starting state, decides how the program opens.
 class IFirstStateChooser {
@@ -114,7 +124,7 @@ public:
     };
     void RequireSetting(const std::string& section, const std::string& key, const std::string& what);
     const std::vector<RequiredSetting>& RequiredSettings() const { return requiredSettings_; }
-    // Each of the four receivers below is a seam: the first one installed stays and `Set…`
+    // Each of the five receivers below is a seam: the first one installed stays and `Set…`
     // returns whether `it` is the one now; null is refused. They stay for the registrations' life.
     // The receiver gets the window (none: the window goes to nobody).
     bool SetWindowReceiver(IWindowReceiver* it) { return receivers_->window.Install(it); }
@@ -132,6 +142,12 @@ public:
     std::string ReportSound() const {
         ISoundReporter* reporter = receivers_->sound.Installed();
         return reporter ? reporter->SoundReport() : std::string();
+    }
+    bool SetWorldReporter(IWorldReporter* it) { return receivers_->world.Install(it); }
+    // Empty with no reporter.
+    std::string ReportWorld() const {
+        IWorldReporter* reporter = receivers_->world.Installed();
+        return reporter ? reporter->WorldReport() : std::string();
     }
     // Called by ChooseFirstState (none: the configured starting state stays).
     bool SetFirstStateChooser(IFirstStateChooser* it) { return receivers_->chooser.Install(it); }
@@ -193,6 +209,7 @@ private:
         platform::Seam<IWindowReceiver> window{"SD::IWindowReceiver"};
         platform::Seam<IDrawCallCounter> drawCalls{"SD::IDrawCallCounter"};
         platform::Seam<ISoundReporter> sound{"SD::ISoundReporter"};
+        platform::Seam<IWorldReporter> world{"SD::IWorldReporter"};
         platform::Seam<IFirstStateChooser> chooser{"SD::IFirstStateChooser"};
     };
     // Held apart, as seams cannot be copied, so that tests can make the registrations afresh and

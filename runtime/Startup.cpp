@@ -131,11 +131,12 @@ std::string AddSystems(Core& core, const WindowSettings& window, int totalObject
 // Ends a headless run at its bound: the loop stops after the frame that reaches it, so a bound
 // of N frames runs N frames, and the state manager's shutdown unloads the running state as it
 // does on any other quit. The driver of the run, if any, sees every frame first. Every run has
-// one: it counts the objects alive for the summary.
+// one: it counts the objects alive and takes the game's account of its world for the summary.
 class RunBound : public IFrameObserver {
 public:
-    RunBound(const RunOptions& options, const Factory_& factory, RunSummary& summary)
-        : options_(options), factory_(factory), summary_(summary) {}
+    RunBound(const RunOptions& options, const Factory_& factory, const Registrations& registrations,
+             RunSummary& summary)
+        : options_(options), factory_(factory), registrations_(registrations), summary_(summary) {}
     void AfterFrame(Core& core) override {
         if (options_.afterFrame) options_.afterFrame(core.GetFrameCount());
         if ((options_.maxFrames != 0 && core.GetFrameCount() >= options_.maxFrames) ||
@@ -148,11 +149,13 @@ public:
         summary_.objectsAlive = pool.GetLiveCount();
         summary_.objectsPeak = pool.GetPeakCount();
         summary_.objectPool = pool.GetCapacity();
+        summary_.world = registrations_.ReportWorld();
     }
 
 private:
     RunOptions options_;
     const Factory_& factory_;
+    const Registrations& registrations_;
     RunSummary& summary_;
     Stopwatch wall_;  // a bound in seconds is wall-clock time, whatever clock the frames count on
 };
@@ -201,7 +204,7 @@ RunSummary RunProgram(const RunOptions& options) {
     auto logger = std::make_unique<Debug::GlobalLogger>();
     WorkerPool::GetInstance().Start();
 
-    platform::crt_srand(platform::TickCount());
+    platform::crt_srand(options.seed ? *options.seed : platform::TickCount());
     SeedRandom();
 
     std::unique_ptr<Core> core(Core::CreateInstance());
@@ -281,7 +284,7 @@ RunSummary RunProgram(const RunOptions& options) {
     // Every setting has been read by now.
     config->ReportDamage();
 
-    RunBound bound(options, *systems.factory, summary);
+    RunBound bound(options, *systems.factory, registrations, summary);
     core->SetFrameObserver(&bound);
     try {
         core->Run();

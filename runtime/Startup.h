@@ -1,7 +1,9 @@
 #pragma once
 // The program's entry routine: builds the engine in its fixed order, runs the main loop and
 // tears everything down again.
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace SD {
@@ -47,6 +49,9 @@ struct RunOptions {
     // Developer keys (the level editor, reloads) on from the start; the configuration's flag is
     // never taken, so a run has them only when asked for here.
     bool developerKeys = false;
+    // What the game's random numbers start from: a run with the same seed, frames and data
+    // draws the same numbers. None: the wall clock's milliseconds, a new game each time.
+    std::optional<uint32_t> seed;
 };
 
 struct RunSummary {
@@ -57,6 +62,7 @@ struct RunSummary {
     unsigned long objectPool = 0;   // the pool's size (config.ini [Factory] "TotalObjects")
     unsigned long drawCalls = 0;    // recorded by the last frame drawn
     std::string sound;              // the sound system's report, empty without one
+    std::string world;              // the game's account of its world at the end, empty without one
     bool clean = false;             // false when the loop ended with an exception
     std::string error;
 };

@@ -241,7 +241,7 @@ void Firefly::Update() {
 
 void Firefly::BeatWings() {
     const float speed = body_ ? body_->GetVelocity().Length() : 0.0f;
-    const float w = std::sin(static_cast<float>(wingWatch_.GetTime()) * (speed + 20.0f));
+    const float w = std::sin(static_cast<float>(SD::Core::GetTime() - wingsFrom_) * (speed + 20.0f));
     const SD::Mtx33 lift = SD::Mtx33::RotationX(kWingLift);
     const SD::Mtx33 p = lift * SD::Mtx33::RotationZ(w * kWingSwing);
     const SD::Mtx33 q = lift * SD::Mtx33::RotationZ(-w * kWingSwing);

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/EngineCore.h"
 #include "core/RTTI.h"
 #include "core/SharedString.h"
-#include "core/Timer.h"
 #include "core/Vector.h"
 #include "engine/Component.h"
 #include "engine/GameObjectHandle.h"
@@ -149,7 +149,7 @@ private:
     float flySpeed_ = 800.0f;
     float arrivalRadius_ = 10.0f;
     float twitchPower_ = 500.0f;
-    SD::Stopwatch twitchWatch_;
+    double lastTwitch_ = SD::Core::GetTime();  // on the game's clock, as every time below
     float twitchInterval_ = 0.0f;
     SD::Vec3 savedColour_;
     SD::Vec3 blinkColor_{1.0f, 120.0f / 255.0f, 175.0f / 255.0f};
@@ -171,7 +171,7 @@ private:
     FireflyGroup* group_ = nullptr;
     SD::Transform* transform_ = nullptr;
     Gedankenexperiment::Body* body_ = nullptr;
-    SD::Stopwatch wingWatch_;
+    double wingsFrom_ = SD::Core::GetTime();
     std::array<SD::GameObjectHandle, kWings> wingHandles_{};
     unsigned pathIndex_ = 0;
     SD::Vec3 pathTarget_;

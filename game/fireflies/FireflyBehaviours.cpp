@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/EngineCore.h"
 #include "core/MessageIds.h"
 #include "core/MessageSystem.h"
 #include "core/Random.h"
@@ -120,11 +121,11 @@ void Firefly::Blink(float) {
 }
 
 void Firefly::Twitch(float) {
-    if (twitchWatch_.GetTime() <= twitchInterval_) return;
+    if (SD::Core::GetTime() - lastTwitch_ <= twitchInterval_) return;
     SD::Vec3 direction(std::fmod(SD::Rand(), 2.0f) - 1.0f, std::fmod(SD::Rand(), 2.0f) - 1.0f,
                        std::fmod(SD::Rand(), 2.0f) - 1.0f);
     if (direction.LengthSq() > 0.0f) AddForce(direction.GetNormalized() * twitchPower_);
-    twitchWatch_.Restart();
+    lastTwitch_ = SD::Core::GetTime();
     twitchInterval_ = std::fmod(SD::Rand(), 1.0f) + 0.5f;
 }
 

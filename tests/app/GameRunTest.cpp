@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -313,26 +314,31 @@ int OpenedByTheGame(const RunningGame& game, const std::string& path) {
 }
 
 // The line a run into the world prints once its intro (31.2 s of game time) is over and the
-// pause menu has been opened and closed, and the summary's frames and state.
+// pause menu has been opened and closed, and the summary: the frames, the state, the objects
+// alive and their peak, the draw calls, the sounds played, where the vehicle is and the
+// gatherings gathered.
 std::string FlightAndEnd(const std::string& output) {
     std::string seen;
     std::istringstream lines(output);
     for (std::string line; std::getline(lines, line);) {
         if (line.rfind("quorvanta: flying from frame ", 0) == 0) seen += line + "\n";
-        if (line.rfind("quorvanta: clean: ", 0) == 0) seen += line.substr(0, line.find(", objects alive"));
+        if (line.rfind("quorvanta: clean: ", 0) == 0) seen += line;
     }
     return seen;
 }
 
 // A headless run is the same run on any machine under any load: every frame is one frame step of
-// the game's own clock. Two runs into the world side by side, one of them stopped for a second
+// the game's own clock, its random numbers start from the same seed, and no thread's timing
+// changes what it does. Two runs into the world side by side, one of them stopped for a second
 // and a half again and again while the other runs (as a machine too busy to run it would, each
 // stop longer than the longest frame the wall clock counts), pass the splash, the loading, the
-// menu and the intro in the same frames: the intro is over on the same frame.
+// menu and the intro in the same frames, the intro is over on the same frame, and they end in the
+// same state: the fireflies spawned, the particles' work, the objects alive, the draw calls, the
+// vehicle and the story.
 TEST(GameRun, AHeadlessRunIsTheSameRunHoweverItsFramesAreDelayed) {
     qvtest::TempTree tree;
     CopySampleData(tree);
-    const std::vector<std::string> args{"--into-world", "--frames", "2300"};
+    const std::vector<std::string> args{"--into-world", "--frames", "2400"};
     RunningGame steady(tree, args), stalled(tree, args);
     ASSERT_GT(steady.pid, 0);
     ASSERT_GT(stalled.pid, 0);
@@ -357,6 +363,7 @@ TEST(GameRun, AHeadlessRunIsTheSameRunHoweverItsFramesAreDelayed) {
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << stopped;
     EXPECT_GT(stalls, 2);
     ASSERT_NE(FlightAndEnd(unstopped).find("quorvanta: flying from frame "), std::string::npos) << unstopped;
+    ASSERT_NE(FlightAndEnd(unstopped).find(", gatherings gathered "), std::string::npos) << unstopped;
     EXPECT_EQ(FlightAndEnd(stopped), FlightAndEnd(unstopped)) << stopped;
 }
 
@@ -483,6 +490,10 @@ TEST(GameRun, CommandParsing) {
     EXPECT_EQ(QV::SummaryLine(s, 0),
               "quorvanta: clean: frames 3, state none, objects alive 5 (peak 9 of 16), draw calls 7, "
               "sounds played 2");
+    s.world = "vehicle at (1.000, 2.000, 3.000), gatherings gathered 4";
+    EXPECT_EQ(QV::SummaryLine(s, 0),
+              "quorvanta: clean: frames 3, state none, objects alive 5 (peak 9 of 16), draw calls 7, "
+              "sounds played 2, vehicle at (1.000, 2.000, 3.000), gatherings gathered 4");
     // --wav takes a file name, or saves beside the game when the next argument is an option or
     // there is none.
     const struct {
@@ -517,6 +528,27 @@ TEST(GameRun, CommandParsing) {
                   {{"--window"}, SD::FrameClock::kWall},
                   {{"--window", "--wav", "out.wav"}, SD::FrameClock::kWall}};
     for (const auto& k : clocks) EXPECT_EQ(QV::ParseCommand(k.args).options.clock, k.clock) << k.args.front();
+    // Headless, the random numbers start from 1 unless --seed names another, so the same frames
+    // end the same; a window's start from the clock unless told. A seed is a whole number that
+    // 32 bits hold.
+    const struct {
+        std::vector<std::string> args;
+        std::optional<uint32_t> seed;
+    } seeds[] = {{{"--frames", "5"}, 1u},
+                 {{"--wav", "--into-world"}, 1u},
+                 {{"--seed", "0", "--frames", "5"}, 0u},
+                 {{"--into-world", "--seed", "4294967295"}, 4294967295u},
+                 {{"--window"}, std::nullopt},
+                 {{"--window", "--seed", "7"}, 7u}};
+    for (const auto& s : seeds) {
+        c = QV::ParseCommand(s.args);
+        EXPECT_TRUE(c.ok) << c.error;
+        EXPECT_EQ(c.options.seed, s.seed) << c.error;
+    }
+    for (const char* seed : {"4294967296", "-1", "x", "1.5", "", "99999999999999999999999"})
+        EXPECT_FALSE(QV::ParseCommand({"--seed", seed}).ok) << seed;
+    EXPECT_FALSE(QV::ParseCommand({"--seed"}).ok);
+    EXPECT_FALSE(QV::ParseCommand({"--seed", "1", "--seed", "2"}).ok);
 }
 
 // Where no display can be reached, a window run stops before the game starts, with one line

@@ -130,6 +130,25 @@ TEST_F(SpawnerTest, OneObjectPerIntervalUpToTheNumberToKeep) {
     EXPECT_EQ(Lane(spawner->GetSpawnedObjects().back().get(), QV::Firefly::kLaneIdle), "FollowPath");
 }
 
+// A run that counts frame steps (headless) spawns by the game's clock: the same frames spawn the
+// same fireflies however long each frame took on the wall clock, quick or stalled.
+TEST_F(SpawnerTest, CountingFrameStepsTheIntervalIsGameTime) {
+    core->CountFrameSteps(0.25);
+    EnterWorld();
+    QV::Spawner* spawner = SpawnerOf(Spawn("Hive", "Hive", {3, 4, 5}));
+    ASSERT_NE(spawner, nullptr);
+    std::vector<size_t> counts;
+    for (int frame = 1; frame <= 20; ++frame) {
+        clock.Advance(frame % 2 ? 0.001 : 3.0);
+        core->RunFrame();
+        Frame(0.25f);
+        counts.push_back(spawner->GetSpawnedObjects().size());
+    }
+    // More than 1.0 s of game time: frames 5, 10 and 15, as at a steady quarter second a frame.
+    const std::vector<size_t> expected = {0, 0, 0, 0, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3};
+    EXPECT_EQ(counts, expected);
+}
+
 TEST_F(SpawnerTest, RandomPlacesStayInTheZoneAndAZeroSizeKeepsTheSpawnersCoordinate) {
     SD::SetRandomState(SD::kRandomStartState);
     SD::GameObject* scatter = Spawn("Scatter", "Scatter", {100, 200, 300});

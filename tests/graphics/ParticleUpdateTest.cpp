@@ -1,6 +1,7 @@
 // The frame's particle updates on the worker pool: the same scene updated with no workers and
-// with three gives the same particle counts, and every particle stays inside its effect's
-// envelope, whichever thread updated it.
+// with three gives the same particles, drawn from the same random numbers, and runs the work the
+// updates deferred in the same order; every particle stays inside its effect's envelope,
+// whichever thread updated it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,8 +22,11 @@
 #include "graphics/Graphics.h"
 #include "tests/graphics/GraphicsInspector.h"
 #include "graphics/photon/FallingLeaves.h"
+#include "graphics/photon/MainThreadQueue.h"
 #include "graphics/photon/RainSystem.h"
+#include "graphics/photon/SkyEffects.h"
 #include "graphics/photon/SmallEffects.h"
+#include "platform/os/Random.h"
 #include "runtime/InterpolatorSystem.h"
 #include "tests/graphics/GraphicsProbes.h"
 
@@ -44,14 +48,41 @@ struct Box {
     }
 };
 
+// Each update leaves a note of its number for the main thread, which takes the notes in the order
+// the deferred work runs.
+class NoteTaker : public ParticleSystem {
+public:
+    NoteTaker(int number, std::vector<int>& notes) : number_(number), notes_(notes) {}
+    void Update(float) override {
+        DeferToMainThread([this] { notes_.push_back(number_); });
+    }
+
+private:
+    int number_;
+    std::vector<int>& notes_;
+};
+
 struct Outcome {
     std::vector<uint32_t> counts;
     std::vector<Box> boxes;
+    // Every point particle's position, colour and size, the systems in the order made.
+    std::vector<float> points;
+    std::vector<int> notes;
 };
 
-// 16 systems of each of four effects, their objects 100 units apart, updated for half a second.
+void Record(const ParticleSystem& system, std::vector<float>& points) {
+    for (uint32_t k = 0; k < system.GetParticleCount(); ++k) {
+        const Particle& p = gfxtest::ParticleSystemProbe::GetParticle(system, k);
+        points.insert(points.end(),
+                      {p.position.x, p.position.y, p.position.z, p.color.x, p.color.y, p.color.z, p.color.w, p.size});
+    }
+}
+
+// 16 systems of each of five effects that draw random numbers, their objects 100 units apart,
+// and 16 that leave notes, updated for half a second.
 Outcome RunScene(size_t workers) {
     SD::SetRandomState(SD::kRandomStartState);
+    platform::crt_srand(1);
     // The effects read the engine clock and the core's frame time from the workers.
     std::unique_ptr<SD::Core> core(SD::Core::CreateInstance());
     SD::WorkerPool pool;
@@ -65,6 +96,9 @@ Outcome RunScene(size_t workers) {
     std::vector<std::unique_ptr<BubbleEffect>> bubbles;
     std::vector<std::unique_ptr<FallingLeaves>> leaves;
     std::vector<std::unique_ptr<RainSystem>> rains;
+    std::vector<std::unique_ptr<TwinklingStars>> stars;
+    std::vector<std::unique_ptr<NoteTaker>> noteTakers;
+    Outcome out;
     auto object = [&](int i) {
         objects.push_back(std::make_unique<SD::GameObject>());
         objects.back()->GetTransform().SetPos(SD::Vec3(100.0f * static_cast<float>(i), 0.0f, 0.0f));
@@ -84,10 +118,14 @@ Outcome RunScene(size_t workers) {
         rains.back()->SetOwner(object(i));
         rains.back()->VRegister();
         rains.back()->SetActive(true);
+        stars.emplace_back(new TwinklingStars());
+        stars.back()->SetOwner(object(i));
+        stars.back()->VRegister();
+        noteTakers.emplace_back(new NoteTaker(i, out.notes));
+        noteTakers.back()->VRegister();
     }
     for (int frame = 0; frame < 30; ++frame) graphics.UpdateParticleSystems(1.0f / 60.0f);
 
-    Outcome out;
     auto record = [&out](uint32_t count, auto position) {
         out.counts.push_back(count);
         Box box;
@@ -107,7 +145,13 @@ Outcome RunScene(size_t workers) {
         record(rains[i]->GetParticleCount(), [&](uint32_t k) { return rains[i]->GetBody(k).position; });
         EXPECT_GE(out.boxes.back().low.y, -1350.0f * 0.5f - 1.0f);
         EXPECT_LE(out.boxes.back().high.y, 1.0f);
+        for (const ParticleSystem* system :
+             {static_cast<ParticleSystem*>(testers[i].get()), static_cast<ParticleSystem*>(bubbles[i].get()),
+              static_cast<ParticleSystem*>(stars[i].get())})
+            Record(*system, out.points);
     }
+    for (auto& n : noteTakers) n->VUnregister();
+    for (auto& s : stars) s->VUnregister();
     for (auto& r : rains) r->VUnregister();
     for (auto& l : leaves) l->VUnregister();
     for (auto& b : bubbles) b->VUnregister();
@@ -120,6 +164,22 @@ TEST(ParticleUpdate, NoWorkersAndThreeWorkersGiveTheSameCountsAndBounds) {
     const Outcome parallel = RunScene(3);
     EXPECT_EQ(serial.counts, parallel.counts);
     EXPECT_EQ(serial.counts[1], 60u) << "bubbles: 2 a frame for 30 frames";
+    SD::InterpolatorSystem::DestroyInstance();
+}
+
+// Each system draws the same numbers whichever thread updates it and whatever the others draw,
+// and the work the updates defer runs in the order of the list, however the threads interleave:
+// a frame does the same on a machine of two cores as on one of eight.
+TEST(ParticleUpdate, NoWorkersAndThreeWorkersDrawTheSameNumbersAndDeferInTheSameOrder) {
+    const Outcome serial = RunScene(0);
+    const Outcome parallel = RunScene(3);
+    ASSERT_FALSE(serial.points.empty());
+    EXPECT_TRUE(serial.points == parallel.points) << "the particles differ";
+    std::vector<int> inListOrder;
+    for (int frame = 0; frame < 30; ++frame)
+        for (int i = 0; i < 16; ++i) inListOrder.push_back(i);
+    EXPECT_EQ(serial.notes, inListOrder);
+    EXPECT_EQ(parallel.notes, inListOrder);
     SD::InterpolatorSystem::DestroyInstance();
 }
 

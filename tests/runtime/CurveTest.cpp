@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "RuntimeProbes.h"
+#include "core/EngineCore.h"
 #include "platform/os/Clock.h"
 #include "runtime/Curve.h"
 
@@ -12,6 +14,8 @@ class CurveTest : public ::testing::Test {
 protected:
     platform::ManualClock clock;
     platform::ScopedClock scoped{clock};
+    // The curve runs on the game's clock: the core's, here on the manual wall clock.
+    std::unique_ptr<SD::Core> core{SD::Core::CreateInstance()};
     SD::Curve curve;
 };
 
@@ -36,6 +40,22 @@ TEST_F(CurveTest, EachSetterFitsItsValuesAgainstTheSecondsSinceItWasSet) {
         EXPECT_NEAR(curve.Sample(), v.back(), 1e-9) << c.count;
     }
     EXPECT_DOUBLE_EQ(platform::TestProbe<SD::Curve>::TotalDuration(curve), 3.75);
+}
+
+// A run that counts frame steps (headless) moves the curve by its frames, whatever the wall
+// clock does: a wind's strength is the same at the same frame on any machine under any load.
+TEST_F(CurveTest, CountingFrameStepsTheCurveFollowsTheFramesNotTheWallClock) {
+    core->CountFrameSteps(1.0);
+    const double values[] = {0, 4, 2};
+    curve.Set(values[0], values[1], 1, values[2], 1);
+    // Each frame one second of game time, however much of the wall clock it took: a fast
+    // machine's frame, then a stalled one's.
+    const double wallSeconds[] = {0.0, 0.01, 7.0};
+    for (int frame = 0; frame < 3; ++frame) {
+        clock.Advance(wallSeconds[frame]);
+        EXPECT_NEAR(curve.Sample(), values[frame], 1e-9) << "after " << frame << " frames";
+        core->RunFrame();
+    }
 }
 
 TEST_F(CurveTest, NoEnvelopeSamplesAsZero) { EXPECT_EQ(curve.Sample(), 0.0); }
