@@ -4,6 +4,7 @@
 // its camera watched.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -38,6 +39,7 @@
 #include "game/world/AudioLogic.h"
 #include "game/world/ObjectLooks.h"
 #include "graphics/Graphics.h"
+#include "graphics/components/Sprite.h"
 #include "sound/engine/base/SxAudioThread.h"
 #include "sound/engine/CSxEngine.h"
 #include "tests/graphics/GraphicsInspector.h"
@@ -687,21 +689,36 @@ TEST_F(FromTheMenu, IntoTheWorldPausedResumedFlownAndBack) {
         }
 }
 
+// The opacity of the full-screen dim the frame lays over the world; 0 when it lays none.
+float DimOverTheWorld() {
+    float dim = 0.0f;
+    for (const Aperture::UISprite* sprite : Aperture::Graphics_::GetInstance()->GetSceneLists().UISprites())
+        if (sprite->GetOwner() && sprite->GetTexture() == "Dim") dim = std::max(dim, sprite->GetOpacity());
+    return dim;
+}
+
 // "To menu" on the pause menu, chosen with a person's keys while the throttle is held: the pause
 // menu goes, and until the main menu comes, through the world's fade out, the world stays as the
-// pause left it: paused, the vehicle where it stopped and dimmed.
+// pause left it: paused, the vehicle where it stopped and dimmed, the view where it stood and the
+// whole frame under the pause's dim.
 TEST_F(FromTheMenu, ToMenuOnThePauseMenuLeavesTheWorldStillAndDimmedUntilTheMenuComes) {
-    SD::Vec3 pausedAt;
+    SD::Vec3 pausedAt, viewAt, viewFacing;
+    float pausedDim = 0.0f;
     bool chosen = false;
     int frames = 0;
     std::set<std::string> faults;
     const auto stillAndDimmed = [&] {
         SD::GameObject* vehicle = SD::Factory_::GetGameObjectByName("Player");
-        if (!vehicle) return;
+        SD::GameObject* camera = SD::Factory_::GetGameObjectByName("PlayerCam");
+        if (!vehicle || !camera) return;
         SD::Vec4 colour;
         if (PlayState() != SD::GameStateManager_::kPause) faults.insert("the world ran again");
         if ((vehicle->GetTransform().GetPos() - pausedAt).Length() > 1e-3f) faults.insert("the vehicle moved");
         if (QV::looks::GeometryColor(vehicle, &colour) && colour.x != 0.5f) faults.insert("the vehicle lit up");
+        if ((camera->GetTransform().GetPos() - viewAt).Length() > 1e-3f ||
+            (camera->GetTransform().GetDir() - viewFacing).Length() > 1e-3f)
+            faults.insert("the view moved");
+        if (DimOverTheWorld() < pausedDim) faults.insert("the world lit up");
     };
     Play({
         {"play pressed", Tap(SD::key_RETURN)},
@@ -713,11 +730,17 @@ TEST_F(FromTheMenu, ToMenuOnThePauseMenuLeavesTheWorldStillAndDimmedUntilTheMenu
          }},
         {"a second of flight", Player::WaitGameSeconds(1.0)},
         {"pause pressed", Tap(SD::key_ESCAPE)},
-        {"paused, the pause menu shown",
-         [&pausedAt] {
+        {"paused, the pause menu shown over the dimmed world",
+         [&] {
              SD::GameObject* vehicle = SD::Factory_::GetGameObjectByName("Player");
-             if (vehicle) pausedAt = vehicle->GetTransform().GetPos();
-             return PlayState() == SD::GameStateManager_::kPause && FocusedWidget() == "Hud/Button_Resume";
+             SD::GameObject* camera = SD::Factory_::GetGameObjectByName("PlayerCam");
+             if (!vehicle || !camera) return false;
+             pausedAt = vehicle->GetTransform().GetPos();
+             viewAt = camera->GetTransform().GetPos();
+             viewFacing = camera->GetTransform().GetDir();
+             pausedDim = DimOverTheWorld();
+             return PlayState() == SD::GameStateManager_::kPause && FocusedWidget() == "Hud/Button_Resume" &&
+                    pausedDim > 0.0f;
          }},
         {"down to \"To menu\"", Tap(SD::key_DOWN)},
         {"on \"To menu\"", [] { return FocusedWidget() == "Hud/Button_ToMenu"; }},
@@ -737,6 +760,7 @@ TEST_F(FromTheMenu, ToMenuOnThePauseMenuLeavesTheWorldStillAndDimmedUntilTheMenu
          }},
     });
     EXPECT_GT(frames, 1) << "the world left before a frame of its fade";
+    EXPECT_GT(pausedDim, 0.0f) << "the pause laid no dim over the world";
     EXPECT_TRUE(faults.empty()) << "after \"To menu\": " << ::testing::PrintToString(faults);
 }
 
