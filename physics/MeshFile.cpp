@@ -270,10 +270,11 @@ std::shared_ptr<const MeshData> SavePhysicsMesh(const std::string& name) {
     // model is there.
     if (data->triangles.empty() && data->vertices.empty()) return data;
     const std::vector<unsigned char> bytes = WriteMeshDataFile(*data);
-    if (!SD::WriteWholeFile(kDataFolder + name, bytes.data(), bytes.size(), nullptr, 0)) {
-        std::printf("ERROR SAVING OUT PHYSICS MESH DATA: %s\n", name.c_str());
-        std::printf("Make sure there is a folder labeled PhysicsMeshData in Assets.\n");
-    }
+    if (!SD::WriteWholeFile(kDataFolder + name, bytes.data(), bytes.size(), nullptr, 0))
+        SD_WARNING(Debug::kLogError,
+                   "ERROR SAVING OUT PHYSICS MESH DATA: %s. Make sure there is a folder labeled PhysicsMeshData in "
+                   "Assets.",
+                   name.c_str());
     return data;
 }
 

@@ -10,7 +10,6 @@
 
 #include "PhysicsTestSupport.h"
 #include "core/FileUtil.h"
-#include "engine/LuaTestSupport.h"
 #include "physics/MeshFile.h"
 #include "physics/PairTests.h"
 #include "support/CapturedLog.h"
@@ -292,13 +291,14 @@ TEST(ModelTurn, EachWholeTriangleSwapsItsLastTwoIndicesAndNothingElseChanges) {
 TEST_F(MeshFileTest, WithoutTheDataFolderTheMeshIsUsedAndTheFailureShown) {
     std::filesystem::remove_all(tree.Path("Assets/PhysicsMeshData"));
     Model("Hill", ModelMesh(kSquareIndices, kSquare));
-    luatest::StdoutCapture out;
+    qvtest::CapturedLog log;
     auto mesh = LoadPhysicsMesh("Hill");
-    const std::string text = out.Text();
+    const std::string text = log.Text();
     EXPECT_EQ(mesh->triangles.size(), 2u);
-    EXPECT_NE(text.find("ERROR SAVING OUT PHYSICS MESH DATA: Hill\nMake sure there is a folder labeled "
-                        "PhysicsMeshData in Assets.\n"),
-              std::string::npos)
+    EXPECT_EQ(qvtest::Occurrences(text,
+                                  "ERROR SAVING OUT PHYSICS MESH DATA: Hill. Make sure there is a folder labeled "
+                                  "PhysicsMeshData in Assets."),
+              1u)
         << text;
 }
 
