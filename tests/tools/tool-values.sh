@@ -9,7 +9,6 @@ modelwriter=$2
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 : >"$scratch/empty.model"
-printf 'mesh a\nv 0 0 0 0 0 1 0 0\nv 1 0 0 0 0 1 1 0\nv 0 1 0 0 0 1 0 1\nend\n' >"$scratch/faceless.model"
 printf 'mesh a\nv 0 0 0 0 0 1 0 0 7\nend\n' >"$scratch/extra.model"
 printf 'mesh a\nv 0 0 0 0 0 1 0 0\nv 1 0 0 0 0 1 1 0\nv 0 1 0 0 0 1 0 1\nf 0 1 2\nend\n' >"$scratch/triangle.model"
 
@@ -32,7 +31,6 @@ cases=(
   "$mediawriter \$out --sine 440 --seconds 1 --cue 1 50000|--cue 1 50000 lies past the sound's 48000 frames"
   "$modelwriter /dev/null \$out|/dev/null: the description holds no mesh"
   "$modelwriter $scratch/empty.model \$out|empty.model: the description holds no mesh"
-  "$modelwriter $scratch/faceless.model \$out|faceless.model: line 5: mesh a has no face"
   "$modelwriter $scratch/extra.model \$out|extra.model: line 2: a vertex takes 8 numbers, not 7 after them"
 )
 failures=0

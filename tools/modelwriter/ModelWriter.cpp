@@ -53,7 +53,6 @@ bool ParseDescription(const std::string& text, std::vector<MeshDescription>& mes
                 return fail("mesh " + open->name + " has more than 65535 vertices or indices");
             for (uint32_t index : open->indices)
                 if (index >= vertices) return fail("mesh " + open->name + " has a face past its vertices");
-            if (open->indices.empty()) return fail("mesh " + open->name + " has no face");
             open = nullptr;
         } else {
             return fail("unknown keyword " + keyword);

@@ -16,8 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!modelwriter::ParseDescription(text, meshes, error)) return 0;
     if (meshes.empty()) std::abort();
     for (const modelwriter::MeshDescription& mesh : meshes) {
-        if (mesh.indices.empty() || mesh.vertices.size() % 8 != 0 || mesh.indices.size() > modelwriter::kMaxCount)
-            std::abort();
+        if (mesh.vertices.size() % 8 != 0 || mesh.indices.size() > modelwriter::kMaxCount) std::abort();
         for (uint32_t index : mesh.indices)
             if (index >= mesh.vertices.size() / 8) std::abort();
     }
