@@ -27,14 +27,13 @@ float ScriptNumber(lua_State* L, double value, float current, const NumberRange&
     if (std::isfinite(value) && std::fabs(value) <= FLT_MAX && value >= range.lowest && value <= range.highest)
         return static_cast<float>(value);
     const NumberRange type = NumberRange::Between(-FLT_MAX, FLT_MAX, OutOfRange::kRefuse);
-    const NumberPlace place{CallingScriptLine(L), owner ? DescribeObject(owner) : std::string(what ? what : ""),
-                            std::string(field ? field : "") +
-                                (component < 0 ? std::string() : "[" + std::to_string(component) + "]")};
+    const NumberPlace place{
+        CallingScriptLine(L), owner ? DescribeObject(owner) : std::string(what ? what : ""),
+        std::string(field ? field : "") + (component < 0 ? std::string() : "[" + std::to_string(component) + "]")};
     const CheckedNumber checked = CheckNumber(value, std::string(), current, range, place, false, type);
     // Told once a place and field while the published host lives (for a script outside it, always).
     LuaState* host = GetLuaState();
-    if (checked.changed &&
-        (!host || host->L != L || host->FirstReport("number: " + place.file + " " + place.field)))
+    if (checked.changed && (!host || host->L != L || host->FirstReport("number: " + place.file + " " + place.field)))
         CheckNumber(value, std::string(), current, range, place, true, type);
     return static_cast<float>(checked.used);
 }
