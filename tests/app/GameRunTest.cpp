@@ -188,7 +188,8 @@ TEST(GameRun, DamagedDataIsReportedOnceByFile) {
                  << "\nfunction ActiveLuaGameObjects.update(self, dt) error('the walk is broken') end\n";
          },
          "300",
-         {"XML file [../Assets/Levels/template.xml] is not readable XML data: row 1, column 15: ",
+         {"XML file [../Assets/Levels/template.xml] is not readable XML data: row 1, column 26: Error parsing Element; "
+          "nothing in it is loaded.",
           "../Graphics/ParticleAssets/layers.txt line 5: record cut short; the record is skipped",
           "[Graphics] ../Graphics/shaders/hud.fx is missing: the user-interface effect \"ui\" is not bound",
           "[Graphics] ../Graphics/shaders/sprite.fx is missing: user-interface sprites are not drawn",
