@@ -52,8 +52,8 @@ private:
     void Print(const char* file, int line, const char* function, unsigned level) const;
 };
 
-// Receives every line the logger prints, as printed, on the thread that logged it; tests read a
-// run's log through it instead of standard error.
+// Receives every line the logger prints, as printed, on the thread that logged it, one line at a
+// time (so it may not log itself); tests read a run's log through it instead of standard error.
 class ILineSink {
 public:
     virtual void Line(const char* line) = 0;

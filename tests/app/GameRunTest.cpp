@@ -219,6 +219,33 @@ TEST(GameRun, DamagedDataIsReportedOnceByFile) {
     }
 }
 
+// A level's objects cut in half are told on one line naming the file, the row and the column
+// where it stops reading and what is wrong there, and the line that the level is not loaded; no
+// line repeats the file's text, and the run ends failed naming the file.
+TEST(GameRun, ALevelCutInHalfIsToldOnOneLineByFileRowAndColumn) {
+    qvtest::TempTree tree;
+    CopySampleData(tree);
+    qvtest::WithoutSplashPictures(tree);
+    const std::string objects = "Assets/Levels/MainMenu/objects.xml";
+    const std::string text = tree.Read(objects);
+    const std::string half = text.substr(0, text.size() / 2);
+    tree.Write(objects, half);
+    const int row = 1 + static_cast<int>(std::count(half.begin(), half.end(), '\n'));
+    Result r = RunGame("--frames 300");
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_EQ(qvtest::Occurrences(r.output, "XML file [../" + objects + "] is not readable XML data: row " +
+                                                std::to_string(row) + ", column "),
+              1u)
+        << r.output;
+    EXPECT_EQ(qvtest::Occurrences(r.output,
+                                  "Level [MainMenu] cannot be loaded: ../" + objects + " is not readable XML data\n"),
+              1u)
+        << r.output;
+    EXPECT_EQ(qvtest::Occurrences(r.output, "../" + objects), 3u) << "the two lines and the summary\n" << r.output;
+    EXPECT_EQ(r.output.find("<GameObject"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("quorvanta: failed: "), std::string::npos) << r.output;
+}
+
 // The game started in the background (with no bound unless its arguments give one), its output
 // going to a pipe and its application data to the tree's "data" folder.
 struct RunningGame {
