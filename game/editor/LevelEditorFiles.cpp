@@ -330,7 +330,9 @@ bool LevelEditor::LoadLevel(const char* name) {
     if (!document) {
         const std::string why = SD::WhyUnreadable(objectsPath);
         loadFailure_ = objectsPath + " " + (why.empty() ? std::string("is not readable XML data") : why);
-        SD_WARNING(Debug::kLogData, "Level objects %s; the level was left as it was.", loadFailure_.c_str());
+        // Text that does not read as XML is told by the reader, with its file, row and column.
+        if (!why.empty())
+            SD_WARNING(Debug::kLogData, "Level objects %s; the level was left as it was.", loadFailure_.c_str());
         return false;
     }
     ClearLevel();

@@ -152,6 +152,31 @@ TEST_F(MeshFileTest, AFileWithoutAMeshChunkIsRebuiltAndKeptAsideAndOneAfterAFore
     EXPECT_EQ(LoadPhysicsMesh("Tri")->triangles.size(), 1u);
 }
 
+// Run after run, each with another file holding no mesh: every file is kept aside under a name of
+// its own, numbered after the first, and none kept earlier is written over; each line names where.
+TEST_F(MeshFileTest, FilesKeptAsideRunAfterRunAreNumberedAndNeverWrittenOver) {
+    Model("Hill", ModelMesh(kSquareIndices, kSquare));
+    const std::string folder = "Assets/PhysicsMeshData/";
+    const struct {
+        std::string held;
+        const char* keptAs;
+    } runs[] = {{Chunk(0x77777777, "first"), "Hill.unread"},
+                {Chunk(0x77777777, "second"), "Hill.unread.2"},
+                {Chunk(0x66666666, "third"), "Hill.unread.3"}};
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.keptAs);
+        NextRun();
+        Data("Hill", run.held);
+        qvtest::CapturedLog log;
+        EXPECT_EQ(LoadPhysicsMesh("Hill")->triangles.size(), 2u);
+        EXPECT_EQ(qvtest::Occurrences(log.Text(), std::string("the file it held is kept as ../") + folder + run.keptAs),
+                  1u)
+            << log.Text();
+        EXPECT_EQ(tree.Read(folder + "Hill").substr(0, 4), "hsem");
+    }
+    for (const auto& run : runs) EXPECT_EQ(tree.Read(folder + run.keptAs), run.held) << run.keptAs;
+}
+
 // A file that does not open for a reason other than its absence (here a link to itself) is not
 // written over: the mesh is built from the model, and the line says why the file was not read.
 TEST_F(MeshFileTest, ADataFileThatDoesNotOpenIsBuiltButNotWrittenOver) {
