@@ -307,7 +307,7 @@ void LevelEditor::Update(float dt) {
         editorscene::UseDebugTextStyle();
         const layout::TextPlace place = layout::BesideTheMode(WindowWidth(), static_cast<int>(notice_.size()));
         DrawText(place.x, place.y, notice_);
-        noticeSeconds_ -= std::min(frameTime, kLongestNoticeStep);
+        CountNoticeDown(frameTime);
     }
     if (KeyTriggered(SD::key_F2) || KeyTriggered(SD::xpad1_BACK)) SetActive(!active_);
     touched_ = SD::GameObjectHandle();
@@ -554,9 +554,7 @@ void LevelEditor::UpdateBarKeys(float frameTime) {
         const layout::TextPlace place = layout::BesideTheMode(WindowWidth(), static_cast<int>(beside.size()));
         DrawText(place.x, place.y, beside);
     }
-    // The frame after a reload is as long as the loading was: no frame counts for more than a
-    // short step, so the notice stands its seconds after it too.
-    noticeSeconds_ -= std::min(frameTime, kLongestNoticeStep);
+    CountNoticeDown(frameTime);
     if (!KeyHeld(SD::key_CONTROL)) return;
     const std::string level = levelName_;
     if (Triggered("LE_Save")) Notify(SaveLevel(level.c_str()) ? "Saved " + level : "Could not save " + level);
@@ -571,6 +569,18 @@ void LevelEditor::UpdateBarKeys(float frameTime) {
     if (KeyTriggered(SD::key_F)) editorscene::SetFogEnabled(!editorscene::FogEnabled());
     if (KeyTriggered(SD::key_T))
         Notify("Wrote " + std::to_string(RewriteTemplates()) + " templates back to their blueprints");
+}
+
+void LevelEditor::CountNoticeDown(float frameTime) {
+    // A state being left or loaded is not seen: the notice stands its seconds in the next one.
+    const SD::GameStateManager_* states = SD::GameStateManager_::GetInstance();
+    const uint32_t phase = states ? states->GetPhase() : SD::GameStateManager_::kRun;
+    if (phase == SD::GameStateManager_::kExit || phase == SD::GameStateManager_::kLoad ||
+        phase == SD::GameStateManager_::kEnter)
+        return;
+    // The frame after a reload is as long as the loading was: no frame counts for more than a
+    // short step, so the notice stands its seconds after it too.
+    noticeSeconds_ -= std::min(frameTime, kLongestNoticeStep);
 }
 
 void LevelEditor::Notify(const std::string& text) {

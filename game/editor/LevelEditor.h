@@ -164,6 +164,7 @@ private:
     // Tab, Ctrl+S, Ctrl+O, Ctrl+F and Ctrl+T, and the notice of what the last of those did.
     void UpdateBarKeys(float frameTime);
     void Notify(const std::string& text);
+    void CountNoticeDown(float frameTime);
     // Next, previous, the template text and creation; the new object or null.
     SD::GameObject* UpdateTemplateChoice();
     void DrawText(int x, int y, const std::string& text);

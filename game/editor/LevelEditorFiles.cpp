@@ -452,7 +452,7 @@ void LevelEditor::KeepUnsavedOnLeaving() {
     if (!HasUnsavedChanges()) return;
     const std::string copy = levelName_ + "/" + TimeStamp();
     if (SaveLevel(copy.c_str())) {
-        Notify("Unsaved changes to " + levelName_ + " kept in " + copy);
+        Notify("Unsaved changes kept in " + copy);
         SD_WARNING(Debug::kLogData, "Level [%s] was left with unsaved changes; they are kept in level [%s].",
                    levelName_.c_str(), copy.c_str());
     } else {

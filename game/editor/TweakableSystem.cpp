@@ -116,9 +116,9 @@ const FieldRule kTransformRules[] = {
     {"ScaleX", &SD::NumberRange::Scale, 1.0, nullptr},
     {"ScaleY", &SD::NumberRange::Scale, 1.0, nullptr},
     {"ScaleZ", &SD::NumberRange::Scale, 1.0, nullptr},
-    {"RotateX", &SD::NumberRange::Angle, 1.0 / SD::kDegrees, "RotateX (degrees)"},
-    {"RotateY", &SD::NumberRange::Angle, 1.0 / SD::kDegrees, "RotateY (degrees)"},
-    {"RotateZ", &SD::NumberRange::Angle, 1.0 / SD::kDegrees, "RotateZ (degrees)"},
+    {"RotateX", &SD::NumberRange::Angle, 1.0 / SD::kDegrees, "RotateX (deg)"},
+    {"RotateY", &SD::NumberRange::Angle, 1.0 / SD::kDegrees, "RotateY (deg)"},
+    {"RotateZ", &SD::NumberRange::Angle, 1.0 / SD::kDegrees, "RotateZ (deg)"},
 };
 
 const FieldRule* RuleOf(const SD::Component* component, const std::string& field) {

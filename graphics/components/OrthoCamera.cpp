@@ -1,5 +1,6 @@
 #include "graphics/components/OrthoCamera.h"
 
+#include "core/EngineCore.h"
 #include "engine/GameObject.h"
 #include "engine/IStream.h"
 #include "engine/MathSerialize.h"
@@ -39,7 +40,10 @@ void OrthoCamera::VUpdate(float dt) {
     const float upDown = input->GetAnalog(kUpDown);
     const float leftRight = input->GetAnalog(kLeftRight);
     const float zoom = input->GetAnalog(kZoomInOut);
-    const float s = dt * 100.0f;
+    // The editor pauses play, and the renderer then hands its cameras no time: the camera moves
+    // by the core's frame time, as the editor's cursor does.
+    const SD::Core* core = SD::Core::GetInstance();
+    const float s = (core ? static_cast<float>(core->GetFrameTime()) : dt) * 100.0f;
     const SD::Vec3 move = transform.GetUp() * upDown + transform.GetDir() * zoom - transform.GetRight() * leftRight;
     transform.SetPos(transform.GetLocalPos() + move * s);
 }

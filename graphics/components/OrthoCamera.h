@@ -19,7 +19,8 @@ public:
     int VGetVersion() const override { return 1; }
     void VInitialize(bool fromScript) override;
     void VSerialize(SD::IStream& stream, int version) override;
-    // While active: position += dt x 100 x (up-down x up + zoom x dir - left-right x right).
+    // While active: position += t x 100 x (up-down x up + zoom x dir - left-right x right), t the
+    // core's frame time (dt without a core).
     void VUpdate(float dt) override;
 
     const SD::Vec3& GetPosition() const { return position; }

@@ -896,7 +896,7 @@ TEST_F(FromTheMenu, TheEditorOverTheMenuKeepsItsKeysAndLeavingKeepsItsPlacement)
          [&] {
              if (Running() != "TestLevel") return false;
              for (const QV::DebugText& line : qvtest::LevelEditorProbe::DebugText(*editor()))
-                 if (line.text.rfind("Unsaved changes to MainMenu kept in MainMenu/save_", 0) == 0) told = line.text;
+                 if (line.text.rfind("Unsaved changes kept in MainMenu/save_", 0) == 0) told = line.text;
              return !told.empty();
          }},
         {"back to the menu", Tap(SD::key_TILDA)},

@@ -6,10 +6,12 @@
 
 #include <cctype>
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "EditorTestSupport.h"
 #include "LevelEditorProbe.h"
+#include "core/EngineCore.h"
 #include "core/MathUtil.h"
 #include "engine/GameObject.h"
 #include "game/editor/EditorScene.h"
@@ -117,7 +119,7 @@ TEST_F(DesignerFixture, TurnsReadInDegreesFromTheObjectAndAreSetToWhatIsTyped) {
     ClickObjectButton(rock);
     tw::ItemInfo item;
     ASSERT_TRUE(tw::FindItem(tw::FindBar(QV::ObjectLabel(rock)), "RotateY", &item));
-    EXPECT_EQ(item.params["label"], "RotateY (degrees)");
+    EXPECT_EQ(item.params["label"], "RotateY (deg)");
 
     const struct {
         const char* field;
@@ -126,11 +128,9 @@ TEST_F(DesignerFixture, TurnsReadInDegreesFromTheObjectAndAreSetToWhatIsTyped) {
         const char* y;
         const char* z;
     } steps[] = {
-        {"loaded", nullptr, "0", "30", "0"},
-        {"RotateY", "45", "0", "45", "0"},
+        {"loaded", nullptr, "0", "30", "0"}, {"RotateY", "45", "0", "45", "0"},
         {"RotateY", "45", "0", "45", "0"},  // the same angle again turns no further
-        {"RotateX", "10", "10", "45", "0"},
-        {"RotateZ", "123457", "10", "45", "-23"},  // 337 degrees: the same turn
+        {"RotateX", "10", "10", "45", "0"},  {"RotateZ", "123457", "10", "45", "-23"},  // 337 degrees: the same turn
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(std::string(step.field) + " " + (step.typed ? step.typed : ""));
@@ -271,6 +271,9 @@ INSTANTIATE_TEST_SUITE_P(Changes, ReloadOverChanges,
 // its view, A and D left and right, minus and plus zoom it along its view; while another camera
 // is looked through, the same keys leave it where it is.
 TEST_F(DesignerFixture, TheMapCameraPansAndZoomsWithItsKeys) {
+    // The core's frame time is the 16 ms of these frames; the editor pauses play, and the
+    // renderer's camera pass then hands its cameras no time.
+    std::unique_ptr<SD::Core> core(SD::Core::CreateInstance());
     factory.RegisterComponentCreator("OrthoCamera", SD::CID_OrthoCamera,
                                      new SD::ComponentCreator<Aperture::OrthoCamera>);
     SD::GameObject* map = factory.NewGameObject();
@@ -291,9 +294,8 @@ TEST_F(DesignerFixture, TheMapCameraPansAndZoomsWithItsKeys) {
         uint32_t key;
         SD::Vec3 way;  // units a second
     } keysAndWays[] = {
-        {SD::key_W, t.GetUp() * 100.0f},     {SD::key_S, t.GetUp() * -100.0f},
-        {SD::key_D, screenRight * 100.0f},   {SD::key_A, screenRight * -100.0f},
-        {SD::key_PLUS, t.GetDir() * 300.0f}, {SD::key_MINUS, t.GetDir() * -300.0f},
+        {SD::key_W, t.GetUp() * 100.0f},    {SD::key_S, t.GetUp() * -100.0f},    {SD::key_D, screenRight * 100.0f},
+        {SD::key_A, screenRight * -100.0f}, {SD::key_PLUS, t.GetDir() * 300.0f}, {SD::key_MINUS, t.GetDir() * -300.0f},
     };
     for (const auto& k : keysAndWays) {
         SCOPED_TRACE(k.key);
@@ -301,11 +303,11 @@ TEST_F(DesignerFixture, TheMapCameraPansAndZoomsWithItsKeys) {
         keys.insert(k.key);
         for (int i = 0; i < kPersonsFrames; ++i) {
             Frame(kFrame);
-            lens->VUpdate(kFrame);  // the renderer's camera pass
+            lens->VUpdate(0.0f);  // the renderer's camera pass, paused
         }
         keys.erase(k.key);
         Frame(kFrame);
-        lens->VUpdate(kFrame);
+        lens->VUpdate(0.0f);
         const SD::Vec3 moved = t.GetLocalPos() - before;
         // The key reads down from the update after its press to its release.
         const SD::Vec3 expected = k.way * (kFrame * kPersonsFrames);
@@ -320,7 +322,7 @@ TEST_F(DesignerFixture, TheMapCameraPansAndZoomsWithItsKeys) {
     keys.insert(SD::key_W);
     for (int i = 0; i < kPersonsFrames; ++i) {
         Frame(kFrame);
-        lens->VUpdate(kFrame);
+        lens->VUpdate(0.0f);
     }
     keys.erase(SD::key_W);
     EXPECT_EQ(t.GetLocalPos(), before) << "W moved the cursor's view, not the map";
