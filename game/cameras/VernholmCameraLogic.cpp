@@ -35,6 +35,8 @@ constexpr double kNearestVisit = 40.0;
 // visited, which the vehicle has just flown through, seen from above: the camera is never inside
 // or against it and it never stands between the camera and the vehicle.
 constexpr double kClearOfVisited = 10.0;
+// The farthest the camera swings round the vehicle to keep that clearance, in radians (60 degrees).
+constexpr double kMostSwing = 1.0471975511965976;
 // The follow camera stands this share of its distance above the vehicle and looks as far over
 // it: the vehicle is drawn below the picture's middle (some 6 degrees), and what lies straight
 // ahead of it at its height, the next gathering on the way, shows above it instead of behind it.
@@ -179,8 +181,11 @@ SD::Vec3d VernholmCameraLogic::ClearOfVisited(const SD::Vec3d& wanted, const SD:
     // line of sight to clear.
     if (toObject < 1.0 || toCamera < 1e-6) return wanted;
     // The least angle between the two bearings that keeps the object kClearOfVisited from the line
-    // of sight (and from the camera at its end); within that distance of the object, a right angle.
-    const double least = std::asin(std::min(1.0, kClearOfVisited / toObject));
+    // of sight (and from the camera at its end), held to kMostSwing so the vehicle is never seen
+    // side on; within that distance of the object, less in step with the distance, so the camera
+    // does not jump as the vehicle comes out through the object.
+    const double least = std::min(kMostSwing, std::asin(std::min(1.0, kClearOfVisited / toObject))) *
+                         std::min(1.0, toObject / kClearOfVisited);
     const double cross = ax * uz - az * ux, dot = ax * ux + az * uz;
     if (std::atan2(std::fabs(cross), dot) >= least) {
         swingSide_ = 0.0;
