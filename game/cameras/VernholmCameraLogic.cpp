@@ -32,8 +32,9 @@ constexpr double kFrameBoth = 4.5;
 // third of the narrowest view's height: the camera does not move in closer than it stands.
 constexpr double kNearestVisit = 40.0;
 // After a visit the camera's line of sight to the vehicle passes this far from the object it
-// visited, which the vehicle has just flown through, seen from above: the camera is never inside
-// or against it and it never stands between the camera and the vehicle.
+// visited, which the vehicle has just flown through, seen from above, as far as a swing of
+// kMostSwing allows: the camera stays out of it and it stays out from between the camera and the
+// vehicle.
 constexpr double kClearOfVisited = 10.0;
 // The farthest the camera swings round the vehicle to keep that clearance, in radians (60 degrees).
 constexpr double kMostSwing = 1.0471975511965976;
