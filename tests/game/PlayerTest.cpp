@@ -16,6 +16,7 @@
 #include "WindProbe.h"
 #include "core/Matrix.h"
 #include "game/editor/EditorScene.h"
+#include "game/hud/HudSprites.h"
 #include "graphics/Graphics.h"
 #include "platform/sensor/ScriptedSensor.h"
 #include "runtime/Kinect.h"
@@ -603,8 +604,10 @@ protected:
         kinect->Initialize();
         Flight diving;
         diving.resetAngles = SD::Vec3(30, 0, 0);
-        Blueprints(VehicleBlueprint("Vehicle") + VehicleBlueprint("Diving", diving) +
-                   Blueprint("Piece", TransformXml({})));
+        Flight far;
+        far.resetPosition = SD::Vec3(63, 0, -8846.74f + 17000);
+        Blueprints(VehicleBlueprint("Vehicle") + VehicleBlueprint("Diving", diving) + VehicleBlueprint("Far", far) +
+                   Blueprint("Piece", TransformXml({})) + Blueprint("ObjectTemplates/FreeCamera", TransformXml({})));
         for (const char* piece : {"KinectError", "KinectCircle", "KinectTriangle"}) Spawn("Piece", piece);
     }
     void TearDown() override {
@@ -664,6 +667,26 @@ TEST_F(PlayerKinectTest, WithASensorTheVehicleStartsFlownByTheHandsAndTogglesToT
     keys = {SD::key_D};
     Play(3, kDt);
     EXPECT_GT(logic->GetFlight().angles.y, 0.0f) << "the pad turns the vehicle now";
+}
+
+// A return to the world holds the hands' reading back, and with it the cursors' own fading: each
+// of the six hand cursors fades by 0.02 a step instead, until it is gone.
+TEST_F(PlayerKinectTest, AReturnToTheWorldFadesTheHandCursorsAwayStepByStep) {
+    PlugIn();
+    const struct {
+        const char* name;
+        float alpha;
+    } cursors[] = {{"KinectImage", 1.0f},   {"KinectImage1_2", 0.5f},  {"KinectImage1_3", 0.3f},
+                   {"KinectImage2", 0.05f}, {"KinectImage2_2", 0.01f}, {"KinectImage2_3", 0.0f}};
+    for (const auto& c : cursors) QV::SetSpriteOpacity(Spawn("Piece", c.name), c.alpha);
+    QV::PlayerLogic* logic = PlayerOf(Spawn("Far", "Player"));
+    constexpr int kSteps = 10;
+    Play(kSteps, kStep);
+    ASSERT_TRUE(qvtest::PlayerLogicProbe::IsReturning(*logic));
+    for (const auto& c : cursors)
+        EXPECT_NEAR(QV::GetSpriteOpacity(SD::Factory_::GetGameObjectByName(c.name)),
+                    std::fmax(0.0f, c.alpha - 0.02f * kSteps), 1e-5f)
+            << c.name;
 }
 
 TEST_F(PlayerKinectTest, TheHandsThrustWeighsTheNoseByTheThrottleAndABoostRaisesThePlainPart) {
