@@ -71,11 +71,15 @@ protected:
         Blueprints(VehicleBlueprint("Vehicle") + VehicleBlueprint("Heavy", heavy) +
                    VehicleBlueprint("OldVehicle", Flight(), 3) + VehicleBlueprint("UnknownVehicle", Flight(), 2) +
                    Blueprint("ObjectTemplates/WindStream", TransformXml({})) +
-                   Blueprint("ObjectTemplates/WindSphere", TransformXml({}) + SphereXml(1, 0, true) + WindXml(1, 100)));
+                   Blueprint("ObjectTemplates/WindSphere", TransformXml({}) + SphereXml(1, 0, true) + WindXml(1, 100)) +
+                   Blueprint("Updraught", TransformXml({}) + SphereXml(1, 0, true) +
+                                              WindXml(30, 1, "WindTubeLogic", true,
+                                                      Vec3Xml("Point1", 0, 0, 0) + Vec3Xml("Point2", 0, 50, 0))));
     }
-    static std::string WindXml(float power, float duration) {
-        return Header("WindLogic", 0) + Vec3Xml("Direction", 1, 0, 0) + FloatXml("Power", power) +
-               FloatXml("Duration", duration) + BoolXml("Imortal", false) + "</WindLogic>";
+    static std::string WindXml(float power, float duration, const std::string& kind = "WindLogic",
+                               bool immortal = false, const std::string& extra = "") {
+        return Header(kind.c_str(), 0) + Vec3Xml("Direction", 1, 0, 0) + FloatXml("Power", power) +
+               FloatXml("Duration", duration) + BoolXml("Imortal", immortal) + extra + "</" + kind + ">";
     }
     SD::GameObject* SpawnPlayer(const char* blueprint = "Vehicle") { return Spawn(blueprint, "Player"); }
 };
@@ -261,6 +265,18 @@ TEST_F(PlayerTest, WindSpheresFromTheSeasonSystemPushThePlayerThroughContacts) {
     EXPECT_NEAR(gust->GetStrength(), 900.0f, 1e-2f);
     clock.Advance(1.5);
     EXPECT_NEAR(gust->GetStrength(), 0.0f, 1e-2f);
+}
+
+// A wind tube blows with the "Power" of its data: a vehicle inside an updraught of 30 is lifted.
+TEST_F(PlayerTest, AWindTubeLiftsTheVehicleWithThePowerItsDataGives) {
+    SD::GameObject* player = SpawnPlayer();
+    Spawn("Updraught", "Updraught", {0, 975, 0});
+    Physics().BuildTree();
+    Play(3, kDt);
+    const SD::Vec3 velocity = BodyOf(player)->GetVelocity();
+    EXPECT_GT(velocity.y, 10.0f) << "lifted along the tube";
+    EXPECT_NEAR(velocity.x, 0.0f, 1e-3f);
+    EXPECT_NEAR(velocity.z, 0.0f, 1e-3f);
 }
 
 TEST_F(PlayerTest, OnlyTheKnownDataVersionsAreRead) {
