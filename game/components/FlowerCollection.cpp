@@ -18,7 +18,6 @@
 #include "game/components/Trigger.h"
 #include "game/world/AudioLogic.h"
 #include "graphics/photon/EffectSupport.h"
-#include "graphics/photon/FlowerPollen.h"
 #include "graphics/photon/MainThreadQueue.h"
 #include "platform/os/Random.h"
 #include "runtime/Input.h"
@@ -78,11 +77,6 @@ void FlowerCollection::VInitialize(bool) {
     if (trigger)
         trigger->AddCallback(new MFCore::Delegate_0Parameters<void, FlowerCollection>(this, &FlowerCollection::Collect),
                              lifetime.Token());
-    // The flower's pollen drifts from its head from the start. Every component of the object
-    // initialises before any registers, so the pollen starts enabled when it registers.
-    if (auto* pollen =
-            owner ? static_cast<Aperture::Photon::FlowerPollen*>(owner->GetComponent(SD::CID_FlowerPollen)) : nullptr)
-        pollen->SetEnabled(true);
 }
 
 void FlowerCollection::Collect() {
