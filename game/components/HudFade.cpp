@@ -62,7 +62,7 @@ bool HudFade::Step() {
         case kFadeIn:
             if (!fade_.IsComplete()) return false;
             if (name == "WhiteSquareOfSuccess") {
-                CreateNamedObject("Hud/Winter_Opening_Poem", "FinalPoem");
+                CreateNamedObject("Hud/Winter_Opening_Poem", kFinalPoemName);
                 // The final sequence: the player dims to the fade; the fireflies' flight ends.
                 if (PlayerLogic* player = ThePlayerLogic()) player->ApplyHudFadeColours();
                 if (Firefly_Manager* manager = Firefly_Manager::Existing()) manager->DestroyAllFireflies();
@@ -81,7 +81,7 @@ bool HudFade::Step() {
             SD::Factory_* factory = SD::Factory_::GetInstance();
             if (name == "WhiteSquareOfSuccess") {
                 SowlarSystem_::GetInstance().SetEndOfGame(true);
-            } else if (name == "FinalPoem") {
+            } else if (name == kFinalPoemName) {
                 if (SD::GameObject* moon = SD::Factory_::GetGameObjectByName("Moon"); moon && factory)
                     factory->DestroyGameObject(moon);
                 if (!SD::Factory_::GetGameObjectByName("Sun")) CreateNamedObject("ObjectTemplates/Sun", "Sun");

@@ -7,6 +7,9 @@
 
 namespace QV {
 
+// The ending's poem, which the white page of the ending brings and the credits wait for.
+constexpr const char* kFinalPoemName = "FinalPoem";
+
 class HudFade : public SD::IUpdateComponent {
 public:
     enum Phase { kWaiting = 0, kDelay = 1, kFadeIn = 2, kSit = 3, kFadeOut = 4 };

@@ -155,6 +155,17 @@ void SowlarSystem_::ResetCycle() {
     storyStarted_ = true;
     endOfGame_ = false;
     waterAlpha_ = kSeasonTuning.springWaterAlpha;
+    // A new story opens in spring's clear light, whatever the last one ended in: no storm
+    // darkening the sky (the new world's rain storm waits until the summer to touch it), no
+    // lightning, no ending under way, and the shown colours already spring's.
+    stormDarkness_ = 0.0f;
+    lightningActive_ = false;
+    lightningTime_ = 0.0f;
+    rainContact_ = false;
+    endingTime_ = 0.0f;
+    whiteSquareSpawned_ = false;
+    currentAmbient_ = GetSettings(SD::Season::kSpring).ambient;
+    currentFog_ = GetSettings(SD::Season::kSpring).fog;
     // Spring with every transition at its start; the story's music opens a season ahead.
     SD::WorldSeason::Get().Reset();
     SD::WorldSeason::Get().SetSoundSeason(SD::SoundSeason::kSummer);

@@ -30,6 +30,8 @@ void StepPauseKeys();
 // (an empty object when the file cannot be built) and named "PauseMenu" when shown, destroyed
 // when hidden.
 constexpr const char* kPauseMenuName = "PauseMenu";
+// The full-screen dim the pause menu lays over the world (its HUD file's first entry).
+constexpr const char* kPauseDimBlueprint = "Hud/Backdrop";
 void ShowPauseMenu(bool shown);
 
 }  // namespace QV

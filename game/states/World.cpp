@@ -11,6 +11,7 @@
 #include "engine/LuaComponent.h"
 #include "engine/Transform.h"
 #include "game/components/EffectFollow.h"
+#include "game/components/HudFade.h"
 #include "game/components/ProximityTriggers.h"
 #include "game/components/SowlarSystem.h"
 #include "game/components/Spawner.h"
@@ -184,8 +185,10 @@ void World::OnPlayStateChanged(SD::IMessage* message) {
 }
 
 void World::BeginExit() {
-    // Left from the pause, the world fades out still paused; its menu goes at once, so nothing on
-    // it is chosen during the fade.
+    // Left from the pause, the world fades out still paused and as dimmed as the pause showed it:
+    // the pause's dim stays laid over the world while its menu goes at once, so nothing on the
+    // menu is chosen during the fade.
+    if (FindNamed(kPauseMenuName)) CreateNamed(kPauseDimBlueprint, nullptr);
     DestroyNamed(kPauseMenuName);
     fade_.FadeOut(2.0);
 }
@@ -322,7 +325,8 @@ void World::Update(float dt) {
     if (!ended) StepPauseKeys();
     if (input && input->GetDigitalTriggered("GoToMenu")) SD::GameStateManager_::ChangeLevel("MainMenu");
     if (!StepNarration()) return;
-    if (ended) StepCredits(dt);
+    // The credits roll once the final poem has been read and has faded out, never over it.
+    if (ended && !FindNamed(kFinalPoemName)) StepCredits(dt);
 }
 
 }  // namespace QV

@@ -1,7 +1,8 @@
 // The whole story played from the main menu to the credits and back, with keys alone and the
 // developer keys off: the intro's slides, then the vehicle flown to each of the nine gatherings
 // of fireflies in turn, each collection moving the season cycle one stage on, through the
-// storms of the late summer, into the winter's white ending, the final poem and the credits.
+// storms of the late summer, into the winter's white ending, the final poem and the credits; then
+// Play again, a second game that must start as the first did.
 // Each frame is watched as a player would see it: snow, the storm darkening the light, rain,
 // lightning, the moon and the stars moving, the sun's shadow cascades in the frame. The story is
 // played once for the suite and each behaviour is a check of its own on that record.
@@ -86,6 +87,24 @@ bool Showing(const char* texture) {
     return false;
 }
 
+// The most opaque screen sprite showing a texture of that name; 0 when none is drawn.
+float OpacityOf(const char* texture) {
+    float opacity = 0.0f;
+    Aperture::Graphics_* graphics = Aperture::Graphics_::Peek();
+    if (!graphics) return opacity;
+    for (Aperture::UISprite* sprite : graphics->GetSceneLists().UISprites())
+        if (sprite->GetOwner() && sprite->GetTexture() == texture) opacity = std::max(opacity, sprite->GetOpacity());
+    return opacity;
+}
+
+// The rising stones standing out of the ground, drawn at a size.
+int StonesStanding() {
+    int standing = 0;
+    for (const char* name : {"RisingStone", "RisingStone_2", "RisingStone_3"})
+        if (SD::GameObject* stone = Find(name); stone && stone->GetTransform().GetScaleY() > 0.0f) ++standing;
+    return standing;
+}
+
 // The textures of the screen sprites the frame draws: those not wholly faded out.
 std::set<std::string> SpritesDrawn() {
     std::set<std::string> drawn;
@@ -157,12 +176,16 @@ struct Seen {
     size_t step = 0;  // the script's step asked at the end of the frame
     int stage = 0;
     bool snowing = false, raining = false, lightning = false, sunAndMoon = false, vehicleThere = false;
-    std::set<uint32_t> cascades;    // by their squares in the shadow atlas
-    float ambient = -1.0f;          // the renderer's ambient light (red; every season's is white here)
-    std::string frontSlide;         // the intro's slide in front while the world is loaded
-    std::set<std::string> sprites;  // the screen sprites drawn, by their textures
-    bool credits = false;           // the credits page is there
-    double seconds = 0.0;           // game time
+    std::set<uint32_t> cascades;        // by their squares in the shadow atlas
+    float ambient = -1.0f;              // the renderer's ambient light (red; every season's is white here)
+    SD::Vec3 ambientColour, fogColour;  // the renderer's light and fog as the frame is lit
+    int stonesStanding = 0;
+    float poem = 0.0f, creditsPage = 0.0f;  // the opacity of the final poem's and the credits' pages
+    bool sceneHidden = false;               // a page over the whole frame hid the 3D world
+    std::string frontSlide;                 // the intro's slide in front while the world is loaded
+    std::set<std::string> sprites;          // the screen sprites drawn, by their textures
+    bool credits = false;                   // the credits page is there
+    double seconds = 0.0;                   // game time
     SD::Vec3 moon, star, vehicle;
 };
 
@@ -176,8 +199,15 @@ Seen SeeFrame(size_t step) {
     seen.sunAndMoon = Exists("Sun") && Exists("Moon");
     seen.vehicleThere = Exists("Player");
     seen.cascades = CascadesDrawn();
-    if (Aperture::Graphics_* graphics = Aperture::Graphics_::Peek())
+    if (Aperture::Graphics_* graphics = Aperture::Graphics_::Peek()) {
         seen.ambient = graphics->GetSeasonLook().GetAmbientColor().x;
+        seen.ambientColour = graphics->GetSeasonLook().GetAmbientColor();
+        seen.fogColour = gfxtest::SeasonLookProbe::GetFogColor(graphics->GetSeasonLook());
+        seen.sceneHidden = graphics->SpritesHideScene();
+    }
+    seen.stonesStanding = StonesStanding();
+    seen.poem = OpacityOf("FinalPoem");
+    seen.creditsPage = OpacityOf("CreditsPage");
     SD::GameStateManager_* states = SD::GameStateManager_::GetInstance();
     if (states && states->GetCurrentLevel() && states->GetCurrentLevel()->GetName() == "World")
         seen.frontSlide = FrontSlide();
@@ -201,6 +231,8 @@ constexpr const char* kWinter = "winter: it snows again";
 constexpr const char* kPoem = "the final poem";
 constexpr const char* kCredits = "the credits";
 constexpr const char* kBackToTheMenu = "back to the menu";
+constexpr const char* kIntroAgain = "Play again: the intro, then the world";
+constexpr const char* kStartAgain = "the second story at its start";
 constexpr int kGatherings = 9;
 const char* const kToGathering[kGatherings] = {"to the first gathering", "to the second", "to the third",
                                                "to the fourth",          "to the fifth",  "to the sixth",
@@ -276,6 +308,12 @@ void PlayTheStory(Story& story) {
         {kPoem, [] { return Showing("FinalPoem"); }},
         {kCredits, [] { return Exists("Credits"); }},
         {kBackToTheMenu, Script::In("MainMenu")},
+        {"menu cool-down before playing again", Script::Wait(90)},
+        {"play pressed again", script.Tap(SD::key_RETURN)},
+        {kIntroAgain, [] { return qvtest::Running() == "World"; }},
+        {kStartAgain, Script::WaitGameSeconds(1.0)},
+        {"back to the menu from the second story", script.Tap(SD::key_TILDA)},
+        {"the menu again", Script::In("MainMenu")},
         {"menu cool-down before quitting", Script::Wait(90)},
         {"quit asked", script.Tap(SD::key_ESCAPE)},
         {"quit prompt", [] { return Exists("QuitPrompt"); }},
@@ -285,7 +323,7 @@ void PlayTheStory(Story& story) {
     };
 
     SD::RunOptions options;
-    options.maxFrames = 12000;
+    options.maxFrames = 14000;
     options.afterFrame = [&](unsigned long) {
         story.frames.push_back(SeeFrame(script.next));
         script.Frame();
@@ -388,10 +426,10 @@ TEST_F(Playthrough, TheEndingShowsTheFinalPoemThenTheCreditsThenTheMenu) {
 }
 
 // Past their first seconds the credits roll over the world with nothing of the flight's HUD
-// left on the screen: the page, the final poem fading under it and the world's vignette only.
+// left on the screen: the page and the world's vignette only.
 TEST_F(Playthrough, TheCreditsRollClearOfTheFlightsHud) {
     ASSERT_TRUE(Reached(kBackToTheMenu));
-    const std::set<std::string> ending = {"CreditsPage", "FinalPoem", "Vignette"};
+    const std::set<std::string> ending = {"CreditsPage", "Vignette"};
     double start = -1.0;
     int rolling = 0;
     for (const Seen& seen : Played().frames) {
@@ -406,6 +444,55 @@ TEST_F(Playthrough, TheCreditsRollClearOfTheFlightsHud) {
                                   << ::testing::PrintToString(more);
     }
     EXPECT_GT(rolling, 0) << "the credits never rolled two seconds";
+}
+
+// The ending's pages frame by frame: the final poem is read alone, some seconds at full, its page
+// over the whole frame with nothing of the 3D world beside it; the credits roll only once it has
+// gone, never drawn over it.
+TEST_F(Playthrough, TheFinalPoemIsReadAloneOverTheWholeFrameThenTheCreditsRoll) {
+    ASSERT_TRUE(Reached(kBackToTheMenu));
+    const std::vector<Seen>& frames = Played().frames;
+    double poemAtFull = 0.0, poemGoneAt = -1.0, creditsAt = -1.0;
+    std::vector<double> worldBesideThePoem, creditsOverThePoem;
+    for (size_t i = 1; i < frames.size(); ++i) {
+        const Seen& seen = frames[i];
+        if (seen.poem >= 0.999f) {
+            poemAtFull += seen.seconds - frames[i - 1].seconds;
+            if (!seen.sceneHidden) worldBesideThePoem.push_back(seen.seconds);
+        }
+        if (seen.poem > 0.0f && seen.creditsPage > 0.0f) creditsOverThePoem.push_back(seen.seconds);
+        if (frames[i - 1].poem > 0.0f && seen.poem == 0.0f) poemGoneAt = seen.seconds;
+        if (seen.creditsPage > 0.0f && creditsAt < 0.0) creditsAt = seen.seconds;
+    }
+    EXPECT_GE(poemAtFull, 5.0) << "the poem is not shown long enough to be read";
+    EXPECT_TRUE(worldBesideThePoem.empty())
+        << "the 3D world shows beside the poem at the game seconds " << ::testing::PrintToString(worldBesideThePoem);
+    EXPECT_TRUE(creditsOverThePoem.empty())
+        << "the credits are drawn over the poem at the game seconds " << ::testing::PrintToString(creditsOverThePoem);
+    EXPECT_GT(poemGoneAt, 0.0) << "the poem never went";
+    EXPECT_GE(creditsAt, poemGoneAt) << "the credits came before the poem had gone";
+}
+
+// Play again after the credits starts the second story as the first started: its first frames are
+// lit as the first's were (the same light and fog: nothing of the last storm or of the winter
+// left over), and none of the stones the first story raised stands in it.
+TEST_F(Playthrough, PlayAgainStartsTheSecondStoryAsTheFirstStarted) {
+    ASSERT_TRUE(Reached(kStartAgain));
+    const std::vector<Seen> first = During(kStart), second = During(kStartAgain);
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
+    int mostStanding = 0;
+    for (size_t i = StepIndex(kStart); i <= StepIndex(kPoem); ++i)
+        for (const Seen& seen : During(Played().steps[i])) mostStanding = std::max(mostStanding, seen.stonesStanding);
+    EXPECT_GT(mostStanding, 0) << "the first story raised no stone";
+    for (size_t i = 0; i < std::min(first.size(), second.size()); ++i) {
+        SCOPED_TRACE("frame " + std::to_string(i) + " of the story");
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_NEAR((&second[i].ambientColour.x)[c], (&first[i].ambientColour.x)[c], 0.01f) << "light " << c;
+            EXPECT_NEAR((&second[i].fogColour.x)[c], (&first[i].fogColour.x)[c], 0.01f) << "fog " << c;
+        }
+        EXPECT_EQ(second[i].stonesStanding, first[i].stonesStanding);
+    }
 }
 
 TEST_F(Playthrough, TheMenuQuitsThroughItsPromptAndTheRunEndsCleanly) {

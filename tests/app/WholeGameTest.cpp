@@ -4,6 +4,7 @@
 // its camera watched.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -38,6 +39,7 @@
 #include "game/world/AudioLogic.h"
 #include "game/world/ObjectLooks.h"
 #include "graphics/Graphics.h"
+#include "graphics/components/Sprite.h"
 #include "sound/engine/base/SxAudioThread.h"
 #include "sound/engine/CSxEngine.h"
 #include "tests/graphics/GraphicsInspector.h"
@@ -543,6 +545,8 @@ protected:
     Player player;
     std::string log;
 
+    qvtest::TempTree& Tree() { return tree_; }
+
 private:
     qvtest::TempTree tree_;
     platform::ManualClock clock_;
@@ -687,21 +691,36 @@ TEST_F(FromTheMenu, IntoTheWorldPausedResumedFlownAndBack) {
         }
 }
 
+// The opacity of the full-screen dim the frame lays over the world; 0 when it lays none.
+float DimOverTheWorld() {
+    float dim = 0.0f;
+    for (const Aperture::UISprite* sprite : Aperture::Graphics_::GetInstance()->GetSceneLists().UISprites())
+        if (sprite->GetOwner() && sprite->GetTexture() == "Dim") dim = std::max(dim, sprite->GetOpacity());
+    return dim;
+}
+
 // "To menu" on the pause menu, chosen with a person's keys while the throttle is held: the pause
 // menu goes, and until the main menu comes, through the world's fade out, the world stays as the
-// pause left it: paused, the vehicle where it stopped and dimmed.
+// pause left it: paused, the vehicle where it stopped and dimmed, the view where it stood and the
+// whole frame under the pause's dim.
 TEST_F(FromTheMenu, ToMenuOnThePauseMenuLeavesTheWorldStillAndDimmedUntilTheMenuComes) {
-    SD::Vec3 pausedAt;
+    SD::Vec3 pausedAt, viewAt, viewFacing;
+    float pausedDim = 0.0f;
     bool chosen = false;
     int frames = 0;
     std::set<std::string> faults;
     const auto stillAndDimmed = [&] {
         SD::GameObject* vehicle = SD::Factory_::GetGameObjectByName("Player");
-        if (!vehicle) return;
+        SD::GameObject* camera = SD::Factory_::GetGameObjectByName("PlayerCam");
+        if (!vehicle || !camera) return;
         SD::Vec4 colour;
         if (PlayState() != SD::GameStateManager_::kPause) faults.insert("the world ran again");
         if ((vehicle->GetTransform().GetPos() - pausedAt).Length() > 1e-3f) faults.insert("the vehicle moved");
         if (QV::looks::GeometryColor(vehicle, &colour) && colour.x != 0.5f) faults.insert("the vehicle lit up");
+        if ((camera->GetTransform().GetPos() - viewAt).Length() > 1e-3f ||
+            (camera->GetTransform().GetDir() - viewFacing).Length() > 1e-3f)
+            faults.insert("the view moved");
+        if (DimOverTheWorld() < pausedDim) faults.insert("the world lit up");
     };
     Play({
         {"play pressed", Tap(SD::key_RETURN)},
@@ -713,11 +732,17 @@ TEST_F(FromTheMenu, ToMenuOnThePauseMenuLeavesTheWorldStillAndDimmedUntilTheMenu
          }},
         {"a second of flight", Player::WaitGameSeconds(1.0)},
         {"pause pressed", Tap(SD::key_ESCAPE)},
-        {"paused, the pause menu shown",
-         [&pausedAt] {
+        {"paused, the pause menu shown over the dimmed world",
+         [&] {
              SD::GameObject* vehicle = SD::Factory_::GetGameObjectByName("Player");
-             if (vehicle) pausedAt = vehicle->GetTransform().GetPos();
-             return PlayState() == SD::GameStateManager_::kPause && FocusedWidget() == "Hud/Button_Resume";
+             SD::GameObject* camera = SD::Factory_::GetGameObjectByName("PlayerCam");
+             if (!vehicle || !camera) return false;
+             pausedAt = vehicle->GetTransform().GetPos();
+             viewAt = camera->GetTransform().GetPos();
+             viewFacing = camera->GetTransform().GetDir();
+             pausedDim = DimOverTheWorld();
+             return PlayState() == SD::GameStateManager_::kPause && FocusedWidget() == "Hud/Button_Resume" &&
+                    pausedDim > 0.0f;
          }},
         {"down to \"To menu\"", Tap(SD::key_DOWN)},
         {"on \"To menu\"", [] { return FocusedWidget() == "Hud/Button_ToMenu"; }},
@@ -737,6 +762,7 @@ TEST_F(FromTheMenu, ToMenuOnThePauseMenuLeavesTheWorldStillAndDimmedUntilTheMenu
          }},
     });
     EXPECT_GT(frames, 1) << "the world left before a frame of its fade";
+    EXPECT_GT(pausedDim, 0.0f) << "the pause laid no dim over the world";
     EXPECT_TRUE(faults.empty()) << "after \"To menu\": " << ::testing::PrintToString(faults);
 }
 
@@ -774,8 +800,10 @@ TEST_F(FromTheMenu, CreditsThenTheQuitPromptEndsTheGame) {
 
 // In the world with the editor on, control and O load the level again over itself, time after
 // time: the old objects go, the fireflies its spawners made among them, and as many come back
-// each time, so the pool, which holds the world a little more than twice over, never fills.
+// each time, so a pool that holds the world once, with room for its flight, but not twice over
+// never fills: a reload does not hold the level twice.
 TEST_F(FromTheMenu, TheEditorReloadsTheWorldOverAndOverWithoutFillingThePool) {
+    SetConfig(Tree(), "Factory", "TotalObjects", "640");
     auto editor = [] { return QV::LevelEditor::GetInstance(); };
     // The live objects by blueprint.
     using Census = std::map<std::string, int>;
@@ -845,6 +873,63 @@ TEST_F(FromTheMenu, TheEditorReloadsTheWorldOverAndOverWithoutFillingThePool) {
         EXPECT_EQ(listed[i], listed[0]) << "after reload " << i;
     }
     EXPECT_EQ(qvtest::Occurrences(log, "object pool is full"), 0u) << log;
+}
+
+// With the editor on over the main menu every key is the editor's: a digit opens no developer
+// state, and Escape ending an object's editing, then F2 half a second later, opens no quit prompt.
+// The menu left for a developer state with that placement unsaved keeps it in a copy of the
+// level, and says so on screen in the state it leads to.
+TEST_F(FromTheMenu, TheEditorOverTheMenuKeepsItsKeysAndLeavingKeepsItsPlacement) {
+    auto editor = [] { return QV::LevelEditor::GetInstance(); };
+    std::string placed;
+    std::string told;
+    Play({
+        {"developer keys on, as --dev-keys puts them",
+         [] {
+             SD::Input_::GetInstance()->SetDevKeysEnabled(true);
+             return true;
+         }},
+        {"F2", Tap(SD::key_F2)},
+        {"the editor on", [&] { return editor()->IsActive(); }},
+        {"1 typed", Tap(SD::key_1)},
+        {"a while after it", Player::WaitGameSeconds(0.5)},
+        {"still the menu, the editor on",
+         [&] {
+             EXPECT_EQ(Running(), "MainMenu") << "the digit reached the menu";
+             return editor()->IsActive();
+         }},
+        {"space places a template", Tap(SD::key_SPACE)},
+        {"placed",
+         [&] {
+             SD::GameObject* object = qvtest::LevelEditorProbe::SelectedObject(*editor());
+             if (!object) return false;
+             placed = object->GetBlueprintName();
+             return true;
+         }},
+        {"escape ends its editing", Tap(SD::key_ESCAPE)},
+        {"F2 half a second later", Tap(SD::key_F2)},
+        {"a second in the menu", Player::WaitGameSeconds(1.0)},
+        {"no quit prompt",
+         [&] {
+             EXPECT_FALSE(Exists("QuitPrompt")) << "a key meant for the editor reached the menu";
+             EXPECT_EQ(Running(), "MainMenu");
+             return !editor()->IsActive();
+         }},
+        {"1 opens the test level", Tap(SD::key_1)},
+        {"the test level, the placement said to be kept",
+         [&] {
+             if (Running() != "TestLevel") return false;
+             for (const QV::DebugText& line : qvtest::LevelEditorProbe::DebugText(*editor()))
+                 if (line.text.rfind("Unsaved changes kept in MainMenu/save_", 0) == 0) told = line.text;
+             return !told.empty();
+         }},
+        {"back to the menu", Tap(SD::key_TILDA)},
+        {"the menu again", In("MainMenu")},
+    });
+    ASSERT_FALSE(placed.empty());
+    const std::string copy = told.substr(told.rfind(' ') + 1);
+    const std::string objects = Tree().Read("Assets/Levels/" + copy + "/objects.xml");
+    EXPECT_NE(objects.find("blueprint=\"" + placed + "\""), std::string::npos) << copy;
 }
 
 }  // namespace

@@ -133,6 +133,8 @@ def write_all(folder):
         back.png(folder + "narrative%dbg.png" % number)
 
     Picture((255, 255, 255, 255)).png(folder + "WhiteSquare.png")
+    # The poem's page is drawn a tenth wider and taller than the screen and drifts while it shows:
+    # its words keep to the middle half, clear of the edges.
     poem = Picture((250, 250, 255, 255))
-    poem.text(["THE YEAR HAS TURNED", "THE LIGHTS CAME HOME", "AND THE SKY IS WHOLE"], (40, 50, 90, 255))
+    poem.text(["THE YEAR", "HAS TURNED", "THE LIGHTS", "CAME HOME", "AND THE SKY", "IS WHOLE"], (40, 50, 90, 255))
     poem.png(folder + "FinalPoem.png")
