@@ -343,14 +343,18 @@ int OpenedByTheGame(const RunningGame& game, const std::string& path) {
 
 // The line a run into the world prints once its intro (31.2 s of game time) is over and the
 // pause menu has been opened and closed, and the summary: the frames, the state, the objects
-// alive and their peak, the draw calls, the sounds played, where the vehicle is and the
-// gatherings gathered.
+// alive and their peak, the draw calls, where the vehicle is and the gatherings gathered. The
+// sounds played are left out: the music plays by the wall clock, and a cue that waits for its
+// beat may still wait when the run ends (docs/running.md).
 std::string FlightAndEnd(const std::string& output) {
     std::string seen;
     std::istringstream lines(output);
     for (std::string line; std::getline(lines, line);) {
         if (line.rfind("quorvanta: flying from frame ", 0) == 0) seen += line + "\n";
-        if (line.rfind("quorvanta: clean: ", 0) == 0) seen += line;
+        if (line.rfind("quorvanta: clean: ", 0) != 0) continue;
+        const size_t sounds = line.find(", sounds played ");
+        if (sounds != std::string::npos) line.erase(sounds, line.find(',', sounds + 2) - sounds);
+        seen += line;
     }
     return seen;
 }
@@ -386,9 +390,9 @@ TEST(GameRun, AHeadlessRunIsTheSameRunHoweverItsFramesAreDelayed) {
     }
     int status = 0;
     const std::string unstopped = steady.Finish(status);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << unstopped;
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status << "\n" << unstopped;
     const std::string stopped = stalled.Finish(status);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << stopped;
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status << "\n" << stopped;
     EXPECT_GT(stalls, 2);
     ASSERT_NE(FlightAndEnd(unstopped).find("quorvanta: flying from frame "), std::string::npos) << unstopped;
     ASSERT_NE(FlightAndEnd(unstopped).find(", gatherings gathered "), std::string::npos) << unstopped;
