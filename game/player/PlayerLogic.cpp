@@ -467,7 +467,12 @@ void PlayerLogic::WidenView() {
     const float x = 3.0f * (body ? body->GetVelocity().Length() : 0.0f) / forwardSpeed_;
     // Widened by 66 degrees, as first designed, the view stood at 65 to 90 degrees in all flight
     // (the vehicle's speed is far below its forward speed) and the vehicle was a speck in it.
-    camera->SetFov(kRestFov + kFovWidening * std::clamp((x - 3.0f) * std::sin(x - 3.15f) / 1.7f, 0.0f, 1.0f));
+    const float fov = kRestFov + kFovWidening * std::clamp((x - 3.0f) * std::sin(x - 3.15f) / 1.7f, 0.0f, 1.0f);
+    // Its target too: the camera eases its view towards the target by the frame's time, which in
+    // flight would pull the view the speed sets towards the rest view by more the slower the
+    // frames. Once flight stops setting it (a visit sets the rest view as the target), it eases.
+    camera->SetFov(fov);
+    camera->SetTargetFov(fov);
 }
 
 void PlayerLogic::OnWindMessage(SD::IMessage* message) {
