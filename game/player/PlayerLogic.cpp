@@ -310,10 +310,15 @@ void PlayerLogic::StepPadInput(float dt) {
 void PlayerLogic::StepKinectInput(float dt) {
     const KinectGesture gesture = kinect_.StepInput(dt);
     InputActivity& activity = GetInputActivity();
+    if (!controlsEnabled_) {
+        // Hands do not fly a vehicle whose controls are off, as keys do not: the speed ramp does
+        // not run on through a visit.
+        activity = InputActivity();
+        return;
+    }
     activity.throttle = std::fabs(gesture.throttle) > kActive;
     activity.lateral = std::fabs(gesture.yaw) > kActive;
     activity.vertical = std::fabs(gesture.pitch) > kActive;
-    if (!controlsEnabled_) return;
     facing_ = StepFlight(flight_, *transform_, Velocity(), gesture.pitch, gesture.yaw, dt, FlightMode::kKinect);
     ApplyKinectThrust(gesture.throttle, dt);
 }
