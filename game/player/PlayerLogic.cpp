@@ -310,10 +310,15 @@ void PlayerLogic::StepPadInput(float dt) {
 void PlayerLogic::StepKinectInput(float dt) {
     const KinectGesture gesture = kinect_.StepInput(dt);
     InputActivity& activity = GetInputActivity();
+    if (!controlsEnabled_) {
+        // Hands do not fly a vehicle whose controls are off, as keys do not: the speed ramp does
+        // not run on through a visit.
+        activity = InputActivity();
+        return;
+    }
     activity.throttle = std::fabs(gesture.throttle) > kActive;
     activity.lateral = std::fabs(gesture.yaw) > kActive;
     activity.vertical = std::fabs(gesture.pitch) > kActive;
-    if (!controlsEnabled_) return;
     facing_ = StepFlight(flight_, *transform_, Velocity(), gesture.pitch, gesture.yaw, dt, FlightMode::kKinect);
     ApplyKinectThrust(gesture.throttle, dt);
 }
@@ -468,7 +473,12 @@ void PlayerLogic::WidenView() {
     const float x = 3.0f * (body ? body->GetVelocity().Length() : 0.0f) / forwardSpeed_;
     // Widened by 66 degrees, as first designed, the view stood at 65 to 90 degrees in all flight
     // (the vehicle's speed is far below its forward speed) and the vehicle was a speck in it.
-    camera->SetFov(kRestFov + kFovWidening * std::clamp((x - 3.0f) * std::sin(x - 3.15f) / 1.7f, 0.0f, 1.0f));
+    const float fov = kRestFov + kFovWidening * std::clamp((x - 3.0f) * std::sin(x - 3.15f) / 1.7f, 0.0f, 1.0f);
+    // Its target too: the camera eases its view towards the target by the frame's time, which in
+    // flight would pull the view the speed sets towards the rest view by more the slower the
+    // frames. Once flight stops setting it (a visit sets the rest view as the target), it eases.
+    camera->SetFov(fov);
+    camera->SetTargetFov(fov);
 }
 
 void PlayerLogic::OnWindMessage(SD::IMessage* message) {

@@ -1,5 +1,6 @@
 #include "graphics/components/Camera.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "engine/GameObject.h"
@@ -47,7 +48,10 @@ void Camera::VUnregister() {
     if (Graphics_* graphics = Graphics_::Peek()) graphics->GetSceneLists().Cameras().Remove(this);
 }
 
-void Camera::VUpdate(float) { fov = 0.04f * targetFov + 0.96f * fov; }
+void Camera::VUpdate(float dt) {
+    if (!(dt > 0.0f)) return;
+    fov = targetFov + (fov - targetFov) * std::pow(kFovEaseKeep, dt / kFovEaseStep);
+}
 
 void Camera::UpdateViewMatrix() {
     if (!GetOwner()) return;

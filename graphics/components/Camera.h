@@ -21,6 +21,8 @@ public:
     static constexpr float kDefaultFov = 25.0f;
     // A view of 180 degrees or more has no perspective projection; wider angles are held here.
     static constexpr float kMaxFov = 179.0f;
+    static constexpr float kFovEaseKeep = 0.96f;
+    static constexpr float kFovEaseStep = 1.0f / 60.0f;
 
     Camera() { SetID(SD::CID_Camera); }
 
@@ -29,7 +31,9 @@ public:
     void VSerialize(SD::IStream& stream, int version) override;
     void VRegister() override;
     void VUnregister() override;
-    // Eases the field of view toward its target, once per frame whatever the frame time.
+    // Eases the field of view toward its target by the frame's time: kFovEaseKeep of the way left
+    // is kept each kFovEaseStep seconds, so the same time eases it alike at any frame rate, and a
+    // frame of no time (the game paused) leaves it where it stands.
     virtual void VUpdate(float dt);
 
     // View from the owner's position along its dir axis with its up axis; the reflected view

@@ -19,6 +19,7 @@
 #include "engine/Transform.h"
 #include "game/cameras/VernholmCameraLogic.h"
 #include "game/components/SowlarSystem.h"
+#include "game/player/PlayerLogic.h"
 #include "physics/PhysicsSystem.h"
 #include "runtime/InputCodes.h"
 #include "tests/app/GameDriving.h"
@@ -250,6 +251,39 @@ TEST(FlightRates, AtTheRampedSpeedTheCameraKeepsItsChaseDistanceAtEveryFrameRate
         EXPECT_LE(f.chaseStretch, 1.5f) << "the camera trailed behind at " << frame;
         EXPECT_EQ(f.cameraInGround, 0) << frame;
     }
+}
+
+// The throttle alone into the first gathering: its visit takes the controls, and the view, as wide
+// as the flight's speed made it, eases back to the rest view. Half of the way back takes the same
+// time at 60 frames a second as at 8, within a frame of the slower.
+TEST(FlightRates, AVisitEasesTheViewBackInTheSameTimeAtEveryFrameRate) {
+    const double frames[] = {1.0 / 60.0, 1.0 / 8.0};
+    double halfway[2] = {-1.0, -1.0};
+    for (int i = 0; i < 2; ++i) {
+        double lastFollowed = -1.0;
+        float from = 0.0f;
+        const bool clean = qvtest::FlyHeld(
+            frames[i], 16.0, [](double, SD::GameObject&, std::set<uint32_t>& keys) { keys = {SD::key_SPACE}; },
+            [&](double seconds, SD::GameObject&) {
+                const Aperture::Camera* camera = Aperture::Graphics_::GetInstance()->GetActiveCamera();
+                const auto* follow = camera && camera->GetOwner()
+                                         ? static_cast<const QV::VernholmCameraLogic*>(
+                                               camera->GetOwner()->GetComponent(SD::CID_VernholmCameraLogic))
+                                         : nullptr;
+                if (!follow || halfway[i] >= 0.0) return;
+                const float wide = camera->GetFov() - QV::PlayerLogic::kRestFov;
+                if (follow->GetState() == QV::VernholmCameraLogic::kFollow) {
+                    lastFollowed = seconds;
+                    from = wide;
+                } else if (lastFollowed >= 0.0 && wide <= 0.5f * from) {
+                    halfway[i] = seconds - lastFollowed;
+                }
+            });
+        ASSERT_TRUE(clean) << frames[i];
+        ASSERT_GT(from, 5.0f) << "the flight did not widen the view at " << frames[i];
+        ASSERT_GE(halfway[i], 0.0) << "the view did not ease back at " << frames[i];
+    }
+    EXPECT_NEAR(halfway[1], halfway[0], frames[1]) << "half the ease took " << halfway[0] << " s at 60 frames a second";
 }
 
 }  // namespace

@@ -35,10 +35,12 @@
 #include "game/hud/HudCollector.h"
 #include "game/hud/HudSprites.h"
 #include "game/hud/HudSystem.h"
+#include "game/player/PlayerLogic.h"
 #include "game/states/World.h"
 #include "game/world/AudioLogic.h"
 #include "game/world/ObjectLooks.h"
 #include "graphics/Graphics.h"
+#include "graphics/components/Camera.h"
 #include "graphics/components/Sprite.h"
 #include "sound/engine/base/SxAudioThread.h"
 #include "sound/engine/CSxEngine.h"
@@ -699,13 +701,18 @@ float DimOverTheWorld() {
     return dim;
 }
 
-// "To menu" on the pause menu, chosen with a person's keys while the throttle is held: the pause
-// menu goes, and until the main menu comes, through the world's fade out, the world stays as the
-// pause left it: paused, the vehicle where it stopped and dimmed, the view where it stood and the
-// whole frame under the pause's dim.
+// "To menu" on the pause menu, chosen with a person's keys while the throttle is held, after a
+// second in the pause: through that second, and until the main menu comes, through the world's
+// fade out, the world stays as the pause left it: paused, the vehicle where it stopped and
+// dimmed, the view where it stood and as wide as the flight's speed had made it, and the whole
+// frame under the pause's dim.
 TEST_F(FromTheMenu, ToMenuOnThePauseMenuLeavesTheWorldStillAndDimmedUntilTheMenuComes) {
     SD::Vec3 pausedAt, viewAt, viewFacing;
-    float pausedDim = 0.0f;
+    float pausedDim = 0.0f, pausedFov = 0.0f;
+    const auto fov = [] {
+        const Aperture::Camera* camera = Aperture::Graphics_::GetInstance()->GetActiveCamera();
+        return camera ? camera->GetFov() : 0.0f;
+    };
     bool chosen = false;
     int frames = 0;
     std::set<std::string> faults;
@@ -720,6 +727,7 @@ TEST_F(FromTheMenu, ToMenuOnThePauseMenuLeavesTheWorldStillAndDimmedUntilTheMenu
         if ((camera->GetTransform().GetPos() - viewAt).Length() > 1e-3f ||
             (camera->GetTransform().GetDir() - viewFacing).Length() > 1e-3f)
             faults.insert("the view moved");
+        if (fov() != pausedFov) faults.insert("the view zoomed");
         if (DimOverTheWorld() < pausedDim) faults.insert("the world lit up");
     };
     Play({
@@ -741,8 +749,14 @@ TEST_F(FromTheMenu, ToMenuOnThePauseMenuLeavesTheWorldStillAndDimmedUntilTheMenu
              viewAt = camera->GetTransform().GetPos();
              viewFacing = camera->GetTransform().GetDir();
              pausedDim = DimOverTheWorld();
+             pausedFov = fov();
              return PlayState() == SD::GameStateManager_::kPause && FocusedWidget() == "Hud/Button_Resume" &&
                     pausedDim > 0.0f;
+         }},
+        {"a second of the pause",
+         [&, second = WaitFrames(60)] {
+             stillAndDimmed();
+             return second();
          }},
         {"down to \"To menu\"", Tap(SD::key_DOWN)},
         {"on \"To menu\"", [] { return FocusedWidget() == "Hud/Button_ToMenu"; }},
@@ -763,6 +777,7 @@ TEST_F(FromTheMenu, ToMenuOnThePauseMenuLeavesTheWorldStillAndDimmedUntilTheMenu
     });
     EXPECT_GT(frames, 1) << "the world left before a frame of its fade";
     EXPECT_GT(pausedDim, 0.0f) << "the pause laid no dim over the world";
+    EXPECT_GT(pausedFov, QV::PlayerLogic::kRestFov + 5.0f) << "the flight did not widen the view";
     EXPECT_TRUE(faults.empty()) << "after \"To menu\": " << ::testing::PrintToString(faults);
 }
 

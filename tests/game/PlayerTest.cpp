@@ -723,11 +723,11 @@ TEST_F(PlayerKinectTest, TheHandsThrustWeighsTheNoseByTheThrottleAndABoostRaises
     EXPECT_LE(qvtest::PlayerLogicProbe::BoostTime(*logic), 0.0f);
     ExpectNear(ForceOfAStep(player), f * (speed * t + speed * t * c * t), 0.05f, "boost over");
 
-    // With controls off the gesture is still read but nothing flies.
+    // With controls off nothing flies, and the pushed hands are no throttle of the player's: the
+    // speed ramp, which counts the throttle's time, does not run on.
     logic->SetControlsEnabled(false);
-    QV::GetInputActivity() = QV::InputActivity();
     ExpectNear(ForceOfAStep(player), SD::Vec3(), 1e-5f, "controls off");
-    EXPECT_TRUE(QV::GetInputActivity().throttle);
+    EXPECT_FALSE(QV::GetInputActivity().throttle);
 }
 
 }  // namespace

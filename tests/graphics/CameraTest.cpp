@@ -109,13 +109,32 @@ TEST(CameraFov, OnlyThePlainCameraEasesTowardItsTarget) {
     Camera* ortho = rig.Add<OrthoCamera>();
     Camera* orbit = rig.Add<SphericalCamera>();
     for (Camera* c : {plain, ortho, orbit}) c->SetFov(60.0f);
-    rig.Frame();
+    rig.Frame(1.0f / 60.0f);
     EXPECT_NEAR(plain->GetFov(), 58.6f, 1e-4f);
     EXPECT_EQ(ortho->GetFov(), 60.0f);
     EXPECT_EQ(orbit->GetFov(), 60.0f);
     // The active camera's angle feeds the projection: x scale = y scale / aspect, y = cot(fov / 2).
     const SD::Mtx44& p = GraphicsInspector(*rig.graphics).Projection();
     EXPECT_NEAR(p.m[5], 1.0f / std::tan(58.6f * kPi / 360.0f), 1e-3f);
+}
+
+// The plain camera's ease goes by time, not by frames: a second of 8 frames eases it as far as a
+// second of 60, and a frame of no time (the game paused) leaves it where it stands.
+TEST(CameraFov, ThePlainCamerasEaseGoesByTheFramesTime) {
+    const struct {
+        int frames;
+        float dt;
+        float fov;  // after them, from 60 towards 25
+    } cases[] = {{60, 1.0f / 60.0f, 25.0f + 35.0f * std::pow(0.96f, 60.0f)},
+                 {8, 1.0f / 8.0f, 25.0f + 35.0f * std::pow(0.96f, 60.0f)},
+                 {1, 0.5f, 25.0f + 35.0f * std::pow(0.96f, 30.0f)},
+                 {120, 0.0f, 60.0f}};
+    for (const auto& c : cases) {
+        Camera camera;
+        camera.SetFov(60.0f);
+        for (int i = 0; i < c.frames; ++i) camera.VUpdate(c.dt);
+        EXPECT_NEAR(camera.GetFov(), c.fov, 1e-3f) << c.frames << " frames of " << c.dt << " s";
+    }
 }
 
 TEST(CameraFov, AnglesWithoutAPerspectiveAreHeld) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -334,8 +335,9 @@ SceneMotion MotionOverTwoFrames(bool minimisedForTheSecond) {
 TEST(GraphicsFrame, AMinimisedWindowSkipsTheDrawingButTheCamerasAndParticlesMoveOn) {
     const SceneMotion drawn = MotionOverTwoFrames(false);
     const SceneMotion lost = MotionOverTwoFrames(true);
-    // 60 eases 4% of the way to the default 25 each frame: 58.6, then 57.256.
-    EXPECT_NEAR(drawn.fov, 57.256f, 1e-3f);
+    // 60 eases towards the default 25 by 4% of the way left each sixtieth of a second, over the
+    // two frames' 0.116 s.
+    EXPECT_NEAR(drawn.fov, 25.0f + 35.0f * std::pow(0.96f, 0.116f * 60.0f), 1e-3f);
     EXPECT_EQ(lost.fov, drawn.fov);
     ASSERT_FALSE(drawn.sparks.empty());
     ASSERT_FALSE(drawn.leaves.empty());
