@@ -17,23 +17,11 @@
 #include "runtime/Kinect.h"
 #include "tests/app/GameScript.h"
 #include "tests/game/PlayerLogicProbe.h"
+#include "tests/support/RuntimeSystemProbes.h"
 
 namespace {
 
 using qvtest::GameScript;
-
-// A player centred 2 m before the sensor, both hands 0.3 m in front of the body: the throttle,
-// no turn and no climb.
-platform::sensor::SkeletonFrame Pushing() {
-    platform::sensor::SkeletonFrame frame;
-    auto& body = frame.skeletons[0];
-    body.trackingState = platform::sensor::kStateTracked;
-    body.joints[SD::Kinect_::kHipCentre] = {0.0f, -0.2f, 2.0f, 1};
-    body.joints[SD::Kinect_::kShoulderCentre] = {0.0f, 0.2f, 2.0f, 1};
-    body.joints[SD::Kinect_::kLeftHand] = {-0.3f, 0.0f, 1.7f, 1};
-    body.joints[SD::Kinect_::kRightHand] = {0.3f, 0.0f, 1.7f, 1};
-    return frame;
-}
 
 // A stretch of the player's own flight, from the frame the controls came back.
 struct Stretch {
@@ -83,7 +71,7 @@ TEST_F(HandsFlight, ThePushedHandsSpeedTheVehicleUpOnlyAfterSecondsOfItsOwnFligh
     options.maxFrames = 8000;
     options.afterFrame = [&](unsigned long) {
         // The sensor sends what it sees every frame.
-        sensor_.DeliverFrame(Pushing());
+        sensor_.DeliverFrame(qvtest::PushingHands());
         const bool on = controlsOn();
         const double now = qvtest::GameSeconds();
         if (on && !flying) stretches.push_back({now});

@@ -638,14 +638,7 @@ protected:
     // A body centred 2 units before the sensor, both hands pushed 0.3 towards it: throttle 0.9,
     // no turn and no pitch.
     void StandPushing() {
-        platform::sensor::SkeletonFrame frame;
-        auto& body = frame.skeletons[0];
-        body.trackingState = platform::sensor::kStateTracked;
-        body.joints[SD::Kinect_::kHipCentre] = {0.0f, -0.2f, 2.0f, 1};
-        body.joints[SD::Kinect_::kShoulderCentre] = {0.0f, 0.2f, 2.0f, 1};
-        body.joints[SD::Kinect_::kLeftHand] = {-0.3f, 0.0f, 1.7f, 1};
-        body.joints[SD::Kinect_::kRightHand] = {0.3f, 0.0f, 1.7f, 1};
-        ASSERT_TRUE(sensor.DeliverFrame(frame));
+        ASSERT_TRUE(sensor.DeliverFrame(qvtest::PushingHands()));
         ASSERT_TRUE(qvtest::KinectProbe::WaitForFrames(*kinect, ++delivered, 10000));
         kinect->Update(0.0f);
     }

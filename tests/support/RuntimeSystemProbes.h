@@ -60,4 +60,17 @@ using InputProbe = platform::TestProbe<SD::Input_>;
 using KinectProbe = platform::TestProbe<SD::Kinect_>;
 using RegistrationsProbe = platform::TestProbe<SD::Registrations>;
 using GameWindowProbe = platform::TestProbe<SD::Window_>;
+
+// A player centred 2 m before the sensor, both hands pushed 0.3 m in front of the body: the
+// throttle alone, no turn and no climb.
+inline platform::sensor::SkeletonFrame PushingHands() {
+    platform::sensor::SkeletonFrame frame;
+    auto& body = frame.skeletons[0];
+    body.trackingState = platform::sensor::kStateTracked;
+    body.joints[SD::Kinect_::kHipCentre] = {0.0f, -0.2f, 2.0f, 1};
+    body.joints[SD::Kinect_::kShoulderCentre] = {0.0f, 0.2f, 2.0f, 1};
+    body.joints[SD::Kinect_::kLeftHand] = {-0.3f, 0.0f, 1.7f, 1};
+    body.joints[SD::Kinect_::kRightHand] = {0.3f, 0.0f, 1.7f, 1};
+    return frame;
+}
 }  // namespace qvtest
