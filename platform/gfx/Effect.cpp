@@ -276,10 +276,17 @@ Result CreateEffectFromFile(Device* device, const std::string& path, EffectPool*
         return kNotFound;
     }
     auto readAtMost = [](std::ifstream& in, std::string& text) {
-        // One byte past the limit is enough for the reader to refuse an oversized file.
-        text.assign(kMaxEffectFileSize + 1, '\0');
-        in.read(text.data(), static_cast<std::streamsize>(text.size()));
-        text.resize(static_cast<size_t>(in.gcount()));
+        // One byte past the limit is enough for the reader to refuse an oversized file. Read in
+        // pieces, a file costs its own size: the game reads dozens of effects and their includes
+        // as it starts, each a few kilobytes against a limit of a megabyte.
+        text.clear();
+        char piece[1 << 14];
+        while (text.size() <= kMaxEffectFileSize) {
+            const size_t want = std::min(sizeof piece, kMaxEffectFileSize + 1 - text.size());
+            in.read(piece, static_cast<std::streamsize>(want));
+            text.append(piece, static_cast<size_t>(in.gcount()));
+            if (!in) break;
+        }
     };
     std::string text;
     readAtMost(file, text);

@@ -232,4 +232,28 @@ TEST_F(GfxExecutor, EffectFilesIncludeFilesOfTheirFolder) {
     EXPECT_EQ(effect, nullptr);
 }
 
+// Effect files and their includes are read whole up to the size limit, however long, and a file
+// past it is refused.
+TEST_F(GfxExecutor, EffectFilesAreReadWholeUpToTheirSizeLimit) {
+    const std::string folder = ::testing::TempDir() + "/effect_sizes";
+    std::filesystem::create_directories(folder);
+    auto write = [&](const std::string& name, const std::string& text) {
+        std::ofstream(folder + "/" + name, std::ios::binary) << text;
+    };
+    std::string glsl;
+    while (glsl.size() < 200000) glsl += "// line " + std::to_string(glsl.size()) + "\n";
+    write("long.glsl", glsl);
+    write("long.fx", "glsl\n" + glsl + "include long.glsl\nend\ntechnique T\npass p\n");
+    write("over.fx", std::string(kMaxEffectFileSize + 1, '\n'));
+    Effect* effect = nullptr;
+    std::string errors;
+    ASSERT_EQ(CreateEffectFromFile(device.get(), folder + "/long.fx", nullptr, &effect, &errors), kOk) << errors;
+    EXPECT_EQ(effect->Description().glsl, glsl + glsl);
+    effect->Release();
+    effect = nullptr;
+    EXPECT_EQ(CreateEffectFromFile(device.get(), folder + "/over.fx", nullptr, &effect, &errors), kInvalidCall);
+    EXPECT_EQ(errors, "file larger than " + std::to_string(kMaxEffectFileSize) + " bytes");
+    EXPECT_EQ(effect, nullptr);
+}
+
 }  // namespace
