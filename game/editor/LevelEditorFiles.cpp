@@ -292,6 +292,7 @@ bool LevelEditor::SaveLevel(const char* name) {
 
 bool LevelEditor::LoadLevel(const char* name) {
     loadFailure_.clear();
+    loadFailureTold_ = false;
     if (!name || !IsAcceptableLevelName(name)) {
         SD_WARNING(Debug::kLogData, "Level name [%s] is refused: it is empty or leaves the levels folder.",
                    name ? name : "(null)");
@@ -326,13 +327,15 @@ bool LevelEditor::LoadLevel(const char* name) {
         return false;
     }
     const std::string objectsPath = folder + "objects.xml";
-    std::unique_ptr<SD::SuperialDataMap> document = SD::SuperialDataMap::createFromFile(objectsPath.c_str());
+    std::string refusal;
+    std::unique_ptr<SD::SuperialDataMap> document = SD::SuperialDataMap::createFromFile(objectsPath.c_str(), &refusal);
     if (!document) {
+        // One line names the file and what is wrong with it (where its text stops reading as XML,
+        // by row and column), and says that the level is not loaded: the level was left as it was.
         const std::string why = SD::WhyUnreadable(objectsPath);
-        loadFailure_ = objectsPath + " " + (why.empty() ? std::string("is not readable XML data") : why);
-        // Text that does not read as XML is told by the reader, with its file, row and column.
-        if (!why.empty())
-            SD_WARNING(Debug::kLogData, "Level objects %s; the level was left as it was.", loadFailure_.c_str());
+        loadFailure_ = objectsPath + " " + (!why.empty() ? why : !refusal.empty() ? refusal : "cannot be read");
+        SD_WARNING(Debug::kLogError, "Level [%s] cannot be loaded: %s", name, loadFailure_.c_str());
+        loadFailureTold_ = true;
         return false;
     }
     ClearLevel();
@@ -378,7 +381,8 @@ bool LevelEditor::LoadLevel(const char* name) {
 
 bool LevelEditor::LoadGameLevel(const char* name) {
     if (LoadLevel(name)) return true;
-    SD_WARNING(Debug::kLogError, "Level [%s] cannot be loaded: %s", name ? name : "(null)", loadFailure_.c_str());
+    if (!loadFailureTold_)
+        SD_WARNING(Debug::kLogError, "Level [%s] cannot be loaded: %s", name ? name : "(null)", loadFailure_.c_str());
     SD::NoteNeededDataUnread(loadFailure_);
     return false;
 }
