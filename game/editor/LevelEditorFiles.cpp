@@ -2,7 +2,6 @@
 // "objects.xml" (the template's layers, then "Main", then one layer per group) in
 // "../Assets/Levels/<name>/", and the autosaves in time-stamped sub-folders.
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -114,29 +113,20 @@ constexpr size_t kLargestLevelData = 64 * 1024;
 // when the file is there but too long or unreadable) when they cannot be had.
 bool ReadLevelData(const std::string& path, std::vector<unsigned char>& bytes) {
     bytes.clear();
-    errno = 0;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-        // A missing file is a level not yet saved; any other reason is told.
-        if (errno != ENOENT)
-            SD_WARNING(Debug::kLogData, "Level data [%s] %s.", path.c_str(), SD::WhyUnreadable(path).c_str());
-        return false;
-    }
-    unsigned char chunk[4096];
-    size_t got = 0;
-    while (bytes.size() <= kLargestLevelData && (got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-        bytes.insert(bytes.end(), chunk, chunk + got);
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed) {
-        SD_WARNING(Debug::kLogData, "Level data [%s] %s.", path.c_str(), SD::WhyUnreadable(path).c_str());
-        return false;
-    }
-    if (bytes.size() > kLargestLevelData) {
+    std::string text;
+    bool larger = false;
+    const std::string why = SD::ReadFileOfAtMost(path, kLargestLevelData, text, &larger);
+    if (larger) {
         SD_WARNING(Debug::kLogData, "Level data [%s] is longer than %zu bytes: it is no level data and is not read.",
                    path.c_str(), kLargestLevelData);
         return false;
     }
+    // A missing file is a level not yet saved; any other reason is told.
+    if (!why.empty()) {
+        if (why != "is missing") SD_WARNING(Debug::kLogData, "Level data [%s] %s.", path.c_str(), why.c_str());
+        return false;
+    }
+    bytes.assign(text.begin(), text.end());
     // Nothing of a spawn point follows a NUL byte: the text ends there, and that is told.
     const auto nul = std::find(bytes.begin(), bytes.end(), static_cast<unsigned char>(0));
     if (nul != bytes.end()) {
