@@ -67,8 +67,7 @@ TEST_F(ScreenFadeDisplay, AScreenChangeFadesThroughBlack) {
     options.afterFrame = [&](unsigned long) {
         SD::GameStateManager_* states = SD::GameStateManager_::GetInstance();
         if (states && states->GetCurrentLevel()) {
-            const Frame shown{SdlSessionProbe::LastFrameWidth(*session_),
-                              SdlSessionProbe::LastFrameHeight(*session_),
+            const Frame shown{SdlSessionProbe::LastFrameWidth(*session_), SdlSessionProbe::LastFrameHeight(*session_),
                               SdlSessionProbe::LastFrame(*session_)};
             if (shown.width > 0)
                 frames.push_back({states->GetCurrentLevel()->GetName(), states->GetPhase(), Brightness(shown)});

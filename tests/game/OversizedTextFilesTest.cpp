@@ -24,10 +24,10 @@ TEST_F(OversizedTextFiles, EachLoaderRefusesAFileFarLargerThanItsKindAndNamesIt)
     constexpr size_t kMiB = 1u << 20;
     struct Case {
         const char* kind;
-        std::string file;                // under the tree
-        std::string first, repeated;     // the file: its first text, then a line of its kind again and again
-        size_t size;                     // at least this many bytes
-        std::function<bool()> loads;     // whether anything of it was taken
+        std::string file;             // under the tree
+        std::string first, repeated;  // the file: its first text, then a line of its kind again and again
+        size_t size;                  // at least this many bytes
+        std::function<bool()> loads;  // whether anything of it was taken
         std::string said;
     };
     const Case cases[] = {
@@ -44,8 +44,7 @@ TEST_F(OversizedTextFiles, EachLoaderRefusesAFileFarLargerThanItsKindAndNamesIt)
          },
          "File \"../Assets/Objects/Huge.txt\" is larger than 1048576 bytes"},
         {"a material", "Assets/Materials/huge.mat", "huge\npass_begin_params Geometry\n", "float shininess 8\n",
-         4 * kMiB,
-         [] { return gfxtest::MaterialProbe::Creates(SD::FilePath("../Assets/Materials/huge.mat")); },
+         4 * kMiB, [] { return gfxtest::MaterialProbe::Creates(SD::FilePath("../Assets/Materials/huge.mat")); },
          "File \"../Assets/Materials/huge.mat\" is larger than 1048576 bytes"},
         {"a HUD file", "Assets/HudFiles/Huge.txt", "Hud/Root\n", "Hud/Label 0.5 0.5 0\n", 4 * kMiB,
          [this] { return hud.ReadHudFile("../Assets/HudFiles/Huge.txt") != nullptr; },
