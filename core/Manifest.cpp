@@ -1,14 +1,11 @@
 #include "core/Manifest.h"
 
 #include <cctype>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 #include "core/FilePath.h"
 #include "core/Logger.h"
 #include "core/NeededData.h"
-#include "platform/os/Files.h"
 
 namespace SD {
 
@@ -17,24 +14,24 @@ bool IsTab(char c) { return c == '\t'; }
 namespace {
 bool IsBlank(char c) { return c == ' ' || IsTab(c); }
 
-// Reads one line into line (at most kManifestLineLength - 1 characters kept, the rest of a
-// longer line dropped). False at end of file with nothing read.
-bool ReadLine(std::FILE* file, char (&line)[kManifestLineLength], bool& cut) {
-    size_t length = 0;
-    int c;
-    cut = false;
-    bool any = false;
-    while ((c = std::getc(file)) != EOF) {
-        any = true;
-        if (c == '\n') break;
-        if (length < kManifestLineLength - 1)
-            line[length++] = static_cast<char>(c);
-        else
-            cut = true;
-    }
+// The largest manifest read: the game's list some hundred lines of names; a file of megabytes
+// is no list of its data.
+constexpr size_t kLargestManifest = 1u << 20;
+
+// Takes the line from `at` into line (at most kManifestLineLength - 1 characters kept, the rest
+// of a longer line dropped) and moves `at` past it. False at the end of the text.
+bool ReadLine(const std::string& text, size_t& at, char (&line)[kManifestLineLength], bool& cut) {
+    if (at >= text.size()) return false;
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    size_t length = end - at;
+    cut = length > kManifestLineLength - 1;
+    if (cut) length = kManifestLineLength - 1;
+    text.copy(line, length, at);
+    at = end + 1;
     if (length > 0 && line[length - 1] == '\r') --length;
     line[length] = '\0';
-    return any;
+    return true;
 }
 
 bool IsBlankLine(const char* line) {
@@ -92,13 +89,18 @@ ManifestLineKind ParseManifestLine(char* line, char*& valueStart) {
     }
 }
 
-bool ReadManifest(const std::string& fileName, std::vector<std::string>& out) {
-    // A folder opens as a file that reads nothing: asked first, so that the line says why.
-    const std::string why = WhyUnreadable(fileName);
-    std::FILE* file = why.empty() ? std::fopen(platform::NativePath(fileName).c_str(), "r") : nullptr;
-    if (!file) {
-        const std::string said = why.empty() ? std::string("cannot be opened (") + std::strerror(errno) + ")" : why;
-        SD_WARNING(Debug::kLogData, "Could not open manifest \"%s\": it %s", fileName.c_str(), said.c_str());
+bool ReadManifest(const std::string& fileName, std::vector<std::string>& out, std::string* why) {
+    std::string text;
+    bool larger = false;
+    const std::string unread = ReadFileOfAtMost(fileName, kLargestManifest, text, &larger);
+    if (why) *why = unread;
+    if (larger) {
+        SD_WARNING(Debug::kLogData, "Manifest \"%s\" %s: it is no list of data files and is not read.",
+                   fileName.c_str(), unread.c_str());
+        return false;
+    }
+    if (!unread.empty()) {
+        SD_WARNING(Debug::kLogData, "Could not open manifest \"%s\": it %s", fileName.c_str(), unread.c_str());
         return false;
     }
     out.clear();
@@ -106,7 +108,8 @@ bool ReadManifest(const std::string& fileName, std::vector<std::string>& out) {
     std::string extension;
     char line[kManifestLineLength];
     bool cut = false;
-    for (int number = 1; ReadLine(file, line, cut); ++number) {
+    size_t at = 0;
+    for (int number = 1; ReadLine(text, at, line, cut); ++number) {
         if (cut)
             SD_WARNING(Debug::kLogData,
                        "Manifest \"%s\" line %d is longer than %d characters; the rest of it was dropped.",
@@ -141,7 +144,6 @@ bool ReadManifest(const std::string& fileName, std::vector<std::string>& out) {
                 break;
         }
     }
-    std::fclose(file);
     // Every load that goes through the list would fail by name instead, none naming the list.
     if (out.empty())
         SD_WARNING(Debug::kLogData, "Manifest \"%s\" lists no files; nothing is loaded through it", fileName.c_str());

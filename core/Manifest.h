@@ -20,9 +20,10 @@ enum ManifestLineKind {
 constexpr size_t kManifestLineLength = 1024;
 constexpr size_t kManifestExtensionLength = 259;
 
-// False (output untouched) when the file cannot be opened; otherwise the output holds the
+// False (output untouched; told, and `why` given the reason in words when asked) when the file
+// cannot be read or is larger than any list of the game's files; otherwise the output holds the
 // listed paths in order.
-bool ReadManifest(const std::string& fileName, std::vector<std::string>& out);
+bool ReadManifest(const std::string& fileName, std::vector<std::string>& out, std::string* why = nullptr);
 // Classifies a line already cut at its comment. The value (between the first two quotes,
 // with '\' turned into '/') is terminated in place and valueStart set to it.
 ManifestLineKind ParseManifestLine(char* line, char*& valueStart);

@@ -95,8 +95,10 @@ public:
     bool WriteBlueprint(GameObject* object, const char* name);
     void RebuildFastBlueprintLookupMap();
     // Adds every file the manifest lists, in order. With `names` and `nameFlag` each entry
-    // becomes the last blueprint name of the most recent file added.
-    void LoadObjectManifest(const std::string& path, std::vector<std::string>* names = nullptr, bool nameFlag = false);
+    // becomes the last blueprint name of the most recent file added; `why` is given why a
+    // manifest that is not read was not.
+    void LoadObjectManifest(const std::string& path, std::vector<std::string>* names = nullptr, bool nameFlag = false,
+                            std::string* why = nullptr);
 
     // Object text files.
     GameObject* ReadObjectText(Data::IDataStream& stream, GameObject* parent);

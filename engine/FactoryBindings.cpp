@@ -5,6 +5,7 @@
 #include "engine/Factory.h"
 #include "engine/ObjectBindings.h"
 #include "engine/ScriptBuiltins.h"
+#include "engine/ScriptNumber.h"
 #include "engine/ScriptValue.h"
 
 namespace SD {
@@ -24,7 +25,7 @@ int VName(lua_State* L) {
 // An ID outside the table gives the empty string.
 int GetComponentName(lua_State* L) {
     Factory_* factory = SelfFactory(L);
-    int32_t id = ScriptToInteger(L, 2);
+    const int32_t id = ScriptInteger(L, 2, kNoComponentID, nullptr, "the factory", "GetComponentName");
     if (!factory) return Null(L, "GetComponentName");
     if (id < 0 || id >= static_cast<int32_t>(CID_Total)) {
         lua_pushstring(L, "");

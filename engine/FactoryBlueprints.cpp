@@ -201,10 +201,11 @@ void Factory_::RebuildFastBlueprintLookupMap() {
     fastLookup_ = true;
 }
 
-void Factory_::LoadObjectManifest(const std::string& path, std::vector<std::string>* names, bool nameFlag) {
+void Factory_::LoadObjectManifest(const std::string& path, std::vector<std::string>* names, bool nameFlag,
+                                  std::string* why) {
     std::vector<std::string> own;
     std::vector<std::string>& files = names ? *names : own;
-    if (!ReadManifest(path, files)) return;
+    if (!ReadManifest(path, files, why)) return;
     for (std::string& entry : files) {
         const BlueprintFile* held = HoldBlueprintFile(entry.c_str());
         if (!held && !blueprintFiles_.empty()) held = &blueprintFiles_.back();

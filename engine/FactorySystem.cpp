@@ -20,10 +20,10 @@ void Factory_::Initialize() {
     }
     if (!objectManifest_.empty()) {
         std::vector<std::string> files;
-        LoadObjectManifest(objectManifest_, &files, false);
+        std::string why;
+        LoadObjectManifest(objectManifest_, &files, false, &why);
         // Every object of the game comes through this manifest; its own lines have said why.
         if (files.empty()) {
-            const std::string why = WhyUnreadable(objectManifest_);
             NoteNeededDataUnread(objectManifest_ + " " + (why.empty() ? std::string("lists no files") : why) + " (" +
                                  manifestSetting_ + ")");
         }

@@ -2,6 +2,7 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
 #include <cstdarg>
 #include <filesystem>
 #include <system_error>
@@ -9,6 +10,7 @@
 #include "core/ConfigFile.h"
 #include "core/ErrorReport.h"
 #include "core/Logger.h"
+#include "core/NeededData.h"
 #include "engine/DataFileScope.h"
 #include "platform/os/Files.h"
 
@@ -41,7 +43,19 @@ void LuaState::ReadConfig(ConfigFile& config) {
 
 bool LuaState::executeFile(const char* fileName) {
     const std::string path = platform::NativePath(folder_ + (fileName ? fileName : ""));
-    int status = luaL_loadfile(L, path.c_str());
+    // Read whole through one opening and no further than any script can need, then compiled
+    // under its path as a file's script is ("@<path>"); a first line starting with '#' is left
+    // out and its line break kept, so the lines keep their numbers.
+    std::string text;
+    const std::string why = ReadFileOfAtMost(path, kLargestScript, text);
+    int status = LUA_ERRFILE;
+    if (!why.empty()) {
+        // A file not there cannot be opened; one there that gives no script cannot be read.
+        lua_pushfstring(L, "cannot %s %s: it %s", why == "is missing" ? "open" : "read", path.c_str(), why.c_str());
+    } else {
+        if (!text.empty() && text[0] == '#') text.erase(0, std::min(text.find('\n'), text.size()));
+        status = luaL_loadbuffer(L, text.data(), text.size(), ("@" + path).c_str());
+    }
     if (status == 0) status = lua_pcall(L, 0, 0, 0);
     if (status == 0) return true;
     const char* message = lua_tostring(L, -1);

@@ -18,6 +18,9 @@ class LuaState {
 public:
     // Deepest the stack may grow while arguments are pushed for a call.
     static constexpr int kMaxStackSlots = 8000;
+    // The largest script file read: the game's scripts run to a few kilobytes, and a file of
+    // megabytes is no script of it.
+    static constexpr size_t kLargestScript = 1u << 20;
 
     explicit LuaState(lua_State* state);
     // Closes the state when this object owns it.
@@ -31,7 +34,8 @@ public:
     // The path a script of that name is read from.
     std::string ScriptPath(const char* fileName) const { return folder_ + fileName; }
 
-    // Loads folder + name and runs it; false (logged, stack printed) on a load or run error.
+    // Loads folder + name and runs it; false (logged, stack printed) on a load or run error, a
+    // file that cannot be read or one larger than kLargestScript.
     bool executeFile(const char* fileName);
     // Runs a chunk of text; false (printed) on an error.
     bool executeString(const char* text);

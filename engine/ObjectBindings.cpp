@@ -266,7 +266,7 @@ int ObjectNameObject(lua_State* L) {
 
 int ObjectGetComponent(lua_State* L) {
     GameObject* object = SelfObject(L);
-    int32_t id = ScriptToInteger(L, 2);
+    const int32_t id = ScriptInteger(L, 2, kNoComponentID, object, "a GameObject", "GetComponent");
     if (!object) return ObjectNull(L, "GetComponent", true);
     Component* component =
         id >= 0 && id < static_cast<int32_t>(CID_Total) ? object->GetComponent(static_cast<ComponentID>(id)) : nullptr;

@@ -1,5 +1,7 @@
 #pragma once
 // Engine objects handed to scripts: references (never owned) with their class's metatable.
+#include <cstdint>
+
 struct lua_State;
 
 namespace SD {
@@ -9,6 +11,9 @@ class GameObject;
 class GameObjectHandle;
 class Transform;
 struct ScriptValue;
+
+// What a component ID a script hands that is refused becomes: an ID no component has.
+constexpr int32_t kNoComponentID = -1;
 
 // A "GameObject" value; a null object gives a value that IsNil detects.
 void PushGameObject(lua_State* L, GameObject* object);

@@ -5,6 +5,7 @@
 #include "engine/GameObject.h"
 #include "engine/ObjectBindings.h"
 #include "engine/ScriptBuiltins.h"
+#include "engine/ScriptNumber.h"
 #include "engine/ScriptValue.h"
 
 namespace SD {
@@ -16,24 +17,32 @@ int GetParent(lua_State* L) {
     return 1;
 }
 
+// The numbers the random functions are handed are checked as a file's are: a bound that is no
+// number or infinite is 0, and random's whole bounds are held to 32 bits.
+constexpr char kRandomNumbers[] = "random numbers";
+
 // The bounds as unsigned values, so a negative bound counts from the top of the range; the
 // result is read back as a signed 32-bit integer.
 int Random(lua_State* L) {
-    auto a = static_cast<uint32_t>(ScriptToInteger(L, 1));
-    auto b = static_cast<uint32_t>(ScriptToInteger(L, 2));
+    auto a = static_cast<uint32_t>(ScriptInteger(L, 1, 0, nullptr, kRandomNumbers, "random(first)"));
+    auto b = static_cast<uint32_t>(ScriptInteger(L, 2, 0, nullptr, kRandomNumbers, "random(second)"));
     lua_pushnumber(L, static_cast<int32_t>(RandomInt(a, b)));
     return 1;
 }
 
 int FRandom(lua_State* L) {
-    auto a = static_cast<float>(lua_tonumber(L, 1));
-    auto b = static_cast<float>(lua_tonumber(L, 2));
+    const NumberRange any = NumberRange::Any();
+    const float a = ScriptNumber(L, lua_tonumber(L, 1), 0.0f, any, nullptr, kRandomNumbers, "frandom(first)");
+    const float b = ScriptNumber(L, lua_tonumber(L, 2), 0.0f, any, nullptr, kRandomNumbers, "frandom(second)");
     lua_pushnumber(L, RandomFloat(a, b));
     return 1;
 }
 
 int DRandom(lua_State* L) {
-    lua_pushnumber(L, RandomDouble(lua_tonumber(L, 1), lua_tonumber(L, 2)));
+    const NumberRange any = NumberRange::Any();
+    const double a = ScriptDouble(L, lua_tonumber(L, 1), 0.0, any, nullptr, kRandomNumbers, "drandom(first)");
+    const double b = ScriptDouble(L, lua_tonumber(L, 2), 0.0, any, nullptr, kRandomNumbers, "drandom(second)");
+    lua_pushnumber(L, RandomDouble(a, b));
     return 1;
 }
 

@@ -2,8 +2,6 @@
 
 #include <lua.hpp>
 
-#include <cmath>
-
 #include "engine/LuaState.h"
 #include "engine/ScriptBindings.h"
 
@@ -86,15 +84,6 @@ int ReportNullThis(lua_State* L, const char* className, const char* method, bool
     if (!returnsValue) return 0;
     lua_pushnil(L);
     return 1;
-}
-
-int32_t ScriptToInteger(lua_State* L, int index) {
-    double value = lua_tonumber(L, index);
-    if (value != value) return 0;
-    value = std::nearbyint(value);
-    if (value >= 2147483647.0) return 2147483647;
-    if (value <= -2147483648.0) return -2147483647 - 1;
-    return static_cast<int32_t>(value);
 }
 
 const char* LuaCheckString(lua_State* L, int index) {

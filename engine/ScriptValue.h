@@ -39,10 +39,6 @@ ScriptValue* ToScriptValue(lua_State* L, int index);
 // LuaPrintf; returns the number of results to hand back (one nil when `returnsValue`).
 int ReportNullThis(lua_State* L, const char* className, const char* method, bool returnsValue);
 
-// A number argument rounded to the nearest integer (ties to even), held to the 32-bit range;
-// a numeric string is converted, anything else is 0.
-int32_t ScriptToInteger(lua_State* L, int index);
-
 // The text of a string or number argument; prints "error: Argument %d is not a string value."
 // and gives null for anything else.
 const char* LuaCheckString(lua_State* L, int index);

@@ -6,9 +6,9 @@
 
 #include "core/FileUtil.h"
 #include "core/Logger.h"
+#include "core/NeededData.h"
 #include "engine/SuperialValue.h"
 #include "engine/SuperialXml.h"
-#include "platform/os/Files.h"
 
 namespace SD {
 
@@ -17,22 +17,23 @@ namespace {
 // of times that is no data of this game, however long it would take to parse.
 constexpr size_t kLargestDataFile = 64u << 20;
 
-// The whole file as text, read once; false, without a report, when it cannot be opened or read,
-// and with one when it is larger than any data file. The text ends at a NUL byte, told.
-bool ReadText(const char* path, std::string& out) {
-    std::FILE* file = std::fopen(platform::NativePath(path).c_str(), "rb");
-    if (!file) return false;
-    char chunk[16384];
-    size_t got;
-    while (out.size() <= kLargestDataFile && (got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-        out.append(chunk, got);
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed) return false;
-    if (out.size() > kLargestDataFile) {
-        SD_WARNING(Debug::kLogData, "XML file [%s] is larger than %zu bytes: it is no data file and is not read.", path,
-                   kLargestDataFile);
-        out.clear();
+// Tells a refusal of a text on one line naming it, or hands its words to a caller who tells it.
+void Refuse(const std::string& what, const std::string& words, const char* tail, std::string* refusal) {
+    if (refusal)
+        *refusal = words;
+    else
+        SD_WARNING(Debug::kLogData, "%s %s%s", what.c_str(), words.c_str(), tail);
+}
+
+// The whole file as text, read once; false when it cannot be opened or read (not told) or is
+// larger than any data file (refused). The text ends at a NUL byte, told.
+bool ReadText(const char* path, std::string& out, std::string* refusal) {
+    bool larger = false;
+    if (!ReadFileOfAtMost(path, kLargestDataFile, out, &larger).empty()) {
+        if (larger)
+            Refuse("XML file [" + std::string(path) + "]",
+                   "is larger than " + std::to_string(kLargestDataFile) + " bytes: it is no data file",
+                   " and is not read.", refusal);
         return false;
     }
     const size_t nul = out.find('\0');
@@ -82,28 +83,30 @@ SuperialDataMap::SuperialDataMap() : top_(SuperialValue::Allocate()), topLast_(t
 
 SuperialDataMap::~SuperialDataMap() { SuperialValue::DestroyList(top_); }
 
-std::unique_ptr<SuperialDataMap> SuperialDataMap::createFromFile(const char* path) {
+std::unique_ptr<SuperialDataMap> SuperialDataMap::createFromFile(const char* path, std::string* refusal) {
+    if (refusal) refusal->clear();
     if (!path) {
         SD_WARNING(Debug::kLogData,
                    "SuperialDataMap was told to load a file, but given a NULLfilename.  Have a NULL pointer back :)");
         return nullptr;
     }
     std::string text;
-    if (!ReadText(path, text)) return nullptr;
-    return Parse(text.c_str(), "XML file [" + std::string(path) + "]");
+    if (!ReadText(path, text, refusal)) return nullptr;
+    return Parse(text.c_str(), "XML file [" + std::string(path) + "]", refusal);
 }
 
 std::unique_ptr<SuperialDataMap> SuperialDataMap::parseXmlFromBuffer(const char* text) {
     return Parse(text ? text : "", "XML text");
 }
 
-std::unique_ptr<SuperialDataMap> SuperialDataMap::Parse(const char* text, const std::string& what) {
+std::unique_ptr<SuperialDataMap> SuperialDataMap::Parse(const char* text, const std::string& what,
+                                                        std::string* refusal) {
     // Text is taken byte for byte (a UTF-8 mark in front is dropped), so that every name and
     // text the writer puts out, valid UTF-8 or not, reads back as it was.
     if (std::strncmp(text, "\xEF\xBB\xBF", 3) == 0) text += 3;
     // The parser recurses once per level; refuse nesting that could exhaust the stack.
     if (NestingDepth(text, kMaxNesting) > kMaxNesting) {
-        SD_WARNING(Debug::kLogData, "%s nests elements deeper than %d levels; refused.", what.c_str(), kMaxNesting);
+        Refuse(what, "nests elements deeper than " + std::to_string(kMaxNesting) + " levels", "; refused.", refusal);
         return nullptr;
     }
     // Element text is read with its white space condensed, so hand-edited, indented files
@@ -122,13 +125,15 @@ std::unique_ptr<SuperialDataMap> SuperialDataMap::Parse(const char* text, const 
         }
         std::string why = document.ErrorDesc() ? document.ErrorDesc() : "";
         if (!why.empty() && why.back() == '.') why.pop_back();
-        SD_WARNING(Debug::kLogData, "%s is not readable XML data: row %d, column %d: %s; nothing in it is loaded.",
-                   what.c_str(), row, column, why.c_str());
+        Refuse(
+            what,
+            "is not readable XML data: row " + std::to_string(row) + ", column " + std::to_string(column) + ": " + why,
+            "; nothing in it is loaded.", refusal);
         return nullptr;
     }
     const TiXmlElement* element = document.Error() ? nullptr : document.FirstChildElement();
     if (!element) {
-        SD_WARNING(Debug::kLogData, "%s holds no element; nothing in it is loaded.", what.c_str());
+        Refuse(what, "holds no element", "; nothing in it is loaded.", refusal);
         return nullptr;
     }
     auto map = std::make_unique<SuperialDataMap>();

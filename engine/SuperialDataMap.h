@@ -23,10 +23,13 @@ public:
     // The first node of the top-level list (null once every top-level node was removed).
     SuperialValue* Top() const { return top_; }
 
-    // Null for a null path (logged), a file that cannot be read (not logged) or text that
-    // does not parse or has no element (logged on one line naming the file, and for text that
-    // does not parse the row, the column and what is wrong there).
-    static std::unique_ptr<SuperialDataMap> createFromFile(const char* path);
+    // Null for a null path (logged), a file that cannot be read (not logged) or a text refused:
+    // larger than any data file, nested too deep, not parsing or without an element (logged on
+    // one line naming the file, and for text that does not parse the row, the column and what is
+    // wrong there). Given `refusal`, the refusal's words ("is not readable XML data: row 3,
+    // column 7: Error reading end tag") are put there instead of logged, for a caller that tells
+    // them on its own line; it is empty when the text was not refused.
+    static std::unique_ptr<SuperialDataMap> createFromFile(const char* path, std::string* refusal = nullptr);
     static std::unique_ptr<SuperialDataMap> parseXmlFromBuffer(const char* text);
 
     // Writes through a temporary file beside path, renamed over it once complete. Returns the
@@ -39,7 +42,8 @@ public:
 private:
     friend class SuperialValue;
     // `what` names the text in the lines that refuse it ("XML file [<path>]", "XML text").
-    static std::unique_ptr<SuperialDataMap> Parse(const char* text, const std::string& what);
+    static std::unique_ptr<SuperialDataMap> Parse(const char* text, const std::string& what,
+                                                  std::string* refusal = nullptr);
     SuperialValue* top_;
     SuperialValue* topLast_;
 };

@@ -29,6 +29,7 @@ bool TextFileDataStream::close() {
     file_ = nullptr;
     path_.clear();
     temporaryPath_.clear();
+    text_.clear();
     direction_ = Direction::None;
     return ok;
 }
@@ -46,18 +47,27 @@ bool TextFileDataStream::openFile(const char* path, const char* mode) {
         close();
     }
     path_ = platform::NativePath(path);
+    std::string why;
     if (mode[0] == 'w') {
         temporaryPath_ = path_ + ".tmp";
         file_ = std::fopen(temporaryPath_.c_str(), "w");
     } else {
-        file_ = std::fopen(path_.c_str(), "r");
+        // Read whole through one opening, and no further than any text file of data can need.
+        bool larger = false;
+        why = SD::ReadFileOfAtMost(path, kLargestTextFile, text_, &larger);
+        if (larger) {
+            SD_WARNING(Debug::kLogData, "File \"%s\" %s: it is no text data and is not read.", path, why.c_str());
+            path_.clear();
+            return false;
+        }
+        if (why.empty()) file_ = platform::OpenBytesAsFile(text_.data(), text_.size());
     }
     if (!file_) {
-        const std::string why = mode[0] == 'w' ? std::string() : SD::WhyUnreadable(path);
         const std::string said = why.empty() ? std::string() : ": it " + why;
         SD_WARNING(Debug::kLogData, "Failed to open file \"%s\"%s.", path, said.c_str());
         path_.clear();
         temporaryPath_.clear();
+        text_.clear();
         return false;
     }
     direction_ = Direction::None;

@@ -1,7 +1,7 @@
 #pragma once
-// A text file of whitespace-separated values. A file opened for writing is written beside
-// its final name and moved into place when it is closed, so a failed write never replaces a
-// good file.
+// A text file of whitespace-separated values. A file opened for reading is read whole at once,
+// within the size of any text data; a file opened for writing is written beside its final name
+// and moved into place when it is closed, so a failed write never replaces a good file.
 #include <cstdio>
 #include <string>
 
@@ -12,6 +12,9 @@ namespace Data {
 class TextFileDataStream : public IDataStream {
 public:
     static constexpr unsigned kWordBufferSize = 1024;
+    // The largest file read: an object's or a material's words run to a few kilobytes, and a file
+    // of megabytes is no text data of the game.
+    static constexpr size_t kLargestTextFile = 1u << 20;
 
     TextFileDataStream() = default;
     ~TextFileDataStream() override;
@@ -70,6 +73,8 @@ private:
 
     std::FILE* file_ = nullptr;
     std::string path_;
+    // A file opened for reading, read whole: file_ reads these bytes.
+    std::string text_;
     // Where a file opened for writing is written until it is closed.
     std::string temporaryPath_;
     Direction direction_ = Direction::None;

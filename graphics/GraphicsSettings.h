@@ -22,6 +22,7 @@ public:
     bool GetFullscreen() const { return fullscreen; }
     void SetRenderShadows(bool on) { renderShadows = on; }
     bool GetRenderShadows() const { return renderShadows; }
+    int GetWaterQuality() const { return reflectionQuality; }
     void SetSkyEnabled(bool on) { skyEnabled = on; }
 
 protected:

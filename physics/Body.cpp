@@ -17,8 +17,6 @@ const SD::Vec3 Body::kGravity(0.0f, -50.0f, 0.0f);
 
 namespace {
 
-constexpr double kHeaviestMass = 1.0e7;
-
 float InverseOf(float mass) { return mass != 0.0f ? 1.0f / mass : 0.0f; }
 
 // Component by component: a whole vector held in registers is otherwise put together on the stack

@@ -28,6 +28,8 @@ public:
     static constexpr float kCutSpeed = 200.0f;
     // Velocities fall to this fraction per second of simulated time.
     static constexpr float kDecayPerSecond = 0.1f;
+    // The heaviest a body may be made, from its data or a script.
+    static constexpr double kHeaviestMass = 1.0e7;
 
     Body();
     ~Body() override;
@@ -47,6 +49,7 @@ public:
     void SetVelocity(const SD::Vec3& v);
     // Moves the collider when there is one, else the transform.
     void SetPosition(const SD::Vec3& p);
+    const SD::Vec3& GetAppliedGravity() const { return appliedGravity_; }
     void SetAppliedGravity(const SD::Vec3& g) { appliedGravity_ = g; }
 
     // One substep of length h; `decay` is kDecayPerSecond to the power h, which a caller that

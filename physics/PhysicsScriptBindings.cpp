@@ -5,6 +5,7 @@
 #include "engine/MathBindings.h"
 #include "engine/ObjectBindings.h"
 #include "engine/ScriptBindings.h"
+#include "engine/ScriptNumber.h"
 #include "engine/ScriptValue.h"
 #include "physics/Body.h"
 #include "physics/PhysicsSystem.h"
@@ -26,20 +27,32 @@ int GetVector(lua_State* L) {
     return 1;
 }
 
-template <void (*Set)(Body&, const Vec3&), const char* Name>
+// Each member of the vector is checked as a file's number is, within `Range`; one refused
+// leaves the member `Current` gives (what the body holds, or no force added).
+template <void (*Set)(Body&, const Vec3&), Vec3 (*Current)(Body&), SD::NumberRange (*Range)(), const char* Name>
 int SetVector(lua_State* L) {
     Body* body = SelfBody(L);
     const Vec3* v = Vec3Argument(L);
     if (!body) return SD::ReportNullThis(L, "Body", Name, false);
-    if (v) Set(*body, *v);
+    if (!v) return 0;
+    const Vec3 current = Current(*body);
+    Vec3 checked;
+    for (int i = 0; i < 3; ++i)
+        (&checked.x)[i] =
+            SD::ScriptNumber(L, (&v->x)[i], (&current.x)[i], Range(), body->GetOwner(), "a body", Name, i);
+    Set(*body, checked);
     return 0;
 }
 
+// A mass as a body's data may hold it: one that is no number, infinite or negative leaves the
+// mass as it is.
 int SetMass(lua_State* L) {
     Body* body = SelfBody(L);
-    const float mass = static_cast<float>(luaL_checknumber(L, 2));
+    const double mass = luaL_checknumber(L, 2);
     if (!body) return SD::ReportNullThis(L, "Body", "SetMass", false);
-    body->SetMass(mass);
+    body->SetMass(SD::ScriptNumber(L, mass, body->GetMass(),
+                                   SD::NumberRange::Between(0.0, Body::kHeaviestMass, SD::OutOfRange::kClamp),
+                                   body->GetOwner(), "a body", "SetMass"));
     return 0;
 }
 
@@ -47,6 +60,8 @@ Vec3 Position(Body& b) { return b.GetPosition(); }
 Vec3 Force(Body& b) { return b.GetForce(); }
 Vec3 Velocity(Body& b) { return b.GetVelocity(); }
 Vec3 Acceleration(Body& b) { return b.GetAcceleration(); }
+Vec3 AppliedGravity(Body& b) { return b.GetAppliedGravity(); }
+Vec3 NoForce(Body&) { return Vec3(); }
 void SetPos(Body& b, const Vec3& v) { b.SetPosition(v); }
 void AddForce(Body& b, const Vec3& v) { b.AddForce(v.x, v.y, v.z); }
 void SetVelocity(Body& b, const Vec3& v) { b.SetVelocity(v); }
@@ -65,14 +80,14 @@ const SD::ScriptMethod kBodyMethods[] = {
     {"__gc", nullptr},
     {"__call", nullptr},
     {kGetPos, GetVector<Position, kGetPos>},
-    {kSetPos, SetVector<SetPos, kSetPos>},
-    {kAddForce, SetVector<AddForce, kAddForce>},
+    {kSetPos, SetVector<SetPos, Position, &SD::NumberRange::Position, kSetPos>},
+    {kAddForce, SetVector<AddForce, NoForce, &SD::NumberRange::Any, kAddForce>},
     {kGetBodyForce, GetVector<Force, kGetBodyForce>},
-    {kSetVelocity, SetVector<SetVelocity, kSetVelocity>},
+    {kSetVelocity, SetVector<SetVelocity, Velocity, &SD::NumberRange::Any, kSetVelocity>},
     {kGetBodyVel, GetVector<Velocity, kGetBodyVel>},
     {kGetBodyAcc, GetVector<Acceleration, kGetBodyAcc>},
     {"SetMass", SetMass},
-    {kSetAppliedGravity, SetVector<SetAppliedGravity, kSetAppliedGravity>},
+    {kSetAppliedGravity, SetVector<SetAppliedGravity, AppliedGravity, &SD::NumberRange::Pull, kSetAppliedGravity>},
 };
 
 int SystemName(lua_State* L) {

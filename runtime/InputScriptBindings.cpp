@@ -4,6 +4,7 @@
 #include <lua.hpp>
 
 #include "engine/ScriptBindings.h"
+#include "engine/ScriptNumber.h"
 #include "engine/ScriptValue.h"
 #include "runtime/Input.h"
 #include "runtime/RuntimeScriptBindings.h"
@@ -15,8 +16,13 @@ int Null(lua_State* L, const char* method, bool returnsValue) {
     return ReportNullThis(L, "Input_", method, returnsValue);
 }
 
-// A code or pad index; negative numbers become codes far outside every table.
-uint32_t Code(lua_State* L, int index) { return static_cast<uint32_t>(ScriptToInteger(L, index)); }
+constexpr char kInput[] = "the input system";
+
+// A code or pad index, handed to the method `field`; negative numbers become codes far outside
+// every table, and so does one refused.
+uint32_t Code(lua_State* L, int index, const char* field) {
+    return static_cast<uint32_t>(ScriptInteger(L, index, -1, nullptr, kInput, field));
+}
 
 int VName(lua_State* L) {
     auto* input = static_cast<Input_*>(CheckScriptValue(L, 1, "Input_")->object);
@@ -52,17 +58,19 @@ int WipeKeystateBuffers(lua_State*) {
 
 template <float (Input_::*Get)(uint32_t) const, const char* Name>
 int PadAxis(lua_State* L) {
-    uint32_t pad = Code(L, 2);
+    uint32_t pad = Code(L, 2, Name);
     Input_* input = Input_::GetInstance();
     if (!input) return Null(L, Name, true);
     lua_pushnumber(L, (input->*Get)(pad));
     return 1;
 }
 
-template <void (Input_::*Set)(float, uint32_t), const char* Name>
+// A strength of 0 (still) to 1 (the motor's fastest).
+template <void (Input_::*Set)(float, uint32_t), const char* Name, const char* Strength, const char* Pad>
 int Rumble(lua_State* L) {
-    auto strength = static_cast<float>(lua_tonumber(L, 2));
-    uint32_t pad = Code(L, 3);
+    const float strength =
+        ScriptNumber(L, lua_tonumber(L, 2), 0.0f, NumberRange::Fraction(), nullptr, kInput, Strength);
+    uint32_t pad = Code(L, 3, Pad);
     Input_* input = Input_::GetInstance();
     if (!input) return Null(L, Name, false);
     (input->*Set)(strength, pad);
@@ -71,7 +79,7 @@ int Rumble(lua_State* L) {
 
 int PauseRumble(lua_State* L) {
     bool paused = lua_toboolean(L, 2) != 0;
-    uint32_t pad = Code(L, 3);
+    uint32_t pad = Code(L, 3, "PauseRumble(pad)");
     Input_* input = Input_::GetInstance();
     if (!input) return Null(L, "PauseRumble", false);
     input->PauseRumble(paused, pad);
@@ -88,7 +96,7 @@ int MouseDelta(lua_State* L) {
 
 template <bool (Input_::*Get)(uint32_t) const, const char* Name>
 int KeyQuery(lua_State* L) {
-    uint32_t code = Code(L, 2);
+    uint32_t code = Code(L, 2, Name);
     Input_* input = Input_::GetInstance();
     if (!input) return Null(L, Name, true);
     lua_pushboolean(L, (input->*Get)(code));
@@ -106,19 +114,21 @@ int FirstKey(lua_State* L) {
 // A name that is no text prints an argument error and binds nothing.
 int BindDigital(lua_State* L) {
     const char* name = LuaCheckString(L, 2);
-    uint32_t code = Code(L, 3);
+    uint32_t code = Code(L, 3, "BindDigital(code)");
     Input_* input = Input_::GetInstance();
     if (!input) return Null(L, "BindDigital", false);
     if (name) input->BindDigital(name, code);
     return 0;
 }
 
-// The scale is 1 when left out.
+// The scale is 1 when left out, or when it is no number or infinite.
 int BindAnalog(lua_State* L) {
     const char* name = LuaCheckString(L, 2);
-    uint32_t negative = Code(L, 3);
-    uint32_t positive = Code(L, 4);
-    float scale = lua_isnoneornil(L, 5) ? 1.0f : static_cast<float>(lua_tonumber(L, 5));
+    uint32_t negative = Code(L, 3, "BindAnalog(negative code)");
+    uint32_t positive = Code(L, 4, "BindAnalog(positive code)");
+    const float scale = lua_isnoneornil(L, 5) ? 1.0f
+                                              : ScriptNumber(L, lua_tonumber(L, 5), 1.0f, NumberRange::Any(), nullptr,
+                                                             kInput, "BindAnalog(scale)");
     Input_* input = Input_::GetInstance();
     if (!input) return Null(L, "BindAnalog", false);
     if (name) input->BindAnalog(name, negative, positive, scale);
@@ -136,7 +146,7 @@ int ClearBinding(lua_State* L) {
 
 template <void (Input_::*Clear)(uint32_t), const char* Name>
 int ClearKey(lua_State* L) {
-    uint32_t code = Code(L, 2);
+    uint32_t code = Code(L, 2, Name);
     Input_* input = Input_::GetInstance();
     if (!input) return Null(L, Name, false);
     (input->*Clear)(code);
@@ -173,7 +183,7 @@ int GetAnalog(lua_State* L) {
 
 // The name table needs no input system; a code outside it answers nil.
 int GetKeyName(lua_State* L) {
-    uint32_t code = Code(L, 2);
+    uint32_t code = Code(L, 2, "GetKeyName");
     if (code >= static_cast<uint32_t>(INPUT_KEY_BUFFER_SIZE)) {
         lua_pushnil(L);
         return 1;
@@ -186,6 +196,8 @@ int GetKeyName(lua_State* L) {
 constexpr char kLX[] = "GetXPadAxisLX", kLY[] = "GetXPadAxisLY", kRX[] = "GetXPadAxisRX", kRY[] = "GetXPadAxisRY",
                kLTrig[] = "GetXPadAxisLTrig", kRTrig[] = "GetXPadAxisRTrig";
 constexpr char kFine[] = "SetXPadRumbleFine", kCoarse[] = "SetXPadRumbleCoarse";
+constexpr char kFineStrength[] = "SetXPadRumbleFine(strength)", kFinePad[] = "SetXPadRumbleFine(pad)",
+               kCoarseStrength[] = "SetXPadRumbleCoarse(strength)", kCoarsePad[] = "SetXPadRumbleCoarse(pad)";
 constexpr char kDeltaX[] = "GetMouseDeltaX", kDeltaY[] = "GetMouseDeltaY";
 constexpr char kKeyState[] = "GetKeyState", kKeyTriggered[] = "GetKeyStateTriggered",
                kKeyReleased[] = "GetKeyStateReleased";
@@ -210,8 +222,8 @@ const ScriptMethod kMethods[] = {
     {"GetXPadAxisRY", PadAxis<&Input_::GetXPadAxisRY, kRY>},
     {"GetXPadAxisLTrig", PadAxis<&Input_::GetXPadAxisLTrig, kLTrig>},
     {"GetXPadAxisRTrig", PadAxis<&Input_::GetXPadAxisRTrig, kRTrig>},
-    {"SetXPadRumbleFine", Rumble<&Input_::SetXPadRumbleFine, kFine>},
-    {"SetXPadRumbleCoarse", Rumble<&Input_::SetXPadRumbleCoarse, kCoarse>},
+    {"SetXPadRumbleFine", Rumble<&Input_::SetXPadRumbleFine, kFine, kFineStrength, kFinePad>},
+    {"SetXPadRumbleCoarse", Rumble<&Input_::SetXPadRumbleCoarse, kCoarse, kCoarseStrength, kCoarsePad>},
     {"PauseRumble", PauseRumble},
     {"GetMouseDeltaX", MouseDelta<&Input_::GetMouseDeltaX, kDeltaX>},
     {"GetMouseDeltaY", MouseDelta<&Input_::GetMouseDeltaY, kDeltaY>},

@@ -4,8 +4,11 @@
 
 #include <lua.hpp>
 
+#include <limits>
+
 #include "engine/Level.h"
 #include "engine/ScriptBindings.h"
+#include "engine/ScriptNumber.h"
 #include "engine/ScriptValue.h"
 #include "runtime/GameStateManager.h"
 #include "runtime/InputCodes.h"
@@ -91,6 +94,8 @@ const ScriptMethod kLevelMethods[] = {
 
 // ---- Interpolatorf -----------------------------------------------------------------------
 
+constexpr char kInterpolator[] = "an interpolator";
+
 int InterpolatorIsComplete(lua_State* L) {
     auto* interpolator = Self<InterpolatorF>(L, "Interpolatorf");
     if (!interpolator) return ReportNullThis(L, "Interpolatorf", "IsComplete", true);
@@ -105,12 +110,18 @@ int InterpolatorGetValue(lua_State* L) {
     return 1;
 }
 
+// The ends are checked as a file's numbers are (one that is no number or infinite is 0); a
+// duration that is negative, no number or infinite keeps the one the interpolator has.
 int InterpolatorStart(lua_State* L) {
     auto* interpolator = Self<InterpolatorF>(L, "Interpolatorf");
-    auto from = static_cast<float>(lua_tonumber(L, 2));
-    auto to = static_cast<float>(lua_tonumber(L, 3));
-    double duration = lua_tonumber(L, 4);
     if (!interpolator) return ReportNullThis(L, "Interpolatorf", "Start", false);
+    const NumberRange any = NumberRange::Any();
+    const float from = ScriptNumber(L, lua_tonumber(L, 2), 0.0f, any, nullptr, kInterpolator, "Start(from)");
+    const float to = ScriptNumber(L, lua_tonumber(L, 3), 0.0f, any, nullptr, kInterpolator, "Start(to)");
+    const double duration =
+        ScriptDouble(L, lua_tonumber(L, 4), interpolator->GetDuration(),
+                     NumberRange::Between(0.0, std::numeric_limits<double>::max(), OutOfRange::kRefuse), nullptr,
+                     kInterpolator, "Start(duration)");
     interpolator->Start(from, to, duration);
     return 0;
 }
@@ -133,7 +144,7 @@ int KinectGetInstance(lua_State* L) {
 // The angle in whole degrees; the sensor system holds it to its tilt range.
 int KinectTiltSetAngle(lua_State* L) {
     auto* kinect = Self<Kinect_>(L, "Kinect");
-    int32_t angle = ScriptToInteger(L, 2);
+    const int32_t angle = ScriptInteger(L, 2, 0, nullptr, "the sensor", "TiltSetAngle");
     if (!kinect) return ReportNullThis(L, "Kinect", "TiltSetAngle", false);
     kinect->SetElevation(angle);
     return 0;

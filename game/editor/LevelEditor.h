@@ -259,8 +259,10 @@ private:
     std::string notice_;
     float noticeSeconds_ = 0.0f;
     bool fileDropRegistered_ = false;
-    // Why the last LoadLevel failed: the file and what is wrong with it, for the notice.
+    // Why the last LoadLevel failed: the file and what is wrong with it, for the notice; and
+    // whether LoadLevel told already that the level cannot be loaded.
     std::string loadFailure_;
+    bool loadFailureTold_ = false;
     bool unsaved_ = false;
     // The edited object as its editing began, to tell whether it was changed.
     SD::GameObjectHandle editStartObject_;

@@ -2,7 +2,6 @@
 // "objects.xml" (the template's layers, then "Main", then one layer per group) in
 // "../Assets/Levels/<name>/", and the autosaves in time-stamped sub-folders.
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -115,29 +114,20 @@ constexpr size_t kLargestLevelData = 64 * 1024;
 // when the file is there but too long or unreadable) when they cannot be had.
 bool ReadLevelData(const std::string& path, std::vector<unsigned char>& bytes) {
     bytes.clear();
-    errno = 0;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-        // A missing file is a level not yet saved; any other reason is told.
-        if (errno != ENOENT)
-            SD_WARNING(Debug::kLogData, "Level data [%s] %s.", path.c_str(), SD::WhyUnreadable(path).c_str());
-        return false;
-    }
-    unsigned char chunk[4096];
-    size_t got = 0;
-    while (bytes.size() <= kLargestLevelData && (got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-        bytes.insert(bytes.end(), chunk, chunk + got);
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed) {
-        SD_WARNING(Debug::kLogData, "Level data [%s] %s.", path.c_str(), SD::WhyUnreadable(path).c_str());
-        return false;
-    }
-    if (bytes.size() > kLargestLevelData) {
+    std::string text;
+    bool larger = false;
+    const std::string why = SD::ReadFileOfAtMost(path, kLargestLevelData, text, &larger);
+    if (larger) {
         SD_WARNING(Debug::kLogData, "Level data [%s] is longer than %zu bytes: it is no level data and is not read.",
                    path.c_str(), kLargestLevelData);
         return false;
     }
+    // A missing file is a level not yet saved; any other reason is told.
+    if (!why.empty()) {
+        if (why != "is missing") SD_WARNING(Debug::kLogData, "Level data [%s] %s.", path.c_str(), why.c_str());
+        return false;
+    }
+    bytes.assign(text.begin(), text.end());
     // Nothing of a spawn point follows a NUL byte: the text ends there, and that is told.
     const auto nul = std::find(bytes.begin(), bytes.end(), static_cast<unsigned char>(0));
     if (nul != bytes.end()) {
@@ -300,6 +290,7 @@ bool LevelEditor::SaveLevel(const char* name) {
 
 bool LevelEditor::LoadLevel(const char* name) {
     loadFailure_.clear();
+    loadFailureTold_ = false;
     if (!name || !IsAcceptableLevelName(name)) {
         SD_WARNING(Debug::kLogData, "Level name [%s] is refused: it is empty or leaves the levels folder.",
                    name ? name : "(null)");
@@ -334,13 +325,15 @@ bool LevelEditor::LoadLevel(const char* name) {
         return false;
     }
     const std::string objectsPath = folder + "objects.xml";
-    std::unique_ptr<SD::SuperialDataMap> document = SD::SuperialDataMap::createFromFile(objectsPath.c_str());
+    std::string refusal;
+    std::unique_ptr<SD::SuperialDataMap> document = SD::SuperialDataMap::createFromFile(objectsPath.c_str(), &refusal);
     if (!document) {
+        // One line names the file and what is wrong with it (where its text stops reading as XML,
+        // by row and column), and says that the level is not loaded: the level was left as it was.
         const std::string why = SD::WhyUnreadable(objectsPath);
-        loadFailure_ = objectsPath + " " + (why.empty() ? std::string("is not readable XML data") : why);
-        // Text that does not read as XML is told by the reader, with its file, row and column.
-        if (!why.empty())
-            SD_WARNING(Debug::kLogData, "Level objects %s; the level was left as it was.", loadFailure_.c_str());
+        loadFailure_ = objectsPath + " " + (!why.empty() ? why : !refusal.empty() ? refusal : "cannot be read");
+        SD_WARNING(Debug::kLogError, "Level [%s] cannot be loaded: %s", name, loadFailure_.c_str());
+        loadFailureTold_ = true;
         return false;
     }
     ClearLevel();
@@ -387,7 +380,8 @@ bool LevelEditor::LoadLevel(const char* name) {
 
 bool LevelEditor::LoadGameLevel(const char* name) {
     if (LoadLevel(name)) return true;
-    SD_WARNING(Debug::kLogError, "Level [%s] cannot be loaded: %s", name ? name : "(null)", loadFailure_.c_str());
+    if (!loadFailureTold_)
+        SD_WARNING(Debug::kLogError, "Level [%s] cannot be loaded: %s", name ? name : "(null)", loadFailure_.c_str());
     SD::NoteNeededDataUnread(loadFailure_);
     return false;
 }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
+#include <sstream>
 
 #include "core/Logger.h"
 #include "core/NeededData.h"
@@ -115,6 +115,10 @@ SD::GameObject* HudSystem::CreateHud(const std::string& name) {
 
 namespace {
 
+// The largest HUD file read: a screen's entries run to a few kilobytes, and a file of megabytes
+// is no HUD of the game.
+constexpr size_t kLargestHudFile = 1u << 20;
+
 // The next word of a HUD file as a coordinate of `entry`, under the number rule: one that is no
 // finite number or lies beyond the world's bounds is held (told on one line naming the file and
 // the entry); false when the word is missing or no number at all.
@@ -134,14 +138,15 @@ bool ReadCoordinate(std::istream& in, const std::string& path, const std::string
 // An entry is used only once every token of it has been read; a blueprint that does not
 // exist is reported and its entry passed over, so one bad line costs only itself.
 SD::GameObject* HudSystem::ReadHudFile(const std::string& path) {
-    // Missing, a folder or not to be read: said apart from a file that reads as empty.
-    const std::string why = SD::WhyUnreadable(path);
+    // Missing, a folder, not to be read or larger than any HUD: said apart from a file that reads
+    // as empty.
+    std::string text;
+    const std::string why = SD::ReadFileOfAtMost(path, kLargestHudFile, text);
     if (!why.empty()) {
         SD_WARNING(Debug::kLogData, "HUD file [%s] %s.", path.c_str(), why.c_str());
         return nullptr;
     }
-    std::ifstream in(path);
-    if (!in) return nullptr;
+    std::istringstream in(text);
     std::string token;
     if (!(in >> token)) {
         SD_WARNING(Debug::kLogData, "HUD file [%s] is empty.", path.c_str());

@@ -4,6 +4,7 @@
 
 #include "engine/ObjectBindings.h"
 #include "engine/ScriptBindings.h"
+#include "engine/ScriptNumber.h"
 #include "engine/ScriptValue.h"
 #include "game/cameras/VernholmCameraLogic.h"
 #include "game/player/PlayerLogic.h"
@@ -48,7 +49,10 @@ int GetGlobalVolume(lua_State* L) {
 int SetGlobalVolume(lua_State* L) {
     AudioLogic_* audio = Audio(L);
     if (!audio) return SD::ReportNullThis(L, kAudio, "SetGlobalVolume", false);
-    audio->SetGlobalVolume(static_cast<float>(lua_tonumber(L, 2)));
+    // The audio logic holds a volume to 0 to 1 itself; one that is no number or infinite keeps
+    // the volume as it is.
+    audio->SetGlobalVolume(SD::ScriptNumber(L, lua_tonumber(L, 2), audio->GetGlobalVolume(), SD::NumberRange::Any(),
+                                            nullptr, "the audio logic", "SetGlobalVolume"));
     return 0;
 }
 

@@ -1,11 +1,14 @@
 #include "graphics/components/GraphicsScript.h"
 
 #include "engine/ScriptBindings.h"
+#include "engine/ScriptNumber.h"
 #include "engine/ScriptValue.h"
 #include "graphics/Graphics.h"
 
 namespace Aperture {
 namespace {
+
+constexpr char kGraphics[] = "the graphics system";
 
 // The graphics value of the first argument; anything else is reported, never raised.
 Graphics_* Self(lua_State* L) {
@@ -47,7 +50,8 @@ int SetRenderDOF(lua_State* L) { return SetSwitch<&Graphics_::SetRenderDOF>(L, "
 int SetWaterQuality(lua_State* L) {
     Graphics_* graphics = Self(L);
     if (!graphics) return SD::ReportNullThis(L, "Graphics_", "SetWaterQuality", false);
-    graphics->SetWaterQuality(SD::ScriptToInteger(L, 2));
+    graphics->SetWaterQuality(
+        SD::ScriptInteger(L, 2, graphics->GetWaterQuality(), nullptr, kGraphics, "SetWaterQuality"));
     return 0;
 }
 
@@ -75,8 +79,8 @@ const SD::ScriptClass& GraphicsScriptClass() {
 }
 
 int ScriptPrintText(lua_State* L) {
-    const int x = SD::ScriptToInteger(L, 1);
-    const int y = SD::ScriptToInteger(L, 2);
+    const int x = SD::ScriptInteger(L, 1, 0, nullptr, kGraphics, "PrintText(x)");
+    const int y = SD::ScriptInteger(L, 2, 0, nullptr, kGraphics, "PrintText(y)");
     const int type = lua_type(L, 3);
     const char* text = type == LUA_TSTRING || type == LUA_TNUMBER ? lua_tostring(L, 3) : "";
     Graphics_::GetInstance()->DrawDebugString(x, y, text);

@@ -28,6 +28,8 @@ int Light::GetType() const { return Round(info.type); }
 
 void Light::SetInnerAngle(float degrees) { info.innerAngle = degrees * kDegreesToRadians; }
 void Light::SetOuterAngle(float degrees) { info.outerAngle = degrees * kDegreesToRadians; }
+float Light::GetInnerDegrees() const { return info.innerAngle * kRadiansToDegrees; }
+float Light::GetOuterDegrees() const { return info.outerAngle * kRadiansToDegrees; }
 
 void Light::VInitialize(bool) { info.direction = SD::Vec3(0.0f, -1.0f, 0.0f); }
 
@@ -53,8 +55,8 @@ void Light::VSerialize(SD::IStream& stream, int) {
         SetInnerAngle(inner);
         SetOuterAngle(outer);
     } else if (stream.GetDirection() == SD::IStream::kWrite) {
-        inner = info.innerAngle * kRadiansToDegrees;
-        outer = info.outerAngle * kRadiansToDegrees;
+        inner = GetInnerDegrees();
+        outer = GetOuterDegrees();
         stream.Serialize(inner, "Inner Radius", "Float");
         stream.Serialize(outer, "Outer Radius", "Float");
     }

@@ -53,6 +53,8 @@ public:
     float GetOuterAngle() const { return info.outerAngle; }
     void SetInnerAngle(float degrees);
     void SetOuterAngle(float degrees);
+    float GetInnerDegrees() const;
+    float GetOuterDegrees() const;
     const LightInfo& GetInfo() const { return info; }
 
     float GetLightColorR() const { return info.color.x; }

@@ -6,6 +6,7 @@
 #include "engine/MathBindings.h"
 #include "engine/ObjectBindings.h"
 #include "engine/ScriptBindings.h"
+#include "engine/ScriptNumber.h"
 #include "engine/ScriptValue.h"
 #include "graphics/components/Light.h"
 
@@ -31,12 +32,15 @@ const SD::Vec3* VectorArgument3(lua_State* L) {
     return static_cast<const SD::Vec3*>(SD::CheckScriptValue(L, 2, "Vec3")->object);
 }
 
-template <void (Light::*Setter)(float)>
+// A number handed a light is checked as one of its data's: a colour channel held to 0 to the
+// brightest, a reach to 0 to the largest size, an angle wrapped round; one that is no number or
+// infinite leaves the light's own.
+template <void (Light::*Setter)(float), float (Light::*Current)() const, SD::NumberRange (*Range)()>
 int SetFloat(lua_State* L, const char* method) {
-    const float value = static_cast<float>(luaL_checknumber(L, 2));
+    const double value = luaL_checknumber(L, 2);
     Light* light = Self(L);
     if (!light) return Null(L, method, false);
-    (light->*Setter)(value);
+    (light->*Setter)(SD::ScriptNumber(L, value, (light->*Current)(), Range(), light->GetOwner(), "a light", method));
     return 0;
 }
 
@@ -53,19 +57,32 @@ int GetID(lua_State* L) {
     return 1;
 }
 
+// A kind of light there is not (0 to 3) turns the light off, as in its data.
 int SetType(lua_State* L) {
-    const int type = SD::ScriptToInteger(L, 2);
     Light* light = Self(L);
+    const SD::NumberRange kinds = SD::NumberRange::Between(Light::kNone, Light::kDirectional, SD::OutOfRange::kRefuse);
+    const int type =
+        SD::ScriptInteger(L, 2, Light::kNone, kinds, light ? light->GetOwner() : nullptr, "a light", "SetType");
     if (!light) return Null(L, "SetType", false);
     light->SetType(type);
     return 0;
+}
+
+// The members of a colour or a direction handed a light, each checked as above.
+void CheckedMembers(lua_State* L, const Light& light, const float* value, const float* current, float* out, int count,
+                    const SD::NumberRange& range, const char* method) {
+    for (int i = 0; i < count; ++i)
+        out[i] = SD::ScriptNumber(L, value[i], current[i], range, light.GetOwner(), "a light", method, i);
 }
 
 int SetColor(lua_State* L) {
     const SD::Vec4* c = VectorArgument4(L);
     Light* light = Self(L);
     if (!light) return Null(L, "SetColor", false);
-    if (c) light->SetColor(c->x, c->y, c->z, c->w);
+    if (!c) return 0;
+    SD::Vec4 checked;
+    CheckedMembers(L, *light, &c->x, &light->GetColor().x, &checked.x, 4, SD::NumberRange::Colour(), "SetColor");
+    light->SetColor(checked.x, checked.y, checked.z, checked.w);
     return 0;
 }
 
@@ -73,7 +90,10 @@ int SetDirection(lua_State* L) {
     const SD::Vec3* d = VectorArgument3(L);
     Light* light = Self(L);
     if (!light) return Null(L, "SetDirection", false);
-    if (d) light->SetDirection(d->x, d->y, d->z);
+    if (!d) return 0;
+    SD::Vec3 checked;
+    CheckedMembers(L, *light, &d->x, &light->GetDirection().x, &checked.x, 3, SD::NumberRange::Any(), "SetDirection");
+    light->SetDirection(checked.x, checked.y, checked.z);
     return 0;
 }
 
@@ -105,14 +125,30 @@ int VGetID(lua_State* L) {
     return 1;
 }
 
-int SetInnerAngle(lua_State* L) { return SetFloat<&Light::SetInnerAngle>(L, "SetInnerAngle"); }
-int SetOuterAngle(lua_State* L) { return SetFloat<&Light::SetOuterAngle>(L, "SetOuterAngle"); }
-int SetAttenNear(lua_State* L) { return SetFloat<&Light::SetAttenNear>(L, "SetAttenNear"); }
-int SetAttenFar(lua_State* L) { return SetFloat<&Light::SetAttenFar>(L, "SetAttenFar"); }
-int SetR(lua_State* L) { return SetFloat<&Light::SetLightColorR>(L, "SetLightColorR"); }
-int SetG(lua_State* L) { return SetFloat<&Light::SetLightColorG>(L, "SetLightColorG"); }
-int SetB(lua_State* L) { return SetFloat<&Light::SetLightColorB>(L, "SetLightColorB"); }
-int SetA(lua_State* L) { return SetFloat<&Light::SetLightColorA>(L, "SetLightColorA"); }
+int SetInnerAngle(lua_State* L) {
+    return SetFloat<&Light::SetInnerAngle, &Light::GetInnerDegrees, &SD::NumberRange::Angle>(L, "SetInnerAngle");
+}
+int SetOuterAngle(lua_State* L) {
+    return SetFloat<&Light::SetOuterAngle, &Light::GetOuterDegrees, &SD::NumberRange::Angle>(L, "SetOuterAngle");
+}
+int SetAttenNear(lua_State* L) {
+    return SetFloat<&Light::SetAttenNear, &Light::GetAttenNear, &SD::NumberRange::Size>(L, "SetAttenNear");
+}
+int SetAttenFar(lua_State* L) {
+    return SetFloat<&Light::SetAttenFar, &Light::GetAttenFar, &SD::NumberRange::Size>(L, "SetAttenFar");
+}
+int SetR(lua_State* L) {
+    return SetFloat<&Light::SetLightColorR, &Light::GetLightColorR, &SD::NumberRange::Colour>(L, "SetLightColorR");
+}
+int SetG(lua_State* L) {
+    return SetFloat<&Light::SetLightColorG, &Light::GetLightColorG, &SD::NumberRange::Colour>(L, "SetLightColorG");
+}
+int SetB(lua_State* L) {
+    return SetFloat<&Light::SetLightColorB, &Light::GetLightColorB, &SD::NumberRange::Colour>(L, "SetLightColorB");
+}
+int SetA(lua_State* L) {
+    return SetFloat<&Light::SetLightColorA, &Light::GetLightColorA, &SD::NumberRange::Colour>(L, "SetLightColorA");
+}
 int GetR(lua_State* L) { return GetFloat<&Light::GetLightColorR>(L, "GetLightColorR"); }
 int GetG(lua_State* L) { return GetFloat<&Light::GetLightColorG>(L, "GetLightColorG"); }
 int GetB(lua_State* L) { return GetFloat<&Light::GetLightColorB>(L, "GetLightColorB"); }

@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
-#include <sstream>
 
 #include "core/Logger.h"
+#include "core/NeededData.h"
 
 namespace Aperture::Photon {
 namespace {
@@ -142,14 +141,17 @@ size_t ParseRenderStacks(const std::string& text, RenderStackTable& table, const
 }
 
 size_t LoadRenderStacks(const std::string& path, RenderStackTable& table) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        SD_WARNING(Debug::kLogError, "%s cannot be opened: no particle render stacks are loaded", path.c_str());
+    // The stacks are a few lines a particle layer; a file of megabytes is none of them.
+    constexpr size_t kLargestFile = 1u << 20;
+    std::string text;
+    bool larger = false;
+    const std::string why = SD::ReadFileOfAtMost(path, kLargestFile, text, &larger);
+    if (!why.empty()) {
+        SD_WARNING(Debug::kLogError, "%s %s: no particle render stacks are loaded", path.c_str(),
+                   larger ? why.c_str() : "cannot be opened");
         return 0;
     }
-    std::ostringstream text;
-    text << file.rdbuf();
-    return ParseRenderStacks(text.str(), table, path);
+    return ParseRenderStacks(text, table, path);
 }
 
 }  // namespace Aperture::Photon

@@ -5,6 +5,7 @@
 #include "engine/LuaState.h"
 #include "engine/ObjectBindings.h"
 #include "engine/ScriptBindings.h"
+#include "engine/ScriptNumber.h"
 #include "engine/ScriptValue.h"
 #include "graphics/photon/WindDustMotes.h"
 #include "runtime/RuntimeScriptBindings.h"
@@ -22,7 +23,7 @@ PlayerSuperTrail* Self(lua_State* L) {
 // Scripts index the fixed pool of motes: anything outside it is reported and ignored rather
 // than reaching past the pool.
 bool MoteIndex(lua_State* L, const char* method, uint32_t* index) {
-    const int32_t i = SD::ScriptToInteger(L, 2);
+    const int32_t i = SD::ScriptInteger(L, 2, -1, nullptr, kClass, method);
     if (!lua_isnumber(L, 2) || i < 0 || i >= static_cast<int32_t>(WindDustMotes::kMotes)) {
         SD::LuaPrintf("error: '%s::%s' index %d is outside 0 to %u.\n", kClass, method, i, WindDustMotes::kMotes - 1);
         return false;

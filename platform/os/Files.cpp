@@ -19,6 +19,10 @@ std::string NativePath(std::string path) {
     return path;
 }
 
+std::FILE* OpenBytesAsFile(const void* data, size_t size) {
+    return data ? fmemopen(const_cast<void*>(data), size, "r") : nullptr;
+}
+
 CreateDirectoryResult CreateDirectory(const std::string& given) {
     if (given.empty()) return CreateDirectoryResult::Failed;
     const std::string path = NativePath(given);

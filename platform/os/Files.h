@@ -1,5 +1,7 @@
 #pragma once
 // Folders, wildcard file search and the application-data folder.
+#include <cstddef>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,6 +30,10 @@ bool WildcardMatch(const std::string& pattern, const std::string& name);
 // Moves (renames) a file to `to` only where no file of that name is: a file there already is
 // never replaced. 0 when moved; otherwise the system's error number (EEXIST when `to` is taken).
 int MoveFileWithoutReplacing(const std::string& from, const std::string& to);
+
+// A stream that reads the `size` bytes at `data` as a file's, for readers written against
+// files; the bytes must outlive it (closed with fclose). Null when none can be made.
+std::FILE* OpenBytesAsFile(const void* data, size_t size);
 
 // The per-user application-data folder: $XDG_DATA_HOME, else $HOME/.local/share, created
 // when missing; nothing when neither is known.

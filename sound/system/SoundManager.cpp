@@ -41,12 +41,19 @@ SX::SxGameObjectID ObjectOrDefault(SX::SxGameObjectID object) { return object ? 
 
 // The engine takes a file it cannot open for a missing one, or tells no reason; a file there
 // that cannot be read is told with its own (a folder, no permission).
-std::string FileResultWords(SX::SXRESULT result, const std::string& path) {
+std::string FileResultWords(SX::SXRESULT result, const std::string& path,
+                            std::string (*words)(SX::SXRESULT) = ResultWords) {
     if (result != SX::SX_Success) {
         const std::string why = SD::WhyUnreadable(path);
         if (!why.empty() && why != "is missing") return "it " + why;
     }
-    return ResultWords(result);
+    return words(result);
+}
+
+// A bank the bank reader refused for a part of it is told in the reader's words, which its own
+// line gave with the part it refused; the other results in the engine's words.
+std::string BankWords(SX::SXRESULT result) {
+    return result == SX::SX_Fail ? SX::CSxBankMgr::FailureWords(result) : ResultWords(result);
 }
 
 std::wstring Widen(const std::string& text) {
@@ -238,7 +245,7 @@ void Manager::LoadBank(const std::string& name) {
     SX::SxBankID id = 0;
     lastBankResult_ = SX::SoundEngine::LoadBank(Widen(name).c_str(), kDefaultPool, id);
     if (lastBankResult_ != SX::SX_Success) {
-        const std::string why = FileResultWords(lastBankResult_, settings_.basePath + name);
+        const std::string why = FileResultWords(lastBankResult_, settings_.basePath + name, BankWords);
         Fail("bank \"" + name + "\" did not load: " + why);
         // The banks the configuration names hold every sound of the game.
         SD::NoteNeededDataUnread("sound bank \"" + settings_.basePath + name + "\": " + why +

@@ -226,8 +226,8 @@ TEST(GameRun, DamagedDataIsReportedOnceByFile) {
 }
 
 // A level's objects cut in half are told on one line naming the file, the row and the column
-// where it stops reading and what is wrong there, and the line that the level is not loaded; no
-// line repeats the file's text, and the run ends failed naming the file.
+// where it stops reading and what is wrong there, which says that the level is not loaded; no
+// other line names the file or repeats its text, and the run ends failed naming the file.
 TEST(GameRun, ALevelCutInHalfIsToldOnOneLineByFileRowAndColumn) {
     qvtest::TempTree tree;
     CopySampleData(tree);
@@ -239,15 +239,10 @@ TEST(GameRun, ALevelCutInHalfIsToldOnOneLineByFileRowAndColumn) {
     const int row = 1 + static_cast<int>(std::count(half.begin(), half.end(), '\n'));
     Result r = RunGame("--frames 300");
     EXPECT_EQ(r.exitCode, 1) << r.output;
-    EXPECT_EQ(qvtest::Occurrences(r.output, "XML file [../" + objects + "] is not readable XML data: row " +
-                                                std::to_string(row) + ", column "),
-              1u)
-        << r.output;
-    EXPECT_EQ(qvtest::Occurrences(r.output,
-                                  "Level [MainMenu] cannot be loaded: ../" + objects + " is not readable XML data\n"),
-              1u)
-        << r.output;
-    EXPECT_EQ(qvtest::Occurrences(r.output, "../" + objects), 3u) << "the two lines and the summary\n" << r.output;
+    const std::string line = "Level [MainMenu] cannot be loaded: ../" + objects + " is not readable XML data: row " +
+                             std::to_string(row) + ", column ";
+    EXPECT_EQ(qvtest::Occurrences(r.output, line), 1u) << r.output;
+    EXPECT_EQ(qvtest::Occurrences(r.output, "../" + objects), 2u) << "the line and the summary\n" << r.output;
     EXPECT_EQ(r.output.find("<GameObject"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("quorvanta: failed: "), std::string::npos) << r.output;
 }

@@ -226,6 +226,8 @@ struct platform::TestProbe<Aperture::Resource::Effect> {
 template <>
 struct platform::TestProbe<Aperture::Resource::Material> {
     static size_t PassCount(const Aperture::Resource::Material& o) { return o.passes.size(); }
+    // Whether a material file makes a material, read as a resource manager reads it.
+    static bool Creates(const SD::FilePath& file) { return Aperture::Resource::Material(file).IsCreated(); }
 };
 
 template <>

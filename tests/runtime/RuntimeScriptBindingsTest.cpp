@@ -226,7 +226,7 @@ TEST(KinectScripts, TiltIsRoundedAndHeldToItsRange) {
         const struct {
             const char* angle;
             long expected;
-        } cases[] = {{"12.6", 13}, {"40", 27}, {"-100", -27}, {"-1e300", -27}, {"'abc'", 0}};
+        } cases[] = {{"12.6", 13}, {"40", 27}, {"-100", -27}, {"-1e300", -27}, {"'abc'", 0}, {"1/0", 0}};
         for (const auto& c : cases) {
             SCOPED_TRACE(c.angle);
             ASSERT_TRUE(lua.Run((std::string("k:TiltSetAngle(") + c.angle + ")").c_str()));

@@ -108,6 +108,36 @@ TEST_F(GhostEngineRun, ABankThatIsAFolderIsToldAsOne) {
               "sounds played 0, sound failures 1 (bank \"Folder.bnk\" did not load: it is a folder, not a file)");
 }
 
+// A bank the bank reader refuses for a record of its hierarchy is told in the reader's words, in
+// the failures, the summary and the note of data not read alike; nothing says only that it failed.
+TEST_F(GhostEngineRun, ABankRefusedForAPartOfItSaysSoInWords) {
+    bankwriter::BankFile broken;
+    broken.id = ID("Broken");
+    // An attenuation that asks for a curve beyond those it has.
+    broken.records = {bankwriter::Record(SX::SxHirc_Attenuation, {0x92, 0x10, 0, 0, 0, 9, 255, 255, 255, 255, 0})};
+    tree.Write("Audio/Broken.bnk", BankBytes(broken));
+    SD::ForgetNeededDataUnread();
+    SD::Manager::Settings settings{tree.Path("Audio/"), "Broken.bnk", ""};
+    settings.source = "config.ini [GhostEngine]";
+    Debug::GlobalLogger logger;
+    qvtest::CapturedLog log;
+    SD::GhostEngine_ ghost;
+    ghost.SetSettings(settings);
+    ghost.Initialize();
+    ghost.Shutdown();
+    const std::string said = "bank \"Broken.bnk\" did not load: a part of it is refused";
+    EXPECT_EQ(ghost.Summary(), "sounds played 0, sound failures 1 (" + said + ")");
+    ASSERT_EQ(SD::NeededDataUnread().size(), 1u);
+    EXPECT_EQ(SD::NeededDataUnread()[0], "sound bank \"" + tree.Path("Audio/") +
+                                             "Broken.bnk\": a part of it is refused (config.ini [GhostEngine] "
+                                             "BasePath, Banks)");
+    EXPECT_EQ(qvtest::Occurrences(log.Text(), "(Broken.bnk) is not loaded: a part of it is refused\n"), 1u)
+        << log.Text();
+    EXPECT_EQ(qvtest::Occurrences(log.Text(), said), 1u) << log.Text();
+    EXPECT_EQ(log.Text().find("failed"), std::string::npos) << log.Text();
+    SD::ForgetNeededDataUnread();
+}
+
 // A package or a prepared event the settings name that cannot be had is named among the
 // failures with the settings that name it.
 TEST_F(GhostEngineRun, APackageOrEventThatCannotBeHadIsNamedWithTheSettingsThatNameIt) {
