@@ -1,6 +1,6 @@
 #pragma once
-// What the benchmarks of the whole game share: the sample data in a temporary install, the
-// running state's name, and the singletons a run leaves behind.
+// What the benchmarks of the whole game share: the sample data in a temporary install and the
+// singletons a run leaves behind (the running state's name is qvtest::Running).
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -15,6 +15,7 @@
 #include "platform/os/Clock.h"
 #include "runtime/GameStateManager.h"
 #include "tests/game/FireflyManagerProbe.h"
+#include "tests/support/RunningState.h"
 
 namespace bench {
 
@@ -68,13 +69,6 @@ struct SampleInstall {
     std::string previous;
     platform::ManualClock clock;
 };
-
-// The running state, empty while none runs or one is coming in.
-inline std::string Running() {
-    SD::GameStateManager_* states = SD::GameStateManager_::GetInstance();
-    if (!states || !states->GetCurrentLevel() || states->GetPhase() != SD::GameStateManager_::kRun) return "";
-    return states->GetCurrentLevel()->GetName();
-}
 
 // The program runs once per process; singletons that keep handles into its object pool go
 // with it before the next run.

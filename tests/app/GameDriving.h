@@ -20,6 +20,7 @@
 #include "platform/os/Clock.h"
 #include "runtime/GameStateManager.h"
 #include "runtime/InputCodes.h"
+#include "support/RunningState.h"
 #include "support/TempTree.h"
 
 namespace qvtest {
@@ -28,13 +29,6 @@ namespace qvtest {
 inline void CopySampleTree(const TempTree& tree) {
     for (const char* folder : {"Assets", "Graphics"})
         std::filesystem::copy(SourceDir() + "/" + folder, tree.Path(folder), std::filesystem::copy_options::recursive);
-}
-
-// The name of the game state running now, empty while none runs.
-inline std::string Running() {
-    SD::GameStateManager_* states = SD::GameStateManager_::GetInstance();
-    if (!states || !states->GetCurrentLevel() || states->GetPhase() != SD::GameStateManager_::kRun) return "";
-    return states->GetCurrentLevel()->GetName();
 }
 
 // Sets key=value in a section of the tree's Assets/Config/config.ini; both must be there.

@@ -90,11 +90,6 @@ int PlayState() {
 
 using Player = qvtest::GameScript;
 
-std::function<bool()> WaitFrames(int frames) {
-    auto left = std::make_shared<int>(frames);
-    return [left] { return --*left <= 0; };
-}
-
 bool Exists(const char* name) { return SD::Factory_::GetGameObjectByName(name) != nullptr; }
 
 bool FullScreen() {
@@ -522,7 +517,7 @@ protected:
     SD::RunSummary Play(std::vector<qvtest::StepScript::Step> steps, bool quitAfter = true) {
         player.steps = ThroughTheSplash(player);
         player.steps.push_back({"menu, under its sky", [] { return Running() == "MainMenu" && SkyDrawn(); }});
-        player.steps.push_back({"menu cool-down", WaitFrames(90)});
+        player.steps.push_back({"menu cool-down", Player::Wait(90)});
         player.steps.insert(player.steps.end(), steps.begin(), steps.end());
         if (quitAfter)
             player.steps.push_back({"quit", [] {
@@ -560,11 +555,11 @@ TEST_F(FromTheMenu, TheCheckBoxSwitchesFullScreenAndTheSliderSetsTheVolume) {
         {"down to credits", Tap(SD::key_DOWN)},
         {"down to the full-screen box", Tap(SD::key_DOWN)},
         {"full screen checked", Tap(SD::key_RETURN)},
-        {"a while after the press", WaitFrames(10)},
+        {"a while after the press", Player::Wait(10)},
         {"the window is full screen, the menu still shown",
          [] { return Running() == "MainMenu" && FullScreen() && FocusedWidget() == "Hud/CheckBox_Fullscreen"; }},
         {"full screen unchecked", Tap(SD::key_SPACE)},
-        {"a while after the second press", WaitFrames(10)},
+        {"a while after the second press", Player::Wait(10)},
         {"the window is windowed again", [] { return Running() == "MainMenu" && !FullScreen(); }},
         {"down to the volume slider", Tap(SD::key_DOWN)},
         {"the volume noted",
@@ -610,7 +605,7 @@ TEST_F(FromTheMenu, IntoTheWorldPausedResumedFlownAndBack) {
         {"no pause menu in flight", [] { return !Exists("PauseMenu"); }},
         {"down in flight", Tap(SD::key_S)},
         {"return in flight", Tap(SD::key_RETURN)},
-        {"a while of flight", WaitFrames(20)},
+        {"a while of flight", Player::Wait(20)},
         {"still flying in the world",
          [] { return Running() == "World" && PlayState() == SD::GameStateManager_::kPlay && !Exists("PauseMenu"); }},
         // The next join goes round the five groups again from the first.
@@ -649,7 +644,7 @@ TEST_F(FromTheMenu, IntoTheWorldPausedResumedFlownAndBack) {
              return PlayState() == SD::GameStateManager_::kPlay && !Exists("PauseMenu") &&
                     !QV::HudSystem::GetInstance()->HasFocusedWidget();
          }},
-        {"a while of play", WaitFrames(30)},
+        {"a while of play", Player::Wait(30)},
         {"a firefly spawner started", [&release] { return release.Start(); }},
         {"its fireflies spawned", [&release] { return release.Spawned(); }},
         {"the spawner released",
@@ -669,7 +664,7 @@ TEST_F(FromTheMenu, IntoTheWorldPausedResumedFlownAndBack) {
              player.keys = {SD::key_SPACE, SD::key_D};
              return true;
          }},
-        {"flown a while", WaitFrames(40)},
+        {"flown a while", Player::Wait(40)},
         {"keys let go",
          [this] {
              player.keys.clear();
@@ -776,10 +771,10 @@ TEST_F(FromTheMenu, CreditsThenTheQuitPromptEndsTheGame) {
             {"credits rolling", [] { return Exists("Credits"); }},
             {"credits left", Tap(SD::key_ESCAPE)},
             {"menu after the credits", In("MainMenu")},
-            {"menu cool-down before quitting", WaitFrames(90)},
+            {"menu cool-down before quitting", Player::Wait(90)},
             {"quit asked", Tap(SD::key_ESCAPE)},
             {"quit prompt", [] { return Exists("QuitPrompt"); }},
-            {"a frame with the prompt", WaitFrames(2)},
+            {"a frame with the prompt", Player::Wait(2)},
             {"no chosen", Tap(SD::key_RETURN)},
             {"prompt closed, still in the menu", [] { return !Exists("QuitPrompt") && Running() == "MainMenu"; }},
             {"quit asked again", Tap(SD::key_ESCAPE)},

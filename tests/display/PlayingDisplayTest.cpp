@@ -206,7 +206,7 @@ TEST_F(PlayingDisplay, EachSeasonAndTheEndingReachTheScreen) {
         const int at = QV::StageNumber(first);
         const std::string kept = name;
         script.steps.push_back({"the story at stage " + std::to_string(at), [stage, at] { return stage() >= at; }});
-        script.steps.push_back({"its look settled", WaitFrames(240)});
+        script.steps.push_back({"its look settled", qvtest::StepScript::Wait(240)});
         script.steps.push_back({kept, [this, kept] {
                                     Keep(kept);
                                     return true;
