@@ -20,6 +20,7 @@
 #include "sound/engine/CSxEngine.h"
 #include "sound/engine/SxSoundEngine.h"
 #include "sound/engine/audio/CSxAudioMgr.h"
+#include "sound/engine/SxDynamicSequenceApi.h"
 #include "sound/engine/dialogue/CSxDynamicSequence.h"
 #include "sound/engine/voice/CSxVoiceMgr.h"
 #include "sound/system/GhostEngine.h"

@@ -8,6 +8,7 @@
 #include "sound/engine/hierarchy/CSxFeedbackNode.h"
 #include "sound/engine/hierarchy/CSxSoundBase.h"
 #include "sound/engine/lower/CSxLEngine.h"
+#include "sound/engine/mixbus/SxMixLookups.h"
 #include "sound/engine/motion/CSxMotionDeviceMgr.h"
 #include "sound/engine/registry/CSxRegisteredObj.h"
 #include "sound/engine/transitions/SxTimingSettings.h"
