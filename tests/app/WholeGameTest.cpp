@@ -395,7 +395,7 @@ TEST(WholeGame, TheEditorPlacesMovesAndSavesAnObject) {
     SupplyClassesOnce();
     Player player;
     auto tap = [&player](uint32_t code) { return player.Tap(code); };
-    auto wait = WaitFrames;
+    auto wait = Player::Wait;
     auto editor = [] { return QV::LevelEditor::GetInstance(); };
     SD::GameObject* placed = nullptr;
     SD::Vec3 placedAt, movedTo;

@@ -41,7 +41,6 @@ namespace {
 using displaytest::FinalPoemShown;
 using displaytest::Flying;
 using displaytest::IntoTheWorld;
-using displaytest::WaitFrames;
 using qvdisplay::Frame;
 
 // Seconds of the wall clock, which the game's clock follows in the flight.
