@@ -20,7 +20,7 @@ void WriteDebugOutput(const char* text) { std::fputs(text, stderr); }
 
 bool ShowErrorBox(const char* file, int line, const char* format, ...) {
     char message[kReportBufferSize] = {};
-    int prefix = std::snprintf(message, sizeof message, "%s(%d) : ", file ? file : "", line);
+    int prefix = std::snprintf(message, sizeof message, "%s(%d) : ", ProjectPath(file), line);
     if (prefix < 0) prefix = 0;
     size_t used = static_cast<size_t>(prefix) < sizeof message ? static_cast<size_t>(prefix) : sizeof message - 1;
     if (format) {

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "core/LogInWindowMessage.h"
@@ -11,43 +12,65 @@
 namespace Debug {
 namespace {
 
-GlobalLogger* g_logger = nullptr;
+// Read by every thread that logs; set and cleared by the main thread at the start and the end of
+// the program.
+std::atomic<GlobalLogger*> g_logger{nullptr};
 // Installed by tests while worker and audio threads may be logging.
 platform::Seam<ILineSink> g_lineSink{"Debug::ILineSink"};
 constexpr const char* kLineFormat = "%d>%s(%d) : warning in function %s : %s\n";
 
+// Each thread formats into a buffer of its own (the bank, audio and worker threads log too), and
+// one line at a time is written, so that no line takes another's text or is cut into by one.
+thread_local char t_buffer[GlobalLogger::kBufferSize];
+std::mutex g_printing;
+
+// This file's path as the compiler was given it; the project's root is what precedes
+// "core/Logger.cpp" (empty when the sources were compiled by relative paths).
+constexpr const char* kThisFile = __FILE__;
+constexpr const char* kThisFileInProject = "core/Logger.cpp";
+
 }  // namespace
 
-GlobalLogger::GlobalLogger() : buffer_(new char[kBufferSize]) {
-    buffer_[0] = '\0';
+const char* ProjectPath(const char* file) {
+    if (!file) return "";
+    static const size_t rootLength = [] {
+        const size_t length = std::strlen(kThisFile), tail = std::strlen(kThisFileInProject);
+        return length >= tail && std::strcmp(kThisFile + length - tail, kThisFileInProject) == 0 ? length - tail : 0;
+    }();
+    return rootLength > 0 && std::strncmp(file, kThisFile, rootLength) == 0 ? file + rootLength : file;
+}
+
+GlobalLogger::GlobalLogger() {
+    t_buffer[0] = '\0';
     g_logger = this;
 }
 
 GlobalLogger::~GlobalLogger() {
-    if (g_logger == this) g_logger = nullptr;
-    delete[] buffer_;
+    GlobalLogger* self = this;
+    g_logger.compare_exchange_strong(self, nullptr);
 }
+
+const char* GlobalLogger::Buffer() const { return t_buffer; }
 
 bool SetLineSink(ILineSink* sink) { return g_lineSink.Install(sink); }
 void RemoveLineSink(ILineSink* sink) { g_lineSink.Remove(sink); }
 
 void GlobalLogger::Format(const char* format, va_list args) {
     // Bounded: a longer text is cut at the buffer's end.
-    std::vsnprintf(buffer_, kBufferSize, format ? format : "", args);
+    std::vsnprintf(t_buffer, kBufferSize, format ? format : "", args);
 }
 
 void GlobalLogger::Print(const char* file, int line, const char* function, unsigned level) const {
     if (level > kMaxPrintedLevel) return;
-    file = file ? file : "";
+    file = ProjectPath(file);
     function = function ? function : "";
-    std::fprintf(stderr, kLineFormat, static_cast<int>(level), file, line, function, buffer_);
-    if (ILineSink* sink = g_lineSink.Installed()) {
-        const int size = std::snprintf(nullptr, 0, kLineFormat, static_cast<int>(level), file, line, function, buffer_);
-        std::string text(static_cast<size_t>(size > 0 ? size : 0), '\0');
-        std::snprintf(text.data(), text.size() + 1, kLineFormat, static_cast<int>(level), file, line, function,
-                      buffer_);
-        sink->Line(text.c_str());
-    }
+    const int size = std::snprintf(nullptr, 0, kLineFormat, static_cast<int>(level), file, line, function, t_buffer);
+    std::string text(static_cast<size_t>(size > 0 ? size : 0), '\0');
+    std::snprintf(text.data(), text.size() + 1, kLineFormat, static_cast<int>(level), file, line, function, t_buffer);
+    // The error stream and the sink receive the lines in one order.
+    std::lock_guard<std::mutex> lock(g_printing);
+    std::fputs(text.c_str(), stderr);
+    if (ILineSink* sink = g_lineSink.Installed()) sink->Line(text.c_str());
 }
 
 void GlobalLogger::VWarning(const char* file, int line, const char* function, unsigned level, const char* format,
@@ -59,7 +82,7 @@ void GlobalLogger::VWarning(const char* file, int line, const char* function, un
 void GlobalLogger::VWarningInWindow(const char* file, int line, const char* function, unsigned level,
                                     const char* format, va_list args) {
     VWarning(file, line, function, level, format, args);
-    SD::BroadcastLogInWindow(level, file, line, function, buffer_);
+    SD::BroadcastLogInWindow(level, ProjectPath(file), line, function, t_buffer);
 }
 
 void GlobalLogger::WarningInWindow(const char* file, int line, const char* function, unsigned level, const char* format,
@@ -85,18 +108,20 @@ void GlobalLogger::Error(const char* file, int line, const char* function, unsig
 }
 
 void LogWarning(unsigned level, const char* file, int line, const char* function, const char* format, ...) {
-    if (!g_logger) return;
+    GlobalLogger* logger = g_logger;
+    if (!logger) return;
     va_list args;
     va_start(args, format);
-    g_logger->VWarning(file, line, function, level, format, args);
+    logger->VWarning(file, line, function, level, format, args);
     va_end(args);
 }
 
 void LogWarningInWindow(unsigned level, const char* file, int line, const char* function, const char* format, ...) {
-    if (!g_logger) return;
+    GlobalLogger* logger = g_logger;
+    if (!logger) return;
     va_list args;
     va_start(args, format);
-    g_logger->VWarningInWindow(file, line, function, level, format, args);
+    logger->VWarningInWindow(file, line, function, level, format, args);
     va_end(args);
 }
 

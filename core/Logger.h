@@ -1,5 +1,5 @@
 #pragma once
-// The global logger: warning lines on standard error in the engine's line format.
+// The global logger: warning lines on standard error in the engine's line format, from any thread.
 #include <cstdarg>
 #include <string>
 
@@ -43,17 +43,17 @@ public:
     void VWarningInWindow(const char* file, int line, const char* function, unsigned level, const char* format,
                           va_list args);
 
-    // The text of the last message formatted (cut to the buffer).
-    const char* Buffer() const { return buffer_; }
+    // The text of the last message this thread formatted (cut to the buffer). Each thread
+    // formats into a buffer of its own; a logger's construction empties the constructing one's.
+    const char* Buffer() const;
 
 private:
     void Format(const char* format, va_list args);
     void Print(const char* file, int line, const char* function, unsigned level) const;
-    char* buffer_;
 };
 
-// Receives every line the logger prints, as printed, on the thread that logged it; tests read a
-// run's log through it instead of standard error.
+// Receives every line the logger prints, as printed, on the thread that logged it, one line at a
+// time (so it may not log itself); tests read a run's log through it instead of standard error.
 class ILineSink {
 public:
     virtual void Line(const char* line) = 0;
@@ -69,6 +69,10 @@ void LogWarning(unsigned level, const char* file, int line, const char* function
     __attribute__((format(printf, 5, 6)));
 void LogWarningInWindow(unsigned level, const char* file, int line, const char* function, const char* format, ...)
     __attribute__((format(printf, 5, 6)));
+
+// A source file's path from the project's root ("core/ConfigFile.cpp"), as log lines name it,
+// for a path the compiler was given under the root; any other path as it is.
+const char* ProjectPath(const char* file);
 
 // "SD::Factory_::CreateObject" from a compiler's full function signature.
 std::string QualifiedFunctionName(const char* prettyFunction);

@@ -64,22 +64,22 @@ CheckedNumber CheckNumber(double value, const std::string& written, double curre
         why = "infinite";
         used = current;
     } else if (range.outside == OutOfRange::kWrap && (value < range.lowest || value > range.highest)) {
-        return {std::fmod(value, range.highest), false};
+        return {std::fmod(value, range.highest), false, {}};
     } else if (Outside(value, current, range, why, used)) {
         // The field's own range judges first: a count beyond 32 bits is a count too large. Only an
         // end its type cannot hold is judged by the type.
         if (used < type.lowest || used > type.highest) Outside(value, current, type, why, used);
     } else if (!Outside(value, current, type, why, used)) {
-        return {value, false};
+        return {value, false, {}};
     }
-    if (!tell) return {used, true};
+    if (!tell) return {used, true, why};
     const std::string file = place.file.empty() ? std::string() : place.file + ": ";
     const std::string object = place.object.empty() ? std::string("an object") : place.object;
     // A field whose value before the read is unknown (NaN) keeps whatever default its user has.
     const std::string usedText = std::isnan(used) ? std::string("its default") : NumberText(used);
     SD_WARNING(Debug::kLogData, "%s%s: \"%s\" %s is %s; %s is used", file.c_str(), object.c_str(), place.field.c_str(),
                (written.empty() ? NumberText(value) : written).c_str(), why.c_str(), usedText.c_str());
-    return {used, true};
+    return {used, true, why};
 }
 
 }  // namespace SD

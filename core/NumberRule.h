@@ -90,6 +90,7 @@ struct NumberRange {
 struct CheckedNumber {
     double used = 0.0;
     bool changed = false;
+    std::string why;  // when changed: why ("above 1000000", "not a number")
 };
 
 // The value to use for `value` (the number `written` as the file has it; when `written` is

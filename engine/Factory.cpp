@@ -48,7 +48,9 @@ void Factory_::ReadConfig(ConfigFile& config) {
     manifestSetting_ = config.GetFullPath() + " [" + config.GetSection() + "] ObjectManifest";
 }
 
-void Factory_::Update(float) {
+void Factory_::Update(float) { DeleteDestroyedObjects(); }
+
+void Factory_::DeleteDestroyedObjects() {
     // Deleting an object can queue others (a component that destroys what it holds); those
     // wait for the next update instead of growing the queue being walked.
     std::vector<GameObjectHandle> due;

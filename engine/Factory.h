@@ -50,6 +50,10 @@ public:
     void Shutdown() override;
     // Deletes the objects queued for destruction.
     void Update(float dt) override;
+    // The same at once, for a caller that makes many objects anew in place of those it destroyed
+    // (a level loaded again) and must not hold both in the pool. Objects queued while these are
+    // deleted wait for the next update.
+    void DeleteDestroyedObjects();
 
     // Component creators.
     void RegisterComponentCreator(const std::string& name, ComponentID id, IComponentCreator* creator);

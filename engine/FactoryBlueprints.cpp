@@ -54,12 +54,9 @@ std::unique_ptr<SuperialDataMap> ReadBlueprintFile(const char* path, std::vector
                    why.c_str());
         return nullptr;
     }
+    // A file that does not read as XML data is told by the reader, on one line naming it.
     std::unique_ptr<SuperialDataMap> tree = SuperialDataMap::createFromFile(path);
-    if (!tree) {
-        SD_WARNING(Debug::kLogData, "Failed to add a malformed blueprint file to the Factory.  [%s] was bad.",
-                   path ? path : "");
-        return nullptr;
-    }
+    if (!tree) return nullptr;
     names = ListBlueprintNames(*tree);
     if (names.empty()) {
         SD_WARNING(Debug::kLogData, "Failed to find any GameObjectBlueprints in [%s].", path);

@@ -1,6 +1,7 @@
 #include "engine/LevelLayerFile.h"
 
 #include "core/Logger.h"
+#include "core/NeededData.h"
 #include "engine/DataFileScope.h"
 #include "engine/LevelLayer.h"
 #include "engine/SuperialDataMap.h"
@@ -15,7 +16,11 @@ LevelLayerFile::~LevelLayerFile() = default;
 bool LevelLayerFile::LoadFromFile(const std::string& path) {
     std::unique_ptr<SuperialDataMap> map = SuperialDataMap::createFromFile(path.c_str());
     if (!map) {
-        SD_WARNING(Debug::kLogData, "Failed to load level layer file [%s].", path.c_str());
+        // Text that does not read as XML data is told by the reader, naming the file.
+        const std::string why = WhyUnreadable(path);
+        if (!why.empty())
+            SD_WARNING(Debug::kLogData, "Level layer file [%s] %s; its layers are not loaded.", path.c_str(),
+                       why.c_str());
         return false;
     }
     LoadFromDocument(*map, path);

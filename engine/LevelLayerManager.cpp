@@ -41,8 +41,8 @@ LevelLayerFile* LevelLayerManager::LoadLayerFile(const std::string& path) {
     files.push_back(std::make_unique<LevelLayerFile>());
     LevelLayerFile* file = files.back().get();
     if (file->LoadFromFile(path)) return file;
+    // The file's own line said why.
     files.pop_back();
-    SD_WARNING(Debug::kLogData, "Failed to load level layer from [%s].", path.c_str());
     return nullptr;
 }
 

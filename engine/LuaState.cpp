@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "core/ConfigFile.h"
+#include "core/ErrorReport.h"
 #include "core/Logger.h"
 #include "engine/DataFileScope.h"
 #include "platform/os/Files.h"
@@ -95,14 +96,25 @@ bool LuaState::FirstReport(const std::string& text) {
     return true;
 }
 
-void ReportLuaError(lua_State* L, const char* function, const char* file, int line) {
+__attribute__((noinline)) void ReportLuaError(lua_State* L, const char* function, const char* file, int line) {
+    const void* caller = __builtin_extract_return_addr(__builtin_return_address(0));
     const char* message = lua_tostring(L, -1);
     const std::string text = std::string("Lua function '") + (function ? function : "") +
                              "' failed: " + (message ? message : "(no message)");
     LuaState* host = GetLuaState();
-    if (!host || host->L != L || host->FirstReport(text))
+    if (!host || host->L != L || host->FirstReport(text)) {
+        // The caller's line from the program's line tables; the return address lies just past
+        // the call, so one byte back is the call itself.
+        Debug::SourceLine at{};
+        std::string source;
+        if (Debug::GetSourceLine(static_cast<const char*>(caller) - 1, at)) {
+            source = std::filesystem::path(at.fileName).lexically_normal().string();
+            file = source.c_str();
+            line = static_cast<int>(at.line);
+        }
         Debug::LogWarning(Debug::kLogData, file, line, "SD::ReportLuaError",
                           "%s (a repeat of this failure is not logged)", text.c_str());
+    }
     lua_pop(L, 1);
 }
 

@@ -70,9 +70,10 @@ void LuaDoFile(const char* fileName);
 
 // printf to standard output, prefixed with "source(line): " of the calling script function.
 void LuaPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// Logs "Lua function 'function' failed: <the error message on top of the stack>" at the calling
-// engine source position, once per text while L is the published host's state, and pops the
-// message.
+// Logs "Lua function 'function' failed: <the error message on top of the stack>" at the source
+// line of the engine code that called it, looked up from the program's line tables (a program
+// built without them gives `file` and `line`, by default the call's own position), once per text
+// while L is the published host's state, and pops the message.
 void ReportLuaError(lua_State* L, const char* function, const char* file = __builtin_FILE(),
                     int line = __builtin_LINE());
 // Pushes the global `name` without running metamethods, so a guarded global table cannot

@@ -6,6 +6,7 @@
 #include "engine/MathBindings.h"
 #include "engine/ObjectBindings.h"
 #include "engine/ScriptBuiltins.h"
+#include "engine/ScriptNumber.h"
 #include "engine/ScriptValue.h"
 
 namespace SD {
@@ -91,12 +92,25 @@ int TransformGetVector(lua_State* L) {
     return 1;
 }
 
-template <void (Transform::*Set)(const Vec3&), const char* Name>
+// The numbers a script hands a transform, judged as a file's are: a place or a scale within the
+// world's bounds; an angle of any size, which wraps round; a step of turning of a whole turn at
+// most, since a larger one turns the object by its remainder, a different turn every frame.
+constexpr double kWholeTurn = 6.283185307179586;
+NumberRange AngleRange() { return NumberRange::Between(-kWholeTurn, kWholeTurn, OutOfRange::kWrap); }
+NumberRange TurnRange() { return NumberRange::Between(-kWholeTurn, kWholeTurn, OutOfRange::kRefuse); }
+
+template <void (Transform::*Set)(const Vec3&), const Vec3& (Transform::*Get)() const, NumberRange (*Range)(),
+          const char* Name>
 int TransformSetVector(lua_State* L) {
     Transform* t = SelfTransform(L);
     auto* v = static_cast<Vec3*>(CheckScriptValue(L, 2, "Vec3")->object);
     if (!t) return TransformNull(L, Name, false);
-    if (v) (t->*Set)(*v);
+    if (!v) return 0;
+    const Vec3& current = (t->*Get)();
+    Vec3 checked;
+    for (int i = 0; i < 3; ++i)
+        (&checked.x)[i] = ScriptNumber(L, (&v->x)[i], (&current.x)[i], Range(), t->GetOwner(), nullptr, Name, i);
+    (t->*Set)(checked);
     return 0;
 }
 
@@ -108,12 +122,18 @@ int TransformGetFloat(lua_State* L) {
     return 1;
 }
 
-template <void (Transform::*Set)(float), const char* Name>
+// What a refused number leaves: the value the transform holds, or (for a step of turning) no step.
+template <float (Transform::*Get)() const>
+float Held(const Transform& t) {
+    return (t.*Get)();
+}
+float NoStep(const Transform&) { return 0.0f; }
+
+template <void (Transform::*Set)(float), float (*Kept)(const Transform&), NumberRange (*Range)(), const char* Name>
 int TransformSetFloat(lua_State* L) {
     Transform* t = SelfTransform(L);
-    auto value = static_cast<float>(lua_tonumber(L, 2));
     if (!t) return TransformNull(L, Name, false);
-    (t->*Set)(value);
+    (t->*Set)(ScriptNumber(L, lua_tonumber(L, 2), Kept(*t), Range(), t->GetOwner(), nullptr, Name));
     return 0;
 }
 
@@ -150,30 +170,33 @@ const ScriptMethod kTransformMethods[] = {
     {"GetRight", TransformGetVector<Right, kGetRight>},
     {"GetUp", TransformGetVector<Up, kGetUp>},
     {"GetDir", TransformGetVector<Dir, kGetDir>},
-    {"SetPos", TransformSetVector<&Transform::SetPos, kSetPos>},
-    {"SetScale", TransformSetVector<&Transform::SetScale, kSetScale>},
+    {"SetPos", TransformSetVector<&Transform::SetPos, &Transform::GetLocalPos, &NumberRange::Position, kSetPos>},
+    {"SetScale", TransformSetVector<&Transform::SetScale, &Transform::GetScale, &NumberRange::Scale, kSetScale>},
     {"GetPosX", TransformGetFloat<&Transform::GetPosX, kGetPosX>},
     {"GetPosY", TransformGetFloat<&Transform::GetPosY, kGetPosY>},
     {"GetPosZ", TransformGetFloat<&Transform::GetPosZ, kGetPosZ>},
-    {"SetPosX", TransformSetFloat<&Transform::SetPosX, kSetPosX>},
-    {"SetPosY", TransformSetFloat<&Transform::SetPosY, kSetPosY>},
-    {"SetPosZ", TransformSetFloat<&Transform::SetPosZ, kSetPosZ>},
+    {"SetPosX", TransformSetFloat<&Transform::SetPosX, &Held<&Transform::GetPosX>, &NumberRange::Position, kSetPosX>},
+    {"SetPosY", TransformSetFloat<&Transform::SetPosY, &Held<&Transform::GetPosY>, &NumberRange::Position, kSetPosY>},
+    {"SetPosZ", TransformSetFloat<&Transform::SetPosZ, &Held<&Transform::GetPosZ>, &NumberRange::Position, kSetPosZ>},
     {"GetScaleX", TransformGetFloat<&Transform::GetScaleX, kGetScaleX>},
     {"GetScaleY", TransformGetFloat<&Transform::GetScaleY, kGetScaleY>},
     {"GetScaleZ", TransformGetFloat<&Transform::GetScaleZ, kGetScaleZ>},
-    {"SetScaleX", TransformSetFloat<&Transform::SetScaleX, kSetScaleX>},
-    {"SetScaleY", TransformSetFloat<&Transform::SetScaleY, kSetScaleY>},
-    {"SetScaleZ", TransformSetFloat<&Transform::SetScaleZ, kSetScaleZ>},
+    {"SetScaleX",
+     TransformSetFloat<&Transform::SetScaleX, &Held<&Transform::GetScaleX>, &NumberRange::Scale, kSetScaleX>},
+    {"SetScaleY",
+     TransformSetFloat<&Transform::SetScaleY, &Held<&Transform::GetScaleY>, &NumberRange::Scale, kSetScaleY>},
+    {"SetScaleZ",
+     TransformSetFloat<&Transform::SetScaleZ, &Held<&Transform::GetScaleZ>, &NumberRange::Scale, kSetScaleZ>},
     {"GetRotateX", TransformGetFloat<&Transform::GetRotateX, kGetRotateX>},
     {"GetRotateY", TransformGetFloat<&Transform::GetRotateY, kGetRotateY>},
     {"GetRotateZ", TransformGetFloat<&Transform::GetRotateZ, kGetRotateZ>},
-    {"SetRotateX", TransformSetFloat<&Transform::SetRotateX, kSetRotateX>},
-    {"SetRotateY", TransformSetFloat<&Transform::SetRotateY, kSetRotateY>},
-    {"SetRotateZ", TransformSetFloat<&Transform::SetRotateZ, kSetRotateZ>},
+    {"SetRotateX", TransformSetFloat<&Transform::SetRotateX, &Held<&Transform::GetRotateX>, &AngleRange, kSetRotateX>},
+    {"SetRotateY", TransformSetFloat<&Transform::SetRotateY, &Held<&Transform::GetRotateY>, &AngleRange, kSetRotateY>},
+    {"SetRotateZ", TransformSetFloat<&Transform::SetRotateZ, &Held<&Transform::GetRotateZ>, &AngleRange, kSetRotateZ>},
     {"GetFakeVel", TransformGetVector<FakeVel, kGetFakeVel>},
-    {"RotateLocalXRad", TransformSetFloat<&Transform::RotateLocalXRad, kRotX>},
-    {"RotateLocalYRad", TransformSetFloat<&Transform::RotateLocalYRad, kRotY>},
-    {"RotateLocalZRad", TransformSetFloat<&Transform::RotateLocalZRad, kRotZ>},
+    {"RotateLocalXRad", TransformSetFloat<&Transform::RotateLocalXRad, &NoStep, &TurnRange, kRotX>},
+    {"RotateLocalYRad", TransformSetFloat<&Transform::RotateLocalYRad, &NoStep, &TurnRange, kRotY>},
+    {"RotateLocalZRad", TransformSetFloat<&Transform::RotateLocalZRad, &NoStep, &TurnRange, kRotZ>},
     {"Base", TransformBase},
     {"VGetID", TransformGetID},
 };

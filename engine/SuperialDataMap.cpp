@@ -1,5 +1,6 @@
 #include "engine/SuperialDataMap.h"
 
+#include <algorithm>
 #include <cstring>
 #include <tinyxml.h>
 
@@ -89,20 +90,20 @@ std::unique_ptr<SuperialDataMap> SuperialDataMap::createFromFile(const char* pat
     }
     std::string text;
     if (!ReadText(path, text)) return nullptr;
-    std::unique_ptr<SuperialDataMap> map = parseXmlFromBuffer(text.c_str());
-    // The parser's messages speak of the text only; this one names the file.
-    if (!map) SD_WARNING(Debug::kLogData, "XML file [%s] is not readable XML data; nothing in it is loaded.", path);
-    return map;
+    return Parse(text.c_str(), "XML file [" + std::string(path) + "]");
 }
 
 std::unique_ptr<SuperialDataMap> SuperialDataMap::parseXmlFromBuffer(const char* text) {
-    if (!text) text = "";
+    return Parse(text ? text : "", "XML text");
+}
+
+std::unique_ptr<SuperialDataMap> SuperialDataMap::Parse(const char* text, const std::string& what) {
     // Text is taken byte for byte (a UTF-8 mark in front is dropped), so that every name and
     // text the writer puts out, valid UTF-8 or not, reads back as it was.
     if (std::strncmp(text, "\xEF\xBB\xBF", 3) == 0) text += 3;
     // The parser recurses once per level; refuse nesting that could exhaust the stack.
     if (NestingDepth(text, kMaxNesting) > kMaxNesting) {
-        SD_WARNING(Debug::kLogData, "XML data nests elements deeper than %d levels; refused.", kMaxNesting);
+        SD_WARNING(Debug::kLogData, "%s nests elements deeper than %d levels; refused.", what.c_str(), kMaxNesting);
         return nullptr;
     }
     // Element text is read with its white space condensed, so hand-edited, indented files
@@ -111,20 +112,23 @@ std::unique_ptr<SuperialDataMap> SuperialDataMap::parseXmlFromBuffer(const char*
     TiXmlDocument document;
     document.Parse(text, nullptr, TIXML_ENCODING_LEGACY);
     if (document.Error() && document.ErrorId() != TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY) {
-        SD_WARNING(Debug::kLogData,
-                   "SuperialDataMap encountered an error while parsing XML data.  TinyXML is reporting it at (row %d, "
-                   "column %d) as: %s\n\n",
-                   document.ErrorRow(), document.ErrorCol(), document.ErrorDesc());
-        SD_WARNING(Debug::kLogData, "%s", text);
-        SD_WARNING(Debug::kLogData,
-                   "Again, in case that buffer was too long: SuperialDataMap encountered an error while parsing XML "
-                   "data.  TinyXML is reporting it at (row %d, column %d) as: %s\n",
-                   document.ErrorRow(), document.ErrorCol(), document.ErrorDesc());
+        // One line: where the text stops reading and why; the text itself is the file's to show.
+        // The parser gives no place for text that ends inside an element: that place is its end.
+        int row = document.ErrorRow(), column = document.ErrorCol();
+        if (row <= 0) {
+            const char* lastLine = std::strrchr(text, '\n');
+            row = 1 + static_cast<int>(std::count(text, text + std::strlen(text), '\n'));
+            column = 1 + static_cast<int>(std::strlen(lastLine ? lastLine + 1 : text));
+        }
+        std::string why = document.ErrorDesc() ? document.ErrorDesc() : "";
+        if (!why.empty() && why.back() == '.') why.pop_back();
+        SD_WARNING(Debug::kLogData, "%s is not readable XML data: row %d, column %d: %s; nothing in it is loaded.",
+                   what.c_str(), row, column, why.c_str());
         return nullptr;
     }
     const TiXmlElement* element = document.Error() ? nullptr : document.FirstChildElement();
     if (!element) {
-        SD_WARNING(Debug::kLogData, "XML data didn't have a root element.  Weird.");
+        SD_WARNING(Debug::kLogData, "%s holds no element; nothing in it is loaded.", what.c_str());
         return nullptr;
     }
     auto map = std::make_unique<SuperialDataMap>();

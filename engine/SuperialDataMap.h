@@ -24,7 +24,8 @@ public:
     SuperialValue* Top() const { return top_; }
 
     // Null for a null path (logged), a file that cannot be read (not logged) or text that
-    // does not parse or has no element (logged).
+    // does not parse or has no element (logged on one line naming the file, and for text that
+    // does not parse the row, the column and what is wrong there).
     static std::unique_ptr<SuperialDataMap> createFromFile(const char* path);
     static std::unique_ptr<SuperialDataMap> parseXmlFromBuffer(const char* text);
 
@@ -37,6 +38,8 @@ public:
 
 private:
     friend class SuperialValue;
+    // `what` names the text in the lines that refuse it ("XML file [<path>]", "XML text").
+    static std::unique_ptr<SuperialDataMap> Parse(const char* text, const std::string& what);
     SuperialValue* top_;
     SuperialValue* topLast_;
 };

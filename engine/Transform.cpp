@@ -1,6 +1,7 @@
 #include "engine/Transform.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "core/EngineCore.h"
@@ -39,19 +40,26 @@ void Transform::VUnregister() {
     if (Transformer_* transformer = Transformer_::GetInstance()) transformer->UnregisterTransform(this);
 }
 
-void Transform::SetRotateX(float angle) {
-    RotateLocalXRad(angle - rotateAngles_.x);
-    rotateAngles_.x = angle;
+Vec3 Transform::GetRotateAngles() const {
+    // With O = Ry(y) Rx(x) Rz(z): O(1,2) = -sin x, O(0,2) / O(2,2) = tan y, O(1,0) / O(1,1) = tan z.
+    const Mtx33& o = state_->orientation;
+    const double sinX = std::clamp(-static_cast<double>(o(1, 2)), -1.0, 1.0);
+    const double x = std::asin(sinX);
+    if (std::fabs(sinX) > 0.99999) {
+        // Turned a quarter up or down, Y and Z turn about the same axis: Z is taken as 0.
+        return Vec3(static_cast<float>(x), static_cast<float>(std::atan2(-o(2, 0), o(0, 0))), 0.0f);
+    }
+    return Vec3(static_cast<float>(x), static_cast<float>(std::atan2(o(0, 2), o(2, 2))),
+                static_cast<float>(std::atan2(o(1, 0), o(1, 1))));
 }
 
-void Transform::SetRotateY(float angle) {
-    RotateLocalYRad(angle - rotateAngles_.y);
-    rotateAngles_.y = angle;
-}
-
-void Transform::SetRotateZ(float angle) {
-    RotateLocalZRad(angle - rotateAngles_.z);
-    rotateAngles_.z = angle;
+void Transform::SetRotateAngle(int axis, float angle) {
+    Vec3 angles = GetRotateAngles();
+    (axis == 0 ? angles.x : axis == 1 ? angles.y : angles.z) = angle;
+    TransformState& s = *state_;
+    s.orientation = Mtx33::RotationY(angles.y) * Mtx33::RotationX(angles.x) * Mtx33::RotationZ(angles.z);
+    ++s.changeCount;
+    s.invalid = true;
 }
 
 void Transform::TranslateLocal(const Vec3& v) {

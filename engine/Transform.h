@@ -87,13 +87,18 @@ public:
         state_->scale.z = v;
         state_->invalid = true;
     }
-    float GetRotateX() const { return rotateAngles_.x; }
-    float GetRotateY() const { return rotateAngles_.y; }
-    float GetRotateZ() const { return rotateAngles_.z; }
-    // Rotates about the own axis by the difference to the angle set last, then stores it.
-    void SetRotateX(float angle);
-    void SetRotateY(float angle);
-    void SetRotateZ(float angle);
+    // The orientation as three turns in radians, read from it as it stands now (however it was
+    // turned or loaded): the orientation is the turn about Y of the turn about X of the turn about
+    // Z, each about the fixed axes. Y and Z lie in [-pi, pi], X in [-pi/2, pi/2].
+    float GetRotateX() const { return GetRotateAngles().x; }
+    float GetRotateY() const { return GetRotateAngles().y; }
+    float GetRotateZ() const { return GetRotateAngles().z; }
+    Vec3 GetRotateAngles() const;
+    // Sets one of those turns to `angle` (radians), keeping the other two: the object is turned
+    // to the angle, not by it.
+    void SetRotateX(float angle) { SetRotateAngle(0, angle); }
+    void SetRotateY(float angle) { SetRotateAngle(1, angle); }
+    void SetRotateZ(float angle) { SetRotateAngle(2, angle); }
 
     void SetInvalid(bool invalid) { state_->invalid = invalid; }
     Transform* GetParent() const { return parent_; }
@@ -164,11 +169,11 @@ private:
     // The transform of the owner's parent object.
     Transform* GetParentObjectTransform() const;
     void RotateGlobal(const Mtx33& rotation, int axis, float angle, const Vec3* pivot);
+    void SetRotateAngle(int axis, float angle);
 
     TransformState* state_;
     Transform* parent_ = nullptr;
     Vec3 worldPosition_;
-    Vec3 rotateAngles_;
 };
 
 template <bool kParents>

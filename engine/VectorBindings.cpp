@@ -1,6 +1,7 @@
 // The script classes Vec2, Vec3 and Vec4.
 #include <lua.hpp>
 
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <new>
@@ -8,6 +9,7 @@
 #include "engine/LuaState.h"
 #include "engine/MathBindings.h"
 #include "engine/ScriptBuiltins.h"
+#include "engine/ScriptNumber.h"
 #include "engine/ScriptValue.h"
 
 namespace SD {
@@ -20,6 +22,7 @@ template <>
 struct VectorTraits<Vec2> {
     static constexpr int kCount = 2;
     static constexpr const char* kName = "Vec2";
+    static constexpr const char* kWhat = "a Vec2";
     // The text form of a Vec2 has no line end; Vec3 and Vec4 texts and every printout do.
     static constexpr bool kTextNewline = false;
 };
@@ -27,12 +30,14 @@ template <>
 struct VectorTraits<Vec3> {
     static constexpr int kCount = 3;
     static constexpr const char* kName = "Vec3";
+    static constexpr const char* kWhat = "a Vec3";
     static constexpr bool kTextNewline = true;
 };
 template <>
 struct VectorTraits<Vec4> {
     static constexpr int kCount = 4;
     static constexpr const char* kName = "Vec4";
+    static constexpr const char* kWhat = "a Vec4";
     static constexpr bool kTextNewline = true;
 };
 
@@ -127,7 +132,9 @@ int Mul(lua_State* L) {
     if (!a) return Null<V>(L, "__mul");
     V r;
     for (int i = 0; i < VectorTraits<V>::kCount; ++i) {
-        Components(&r)[i] = static_cast<float>(Components(a)[i] * s);
+        // A product beyond a float is held to the largest float.
+        Components(&r)[i] = ScriptNumber(L, Components(a)[i] * s, 0.0f, NumberRange::Between(-FLT_MAX, FLT_MAX),
+                                         nullptr, VectorTraits<V>::kWhat, "__mul", i);
     }
     Push(L, r);
     return 1;
@@ -231,7 +238,8 @@ int Set(lua_State* L) {
     V* a = Self<V>(L, 1);
     double value = lua_tonumber(L, 2);
     if (!a) return Null<V>(L, kSetNames[I], false);
-    Components(a)[I] = static_cast<float>(value);
+    Components(a)[I] =
+        ScriptNumber(L, value, Components(a)[I], NumberRange::Any(), nullptr, VectorTraits<V>::kWhat, kSetNames[I]);
     return 0;
 }
 

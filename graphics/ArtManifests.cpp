@@ -11,6 +11,7 @@ ArtManifestPaths GameArtManifests() {
 
 bool ArtManifests::Read(const ArtManifestPaths& paths) {
     Clear();
+    this->paths = paths;
     // The manifest reader tells a file it cannot open and leaves its list as it was: empty here.
     bool read = SD::ReadManifest(paths.textures, textures);
     read = SD::ReadManifest(paths.materials, materials) && read;

@@ -17,6 +17,8 @@ struct ArtManifestPaths {
 ArtManifestPaths GameArtManifests();
 
 struct ArtManifests {
+    // The manifests the lists were read from.
+    ArtManifestPaths paths;
     std::vector<std::string> textures;
     std::vector<std::string> materials;
     std::vector<std::string> models;

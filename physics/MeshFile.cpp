@@ -10,6 +10,7 @@
 #include "core/FileUtil.h"
 #include "core/Logger.h"
 #include "physics/PhysicsSystem.h"
+#include "platform/os/Files.h"
 
 namespace Gedankenexperiment {
 namespace {
@@ -270,12 +271,32 @@ std::shared_ptr<const MeshData> SavePhysicsMesh(const std::string& name) {
     // model is there.
     if (data->triangles.empty() && data->vertices.empty()) return data;
     const std::vector<unsigned char> bytes = WriteMeshDataFile(*data);
-    if (!SD::WriteWholeFile(kDataFolder + name, bytes.data(), bytes.size(), nullptr, 0)) {
-        std::printf("ERROR SAVING OUT PHYSICS MESH DATA: %s\n", name.c_str());
-        std::printf("Make sure there is a folder labeled PhysicsMeshData in Assets.\n");
-    }
+    if (!SD::WriteWholeFile(kDataFolder + name, bytes.data(), bytes.size(), nullptr, 0))
+        SD_WARNING(Debug::kLogError,
+                   "ERROR SAVING OUT PHYSICS MESH DATA: %s. Make sure there is a folder labeled PhysicsMeshData in "
+                   "Assets.",
+                   name.c_str());
     return data;
 }
+
+namespace {
+
+// The most files of one name kept aside: past them a file is left where it is.
+constexpr int kMostKeptAside = 100;
+
+// Moves the file at `path` to the first free name of `<path>.unread`, `<path>.unread.2`, ...;
+// a file kept aside earlier is never replaced. 0 when moved, with `aside` the new name;
+// otherwise the system's error number (EEXIST when every name is taken), `aside` the name last tried.
+int MoveAside(const std::string& path, std::string& aside) {
+    int error = EEXIST;
+    for (int n = 1; n <= kMostKeptAside && error == EEXIST; ++n) {
+        aside = path + ".unread" + (n == 1 ? std::string() : "." + std::to_string(n));
+        error = platform::MoveFileWithoutReplacing(path, aside);
+    }
+    return error;
+}
+
+}  // namespace
 
 std::shared_ptr<const MeshData> LoadPhysicsMesh(const std::string& name) {
     if (auto cached = Cached(name)) return cached;
@@ -309,13 +330,14 @@ std::shared_ptr<const MeshData> LoadPhysicsMesh(const std::string& name) {
     }
     if (foreign) {
         // A file holding no mesh is rebuilt from the model, but never written over unseen: what
-        // it held is kept aside, and the line says where.
-        const std::string aside = path + ".unread";
-        if (std::rename(path.c_str(), aside.c_str()) != 0) {
+        // it held is kept aside under a name no file has, and the line says where.
+        std::string aside;
+        const int moveError = MoveAside(path, aside);
+        if (moveError != 0) {
             SD_WARNING(Debug::kLogError,
-                       "Physics mesh file %s holds no mesh chunk and cannot be moved aside to %s: the mesh is built "
-                       "from the model %s%s and the file is left as it is",
-                       path.c_str(), aside.c_str(), kModelFolder, name.c_str());
+                       "Physics mesh file %s holds no mesh chunk and cannot be moved aside to %s (%s): the mesh is "
+                       "built from the model %s%s and the file is left as it is",
+                       path.c_str(), aside.c_str(), std::strerror(moveError), kModelFolder, name.c_str());
             return BuildPhysicsMesh(name);
         }
         SD_WARNING(Debug::kLogError,

@@ -1,8 +1,7 @@
 #include "runtime/Input.h"
 
-#include <cstdio>
-
 #include "core/ConfigFile.h"
+#include "core/Logger.h"
 #include "platform/pad/Pad.h"
 #include "platform/window/Window.h"
 #include "runtime/Window.h"
@@ -42,10 +41,8 @@ void Input_::Initialize() {
         {1, 6, 0},  // keyboard
     };
     Window_* window = Window_::GetInstance();
-    if (!window || !window->GetPlatformWindow() || !window->GetPlatformWindow()->RegisterRawInputDevices(devices)) {
-        std::printf("Failed to register for Raw Input Devices!\n");
-        std::fflush(stdout);
-    }
+    if (!window || !window->GetPlatformWindow() || !window->GetPlatformWindow()->RegisterRawInputDevices(devices))
+        SD_WARNING(Debug::kLogError, "Failed to register for Raw Input Devices!");
     current_.fill(0);
     previous_.fill(0);
     pressed_.fill(0);

@@ -31,9 +31,17 @@ constexpr double kFrameBoth = 4.5;
 // Nearer than this a visited gathering's cube (5.2 units corner to corner) would span over a
 // third of the narrowest view's height: the camera does not move in closer than it stands.
 constexpr double kNearestVisit = 40.0;
-// On the glide back the camera keeps this far from the object it visited, which the vehicle has
-// just flown through: never inside or against it.
+// After a visit the camera's line of sight to the vehicle passes this far from the object it
+// visited, which the vehicle has just flown through, seen from above, as far as a swing of
+// kMostSwing allows: the camera stays out of it and it stays out from between the camera and the
+// vehicle.
 constexpr double kClearOfVisited = 10.0;
+// The farthest the camera swings round the vehicle to keep that clearance, in radians (60 degrees).
+constexpr double kMostSwing = 1.0471975511965976;
+// The follow camera stands this share of its distance above the vehicle and looks as far over
+// it: the vehicle is drawn below the picture's middle (some 6 degrees), and what lies straight
+// ahead of it at its height, the next gathering on the way, shows above it instead of behind it.
+constexpr double kRise = 0.1;
 const SD::Vec3d kWorldUp(0.0, 1.0, 0.0);
 
 double Analog(const char* name) {
@@ -110,6 +118,7 @@ void VernholmCameraLogic::VInitialize(bool) {
     previousTarget_ = position;
     state_ = kFollow;
     clearOfVisited_ = false;
+    swingSide_ = 0.0;
     lookAheadIndex_ = inputIndex_ = 0;
 }
 
@@ -163,13 +172,38 @@ void VernholmCameraLogic::Prime() {
     frameCounter_ = 0;
 }
 
-void VernholmCameraLogic::GlidePlacement(const SD::Vec3d& target) {
-    SD::Vec3d wanted = Add(previousCamera_ * kKeepOld, Mean(cameraRing_) * kTakeNew);
-    if (clearOfVisited_) {
-        const SD::Vec3d away = Sub(wanted, visitedAt_);
-        if (away.Length() < kClearOfVisited)
-            wanted = Add(visitedAt_, NormalizedOr(away, SD::Vec3d(0.0, 1.0, 0.0)) * kClearOfVisited);
+SD::Vec3d VernholmCameraLogic::ClearOfVisited(const SD::Vec3d& wanted, const SD::Vec3d& vehicle) {
+    if (!clearOfVisited_) return wanted;
+    // Seen from above: the visited object's bearing from the vehicle, and the camera's.
+    const double ax = visitedAt_.x - vehicle.x, az = visitedAt_.z - vehicle.z;
+    const double ux = wanted.x - vehicle.x, uz = wanted.z - vehicle.z;
+    const double toObject = std::hypot(ax, az), toCamera = std::hypot(ux, uz);
+    // Right over or under the object there is no side to swing to; without a distance behind, no
+    // line of sight to clear.
+    if (toObject < 1.0 || toCamera < 1e-6) return wanted;
+    // The least angle between the two bearings that keeps the object kClearOfVisited from the line
+    // of sight (and from the camera at its end), held to kMostSwing so the vehicle is never seen
+    // side on; within that distance of the object, less in step with the distance, so the camera
+    // does not jump as the vehicle comes out through the object.
+    const double least = std::min(kMostSwing, std::asin(std::min(1.0, kClearOfVisited / toObject))) *
+                         std::min(1.0, toObject / kClearOfVisited);
+    const double cross = ax * uz - az * ux, dot = ax * ux + az * uz;
+    if (std::atan2(std::fabs(cross), dot) >= least) {
+        swingSide_ = 0.0;
+        return wanted;
     }
+    // Swung round the vehicle to that angle on the side it first swung to, so that a camera behind
+    // the vehicle and in line with the object does not swing from side to side; never nearer the
+    // vehicle than the object's clearance, or the glide's way round would close in on it.
+    if (swingSide_ == 0.0) swingSide_ = cross >= 0.0 ? 1.0 : -1.0;
+    const double turn = swingSide_ * least - std::atan2(cross, dot);
+    const double c = std::cos(turn), s = std::sin(turn);
+    const double stretch = std::max(1.0, kClearOfVisited / toCamera);
+    return SD::Vec3d(vehicle.x + (ux * c - uz * s) * stretch, wanted.y, vehicle.z + (ux * s + uz * c) * stretch);
+}
+
+void VernholmCameraLogic::GlidePlacement(const SD::Vec3d& target) {
+    const SD::Vec3d wanted = ClearOfVisited(Add(previousCamera_ * kKeepOld, Mean(cameraRing_) * kTakeNew), target);
     const SD::Vec3d camera = PlaceCamera(wanted, target);
     WriteOrientation(LookAtOr(Sub(Mean(targetRing_), camera), up_, orientation_, false));
 }
@@ -217,11 +251,13 @@ void VernholmCameraLogic::StepFollow(const Frame& f, double dt, double pitch, do
     // Behind the vehicle, but never so far above or below it that the view loses the horizon: a
     // steep dive or climb is watched from a shallow slope.
     const SD::Vec3d behind = NormalizedOr(WithSlopeAtMost(direction_, kMaxViewSlope), direction_);
-    const SD::Vec3d camera = PlaceCamera(Add(Sub(f.position, behind * radius), lean), f.position);
+    const SD::Vec3d over = kWorldUp * (radius * kRise);
+    const SD::Vec3d camera =
+        PlaceCamera(ClearOfVisited(Add(Add(Sub(f.position, behind * radius), lean), over), f.position), f.position);
     BlendUp(BankedUp(f.facing, f.up), keepUp_);
     pitchRing_[inputIndex_] = -pitch;
     yawRing_[inputIndex_] = yaw;
-    SD::Vec3d look = Add(Add(Mean(lookAhead_), f.right * Mean(yawRing_)), f.up * Mean(pitchRing_));
+    SD::Vec3d look = Add(Add(Add(Mean(lookAhead_), over), f.right * Mean(yawRing_)), f.up * Mean(pitchRing_));
     if (std::fabs(look.x) < kDegenerate && std::fabs(look.y) < kDegenerate && std::fabs(look.z) < kDegenerate)
         look = Add(camera, SD::Vec3d(0.0, 0.0, 1.0));
     lookPoint_ = Add(f.position, direction_ * lead);
@@ -265,12 +301,12 @@ void VernholmCameraLogic::VFixedUpdate(float step) {
             // Behind the vehicle at the follow view's slope at most, so the glide back ends where
             // following begins and shows the horizon on the way.
             const SD::Vec3d behind = NormalizedOr(WithSlopeAtMost(f.facing, kMaxViewSlope), f.facing);
-            cameraRing_[i] = Sub(f.position, behind * radius);
-            targetRing_[i] = f.position;
+            const SD::Vec3d over = kWorldUp * (radius * kRise);
+            cameraRing_[i] = Add(Sub(f.position, behind * radius), over);
+            targetRing_[i] = Add(f.position, over);
             GlidePlacement(f.position);
             if (++frameCounter_ >= kGlideFrames) {
                 state_ = kFollow;
-                clearOfVisited_ = false;
                 SetPlayerControls(true);
             }
             lookAhead = f.position;
@@ -318,6 +354,7 @@ void VernholmCameraLogic::VFixedUpdate(float step) {
             if (orbitAngle_ > kTwoPi) {
                 visitedAt_ = f.position;
                 clearOfVisited_ = true;
+                swingSide_ = 0.0;
                 SetTarget(SD::Factory_::GetGameObjectByName("Player"));
                 state_ = kReturn;
             }

@@ -85,6 +85,9 @@ private:
     double Lead(const Frame& f) const;
     void Prime();
     void GlidePlacement(const SD::Vec3d& target);
+    // `wanted` swung round the vehicle, seen from above, as far as it takes to keep the last
+    // visited object clear of the line of sight to the vehicle; `wanted` itself when it is clear.
+    SD::Vec3d ClearOfVisited(const SD::Vec3d& wanted, const SD::Vec3d& vehicle);
     // Writes where the camera may stand nearest to where it wants to, kept `kGroundClearance`
     // out of the ground and the islands with nothing solid between it and the target; returns it.
     SD::Vec3d PlaceCamera(const SD::Vec3d& wanted, const SD::Vec3d& target);
@@ -131,9 +134,11 @@ private:
     double pitchRing_[kInputCount] = {};
     double yawRing_[kInputCount] = {};
     SD::Vec3d lookPoint_;
-    // Where the last visited object stood, kept clear of on the glide back.
+    // Where the last visited object stood, kept clear of from the glide back on.
     SD::Vec3d visitedAt_;
     bool clearOfVisited_ = false;
+    // The side the camera swings round the vehicle to keep clear of it (+1 or -1), 0 while it need not.
+    double swingSide_ = 0.0;
     GroundLift groundLift_;
 };
 

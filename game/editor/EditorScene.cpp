@@ -8,6 +8,7 @@
 #include "game/player/PlayerLogic.h"
 #include "graphics/Graphics.h"
 #include "graphics/components/Geometry.h"
+#include "graphics/components/OrthoCamera.h"
 #include "graphics/components/SphericalCamera.h"
 #include "physics/Collider.h"
 #include "physics/PhysicsSystem.h"
@@ -36,6 +37,14 @@ SD::Component* ActiveCamera() {
 
 void ActivateCamera(SD::Component* camera) {
     if (auto* lens = dynamic_cast<Aperture::Camera*>(camera)) Aperture::SetActiveCamera(lens);
+}
+
+SD::Component* MapCamera() {
+    Aperture::Graphics_* graphics = Aperture::Graphics_::Peek();
+    if (!graphics) return nullptr;
+    for (Aperture::Camera* camera : graphics->GetSceneLists().Cameras())
+        if (auto* map = dynamic_cast<Aperture::OrthoCamera*>(camera)) return map;
+    return nullptr;
 }
 
 bool CameraRadius(SD::Component* camera, float* radius) {

@@ -18,6 +18,8 @@ namespace editorscene {
 // The renderer's active camera; a component that is no camera is not made active.
 SD::Component* ActiveCamera();
 void ActivateCamera(SD::Component* camera);
+// The first map camera (an orthographic free camera) the renderer holds; null for none.
+SD::Component* MapCamera();
 // The distance of a spherical camera from its target; false for other cameras.
 bool CameraRadius(SD::Component* camera, float* radius);
 void SetCameraRadius(SD::Component* camera, float radius);

@@ -84,6 +84,9 @@ void LevelEditor::Initialize() {
     actionName_ = nullptr;
     TweakableSystem::CopyCDString(&actionName_, "ScaleIn");
     bindings_.BindAnalog("LE_Camera_ZoomInOut", SD::key_MINUS, SD::key_PLUS, 3.0f);
+    // The map camera's pan, on the cursor's keys: they move what is looked through.
+    bindings_.BindAnalog("LE_Camera_UpDown", SD::key_S, SD::key_W, 1.0f);
+    bindings_.BindAnalog("LE_Camera_LeftRight", SD::key_A, SD::key_D, 1.0f);
     bindings_.BindDigital("LE_FnCtrl", SD::key_CONTROL);
     bindings_.BindDigital("LE_Save", SD::key_S);
     bindings_.BindDigital("LE_Load", SD::key_O);
@@ -113,6 +116,9 @@ void LevelEditor::Shutdown() {
     loadedObjects_.reset();
     selected_ = SD::GameObjectHandle();
     touched_ = SD::GameObjectHandle();
+    editStartObject_ = SD::GameObjectHandle();
+    editStart_.reset();
+    unsaved_ = false;
     for (CameraSlot& slot : cameras_) slot = CameraSlot();
     bindings_.UnbindAll();
     std::free(nameText_);
@@ -145,10 +151,15 @@ void LevelEditor::Reset() {
     actionName_ = nullptr;
     addsSpawnLogic_ = false;
     menusVisible_ = false;
+    unsaved_ = false;
+    notice_.clear();
+    noticeSeconds_ = 0.0f;
+    leavingNoted_ = false;
 }
 
 void LevelEditor::ClearLevel() {
     SD::Factory_* factory = SD::Factory_::GetInstance();
+    TweakableSystem* tweakables = TweakableSystem::GetInstance();
     for (const SD::GameObjectHandle& handle : objectHandles_) {
         SD::GameObject* object = handle.get();
         if (!object || !factory) continue;
@@ -157,8 +168,15 @@ void LevelEditor::ClearLevel() {
         if (const auto* spawner = SD::ComponentOf<Spawner>(object, SD::CID_Spawner))
             for (const SD::GameObjectHandle& spawned : spawner->GetSpawnedObjects())
                 if (SD::GameObject* made = spawned.get()) factory->DestroyGameObject(made);
+        // Its bar reads its components: it goes before they do.
+        if (tweakables) tweakables->HideObject(object);
         factory->DestroyGameObject(object);
     }
+    // Deleted now, not at the factory's next update: a reload makes the level anew at once, and
+    // the pool would otherwise hold it twice.
+    if (factory) factory->DeleteDestroyedObjects();
+    editStart_.reset();
+    editStartObject_ = SD::GameObjectHandle();
     if (platform::tweak::Bar* bar = ObjectsBar()) platform::tweak::RemoveAllVars(bar);
     objectHandles_.clear();
     buttonCounter_ = 0;
@@ -255,6 +273,7 @@ void LevelEditor::DrawText(int x, int y, const std::string& text) {
 void LevelEditor::Update(float dt) {
     debugText_.clear();
     const float frameTime = FrameTime(dt);
+    KeepUnsavedOnLeaving();
     if (active_) {
         editorscene::CheckCollisionsNow();
         editorscene::UseDebugTextStyle();
@@ -283,6 +302,12 @@ void LevelEditor::Update(float dt) {
         PruneObjectList(templateRecords_);
         for (auto& group : groups_) PruneObjectList(group.second);
         MarkSelection();
+    } else if (noticeSeconds_ > 0.0f) {
+        // What the editor did as the state was left stands in the next one, the editor off.
+        editorscene::UseDebugTextStyle();
+        const layout::TextPlace place = layout::BesideTheMode(WindowWidth(), static_cast<int>(notice_.size()));
+        DrawText(place.x, place.y, notice_);
+        CountNoticeDown(frameTime);
     }
     if (KeyTriggered(SD::key_F2) || KeyTriggered(SD::xpad1_BACK)) SetActive(!active_);
     touched_ = SD::GameObjectHandle();
@@ -341,10 +366,15 @@ void LevelEditor::PopMode() {
     modeStack_.pop_back();
 }
 
+SD::Component* LevelEditor::CameraAt(uint32_t stop) const {
+    return stop == kMapCameraStop ? editorscene::MapCamera() : GetCameraSlot(stop);
+}
+
 void LevelEditor::CycleCamera(int step) {
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        cameraSlotIndex_ = static_cast<uint32_t>((static_cast<int>(cameraSlotIndex_) + step + 3) % 3);
-        SD::Component* camera = GetCameraSlot(cameraSlotIndex_);
+    const int stops = static_cast<int>(kMapCameraStop) + 1;
+    for (int attempt = 0; attempt <= stops; ++attempt) {
+        cameraSlotIndex_ = static_cast<uint32_t>((static_cast<int>(cameraSlotIndex_) + step + stops) % stops);
+        SD::Component* camera = CameraAt(cameraSlotIndex_);
         if (!camera) continue;
         editorscene::ActivateCamera(camera);
         return;
@@ -364,7 +394,10 @@ SD::GameObject* LevelEditor::PlaceObject(SD::Transform* cursor, SD::GameObject* 
         records->push_back(record);
         objectHandles_.push_back(object->GetHandle());
         AddObjectButton(record, layer, objectHandles_.size());
+        unsaved_ = true;
     }
+    NoteEditEnd();
+    NoteEditStart(object);
     if (TweakableSystem* tweakables = TweakableSystem::GetInstance()) tweakables->ShowObject(object);
     PushMode(kModeObjectEdit);
     return object;
@@ -391,8 +424,10 @@ void LevelEditor::SelectObject(SD::GameObject* object) {
     } else {
         PushMode(kModeObjectEdit);
     }
+    NoteEditEnd();
     selected_ = object->GetHandle();
     NoteSelected(object);
+    NoteEditStart(object);
     if (tweakables && !tweakables->IsShown(object)) tweakables->ShowObject(object);
     cursor->GetTransform().SetPos(object->GetTransform().GetPos());
 }
@@ -456,10 +491,13 @@ void LevelEditor::UpdateObjectEditMode(float frameTime) {
     TweakableSystem* tweakables = TweakableSystem::GetInstance();
     if (Triggered("LE_CreateObject") || Triggered("LE_EscapeMenu")) {
         if (tweakables) tweakables->HideObject(object);
+        NoteEditEnd();
         PopMode();
     } else if (Triggered("LE_DeleteObject")) {
         if (tweakables) tweakables->HideObject(object);
         if (LevelObjectRecord* record = FindRecord(object)) record->deleted = true;
+        editStart_.reset();
+        unsaved_ = true;
         object->Destroy();
         PopMode();
     }
@@ -504,6 +542,10 @@ void LevelEditor::UpdatePlayerKeys() {
 }
 
 void LevelEditor::UpdateBarKeys(float frameTime) {
+    if (TweakableSystem* tweakables = TweakableSystem::GetInstance()) {
+        const std::string typed = tweakables->TakeNotice();
+        if (!typed.empty()) Notify(typed);
+    }
     if (KeyTriggered(SD::key_TAB)) SetMenusVisible(!menusVisible_);
     // A save, a reload or a template rewrite says what it did beside the mode for a few seconds,
     // in the place of the hint.
@@ -512,17 +554,33 @@ void LevelEditor::UpdateBarKeys(float frameTime) {
         const layout::TextPlace place = layout::BesideTheMode(WindowWidth(), static_cast<int>(beside.size()));
         DrawText(place.x, place.y, beside);
     }
-    // The frame after a reload is as long as the loading was: no frame counts for more than a
-    // short step, so the notice stands its seconds after it too.
-    noticeSeconds_ -= std::min(frameTime, kLongestNoticeStep);
+    CountNoticeDown(frameTime);
     if (!KeyHeld(SD::key_CONTROL)) return;
     const std::string level = levelName_;
     if (Triggered("LE_Save")) Notify(SaveLevel(level.c_str()) ? "Saved " + level : "Could not save " + level);
-    if (Triggered("LE_Load"))
-        Notify(LoadLevel(level.c_str()) ? "Loaded " + level : "Could not load " + level + ": " + loadFailure_);
+    if (Triggered("LE_Load")) {
+        // Unsaved changes are dropped only by a second Ctrl+O while the question stands.
+        const bool asked = noticeSeconds_ > 0.0f && notice_ == kReloadQuestion;
+        if (HasUnsavedChanges() && !asked)
+            Notify(kReloadQuestion);
+        else
+            Notify(LoadLevel(level.c_str()) ? "Loaded " + level : "Could not load " + level + ": " + loadFailure_);
+    }
     if (KeyTriggered(SD::key_F)) editorscene::SetFogEnabled(!editorscene::FogEnabled());
     if (KeyTriggered(SD::key_T))
         Notify("Wrote " + std::to_string(RewriteTemplates()) + " templates back to their blueprints");
+}
+
+void LevelEditor::CountNoticeDown(float frameTime) {
+    // A state being left or loaded is not seen: the notice stands its seconds in the next one.
+    const SD::GameStateManager_* states = SD::GameStateManager_::GetInstance();
+    const uint32_t phase = states ? states->GetPhase() : SD::GameStateManager_::kRun;
+    if (phase == SD::GameStateManager_::kExit || phase == SD::GameStateManager_::kLoad ||
+        phase == SD::GameStateManager_::kEnter)
+        return;
+    // The frame after a reload is as long as the loading was: no frame counts for more than a
+    // short step, so the notice stands its seconds after it too.
+    noticeSeconds_ -= std::min(frameTime, kLongestNoticeStep);
 }
 
 void LevelEditor::Notify(const std::string& text) {

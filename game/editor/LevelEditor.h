@@ -64,6 +64,8 @@ public:
     static constexpr size_t kTemplatePrefixLength = 16;  // "ObjectTemplates/"
     static constexpr size_t kMaxSplinePoints = 1000;
     static constexpr float kNoticeSeconds = 3.0f;  // how long a save or reload is told on screen
+    // Said when Ctrl+O would drop unsaved changes; a second Ctrl+O while it stands reloads.
+    static constexpr const char* kReloadQuestion = "Unsaved changes: Ctrl+O again drops them, Ctrl+S saves them";
     static constexpr float kLongestNoticeStep = 0.1f;
     // The selection marker's sphere is this much wider than the edited object's box, and never
     // narrower than kSmallestMark, so a small object is still seen marked.
@@ -126,7 +128,9 @@ public:
     // file had none. Returns how many were written.
     size_t RewriteTemplates();
 
-    // The cameras: slot 0 the main editor camera, 1 the 3D camera, 2 the running state's.
+    // The cameras: slot 0 the main editor camera, 1 the 3D camera, 2 the running state's. C
+    // cycles through them and then the level's map camera, its fourth stop.
+    static constexpr uint32_t kMapCameraStop = 3;
     void SetCameraSlot(uint32_t slot, SD::Component* camera);
     SD::Component* GetCameraSlot(uint32_t slot) const;
     void SetReturnCamera(SD::Component* camera) { SetCameraSlot(2, camera); }
@@ -160,10 +164,13 @@ private:
     // Tab, Ctrl+S, Ctrl+O, Ctrl+F and Ctrl+T, and the notice of what the last of those did.
     void UpdateBarKeys(float frameTime);
     void Notify(const std::string& text);
+    void CountNoticeDown(float frameTime);
     // Next, previous, the template text and creation; the new object or null.
     SD::GameObject* UpdateTemplateChoice();
     void DrawText(int x, int y, const std::string& text);
     void ActivateCamera(uint32_t slot);
+    // The camera of a stop of the cycle: a slot's, or the map camera.
+    SD::Component* CameraAt(uint32_t stop) const;
     float FrameTime(float dt) const;
     int WindowWidth() const;
     int WindowHeight() const;
@@ -196,6 +203,14 @@ private:
     LevelObjectRecord* FindRecord(const SD::GameObject* object);
     // Keeps what a loaded object holds when the editor first selects it.
     void NoteSelected(SD::GameObject* object);
+    // Unsaved changes: placements and deletions, and the edited object once it differs from
+    // what it was when its editing began (or the level was last saved).
+    void NoteEditStart(SD::GameObject* object);
+    void NoteEditEnd();
+    bool HasUnsavedChanges() const;
+    // When the running state is being left with unsaved changes, they go into a copy of the
+    // level in a time-stamped sub-folder (as an autosave does), said on screen and in the log.
+    void KeepUnsavedOnLeaving();
 
     SD::InputBindingSet bindings_;
     bool setupDone_ = false;
@@ -246,6 +261,12 @@ private:
     bool fileDropRegistered_ = false;
     // Why the last LoadLevel failed: the file and what is wrong with it, for the notice.
     std::string loadFailure_;
+    bool unsaved_ = false;
+    // The edited object as its editing began, to tell whether it was changed.
+    SD::GameObjectHandle editStartObject_;
+    std::shared_ptr<const SD::SuperialDataMap> editStart_;
+    // The running state's leaving was already looked at.
+    bool leavingNoted_ = false;
 };
 
 }  // namespace QV

@@ -27,6 +27,7 @@
 #include "game/editor/LevelEditor.h"
 #include "game/editor/ObjectLabel.h"
 #include "platform/os/Dialogs.h"
+#include "runtime/GameStateManager.h"
 
 namespace QV {
 namespace {
@@ -287,7 +288,14 @@ bool LevelEditor::SaveLevel(const char* name) {
     const std::string data = std::to_string(kDataVersion) + "\n" +
                              SpawnLine(spawnPosition_, dataPath, kPositionFields, SD::NumberRange::Position()) +
                              SpawnLine(spawnAngles_, dataPath, kAngleFields, SD::NumberRange::Angle());
-    return SD::WriteWholeFile(dataPath, nullptr, 0, data.data(), data.size());
+    if (!SD::WriteWholeFile(dataPath, nullptr, 0, data.data(), data.size())) return false;
+    // The level itself saved (not a copy in a sub-folder): nothing is unsaved, and the edited
+    // object's later changes count from here.
+    if (levelName_ == name) {
+        unsaved_ = false;
+        if (SD::GameObject* edited = editStartObject_.get()) NoteEditStart(edited);
+    }
+    return true;
 }
 
 bool LevelEditor::LoadLevel(const char* name) {
@@ -330,7 +338,9 @@ bool LevelEditor::LoadLevel(const char* name) {
     if (!document) {
         const std::string why = SD::WhyUnreadable(objectsPath);
         loadFailure_ = objectsPath + " " + (why.empty() ? std::string("is not readable XML data") : why);
-        SD_WARNING(Debug::kLogData, "Level objects %s; the level was left as it was.", loadFailure_.c_str());
+        // Text that does not read as XML is told by the reader, with its file, row and column.
+        if (!why.empty())
+            SD_WARNING(Debug::kLogData, "Level objects %s; the level was left as it was.", loadFailure_.c_str());
         return false;
     }
     ClearLevel();
@@ -371,6 +381,7 @@ bool LevelEditor::LoadLevel(const char* name) {
     }
     loadedObjects_ = std::move(document);
     levelName_ = name;
+    unsaved_ = false;
     return true;
 }
 
@@ -410,6 +421,50 @@ size_t LevelEditor::AddLoadedLayer(const std::string& layer, const std::vector<S
     }
     while (entries && entry) keepUnmade();
     return unmade;
+}
+
+void LevelEditor::NoteEditStart(SD::GameObject* object) {
+    editStartObject_ = object ? object->GetHandle() : SD::GameObjectHandle();
+    editStart_ = object ? std::shared_ptr<const SD::SuperialDataMap>(EntryOf(*object)) : nullptr;
+}
+
+void LevelEditor::NoteEditEnd() {
+    SD::GameObject* edited = editStartObject_.get();
+    if (edited && editStart_ && !SD::SuperialValue::SameContent(editStart_->Top(), EntryOf(*edited)->Top()))
+        unsaved_ = true;
+    editStart_.reset();
+    editStartObject_ = SD::GameObjectHandle();
+}
+
+bool LevelEditor::HasUnsavedChanges() const {
+    if (unsaved_) return true;
+    SD::GameObject* edited = editStartObject_.get();
+    return edited && editStart_ && !SD::SuperialValue::SameContent(editStart_->Top(), EntryOf(*edited)->Top());
+}
+
+void LevelEditor::KeepUnsavedOnLeaving() {
+    const SD::GameStateManager_* states = SD::GameStateManager_::GetInstance();
+    const bool leaving = states && states->GetPhase() == SD::GameStateManager_::kExit;
+    if (!leaving) {
+        leavingNoted_ = false;
+        return;
+    }
+    if (leavingNoted_) return;
+    leavingNoted_ = true;
+    if (!HasUnsavedChanges()) return;
+    const std::string copy = levelName_ + "/" + TimeStamp();
+    if (SaveLevel(copy.c_str())) {
+        Notify("Unsaved changes kept in " + copy);
+        SD_WARNING(Debug::kLogData, "Level [%s] was left with unsaved changes; they are kept in level [%s].",
+                   levelName_.c_str(), copy.c_str());
+    } else {
+        Notify("Unsaved changes to " + levelName_ + " could not be kept");
+        SD_WARNING(Debug::kLogData, "Level [%s] was left with unsaved changes, and they could not be kept in [%s].",
+                   levelName_.c_str(), copy.c_str());
+    }
+    // They are in the copy: the next leaving has nothing of them to keep again.
+    unsaved_ = false;
+    NoteEditStart(editStartObject_.get());
 }
 
 void LevelEditor::NoteSelected(SD::GameObject* object) {

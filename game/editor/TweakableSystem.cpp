@@ -1,12 +1,14 @@
 #include "game/editor/TweakableSystem.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 
 #include "core/Logger.h"
+#include "core/MathUtil.h"
 #include "core/MessageSystem.h"
 #include "core/Quaternion.h"
 #include "core/TypeId.h"
@@ -80,11 +82,51 @@ void SetCallback(const void* value, void* client) {
     }
 }
 
+// A ruled number field (see Variable) as the bar shows it: in its shown unit, angles to a
+// thousandth of a degree so that a typed 30 reads back as 30, not 30.0000019.
+void GetRuledCallback(void* value, void* client) {
+    auto* variable = static_cast<TweakableSystem::Variable*>(client);
+    float result = 0.0f;
+    if (!CallGetter(*variable, &result)) return;
+    double shown = result * variable->shownPerUnit;
+    if (variable->shownPerUnit != 1.0) shown = std::round(shown * 1000.0) / 1000.0 + 0.0;  // no "-0"
+    const float out = static_cast<float>(shown);
+    std::memcpy(value, &out, sizeof out);
+}
+
 struct TypeEntry {
     tw::SetCallback set;
     tw::GetCallback get;
     const char* suffix;
 };
+
+// The transform's number fields, checked as they are typed by the rule its level entries are
+// read by; its turns are radians to the code and scripts, and degrees to the designer, as every
+// angle of the level data is.
+struct FieldRule {
+    const char* field;
+    SD::NumberRange (*range)();
+    double shownPerUnit;
+    const char* label;
+};
+const FieldRule kTransformRules[] = {
+    {"PosX", &SD::NumberRange::Position, 1.0, nullptr},
+    {"PosY", &SD::NumberRange::Position, 1.0, nullptr},
+    {"PosZ", &SD::NumberRange::Position, 1.0, nullptr},
+    {"ScaleX", &SD::NumberRange::Scale, 1.0, nullptr},
+    {"ScaleY", &SD::NumberRange::Scale, 1.0, nullptr},
+    {"ScaleZ", &SD::NumberRange::Scale, 1.0, nullptr},
+    {"RotateX", &SD::NumberRange::Angle, 1.0 / SD::kDegrees, "RotateX (deg)"},
+    {"RotateY", &SD::NumberRange::Angle, 1.0 / SD::kDegrees, "RotateY (deg)"},
+    {"RotateZ", &SD::NumberRange::Angle, 1.0 / SD::kDegrees, "RotateZ (deg)"},
+};
+
+const FieldRule* RuleOf(const SD::Component* component, const std::string& field) {
+    if (component->VGetID() != SD::CID_Transform) return nullptr;
+    for (const FieldRule& rule : kTransformRules)
+        if (field == rule.field) return &rule;
+    return nullptr;
+}
 
 template <class T>
 TypeEntry Entry(const char* suffix) {
@@ -276,10 +318,45 @@ void TweakableSystem::AddVariable(TweakBarRecord& record, SD::Component* compone
     variable->component = MFCore::Any(component);
     variable->getter = getter;
     if (setter) variable->setter = *setter;
-    const std::string definition = prefix + entry.suffix;
-    tw::AddVarCB(record.bar, getter.name.substr(3).c_str(), type, setter ? entry.set : nullptr, entry.get,
-                 variable.get(), definition.c_str());
+    const std::string field = getter.name.substr(3);
+    std::string definition = prefix + entry.suffix;
+    const FieldRule* rule = type == tw::kTypeFloat ? RuleOf(component, field) : nullptr;
+    if (rule) {
+        variable->ruled = true;
+        variable->field = field;
+        variable->object = ObjectLabel(component->GetOwner());
+        variable->range = rule->range();
+        variable->shownPerUnit = rule->shownPerUnit;
+        variable->system = this;
+        entry.set = &TweakableSystem::SetRuledValue;
+        entry.get = &GetRuledCallback;
+        if (rule->label) definition = prefix + " step = 1 label='" + rule->label + "' ";
+    }
+    tw::AddVarCB(record.bar, field.c_str(), type, setter ? entry.set : nullptr, entry.get, variable.get(),
+                 definition.c_str());
     record.variables.push_back(std::move(variable));
+}
+
+// A ruled number typed: held to its range (an angle wraps) before it is set; a number held is
+// told on a line and kept as the system's notice, for the editor to show.
+void TweakableSystem::SetRuledValue(const void* value, void* client) {
+    auto* variable = static_cast<TweakableSystem::Variable*>(client);
+    float typed = 0.0f;
+    std::memcpy(&typed, value, sizeof typed);
+    float current = 0.0f;
+    if (!CallGetter(*variable, &current)) current = 0.0f;
+    const SD::CheckedNumber checked = SD::CheckNumber(typed, "", current * variable->shownPerUnit, variable->range,
+                                                      {"", "[" + variable->object + "]", variable->field});
+    if (checked.changed)
+        variable->system->notice_ = variable->field + " " + SD::NumberText(typed) + " is " + checked.why + "; " +
+                                    SD::NumberText(checked.used) + " is used";
+    CallSetter(*variable, static_cast<float>(checked.used / variable->shownPerUnit));
+}
+
+std::string TweakableSystem::TakeNotice() {
+    std::string notice;
+    notice.swap(notice_);
+    return notice;
 }
 
 void TweakableSystem::HideObject(SD::GameObject* object) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/NumberRule.h"
 #include "core/RTTI.h"
 #include "core/System.h"
 #include "engine/GameObjectHandle.h"
@@ -59,6 +60,10 @@ public:
     // through their own window layer (platform/sdl/TweakBarWindow).
     static void ForwardToTweakBars(SD::WindowsMessage* message);
 
+    // What the last value typed into a bar became when it could not be taken as typed (a place
+    // beyond the world's bound, not a number): one line for the screen, handed out once.
+    std::string TakeNotice();
+
     // The client data of one variable: the component and its bound accessors.
     struct Variable {
         MFCore::Any component;
@@ -66,6 +71,15 @@ public:
         IRTTIUser::FunctionEntry setter;  // no function for a read-only variable
         // The bar reads a value every time it draws: a getter that fails is told once.
         bool failureTold = false;
+        // A number field whose value is checked as it is typed, as a level file's would be when
+        // read: the field's name, the object's label, the range, and how many of the shown unit
+        // make one of the accessor's (degrees for radians). Unruled fields pass as typed.
+        bool ruled = false;
+        std::string field;
+        std::string object;
+        SD::NumberRange range;
+        double shownPerUnit = 1.0;
+        TweakableSystem* system = nullptr;
     };
 
 private:
@@ -85,6 +99,8 @@ private:
     };
 
     static void OnDeleteComponentButton(void* clientData);
+    // The bar's setter of a ruled number field (see Variable).
+    static void SetRuledValue(const void* value, void* client);
     void DeletePendingComponents();
     void AddComponentVariables(TweakBarRecord& record, SD::Component* component, const std::string& prefix);
     void AddVariable(TweakBarRecord& record, SD::Component* component, const std::string& prefix,
@@ -95,6 +111,7 @@ private:
     // (object, component) pairs whose "Delete" button was pressed, carried out at the next
     // update so that no bar is freed while its own button runs.
     std::vector<DeleteRecord> pendingDeletes_;
+    std::string notice_;
 };
 
 }  // namespace QV

@@ -145,8 +145,8 @@ void PlayerLogic::VInitialize(bool) {
         collider->SetCallback(new MFCore::Delegate_1Parameters<void, PlayerLogic, Gedankenexperiment::Collider*>(
             this, &PlayerLogic::OnCollision));
     }
-    Reset();
     baseForwardSpeed_ = forwardSpeed_;
+    Reset();
     speedRampExtra_ = kRampExtra;
     looks::GeometryColor(owner, &modelColour_);
     looks::LightColor(owner, &lightColour_);
@@ -179,7 +179,9 @@ void PlayerLogic::Reset() {
     } else {
         transform_->SetPos(resetPosition_);
     }
-    // The vehicle comes back at rest: a turn still under way would carry it off its start angles.
+    // The vehicle comes back at rest: a turn still under way would carry it off its start angles,
+    // and a speed-up still on would throw it off the start at its ramped speed.
+    EndSpeedUp();
     flight_.angles = resetAngles_;
     flight_.angularVelocity = SD::Vec3();
     ApplyAngles(flight_.angles, *transform_);
@@ -269,8 +271,30 @@ void PlayerLogic::PushBackOnKey() {
     }
 }
 
+void PlayerLogic::SetControlsEnabled(bool enabled) {
+    if (controlsEnabled_ && !enabled) {
+        EndSpeedUp();
+        // The body keeps kDecayPerSecond of its speed a second: at speed v it coasts v / ln(1/k).
+        const float fastest = kTakenCoast * -std::log(Gedankenexperiment::Body::kDecayPerSecond);
+        Gedankenexperiment::Body* body = GetBody();
+        const SD::Vec3 velocity = body ? body->GetVelocity() : SD::Vec3();
+        if (body && velocity.Length() > fastest) body->SetVelocity(velocity.GetNormalized() * fastest);
+    }
+    controlsEnabled_ = enabled;
+}
+
+void PlayerLogic::EndSpeedUp() {
+    forwardSpeed_ = baseForwardSpeed_;
+    throttleOnlyTime_ = 0.0f;
+    GetInputActivity() = InputActivity();
+}
+
 void PlayerLogic::StepPadInput(float dt) {
-    if (!controlsEnabled_) return;
+    if (!controlsEnabled_) {
+        // No keys fly a vehicle whose controls are off: its speed ramp does not run on.
+        GetInputActivity() = InputActivity();
+        return;
+    }
     float u = Analog("UpDown_LeftAxis");
     const float l = Analog("LeftRight_LeftAxis");
     const float throttle = std::fabs(Analog("Trigger_Right"));

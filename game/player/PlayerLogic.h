@@ -59,6 +59,9 @@ public:
     // widening is near its whole).
     static constexpr float kRestFov = kFollowRestFov;
     static constexpr float kFovWidening = 20.0f;
+    // The farthest the vehicle coasts on once its controls are taken, in units (at some 70 units a
+    // second; the ramped speed carried it a hundred).
+    static constexpr float kTakenCoast = 30.0f;
     // The chase radius the HUD fade gives the player camera back.
     static constexpr float kHudFadeRadius = 20.0f;
 
@@ -94,7 +97,10 @@ public:
     void OnWindMessage(SD::IMessage* message);
     void OnCollision(Gedankenexperiment::Collider* other);
 
-    void SetControlsEnabled(bool enabled) override { controlsEnabled_ = enabled; }
+    // Taken from the player (a visit to a gathering, the intro), the vehicle drops its speed-up
+    // and slows at once to a speed it coasts kTakenCoast units from: a visit shows it near what
+    // it flew through, and the ramped speed does not carry it on into the next gathering unseen.
+    void SetControlsEnabled(bool enabled) override;
     // A vehicle allowed no roll has nothing to lean by.
     float RollShare() const override { return flight_.maxRoll != 0.0f ? flight_.angles.z / flight_.maxRoll : 0.0f; }
     // Whether the vehicle touched a rain storm since the last call: the season cycle asks each
@@ -126,6 +132,8 @@ private:
     void FlapWings(float dt);
     void SlideLetterbox(float dt);
     void RampSpeed(float dt);
+    // Back to the forward speed without the ramp, which starts again from nothing.
+    void EndSpeedUp();
     void WidenView();
 
     SD::Transform* transform_ = nullptr;

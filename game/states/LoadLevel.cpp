@@ -1,5 +1,6 @@
 #include "game/states/LoadLevel.h"
 
+#include "engine/DataFileScope.h"
 #include "engine/Factory.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
@@ -49,8 +50,10 @@ void LoadLevel::Load() {
     art_.Read(Aperture::GameArtManifests());
 }
 
-bool LoadLevel::LoadNext(const std::vector<std::string>& list, size_t& index, ArtLoad load) {
+bool LoadLevel::LoadNext(const std::vector<std::string>& list, const std::string& manifest, size_t& index,
+                         ArtLoad load) {
     if (index >= list.size()) return false;
+    SD::DataFileScope reading(manifest);
     if (LoadArt(load, list[index]) != kDeviceLost) ++index;
     return true;
 }
@@ -59,14 +62,14 @@ void LoadLevel::Update(float dt) {
     started_ = true;
     for (int pass = 0; pass < 3; ++pass) {
         if (step_ == kTextures) {
-            if (!LoadNext(art_.textures, texture_, &IArtLoader::Texture)) {
+            if (!LoadNext(art_.textures, art_.paths.textures, texture_, &IArtLoader::Texture)) {
                 step_ = kMaterials;
                 break;
             }
         } else if (step_ == kMaterials) {
-            if (!LoadNext(art_.materials, material_, &IArtLoader::Material)) step_ = kModels;
+            if (!LoadNext(art_.materials, art_.paths.materials, material_, &IArtLoader::Material)) step_ = kModels;
         } else if (step_ == kModels) {
-            if (!LoadNext(art_.models, model_, &IArtLoader::Model)) {
+            if (!LoadNext(art_.models, art_.paths.models, model_, &IArtLoader::Model)) {
                 // An empty model list has no last model and so no mesh data to load.
                 IArtLoader* art = InstalledArtLoader();
                 if (!art_.models.empty() && art) art->PhysicsMesh(FileNameOf(art_.models.back()));

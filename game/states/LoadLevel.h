@@ -27,8 +27,10 @@ public:
 private:
     friend struct platform::TestProbe<LoadLevel>;
 
-    // False once the list is exhausted; a lost device keeps the index for another try.
-    static bool LoadNext(const std::vector<std::string>& list, size_t& index, ArtLoad load);
+    // False once the list is exhausted; a lost device keeps the index for another try. What the
+    // entry's load tells names `manifest`, the file that listed it.
+    static bool LoadNext(const std::vector<std::string>& list, const std::string& manifest, size_t& index,
+                         ArtLoad load);
     void StepDots(float dt);
 
     std::string next_;

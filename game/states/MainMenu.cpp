@@ -81,18 +81,20 @@ void MainMenu::ReadKeys(SD::Input_& input) {
     // prompt's answers) the select keys are the widget's, and "Go" starts only without one; while
     // the level editor is on they are the editor's.
     SD::GameStateManager_* states = SD::GameStateManager_::GetInstance();
-    const bool editorOn = states && states->GetPlayState() == SD::GameStateManager_::kDevPause;
+    // The pad's Back with the developer keys on switches the editor on or off: it is no quit then.
+    const bool editorKeys = (states && states->GetPlayState() == SD::GameStateManager_::kDevPause) ||
+                            input.GetKeyStateTriggered(SD::xpad1_BACK);
     HudSystem* hud = HudSystem::GetInstance();
     const bool widgetTakesKeys = hud && hud->HasFocusedWidget();
-    if (!sensor && !widgetTakesKeys && !editorOn && input.GetDigitalTriggered("Go") && startCoolDown_ <= 0.0f &&
+    if (!sensor && !widgetTakesKeys && !editorKeys && input.GetDigitalTriggered("Go") && startCoolDown_ <= 0.0f &&
         !FindNamed("QuitPrompt"))
         StartWorld();
-    if (sensor) {
+    if (sensor && !editorKeys) {
         if (input.GetDigitalTriggered("KinectTiltLow")) kinect->SetElevation(-9);
         if (input.GetDigitalTriggered("KinectTiltCenter")) kinect->SetElevation(3);
         if (input.GetDigitalTriggered("KinectTiltHigh")) kinect->SetElevation(11);
     }
-    if (input.GetDigitalTriggered("Quit") && states && !editorOn) {
+    if (input.GetDigitalTriggered("Quit") && states && !editorKeys) {
         if (!FindNamed("QuitPrompt")) {
             if (SD::GameObject* prompt = hud ? hud->CreateHud("PromptToQuit") : nullptr) {
                 prompt->NameObject("QuitPrompt");

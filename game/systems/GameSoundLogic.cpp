@@ -1,11 +1,7 @@
 #include "game/systems/GameSoundLogic.h"
 
-#include <algorithm>
-#include <cstdio>
-
 #include "engine/Factory.h"
 #include "engine/GameObject.h"
-#include "engine/PlayStateQuery.h"
 #include "engine/Transform.h"
 #include "game/cameras/WorldCameras.h"
 #include "game/player/PlayerLogic.h"
@@ -15,29 +11,11 @@
 #include "game/world/WorldCentre.h"
 #include "physics/Body.h"
 #include "physics/Collider.h"
-#include "runtime/Input.h"
-#include "runtime/InputCodes.h"
 #include "sound/engine/SxSoundEngine.h"
 #include "sound/system/GhostEngine.h"
 #include "sound/system/SoundManager.h"
 
 namespace QV {
-namespace {
-
-void StepTuning(float& tuning) {
-    SD::Input_* input = SD::Input_::GetInstance();
-    if (!input || !input->GetDevKeysEnabled()) return;
-    // While the level editor is on (it holds the game in its pause), + and - zoom its camera:
-    // they tune nothing and print nothing.
-    if (SD::GetCurrentPlayState() == SD::kPlayStateDevPause) return;
-    bool changed = false;
-    if (input->GetKeyState(SD::key_PLUS)) tuning = std::min(1.0f, tuning + 0.001f), changed = true;
-    if (input->GetKeyState(SD::key_MINUS)) tuning = std::max(0.0f, tuning - 0.001f), changed = true;
-    if (input->GetKeyState(SD::key_BACK)) tuning = 0.01f, changed = true;
-    if (changed) std::printf("AL: SMALL_VAL = %f\n", tuning);
-}
-
-}  // namespace
 
 GameSoundLogic::GameSoundLogic() : sink_(engine_) {}
 
@@ -46,7 +24,6 @@ GameSoundLogic::GameSoundLogic(SoundSink& sink) : sink_(sink) {}
 GameSoundLogic::~GameSoundLogic() { Term(); }
 
 void GameSoundLogic::Init() {
-    tuning_ = 0.01f;
     if (SD::Factory_* factory = SD::Factory_::GetInstance(); factory && !music_) {
         music_ = factory->NewGameObject();
         if (music_) {
@@ -75,6 +52,15 @@ void GameSoundLogic::Init() {
     // The narration speaks on the global object, where the player's sounds are.
     audio.GetNarration().Open(SD::kDefaultSoundObject);
     audio.ApplyStartStates(sink_);
+    // The sound starts with the master volume held now; later sends are its changes, so a fade
+    // of the parameter set meanwhile runs its course.
+    SendVolume(audio.GetGlobalVolume());
+    if (ghost) ghost->SetDistanceParameter(kEngineDistanceParameter);
+}
+
+void GameSoundLogic::SendVolume(float volume) {
+    sink_.SetParameter(kVolumeParameter, volume, SX::SxAllGameObjects);
+    sentVolume_ = volume;
 }
 
 void GameSoundLogic::Term() {
@@ -110,7 +96,7 @@ void GameSoundLogic::SendZones(SD::GameObject* player) {
         auto* collider = static_cast<Gedankenexperiment::Collider*>(player->GetComponent(SD::CID_Collider));
         playerInside = InSoundZone(player->GetTransform().GetLocalPos(), collider ? collider->GetRadius() : 0.0f);
     }
-    SendZone(AudioLogic_::kGlobalObject, playerInside, sends);
+    SendZone(SD::kDefaultSoundObject, playerInside, sends);
     if (SD::GhostEngine_* ghost = SD::GhostEngine_::Existing())
         for (const SD::SoundEmitter* emitter : ghost->Emitters())
             if (emitter->object)
@@ -120,47 +106,47 @@ void GameSoundLogic::SendZones(SD::GameObject* player) {
 }
 
 void GameSoundLogic::Update(float) {
-    StepTuning(tuning_);
     AudioLogic_& audio = AudioLogic_::GetInstance();
     if (beat_.exchange(false)) audio.PlayBeat();
     if (syncEntry_.exchange(false)) audio.PlaySyncEntry();
     audio.FollowSeason(sink_);
-    sink_.SetParameter(kVolumeParameter, audio.GetGlobalVolume(), AudioLogic_::kAllObjects);
+    if (audio.GetGlobalVolume() != sentVolume_) SendVolume(audio.GetGlobalVolume());
 
     SD::GameObject* player = SD::Factory_::GetGameObjectByName("Player");
     if (player) {
         const SD::Vec3& position = player->GetTransform().GetLocalPos();
         const float h = position.y * 0.0025f;
         rainLevel_ = 0.95f * rainLevel_ + 0.05f * audio.GetRainTarget();
-        sink_.SetParameter(kRainParameter, rainLevel_, AudioLogic_::kAllObjects);
+        sink_.SetParameter(kRainParameter, rainLevel_, SX::SxAllGameObjects);
         seasonLevel_ = 0.96f * seasonLevel_ + 0.04f * audio.GetSeasonTarget();
-        sink_.SetParameter(kSeasonParameter, seasonLevel_, AudioLogic_::kAllObjects);
-        sink_.SetParameter(kHeightParameterA, h, AudioLogic_::kGlobalObject);
-        sink_.SetParameter(kHeightParameterB, h, AudioLogic_::kGlobalObject);
-        sink_.SetParameter(kHeightFadeParameter, 1.0f - 0.2f * h, AudioLogic_::kGlobalObject);
+        sink_.SetParameter(kSeasonParameter, seasonLevel_, SX::SxAllGameObjects);
+        sink_.SetParameter(kHeightParameterA, h, SD::kDefaultSoundObject);
+        sink_.SetParameter(kHeightParameterB, h, SD::kDefaultSoundObject);
+        sink_.SetParameter(kHeightFadeParameter, 1.0f - 0.2f * h, SD::kDefaultSoundObject);
         if (auto* logic = static_cast<PlayerLogic*>(player->GetComponent(SD::CID_Player))) {
             auto* body = static_cast<Gedankenexperiment::Body*>(player->GetComponent(SD::CID_Body));
             const float speed = body ? body->GetVelocity().Length() : 0.0f;
-            // A vehicle with no forward speed sends no speed rather than dividing by zero.
+            // 150 at the forward speed, which the vehicle never reaches: it cruises at a fifth of
+            // it, 30, where the sound's curves of the speed reach their cruising values. A vehicle
+            // with no forward speed sends no speed rather than dividing by zero.
             const float forward = logic->GetForwardSpeed();
             sink_.SetParameter(kSpeedParameter, forward != 0.0f ? speed / forward * 150.0f : 0.0f,
-                               AudioLogic_::kAllObjects);
+                               SX::SxAllGameObjects);
         }
-        sink_.SetParameter(kDistanceParameter, (position - kWorldCentre).Length(), AudioLogic_::kAllObjects);
+        sink_.SetParameter(kDistanceParameter, (position - kWorldCentre).Length(), SX::SxAllGameObjects);
         HearTheSurface(position);
     }
     HearSeasonTurns(player != nullptr);
     SendZones(player);
     HearFromTheView();
     HideBehindTheGround();
-    if (SD::GhostEngine_* ghost = SD::GhostEngine_::Existing()) ghost->SetDistanceParameter(kEngineDistanceParameter);
 }
 
 void GameSoundLogic::HearTheSurface(const SD::Vec3& position) {
     const std::optional<Surface> under = SurfaceBelow(position);
     if (!under || under == surface_) return;
     surface_ = under;
-    SX::SoundEngine::SetSwitch(kSurfaceGroup, SurfaceSwitch(*under), AudioLogic_::kGlobalObject);
+    SX::SoundEngine::SetSwitch(kSurfaceGroup, SurfaceSwitch(*under), SD::kDefaultSoundObject);
 }
 
 void GameSoundLogic::HearSeasonTurns(bool inFlight) {

@@ -80,12 +80,13 @@ private:
     void HearTheSurface(const SD::Vec3& position);
     // A change of the season's state while the vehicle flies posts the season's turn.
     void HearSeasonTurns(bool inFlight);
+    void SendVolume(float volume);
     using ZoneSends = std::unordered_map<SX::SxGameObjectID, bool>;
     void SendZone(SX::SxGameObjectID object, bool inside, ZoneSends& sends) const;
 
     EngineSoundSink engine_;
     SoundSink& sink_;
-    float tuning_ = 0.0f;
+    float sentVolume_ = 0.0f;  // the master volume the sound was handed last
     SD::GameObject* music_ = nullptr;
     float rainLevel_ = 0.0f;
     float seasonLevel_ = 0.0f;

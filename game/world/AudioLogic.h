@@ -41,9 +41,6 @@ public:
     static constexpr uint32_t kSecondGroup = 0xA284B748;
     static constexpr uint32_t kSecondGroupState = 0xBABF0E02;
 
-    static constexpr uint32_t kAllObjects = 0xFFFFFFFFu;
-    static constexpr uint32_t kGlobalObject = 100;
-
     static AudioLogic_& GetInstance();
     // The instance if there is one, without making one.
     static AudioLogic_* Existing();
@@ -63,8 +60,8 @@ public:
     void SetInvertY(bool invert) { invertY_ = invert; }
     bool GetInvertY() const { return invertY_; }
     // The master volume, kept within 0..1 (1 at start): the one the HUD's volume slider shows,
-    // held here alone. The game's sound part hands it to the sound every frame
-    // (GameSoundLogic::kVolumeParameter), so a sound engine started later plays it too.
+    // held here alone. The game's sound part hands it to the sound when the sound starts and
+    // whenever it changes (GameSoundLogic::kVolumeParameter).
     void SetGlobalVolume(float volume) { globalVolume_ = std::clamp(volume, 0.0f, 1.0f); }
     float GetGlobalVolume() const { return globalVolume_; }
 

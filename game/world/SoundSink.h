@@ -10,7 +10,7 @@ class SoundSink {
 public:
     virtual ~SoundSink() = default;
     virtual void SetState(uint32_t group, uint32_t state) = 0;
-    // A game parameter on a sound object (on all of them for AudioLogic_::kAllObjects).
+    // A game parameter on a sound object (on all of them for SX::SxAllGameObjects).
     virtual void SetParameter(uint32_t parameter, float value, uint32_t object) = 0;
 };
 

@@ -1,9 +1,11 @@
 #include "graphics/components/OrthoCamera.h"
 
+#include "core/EngineCore.h"
 #include "engine/GameObject.h"
 #include "engine/IStream.h"
 #include "engine/MathSerialize.h"
 #include "engine/Transform.h"
+#include "graphics/Graphics.h"
 #include "runtime/Input.h"
 
 namespace Aperture {
@@ -31,11 +33,17 @@ void OrthoCamera::VUpdate(float dt) {
     if (!GetOwner()) return;
     SD::Input_* input = SD::Input_::GetInstance();
     if (!input) return;
+    // Its keys are the cursor's in the editor's other views: only the view looked through moves.
+    const Graphics_* graphics = Graphics_::Peek();
+    if (!graphics || graphics->GetActiveCamera() != this) return;
     SD::Transform& transform = GetOwner()->GetTransform();
-    const float upDown = input->GetAnalog("LE_Camera_UpDown");
-    const float leftRight = input->GetAnalog("LE_Camera_LeftRight");
-    const float zoom = input->GetAnalog("LE_Camera_Zoom_InOut");
-    const float s = dt * 100.0f;
+    const float upDown = input->GetAnalog(kUpDown);
+    const float leftRight = input->GetAnalog(kLeftRight);
+    const float zoom = input->GetAnalog(kZoomInOut);
+    // The editor pauses play, and the renderer then hands its cameras no time: the camera moves
+    // by the core's frame time, as the editor's cursor does.
+    const SD::Core* core = SD::Core::GetInstance();
+    const float s = (core ? static_cast<float>(core->GetFrameTime()) : dt) * 100.0f;
     const SD::Vec3 move = transform.GetUp() * upDown + transform.GetDir() * zoom - transform.GetRight() * leftRight;
     transform.SetPos(transform.GetLocalPos() + move * s);
 }

@@ -81,9 +81,10 @@ bool Material::OnResetDevice() {
     // An over-long name is logged by the stream and keeps its first 1023 characters; the
     // entries after it are read all the same.
     if (!stream.get(first) && first.empty()) {
-        SD_WARNING(Debug::kLogError, "Material file \"%s\" holds no name", file.fullPath);
+        SD_WARNING(Debug::kLogError, "Material file \"%s\" holds no name and no pass: the material is refused",
+                   file.fullPath);
         stream.close();
-        return true;
+        return false;
     }
     name = first;
     // After an entry that cannot be read, the words up to the next keyword are its values.
@@ -121,7 +122,15 @@ bool Material::OnResetDevice() {
         ClosePass(!emptyPass);
     }
     stream.close();
-    return true;
+    // A material draws through the effects its passes name (one not loaded yet may come with a
+    // later effect file); with none named it could draw nothing and would be taken silently.
+    for (const auto& entry : passes)
+        if (!entry.second->effectName.empty()) return true;
+    SD_WARNING(Debug::kLogError, "Material file \"%s\": material [%s] %s: the material is refused", file.fullPath,
+               name.c_str(), passes.empty() ? "has no pass" : "has no pass that names an effect");
+    passes.clear();
+    scenePasses = 0;
+    return false;
 }
 
 void Material::ReadEntry(const std::string& keyword, const std::string& token, Data::IDataStream* stream) {

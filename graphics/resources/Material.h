@@ -47,7 +47,8 @@ public:
     // Reads the file. Entries that cannot be used (an unknown keyword, a value before its
     // pass's effect, an effect or texture that is not loaded, an over-long word, a missing
     // value) are logged and skipped; a block still open at the end is closed. False, with a
-    // log line, when the file cannot be opened.
+    // log line, when the file cannot be opened or holds no pass that names an effect (the
+    // material is refused: it could draw nothing).
     bool OnResetDevice() override;
 
     bool HasPass(const std::string& pass) const { return passes.count(pass) != 0; }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/Logger.h"
+#include "engine/DataFileScope.h"
 #include "graphics/resources/ResourceManager.h"
 #include "platform/gfx/ImageFile.h"
 
@@ -67,7 +68,10 @@ bool iTexture::ReleaseTexture() {
     return left == 0;
 }
 
-Texture::Texture(const SD::FilePath& filePath) : iTexture(kTypeTexture, filePath), file(filePath) { loaded = Load(); }
+Texture::Texture(const SD::FilePath& filePath)
+    : iTexture(kTypeTexture, filePath), file(filePath), namedBy(SD::DataFileScope::Current()) {
+    loaded = Load();
+}
 
 bool Texture::OnResetDevice() {
     platform::gfx::Device* device = CurrentDevice();
@@ -76,7 +80,8 @@ bool Texture::OnResetDevice() {
     if (platform::gfx::Failed(platform::gfx::CreateTextureFromFile(device, file.fullPath,
                                                                    platform::gfx::kUsageAutoGenMipmap,
                                                                    platform::gfx::Pool::kDefault, &texture, &error))) {
-        SD_WARNING(Debug::kLogError, "Texture \"%s\" not created: %s", file.fullPath, error.c_str());
+        const std::string asker = namedBy.empty() ? std::string() : " (named by " + namedBy + ")";
+        SD_WARNING(Debug::kLogError, "Texture \"%s\" not created: %s%s", file.fullPath, error.c_str(), asker.c_str());
         texture = nullptr;
         return false;
     }

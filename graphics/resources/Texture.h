@@ -2,6 +2,7 @@
 // Image resources: textures read from files, render buffers that the frame draws into (fixed
 // or a fraction of the render size), and the back buffer seen as a render target.
 #include <cstdint>
+#include <string>
 
 #include "core/FilePath.h"
 #include "graphics/resources/Resource.h"
@@ -71,14 +72,16 @@ protected:
 class Texture : public iTexture {
 public:
     bool OnLostDevice() override { return ReleaseTexture(); }
-    // A file that does not read is logged and leaves the texture not created; every reset
-    // tries again.
+    // A file that does not read is logged, naming the data file that named it (the one being
+    // read as the texture was made, when there is one), and leaves the texture not created;
+    // every reset tries again.
     bool OnResetDevice() override;
 
 private:
     friend class ResourceManager;
     explicit Texture(const SD::FilePath& file);
     SD::FilePath file;
+    std::string namedBy;
 };
 
 class RenderBuffer : public iTexture, public RenderTarget {

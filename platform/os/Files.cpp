@@ -1,11 +1,14 @@
 #include "platform/os/Files.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -68,6 +71,15 @@ std::vector<FoundFile> FindFiles(const std::string& pattern) {
     closedir(dir);
     std::sort(found.begin(), found.end(), [](const FoundFile& a, const FoundFile& b) { return a.name < b.name; });
     return found;
+}
+
+int MoveFileWithoutReplacing(const std::string& from, const std::string& to) {
+    // One step that fails when the name is taken, so that no file written there meanwhile is lost;
+    // where the file system cannot rename so, a second name is linked and the first removed.
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL) return errno;
+    if (link(from.c_str(), to.c_str()) != 0) return errno;
+    return unlink(from.c_str()) == 0 ? 0 : errno;
 }
 
 std::optional<std::string> AppDataFolder() {

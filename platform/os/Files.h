@@ -25,6 +25,10 @@ struct FoundFile {
 std::vector<FoundFile> FindFiles(const std::string& pattern);
 bool WildcardMatch(const std::string& pattern, const std::string& name);
 
+// Moves (renames) a file to `to` only where no file of that name is: a file there already is
+// never replaced. 0 when moved; otherwise the system's error number (EEXIST when `to` is taken).
+int MoveFileWithoutReplacing(const std::string& from, const std::string& to);
+
 // The per-user application-data folder: $XDG_DATA_HOME, else $HOME/.local/share, created
 // when missing; nothing when neither is known.
 std::optional<std::string> AppDataFolder();

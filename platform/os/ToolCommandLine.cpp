@@ -1,7 +1,9 @@
 #include "platform/os/ToolCommandLine.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace platform {
@@ -31,6 +33,20 @@ int AnswerHelpOrUnknownOption(int argc, const char* const* argv, const char* usa
         }
     }
     return kToolGoesOn;
+}
+
+bool ToolNumber(const char* tool, const char* option, const char* text, double lowest, double highest, bool whole,
+                double& value) {
+    char* end = nullptr;
+    const double read = text && *text ? std::strtod(text, &end) : 0.0;
+    if (end && end != text && *end == '\0' && std::isfinite(read) && read >= lowest && read <= highest &&
+        (!whole || read == std::floor(read))) {
+        value = read;
+        return true;
+    }
+    std::fprintf(stderr, "%s: %s %s is not %s from %.10g to %.10g\n", tool, option, text ? text : "(nothing)",
+                 whole ? "a whole number" : "a number", lowest, highest);
+    return false;
 }
 
 }  // namespace platform

@@ -13,4 +13,10 @@ constexpr int kToolGoesOn = -1;
 int AnswerHelpOrUnknownOption(int argc, const char* const* argv, const char* usage,
                               std::initializer_list<const char*> options);
 
+// The number `text` given to `option`, read in full ("12", "0.5", "1e3"), finite and from `lowest`
+// to `highest` (a whole number when `whole`); otherwise false, with a line on standard error
+// naming the tool, the option, the text and what the option takes.
+bool ToolNumber(const char* tool, const char* option, const char* text, double lowest, double highest, bool whole,
+                double& value);
+
 }  // namespace platform

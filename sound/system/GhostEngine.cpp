@@ -95,12 +95,15 @@ void GhostEngine_::Shutdown() {
 
 void GhostEngine_::Update(float dt) {
     for (IGhostSubsystem* subsystem : subsystems_) subsystem->Update(dt);
-    UpdateEmitters();
+    UpdateEmitters(dt);
 }
 
-void GhostEngine_::UpdateEmitters() {
+void GhostEngine_::UpdateEmitters(float dt) {
     GameObject* listener = manager_ ? manager_->GetListener().get() : nullptr;
     if (!listener) return;
+    // Distances to another listener are no motion of the emitters: they start afresh.
+    const bool sameListener = listener == listener_;
+    listener_ = listener;
     const Vec3 at = listener->GetTransform().GetPos();
     for (SoundEmitter* emitter : emitters_) {
         if (!emitter->object) continue;
@@ -109,9 +112,12 @@ void GhostEngine_::UpdateEmitters() {
         const double dx = double(position.x) - at.x, dy = double(position.y) - at.y, dz = double(position.z) - at.z;
         const float distance = static_cast<float>(std::sqrt(dx * dx + dy * dy + dz * dz));
         const SX::SxGameObjectID id = SoundObjectID(emitter->object);
-        if (distanceParameter_ != 0)
-            SX::SoundEngine::SetRTPCValue(distanceParameter_, distance - emitter->lastDistance, id, 0,
-                                          SX::SxCurve_Linear);
+        // A rate, so that the same motion gives the same value at any frame rate; a frame with no
+        // time (the game paused) gives none.
+        if (distanceParameter_ != 0 && dt > 0.0f) {
+            const float rate = sameListener && emitter->lastDistance ? (distance - *emitter->lastDistance) / dt : 0.0f;
+            SX::SoundEngine::SetRTPCValue(distanceParameter_, rate, id, 0, SX::SxCurve_Linear);
+        }
         emitter->lastDistance = distance;
         if (emitter->positioned) {
             const Vec3 front = transform.GetDir();
@@ -157,8 +163,9 @@ void GhostEngine_::UnregisterSoundObject(GameObject* owner) {
 }
 
 void GhostEngine_::AddEmitter(SoundEmitter* emitter) {
-    if (emitter && std::find(emitters_.begin(), emitters_.end(), emitter) == emitters_.end())
-        emitters_.push_back(emitter);
+    if (!emitter || std::find(emitters_.begin(), emitters_.end(), emitter) != emitters_.end()) return;
+    emitter->lastDistance.reset();
+    emitters_.push_back(emitter);
 }
 
 void GhostEngine_::RemoveEmitter(SoundEmitter* emitter) {

@@ -2,10 +2,12 @@
 // The engine's sound system: the system through which the game reaches the sound engine. It
 // runs the game-side sound subsystems (the engine's own Manager first, and last to end), keeps the game's named
 // sound objects behind handles, gives each sounding game object its sound-engine ID, and pushes
-// the emitters' positions and their distance to the listener to the sound engine every frame.
+// the emitters' positions and how fast their distance to the listener changes to the sound
+// engine every frame.
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -27,7 +29,8 @@ struct Vec3;
 struct SoundEmitter {
     GameObject* object = nullptr;
     bool positioned = false;
-    float lastDistance = 0.0f;  // to the listener, at the previous update
+    // To the listener at the previous update; none before the first update with this listener.
+    std::optional<float> lastDistance;
 };
 
 struct SoundObject {
@@ -64,6 +67,9 @@ public:
     const Manager::Settings& GetSettings() const { return settings_; }
     // Null before Initialize.
     Manager* GetManager() { return manager_; }
+    // The game parameter (0: none) that each emitter's object is given every frame: the change
+    // of its distance to the listener in units a second, negative while it nears; 0 on the first
+    // frame it is heard by a listener.
     void SetDistanceParameter(SX::SxUniqueID parameter) { distanceParameter_ = parameter; }
 
     // The sound-engine ID of a game object, from a table (never 0, 100 or all objects); the ID
@@ -98,7 +104,7 @@ public:
 private:
     friend struct platform::TestProbe<GhostEngine_>;
 
-    void UpdateEmitters();
+    void UpdateEmitters(float dt);
 
     std::vector<SoundEmitter*> emitters_;
     std::vector<Phantom*> phantoms_;
@@ -107,6 +113,7 @@ private:
     std::vector<IGhostSubsystem*> subsystems_;
     Manager::Settings settings_;
     SX::SxUniqueID distanceParameter_ = 0;
+    const GameObject* listener_ = nullptr;  // the one the emitters' distances were measured to
     std::set<std::string> unplayedEvents_;
     struct Slot {
         std::unique_ptr<SoundObject> object;

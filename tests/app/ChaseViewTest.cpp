@@ -73,7 +73,9 @@ ChaseView ThrottleAloneAfterAPlaythrough(double frame) {
         if (const auto* body = static_cast<const Gedankenexperiment::Body*>(vehicle.GetComponent(SD::CID_Body)))
             view.fastest = std::max(view.fastest, body->GetVelocity().Length());
     };
-    view.clean = qvtest::FlyHeld(frame, 16.0, throttle, everyFrame);
+    // The first gathering's visit ends the speed-up; the throttle alone ramps it up again over
+    // the eight seconds after.
+    view.clean = qvtest::FlyHeld(frame, 22.0, throttle, everyFrame);
     return view;
 }
 

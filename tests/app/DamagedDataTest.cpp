@@ -127,6 +127,28 @@ TEST(DamagedData, EachDamagedFileIsToldOnceByNameAndTheWorldStillPlays) {
                t.Write("Assets/Sound/Seasons.bnk", t.Read("Assets/Sound/Seasons.bnk").substr(0, 3000));
            },
            "(Seasons.bnk): chunk at offset"}}},
+        {"art and scripts",
+         {{"a texture's name in the art manifest damaged",
+           [](const TempTree& t) {
+               std::string text = t.Read("Assets/Textures/ArtManifest.man");
+               t.Write("Assets/Textures/ArtManifest.man", text.replace(text.find("\"wood.png\""), 10, "\"wod.png\""));
+           },
+           "Texture \"../Assets/Textures/wod.png\" not created: cannot open ../Assets/Textures/wod.png: No such file "
+           "or directory (named by ../Assets/Textures/ArtManifest.man)"},
+          {"the meadow's material cut down to its name",
+           [](const TempTree& t) { t.Write("Assets/Materials/meadow.mat", "meadow\n"); },
+           "Material file \"../Assets/Materials/meadow.mat\": material [meadow] has no pass: the material is refused"},
+          {"the spinner's script scaling by -2147483649",
+           [](const TempTree& t) {
+               std::string text = t.Read("Assets/LuaScripts/Spinner.lua");
+               text.replace(text.find("ScaledUnit(1)"), 13, "ScaledUnit(-2147483649)");
+               t.Write("Assets/LuaScripts/Spinner.lua", text.replace(text.find("1.5 * dt"), 8, "-2147483649 * dt"));
+           },
+           "../Assets/LuaScripts/Spinner.lua(4): an object (blueprint [World/Spinner]): \"SetScale[0]\" -2147483648 "
+           "is below -100000; -100000 is used"},
+          {"the spinner's script turning -2147483649 a second (with the one before)", [](const TempTree&) {},
+           "../Assets/LuaScripts/Spinner.lua(16): object [Spinner] (blueprint [World/Spinner]): "
+           "\"RotateLocalYRad\" "}}},
         {"config.ini damaged",
          {{"a package, a prepared event and the editor's manifest that are not there",
            [](const TempTree& t) {

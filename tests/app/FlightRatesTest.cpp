@@ -195,17 +195,18 @@ TEST(FlightRates, TheSameKeysForTheSameSecondsReachTheSameGatheringsAtEveryFrame
     }
 }
 
-// The throttle alone held for 24 s: the first gathering, straight on, is gathered on the way and
-// holds the vehicle while the camera circles it (some 4 s); after 5 s of the throttle the speed
-// ramps up to some 230 units a second, and the flight crosses thousands of units of the world.
+// The throttle alone held for 28 s: the first gathering, straight on, is gathered on the way and
+// holds the vehicle while the camera circles it (some 6 s), which ends the speed-up; after 5 s more
+// of the throttle the speed ramps up to some 230 units a second, and the flight crosses thousands
+// of units of the world.
 // The level gives it room: the world lies under the vehicle all the way (the sea's floor under it
 // at every look), nothing on the way throws it up or down, and the camera keeps the horizon in its
 // picture.
-TEST(FlightRates, TheThrottleAloneForTwentyFourSecondsCrossesTheWorldLevelAtEveryFrameRate) {
+TEST(FlightRates, TheThrottleAloneForTwentyEightSecondsCrossesTheWorldLevelAtEveryFrameRate) {
     std::vector<Flight> flights;
     for (double frame : qvtest::kFlightFrames) {
         flights.push_back(
-            Fly(frame, 24.0, [](double, SD::GameObject&, std::set<uint32_t>& keys) { keys = {SD::key_SPACE}; }));
+            Fly(frame, 28.0, [](double, SD::GameObject&, std::set<uint32_t>& keys) { keys = {SD::key_SPACE}; }));
         const Flight& f = flights.back();
         ASSERT_TRUE(f.clean) << frame;
         ASSERT_FALSE(f.samples.empty()) << frame;
@@ -232,15 +233,16 @@ float TopSpeed(const Flight& flight) {
     return top;
 }
 
-// Half a minute of throttle with a turn either way, each followed by long enough of the throttle
+// Some forty seconds of throttle with a turn either way, each followed by long enough of the throttle
 // alone for the speed to ramp up again: on every frame the eye the picture is drawn from stays
 // within half as much again of the follow camera's radius from the vehicle, at every frame rate.
 TEST(FlightRates, AtTheRampedSpeedTheCameraKeepsItsChaseDistanceAtEveryFrameRate) {
     for (double frame : qvtest::kFlightFrames) {
-        const Flight f = Fly(frame, 30.0, [](double seconds, SD::GameObject&, std::set<uint32_t>& keys) {
+        // The first gathering's visit, on the way, ends the speed-up some 10 s in.
+        const Flight f = Fly(frame, 38.0, [](double seconds, SD::GameObject&, std::set<uint32_t>& keys) {
             keys = {SD::key_SPACE};
-            if (seconds >= 12.0 && seconds < 13.0) keys.insert(SD::key_A);
-            if (seconds >= 21.0 && seconds < 22.0) keys.insert(SD::key_D);
+            if (seconds >= 20.0 && seconds < 21.0) keys.insert(SD::key_A);
+            if (seconds >= 29.0 && seconds < 30.0) keys.insert(SD::key_D);
         });
         ASSERT_TRUE(f.clean) << frame;
         EXPECT_GT(TopSpeed(f), 200.0f) << "the speed did not ramp at " << frame;

@@ -193,7 +193,8 @@ TEST(GameRun, DamagedDataIsReportedOnceByFile) {
                  << "\nfunction ActiveLuaGameObjects.update(self, dt) error('the walk is broken') end\n";
          },
          "300",
-         {"XML file [../Assets/Levels/template.xml] is not readable XML data; nothing in it is loaded.",
+         {"XML file [../Assets/Levels/template.xml] is not readable XML data: row 1, column 26: Error parsing Element; "
+          "nothing in it is loaded.",
           "../Graphics/ParticleAssets/layers.txt line 5: record cut short; the record is skipped",
           "[Graphics] ../Graphics/shaders/hud.fx is missing: the user-interface effect \"ui\" is not bound",
           "[Graphics] ../Graphics/shaders/sprite.fx is missing: user-interface sprites are not drawn",
@@ -221,6 +222,33 @@ TEST(GameRun, DamagedDataIsReportedOnceByFile) {
         for (const std::string& line : d.lines)
             EXPECT_EQ(qvtest::Occurrences(r.output, line), 1u) << line << "\n" << r.output;
     }
+}
+
+// A level's objects cut in half are told on one line naming the file, the row and the column
+// where it stops reading and what is wrong there, and the line that the level is not loaded; no
+// line repeats the file's text, and the run ends failed naming the file.
+TEST(GameRun, ALevelCutInHalfIsToldOnOneLineByFileRowAndColumn) {
+    qvtest::TempTree tree;
+    CopySampleData(tree);
+    qvtest::WithoutSplashPictures(tree);
+    const std::string objects = "Assets/Levels/MainMenu/objects.xml";
+    const std::string text = tree.Read(objects);
+    const std::string half = text.substr(0, text.size() / 2);
+    tree.Write(objects, half);
+    const int row = 1 + static_cast<int>(std::count(half.begin(), half.end(), '\n'));
+    Result r = RunGame("--frames 300");
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_EQ(qvtest::Occurrences(r.output, "XML file [../" + objects + "] is not readable XML data: row " +
+                                                std::to_string(row) + ", column "),
+              1u)
+        << r.output;
+    EXPECT_EQ(qvtest::Occurrences(r.output,
+                                  "Level [MainMenu] cannot be loaded: ../" + objects + " is not readable XML data\n"),
+              1u)
+        << r.output;
+    EXPECT_EQ(qvtest::Occurrences(r.output, "../" + objects), 3u) << "the two lines and the summary\n" << r.output;
+    EXPECT_EQ(r.output.find("<GameObject"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("quorvanta: failed: "), std::string::npos) << r.output;
 }
 
 // The game started in the background (with no bound unless its arguments give one), its output

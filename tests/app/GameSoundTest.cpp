@@ -1537,7 +1537,7 @@ TEST_F(GameSoundFeatures, NothingReachesFullScale) { EXPECT_LT(sound.Peak(), 0.9
 // a line the pause cut into is spoken again from its beginning once the game resumes (a seek);
 // at the story's ending the strings no longer follow the seasons' levels (a node's states left
 // out), so that as the year turns to spring they are heard full, not at spring's 12 dB down;
-// a new world brings them back to the seasons.
+// a new world brings them back to the seasons; a fade of the master volume runs its course.
 // The blip's overtones over 10 kHz, which the small speaker cuts.
 constexpr double kBlipTopBand[] = {10000.0, 16000.0};
 // The first line's syllables, at its pitch and a step up.
@@ -1560,7 +1560,8 @@ bool Hush() {
            StopTheVehicle();
 }
 
-TEST(GameSound, TheSmallSpeakerIsBypassedInTheWorldAPausedLineStartsAgainAndTheEndingsStringsLeaveTheSeasons) {
+TEST(GameSound,
+     TheSmallSpeakerIsBypassedInTheWorldAPausedLineStartsAgainTheEndingsStringsLeaveTheSeasonsAndAMasterFadeRuns) {
     Script script;
     platform::ResetPads();
     platform::ConnectPad(0);
@@ -1607,6 +1608,13 @@ TEST(GameSound, TheSmallSpeakerIsBypassedInTheWorldAPausedLineStartsAgainAndTheE
         {"strings full in spring", HoldPlayerAt(outside, Frames(1.1))},
         {"strings follow the seasons", Script::Post("Strings_Follow_Seasons")},
         {"strings at spring's level", HoldPlayerAt(outside, Frames(1.5))},
+        // The master volume faded out over 3 s, as a menu's fade would: the master bus follows
+        // it down its curve, -12 dB halfway, silent at the end.
+        {"master fading",
+         [] {
+             return SX::SoundEngine::SetRTPCValue("GlobalVolume", 0.0f, SX::SxAllGameObjects, 3000) == SX::SX_Success;
+         }},
+        {"master faded", HoldPlayerAt(outside, Frames(4.0))},
     };
     SD::RunSummary summary;
     const CapturedSound sound = RunWholeGame(script, summary);
@@ -1652,6 +1660,15 @@ TEST(GameSound, TheSmallSpeakerIsBypassedInTheWorldAPausedLineStartsAgainAndTheE
         // The ending's strings are heard full as the year turns; following the seasons, they
         // would be at spring's level all along.
         {"ending_strings_db", strings, {"year turned", 0.0, 1.0}, {"strings follow the seasons", 0.2, 1.4}, 6, 100},
+        // The master volume on its way down, 0.7 to 0.53 of the way (-7 to -11 dB on the master
+        // bus's curve), against the strings just before; a send of the volume each frame would
+        // have ended the fade at its start.
+        {"master_fade_midway_db",
+         strings,
+         {"master fading", 0.9, 1.4},
+         {"strings follow the seasons", 0.9, 1.5},
+         -15,
+         -3},
     };
     for (const auto& c : kCases) {
         const auto [heardFrom, heardTo] = frames(c.heard);
@@ -1663,6 +1680,10 @@ TEST(GameSound, TheSmallSpeakerIsBypassedInTheWorldAPausedLineStartsAgainAndTheE
         EXPECT_LT(db, c.highDb) << c.figure << ": " << heard << " against " << against;
         RecordProperty(c.figure, ::testing::PrintToString(db));
     }
+    // At the fade's end the master bus is silent.
+    const auto [before, beforeTo] = frames({"strings follow the seasons", 0.9, 1.5});
+    const auto [after, afterTo] = frames({"master fading", 3.3, 4.0});
+    EXPECT_LT(Db(std::max(strings(after, afterTo), 1e-12) / strings(before, beforeTo)), -40.0) << "faded out";
     EXPECT_LT(sound.Peak(), 0.99f);
 }
 
@@ -1725,6 +1746,8 @@ TEST(GameSound, TheEnginesLayersTheTurnsActionsTheGroundBetweenAndThePauseMenusR
         {"throttle held", Hold(script, {SD::key_SPACE})},
         {"flying", Script::WaitGameSeconds(4.0)},
         {"throttle released", Hold(script, {})},
+        // The vehicle slows down to rest by itself, its gear back to idle on the way.
+        {"glided to rest", Script::WaitGameSeconds(7.0)},
         {"off the shore", HoldPlayerAt([] { return kOffTheShore; }, Frames(0.5))},
         {"inside the island",
          [&water, islandMiddle] {
@@ -1786,11 +1809,22 @@ TEST(GameSound, TheEnginesLayersTheTurnsActionsTheGroundBetweenAndThePauseMenusR
     // just over 6 when they beat on the machine's, as the vehicle's flight changes with them).
     EXPECT_GT(Db(cruiseInFlight / idleInFlight), 4.5)
         << "cruising in flight: " << cruiseInFlight << " against " << idleInFlight;
-    // 12 dB up by the layer's curve; the cone's low-pass behind the vehicle takes more of the
-    // higher gear's band (measured 5.9 dB; 12 dB lower without the curve).
-    EXPECT_GT(Db(cruiseInFlight / idleAtRest), 3.0)
+    // 12 dB up by the layer's curve, which the whine follows as the speed rises; the cone's
+    // low-pass behind the vehicle takes more of the higher gear's band (measured 11.4 dB; 5.9
+    // when the cruising whine kept the level it started at, halfway to cruising speed). The
+    // vehicle cruises at the flight speed the content's curves take for cruising, 30.
+    EXPECT_GT(Db(cruiseInFlight / idleAtRest), 9.0)
         << "blended in by the speed: " << cruiseInFlight << " in flight, " << idleAtRest << " at rest";
+    EXPECT_NEAR(script.MeanFlightSpeed(flightFrom, flightTo), 30.0, 10.0) << "cruising";
     RecordProperty("whine_flight_over_rest_db", ::testing::PrintToString(Db(cruiseInFlight / idleAtRest)));
+    // Back at rest after the flight the idle whine is as far down as before it, though its gear
+    // came back halfway down to rest, where the curve had it 6 dB higher.
+    const size_t glidedFrom = from("glided to rest", -1.5), glidedTo = from("glided to rest", 0.0);
+    const double idleAfterFlight = band(kWhineIdleBand, glidedFrom, glidedTo);
+    EXPECT_LT(script.MeanFlightSpeed(glidedFrom, glidedTo), 3.0) << "at rest again";
+    EXPECT_NEAR(Db(idleAfterFlight / idleAtRest), 0.0, 2.0)
+        << "after the flight " << idleAfterFlight << ", before " << idleAtRest;
+    RecordProperty("whine_after_flight_db", ::testing::PrintToString(Db(idleAfterFlight / idleAtRest)));
 
     // The turn bends the idle whine down, quieter and duller (looked at once the swell is over),
     // and gives it back after.

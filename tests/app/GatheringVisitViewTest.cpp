@@ -2,7 +2,11 @@
 // gathering in turn as its fireflies come out, flying on through it, and from the collection until
 // the camera follows again (its glide away, its circle and its glide back) every frame shows the
 // vehicle and the horizon, and the gathering's cube spans more than a third of the picture's height
-// for a moment at most, as the camera draws back from the vehicle that flew through it.
+// for a moment at most, as the camera draws back from the vehicle that flew through it. After each
+// visit, flying on towards the next gathering as a person does, the player sees the vehicle clear
+// of the gathered cube and the next gathering neither behind the vehicle nor behind that cube; and
+// a gathering flown through at the ramped speed is seen as the camera circles it, the next one not
+// reached before it can be seen.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -155,6 +159,260 @@ TEST(GatheringVisitView, EveryVisitKeepsTheVehicleAndTheHorizonInThePictureAndTh
             "[ measured ] %s: %d visits, %d frames, the cube over a third of the height for %.2f s at most, "
             "at most %.2f of it after a visit's first second\n",
             at.c_str(), visits.collected, visits.visitFrames, visits.longestLargeCube, visits.largestCubeAfterASecond);
+    }
+}
+
+// Whether the segment from `from` to `to` passes through the cube of half-size `half` about
+// `centre` (its faces along the world's axes, as the gatherings stand).
+bool ThroughCube(const SD::Vec3& from, const SD::Vec3& to, const SD::Vec3& centre, float half) {
+    float enter = 0.0f, leave = 1.0f;
+    const float a[3] = {from.x - centre.x, from.y - centre.y, from.z - centre.z};
+    const float d[3] = {to.x - from.x, to.y - from.y, to.z - from.z};
+    for (int axis = 0; axis < 3; ++axis) {
+        if (std::fabs(d[axis]) < 1e-9f) {
+            if (std::fabs(a[axis]) > half) return false;
+            continue;
+        }
+        float t0 = (-half - a[axis]) / d[axis], t1 = (half - a[axis]) / d[axis];
+        if (t0 > t1) std::swap(t0, t1);
+        enter = std::max(enter, t0);
+        leave = std::min(leave, t1);
+        if (enter > leave) return false;
+    }
+    return true;
+}
+
+// The share of the picture the cube of half-size `half` about `centre` covers: rays from the eye
+// through a grid of the picture's points, the camera's right and up as `placed` holds them.
+float PictureShare(const Aperture::Camera& camera, SD::Transform& placed, const SD::Vec3& centre, float half) {
+    constexpr int kGrid = 16;
+    const SD::Vec3 eye = camera.GetEye(), view = gfxtest::CameraProbe::GetViewDir(camera).GetNormalized();
+    const SD::Vec3 right = placed.GetRight().GetNormalized(), up = placed.GetUp().GetNormalized();
+    // Where a unit to the right and up, a unit ahead, stand on the screen: the picture's scale.
+    const float sx = qvtest::ProjectOnScreen(camera, eye + view + right).x;
+    const float sy = qvtest::ProjectOnScreen(camera, eye + view + up).y;
+    if (std::fabs(sx) < 1e-6f || std::fabs(sy) < 1e-6f) return 0.0f;
+    int covered = 0;
+    for (int i = 0; i < kGrid; ++i)
+        for (int j = 0; j < kGrid; ++j) {
+            const float x = -1.0f + (2.0f * i + 1.0f) / kGrid, y = -1.0f + (2.0f * j + 1.0f) / kGrid;
+            const SD::Vec3 ray = view + right * (x / sx) + up * (y / sy);
+            if (ThroughCube(eye, eye + ray * 1000.0f, centre, half)) ++covered;
+        }
+    return static_cast<float>(covered) / (kGrid * kGrid);
+}
+
+// The vehicle as the follow camera sees it from behind: its wings' reach either side and their
+// flap's reach up and down.
+constexpr float kVehicleAcross = 1.6f;
+constexpr float kVehicleUp = 0.8f;
+// The next gathering is looked for from this far: nearer, its cube is larger than the vehicle.
+constexpr float kFarGathering = 50.0f;
+
+// Whether the vehicle stands in front of the point seen from the camera: the point's line of sight
+// passes within the vehicle's outline where it crosses the vehicle's depth.
+bool BehindTheVehicle(SD::Transform& camera, const SD::Vec3& vehicle, const SD::Vec3& point) {
+    const SD::Vec3 eye = camera.GetPos(), view = camera.GetDir().GetNormalized();
+    const float vehicleDepth = (vehicle - eye).Dot(view), pointDepth = (point - eye).Dot(view);
+    if (vehicleDepth <= 0.0f || pointDepth <= vehicleDepth) return false;
+    const SD::Vec3 crossing = eye + (point - eye) * (vehicleDepth / pointDepth);
+    const SD::Vec3 off = crossing - vehicle;
+    const float across = off.Dot(camera.GetRight().GetNormalized()) / kVehicleAcross;
+    const float up = off.Dot(camera.GetUp().GetNormalized()) / kVehicleUp;
+    return across * across + up * up < 1.0f;
+}
+
+// A speed the throttle's ramp passes through: from the edge of a gathering's reach the vehicle
+// coasts on some 30 units, past the cube's middle, once the visit takes its controls.
+constexpr float kRampingSpeed = 75.0f;
+// Just within a gathering's reach (24 units from its middle).
+constexpr float kReachEdge = 23.0f;
+
+// The vehicle set down where it enters the gathering's reach, heading for its middle at `speed`.
+void SetDownAtTheEdge(SD::GameObject& vehicle, SD::GameObject& gathering, float speed) {
+    const SD::Vec3 heading = vehicle.GetTransform().GetDir().GetNormalized();
+    qvtest::PlaceAt(&vehicle, gathering.GetTransform().GetPos() - heading * kReachEdge);
+    if (auto* body = static_cast<Gedankenexperiment::Body*>(vehicle.GetComponent(SD::CID_Body)))
+        body->SetVelocity(heading * speed);
+}
+
+struct WayOn {
+    int visits = 0;
+    int followFrames = 0;     // frames flown after a visit, the camera following
+    int cubeLarge = 0;        // of those, frames the gathered cube covers over a fifth of the picture
+    int vehicleHidden = 0;    // frames without the vehicle in the picture or with the cube before it
+    int nextShownFrames = 0;  // frames the next gathering, far off, stands in the picture
+    int nextHidden = 0;       // of those, frames the vehicle or the gathered cube stands before it
+    std::string firstFault;
+};
+
+// After each visit the pilot flies on towards the next gathering for `flyOn` seconds, as a person
+// does (a turn towards it held from one look to the next, a climb or a dive towards its height),
+// and is then set down where it enters the gathering's reach, heading in at kRampingSpeed.
+WayOn FlyOnAfterEachVisit(double frame, double flyOn) {
+    WayOn way;
+    int visiting = -1;
+    double followingFrom = -1.0;
+    bool setDown = false;  // until the camera leaves to visit the gathering the vehicle was set in
+    const auto next = [] {
+        const int stage = QV::SowlarSystem_::GetInstance().GetStoryCounter();
+        return stage <= 8 ? SD::Factory_::GetGameObjectByName(("Gathering_" + std::to_string(stage)).c_str()) : nullptr;
+    };
+    const auto pilot = [&](double, SD::GameObject& vehicle, std::set<uint32_t>& keys) {
+        keys = {SD::key_SPACE};
+        SD::GameObject* gathering = next();
+        QV::VernholmCameraLogic* follow = FollowCamera();
+        if (!gathering || !follow || follow->GetState() != QV::VernholmCameraLogic::kFollow) return;
+        const SD::Vec3 at = gathering->GetTransform().GetPos();
+        qvtest::TurnToward(vehicle.GetTransform(), at, keys);
+        const SD::Vec3 to = at - vehicle.GetTransform().GetPos();
+        const float slope = to.y / std::max(std::hypot(to.x, to.z), 1.0f);
+        const float pitch = vehicle.GetTransform().GetDir().GetNormalized().y;
+        if (pitch < slope - 0.05f) keys.insert(SD::key_S);
+        if (pitch > slope + 0.05f) keys.insert(SD::key_W);
+    };
+    const auto everyFrame = [&](double seconds, SD::GameObject& vehicle) {
+        QV::VernholmCameraLogic* follow = FollowCamera();
+        SD::GameObject* cameraObject = SD::Factory_::GetGameObjectByName("PlayerCam");
+        const Aperture::Camera* camera = Aperture::Graphics_::GetInstance()->GetActiveCamera();
+        if (!follow || !camera || !cameraObject) return;
+        const bool following = follow->GetState() == QV::VernholmCameraLogic::kFollow;
+        if (!following) {
+            followingFrom = -1.0;
+            setDown = false;
+            return;
+        }
+        if (followingFrom < 0.0) followingFrom = seconds;
+        SD::GameObject* gathering = next();
+        if (setDown || !gathering || !qvtest::FirefliesOut(*gathering)) return;
+        // The last gathering starts the ending: the flight towards it is the last one watched.
+        if (seconds - followingFrom >= flyOn && way.visits < 8) {
+            setDown = true;
+            SetDownAtTheEdge(vehicle, *gathering, kRampingSpeed);
+            visiting = QV::SowlarSystem_::GetInstance().GetStoryCounter();
+            ++way.visits;
+            return;
+        }
+        if (visiting < 0) return;  // the flight to the first gathering is no visit's aftermath
+        SD::GameObject* gathered = SD::Factory_::GetGameObjectByName(("Gathering_" + std::to_string(visiting)).c_str());
+        if (!gathered) return;
+        SD::Transform& eye = cameraObject->GetTransform();
+        const SD::Vec3 cube = gathered->GetTransform().GetPos(), self = vehicle.GetTransform().GetPos();
+        const float half = 0.5f * gathered->GetTransform().GetScaleX();
+        const std::string when =
+            "after gathering " + std::to_string(visiting) + " at " + std::to_string(seconds) + " s: ";
+        ++way.followFrames;
+        if (PictureShare(*camera, eye, cube, half) > 0.2f) {
+            ++way.cubeLarge;
+            if (way.firstFault.empty()) way.firstFault = when + "the gathered cube fills the picture";
+        }
+        if (!qvtest::ProjectOnScreen(*camera, self).Shown() || ThroughCube(eye.GetPos(), self, cube, half)) {
+            ++way.vehicleHidden;
+            if (way.firstFault.empty()) way.firstFault = when + "no vehicle";
+        }
+        const SD::Vec3 ahead = gathering->GetTransform().GetPos();
+        if ((ahead - self).Length() < kFarGathering || !qvtest::ProjectOnScreen(*camera, ahead).Shown()) return;
+        ++way.nextShownFrames;
+        if (BehindTheVehicle(eye, self, ahead) || ThroughCube(eye.GetPos(), ahead, cube, half)) {
+            ++way.nextHidden;
+            if (way.firstFault.empty()) way.firstFault = when + "the next gathering hidden";
+        }
+    };
+    EXPECT_TRUE(qvtest::FlyHeld(frame, 8 * (flyOn + 6.0) + flyOn, pilot, everyFrame)) << frame;
+    return way;
+}
+
+TEST(GatheringVisitView, AfterEachVisitThePlayerSeesTheVehicleAndTheNextGatheringClearOfTheGatheredCube) {
+    for (double frame : {1.0 / 20.0, 1.0 / 8.0}) {
+        const WayOn way = FlyOnAfterEachVisit(frame, 4.0);
+        const std::string at = std::to_string(frame) + " s frames, first fault " + way.firstFault;
+        EXPECT_EQ(way.visits, 8) << at;
+        EXPECT_GT(way.nextShownFrames, way.followFrames / 2) << at << ": the next gathering was seldom in sight";
+        EXPECT_EQ(way.cubeLarge, 0) << at;
+        EXPECT_EQ(way.vehicleHidden, 0) << at;
+        EXPECT_EQ(way.nextHidden, 0) << at;
+        std::printf(
+            "[ measured ] %s: %d frames flown on after %d visits, the next gathering in sight in %d, hidden in %d\n",
+            at.c_str(), way.followFrames, way.visits, way.nextShownFrames, way.nextHidden);
+    }
+}
+
+struct RampedVisit {
+    bool visited = false;
+    int orbitFrames = 0;
+    float smallestCube = 1.0f;   // the least share of the picture's height the cube spans in the circle
+    int vehicleHidden = 0;       // frames of the visit without the vehicle in the picture
+    float coveredAfter = -1.0f;  // units flown in the first kNextSeconds after the controls come back
+};
+
+// Seconds after a visit in which the player, holding the throttle alone, looks for the next gathering.
+constexpr double kNextSeconds = 3.0;
+
+// The throttle held alone: through the first gathering, then on until the ramp has sped the vehicle
+// up, when it is set down where it enters the second gathering's reach at that speed; then on again.
+RampedVisit FlyInAtTheRampedSpeed(double frame) {
+    RampedVisit visit;
+    enum { kBefore, kVisiting, kAfter, kDone } phase = kBefore;
+    double backAt = 0.0;
+    SD::Vec3 backFrom;
+    const auto pilot = [](double, SD::GameObject&, std::set<uint32_t>& keys) { keys = {SD::key_SPACE}; };
+    const auto everyFrame = [&](double seconds, SD::GameObject& vehicle) {
+        QV::VernholmCameraLogic* follow = FollowCamera();
+        const Aperture::Camera* camera = Aperture::Graphics_::GetInstance()->GetActiveCamera();
+        SD::GameObject* second = SD::Factory_::GetGameObjectByName("Gathering_1");
+        auto* body = static_cast<Gedankenexperiment::Body*>(vehicle.GetComponent(SD::CID_Body));
+        if (!follow || !camera || !second || !body) return;
+        const bool following = follow->GetState() == QV::VernholmCameraLogic::kFollow;
+        const SD::Vec3 at = vehicle.GetTransform().GetPos();
+        switch (phase) {
+            case kBefore:
+                if (following && qvtest::FirefliesOut(*second) && body->GetVelocity().Length() > 150.0f) {
+                    SetDownAtTheEdge(vehicle, *second, body->GetVelocity().Length());
+                    phase = kVisiting;
+                }
+                break;
+            case kVisiting:
+                if (following && visit.orbitFrames > 0) {
+                    phase = kAfter;
+                    backAt = seconds;
+                    backFrom = at;
+                    break;
+                }
+                if (follow->GetState() != QV::VernholmCameraLogic::kOrbit) break;
+                visit.visited = true;
+                ++visit.orbitFrames;
+                visit.smallestCube =
+                    std::min(visit.smallestCube, HeightShare(*camera, second->GetTransform().GetPos()));
+                if (!qvtest::ProjectOnScreen(*camera, at).Shown()) ++visit.vehicleHidden;
+                break;
+            case kAfter:
+                if (seconds - backAt < kNextSeconds) break;
+                visit.coveredAfter = (at - backFrom).Length();
+                phase = kDone;
+                break;
+            case kDone:
+                break;
+        }
+    };
+    EXPECT_TRUE(qvtest::FlyHeld(frame, 40.0, pilot, everyFrame)) << frame;
+    return visit;
+}
+
+TEST(GatheringVisitView, AGatheringFlownThroughAtTheRampedSpeedIsSeenAndTheNextIsNotUponThePlayerAtOnce) {
+    for (double frame : {1.0 / 20.0, 1.0 / 8.0}) {
+        const RampedVisit visit = FlyInAtTheRampedSpeed(frame);
+        const std::string at = std::to_string(frame) + " s frames";
+        ASSERT_TRUE(visit.visited) << at;
+        EXPECT_EQ(visit.vehicleHidden, 0) << at;
+        // At the camera's filed 50 units the cube spans some fifth of the height.
+        EXPECT_GE(visit.smallestCube, 1.0f / 12.0f) << at << ": the gathering was a speck as the camera circled it";
+        // The gatherings stand 160 units apart: the next one must not be reached before it is seen.
+        EXPECT_GE(visit.coveredAfter, 0.0f) << at;
+        EXPECT_LT(visit.coveredAfter, 160.0f) << at << ": the vehicle flew on at its ramped speed";
+        std::printf(
+            "[ measured ] %s: the cube at least %.3f of the height in %d frames of the circle, %.0f units "
+            "flown in the %.0f s after\n",
+            at.c_str(), visit.smallestCube, visit.orbitFrames, visit.coveredAfter, kNextSeconds);
     }
 }
 

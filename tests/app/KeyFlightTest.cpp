@@ -210,4 +210,30 @@ TEST(KeyFlight, ADiveLeftAloneIsPulledOutBeforeTheSeaAndNeverIntoAClimb) {
     }
 }
 
+// R takes the vehicle back to the start at rest, the throttle's speed-up with it: held on past R,
+// the throttle flies it off the start at its cruise, and only five seconds of it alone speed it up
+// again. A speed-up left on threw the vehicle off the start at its ramped speed (some 220 units a
+// second), out of sight of the first gathering within a second.
+TEST(KeyFlight, RTakesTheVehicleBackToTheStartWithoutItsSpeedUp) {
+    constexpr double kR = 9.0;                  // by then the throttle alone has sped the vehicle up
+    constexpr double kAfter = kR + 0.25 + 1.5;  // R held a quarter of a second, then a second and a half
+    SD::Vec3 start, atR, after;
+    const auto pilot = [](double flown, SD::GameObject&, std::set<uint32_t>& keys) {
+        keys = {SD::key_SPACE};
+        if (flown >= kR - 1e-6 && flown < kR + 0.25 - 1e-6) keys.insert(SD::key_R);
+    };
+    const auto everyFrame = [&](double flown, SD::GameObject& vehicle) {
+        const SD::Vec3 at = vehicle.GetTransform().GetLocalPos();
+        if (flown < 1e-6) start = at;
+        if (std::fabs(flown - kR) < 1e-6) atR = at;
+        if (std::fabs(flown - kAfter) < 1e-6) after = at;
+    };
+    ASSERT_TRUE(qvtest::FlyHeld(kFrame, kAfter + kFrame, pilot, everyFrame, nullptr, [](const qvtest::TempTree& tree) {
+        tree.Write("Assets/Levels/World_v6/LevelData.ld", SpawnAt(400.0f));
+    }));
+    EXPECT_GT((atR - start).Length(), 500.0f) << "the throttle alone did not speed the vehicle up";
+    // At cruise (some 13 units a second) the vehicle is still near the start.
+    EXPECT_LT((after - start).Length(), 40.0f) << "R let the vehicle fly off at its ramped speed";
+}
+
 }  // namespace

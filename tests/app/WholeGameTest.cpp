@@ -540,6 +540,8 @@ protected:
     Player player;
     std::string log;
 
+    qvtest::TempTree& Tree() { return tree_; }
+
 private:
     qvtest::TempTree tree_;
     platform::ManualClock clock_;
@@ -793,8 +795,10 @@ TEST_F(FromTheMenu, CreditsThenTheQuitPromptEndsTheGame) {
 
 // In the world with the editor on, control and O load the level again over itself, time after
 // time: the old objects go, the fireflies its spawners made among them, and as many come back
-// each time, so the pool, which holds the world a little more than twice over, never fills.
+// each time, so a pool that holds the world once, with room for its flight, but not twice over
+// never fills: a reload does not hold the level twice.
 TEST_F(FromTheMenu, TheEditorReloadsTheWorldOverAndOverWithoutFillingThePool) {
+    SetConfig(Tree(), "Factory", "TotalObjects", "640");
     auto editor = [] { return QV::LevelEditor::GetInstance(); };
     // The live objects by blueprint.
     using Census = std::map<std::string, int>;
@@ -864,6 +868,63 @@ TEST_F(FromTheMenu, TheEditorReloadsTheWorldOverAndOverWithoutFillingThePool) {
         EXPECT_EQ(listed[i], listed[0]) << "after reload " << i;
     }
     EXPECT_EQ(qvtest::Occurrences(log, "object pool is full"), 0u) << log;
+}
+
+// With the editor on over the main menu every key is the editor's: a digit opens no developer
+// state, and Escape ending an object's editing, then F2 half a second later, opens no quit prompt.
+// The menu left for a developer state with that placement unsaved keeps it in a copy of the
+// level, and says so on screen in the state it leads to.
+TEST_F(FromTheMenu, TheEditorOverTheMenuKeepsItsKeysAndLeavingKeepsItsPlacement) {
+    auto editor = [] { return QV::LevelEditor::GetInstance(); };
+    std::string placed;
+    std::string told;
+    Play({
+        {"developer keys on, as --dev-keys puts them",
+         [] {
+             SD::Input_::GetInstance()->SetDevKeysEnabled(true);
+             return true;
+         }},
+        {"F2", Tap(SD::key_F2)},
+        {"the editor on", [&] { return editor()->IsActive(); }},
+        {"1 typed", Tap(SD::key_1)},
+        {"a while after it", Player::WaitGameSeconds(0.5)},
+        {"still the menu, the editor on",
+         [&] {
+             EXPECT_EQ(Running(), "MainMenu") << "the digit reached the menu";
+             return editor()->IsActive();
+         }},
+        {"space places a template", Tap(SD::key_SPACE)},
+        {"placed",
+         [&] {
+             SD::GameObject* object = qvtest::LevelEditorProbe::SelectedObject(*editor());
+             if (!object) return false;
+             placed = object->GetBlueprintName();
+             return true;
+         }},
+        {"escape ends its editing", Tap(SD::key_ESCAPE)},
+        {"F2 half a second later", Tap(SD::key_F2)},
+        {"a second in the menu", Player::WaitGameSeconds(1.0)},
+        {"no quit prompt",
+         [&] {
+             EXPECT_FALSE(Exists("QuitPrompt")) << "a key meant for the editor reached the menu";
+             EXPECT_EQ(Running(), "MainMenu");
+             return !editor()->IsActive();
+         }},
+        {"1 opens the test level", Tap(SD::key_1)},
+        {"the test level, the placement said to be kept",
+         [&] {
+             if (Running() != "TestLevel") return false;
+             for (const QV::DebugText& line : qvtest::LevelEditorProbe::DebugText(*editor()))
+                 if (line.text.rfind("Unsaved changes kept in MainMenu/save_", 0) == 0) told = line.text;
+             return !told.empty();
+         }},
+        {"back to the menu", Tap(SD::key_TILDA)},
+        {"the menu again", In("MainMenu")},
+    });
+    ASSERT_FALSE(placed.empty());
+    const std::string copy = told.substr(told.rfind(' ') + 1);
+    const std::string objects = Tree().Read("Assets/Levels/" + copy + "/objects.xml");
+    EXPECT_NE(objects.find("blueprint=\"" + placed + "\""), std::string::npos) << copy;
 }
 
 }  // namespace

@@ -1,6 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/ErrorReport.h"
 #include "core/Logger.h"
+#include "support/CapturedLog.h"
 #include "support/TempTree.h"
 
 namespace {
@@ -27,6 +35,65 @@ TEST(Logger, LongTextIsCutToTheBuffer) {
     Debug::LogWarning(3, "f", 1, "g", "%s", huge.c_str());
     EXPECT_EQ(std::string(logger.Buffer()).size(), Debug::GlobalLogger::kBufferSize - 1);
     EXPECT_NE(err.Text().find(std::string(4095, 'q') + "\n"), std::string::npos);
+}
+
+// Threads logging at once, as the bank, audio and main threads do: every line arrives whole, with
+// its own thread's text, and each thread's buffer holds the last text that thread formatted.
+TEST(Logger, ThreadsLoggingAtOnceKeepEachLineWholeAndTheirOwnText) {
+    Debug::GlobalLogger logger;
+    qvtest::StderrCapture err;
+    qvtest::CapturedLog log;
+    constexpr int kThreads = 4;
+    constexpr int kLines = 2000;
+    std::vector<std::string> lastBuffers(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t, &logger, &lastBuffers] {
+            const std::string text(40 + 10 * t, static_cast<char>('a' + t));
+            for (int i = 0; i < kLines; ++i) Debug::LogWarning(3, "f.cpp", t, "g", "%d %d %s", t, i, text.c_str());
+            lastBuffers[t] = logger.Buffer();
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    std::vector<int> next(kThreads, 0);
+    std::istringstream lines(log.Text());
+    int count = 0;
+    std::string bad;
+    for (std::string line; std::getline(lines, line); ++count) {
+        int t = -1, i = -1, at = 0;
+        char text[256] = {};
+        const bool read =
+            std::sscanf(line.c_str(), "3>f.cpp(%*d) : warning in function g : %d %d %255s%n", &t, &i, text, &at) == 3;
+        if (!read || t < 0 || t >= kThreads || line.size() != static_cast<size_t>(at) || i != next[t]++ ||
+            std::string(text) != std::string(40 + 10 * t, static_cast<char>('a' + t)) ||
+            line.find("f.cpp(" + std::to_string(t) + ")") == std::string::npos) {
+            if (bad.size() < 2000) bad += line + "\n";
+        }
+    }
+    EXPECT_EQ(bad, "") << "lines broken or holding another thread's text";
+    EXPECT_EQ(count, kThreads * kLines);
+    EXPECT_TRUE(err.Text() == log.Text()) << "the error stream has the lines in the sink's order";
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_EQ(lastBuffers[t], std::to_string(t) + " " + std::to_string(kLines - 1) + " " +
+                                      std::string(40 + 10 * t, static_cast<char>('a' + t)));
+}
+
+// A line names its source file from the project's root, not by the path of the machine that
+// built the program; a path outside the project stays as it is.
+TEST(Logger, LinesNameSourceFilesFromTheProjectRoot) {
+    Debug::GlobalLogger logger;
+    qvtest::CapturedLog log;
+    qvtest::StderrCapture err;
+    SD_WARNING(3, "here");
+    Debug::LogWarning(3, "/elsewhere/x.cpp", 2, "g", "there");
+    Debug::ShowErrorBox(__FILE__, 7, "boxed");
+    const std::string text = err.Text();
+    EXPECT_EQ(qvtest::Occurrences(log.Text(), "3>tests/core/LoggerTest.cpp(" + std::to_string(__LINE__ - 4) + ") : "),
+              1u)
+        << log.Text();
+    EXPECT_EQ(qvtest::Occurrences(log.Text(), "3>/elsewhere/x.cpp(2) : "), 1u) << log.Text();
+    EXPECT_NE(text.find("tests/core/LoggerTest.cpp(7) : boxed"), std::string::npos) << text;
+    EXPECT_EQ(text.find(qvtest::SourceDir()), std::string::npos) << text;
 }
 
 namespace ns {

@@ -112,7 +112,9 @@ TEST_F(BlueprintTest, BadFilesInTheManifestAreReportedAndTheRestLoads) {
     EXPECT_NE(log.find("Blueprint file [../Assets/Objects/missing.xml] is missing; its blueprints are not loaded."),
               std::string::npos)
         << log;
-    EXPECT_NE(log.find("[../Assets/Objects/broken.xml] was bad."), std::string::npos) << log;
+    EXPECT_EQ(qvtest::Occurrences(log, "../Assets/Objects/broken.xml"), 1u) << log;
+    EXPECT_NE(log.find("XML file [../Assets/Objects/broken.xml] is not readable XML data: row "), std::string::npos)
+        << log;
     EXPECT_NE(log.find("Failed to find any GameObjectBlueprints in [../Assets/Objects/empty.xml]."), std::string::npos)
         << log;
     EXPECT_NE(factory.GetBlueprint("Car"), nullptr);
@@ -491,7 +493,9 @@ TEST_F(BlueprintTest, UpdatingKeepsTheLoadedBlueprintsWhenTheFileNoLongerReadsOr
     tree.Write("Assets/Objects/vehicles.xml", "<GameObjectBlueprints></GameObjectBlueprints>");
     EXPECT_FALSE(factory.UpdateBlueprint("Car")) << "a file that lists no blueprints now";
     const std::string log = Log();
-    EXPECT_NE(log.find("[../Assets/Objects/vehicles.xml] was bad."), std::string::npos) << log;
+    EXPECT_NE(log.find("XML file [../Assets/Objects/vehicles.xml] is not readable XML data: row 1, column 24: "),
+              std::string::npos)
+        << log;
     EXPECT_NE(log.find("Failed to find any GameObjectBlueprints in [../Assets/Objects/vehicles.xml]."),
               std::string::npos)
         << log;

@@ -334,11 +334,21 @@ TEST_F(LevelLayerTest, MalformedFilesAreReportedAndNothingElseIsLost) {
     EXPECT_EQ(odd->FindLayer("Odd")->GetObjects().size(), 1u);
     EXPECT_EQ(platform::RecordedMessageBoxes().size(), 2u);  // the town's and the scalar's
 
+    // Each file is told on one line, which names it and says what is wrong.
     const std::string log = Log();
-    for (const char* name : {"truncated.xml", "empty.xml", "text.xml", "missing.xml"}) {
-        std::string path = std::string("../Assets/Levels/Bad/") + name;
-        EXPECT_NE(log.find("Failed to load level layer file [" + path + "]."), std::string::npos) << name;
-        EXPECT_NE(log.find("Failed to load level layer from [" + path + "]."), std::string::npos) << name;
+    const std::string bad = "../Assets/Levels/Bad/";
+    const struct {
+        const char* name;
+        std::string said;
+    } told[] = {
+        {"truncated.xml", "XML file [" + bad + "truncated.xml] is not readable XML data: row 1, column 48: "},
+        {"empty.xml", "XML file [" + bad + "empty.xml] holds no element; nothing in it is loaded."},
+        {"text.xml", "XML file [" + bad + "text.xml] holds no element; nothing in it is loaded."},
+        {"missing.xml", "Level layer file [" + bad + "missing.xml] is missing; its layers are not loaded."},
+    };
+    for (const auto& t : told) {
+        EXPECT_EQ(qvtest::Occurrences(log, bad + t.name), 1u) << t.name << "\n" << log;
+        EXPECT_EQ(qvtest::Occurrences(log, t.said), 1u) << t.name << "\n" << log;
     }
 }
 

@@ -10,6 +10,8 @@
 #include "core/Logger.h"
 #include "engine/LuaComponentManager.h"
 #include "engine/ScriptHost.h"
+#include "platform/os/SourceLines.h"
+#include "support/CapturedLog.h"
 #include "support/TempTree.h"
 #include "tests/engine/LuaProbes.h"
 
@@ -209,6 +211,35 @@ TEST(LuaStateCallTest, SignatureLetters) {
         EXPECT_NE((printed + logged).find(c.logged), std::string::npos) << printed << logged;
         EXPECT_EQ(lua_gettop(lua.host.L), top);
     }
+}
+
+// A script error is told at the engine's source line that called the reporter, as the program's
+// line tables give it (from the project's root), whatever position the caller passed, once a text.
+TEST(LuaStateCallTest, AnErrorIsToldAtTheCallingSourceLine) {
+    LuaHost lua;
+    ASSERT_TRUE(lua.Run(kScript));
+    lua_State* L = lua.host.L;
+    const int top = lua_gettop(L);
+    qvtest::CapturedLog log;
+    std::string lines[2];
+    for (std::string& line : lines) {
+        SD::PushRawGlobal(L, "fail");
+        ASSERT_NE(lua_pcall(L, 0, 0, 0), 0);
+        SD::ReportLuaError(L, "fail", "given.cpp", 1);
+        line = std::to_string(__LINE__ - 1);
+    }
+    EXPECT_EQ(lua_gettop(L), top) << "the message is popped";
+    std::string file;
+    unsigned at = 0;
+    if (!platform::LookUpSourceLine(reinterpret_cast<const void*>(&SD::ReportLuaError), file, at))
+        GTEST_SKIP() << "built without line tables";
+    EXPECT_EQ(qvtest::Occurrences(log.Text(), "3>tests/engine/LuaStateTest.cpp(" + lines[0] +
+                                                  ") : warning in function SD::ReportLuaError : Lua function 'fail' "
+                                                  "failed: "),
+              1u)
+        << log.Text();
+    EXPECT_EQ(qvtest::Occurrences(log.Text(), "boom"), 1u) << log.Text();
+    EXPECT_EQ(log.Text().find("given.cpp"), std::string::npos) << log.Text();
 }
 
 // Calls made on a stack that already holds values, from the host and from inside a C function

@@ -5,6 +5,7 @@
 
 #include "EngineTestSupport.h"
 #include "LuaTestSupport.h"
+#include "support/CapturedLog.h"
 #include "support/TempTree.h"
 #include "tests/engine/FactoryProbe.h"
 
@@ -91,6 +92,45 @@ TEST_F(ObjectBindingsTest, ScriptsDriveObjectsTransformsAndTheFactory) {
     // References handed to scripts are never freed by the collector.
     ASSERT_TRUE(lua.Run("collectgarbage('collect')"));
     EXPECT_EQ(child->GetTransform().GetOwner(), child);
+}
+
+// A number a script hands a transform or a vector is checked as one read from a file: held to
+// its range or refused, told once on a line naming the script's line, the object, the field and
+// the value; an angle of any size wraps round, untold.
+TEST_F(ObjectBindingsTest, NumbersAScriptHandsTheEngineAreCheckedAndTold) {
+    struct Case {
+        const char* code;
+        const char* expected;
+        const char* said;  // "" for no line
+    };
+    const Case cases[] = {
+        {"t:SetScale(V3(-2147483649, 1, 1)) r = t:GetScaleX() .. ' ' .. t:GetScaleY()", "-100000 1",
+         ": object [child]: \"SetScale[0]\" -2147483648 is below -100000; -100000 is used"},
+        {"t:SetOrient(Mtx33.Identity()) t:RotateLocalYRad(-2147483649 / 60) r = S3(t:GetDir())", "0 0 1",
+         ": object [child]: \"RotateLocalYRad\" -35791394.1 is below -6.28318531; 0 is used"},
+        {"t:SetPosX(1e39) r = t:GetPosX()", "1000000",
+         ": object [child]: \"SetPosX\" 1e+39 is above 1000000; 1000000 is used"},
+        {"t:SetPosZ(5) t:SetPosZ(0/0) r = t:GetPosZ()", "5",
+         ": object [child]: \"SetPosZ\" nan is not a number; 5 is used"},
+        {"local v = V3(1, 2, 3) v:SetX(1e39) r = S3(v)", "1 2 3", ": a Vec3: \"SetX\" 1e+39 is above 3.40282347e+38"},
+        {"local v = V3(1e38, 1, 1) * 1e10 r = v:GetX() == v:GetX() and v:GetX() < math.huge", "true",
+         ": a Vec3: \"__mul[0]\" 9.99999968e+47 is above 3.40282347e+38; 3.40282347e+38 is used"},
+        {"t:SetRotateY(1e10) r = math.abs(t:GetRotateY()) <= 2 * math.pi", "true", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        qvtest::CapturedLog log;
+        // Twice from one place: told the first time only.
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_TRUE(lua.Run(std::string("r = nil for i = 1, 2 do ") + c.code + " end r = tostring(r)"));
+            EXPECT_EQ(lua.Text("r"), c.expected);
+        }
+        if (*c.said) {
+            EXPECT_EQ(qvtest::Occurrences(log.Text(), c.said), 1u) << log.Text();
+            EXPECT_EQ(qvtest::Occurrences(log.Text(), "[string \""), 1u) << "the script is named\n" << log.Text();
+        }
+        EXPECT_EQ(qvtest::Occurrences(log.Text(), "\n"), *c.said ? 1u : 0u) << log.Text();
+    }
 }
 
 TEST_F(ObjectBindingsTest, DestroyThroughTheScript) {

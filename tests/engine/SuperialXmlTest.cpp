@@ -7,6 +7,7 @@
 #include "core/Logger.h"
 #include "engine/SuperialDataMap.h"
 #include "engine/SuperialValue.h"
+#include "support/CapturedLog.h"
 #include "support/FreedBlocks.h"
 #include "support/TempTree.h"
 
@@ -261,40 +262,56 @@ TEST(SuperialXml, ElementMapping) {
               std::string::npos);
 }
 
-TEST(SuperialXml, MalformedEmptyAndRootlessTextGivesNullAndTheWarnings) {
+// Text that does not read is told on one line: where it stops reading (row and column) and why,
+// or that it holds no element; the text itself is not repeated into the log.
+TEST(SuperialXml, MalformedEmptyAndRootlessTextGivesNullAndOneLine) {
     struct Case {
         const char* text;
-        bool parseError;
+        const char* said;
     };
     const Case cases[] = {
-        {"<a>", true},
-        {"<a></b>", true},
-        {"<a b=\"1></a>", true},
-        {"<a><b></a>", true},
-        {"<", false},
-        {"", false},
-        {"   \n\t", false},
-        {"<!-- only a comment -->", false},
-        {"<?xml version=\"1.0\" ?>", false},
+        {"<a>",
+         "XML text is not readable XML data: row 1, column 4: Error reading Element value; nothing in it is "
+         "loaded."},
+        {"<a>\n<b>\n  <c/>\n", "XML text is not readable XML data: row 4, column 1: "},
+        {"<a></b>", "XML text is not readable XML data: row 1, column 4: Error reading end tag; "},
+        {"<a b=\"1></a>", "XML text is not readable XML data: row 1, column 4: "},
+        {"<a><b></a>", "XML text is not readable XML data: row 1, column 7: Error reading end tag; "},
+        {"<", "XML text holds no element; nothing in it is loaded."},
+        {"", "XML text holds no element; nothing in it is loaded."},
+        {"   \n\t", "XML text holds no element; nothing in it is loaded."},
+        {"<!-- only a comment -->", "XML text holds no element; nothing in it is loaded."},
+        {"<?xml version=\"1.0\" ?>", "XML text holds no element; nothing in it is loaded."},
     };
     Debug::GlobalLogger logger;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        qvtest::StderrCapture err;
+        qvtest::CapturedLog log;
         EXPECT_EQ(SuperialDataMap::parseXmlFromBuffer(c.text), nullptr);
-        const std::string text = err.Text();
-        if (c.parseError) {
-            EXPECT_NE(
-                text.find(
-                    "SuperialDataMap encountered an error while parsing XML data.  TinyXML is reporting it at (row "),
-                std::string::npos);
-            EXPECT_NE(text.find("Again, in case that buffer was too long"), std::string::npos);
-            EXPECT_EQ(text.find("root element"), std::string::npos);
-        } else {
-            EXPECT_NE(text.find("XML data didn't have a root element.  Weird."), std::string::npos);
-            EXPECT_EQ(text.find("error while parsing"), std::string::npos);
-        }
+        const std::string text = log.Text();
+        EXPECT_EQ(qvtest::Occurrences(text, "\n"), 1u) << text;
+        EXPECT_EQ(qvtest::Occurrences(text, c.said), 1u) << text;
     }
+}
+
+// A file cut short is told on one line naming it, with the row and column where it stops
+// reading and what is wrong there; no line repeats the file's text.
+TEST(SuperialXml, AFileCutShortIsToldOnOneLineByNameRowAndColumn) {
+    Debug::GlobalLogger logger;
+    qvtest::TempTree tree;
+    std::string text = "<LevelLayers>\n";
+    for (int i = 0; i < 60; ++i) text += "  <Float name=\"f" + std::to_string(i) + "\" value=\"1\"/>\n";
+    text += "  <Float name=\"cut\" val";
+    tree.Write("Assets/cut.xml", text);
+    qvtest::CapturedLog log;
+    EXPECT_EQ(SuperialDataMap::createFromFile(tree.Path("Assets/cut.xml").c_str()), nullptr);
+    EXPECT_EQ(qvtest::Occurrences(log.Text(), "\n"), 1u) << log.Text();
+    EXPECT_EQ(qvtest::Occurrences(log.Text(),
+                                  "XML file [" + tree.Path("Assets/cut.xml") +
+                                      "] is not readable XML data: row 62, column 21: Error reading Attributes; "),
+              1u)
+        << log.Text();
+    EXPECT_EQ(log.Text().find("f59"), std::string::npos) << "the text is not repeated";
 }
 
 TEST(SuperialXml, NestingIsLimited) {

@@ -122,6 +122,38 @@ TEST(Transform, LocalTurnsFollowTheObjectsOwnAxes) {
     }
 }
 
+// The turn accessors read the orientation as it stands, however it was turned (a turn about the
+// object's own axis, an orientation set whole as a loaded file sets it), and a set turns the
+// object to the angle about that axis with the other two kept, not by it from where it stands.
+TEST(Transform, TurnAccessorsReadTheOrientationAndSetToTheAngle) {
+    const struct {
+        const char* how;
+        void (*turn)(SD::Transform&);
+        SD::Vec3 angles;  // x, y, z in radians
+    } cases[] = {
+        {"turned about its own Y", [](SD::Transform& t) { t.RotateLocalYRad(0.5f); }, {0, 0.5f, 0}},
+        {"orientation set whole",
+         [](SD::Transform& t) {
+             t.SetOrient(SD::Mtx33::RotationY(-1.0f) * SD::Mtx33::RotationX(0.3f) * SD::Mtx33::RotationZ(2.0f));
+         },
+         {0.3f, -1.0f, 2.0f}},
+        {"turned about the world's Z", [](SD::Transform& t) { t.RotateGlobalZRad(-0.25f); }, {0, 0, -0.25f}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        SD::Transform t;
+        c.turn(t);
+        ExpectNear(SD::Vec3(t.GetRotateX(), t.GetRotateY(), t.GetRotateZ()), c.angles, kTolerance);
+        t.SetRotateY(0.75f);
+        t.SetRotateY(0.75f);
+        ExpectNear(SD::Vec3(t.GetRotateX(), t.GetRotateY(), t.GetRotateZ()), SD::Vec3(c.angles.x, 0.75f, c.angles.z),
+                   kTolerance);
+        const SD::Mtx33 expected =
+            SD::Mtx33::RotationY(0.75f) * SD::Mtx33::RotationX(c.angles.x) * SD::Mtx33::RotationZ(c.angles.z);
+        for (int k = 0; k < 3; ++k) ExpectNear(t.GetOrient().GetColumn(k), expected.GetColumn(k), kTolerance);
+    }
+}
+
 TEST(Transform, FakeVelocityUsesTheCoresFrameTime) {
     SD::Transform t;
     t.SetPos(SD::Vec3(1, 2, 3));

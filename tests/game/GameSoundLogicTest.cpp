@@ -15,6 +15,7 @@
 #include "game/systems/GameSoundLogic.h"
 #include "game/world/AudioLogic.h"
 #include "support/TempTree.h"
+#include "tests/sound/system/SoundSystemProbes.h"
 
 namespace {
 
@@ -57,7 +58,6 @@ protected:
 
 TEST_F(GameSoundLogicTest, StartingTheMusicPostsTheBedsAndSetsTheStartStates) {
     logic.Init();
-    EXPECT_EQ(qvtest::GameSoundLogicProbe::Tuning(logic), 0.01f);
     ASSERT_NE(qvtest::GameSoundLogicProbe::MusicObject(logic), nullptr);
     EXPECT_EQ(qvtest::GameSoundLogicProbe::MusicObject(logic)->GetName(), "Interactive Music");
     EXPECT_EQ(Posts(), (std::vector<std::string>{"Play_Player_Wind on global", "Play_Surface on global",
@@ -65,19 +65,33 @@ TEST_F(GameSoundLogicTest, StartingTheMusicPostsTheBedsAndSetsTheStartStates) {
     EXPECT_EQ(recorder.states, (std::vector<std::string>{"A1F25A7F 4CE3F731", "A284B748 BABF0E02"}));
 }
 
-// The master volume is the one the HUD's slider shows, kept within 0..1; each frame, with or
-// without a player, the sound is handed the volume held then as the master bus's parameter.
-TEST_F(GameSoundLogicTest, TheMasterVolumeIsKeptWithinZeroToOneAndHandedToTheSoundEachFrame) {
+// The master volume is the one the HUD's slider shows, kept within 0..1. The sound is handed it
+// as the master bus's parameter when it starts and then, with or without a player, on the frame
+// it changes only: a send would stop a fade of that parameter. The emitters' distance parameter
+// is installed with the start.
+TEST_F(GameSoundLogicTest, TheMasterVolumeIsHandedToTheSoundAsItStartsAndWhenItChanges) {
     QV::AudioLogic_& audio = QV::AudioLogic_::GetInstance();
+    SD::GhostEngine_& ghost = SD::GhostEngine_::GetInstance();
+    ghost.SetDistanceParameter(0);
+    audio.SetGlobalVolume(0.6f);
     logic.Init();
-    const struct { float set, held; } cases[] = {{1.5f, 1.0f}, {-2.0f, 0.0f}, {0.3f, 0.3f}, {1.0f, 1.0f}};
+    EXPECT_EQ(recorder.parameters, (std::map<uint32_t, float>{{QV::GameSoundLogic::kVolumeParameter, 0.6f}}));
+    EXPECT_EQ(qvtest::GhostProbe::DistanceParameter(ghost), QV::GameSoundLogic::kEngineDistanceParameter);
+    const struct {
+        float set, held;
+        bool sent;
+    } cases[] = {{0.6f, 0.6f, false}, {1.5f, 1.0f, true}, {1.0f, 1.0f, false}, {-2.0f, 0.0f, true}, {0.3f, 0.3f, true}};
     for (const auto& c : cases) {
         audio.SetGlobalVolume(c.set);
         EXPECT_EQ(audio.GetGlobalVolume(), c.held) << c.set;
-        recorder.parameters.clear();
-        logic.Update(0.1f);
-        EXPECT_EQ(recorder.parameters, (std::map<uint32_t, float>{{QV::GameSoundLogic::kVolumeParameter, c.held}}))
-            << "no player: the volume alone, " << c.set;
+        for (int frame = 0; frame < 2; ++frame) {
+            recorder.parameters.clear();
+            logic.Update(0.1f);
+            std::map<uint32_t, float> sent;
+            if (c.sent && frame == 0) sent[QV::GameSoundLogic::kVolumeParameter] = c.held;
+            EXPECT_EQ(recorder.parameters, sent)
+                << "no player: the volume alone, when it changed; " << c.set << ", frame " << frame;
+        }
     }
 }
 

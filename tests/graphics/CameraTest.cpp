@@ -180,8 +180,8 @@ TEST(OrthoCamera, PansAlongItsAxesByTheEditorBindings) {
     rig.Add<OrthoCamera>();
     // Its vectors were zero at initialise; give it the plain axes.
     rig.objects.back()->GetTransform().SetOrient(SD::Mtx33::Identity());
-    rig.input.BindAnalog("LE_Camera_Zoom_InOut", 0, SD::key_W, 1.0f);
-    rig.input.BindAnalog("LE_Camera_LeftRight", 0, SD::key_D, 1.0f);
+    rig.input.BindAnalog(OrthoCamera::kZoomInOut, 0, SD::key_W, 1.0f);
+    rig.input.BindAnalog(OrthoCamera::kLeftRight, 0, SD::key_D, 1.0f);
     rig.Frame(0.01f);  // unbound or idle: no motion
     const SD::Transform& t = rig.objects.back()->GetTransform();
     EXPECT_EQ(t.GetLocalPos(), SD::Vec3(0, 0, 0));

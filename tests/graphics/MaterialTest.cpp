@@ -149,6 +149,41 @@ TEST(Material, MalformedFilesAreLoggedAndKeepWhatIsGood) {
     }
 }
 
+// A material without what it needs to draw (a file cut down to its name, an empty file, passes
+// that name no effect) is refused, on one line naming the file and the material; one whose
+// effect is not loaded yet is kept, as a later effect file binds it.
+TEST(Material, OneWithoutAPassThatNamesAnEffectIsRefusedAndNamed) {
+    struct Case {
+        const char* name;
+        std::string text;
+        bool created;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"meadow", "meadow\n", false, "\": material [meadow] has no pass: the material is refused"},
+        {"empty", "", false, "\" holds no name and no pass: the material is refused"},
+        {"bare", "bare\npass_begin_params Geometry\npass_end_params x\npass_begin_empty Shadow\npass_end_empty x\n",
+         false, "\": material [bare] has no pass that names an effect: the material is refused"},
+        {"later", "later\npass_begin_params Geometry\neffect later_effect\npass_end_params x\n", true,
+         "effect \"later_effect\" is not loaded; the pass has none"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MaterialFixture f;
+        qvtest::CapturedLog log;
+        Material* m = f.Read(c.name, c.text);
+        EXPECT_EQ(m->IsCreated(), c.created);
+        const std::string file = "Material file \"" + f.tree.Path(std::string("Assets/Materials/") + c.name + ".mat");
+        EXPECT_EQ(qvtest::Occurrences(log.Text(), file + c.said), c.created ? 0u : 1u) << log.Text();
+        EXPECT_EQ(qvtest::Occurrences(log.Text(), c.said), 1u) << log.Text();
+        EXPECT_EQ(qvtest::Occurrences(log.Text(), "\n"), 1u) << log.Text();
+        if (!c.created) {
+            EXPECT_FALSE(m->ApplyPass("Geometry"));
+            EXPECT_EQ(m->ScenePasses(), 0u);
+        }
+    }
+}
+
 // A missing effect is told once for the pass; the values meant for it are not told again, one
 // line each.
 TEST(Material, TheValuesOfAPassWhoseEffectIsMissingGoWithItSilently) {

@@ -10,7 +10,6 @@
 
 #include "PhysicsTestSupport.h"
 #include "core/FileUtil.h"
-#include "engine/LuaTestSupport.h"
 #include "physics/MeshFile.h"
 #include "physics/PairTests.h"
 #include "support/CapturedLog.h"
@@ -153,6 +152,31 @@ TEST_F(MeshFileTest, AFileWithoutAMeshChunkIsRebuiltAndKeptAsideAndOneAfterAFore
     EXPECT_EQ(LoadPhysicsMesh("Tri")->triangles.size(), 1u);
 }
 
+// Run after run, each with another file holding no mesh: every file is kept aside under a name of
+// its own, numbered after the first, and none kept earlier is written over; each line names where.
+TEST_F(MeshFileTest, FilesKeptAsideRunAfterRunAreNumberedAndNeverWrittenOver) {
+    Model("Hill", ModelMesh(kSquareIndices, kSquare));
+    const std::string folder = "Assets/PhysicsMeshData/";
+    const struct {
+        std::string held;
+        const char* keptAs;
+    } runs[] = {{Chunk(0x77777777, "first"), "Hill.unread"},
+                {Chunk(0x77777777, "second"), "Hill.unread.2"},
+                {Chunk(0x66666666, "third"), "Hill.unread.3"}};
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.keptAs);
+        NextRun();
+        Data("Hill", run.held);
+        qvtest::CapturedLog log;
+        EXPECT_EQ(LoadPhysicsMesh("Hill")->triangles.size(), 2u);
+        EXPECT_EQ(qvtest::Occurrences(log.Text(), std::string("the file it held is kept as ../") + folder + run.keptAs),
+                  1u)
+            << log.Text();
+        EXPECT_EQ(tree.Read(folder + "Hill").substr(0, 4), "hsem");
+    }
+    for (const auto& run : runs) EXPECT_EQ(tree.Read(folder + run.keptAs), run.held) << run.keptAs;
+}
+
 // A file that does not open for a reason other than its absence (here a link to itself) is not
 // written over: the mesh is built from the model, and the line says why the file was not read.
 TEST_F(MeshFileTest, ADataFileThatDoesNotOpenIsBuiltButNotWrittenOver) {
@@ -292,13 +316,14 @@ TEST(ModelTurn, EachWholeTriangleSwapsItsLastTwoIndicesAndNothingElseChanges) {
 TEST_F(MeshFileTest, WithoutTheDataFolderTheMeshIsUsedAndTheFailureShown) {
     std::filesystem::remove_all(tree.Path("Assets/PhysicsMeshData"));
     Model("Hill", ModelMesh(kSquareIndices, kSquare));
-    luatest::StdoutCapture out;
+    qvtest::CapturedLog log;
     auto mesh = LoadPhysicsMesh("Hill");
-    const std::string text = out.Text();
+    const std::string text = log.Text();
     EXPECT_EQ(mesh->triangles.size(), 2u);
-    EXPECT_NE(text.find("ERROR SAVING OUT PHYSICS MESH DATA: Hill\nMake sure there is a folder labeled "
-                        "PhysicsMeshData in Assets.\n"),
-              std::string::npos)
+    EXPECT_EQ(qvtest::Occurrences(text,
+                                  "ERROR SAVING OUT PHYSICS MESH DATA: Hill. Make sure there is a folder labeled "
+                                  "PhysicsMeshData in Assets."),
+              1u)
         << text;
 }
 

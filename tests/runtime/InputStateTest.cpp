@@ -5,6 +5,8 @@
 
 #include "InputFixture.h"
 #include "core/ConfigFile.h"
+#include "core/Logger.h"
+#include "support/CapturedLog.h"
 #include "support/TempTree.h"
 #include "tests/platform/WindowProbe.h"
 #include "tests/support/RuntimeSystemProbes.h"
@@ -297,13 +299,15 @@ TEST_F(Input, InitializeRegistersTheThreeRawDevicesOrSaysItCouldNot) {
     EXPECT_EQ(usages, (std::vector<std::pair<int, int>>{{1, 8}, {1, 2}, {1, 6}}));
 
     WindowProbe::SetRawInputRegistrationFails(Raw(), true);
-    ::testing::internal::CaptureStdout();
-    input->Initialize();
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Failed to register for Raw Input Devices!\n");
-    window.reset();
-    ::testing::internal::CaptureStdout();
-    input->Initialize();
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Failed to register for Raw Input Devices!\n");
+    Debug::GlobalLogger logger;
+    for (const bool withWindow : {true, false}) {
+        if (!withWindow) window.reset();
+        qvtest::CapturedLog log;
+        ::testing::internal::CaptureStdout();
+        input->Initialize();
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << "told through the logger alone";
+        EXPECT_EQ(qvtest::Occurrences(log.Text(), "Failed to register for Raw Input Devices!"), 1u) << log.Text();
+    }
     input->OnRawInput(0, 1);  // a stray record with no window to read it from
     input->Update(0.016f);
 }

@@ -42,6 +42,10 @@ bool ParseDescription(const std::string& text, std::vector<MeshDescription>& mes
                     open->indices.push_back(static_cast<uint32_t>(index));
                 }
             }
+            std::string more;
+            if (words >> more)
+                return fail(std::string(keyword == "v" ? "a vertex takes 8 numbers" : "a face takes 3 vertex indices") +
+                            ", not " + more + " after them");
         } else if (keyword == "end") {
             if (!open) return fail("end outside a mesh");
             const size_t vertices = open->vertices.size() / 8;
@@ -55,6 +59,11 @@ bool ParseDescription(const std::string& text, std::vector<MeshDescription>& mes
         }
     }
     if (open) return fail("mesh " + open->name + " is not ended");
+    // A model of no mesh draws nothing: a description that holds none is no description.
+    if (meshes.empty()) {
+        error = "the description holds no mesh";
+        return false;
+    }
     return true;
 }
 

@@ -22,8 +22,9 @@ struct MeshDescription {
     std::vector<uint32_t> indices;
 };
 
-// False with the line and the reason in error; a mesh with more than 65535 vertices or
-// indices, or a face past its vertices, is refused.
+// False with the line and the reason in error; a description of no mesh, a mesh with more than
+// 65535 vertices or indices or a face past its vertices, and a line holding more than its keyword
+// takes are refused.
 bool ParseDescription(const std::string& text, std::vector<MeshDescription>& meshes, std::string& error);
 
 // The payload of one mesh chunk. Counts are written as given, so a test can state counts that

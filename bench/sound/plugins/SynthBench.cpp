@@ -11,6 +11,7 @@
 #include "platform/pad/Pad.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
 #include "sound/engine/motion/CSxMotionDeviceMgr.h"
+#include "sound/engine/motion/SxMotionVolumes.h"
 #include "sound/engine/plugin/SxFXMemAlloc.h"
 #include "sound/engine/plugin/SxPluginTable.h"
 #include "sound/plugins/motion/CSxMotionGenerator.h"
@@ -179,15 +180,31 @@ void BM_MotionMixingFourPads(benchmark::State& state) {
     motionBuffer.data = motion.data();
     motionBuffer.channelMask = 0x3;
     motionBuffer.maxFrames = motionBuffer.validFrames = uint16_t(motion.size() / 2);
+    // The audio voice reaches both motors through its centred pan, the motion voice's channels
+    // each their own; each player at its own gain.
+    SxSpeakerGains audioSpeakers[1], motionSpeakers[2];
+    audioSpeakers[0].current[0] = audioSpeakers[0].current[1] = 0.7071f;
+    motionSpeakers[0].current[0] = motionSpeakers[1].current[1] = 1.0f;
     const float gains[4] = {1.0f, 0.5f, 0.25f, 0.125f};
+    SxMotionVolumes audioVolumes, motionVolumes;
     uint32_t frame = 0;
     for (auto _ : state) {
         // Levels that change every frame, so that every pad is written.
         const float level = 0.1f + 0.8f * float(frame++ % 64) / 64.0f;
         for (float& x : audio) x = level;
         for (float& x : motion) x = level;
-        mgr->MixVoice(audioBuffer, false, 0xF, gains);
-        mgr->MixVoice(motionBuffer, true, 0xF, gains);
+        audioVolumes.Begin();
+        motionVolumes.Begin();
+        for (uint32_t p = 0; p < 4; ++p) {
+            audioVolumes.SetFromSpeakers(p, audioSpeakers, 1, gains[p]);
+            motionVolumes.SetFromSpeakers(p, motionSpeakers, 2, gains[p]);
+        }
+        audioVolumes.End();
+        motionVolumes.End();
+        mgr->MixVoice(audioBuffer, false, audioVolumes, 1);
+        mgr->MixVoice(motionBuffer, true, motionVolumes, 1);
+        audioVolumes.Advance();
+        motionVolumes.Advance();
         mgr->ProcessFrame();
         mgr->RenderData();
     }

@@ -186,6 +186,25 @@ SxBankID CSxBankMgr::BankIDFromName(const char* name) {
     return id;
 }
 
+std::string CSxBankMgr::FailureWords(SXRESULT result) {
+    switch (result) {
+        case SX_FileNotFound:
+            return "the file could not be opened";
+        case SX_InvalidFile:
+            return "it is damaged or no bank";
+        case SX_PartialRead:
+            return "it is cut short";
+        case SX_WrongBankVersion:
+            return "it was made for another version";
+        case SX_InsufficientMemory:
+            return "there is not enough memory";
+        case SX_Fail:
+            return "a part of it is refused";
+        default:
+            return "failure " + std::to_string(static_cast<int>(result));
+    }
+}
+
 std::string CSxBankMgr::BankLabel(SxBankID bankID) {
     std::string label = "bank " + std::to_string(bankID);
     platform::Lock lock(m_bankLock);
@@ -234,7 +253,8 @@ SXRESULT CSxBankMgr::Load(const SxBankCommand& command) {
     if (!source) SD_WARNING(Debug::kLogSevere, "%s could not be opened", BankLabel(command.bankID).c_str());
     if (result == SX_Success) result = ReadBank(*source, *bank, SxBankLoad_Load);
     if (result != SX_Success) {
-        SD_WARNING(Debug::kLogSevere, "%s failed to load with %d", BankLabel(command.bankID).c_str(), result);
+        SD_WARNING(Debug::kLogSevere, "%s is not loaded: %s", BankLabel(command.bankID).c_str(),
+                   FailureWords(result).c_str());
         if (prepared) {
             ReleaseObjects(*bank);
             bank->m_refs.fetch_sub(1);

@@ -66,6 +66,8 @@ public:
     SxBankID BankIDFromName(const char* name);
     // How log lines name a bank: "bank 123 (Seasons.bnk)" where its file name is known.
     std::string BankLabel(SxBankID bankID);
+    // Why a bank or a chunk of it did not read, as log lines say it ("it is damaged or no bank").
+    static std::string FailureWords(SXRESULT result);
 
     // Media for a source, from the audio thread: false when the media is not known or every
     // bank holding it is unloading.

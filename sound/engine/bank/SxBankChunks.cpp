@@ -275,6 +275,7 @@ SXRESULT CSxBankMgr::ReadBankChunks(ISxBankSource& source, CSxLoadedBank& bank, 
         return SX_WrongBankVersion;
     }
     SXRESULT result = SX_Success;
+    std::string refusal;
     for (uint64_t offset = 8 + uint64_t(headerSize); result == SX_Success;) {
         if (source.Read(header, 8, read) != SX_Success) return SX_InvalidFile;
         if (read == 0) break;
@@ -309,11 +310,13 @@ SXRESULT CSxBankMgr::ReadBankChunks(ISxBankSource& source, CSxLoadedBank& bank, 
             if (tag == kSTMG) result = ReadGlobalSettings(body.Data(), size);
             if (tag == kENVS) result = ReadEnvSettings(body.Data(), size);
             if (tag == kSTID) result = ReadStringTable(body.Data(), size);
-            if (tag == kHIRC) result = SxReadHircChunk(body.Data(), size, bank.m_objects, bank.ID(), cut);
+            if (tag == kHIRC) result = SxReadHircChunk(body.Data(), size, bank.m_objects, bank.ID(), cut, &refusal);
         }
-        if (result != SX_Success)
-            SD_WARNING(Debug::kLogSevere, "%s: chunk at offset %llu failed with %d", BankLabel(bank.ID()).c_str(),
-                       (unsigned long long)offset, result);
+        if (result != SX_Success) {
+            if (refusal.empty())
+                refusal = "its chunk at offset " + std::to_string(offset) + " is not read: " + FailureWords(result);
+            SD_WARNING(Debug::kLogSevere, "%s: %s", BankLabel(bank.ID()).c_str(), refusal.c_str());
+        }
         offset += 8 + uint64_t(size);
     }
     if (result != SX_Success || mode == SxBankLoad_StructureOnly) return result;

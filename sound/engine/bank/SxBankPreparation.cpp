@@ -190,7 +190,8 @@ SXRESULT CSxBankMgr::PrepareEvent(SxUniqueID eventID) {
     m_collectBank = 0;
     if (result != SX_Success) {
         const std::string from = bankID != 0 && bankID != kNoBank ? BankLabel(bankID) : "the loaded banks";
-        SD_WARNING(Debug::kLogSevere, "event %u could not be prepared from %s: %d", eventID, from.c_str(), result);
+        SD_WARNING(Debug::kLogSevere, "event %u could not be prepared from %s: %s", eventID, from.c_str(),
+                   FailureWords(result).c_str());
         UnprepareEvent(prepared);
         return result;
     }

@@ -11,6 +11,12 @@
 
 namespace SX {
 
+namespace {
+// The crossfade's subscription has a property of its own, one past the node parameters a
+// binding may name.
+constexpr uint32_t kCrossfadeProperty = 64;
+}  // namespace
+
 CSxLayer* CSxLayer::Create(SxUniqueID id) {
     auto* layer = SxNew<CSxLayer>(g_DefaultPoolId, id);
     if (layer) SxObjectIndex().AddToIndex(layer);
@@ -40,9 +46,11 @@ SXRESULT CSxLayer::SetInitialValues(SxReadCursor& cursor) {
             if (result != SX_Success) return result;
         }
     }
-    uint32_t associationCount;
-    if (!cursor.U32(m_crossfade) || !cursor.U32(associationCount) || !cursor.HasRoomFor(associationCount, 8))
-        return SX_Fail;
+    uint32_t crossfade, associationCount;
+    if (!cursor.U32(crossfade)) return SX_Fail;
+    const SXRESULT followed = SetCrossfadingRTPC(crossfade);
+    if (followed != SX_Success) return followed;
+    if (!cursor.U32(associationCount) || !cursor.HasRoomFor(associationCount, 8)) return SX_Fail;
     for (uint32_t a = 0; a < associationCount; ++a) {
         uint32_t childID, pointCount;
         if (!cursor.U32(childID) || !cursor.U32(pointCount) || !SxReadCurvePoints(cursor, pointCount, points))
@@ -50,6 +58,21 @@ SXRESULT CSxLayer::SetInitialValues(SxReadCursor& cursor) {
         const SXRESULT result = SetChildAssoc(childID, points.data(), pointCount);
         if (result != SX_Success) return result;
     }
+    return SX_Success;
+}
+
+SXRESULT CSxLayer::SetCrossfadingRTPC(uint32_t parameter) {
+    if (parameter == m_crossfade) return SX_Success;
+    SxRTPCMgr().UnSubscribeRTPC(this, kCrossfadeProperty);
+    m_crossfade = parameter;
+    if (parameter) {
+        const SXRESULT result = SxRTPCMgr().FollowRTPC(this, kCrossfadeProperty, SxRTPCSubscriber_Layer, parameter);
+        if (result != SX_Success) {
+            m_crossfade = 0;
+            return result;
+        }
+    }
+    NotifyChildren();
     return SX_Success;
 }
 

@@ -26,6 +26,9 @@ public:
     // count, each u32 child ID, u32 point count and the points.
     SXRESULT SetInitialValues(SxReadCursor& cursor);
     void SetOwner(CSxLayerCntr* owner) { m_owner = owner; }
+    // The game parameter the children are cross-faded by (0: none); the layer follows it, so
+    // that what plays takes each new value. The playing children recompute.
+    SXRESULT SetCrossfadingRTPC(uint32_t parameter);
     // 2 when the child is loaded under another parent.
     SXRESULT SetChildAssoc(SxUniqueID childID, const SxCurvePoint* points, uint32_t count);
     // 16 when the child has no association.
@@ -37,7 +40,8 @@ public:
     void AddParameters(SxUniqueID childID, SxAudioSums& sums, uint32_t mask, CSxRegisteredObj* gameObj,
                        float& volumeFactor) const;
 
-    // ISxRTPCChangeSubscriber: a bound value changed, the associated children recompute.
+    // ISxRTPCChangeSubscriber: a bound value or the crossfade changed, the associated children
+    // recompute.
     bool IsActiveForRTPC() const override;
     void RTPCChanged(uint32_t propertyID, CSxRegisteredObj* gameObj) override;
 

@@ -150,13 +150,13 @@ TreeSums SumTree(const CSxParameterNodeBase* node) {
 
 }  // namespace
 
-SxFeedbackParams SxGetFeedbackParams(const CSxSoundBase* node, const CSxSource* source, bool motion, float volumeDb) {
+SxFeedbackParams SxGetFeedbackParams(const CSxSoundBase* node, const CSxSource* source, bool motion) {
     SxFeedbackParams params;
     if (!node) return params;
     const TreeSums sums = SumTree(node);
     params.send = motion || sums.feedbackVolumeSet || sums.feedbackBusNamed;
     if (!params.send) return params;
-    params.volumeDb = volumeDb + sums.feedbackVolumeDb;
+    params.volumeDb = sums.feedbackVolumeDb;
     if (node->NodeCategory() == SxNodeCategory_FeedbackNode)
         params.volumeDb += static_cast<const CSxFeedbackNode*>(node)->GetSourceVolumeOffset(source);
     // Every path to the motion devices goes through the node's motion bus and those above it.

@@ -57,16 +57,15 @@ private:
 };
 
 // What an instance gives the motion devices, summed along its node's tree: a feedback send
-// (some node sets a feedback volume; motion instances always have one), its level in dB (the
-// instance's volume, the feedback volumes and, for a feedback node's instance, its source's
-// offset) and the low-pass value of the motion path.
+// (some node sets a feedback volume; motion instances always have one), the level in dB of the
+// motion path, on top of the instance's own volume (the feedback volumes, the motion buses' and,
+// for a feedback node's instance, its source's offset) and the low-pass value of the motion path.
 struct SxFeedbackParams {
     bool send = false;
     float volumeDb = 0.0f;
     float lowPass = 0.0f;
 };
-// For an instance of the node playing the source, a motion instance or not, at its effective
-// volume in dB.
-SxFeedbackParams SxGetFeedbackParams(const CSxSoundBase* node, const CSxSource* source, bool motion, float volumeDb);
+// For an instance of the node playing the source, a motion instance or not.
+SxFeedbackParams SxGetFeedbackParams(const CSxSoundBase* node, const CSxSource* source, bool motion);
 
 }  // namespace SX

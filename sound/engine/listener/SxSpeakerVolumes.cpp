@@ -77,76 +77,109 @@ uint32_t SxEmitterPositions(const SxVoiceVolumeParams& params, SxSoundPosition& 
 
 namespace {
 
+// What a positioned voice is heard through: its attenuation, its cone, the panning rule and its
+// inputs (LFE left out).
+struct Hearing {
+    const SxVoiceVolumeParams& params;
+    const SxAttenuationParams& att;
+    bool cone;
+    uint32_t rule;
+    uint32_t inputs;
+};
+
+// One position of the emitter at one listener: the terms in dB, before the voice's volume.
+struct HeardAt {
+    float distance = 0.0f;
+    float dryVolume = 0.0f;  // the cone's volume included
+    float auxVolume = 0.0f;
+    float obstruction = 0.0f;
+    float occlusion = 0.0f;
+    float coneFactor = 0.0f;
+    float dryLowPass = 0.0f;
+    float wetLowPass = 0.0f;
+    float pan[SxVoiceVolumes::kMaxChannels][8];
+    float Dry() const { return dryVolume + obstruction + occlusion; }
+};
+
+Hearing HearingOf(const SxVoiceVolumeParams& params, const SxAttenuationParams& att, uint32_t inputs) {
+    const bool firstListenerOnly = SxPathKeepsToFirstListener(params.positioningType, params.positioningFlags);
+    const bool cone = att.coneEnabled && (params.positioningType == SxPositioning_GameObject || firstListenerOnly);
+    return {params, att, cone, CSxLEngine::PanningRule(), inputs};
+}
+
+// The listeners a positioned voice is heard by, whatever their pipelines.
+uint32_t HearingListeners(const SxVoiceVolumeParams& params) {
+    if (SxPathKeepsToFirstListener(params.positioningType, params.positioningFlags)) return 1u;
+    return params.gameObject ? params.gameObject->ActiveListeners() : 1u;
+}
+
+HeardAt HearAt(const Hearing& h, uint32_t l, const SxSoundPosition& emitter) {
+    const CSxRegisteredObj* object = h.params.gameObject;
+    const SxAttenuationParams& att = h.att;
+    const SxListener& listener = CSxLEngine::GetListener(l);
+    const float scale = SxDistanceScaling(object ? object->AttenuationScalingFactor() : 1.0f) *
+                        SxDistanceScaling(listener.scalingFactor);
+    HeardAt at;
+    const SxVector toEmitter = SxMath::Sub(emitter.position, listener.position);
+    const float rawDistance = SxMath::Length(toEmitter);
+    at.distance = rawDistance / scale;
+    at.dryVolume = CurveValue(att.dryVolume, at.distance, 0.0f);
+    at.auxVolume = att.auxVolume ? CurveValue(att.auxVolume, at.distance, 0.0f) : at.dryVolume;
+    const float spread = std::clamp(CurveValue(att.spread, at.distance, 0.0f), 0.0f, 100.0f);
+    float coneLowPass = 0.0f;
+    if (h.cone) {
+        // The angle between the emitter's front and the way to the listener.
+        const float cosine = rawDistance > 0.0f ? -SxMath::Dot(emitter.orientation, toEmitter) / rawDistance : 1.0f;
+        const float angle = std::acos(std::clamp(cosine, -1.0f, 1.0f));
+        at.coneFactor = SxMath::Interpolate(att.coneInside, 0.0f, att.coneOutside, 1.0f, angle);
+        at.dryVolume += at.coneFactor * att.coneOutsideVolume;
+        coneLowPass = LowPassValue(at.coneFactor * att.coneOutsideLowPass);
+    }
+    const uint8_t obstructionLevel = object ? object->Obstruction(l) : 0;
+    const uint8_t occlusionLevel = object ? object->Occlusion(l) : 0;
+    at.obstruction = ObsOcc(SxCurve_Obstruction, SxCurveTarget_Volume, obstructionLevel);
+    at.occlusion = ObsOcc(SxCurve_Occlusion, SxCurveTarget_Volume, occlusionLevel);
+    const float distanceLowPass = LowPassValue(CurveValue(att.lowPass, at.distance, 0.0f));
+    const float occlusionLowPass = LowPassValue(ObsOcc(SxCurve_Occlusion, SxCurveTarget_LowPass, occlusionLevel));
+    const float obstructionLowPass = LowPassValue(ObsOcc(SxCurve_Obstruction, SxCurveTarget_LowPass, obstructionLevel));
+    at.wetLowPass = std::max(distanceLowPass, occlusionLowPass);
+    at.dryLowPass = std::max({at.wetLowPass, obstructionLowPass, coneLowPass});
+    if (listener.spatialized) {
+        const SxVector turned = SxMath::Transform(listener.matrix, toEmitter);
+        SxPanning::Spread(h.inputs, spread, turned.x, turned.z, h.params.centre, h.rule, at.pan);
+    } else {
+        for (uint32_t c = 0; c < h.inputs; ++c) std::copy(listener.volumes, listener.volumes + 8, at.pan[c]);
+    }
+    return at;
+}
+
 // Also gives the loudest distance, obstruction and occlusion term, which the LFE input takes.
 float Positioned(const SxVoiceVolumeParams& params, uint32_t inputs, float (*dry)[8], float (*wet)[8],
                  SxVoiceVolumes& out) {
-    const CSxRegisteredObj* object = params.gameObject;
     SxSoundPosition inFront;
     const SxSoundPosition* positions = nullptr;
     const uint32_t positionCount = SxEmitterPositions(params, inFront, positions);
-    const bool firstListenerOnly = SxPathKeepsToFirstListener(params.positioningType, params.positioningFlags);
-    const uint32_t listeners = (firstListenerOnly ? 1u
-                                : object          ? object->ActiveListeners()
-                                                  : 1u) &
-                               CSxLEngine::AudioListenerMask();
+    const uint32_t listeners = HearingListeners(params) & CSxLEngine::AudioListenerMask();
     const SxAttenuationParams none;
-    const SxAttenuationParams& att = params.attenuation ? *params.attenuation : none;
-    const bool cone = att.coneEnabled && (params.positioningType == SxPositioning_GameObject || firstListenerOnly);
-    const uint32_t rule = CSxLEngine::PanningRule();
+    const Hearing hearing = HearingOf(params, params.attenuation ? *params.attenuation : none, inputs);
     float nearest = -1.0f;
     float lfeTerm = kUnset;
     out.coneLowPass = 1.0f;
     float dryLowPass = 100.0f, wetLowPass = 100.0f;
     for (uint32_t l = 0; l < SxMaxListeners; ++l) {
         if (!(listeners & (1u << l))) continue;
-        const SxListener& listener = CSxLEngine::GetListener(l);
-        const float scale = SxDistanceScaling(object ? object->AttenuationScalingFactor() : 1.0f) *
-                            SxDistanceScaling(listener.scalingFactor);
         float listenerCone = 0.0f;
         for (uint32_t p = 0; p < positionCount; ++p) {
-            const SxSoundPosition& emitter = positions[p];
-            const SxVector toEmitter = SxMath::Sub(emitter.position, listener.position);
-            const float rawDistance = SxMath::Length(toEmitter);
-            const float distance = rawDistance / scale;
-            float dryVolume = CurveValue(att.dryVolume, distance, 0.0f);
-            const float auxVolume = att.auxVolume ? CurveValue(att.auxVolume, distance, 0.0f) : dryVolume;
-            const float spread = std::clamp(CurveValue(att.spread, distance, 0.0f), 0.0f, 100.0f);
-            nearest = nearest < 0.0f ? distance : std::min(nearest, distance);
-            float coneLowPass = 0.0f;
-            if (cone) {
-                // The angle between the emitter's front and the way to the listener.
-                const float cosine =
-                    rawDistance > 0.0f ? -SxMath::Dot(emitter.orientation, toEmitter) / rawDistance : 1.0f;
-                const float angle = std::acos(std::clamp(cosine, -1.0f, 1.0f));
-                const float factor = SxMath::Interpolate(att.coneInside, 0.0f, att.coneOutside, 1.0f, angle);
-                dryVolume += factor * att.coneOutsideVolume;
-                listenerCone = std::max(listenerCone, factor);
-                coneLowPass = LowPassValue(factor * att.coneOutsideLowPass);
-            }
-            const uint8_t obstructionLevel = object ? object->Obstruction(l) : 0;
-            const uint8_t occlusionLevel = object ? object->Occlusion(l) : 0;
-            const float obstruction = ObsOcc(SxCurve_Obstruction, SxCurveTarget_Volume, obstructionLevel);
-            const float occlusion = ObsOcc(SxCurve_Occlusion, SxCurveTarget_Volume, occlusionLevel);
-            const float distanceLowPass = LowPassValue(CurveValue(att.lowPass, distance, 0.0f));
-            const float occlusionLowPass =
-                LowPassValue(ObsOcc(SxCurve_Occlusion, SxCurveTarget_LowPass, occlusionLevel));
-            const float obstructionLowPass =
-                LowPassValue(ObsOcc(SxCurve_Obstruction, SxCurveTarget_LowPass, obstructionLevel));
-            const float wetHere = std::max(distanceLowPass, occlusionLowPass);
-            wetLowPass = std::min(wetLowPass, wetHere);
-            dryLowPass = std::min(dryLowPass, std::max({wetHere, obstructionLowPass, coneLowPass}));
-            lfeTerm = std::max(lfeTerm, dryVolume + obstruction + occlusion);
-            float pan[SxVoiceVolumes::kMaxChannels][8];
-            if (listener.spatialized) {
-                const SxVector turned = SxMath::Transform(listener.matrix, toEmitter);
-                SxPanning::Spread(inputs, spread, turned.x, turned.z, params.centre, rule, pan);
-            } else {
-                for (uint32_t c = 0; c < inputs; ++c) std::copy(listener.volumes, listener.volumes + 8, pan[c]);
-            }
+            const HeardAt at = HearAt(hearing, l, positions[p]);
+            nearest = nearest < 0.0f ? at.distance : std::min(nearest, at.distance);
+            listenerCone = std::max(listenerCone, at.coneFactor);
+            wetLowPass = std::min(wetLowPass, at.wetLowPass);
+            dryLowPass = std::min(dryLowPass, at.dryLowPass);
+            lfeTerm = std::max(lfeTerm, at.Dry());
             for (uint32_t c = 0; c < inputs; ++c)
                 for (uint32_t s = 0; s < 6; ++s) {
-                    dry[c][s] = std::max(dry[c][s], pan[c][s] + dryVolume + obstruction + occlusion);
-                    wet[c][s] = std::max(wet[c][s], pan[c][s] + auxVolume + occlusion);
+                    dry[c][s] = std::max(dry[c][s], at.pan[c][s] + at.Dry());
+                    wet[c][s] = std::max(wet[c][s], at.pan[c][s] + at.auxVolume + at.occlusion);
                 }
         }
         out.coneLowPass = std::min(out.coneLowPass, listenerCone);
@@ -221,6 +254,22 @@ SxVoiceVolumes SxComputeSpeakerVolumes(const SxVoiceVolumeParams& params) {
     else
         out.inaudible = !(volume > -96.3f) && (!lfeInput || !(lfe > -96.3f));
     return out;
+}
+
+void SxListenerDryVolumes(const SxVoiceVolumeParams& params, uint32_t listener, float (*dry)[8]) {
+    for (uint32_t c = 0; c < SxVoiceVolumes::kMaxChannels; ++c) std::fill(dry[c], dry[c] + 8, SxPanning::kSilenceDb);
+    if (listener >= SxMaxListeners || !(HearingListeners(params) & (1u << listener))) return;
+    const uint32_t inputs = std::min<uint32_t>(SxChannelCount(params.channelMask & ~SxChannelBitLFE), 5);
+    SxSoundPosition inFront;
+    const SxSoundPosition* positions = nullptr;
+    const uint32_t positionCount = SxEmitterPositions(params, inFront, positions);
+    const SxAttenuationParams none;
+    const Hearing hearing = HearingOf(params, params.attenuation ? *params.attenuation : none, inputs);
+    for (uint32_t p = 0; p < positionCount; ++p) {
+        const HeardAt at = HearAt(hearing, listener, positions[p]);
+        for (uint32_t c = 0; c < inputs; ++c)
+            for (uint32_t s = 0; s < 5; ++s) dry[c][s] = std::max(dry[c][s], at.pan[c][s] + at.Dry());
+    }
 }
 
 const SxVoiceVolumes& SxUnpositionedVolumes::For(const SxVoiceVolumeParams& params) {

@@ -90,6 +90,13 @@ uint32_t SxEmitterPositions(const SxVoiceVolumeParams& params, SxSoundPosition& 
 // Computes the voice's volumes for this frame from the listeners of the lower engine.
 SxVoiceVolumes SxComputeSpeakerVolumes(const SxVoiceVolumeParams& params);
 
+// What a positioned voice gives at one listener, whatever that listener's pipelines (the one a
+// player's motion follows may not output audio): per input channel (LFE left out) and speaker,
+// the loudest over the emitter's positions of the pan, distance, cone, obstruction and occlusion
+// terms in dB, before the voice's own volume; the LFE speaker and the channels without a record
+// at silence (-97); all silent when the voice is not heard by that listener.
+void SxListenerDryVolumes(const SxVoiceVolumeParams& params, uint32_t listener, float (*dry)[8]);
+
 // The volumes of a voice that is not positioned, kept from one frame to the next: they follow
 // from its parameters, the panning rule and (when it feeds environmental nodes) its game
 // object's dry level alone, so while those stay as they were the volumes last computed are

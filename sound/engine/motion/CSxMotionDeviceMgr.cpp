@@ -1,9 +1,8 @@
 #include "sound/engine/motion/CSxMotionDeviceMgr.h"
 
-#include <cstring>
 #include <new>
 
-#include "sound/engine/base/SxDecibels.h"
+#include "sound/engine/memory/SxMemoryMgr.h"
 #include "sound/engine/plugin/SxFXMemAlloc.h"
 #include "sound/engine/plugin/SxPluginTable.h"
 #include "sound/engine/transitions/SxTimingSettings.h"
@@ -15,15 +14,6 @@ CSxMotionDeviceMgr* s_manager = nullptr;
 
 uint32_t DeviceKey(uint16_t companyID, uint16_t deviceID) { return uint32_t(deviceID) << 16 | companyID; }
 }  // namespace
-
-float SxMotionPlayerGain(float playerLevelDb, float a, float b) {
-    const float level = playerLevelDb + a - b;
-    if (level > 0.0f) {
-        const float attenuation = SxMath::DbToLinear(-level);
-        return attenuation == 0.0f ? 65535.0f : 1.0f / attenuation;
-    }
-    return SxMath::DbToLinear(level);
-}
 
 CSxMotionDeviceMgr::CSxMotionDeviceMgr(ISxPluginMemAlloc* allocator, uint32_t outputRate)
     : m_allocator(allocator), m_outputRate(outputRate ? outputRate : 48000) {
@@ -54,17 +44,14 @@ void CSxMotionDeviceMgr::Destroy() {
     s_manager = nullptr;
 }
 
-bool CSxMotionDeviceMgr::MakeMix(Mix& mix, uint32_t channelMask, uint16_t frames) {
-    const size_t bytes = size_t(SxChannelCount(channelMask)) * frames * sizeof(float);
-    mix.samples = bytes ? static_cast<float*>(m_allocator->Malloc(bytes)) : nullptr;
-    if (!mix.samples) return false;
-    std::memset(mix.samples, 0, bytes);
-    mix.buffer.data = mix.samples;
-    mix.buffer.channelMask = channelMask;
-    mix.buffer.maxFrames = frames;
-    mix.buffer.validFrames = 0;
-    mix.buffer.state = SX_DataReady;
-    return true;
+CSxMixBusNode* CSxMotionDeviceMgr::MakeMix(uint32_t channelMask, uint16_t frames) {
+    if (SxChannelCount(channelMask) == 0) return nullptr;
+    CSxMixBusNode* node = SxNew<CSxMixBusNode>(g_LEngineDefaultPoolId);
+    if (node && node->Init(channelMask, frames, BusHandle()) != SX_Success) {
+        SxDelete(g_LEngineDefaultPoolId, node);
+        node = nullptr;
+    }
+    return node;
 }
 
 void CSxMotionDeviceMgr::FreeDevice(Device& device) {
@@ -72,8 +59,8 @@ void CSxMotionDeviceMgr::FreeDevice(Device& device) {
         device.bus->Stop();
         device.bus->Term(m_allocator);
     }
-    for (Mix* mix : {&device.audio, &device.motion})
-        if (mix->samples) m_allocator->Free(mix->samples);
+    for (CSxMixBusNode* node : {device.audio, device.motion})
+        if (node) SxDelete(g_LEngineDefaultPoolId, node);
     device = Device();
 }
 
@@ -106,13 +93,16 @@ SXRESULT CSxMotionDeviceMgr::AddPlayerMotionDevice(uint8_t player, uint16_t comp
     device.bus = static_cast<ISxMotionMixBus*>(plugin);
     SXRESULT result = device.bus->Init(m_allocator, nullptr, player, initParam);
     const uint32_t mask = device.bus->GetChannelMask();
-    if (result == SX_Success && !(MakeMix(device.audio, mask, SxFrameLength) &&
-                                  MakeMix(device.motion, mask, uint16_t(MotionFrames(m_outputRate)))))
-        result = SX_InsufficientMemory;
+    if (result == SX_Success) {
+        device.audio = MakeMix(mask, SxFrameLength);
+        device.motion = MakeMix(mask, uint16_t(MotionFrames(m_outputRate)));
+        if (!device.audio || !device.motion) result = SX_InsufficientMemory;
+    }
     if (result != SX_Success) {
         FreeDevice(device);
         return result;
     }
+    device.bus->SetVolume(SxMotionGain(p.volumeDb));
     p.devices[p.count++] = device;
     UpdatePlayers();
     return SX_Success;
@@ -149,7 +139,9 @@ SXRESULT CSxMotionDeviceMgr::SetPlayerListener(uint8_t player, uint8_t listener)
 
 SXRESULT CSxMotionDeviceMgr::SetPlayerVolume(uint8_t player, float volumeDb) {
     if (player >= kMaxPlayers || volumeDb != volumeDb) return SX_InvalidParameter;
-    m_players[player].volumeDb = volumeDb;
+    Player& p = m_players[player];
+    p.volumeDb = volumeDb;
+    for (uint32_t d = 0; d < p.count; ++d) p.devices[d].bus->SetVolume(SxMotionGain(volumeDb));
     return SX_Success;
 }
 
@@ -162,23 +154,16 @@ uint32_t CSxMotionDeviceMgr::PlayersReached(uint32_t gameObjectListenerMask, uin
     return reached & m_playerMask;
 }
 
-void CSxMotionDeviceMgr::MixVoice(const SxAudioBuffer& voice, bool motion, uint32_t playerMask,
-                                  const float gains[kMaxPlayers]) {
-    const uint32_t voiceChannels = voice.Channels();
-    if (voice.validFrames == 0 || voiceChannels == 0) return;
+void CSxMotionDeviceMgr::MixVoice(SxAudioBuffer& voice, bool motion, const SxMotionVolumes& volumes,
+                                  uint32_t panningRule) {
+    if (voice.validFrames == 0 || voice.Channels() == 0) return;
+    const uint32_t players = volumes.Players() & m_playerMask;
     for (uint32_t p = 0; p < m_playerCount; ++p) {
-        if (!(playerMask & (1u << p))) continue;
+        if (!(players & (1u << p))) continue;
         Player& player = m_players[p];
         for (uint32_t d = 0; d < player.count; ++d) {
-            SxAudioBuffer& mix = motion ? player.devices[d].motion.buffer : player.devices[d].audio.buffer;
-            const uint32_t frames = voice.validFrames < mix.maxFrames ? voice.validFrames : mix.maxFrames;
-            for (uint32_t c = 0; c < mix.Channels(); ++c) {
-                if (voiceChannels > 1 && c >= voiceChannels) break;
-                const float* in = voice.Channel(voiceChannels == 1 ? 0 : c);
-                float* out = mix.Channel(c);
-                for (uint32_t i = 0; i < frames; ++i) out[i] += in[i] * gains[p];
-            }
-            if (frames > mix.validFrames) mix.validFrames = uint16_t(frames);
+            CSxMixBusNode& mix = motion ? *player.devices[d].motion : *player.devices[d].audio;
+            mix.MixVoice(voice, volumes.Gains(p), panningRule);
         }
     }
 }
@@ -188,13 +173,13 @@ void CSxMotionDeviceMgr::ProcessFrame() {
         Player& player = m_players[p];
         for (uint32_t d = 0; d < player.count; ++d) {
             Device& device = player.devices[d];
-            if (device.audio.buffer.validFrames) device.bus->MixAudio(&device.audio.buffer);
-            if (device.motion.buffer.validFrames) device.bus->MixMotion(&device.motion.buffer);
+            SxAudioBuffer audio = device.audio->GetOutput();
+            SxAudioBuffer motion = device.motion->GetOutput();
+            if (audio.validFrames) device.bus->MixAudio(&audio);
+            if (motion.validFrames) device.bus->MixMotion(&motion);
             device.bus->EndFrame();
-            for (Mix* mix : {&device.audio, &device.motion}) {
-                std::memset(mix->samples, 0, size_t(mix->buffer.Channels()) * mix->buffer.maxFrames * sizeof(float));
-                mix->buffer.validFrames = 0;
-            }
+            device.audio->Clear();
+            device.motion->Clear();
         }
     }
 }

@@ -1,19 +1,18 @@
 #pragma once
 // The motion devices of up to four players (game-pad rumble), and the mixing of motion voices
 // and of audio voices sent to motion into them. Each player's device gets, every audio frame,
-// what was mixed for that player (a motion mix and an audio-derived mix), then closes its
-// frame; once per audio-thread wake every device sends its result to the hardware.
+// what was mixed for that player (a motion mix and an audio-derived mix, each a mix node of the
+// device's channels), then closes its frame; once per audio-thread wake every device sends its
+// result to the hardware.
 #include <cstdint>
 
 #include "platform/TestProbe.h"
 #include "sound/engine/base/SxTypes.h"
+#include "sound/engine/mixbus/CSxMixBusNode.h"
+#include "sound/engine/motion/SxMotionVolumes.h"
 #include "sound/engine/plugin/ISxMotionMixBus.h"
 
 namespace SX {
-
-// Per-player gain of a motion voice: level = player level + a - b (dB); above 0 dB the
-// reciprocal of the attenuation of -level (65535 when that is 0), else the attenuation.
-float SxMotionPlayerGain(float playerLevelDb, float a, float b);
 
 class CSxMotionDeviceMgr {
 public:
@@ -39,15 +38,19 @@ public:
     bool IsPlayerUsingDevice(uint16_t companyID, uint16_t deviceID) const;
 
     SXRESULT SetPlayerListener(uint8_t player, uint8_t listener);
+    uint8_t PlayerListener(uint8_t player) const { return player < kMaxPlayers ? m_players[player].listener : 0; }
+    // The player's devices take the volume's gain (SxMotionGain) on all they mix; a device
+    // added later takes it too.
     SXRESULT SetPlayerVolume(uint8_t player, float volumeDb);
     float PlayerVolumeDb(uint8_t player) const { return player < kMaxPlayers ? m_players[player].volumeDb : 0.0f; }
     // Bit i for each player with devices whose listener is in both masks.
     uint32_t PlayersReached(uint32_t gameObjectListenerMask, uint32_t motionListenerMask) const;
 
-    // Adds a voice's valid frames, times each reached player's gain, to that player's motion
-    // mix (motion voices) or audio-derived mix (audio voices) of every device. Channel c goes to
-    // channel c of the device's mix; a mono voice goes to every channel.
-    void MixVoice(const SxAudioBuffer& voice, bool motion, uint32_t playerMask, const float gains[kMaxPlayers]);
+    // Mixes a voice into the motion mix (motion voices) or the audio-derived mix (audio voices)
+    // of every device of each player its volumes reach, each of its channels with that
+    // player's gains of the channel, ramped across the frame from the last frame's, folded onto
+    // the device's channels by the panning rule as a bus's mix node folds its voices.
+    void MixVoice(SxAudioBuffer& voice, bool motion, const SxMotionVolumes& volumes, uint32_t panningRule);
     // The frame's end: each device gets its mixes that hold data, then EndFrame; the mixes are
     // cleared.
     void ProcessFrame();
@@ -59,15 +62,11 @@ public:
 private:
     friend struct platform::TestProbe<CSxMotionDeviceMgr>;
 
-    struct Mix {
-        float* samples = nullptr;
-        SxAudioBuffer buffer;
-    };
     struct Device {
         uint32_t key = 0;  // device ID << 16 | company ID
         ISxMotionMixBus* bus = nullptr;
-        Mix audio;
-        Mix motion;
+        CSxMixBusNode* audio = nullptr;
+        CSxMixBusNode* motion = nullptr;
     };
     struct Player {
         Device devices[kMaxDevicesPerPlayer];
@@ -78,7 +77,8 @@ private:
 
     explicit CSxMotionDeviceMgr(ISxPluginMemAlloc* allocator, uint32_t outputRate);
     ~CSxMotionDeviceMgr();
-    bool MakeMix(Mix& mix, uint32_t channelMask, uint16_t frames);
+    // A mix node of the device's channels, or null without memory.
+    static CSxMixBusNode* MakeMix(uint32_t channelMask, uint16_t frames);
     void FreeDevice(Device& device);
     void UpdatePlayers();
 

@@ -1,6 +1,7 @@
 #include "sound/engine/records/SxHircReader.h"
 
 #include <new>
+#include <string>
 
 #include "core/Logger.h"
 #include "platform/Seam.h"
@@ -75,6 +76,66 @@ SxIndexTable TableOf(uint8_t type) {
     }
 }
 
+// What a record of a type makes, in words.
+const char* KindWords(uint8_t type) {
+    switch (type) {
+        case SxHirc_State:
+            return "a state";
+        case SxHirc_Sound:
+            return "a sound";
+        case SxHirc_Action:
+            return "an action";
+        case SxHirc_Event:
+            return "an event";
+        case SxHirc_RanSeq:
+            return "a random or sequence container";
+        case SxHirc_Switch:
+            return "a switch container";
+        case SxHirc_ActorMixer:
+            return "an actor-mixer";
+        case SxHirc_Bus:
+            return "a bus";
+        case SxHirc_Layer:
+            return "a layer container";
+        case 10:
+            return "a music segment";
+        case 11:
+            return "a music track";
+        case 12:
+            return "a music switch container";
+        case 13:
+            return "a music random or sequence container";
+        case SxHirc_Attenuation:
+            return "an attenuation";
+        case SxHirc_Dialogue:
+            return "a dialogue event";
+        case SxHirc_FeedbackBus:
+            return "a feedback bus";
+        case SxHirc_FeedbackNode:
+            return "a feedback node";
+        case SxHirc_FxShareSet:
+            return "a shared effect";
+        case SxHirc_FxCustom:
+            return "a custom effect";
+        default:
+            return "an object of an unknown kind";
+    }
+}
+
+// Why a record's body was refused, in words.
+std::string RefusalWords(SXRESULT result, uint32_t bodySize) {
+    switch (result) {
+        case SX_InsufficientMemory:
+            return "there is not enough memory to make it";
+        case SX_Fail:
+        case SX_InvalidFile:
+            return "its " + std::to_string(bodySize) +
+                   " bytes do not read as one: a field runs past them or holds a value it cannot take";
+        default:
+            return "failure " + std::to_string(static_cast<int>(result));
+    }
+}
+
 }  // namespace
 
 void SxSetHircObjectHook(ISxHircObjectReader* reader) { g_hircObjectHook.Install(reader); }
@@ -142,11 +203,18 @@ SXRESULT SxReadHircObject(uint8_t type, const uint8_t* body, uint32_t size, CSxI
 }
 
 SXRESULT SxReadHircChunk(const uint8_t* data, uint32_t size, std::vector<CSxIndexable*>& loaded, SxBankID bank,
-                         SXRESULT cut) {
+                         SXRESULT cut, std::string* refusal) {
+    auto refuse = [refusal](const std::string& why) {
+        if (refusal)
+            *refusal = why;
+        else
+            SD_WARNING(Debug::kLogSevere, "%s", why.c_str());
+    };
     SxReadCursor cursor(data, size);
     uint32_t count;
     if (!cursor.U32(count) || !cursor.HasRoomFor(count, 5)) {
-        SD_WARNING(Debug::kLogSevere, "hierarchy chunk of %u bytes has no room for its object count", size);
+        refuse("its hierarchy of " + std::to_string(size) + " bytes has no room for the " +
+               (size < 4 ? std::string("count of its objects") : std::to_string(count) + " objects it counts"));
         return cut;
     }
     loaded.reserve(loaded.size() + count);
@@ -155,7 +223,8 @@ SXRESULT SxReadHircChunk(const uint8_t* data, uint32_t size, std::vector<CSxInde
         uint8_t type;
         uint32_t bodySize;
         if (!cursor.U8(type) || !cursor.U32(bodySize) || bodySize > cursor.Left()) {
-            SD_WARNING(Debug::kLogSevere, "hierarchy record %u at offset %u is cut short", i, offset);
+            refuse("hierarchy record " + std::to_string(i) + " at offset " + std::to_string(offset) +
+                   " is cut short: it runs past the end of the hierarchy");
             return cut;
         }
         CSxIndexable* object = nullptr;
@@ -164,8 +233,10 @@ SXRESULT SxReadHircChunk(const uint8_t* data, uint32_t size, std::vector<CSxInde
         if (!ReadHere(type) && hook) result = hook->ReadHircObject(type, cursor.Data(), bodySize, bank, &object);
         if (result == SX_Refused) result = SxReadHircObject(type, cursor.Data(), bodySize, &object);
         if (result != SX_Success) {
-            SD_WARNING(Debug::kLogSevere, "hierarchy record %u (type %u) at offset %u failed with %d", i, type, offset,
-                       result);
+            uint32_t id = 0;
+            SxReadCursor(cursor.Data(), bodySize).U32(id);
+            refuse("hierarchy record " + std::to_string(i) + " at offset " + std::to_string(offset) + ", " +
+                   KindWords(type) + " (ID " + std::to_string(id) + "), is refused: " + RefusalWords(result, bodySize));
             return result;
         }
         if (object) loaded.push_back(object);

@@ -4,6 +4,7 @@
 // attenuation and dialogue-event records. Used by the bank reader and by tests. It stands
 // above every kind it makes.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "sound/engine/base/SxTypes.h"
@@ -55,8 +56,10 @@ SXRESULT SxReadHircObject(uint8_t type, const uint8_t* body, uint32_t size, CSxI
 // A whole chunk body: u32 count, then records {u8 type, u32 size, body}. Each object read is
 // appended to loaded with its reference; reading stops at the first failure (cut for a count or
 // record that runs past the chunk), leaving what was loaded in place for the caller to release.
-// Records of types the engine does not read go to the hook, when one is installed.
+// Records of types the engine does not read go to the hook, when one is installed. The failure is
+// told in words (the record, its kind and ID, what was refused): into `refusal` when given, for
+// the caller to tell with the bank's name, else on a line of its own.
 SXRESULT SxReadHircChunk(const uint8_t* data, uint32_t size, std::vector<CSxIndexable*>& loaded, SxBankID bank = 0,
-                         SXRESULT cut = SX_InvalidFile);
+                         SXRESULT cut = SX_InvalidFile, std::string* refusal = nullptr);
 
 }  // namespace SX

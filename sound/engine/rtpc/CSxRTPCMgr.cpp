@@ -84,7 +84,8 @@ float CSxRTPCMgr::GetGlobalRTPCValue(uint32_t paramID, bool* found) const {
 
 float CSxRTPCMgr::ConvertedValue(const Subscription& sub, CSxRegisteredObj* gameObj) const {
     float sum = 0.0f;
-    for (const Curve& curve : sub.curves) sum += curve.table->Convert(GetRTPCValue(curve.paramID, gameObj));
+    for (const Curve& curve : sub.curves)
+        if (curve.table) sum += curve.table->Convert(GetRTPCValue(curve.paramID, gameObj));
     return sum;
 }
 
@@ -293,6 +294,17 @@ SXRESULT CSxRTPCMgr::Subscribe(const Reached& reached, uint32_t propertyID, CSxR
     }
     Deliver(sub, sub.gameObj, sub.gameObj == nullptr);
     return result;
+}
+
+SXRESULT CSxRTPCMgr::FollowRTPC(ISxRTPCChangeSubscriber* subscriber, uint32_t propertyID, SxRTPCSubscriberKind kind,
+                                uint32_t paramID) {
+    if (!subscriber) return SX_InvalidParameter;
+    UnSubscribeRTPC(subscriber, propertyID);
+    auto sub = std::make_unique<Subscription>(
+        Subscription{Reached{subscriber, nullptr, subscriber}, propertyID, nullptr, kind, {}});
+    sub->curves.push_back(Curve{paramID, nullptr});
+    m_subscriptions.push_back(std::move(sub));
+    return SX_Success;
 }
 
 void CSxRTPCMgr::UnSubscribeRTPC(ISxRTPCSubscriber* subscriber, uint32_t propertyID) {

@@ -72,6 +72,11 @@ public:
     SXRESULT SubscribeRTPC(ISxRTPCChangeSubscriber* subscriber, uint32_t propertyID, CSxRegisteredObj* gameObj,
                            SxRTPCSubscriberKind kind, uint32_t paramID, const SxCurvePoint* points, uint32_t count,
                            uint32_t scaling);
+    // A change subscriber told whenever the game parameter moves, for an object or globally,
+    // through no curve: it reads the value itself (GetRTPCValue). The property keeps this
+    // subscription apart from the subscriber's curves; following again replaces the parameter.
+    SXRESULT FollowRTPC(ISxRTPCChangeSubscriber* subscriber, uint32_t propertyID, SxRTPCSubscriberKind kind,
+                        uint32_t paramID);
     void UnSubscribeRTPC(ISxRTPCSubscriber* subscriber, uint32_t propertyID);
     void UnSubscribeAll(ISxRTPCSubscriber* subscriber);
     void UnSubscribeRTPCForObject(ISxRTPCSubscriber* subscriber, CSxRegisteredObj* gameObj);
@@ -100,7 +105,7 @@ private:
     };
     struct Curve {
         uint32_t paramID;
-        std::unique_ptr<CSxConversionTable> table;
+        std::unique_ptr<CSxConversionTable> table;  // null: followed, converted by no one here
     };
     // Who is reached, and how: exactly one of valueTaker and changeTaker is set.
     struct Reached {

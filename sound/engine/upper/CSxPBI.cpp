@@ -278,8 +278,12 @@ void CSxPBI::StopWithFade(const SxFadeParams& fade, bool allowImmediate) {
             SxTransitionMgr().ChangeParameter(m_playStopFade, kStopFade, kSilenceDb, 0, SxCurve_Linear,
                                               SxValueMeaning_Default);
         } else if (allowImmediate) {
-            m_playStopRatio = 0.0f;
-            m_effectiveVolume = m_effectiveLFE = kSilenceDb;
+            // As in a pause, motion keeps its level: the stopped voice alone brings the motors
+            // to rest.
+            if (!m_motion) {
+                m_playStopRatio = 0.0f;
+                m_effectiveVolume = m_effectiveLFE = kSilenceDb;
+            }
             StopInstance();
         }
     } else {

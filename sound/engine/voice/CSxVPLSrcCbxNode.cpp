@@ -14,6 +14,7 @@
 #include "sound/engine/listener/SxSpeakerVolumes.h"
 #include "sound/engine/lower/CSxLEngine.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
+#include "sound/engine/motion/CSxMotionDeviceMgr.h"
 #include "sound/engine/registry/CSxRegisteredObj.h"
 #include "sound/engine/upper/CSxPBI.h"
 #include "sound/engine/voice/CSxSrcBaseEx.h"
@@ -340,15 +341,46 @@ bool CSxVPLSrcCbxNode::ComputeVolumes() {
             m_gains[c].current[s] = used ? volumes.dry[c][s] : 0.0f;
             m_wet[c].current[s] = used && m_feedsEnv ? volumes.wet[c][s] : 0.0f;
         }
+    const bool motionAudible = ComputeMotionVolumes(params, volumes.channels);
     // The sound's own low-pass filters both paths; where it lies, its place filters each path
     // further, and the stronger value holds.
-    const float own = m_motion ? SxGetFeedbackParams(instance.Node(), instance.Source(), instance.IsMotion(),
-                                                     instance.EffectiveVolume())
-                                     .lowPass
-                               : instance.LPF();
+    const float own = m_motion ? m_feedback.lowPass : instance.LPF();
     m_lowPass.SetValue(params.positioned ? std::max(own, volumes.dryLowPass) : own);
     m_sendLowPass.SetValue(params.positioned ? std::max(own, volumes.wetLowPass) : own);
-    return !volumes.inaudible;
+    // A motion voice is heard on the motion devices alone; an audio voice with a send to them
+    // is silent only when both paths are.
+    if (m_motion && CSxMotionDeviceMgr::Active()) return motionAudible;
+    return !volumes.inaudible || motionAudible;
+}
+
+bool CSxVPLSrcCbxNode::ComputeMotionVolumes(const SxVoiceVolumeParams& params, uint32_t channels) {
+    CSxPBI& instance = *m_current.instance;
+    CSxMotionDeviceMgr* motion = CSxMotionDeviceMgr::Active();
+    m_feedback = motion || m_motion ? SxGetFeedbackParams(instance.Node(), instance.Source(), instance.IsMotion())
+                                    : SxFeedbackParams();
+    m_motionVolumes.Begin();
+    if (motion && m_feedback.send) {
+        const CSxRegisteredObj* gameObj = instance.GameObj();
+        const uint32_t players =
+            motion->PlayersReached(gameObj ? gameObj->ActiveListeners() : 0xFFu, CSxLEngine::MotionListenerMask());
+        // The inputs a positioned voice's volumes are worked out for: the LFE channel, last,
+        // has no place.
+        const uint32_t inputs = std::min<uint32_t>(SxChannelCount(params.channelMask & ~SxChannelBitLFE), 5);
+        for (uint8_t p = 0; p < SxMotionVolumes::kPlayers; ++p) {
+            if (!(players & (1u << p))) continue;
+            if (params.positioned) {
+                float dry[SxVoiceVolumes::kMaxChannels][8];
+                SxListenerDryVolumes(params, motion->PlayerListener(p), dry);
+                m_motionVolumes.SetPositioned(p, dry, inputs, m_feedback.volumeDb, instance.EffectiveVolume());
+            } else {
+                // Without a listener's term the player's level is 0 dB: the speaker volumes carry
+                // the voice's volume and pan.
+                m_motionVolumes.SetFromSpeakers(p, m_gains, channels, SxMotionGain(m_feedback.volumeDb));
+            }
+        }
+    }
+    m_motionVolumes.End();
+    return m_motionVolumes.Audible();
 }
 
 SXRESULT CSxVPLSrcCbxNode::Render() {
@@ -430,6 +462,7 @@ void CSxVPLSrcCbxNode::MixEnvironmentSends() {
 void CSxVPLSrcCbxNode::FinishFrame() {
     for (SxSpeakerGains& gains : m_gains) std::copy(std::begin(gains.current), std::end(gains.current), gains.previous);
     for (SxSpeakerGains& gains : m_wet) std::copy(std::begin(gains.current), std::end(gains.current), gains.previous);
+    m_motionVolumes.Advance();
 }
 
 void CSxVPLSrcCbxNode::SwitchToNextSrc(bool started) {
@@ -531,7 +564,7 @@ void CSxVPLSrcCbxNode::NotifyEnd() {
 
 namespace SX {
 
-const SxAudioBuffer* CSxVPLSrcCbxNode::MotionCopy(float lowPass) {
+SxAudioBuffer* CSxVPLSrcCbxNode::MotionCopy() {
     if (!m_motionCopyFilterReady) {
         if (m_motionCopyFilter.Init(m_buffer.channelMask, false) != SX_Success) return nullptr;
         m_motionCopyFilterReady = true;
@@ -544,7 +577,7 @@ const SxAudioBuffer* CSxVPLSrcCbxNode::MotionCopy(float lowPass) {
     }
     m_motionCopy = m_buffer;
     m_motionCopy.data = m_motionCopySamples.data();
-    m_motionCopyFilter.SetValue(lowPass);
+    m_motionCopyFilter.SetValue(m_feedback.lowPass);
     m_motionCopyFilter.Execute(m_motionCopy);
     return &m_motionCopy;
 }

@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "sound/engine/hierarchy/CSxFeedbackNode.h"
 #include "sound/engine/listener/SxSpeakerVolumes.h"
 #include "sound/engine/lower/CSxLEngine.h"
+#include "sound/engine/motion/SxMotionVolumes.h"
 #include "sound/engine/voice/CSxSrcLpFilter.h"
 #include "sound/engine/voice/CSxSrcNotifier.h"
 #include "sound/engine/lower/SxEnvironmentSends.h"
@@ -77,10 +79,13 @@ public:
     // instance's game object, each at its send level (ramped from last frame's level).
     void MixEnvironmentSends();
     SxNodeBuffer& Buffer() { return m_buffer; }
-    // A copy of this frame's output for the motion devices, low-passed by its own filter (value
-    // 0 to 100); null without memory.
-    const SxAudioBuffer* MotionCopy(float lowPass);
+    // A copy of this frame's output for the motion devices, low-passed by its own filter at the
+    // motion path's low-pass value; null without memory.
+    SxAudioBuffer* MotionCopy();
     const SxSpeakerGains* Gains() const { return m_gains; }
+    // This frame's gains toward each player's motion devices (none reached when the voice sends
+    // nothing to motion or no player has a device).
+    const SxMotionVolumes& MotionVolumes() const { return m_motionVolumes; }
     // After mixing: this frame's volumes become the start of the next frame's ramp.
     void FinishFrame();
 
@@ -138,6 +143,10 @@ private:
     SXRESULT MakeEffect(uint32_t slot);
     // False when the voice is inaudible.
     bool ComputeVolumes();
+    // The motion path's parameters and this frame's gains for the players the instance reaches:
+    // a voice positioned in 3D by its volumes at each player's listener, any other by its
+    // speaker volumes. True when some gain is heard.
+    bool ComputeMotionVolumes(const SxVoiceVolumeParams& params, uint32_t channels);
     // The game object sends to some environment this frame or did last frame.
     bool HasSends() const;
     // The send path's signal of this frame: the buffer before the dry path's low-pass, through
@@ -168,6 +177,8 @@ private:
     // What the sends mix this frame: m_send, or the voice's own buffer when neither path
     // filters; null without sends.
     SxAudioBuffer* m_sendSource = nullptr;
+    SxFeedbackParams m_feedback;  // the motion path's, of this frame
+    SxMotionVolumes m_motionVolumes;
     CSxSrcLpFilter m_motionCopyFilter;  // made with the first copy
     bool m_motionCopyFilterReady = false;
     std::vector<float> m_motionCopySamples;

@@ -5,12 +5,10 @@
 
 #include "core/Assert.h"
 #include "sound/engine/buses/CSxBusMixView.h"
-#include "sound/engine/hierarchy/CSxFeedbackNode.h"
 #include "sound/engine/hierarchy/CSxSoundBase.h"
 #include "sound/engine/lower/CSxLEngine.h"
 #include "sound/engine/mixbus/SxMixLookups.h"
 #include "sound/engine/motion/CSxMotionDeviceMgr.h"
-#include "sound/engine/registry/CSxRegisteredObj.h"
 #include "sound/engine/transitions/SxTimingSettings.h"
 #include "sound/engine/upper/CSxPBI.h"
 #include "sound/engine/voice/CSxSrcPhysModel.h"
@@ -199,24 +197,14 @@ CSxMixBusNode* CSxVoiceMgr::FindTarget(const CSxParameterNodeBase* from) {
 
 void CSxVoiceMgr::MixIntoMotion(CSxVPLSrcCbxNode& voice) {
     CSxMotionDeviceMgr* motion = CSxMotionDeviceMgr::Active();
-    const CSxPBI* instance = voice.Instance();
-    if (!motion || !instance || !voice.Buffer().validFrames) return;
-    const SxFeedbackParams feedback =
-        SxGetFeedbackParams(instance->Node(), instance->Source(), instance->IsMotion(), instance->EffectiveVolume());
-    if (!feedback.send) return;
-    const CSxRegisteredObj* gameObj = instance->GameObj();
-    const uint32_t players =
-        motion->PlayersReached(gameObj ? gameObj->ActiveListeners() : 0xFFu, CSxLEngine::MotionListenerMask());
-    if (!players) return;
-    float gains[CSxMotionDeviceMgr::kMaxPlayers];
-    for (uint8_t p = 0; p < CSxMotionDeviceMgr::kMaxPlayers; ++p)
-        gains[p] = SxMotionPlayerGain(motion->PlayerVolumeDb(p), feedback.volumeDb, 0.0f);
+    const SxMotionVolumes& volumes = voice.MotionVolumes();
+    if (!motion || !volumes.Players() || !voice.Buffer().validFrames) return;
     if (voice.IsMotion()) {
-        motion->MixVoice(voice.Buffer(), true, players, gains);
+        motion->MixVoice(voice.Buffer(), true, volumes, CSxLEngine::PanningRule());
         return;
     }
     // Audio sent to motion: a low-passed copy, so that only what a motor can follow remains.
-    if (const SxAudioBuffer* copy = voice.MotionCopy(feedback.lowPass)) motion->MixVoice(*copy, false, players, gains);
+    if (SxAudioBuffer* copy = voice.MotionCopy()) motion->MixVoice(*copy, false, volumes, CSxLEngine::PanningRule());
 }
 
 void CSxVoiceMgr::RenderVoices() {

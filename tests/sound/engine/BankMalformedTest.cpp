@@ -8,6 +8,7 @@
 #include "sound/engine/CSxEngine.h"
 #include "sound/engine/bank/SxBankSource.h"
 #include "sound/engine/states/CSxStateMgr.h"
+#include "support/CapturedLog.h"
 #include "support/TempTree.h"
 #include "tests/sound/engine/SxBankProbe.h"
 #include "tests/sound/engine/SxBankTestWriting.h"
@@ -169,6 +170,45 @@ TEST_F(BankMalformed, FromAFileACutHierarchyIsAFailedCopy) {
         EXPECT_EQ(SoundEngine::LoadBank("Broken.bnk", -1, id), c.expected);
         EXPECT_EQ(qvtest::BankProbe::BankCount(SxEngine().BankMgr()), 0u);
         EXPECT_EQ(ObjectCount(), 0u);
+    }
+    SxSetBankFolder("");
+}
+
+// A bank whose hierarchy holds a record its kind refuses is told in words: one line names the bank
+// file, the record, its kind and ID and what was refused, one that the bank is not loaded and why;
+// no line tells it by numbers alone.
+TEST_F(BankMalformed, ARefusedHierarchyRecordIsToldInWordsByKindAndID) {
+    Debug::GlobalLogger logger;
+    qvtest::TempTree tree;
+    SxSetBankFolder(tree.Root());
+    const struct {
+        const char* name;
+        bw::Bytes record;
+        std::string said;
+    } cases[] = {
+        {"an attenuation using a sixth curve", bw::Record(14, {0x92, 0x10, 0, 0, 0, 9, 255, 255, 255, 255, 0}),
+         "an attenuation (ID 4242), is refused: its 11 bytes do not read as one: a field runs past them or holds a "
+         "value it cannot take"},
+        {"a state of two bytes", bw::Record(1, {0x93, 0x10, 0, 0, 1, 2}), "a state (ID 4243), is refused: its 6 bytes"},
+        {"a bus of its ID alone", bw::Record(8, {0x94, 0x10, 0, 0}), "a bus (ID 4244), is refused: its 4 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bw::BankFile file = sxtest::PlayableBank(95);
+        file.records.push_back(c.record);
+        const bw::Bytes bytes = bw::WriteBank(file);
+        tree.Write("Broken.bnk", std::string(bytes.begin(), bytes.end()));
+        qvtest::CapturedLog log;
+        SxBankID id;
+        EXPECT_NE(SoundEngine::LoadBank("Broken.bnk", -1, id), SX_Success);
+        const std::string record =
+            "(Broken.bnk): hierarchy record " + std::to_string(file.records.size() - 1) + " at offset ";
+        EXPECT_EQ(qvtest::Occurrences(log.Text(), record), 1u) << log.Text();
+        EXPECT_EQ(qvtest::Occurrences(log.Text(), ", " + c.said), 1u) << log.Text();
+        EXPECT_EQ(qvtest::Occurrences(log.Text(), "(Broken.bnk) is not loaded: a part of it is refused\n"), 1u)
+            << log.Text();
+        EXPECT_EQ(qvtest::Occurrences(log.Text(), "\n"), 2u) << log.Text();
+        EXPECT_EQ(log.Text().find(" with "), std::string::npos) << "no failure by its number alone\n" << log.Text();
     }
     SxSetBankFolder("");
 }

@@ -8,6 +8,7 @@
 #include "sound/engine/CSxEngine.h"
 #include "sound/engine/containers/CSxLayer.h"
 #include "sound/engine/containers/CSxLayerCntr.h"
+#include "sound/engine/registry/CSxRegisteredObj.h"
 #include "sound/engine/hierarchy/CSxSoundBase.h"
 #include "sound/engine/upper/CSxURenderer.h"
 #include "tests/sound/engine/SxNodeProbes.h"
@@ -92,6 +93,49 @@ TEST_F(LayerContainer, LayersBindAndCrossfadeTheirChildren) {
     RunFrame();
     layered->RefreshParameters();
     EXPECT_NEAR(layered->EffectiveVolume(), 96.3f * 0.5f - 96.3f, 1e-3) << "the bound value follows its game parameter";
+}
+
+TEST_F(LayerContainer, TheCrossfadeFollowsItsParameterWhileTheChildrenPlay) {
+    // Sound 1 and switch container 3 (over sound 4) under the container, both crossfaded by 0x77
+    // over -96.3 dB at 0 to 0 dB at 100; played on objects 5 and 6 at 0, then the parameter moves.
+    constexpr uint32_t kGroup = 0x501, kOnly = 0x502;
+    bw::Switch sw;
+    sw.groupID = kGroup;
+    sw.defaultSwitch = kOnly;
+    sw.children = {4};
+    sw.switches = {{kOnly, {4}}};
+    bw::Layer layer;
+    layer.id = 70;
+    layer.crossfadeParameterID = 0x77;
+    layer.associations = {{1, {{0, -96.3f, 4}, {100, 0, 4}}}, {3, {{0, -96.3f, 4}, {100, 0, 4}}}};
+    ASSERT_EQ(LoadContainer({Sound(1), Sound(4), bw::Record(SxHirc_Switch, bw::SwitchBody(3, bw::NodeBase(), sw))},
+                            {1, 3}, {layer}),
+              SX_Success);
+    SoundEngine::SetRTPCValue(0x77, 0.0f);
+    SoundEngine::PostEvent(100, 5);
+    SoundEngine::PostEvent(100, 6);
+    RunFrame();
+    ASSERT_EQ(Playing(), (std::multiset<SxUniqueID>{1, 1, 4, 4}));
+    // A level of x dB on the curve leaves the child's 0 dB at x.
+    const struct {
+        const char* what;
+        SxGameObjectID object;
+        float value, onFive, onSix;
+    } steps[] = {
+        {"global", SxAllGameObjects, 50.0f, -48.15f, -48.15f},
+        {"object 5's own", 5, 100.0f, 0.0f, -48.15f},
+        {"global, object 5 keeping its own", SxAllGameObjects, 25.0f, 0.0f, -72.225f},
+    };
+    for (const auto& step : steps) {
+        SoundEngine::SetRTPCValue(0x77, step.value, step.object);
+        RunFrame();
+        for (CSxPBI* i = CSxURenderer::FirstActive(); i; i = CSxURenderer::NextActive(i)) {
+            i->RefreshParameters();
+            const bool onFive = i->GameObj()->ID() == 5;
+            EXPECT_NEAR(i->EffectiveVolume(), onFive ? step.onFive : step.onSix, 1e-3)
+                << step.what << ": sound " << i->Node()->ID() << " on object " << (onFive ? 5 : 6);
+        }
+    }
 }
 
 TEST_F(LayerContainer, ContainersTakeOnlySoundsAndContainers) {

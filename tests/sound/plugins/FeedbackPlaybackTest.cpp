@@ -8,10 +8,12 @@
 #include "sound/engine/motion/CSxMotionDeviceMgr.h"
 #include "sound/engine/plugin/SxPluginTable.h"
 #include "sound/engine/records/SxHircReader.h"
+#include "sound/engine/upper/CSxURenderer.h"
 #include "sound/plugins/motion/RumbleMixBus.h"
 #include "sound/plugins/motion/SxMotionPluginsRegistry.h"
 #include "tests/sound/engine/SxBankTestWriting.h"
 #include "tests/sound/engine/SxNodeProbes.h"
+#include "tests/sound/engine/SxPositionedSound.h"
 #include "tests/sound/engine/SxVoiceFixture.h"
 
 namespace {
@@ -76,6 +78,13 @@ protected:
         ASSERT_EQ(SxReadHircChunk(chunk.data(), static_cast<uint32_t>(chunk.size()), loaded), SX_Success);
         SoundEngine::RegisterGameObj(kGameObject);
     }
+    // The speeds the pad was sent so far that were not at rest.
+    static std::vector<PadVibration> Moving() {
+        std::vector<PadVibration> moving;
+        for (const PadVibration& v : platform::RecordedVibrations(0))
+            if (!(v == PadVibration{})) moving.push_back(v);
+        return moving;
+    }
     // Frames until the event ends and the pad is at rest again (the device sends one pair of
     // speeds a frame, only when they change); the speeds that were not at rest.
     std::vector<PadVibration> Play(SxUniqueID event, SxPlayingID& id) {
@@ -86,10 +95,7 @@ protected:
             const std::vector<PadVibration> sent = platform::RecordedVibrations(0);
             if (!g_ended.empty() && (sent.empty() || sent.back() == PadVibration{})) break;
         }
-        std::vector<PadVibration> moving;
-        for (const PadVibration& v : platform::RecordedVibrations(0))
-            if (!(v == PadVibration{})) moving.push_back(v);
-        return moving;
+        return Moving();
     }
     static float Loudest(const std::vector<float>& samples) {
         float loudest = 0.0f;
@@ -176,9 +182,7 @@ TEST_F(FeedbackPlayback, MotionPlaysThroughItsNodesMotionBusAndNeverThroughTheAu
         EXPECT_EQ(g_ended, std::vector<SxPlayingID>{id}) << c.what;
         EXPECT_LE(frames, c.longest) << c.what;
         EXPECT_GE(frames, c.shortest) << c.what;
-        std::vector<PadVibration> moving;
-        for (const PadVibration& v : platform::RecordedVibrations(0))
-            if (!(v == PadVibration{})) moving.push_back(v);
+        const std::vector<PadVibration> moving = Moving();
         ASSERT_FALSE(moving.empty()) << c.what;
         EXPECT_NEAR(moving[0].leftMotor, SxRumbleControllerPad::LeftSpeed(0.9f * c.gain), 40) << c.what;
         EXPECT_NEAR(moving[0].rightMotor, SxRumbleControllerPad::RightSpeed(0.6f * c.gain), 40) << c.what;
@@ -206,10 +210,93 @@ TEST_F(FeedbackPlayback, AudioWhoseNodeNamesAMotionBusSendsThroughIt) {
     SxPlayingID id = 0;
     EXPECT_GT(Loudest(PlayAndCapture(id)), 0.3f) << "the sound is heard all the same";
     EXPECT_EQ(g_ended, std::vector<SxPlayingID>{id});
+    // The tone's peak at a quarter, through the voice's centred pan (0.7071 a side).
     uint16_t top = 0;
     for (const PadVibration& v : platform::RecordedVibrations(0)) top = std::max(top, v.leftMotor);
-    EXPECT_GE(top, SxRumbleControllerPad::LeftSpeed(0.12f));
-    EXPECT_LE(top, SxRumbleControllerPad::LeftSpeed(0.13f));
+    EXPECT_GE(top, SxRumbleControllerPad::LeftSpeed(0.085f));
+    EXPECT_LE(top, SxRumbleControllerPad::LeftSpeed(0.092f));
+}
+
+TEST_F(FeedbackPlayback, APlayersMotorsTakeTheSoundsChannelsAsItsListenerHearsThemAndRampToAChange) {
+    // The motion generator holds the left channel at 0.9 and the right at 0.6. Panned as a pair of
+    // headphones hear (rule 1), a sound positioned in 3D reaches each motor as the player's
+    // listener hears it: both channels from the sound's direction (-3 dB each for two channels
+    // spread over none), the motors' shape that of the speakers', the speaker whose channels sum
+    // highest at the level of the loudest of them. So hard left the left motor takes
+    // (0.9 + 0.6) x 0.7071 / 2, in front each motor (0.9 + 0.6) x 0.5 / 2. A change of gain ramps
+    // across its frame: the frame's second pair, half-way through, lies half-way between.
+    constexpr SxUniqueID kAttenuation = 40;
+    constexpr float kSide = 1.5f * 0.70711f / 2.0f, kFront = 1.5f * 0.5f / 2.0f, kHalfDb = -6.0206f;
+    const SxVector left{-1, 0, 0}, right{1, 0, 0}, front{0, 0, 1}, far{0, 0, 51};
+    using Levels = std::vector<std::pair<float, float>>;
+    const Levels offsetRamp{{0.9f, 0.6f}, {0.675f, 0.45f}, {0.45f, 0.3f}};
+    const Levels moveRamp{{kSide, 0}, {kSide / 2, kSide / 2}, {0, kSide}};
+    struct Case {
+        const char* what;
+        bool positioned;
+        SxVector at, movedTo;  // where the game object is, and where it is moved on the fourth frame
+        float volumeDb;        // the node's volume
+        float offsetThenDb;    // the source's offset from the fourth frame
+        bool turned;           // the player follows listener 1, which faces back and has no audio
+        Levels levels;         // the pairs the pad takes, in order
+    } cases[] = {
+        {"2D, its offset lowered: that frame ramps", false, front, front, 0, kHalfDb, false, offsetRamp},
+        {"left: the left motor alone", true, left, left, 0, 0, false, {{kSide, 0}}},
+        {"right: the right motor alone", true, right, right, 0, 0, false, {{0, kSide}}},
+        {"in front: both motors alike", true, front, front, 0, 0, false, {{kFront, kFront}}},
+        {"in front, 51 away: -10 dB", true, far, far, 0, 0, false, {{kFront * 0.31623f, kFront * 0.31623f}}},
+        {"in front at the node's -6 dB", true, front, front, kHalfDb, 0, false, {{kFront / 2, kFront / 2}}},
+        {"left of listener 0, right of the player's", true, left, left, 0, 0, true, {{0, kSide}}},
+        {"moved from left to right: that frame ramps", true, left, right, 0, 0, false, moveRamp},
+    };
+    for (const Case& c : cases) {
+        Restart();
+        ASSERT_EQ(SoundEngine::SetPanningRule(1), SX_Success);
+        bw::NodeBase node;
+        if (c.positioned) {
+            node = Positioned3D(SxPositioning_GameObject);
+            node.positioning.attenuationID = kAttenuation;
+            node.positioning.follow = true;
+        }
+        node.props = {bw::PropF(SxProp_Volume, c.volumeDb)};
+        bw::Attenuation attenuation;  // 0 dB to a unit away, -10 dB 51 away
+        attenuation.curveUse[0] = 0;
+        attenuation.curves = {{0, {{0, 0, 4}, {1, 0, 4}, {51, -10, 4}}}};
+        LoadFeedback({PadSource(kRumbleDeviceID, 0.0f)}, node,
+                     {bw::Record(SxHirc_Attenuation, bw::AttenuationBody(kAttenuation, attenuation))});
+        if (c.turned) {
+            ASSERT_EQ(SoundEngine::SetListenerPosition({{0, 0, -1}, {0, 1, 0}, {0, 0, 0}}, 1), SX_Success);
+            ASSERT_EQ(SoundEngine::SetListenerPipeline(1, false, true), SX_Success);
+            ASSERT_EQ(SoundEngine::SetActiveListeners(kGameObject, 0x3), SX_Success);
+            ASSERT_EQ(MotionEngine::SetPlayerListener(0, 1), SX_Success);
+        }
+        PlaceInFront(kGameObject, c.at.x, c.at.z);
+        SoundEngine::PostEvent(kFeedbackEvent, kGameObject);
+        for (int frame = 0; frame < 10; ++frame) {
+            if (frame == 4) {
+                PlaceInFront(kGameObject, c.movedTo.x, c.movedTo.z);
+                platform::Lock lock(g_csMain);
+                auto* feedback =
+                    static_cast<CSxFeedbackNode*>(SxEngine().ObjectIndex().GetPtrAndAddRef(SxIndex_Node, kFeedback));
+                ASSERT_NE(feedback, nullptr);
+                feedback->SetSourceVolumeOffset(SxPluginKey(SxPluginType_MotionSource, 0, kMotionGeneratorPluginID),
+                                                c.offsetThenDb);
+                feedback->Release();
+            }
+            // The audio thread wakes twice a frame, and each wake sends the pad one pair.
+            Frame();
+            SxEngine().AudioMgr().Perform();
+        }
+        std::vector<PadVibration> expected;
+        for (const auto& [l, r] : c.levels)
+            expected.push_back({SxRumbleControllerPad::LeftSpeed(l), SxRumbleControllerPad::RightSpeed(r)});
+        const std::vector<PadVibration> moving = Moving();
+        EXPECT_EQ(moving.size(), expected.size()) << c.what;
+        for (size_t i = 0; i < std::min(moving.size(), expected.size()); ++i) {
+            EXPECT_NEAR(moving[i].leftMotor, expected[i].leftMotor, 40) << c.what << ", pair " << i;
+            EXPECT_NEAR(moving[i].rightMotor, expected[i].rightMotor, 40) << c.what << ", pair " << i;
+        }
+    }
 }
 
 TEST_F(FeedbackPlayback, AnOffsetChangedWhilePlayingAndAStopActionReachThePad) {
@@ -236,13 +323,31 @@ TEST_F(FeedbackPlayback, AnOffsetChangedWhilePlayingAndAStopActionReachThePad) {
     EXPECT_EQ(g_ended, std::vector<SxPlayingID>{id});
     // The pass lasts 23 frames; the stop ends it well before.
     EXPECT_LT(frames, 12u);
-    std::vector<PadVibration> moving;
-    for (const PadVibration& v : platform::RecordedVibrations(0))
-        if (!(v == PadVibration{})) moving.push_back(v);
+    const std::vector<PadVibration> moving = Moving();
     ASSERT_EQ(moving.size(), 2u);
     EXPECT_NEAR(moving[0].leftMotor, SxRumbleControllerPad::LeftSpeed(0.9f), 40);
     EXPECT_NEAR(moving[1].leftMotor, SxRumbleControllerPad::LeftSpeed(0.45f), 40);
     EXPECT_NEAR(moving[1].rightMotor, SxRumbleControllerPad::RightSpeed(0.3f), 40);
+}
+
+TEST_F(FeedbackPlayback, AnImmediateStopLeavesAMotionSoundAtItsLevelForItsVoiceToEnd) {
+    // As a pause does, an immediate stop (no fade, the voice playing) leaves a motion sound's
+    // level alone: its stopped voice brings the motors to rest.
+    bw::NodeBase node;
+    node.props = {bw::PropF(SxProp_Volume, -6.0206f)};
+    LoadFeedback({PadSource(kRumbleDeviceID, 0.0f)}, node);
+    SoundEngine::PostEvent(kFeedbackEvent, kGameObject);
+    for (int i = 0; i < 4; ++i) Frame();
+    {
+        platform::Lock lock(g_csMain);
+        CSxPBI* instance = CSxURenderer::FirstActive();
+        ASSERT_NE(instance, nullptr);
+        ASSERT_TRUE(instance->IsMotion());
+        instance->StopWithFade(SxFadeParams(), true);
+        EXPECT_NEAR(instance->EffectiveVolume(), -6.0206f, 1e-3);
+    }
+    for (int i = 0; i < 4; ++i) Frame();
+    EXPECT_TRUE(platform::RecordedVibrations(0).back() == PadVibration{}) << "at rest once stopped";
 }
 
 TEST_F(FeedbackPlayback, APausedMotionSoundComesBackAtItsLevelWhateverTheResumesFade) {
@@ -257,9 +362,7 @@ TEST_F(FeedbackPlayback, APausedMotionSoundComesBackAtItsLevelWhateverTheResumes
     ASSERT_TRUE(platform::RecordedVibrations(0).back() == PadVibration{}) << "at rest while paused";
     SoundEngine::ExecuteActionOnEvent(kFeedbackEvent, SxActionOnEvent_Resume, kGameObject, 300);
     for (int i = 0; i < 6; ++i) Frame();
-    std::vector<PadVibration> moving;
-    for (const PadVibration& v : platform::RecordedVibrations(0))
-        if (!(v == PadVibration{})) moving.push_back(v);
+    const std::vector<PadVibration> moving = Moving();
     ASSERT_EQ(moving.size(), 2u) << "the level before the pause, then the same level after it";
     for (const PadVibration& v : moving) {
         EXPECT_NEAR(v.leftMotor, SxRumbleControllerPad::LeftSpeed(0.9f), 40);
@@ -283,8 +386,8 @@ TEST_F(FeedbackPlayback, AudioWithAFeedbackSendGivesTheMotorsALowPassedCopy) {
         float lowest, highest;  // bounds of the left motor's level
     } cases[] = {
         {"no feedback send", {}, -1.0f, -1.0f},
-        {"a send, unfiltered", {bw::PropF(SxProp_FeedbackVolume, 0.0f)}, 0.49f, 0.51f},
-        {"a send at -6 dB", {bw::PropF(SxProp_FeedbackVolume, -6.0206f)}, 0.245f, 0.255f},
+        {"a send, unfiltered", {bw::PropF(SxProp_FeedbackVolume, 0.0f)}, 0.345f, 0.36f},
+        {"a send at -6 dB", {bw::PropF(SxProp_FeedbackVolume, -6.0206f)}, 0.172f, 0.18f},
         {"a send filtered far below the tone",
          {bw::PropF(SxProp_FeedbackVolume, 0.0f), bw::PropF(SxProp_FeedbackLPF, 100.0f)},
          0.0f,
@@ -310,7 +413,8 @@ TEST_F(FeedbackPlayback, AudioWithAFeedbackSendGivesTheMotorsALowPassedCopy) {
             EXPECT_EQ(top, 0u) << c.what;
             continue;
         }
-        // The copy is mixed before the voice's own volume ramps: the tone's peak at the send's level.
+        // The copy is mixed with the voice's speaker volumes, a mono voice's centred pan putting
+        // 0.7071 on a side: the tone's peak (0.5) at the send's level times that.
         EXPECT_GE(top, SxRumbleControllerPad::LeftSpeed(c.lowest)) << c.what;
         EXPECT_LE(top, SxRumbleControllerPad::LeftSpeed(c.highest)) << c.what;
     }

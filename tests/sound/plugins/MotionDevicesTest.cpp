@@ -18,6 +18,7 @@ class MotionDevices : public ::testing::Test {
 protected:
     void SetUp() override {
         g_LEngineFxAllocator.SetPool(g_DefaultPoolId);
+        g_LEngineDefaultPoolId = g_DefaultPoolId;  // the devices' mix nodes
         SxPluginTable::Clear();
         ASSERT_EQ(RegisterMotionPlugins(), SX_Success);
         platform::ResetPads();
@@ -29,14 +30,13 @@ protected:
         CSxMotionDeviceMgr::Destroy();
         SxPluginTable::Clear();
         g_LEngineFxAllocator.SetPool(SxInvalidPoolId);
+        g_LEngineDefaultPoolId = SxInvalidPoolId;
         platform::ResetPads();
     }
-    // One audio frame: the voice (motion or audio) mixed for the players it reaches with their
-    // volumes, the frame closed, the levels sent.
-    void Frame(const SxAudioBuffer& voice, bool motion, uint32_t players) {
-        float gains[4];
-        for (uint8_t p = 0; p < 4; ++p) gains[p] = SxMotionPlayerGain(mgr->PlayerVolumeDb(p), 0.0f, 0.0f);
-        mgr->MixVoice(voice, motion, players, gains);
+    // One audio frame: the voice (motion or audio) mixed as it is for the players it reaches,
+    // the frame closed, the levels sent.
+    void Frame(SxAudioBuffer& voice, bool motion, uint32_t players) {
+        mgr->MixVoice(voice, motion, qvtest::AsItIs(players, voice.Channels()), 1);
         mgr->ProcessFrame();
         mgr->RenderData();
     }
@@ -49,7 +49,7 @@ TEST(MotionPlayerGain, LevelsAboveAndBelowZero) {
         float player, a, b, gain;
     } cases[] = {{0, 0, 0, 1.0f},   {-6.0206f, 0, 0, 0.5f}, {6.0206f, 0, 0, 2.0f}, {0, 3, 3, 1.0f},
                  {-3, -3, 0, 0.5f}, {200, 0, 0, 65535.0f},  {-200, 0, 0, 0.0f}};
-    for (const Case& c : cases) EXPECT_NEAR(SxMotionPlayerGain(c.player, c.a, c.b), c.gain, c.gain * 5e-3f) << c.player;
+    for (const Case& c : cases) EXPECT_NEAR(SxMotionGain(c.player + c.a - c.b), c.gain, c.gain * 5e-3f) << c.player;
 }
 
 TEST_F(MotionDevices, AddingAndRemovingPadsPerPlayer) {
@@ -122,7 +122,7 @@ TEST_F(MotionDevices, AMotionEventReachesOnlyItsPlayersPadAtThePlayersVolume) {
         mgr->ProcessFrame();
         mgr->RenderData();
     }
-    const float g = SxMotionPlayerGain(-12.0412f, 0.0f, 0.0f);  // about a quarter
+    const float g = SxMotionGain(-12.0412f);  // about a quarter
     const platform::PadVibration quarter{SxRumbleControllerPad::LeftSpeed(0.8f * g),
                                          SxRumbleControllerPad::RightSpeed(0.4f * g)};
     const std::vector<platform::PadVibration> expected{quarter, quarter, {}};  // before, after the unplug, at rest

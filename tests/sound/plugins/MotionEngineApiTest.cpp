@@ -53,7 +53,7 @@ TEST_F(MotionEngineApi, APadAddedThroughTheQueueRumblesWithTheFramesAndRestsWhen
     SoundEngine::RenderAudio();
     ASSERT_TRUE(WaitFor([] { return Devices(2) == 1; }));
 
-    const float gain = SxMotionPlayerGain(-12.0412f, 0.0f, 0.0f);
+    const float gain = SxMotionGain(-12.0412f);
     {
         platform::Lock lock(g_csMain);
         CSxMotionDeviceMgr* motion = CSxMotionDeviceMgr::Active();
@@ -61,8 +61,8 @@ TEST_F(MotionEngineApi, APadAddedThroughTheQueueRumblesWithTheFramesAndRestsWhen
         Buffer voice(0x3, 8);
         std::fill(voice.Channel(0), voice.Channel(0) + 8, 0.8f);
         std::fill(voice.Channel(1), voice.Channel(1) + 8, 0.4f);
-        const float gains[4] = {0.0f, 0.0f, gain, 0.0f};
-        motion->MixVoice(voice.buffer, true, motion->PlayersReached(0xFF, 0xFF), gains);
+        // The voice as it is: the player's volume is the device's.
+        motion->MixVoice(voice.buffer, true, qvtest::AsItIs(motion->PlayersReached(0xFF, 0xFF), 2), 1);
     }
     const platform::PadVibration expected{SxRumbleControllerPad::LeftSpeed(0.8f * gain),
                                           SxRumbleControllerPad::RightSpeed(0.4f * gain)};

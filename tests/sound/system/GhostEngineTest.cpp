@@ -1,5 +1,6 @@
 // The engine's sound system without a game: its subsystems' order, the sound-object handles,
-// the sound-engine IDs it hands out, its configuration and its summary.
+// the sound-engine IDs it hands out, the emitters' distance parameter, its configuration and its
+// summary.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,12 +11,19 @@
 #include "core/ConfigFile.h"
 #include "core/NeededData.h"
 #include "core/Vector.h"
+#include "engine/GameObject.h"
+#include "engine/ObjectPool.h"
 #include "sound/system/GhostEngine.h"
 #include "support/CapturedLog.h"
 #include "tests/platform/AudioDeviceControl.h"
 #include "tests/sound/system/SoundSystemFixture.h"
 #include "tests/sound/system/SoundSystemProbes.h"
+#include "sound/engine/CSxEngine.h"
+#include "sound/engine/audio/CSxAudioMgr.h"
 #include "sound/engine/bank/CSxBankMgr.h"
+#include "sound/engine/registry/CSxRegisteredObj.h"
+#include "sound/engine/registry/CSxRegistryMgr.h"
+#include "sound/engine/rtpc/CSxRTPCMgr.h"
 
 using namespace soundtest;
 
@@ -114,6 +122,56 @@ TEST_F(GhostEngineRun, APackageOrEventThatCannotBeHadIsNamedWithTheSettingsThatN
                                         "[GhostEngine] Packages)",
                                         "event \"Play_Nothing\" was not prepared: no loaded bank holds it "
                                         "(config.ini [GhostEngine] PreparedEvents)"}));
+    ghost.Shutdown();
+}
+
+// Each emitter's object is given how fast its distance to the listener changes, in units a
+// second whatever the frame's length, negative while it nears: nothing yet on the first frame it
+// is heard, nor when the listener changes; a frame with no time (the game paused) sends nothing.
+TEST_F(GhostEngineRun, EmittersAreGivenHowFastTheirDistanceToTheListenerChanges) {
+    constexpr SX::SxUniqueID kParameter = 0x2A2FAD34;
+    SD::GhostEngine_ ghost;
+    ghost.SetSettings(SD::Manager::Settings{tree.Path("Audio/"), "Game.bnk", ""});
+    ghost.Initialize();
+    ASSERT_TRUE(ghost.GetManager()->Started());
+    SX::SxEngine().AudioMgr().StopThread();
+    SD::ObjectPool pool(4);
+    SD::GameObject first, second, object;
+    second.GetTransform().SetPos(SD::Vec3(0.0f, 0.0f, 50.0f));
+    const SD::GameObjectHandle listeners[] = {pool.Acquire(&first), pool.Acquire(&second)};
+    ghost.RegisterSoundObject(&object);
+    SD::SoundEmitter emitter;
+    emitter.object = &object;
+    ghost.AddEmitter(&emitter);
+    ghost.SetDistanceParameter(kParameter);
+    const struct {
+        const char* what;
+        float x, dt;
+        int listener;
+        float rate;
+    } frames[] = {
+        {"the first frame heard", 100.0f, 1.0f / 60.0f, 0, 0.0f},
+        {"nearing a unit in a 60th of a second", 99.0f, 1.0f / 60.0f, 0, -60.0f},
+        {"drawing away two units in a 30th", 101.0f, 1.0f / 30.0f, 0, 60.0f},
+        {"paused: the value before stays", 150.0f, 0.0f, 0, 60.0f},
+        {"a unit on from where the pause left it", 149.0f, 1.0f / 60.0f, 0, -60.0f},
+        {"heard by another listener", 149.0f, 1.0f / 60.0f, 1, 0.0f},
+    };
+    for (const auto& frame : frames) {
+        ghost.GetManager()->SetListener(listeners[frame.listener]);
+        object.GetTransform().SetPos(SD::Vec3(frame.x, 0.0f, 0.0f));
+        ghost.Update(frame.dt);
+        // The emitters' values follow the frame's batch: the next one carries them.
+        SX::SoundEngine::RenderAudio();
+        SX::SxEngine().AudioMgr().Perform();
+        SX::CSxRegisteredObj* registered = SX::SxEngine().RegistryMgr().GetObjAndAddref(ghost.SoundObjectID(&object));
+        ASSERT_NE(registered, nullptr);
+        EXPECT_NEAR(SX::SxEngine().RTPCMgr().GetRTPCValue(kParameter, registered), frame.rate, 0.05f) << frame.what;
+        registered->Release();
+    }
+    ghost.RemoveEmitter(&emitter);
+    ghost.UnregisterSoundObject(&object);
+    ASSERT_EQ(SX::SxEngine().AudioMgr().Start(SX::SxThreadProperties()), SX::SX_Success);
     ghost.Shutdown();
 }
 

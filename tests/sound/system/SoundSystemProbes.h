@@ -1,6 +1,6 @@
 #pragma once
-// What tests read of the sound system's private state: the game's subsystem installed in the
-// engine's sound system, the banks the manager holds by name, and the playing IDs it still
+// What tests read of the sound system's private state: the game's subsystem and the emitters'
+// distance parameter installed in the engine's sound system, the banks the manager holds by name, and the playing IDs it still
 // remembers to stop.
 #include <cstddef>
 #include <map>
@@ -13,6 +13,7 @@
 template <>
 struct platform::TestProbe<SD::GhostEngine_> {
     static SD::IGhostSubsystem* GameSubsystem(const SD::GhostEngine_& ghost) { return ghost.game_.get(); }
+    static SX::SxUniqueID DistanceParameter(const SD::GhostEngine_& ghost) { return ghost.distanceParameter_; }
 };
 
 template <>

@@ -2,8 +2,10 @@
 //             [--amplitude a] [--encoding pcm16|float|adpcm] [--loop <start> <end>]
 //             [--cue <id> <frame> [label]]...
 // Writes one media file of the sound engine from a generated sine or a WAV file.
+#include <bitset>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -16,6 +18,11 @@ constexpr const char* kUsage =
     "usage: mediawriter <out> (--sine <Hz> | --wav <in.wav>) [--seconds s] [--rate Hz] [--channels n]\n"
     "                   [--amplitude a] [--encoding pcm16|float|adpcm] [--loop <start> <end>]\n"
     "                   [--cue <id> <frame> [label]]...\n";
+
+// What a sound this tool makes can be: rates a sound card plays, the channels of a 5.1 layout,
+// a frequency of a thousandth of a hertz and up, an hour at most, and a size its memory holds.
+constexpr double kLowestRate = 1000, kHighestRate = 384000, kMostChannels = 6, kLowestFrequency = 0.001;
+constexpr double kLongestSeconds = 3600, kMostSamples = 1 << 28;
 
 int Usage() {
     std::fprintf(stderr, "%s", kUsage);
@@ -33,26 +40,35 @@ int main(int argc, char** argv) {
     if (argc < 2 || argv[1][0] == '-') return Usage();
     const std::string out = argv[1];
     std::string wav;
-    double frequency = 0.0, seconds = 1.0, amplitude = 0.5;
-    uint32_t rate = 48000, channels = 1;
+    double frequency = 0.0, seconds = 1.0, amplitude = 0.5, rate = 48000, channels = 1;
     Encoding encoding = Encoding::Pcm16;
     Signal loopAndCues;
+    // A value the tool cannot make sense of ends it, named, before anything is written.
+    auto number = [](const char* option, const char* text, double lowest, double highest, bool whole, double& value) {
+        return platform::ToolNumber("mediawriter", option, text, lowest, highest, whole, value);
+    };
+    auto frame = [&](const char* option, const char* text, uint32_t& value) {
+        double read = 0.0;
+        if (!number(option, text, 0, UINT32_MAX, true, read)) return false;
+        value = static_cast<uint32_t>(read);
+        return true;
+    };
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
         auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
         const char* value = nullptr;
         if (arg == "--sine" && (value = next())) {
-            frequency = std::atof(value);
+            if (!number("--sine", value, kLowestFrequency, kHighestRate / 2.0, false, frequency)) return 1;
         } else if (arg == "--wav" && (value = next())) {
             wav = value;
         } else if (arg == "--seconds" && (value = next())) {
-            seconds = std::atof(value);
+            if (!number("--seconds", value, 1.0 / kLowestRate, kLongestSeconds, false, seconds)) return 1;
         } else if (arg == "--rate" && (value = next())) {
-            rate = static_cast<uint32_t>(std::atoi(value));
+            if (!number("--rate", value, kLowestRate, kHighestRate, true, rate)) return 1;
         } else if (arg == "--channels" && (value = next())) {
-            channels = static_cast<uint32_t>(std::atoi(value));
+            if (!number("--channels", value, 1, kMostChannels, true, channels)) return 1;
         } else if (arg == "--amplitude" && (value = next())) {
-            amplitude = std::atof(value);
+            if (!number("--amplitude", value, 0, 1, false, amplitude)) return 1;
         } else if (arg == "--encoding" && (value = next())) {
             const std::string e = value;
             if (e == "pcm16")
@@ -65,12 +81,11 @@ int main(int argc, char** argv) {
                 return Usage();
         } else if (arg == "--loop" && i + 2 < argc) {
             loopAndCues.loop = true;
-            loopAndCues.loopStart = static_cast<uint32_t>(std::atoi(argv[++i]));
-            loopAndCues.loopEnd = static_cast<uint32_t>(std::atoi(argv[++i]));
+            if (!frame("--loop", argv[++i], loopAndCues.loopStart) || !frame("--loop", argv[++i], loopAndCues.loopEnd))
+                return 1;
         } else if (arg == "--cue" && i + 2 < argc) {
             Cue cue;
-            cue.id = static_cast<uint32_t>(std::atoi(argv[++i]));
-            cue.position = static_cast<uint32_t>(std::atoi(argv[++i]));
+            if (!frame("--cue", argv[++i], cue.id) || !frame("--cue", argv[++i], cue.position)) return 1;
             if (i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0) cue.label = argv[++i];
             loopAndCues.cues.push_back(cue);
         } else {
@@ -84,10 +99,38 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "mediawriter: %s\n", error.c_str());
             return 1;
         }
-    } else if (frequency > 0.0 && rate > 0 && DefaultChannelMask(channels) != 0) {
-        signal = Sine(frequency, amplitude, static_cast<uint32_t>(seconds * rate), rate, DefaultChannelMask(channels));
+    } else if (frequency > 0.0) {
+        if (frequency > rate / 2.0) {
+            std::fprintf(stderr, "mediawriter: --sine %g is above half the rate (%g Hz): it cannot be sampled\n",
+                         frequency, rate / 2.0);
+            return 1;
+        }
+        const double frames = std::round(seconds * rate);
+        if (frames < 1 || frames * channels > kMostSamples) {
+            std::fprintf(stderr,
+                         "mediawriter: --seconds %g at --rate %g with %g channels makes %.0f samples; a sound holds 1 "
+                         "to %.0f\n",
+                         seconds, rate, channels, frames * channels, kMostSamples);
+            return 1;
+        }
+        signal = Sine(frequency, amplitude, static_cast<uint32_t>(frames), static_cast<uint32_t>(rate),
+                      DefaultChannelMask(static_cast<uint32_t>(channels)));
     } else {
         return Usage();
+    }
+    const uint32_t channelCount = static_cast<uint32_t>(std::bitset<32>(signal.channelMask).count());
+    const size_t frames = channelCount ? signal.samples.size() / channelCount : 0;
+    if (loopAndCues.loop && (loopAndCues.loopStart > loopAndCues.loopEnd || loopAndCues.loopEnd > frames)) {
+        std::fprintf(stderr, "mediawriter: --loop %u %u is not a span of the sound's %zu frames\n",
+                     loopAndCues.loopStart, loopAndCues.loopEnd, frames);
+        return 1;
+    }
+    for (const Cue& cue : loopAndCues.cues) {
+        if (cue.position > frames) {
+            std::fprintf(stderr, "mediawriter: --cue %u %u lies past the sound's %zu frames\n", cue.id, cue.position,
+                         frames);
+            return 1;
+        }
     }
     signal.cues = loopAndCues.cues;
     signal.loop = loopAndCues.loop;

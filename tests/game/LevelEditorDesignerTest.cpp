@@ -1,0 +1,331 @@
+// The level editor as a designer meets it, keys held as a person holds them: the edited object's
+// turns in degrees, read from the object and set to what is typed; a place typed beyond the
+// world's bound held and said; a reload that would drop unsaved changes asks first; the map
+// camera panned and zoomed with its keys.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "EditorTestSupport.h"
+#include "LevelEditorProbe.h"
+#include "core/EngineCore.h"
+#include "core/MathUtil.h"
+#include "engine/GameObject.h"
+#include "game/editor/EditorScene.h"
+#include "game/editor/ObjectLabel.h"
+#include "graphics/components/OrthoCamera.h"
+#include "platform/tweak/TweakBar.h"
+#include "platform/tweak/TweakInspect.h"
+
+namespace {
+
+namespace tw = platform::tweak;
+using gametest::EditorFixture;
+
+constexpr float kFrame = 0.016f;
+// A person's key: held a quarter second, then a quarter second to take in what it did.
+constexpr int kPersonsFrames = 16;
+
+// One rock in "Main", turned 30 degrees about Y as the file holds it.
+constexpr const char* kTurnedLevel = R"(<?xml version="1.0" ?>
+<LevelLayers >
+  <LevelLayer name="Main" version="0" >
+    <GameObjects >
+      <GameObject blueprint="ObjectTemplates/Rock" >
+        <Components >
+          <Transform version="0" Play="1" Pause="1" DevPause="1" >
+            <Vector3 name="position" >
+              <Float value="4.000000" />
+              <Float value="0.000000" />
+              <Float value="2.000000" />
+            </Vector3>
+            <Vector3 name="scale" >
+              <Float value="1.000000" />
+              <Float value="1.000000" />
+              <Float value="1.000000" />
+            </Vector3>
+            <Matrix3x3 name="orientation" >
+              <Float value="0.866025" />
+              <Float value="0.000000" />
+              <Float value="0.500000" />
+              <Float value="0.000000" />
+              <Float value="1.000000" />
+              <Float value="0.000000" />
+              <Float value="-0.500000" />
+              <Float value="0.000000" />
+              <Float value="0.866025" />
+            </Matrix3x3>
+          </Transform>
+        </Components>
+      </GameObject>
+    </GameObjects>
+  </LevelLayer>
+</LevelLayers>
+)";
+
+class DesignerFixture : public EditorFixture {
+protected:
+    // Holds the keys a quarter second, lets them go, and waits a quarter second.
+    void PersonsTap(std::initializer_list<uint32_t> codes) {
+        for (uint32_t code : codes) keys.insert(code);
+        for (int i = 0; i < kPersonsFrames; ++i) Frame(kFrame);
+        for (uint32_t code : codes) keys.erase(code);
+        for (int i = 0; i < kPersonsFrames; ++i) Frame(kFrame);
+    }
+    void PersonsSwitchOn() {
+        PersonsTap({SD::key_F2});
+        ASSERT_TRUE(editor->IsActive());
+    }
+    bool Drew(const std::string& text) {
+        for (const QV::DebugText& line : qvtest::LevelEditorProbe::DebugText(*editor))
+            if (line.text == text) return true;
+        return false;
+    }
+    // The object's button on 'Level Objects' pressed, as a click on it does.
+    void ClickObjectButton(SD::GameObject* object) {
+        ASSERT_TRUE(tw::PressButton(tw::FindBar("Level Objects"), QV::ObjectLabel(object)));
+        Frame(kFrame);
+    }
+    // Space: the chosen template placed at the cursor and edited.
+    SD::GameObject* Place() {
+        PersonsTap({SD::key_SPACE});
+        return qvtest::LevelEditorProbe::SelectedObject(*editor);
+    }
+    std::string Read(SD::GameObject* object, const char* field) {
+        std::string text;
+        EXPECT_TRUE(tw::ReadValue(tw::FindBar(QV::ObjectLabel(object)), field, &text)) << field;
+        return text;
+    }
+    SD::GameObject* FirstLoaded() { return qvtest::LevelEditorProbe::ObjectHandles(*editor).at(0).get(); }
+};
+
+// After Ctrl+O the turn fields read the loaded object's turn, in degrees, as the level data gives
+// every angle; a typed angle turns the object to it, not by it; a level saved and loaded again
+// reads back what was typed.
+TEST_F(DesignerFixture, TurnsReadInDegreesFromTheObjectAndAreSetToWhatIsTyped) {
+    tree.Write("Assets/Levels/Turned/objects.xml", kTurnedLevel);
+    tree.Write("Assets/Levels/Turned/LevelData.ld", gametest::kMeadowLevelData);
+    ASSERT_TRUE(editor->LoadLevel("Turned"));
+    PersonsSwitchOn();
+    keys.insert(SD::key_CONTROL);
+    PersonsTap({SD::key_O});
+    keys.erase(SD::key_CONTROL);
+    SD::GameObject* rock = FirstLoaded();
+    ASSERT_NE(rock, nullptr);
+    const SD::GameObjectHandle first = rock->GetHandle();
+    ClickObjectButton(rock);
+    tw::ItemInfo item;
+    ASSERT_TRUE(tw::FindItem(tw::FindBar(QV::ObjectLabel(rock)), "RotateY", &item));
+    EXPECT_EQ(item.params["label"], "RotateY (deg)");
+
+    const struct {
+        const char* field;
+        const char* typed;  // null: only read
+        const char* x;
+        const char* y;
+        const char* z;
+    } steps[] = {
+        {"loaded", nullptr, "0", "30", "0"}, {"RotateY", "45", "0", "45", "0"},
+        {"RotateY", "45", "0", "45", "0"},  // the same angle again turns no further
+        {"RotateX", "10", "10", "45", "0"},  {"RotateZ", "123457", "10", "45", "-23"},  // 337 degrees: the same turn
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(std::string(step.field) + " " + (step.typed ? step.typed : ""));
+        if (step.typed) {
+            ASSERT_TRUE(tw::WriteValue(tw::FindBar(QV::ObjectLabel(rock)), step.field, step.typed));
+        }
+        Frame(kFrame);
+        EXPECT_EQ(Read(rock, "RotateX"), step.x);
+        EXPECT_EQ(Read(rock, "RotateY"), step.y);
+        EXPECT_EQ(Read(rock, "RotateZ"), step.z);
+    }
+    // Turned about Y by 45, then X by 10 about its own axis: the facing axis of Ry(45) Rx(10).
+    const float c10 = std::cos(10.0f * SD::kDegrees), s10 = std::sin(10.0f * SD::kDegrees);
+    const float h = std::sqrt(0.5f);
+    const SD::Vec3 dir = rock->GetTransform().GetDir();
+    EXPECT_NEAR(dir.x, h * c10, 1e-4f);
+    EXPECT_NEAR(dir.y, -s10, 1e-4f);
+    EXPECT_NEAR(dir.z, h * c10, 1e-4f);
+
+    PersonsTap({SD::key_ESCAPE});
+    keys.insert(SD::key_CONTROL);
+    PersonsTap({SD::key_S});
+    PersonsTap({SD::key_O});
+    keys.erase(SD::key_CONTROL);
+    EXPECT_TRUE(Drew("Loaded Turned"));
+    EXPECT_EQ(first.get(), nullptr) << "made anew by the reload";
+    SD::GameObject* reloaded = FirstLoaded();
+    ASSERT_NE(reloaded, nullptr);
+    ClickObjectButton(reloaded);
+    EXPECT_EQ(Read(reloaded, "RotateX"), "10");
+    EXPECT_EQ(Read(reloaded, "RotateY"), "45");
+    EXPECT_EQ(Read(reloaded, "RotateZ"), "-23");
+}
+
+// A place beyond the world's bound, or a scale beyond the largest, is held when it is typed, the
+// field shows what is used, and the editor says so beside its mode; a place within the bound is
+// taken as typed and nothing is said.
+TEST_F(DesignerFixture, ANumberTypedBeyondItsRangeIsHeldAndSaidAtOnce) {
+    PersonsSwitchOn();
+    SD::GameObject* rock = Place();
+    ASSERT_NE(rock, nullptr);
+    const struct {
+        const char* field;
+        const char* typed;
+        const char* shown;
+        const char* said;  // null: nothing said
+    } cases[] = {
+        {"PosX", "1e8", "1e+06", "PosX 100000000 is above 1000000; 1000000 is used"},
+        {"PosY", "-1e9", "-1e+06", "PosY -1000000000 is below -1000000; -1000000 is used"},
+        {"ScaleZ", "1e6", "100000", "ScaleZ 1000000 is above 100000; 100000 is used"},
+        {"PosZ", "999999", "999999", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.typed);
+        ASSERT_TRUE(tw::WriteValue(tw::FindBar(QV::ObjectLabel(rock)), c.field, c.typed));
+        EXPECT_EQ(Read(rock, c.field), c.shown) << "held as it is typed, not at the save";
+        Frame(kFrame);
+        if (c.said) {
+            EXPECT_TRUE(Drew(c.said));
+        } else {
+            for (const QV::DebugText& line : qvtest::LevelEditorProbe::DebugText(*editor))
+                EXPECT_EQ(line.text.find(c.field), std::string::npos) << line.text;
+        }
+    }
+}
+
+// Ctrl+O over unsaved changes asks on screen and keeps them; a second Ctrl+O while the question
+// stands reloads without them. With nothing unsaved, or all of it saved, it reloads at once.
+struct ReloadCase {
+    const char* name;
+    bool asks;
+};
+
+class ReloadOverChanges : public DesignerFixture, public ::testing::WithParamInterface<ReloadCase> {
+protected:
+    void CtrlO() {
+        keys.insert(SD::key_CONTROL);
+        PersonsTap({SD::key_O});
+        keys.erase(SD::key_CONTROL);
+    }
+};
+
+TEST_P(ReloadOverChanges, AsksBeforeDroppingThem) {
+    const std::string what = GetParam().name;
+    ASSERT_TRUE(editor->LoadLevel("Meadow"));
+    PersonsSwitchOn();
+    SD::GameObject* changed = nullptr;
+    if (what == "a placement" || what == "a placement saved") {
+        changed = Place();
+        PersonsTap({SD::key_ESCAPE});
+        if (what == "a placement saved") {
+            keys.insert(SD::key_CONTROL);
+            PersonsTap({SD::key_S});
+            keys.erase(SD::key_CONTROL);
+        }
+    } else if (what == "a loaded object moved in its bar") {
+        changed = FirstLoaded();
+        ClickObjectButton(changed);
+        ASSERT_TRUE(tw::WriteValue(tw::FindBar(QV::ObjectLabel(changed)), "PosZ", "12"));
+        Frame(kFrame);
+    } else if (what == "a loaded object deleted") {
+        ClickObjectButton(FirstLoaded());
+        PersonsTap({SD::key_DELETE});
+    } else {
+        changed = FirstLoaded();
+    }
+    const SD::GameObjectHandle kept = changed ? changed->GetHandle() : SD::GameObjectHandle();
+    const size_t listed = qvtest::LevelEditorProbe::ObjectHandles(*editor).size();
+    CtrlO();
+    if (GetParam().asks) {
+        EXPECT_TRUE(Drew(QV::LevelEditor::kReloadQuestion));
+        EXPECT_EQ(qvtest::LevelEditorProbe::ObjectHandles(*editor).size(), listed) << "nothing reloaded yet";
+        if (changed) {
+            EXPECT_NE(kept.get(), nullptr) << "the changed object is still there";
+        }
+        CtrlO();
+    }
+    EXPECT_TRUE(Drew("Loaded Meadow"));
+    if (changed) {
+        EXPECT_EQ(kept.get(), nullptr) << "reloaded: the level made anew";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, ReloadOverChanges,
+                         ::testing::Values(ReloadCase{"a placement", true},
+                                           ReloadCase{"a loaded object moved in its bar", true},
+                                           ReloadCase{"a loaded object deleted", true},
+                                           ReloadCase{"nothing changed", false},
+                                           ReloadCase{"a placement saved", false}),
+                         [](const ::testing::TestParamInfo<ReloadCase>& info) {
+                             std::string name;
+                             for (const char* c = info.param.name; *c; ++c)
+                                 if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+                             return name;
+                         });
+
+// The level's map camera, reached with C: while it is looked through, W and S pan it up and down
+// its view, A and D left and right, minus and plus zoom it along its view; while another camera
+// is looked through, the same keys leave it where it is.
+TEST_F(DesignerFixture, TheMapCameraPansAndZoomsWithItsKeys) {
+    // The core's frame time is the 16 ms of these frames; the editor pauses play, and the
+    // renderer's camera pass then hands its cameras no time.
+    std::unique_ptr<SD::Core> core(SD::Core::CreateInstance());
+    factory.RegisterComponentCreator("OrthoCamera", SD::CID_OrthoCamera,
+                                     new SD::ComponentCreator<Aperture::OrthoCamera>);
+    SD::GameObject* map = factory.NewGameObject();
+    auto* lens = static_cast<Aperture::OrthoCamera*>(map->AddComponent(SD::CID_OrthoCamera));
+    ASSERT_NE(lens, nullptr);
+    // Looking straight down from 200 up, north (+z) at the top of the view.
+    lens->SetPosition({0, 200, 0});
+    lens->SetDirection({0, 1, 0});
+    lens->SetUp({0, 0, 1});
+    map->Initialize(false);
+    PersonsSwitchOn();
+    PersonsTap({SD::key_C});
+    ASSERT_EQ(QV::editorscene::ActiveCamera(), lens) << "C reaches the map camera";
+
+    SD::Transform& t = map->GetTransform();
+    const SD::Vec3 screenRight = -t.GetRight();  // the view's right on screen
+    const struct {
+        uint32_t key;
+        SD::Vec3 way;  // units a second
+    } keysAndWays[] = {
+        {SD::key_W, t.GetUp() * 100.0f},    {SD::key_S, t.GetUp() * -100.0f},    {SD::key_D, screenRight * 100.0f},
+        {SD::key_A, screenRight * -100.0f}, {SD::key_PLUS, t.GetDir() * 300.0f}, {SD::key_MINUS, t.GetDir() * -300.0f},
+    };
+    for (const auto& k : keysAndWays) {
+        SCOPED_TRACE(k.key);
+        const SD::Vec3 before = t.GetLocalPos();
+        keys.insert(k.key);
+        for (int i = 0; i < kPersonsFrames; ++i) {
+            Frame(kFrame);
+            lens->VUpdate(0.0f);  // the renderer's camera pass, paused
+        }
+        keys.erase(k.key);
+        Frame(kFrame);
+        lens->VUpdate(0.0f);
+        const SD::Vec3 moved = t.GetLocalPos() - before;
+        // The key reads down from the update after its press to its release.
+        const SD::Vec3 expected = k.way * (kFrame * kPersonsFrames);
+        EXPECT_NEAR(moved.x, expected.x, 0.1f * k.way.Length() * kFrame + 1e-3f);
+        EXPECT_NEAR(moved.y, expected.y, 0.1f * k.way.Length() * kFrame + 1e-3f);
+        EXPECT_NEAR(moved.z, expected.z, 0.1f * k.way.Length() * kFrame + 1e-3f);
+    }
+
+    PersonsTap({SD::key_C});
+    ASSERT_NE(QV::editorscene::ActiveCamera(), lens);
+    const SD::Vec3 before = t.GetLocalPos();
+    keys.insert(SD::key_W);
+    for (int i = 0; i < kPersonsFrames; ++i) {
+        Frame(kFrame);
+        lens->VUpdate(0.0f);
+    }
+    keys.erase(SD::key_W);
+    EXPECT_EQ(t.GetLocalPos(), before) << "W moved the cursor's view, not the map";
+}
+
+}  // namespace
