@@ -376,9 +376,11 @@ void Graphics_::Update(float dt) {
     ChooseSceneScale(dt);
     SteerFovFromKeys(dt);
     UpdateGrassWave(dt);
-    if (device.CheckDevice()) return;
     PrepareScene(dt);
     UpdateParticleSystems(dt);
+    // A lost device (a minimised window) skips the drawing alone: the cameras keep easing and the
+    // particles keep moving, so the view goes on from where it would be once shown again.
+    if (device.CheckDevice()) return;
     device.BeginScene();
     shownSprites = ShownSprites();
     particlesInBloom = false;

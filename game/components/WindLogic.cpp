@@ -79,6 +79,8 @@ const SD::Vec3& WindTubeLogic::GetDirection() const {
 }
 
 void WindTubeLogic::VInitialize(bool) {
+    // A tube starts blowing with the power its data gives; SetPower may change it later.
+    strength_ = power_;
     Gedankenexperiment::Collider* collider = ColliderOf(GetOwner());
     if (!collider) {
         SD_WARNING(Debug::kLogError, "Wind tube of object %s has no collider; it blows nothing",

@@ -36,7 +36,8 @@ private:
     SD::GameObjectHandle streams_[kStreamCount];
 };
 
-// Blows along its tube with a strength of its own, which only SetPower gives it (data does not).
+// Blows along its tube with a strength of its own: the data's "Power" once it initialises, then
+// whatever SetPower gives it.
 class WindTubeLogic : public SD::IUpdateComponent, public Wind {
 public:
     WindTubeLogic() { SetID(SD::CID_WindTubeLogic); }

@@ -28,6 +28,9 @@ void AddAlpha(SD::GameObject* object, float delta) {
     if (object) SetSpriteOpacity(object, Clamp(GetSpriteOpacity(object) + delta, 0.0f, 1.0f));
 }
 
+// Alpha taken from each hand cursor per step of a return to the world.
+constexpr float kReturnCursorFade = 0.02f;
+
 float SquaredLength(const SD::Vec2& v) { return v.x * v.x + v.y * v.y; }
 
 }  // namespace
@@ -138,6 +141,14 @@ void KinectControl::UpdateHandCursor(int hand, const SD::Vec2& cursor, float dt,
         }
     }
     previousCursor_[hand] = cursor;
+}
+
+void KinectControl::FadeHandCursors() {
+    for (const auto& hand : kCursors)
+        for (const CursorImage& image : hand) {
+            SD::GameObject* object = SD::Factory_::GetGameObjectByName(image.name);
+            if (object && GetSpriteOpacity(object) > 0.0f) AddAlpha(object, -kReturnCursorFade);
+        }
 }
 
 void KinectControl::SpawnNotePulse(const SD::Vec2& offset, bool left) {

@@ -40,6 +40,9 @@ public:
     // without a tracked player (with a sensor connected) the game goes back to the menu.
     // False when a HUD piece is missing, which ends the step.
     bool StepHud(float dt, bool controlsEnabled);
+    // Fades each of the six hand cursor images by 0.02 while it still shows, as a return to the
+    // world calls it each step in place of the hand reading it holds back.
+    void FadeHandCursors();
 
     // Queues the piano note of a hand for the next beat on the vehicle's sound.
     std::function<void()> playNote;

@@ -325,6 +325,7 @@ bool PlayerLogic::ReturnToWorld(float dt) {
     const SD::Vec3 h = facing_;
     InputActivity& activity = GetInputActivity();
     activity.throttle = activity.lateral = activity.vertical = true;
+    kinect_.FadeHandCursors();
 
     SD::Factory_* factory = SD::Factory_::GetInstance();
     if (!freeCamera_.get() && factory) {

@@ -65,7 +65,8 @@ void Geometry::ComputeBounds(AABB& box) {
     if (!GetOwner()) return;
     UpdateFromRoot(GetOwner());
     if (!model) return;
-    const SD::Mtx44& world = GetOwner()->GetTransform().GetGlobalMatrix();
+    // The box of what is drawn: a model leaning in the wind reaches past its upright box.
+    const SD::Mtx44& world = GetRenderWorld();
     for (const Resource::Mesh* mesh : model->GetMeshes()) {
         AABB local;
         AABB::FromCorners(mesh->GetBoundsMax(), mesh->GetBoundsMin(), local);

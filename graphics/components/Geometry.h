@@ -60,8 +60,8 @@ public:
     float GetColorA() { return color.w; }
     void SetColorA(float v) { color.w = v; }
 
-    // The world box of the model's meshes, the world matrices of the owner's chain refreshed
-    // from the root down first.
+    // The world box of the model's meshes as drawn (leaned by the wind), the world matrices of
+    // the owner's chain refreshed from the root down first.
     void ComputeBounds(AABB& box);
     // Computes the world box into the culling record and tests it against the frustum.
     bool IsCulled(const Frustum& frustum);

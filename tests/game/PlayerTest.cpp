@@ -16,6 +16,7 @@
 #include "WindProbe.h"
 #include "core/Matrix.h"
 #include "game/editor/EditorScene.h"
+#include "game/hud/HudSprites.h"
 #include "graphics/Graphics.h"
 #include "platform/sensor/ScriptedSensor.h"
 #include "runtime/Kinect.h"
@@ -70,11 +71,15 @@ protected:
         Blueprints(VehicleBlueprint("Vehicle") + VehicleBlueprint("Heavy", heavy) +
                    VehicleBlueprint("OldVehicle", Flight(), 3) + VehicleBlueprint("UnknownVehicle", Flight(), 2) +
                    Blueprint("ObjectTemplates/WindStream", TransformXml({})) +
-                   Blueprint("ObjectTemplates/WindSphere", TransformXml({}) + SphereXml(1, 0, true) + WindXml(1, 100)));
+                   Blueprint("ObjectTemplates/WindSphere", TransformXml({}) + SphereXml(1, 0, true) + WindXml(1, 100)) +
+                   Blueprint("Updraught", TransformXml({}) + SphereXml(1, 0, true) +
+                                              WindXml(30, 1, "WindTubeLogic", true,
+                                                      Vec3Xml("Point1", 0, 0, 0) + Vec3Xml("Point2", 0, 50, 0))));
     }
-    static std::string WindXml(float power, float duration) {
-        return Header("WindLogic", 0) + Vec3Xml("Direction", 1, 0, 0) + FloatXml("Power", power) +
-               FloatXml("Duration", duration) + BoolXml("Imortal", false) + "</WindLogic>";
+    static std::string WindXml(float power, float duration, const std::string& kind = "WindLogic",
+                               bool immortal = false, const std::string& extra = "") {
+        return Header(kind.c_str(), 0) + Vec3Xml("Direction", 1, 0, 0) + FloatXml("Power", power) +
+               FloatXml("Duration", duration) + BoolXml("Imortal", immortal) + extra + "</" + kind + ">";
     }
     SD::GameObject* SpawnPlayer(const char* blueprint = "Vehicle") { return Spawn(blueprint, "Player"); }
 };
@@ -260,6 +265,18 @@ TEST_F(PlayerTest, WindSpheresFromTheSeasonSystemPushThePlayerThroughContacts) {
     EXPECT_NEAR(gust->GetStrength(), 900.0f, 1e-2f);
     clock.Advance(1.5);
     EXPECT_NEAR(gust->GetStrength(), 0.0f, 1e-2f);
+}
+
+// A wind tube blows with the "Power" of its data: a vehicle inside an updraught of 30 is lifted.
+TEST_F(PlayerTest, AWindTubeLiftsTheVehicleWithThePowerItsDataGives) {
+    SD::GameObject* player = SpawnPlayer();
+    Spawn("Updraught", "Updraught", {0, 975, 0});
+    Physics().BuildTree();
+    Play(3, kDt);
+    const SD::Vec3 velocity = BodyOf(player)->GetVelocity();
+    EXPECT_GT(velocity.y, 10.0f) << "lifted along the tube";
+    EXPECT_NEAR(velocity.x, 0.0f, 1e-3f);
+    EXPECT_NEAR(velocity.z, 0.0f, 1e-3f);
 }
 
 TEST_F(PlayerTest, OnlyTheKnownDataVersionsAreRead) {
@@ -603,8 +620,10 @@ protected:
         kinect->Initialize();
         Flight diving;
         diving.resetAngles = SD::Vec3(30, 0, 0);
-        Blueprints(VehicleBlueprint("Vehicle") + VehicleBlueprint("Diving", diving) +
-                   Blueprint("Piece", TransformXml({})));
+        Flight far;
+        far.resetPosition = SD::Vec3(63, 0, -8846.74f + 17000);
+        Blueprints(VehicleBlueprint("Vehicle") + VehicleBlueprint("Diving", diving) + VehicleBlueprint("Far", far) +
+                   Blueprint("Piece", TransformXml({})) + Blueprint("ObjectTemplates/FreeCamera", TransformXml({})));
         for (const char* piece : {"KinectError", "KinectCircle", "KinectTriangle"}) Spawn("Piece", piece);
     }
     void TearDown() override {
@@ -664,6 +683,26 @@ TEST_F(PlayerKinectTest, WithASensorTheVehicleStartsFlownByTheHandsAndTogglesToT
     keys = {SD::key_D};
     Play(3, kDt);
     EXPECT_GT(logic->GetFlight().angles.y, 0.0f) << "the pad turns the vehicle now";
+}
+
+// A return to the world holds the hands' reading back, and with it the cursors' own fading: each
+// of the six hand cursors fades by 0.02 a step instead, until it is gone.
+TEST_F(PlayerKinectTest, AReturnToTheWorldFadesTheHandCursorsAwayStepByStep) {
+    PlugIn();
+    const struct {
+        const char* name;
+        float alpha;
+    } cursors[] = {{"KinectImage", 1.0f},   {"KinectImage1_2", 0.5f},  {"KinectImage1_3", 0.3f},
+                   {"KinectImage2", 0.05f}, {"KinectImage2_2", 0.01f}, {"KinectImage2_3", 0.0f}};
+    for (const auto& c : cursors) QV::SetSpriteOpacity(Spawn("Piece", c.name), c.alpha);
+    QV::PlayerLogic* logic = PlayerOf(Spawn("Far", "Player"));
+    constexpr int kSteps = 10;
+    Play(kSteps, kStep);
+    ASSERT_TRUE(qvtest::PlayerLogicProbe::IsReturning(*logic));
+    for (const auto& c : cursors)
+        EXPECT_NEAR(QV::GetSpriteOpacity(SD::Factory_::GetGameObjectByName(c.name)),
+                    std::fmax(0.0f, c.alpha - 0.02f * kSteps), 1e-5f)
+            << c.name;
 }
 
 TEST_F(PlayerKinectTest, TheHandsThrustWeighsTheNoseByTheThrottleAndABoostRaisesThePlainPart) {

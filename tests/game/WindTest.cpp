@@ -168,7 +168,7 @@ TEST_F(WindTest, AWindTubeBlowsFromItsFirstPointToItsSecondWithAStrengthOfItsOwn
     QV::Wind& wind = tube;
     ReadTube(tube, {0, 0, 0}, {0, 0, 2});
     EXPECT_EQ(wind.GetDirection(), SD::Vec3(0, 0, 1));
-    EXPECT_EQ(wind.GetStrength(), 0.0f) << "the data's power is not the tube's strength";
+    EXPECT_EQ(wind.GetStrength(), 0.0f) << "the data's power becomes the strength only as the tube initialises";
     wind.SetPower(3.0f);
     EXPECT_EQ(wind.GetVector(), SD::Vec3(0, 0, 3));
     EXPECT_EQ(qvtest::WindProbe::Power(wind), 5.0f) << "the wind's own power stays";

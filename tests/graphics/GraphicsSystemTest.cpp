@@ -2,9 +2,16 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <vector>
 
 #include "GraphicsTestSupport.h"
+#include "core/Random.h"
+#include "core/WorkerPool.h"
 #include "graphics/GraphicsMessages.h"
+#include "graphics/components/Camera.h"
+#include "graphics/photon/FallingLeaves.h"
+#include "graphics/photon/SmallEffects.h"
 #include "graphics/resources/Effect.h"
 #include "graphics/resources/ResourceManager.h"
 #include "graphics/resources/Texture.h"
@@ -271,6 +278,71 @@ TEST(GraphicsFrame, AMinimisedWindowLosesTheDeviceAndTheFrameResumesWithTheSameC
     f.graphics->Update(0.0f);
     EXPECT_EQ(DeviceProbe::PresentedFrames(f.Device()), presented + 1);
     EXPECT_EQ(f.Frame(), before);
+}
+
+// What two frames leave of a scene's motion: a camera easing from 60 degrees towards its
+// target, test sparks (point particles) and falling leaves (quads), all updated on the calling
+// thread in one order. The second frame, of 0.1 s, comes with the window minimised when asked.
+struct SceneMotion {
+    float fov = 0.0f;
+    std::vector<uint8_t> sparks, leaves;
+    uint64_t presented = 0;
+};
+
+template <class Record, class System>
+std::vector<uint8_t> RecordsOf(const System& system) {
+    std::vector<Record> records(system.GetParticleCount());
+    records.resize(system.WriteVertices(records.data(), static_cast<uint32_t>(records.size())));
+    std::vector<uint8_t> bytes(records.size() * sizeof(Record));
+    if (!bytes.empty()) std::memcpy(bytes.data(), records.data(), bytes.size());
+    return bytes;
+}
+
+SceneMotion MotionOverTwoFrames(bool minimisedForTheSecond) {
+    SD::SetRandomState(SD::kRandomStartState);
+    SD::WorkerPool callingThreadOnly;
+    GraphicsFixture f;
+    GraphicsInspector(*f.graphics).SetWorkerPool(&callingThreadOnly);
+    SD::GameObject eye, emitter;
+    emitter.GetTransform().SetPos({0, 0, 50});
+    Aperture::Camera camera;
+    camera.SetOwner(&eye);
+    camera.SetFov(60.0f);
+    camera.VRegister();
+    Aperture::Photon::ParticleTester sparks;
+    sparks.SetOwner(&emitter);
+    sparks.VRegister();
+    Aperture::Photon::FallingLeaves leaves;
+    leaves.SetOwner(&emitter);
+    leaves.VRegister();
+    f.graphics->Update(0.016f);
+    if (minimisedForTheSecond) f.window.Show(platform::show::kMinimize);
+    f.graphics->Update(0.1f);
+    SceneMotion motion;
+    motion.fov = camera.GetFov();
+    motion.sparks = RecordsOf<Aperture::Photon::ParticleVertexRecord>(sparks);
+    motion.leaves = RecordsOf<Aperture::Photon::QuadParticleVertexRecord>(leaves);
+    motion.presented = DeviceProbe::PresentedFrames(f.Device());
+    leaves.VUnregister();
+    sparks.VUnregister();
+    camera.VUnregister();
+    return motion;
+}
+
+// The device is lost while the window is minimised: that frame draws nothing, but its cameras
+// and particles move on exactly as in a frame that draws.
+TEST(GraphicsFrame, AMinimisedWindowSkipsTheDrawingButTheCamerasAndParticlesMoveOn) {
+    const SceneMotion drawn = MotionOverTwoFrames(false);
+    const SceneMotion lost = MotionOverTwoFrames(true);
+    // 60 eases 4% of the way to the default 25 each frame: 58.6, then 57.256.
+    EXPECT_NEAR(drawn.fov, 57.256f, 1e-3f);
+    EXPECT_EQ(lost.fov, drawn.fov);
+    ASSERT_FALSE(drawn.sparks.empty());
+    ASSERT_FALSE(drawn.leaves.empty());
+    EXPECT_TRUE(lost.sparks == drawn.sparks) << "the sparks moved on over the lost frame";
+    EXPECT_TRUE(lost.leaves == drawn.leaves) << "the leaves moved on over the lost frame";
+    EXPECT_EQ(drawn.presented, 2u);
+    EXPECT_EQ(lost.presented, 1u) << "nothing is presented while minimised";
 }
 
 TEST(GraphicsFrame, FailedResetKeepsResourcesReleasedUntilOneSucceeds) {

@@ -337,6 +337,40 @@ TEST(SceneFrame, ParticleSystemsReachTheViewsTheirSpheresTouch) {
     }
 }
 
+// A model leaning in the wind is drawn sheared: its parts move sideways by up to half their
+// height. The view keeps or culls it by where it is drawn, not by where it would stand upright.
+TEST(SceneFrame, AModelLeaningInTheWindIsCulledWhereItIsDrawn) {
+    // A reed's head: a ball of radius 1 at height 10, which full lean carries 5 units along the
+    // wind (4.5 at its foot, 5.5 at its top).
+    constexpr float kFullLean = Geometry::kMaxWindLean / Geometry::kWindLeanPerStrength;
+    const struct {
+        const char* what;
+        float fromEdge;  // where the upright head's centre stands from the view's left edge (+: inside)
+        float wind;      // along +x, towards the inside
+        bool drawn;
+    } cases[] = {
+        {"upright, just outside the view", -2.0f, 0.0f, false},
+        {"outside upright, leaning into the view", -2.0f, kFullLean, true},
+        {"inside upright, leaning out of the view", 2.0f, -kFullLean, false},
+    };
+    for (const auto& c : cases) {
+        SceneFixture f;
+        Mesh* head = f.Manager()->CreateSphere(6, 6, {0, 10, 0}, 1.0f);
+        head->SetMaterial(f.stone);
+        f.AddModel("reed", {head});
+        f.LookFrom({0, 0, 0});
+        f.camera.SetTargetFov(f.camera.GetFov());
+        // The left edge of the view at depth 21, the head's far side: x = -21 / x scale.
+        const float edge = -21.0f / f.graphics->BuildProjection().m[0];
+        Geometry* reed = f.Place("reed", {edge + c.fromEdge, -10, 20});
+        reed->SetWind({1, 0, 0}, c.wind);
+        f.graphics->Update(0.016f);
+        const Graphics_::Scene& main = GraphicsInspector(*f.graphics).Scene(Graphics_::kMainScene);
+        EXPECT_EQ(main.opaque.items.size(), c.drawn ? 1u : 0u) << c.what;
+        EXPECT_EQ(gfxtest::GeometryProbe::IsVisible(*reed), c.drawn) << c.what;
+    }
+}
+
 TEST(SceneFrame, NoCameraOrNoRenderAreaLeavesTheRecordsEmpty) {
     SceneFixture f;
     f.Place("rock", {0, 0, 20});
