@@ -99,7 +99,8 @@ void Graphics_::ReadConfig(SD::ConfigFile& config) {
                                        SD::NumberRange::Between(kSmallestSceneScale, 1.0, SD::OutOfRange::kRefuse));
     sceneScaleChooser = SceneScaleChooser(sceneScale);
     reloadTarget = config.GetString("reload_target", "no_target");
-    // The planes are distances in front of the camera: a near plane at or behind it leaves no depth.
+    // The planes are distances in front of the camera: a near plane at or behind it leaves no
+    // depth.
     cameraNear = config.GetFloat("camera_near_distance", 1.0f,
                                  SD::NumberRange::Between(kNearestPlane, SD::kWorldBound, SD::OutOfRange::kRefuse));
     cameraFar = config.GetFloat("camera_far_distance", 20000.0f,

@@ -33,8 +33,9 @@ inline void ReplaceValue(std::string& text, const std::string& key, const std::s
 }
 
 // The sample data in a temporary install entered at its bin folder, with its own application
-// data and a window of the asked size. With `manualClock` the frame limiter holds 20 frames a second of a clock that its waits move
-// on; without it the game runs on the wall clock, as a player's does.
+// data and a window of the asked size. With `manualClock` the frame limiter holds 20 frames a
+// second of a clock that its waits move on; without it the game runs on the wall clock, as a
+// player's does.
 struct SampleInstall {
     SampleInstall(int width, int height, bool manualClock = true) {
         namespace fs = std::filesystem;
@@ -47,7 +48,8 @@ struct SampleInstall {
         std::string text = ReadFile(config);
         ReplaceValue(text, "Width=", std::to_string(width));
         ReplaceValue(text, "Height=", std::to_string(height));
-        // QV_SCENE_SCALE sets the scene's share of the window (a number, or auto: the shipped choice).
+        // QV_SCENE_SCALE sets the scene's share of the window (a number, or auto: the shipped
+        // choice).
         if (const char* scale = getenv("QV_SCENE_SCALE")) ReplaceValue(text, "scene_scale=", scale);
         std::ofstream(config, std::ios::binary) << text;
         previous = fs::current_path().string();

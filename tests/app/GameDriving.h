@@ -97,7 +97,8 @@ constexpr double kPersonsReactionSeconds = 0.25;
 
 // A script step tapping a key as a person does: `press` kPersonsReactionSeconds of game time after
 // its first call (the frame after the one that prompted it), `release` once the key has been down
-// kPersonsHoldSeconds, done kPersonsReactionSeconds after that, so the next step is taken no sooner.
+// kPersonsHoldSeconds, done kPersonsReactionSeconds after that, so the next step is taken no
+// sooner.
 inline std::function<bool()> PersonsTap(std::function<void()> press, std::function<void()> release) {
     auto askedAt = std::make_shared<double>(-1.0), pressedAt = std::make_shared<double>(-1.0),
          releasedAt = std::make_shared<double>(-1.0);

@@ -136,7 +136,8 @@ constexpr double kLilyPadSeconds = 0.5;
 struct Script : qvtest::GameScript {
     Script() { limit = 2000; }
     std::map<std::string, size_t> at;                   // step name: the captured frame count when it was done
-                                                        // ("<name>, key down": when it first put a key down)
+                                                        // ("<name>, key down": when it first put a
+                                                        // key down)
     std::vector<std::pair<size_t, float>> flightSpeed;  // captured frame count, the game's flight speed
 
     // The flight speed the game sends its sound, as it computes it from the vehicle.
@@ -1507,7 +1508,8 @@ TEST_F(GameSoundFeatures, TheSurfaceLoopIsTheGroundsUnderTheVehicle) {
     };
     const Stretch overTheSea{"water stopped", "over the sea"}, overTheIsland{"across the shore", "over the island"},
         inWinter{"turn passed", "over the island in winter"};
-    // The snow's hiss, highest and softest, spreads its noise widest: less of it falls at its pitch.
+    // The snow's hiss, highest and softest, spreads its noise widest: less of it falls at its
+    // pitch.
     const struct {
         const char* loop;
         const char* figure;  // its rise in dB in the test's report

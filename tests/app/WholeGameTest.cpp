@@ -141,7 +141,8 @@ struct Flight {
         const SD::Vec3 facing = player->GetTransform().GetDir();
         const SD::Vec3 cameraAt = camera->GetTransform().GetPos();
         EXPECT_TRUE(Finite(at) && Finite(cameraAt));
-        // Neither sunk through the floor nor carried off into the sky by forces that never die away.
+        // Neither sunk through the floor nor carried off into the sky by forces that never die
+        // away.
         EXPECT_LT(std::fabs(start.y), 100.0f) << "the vehicle started near the ground";
         EXPECT_LT(std::fabs(at.y), 100.0f) << "and stayed near it";
         EXPECT_GT((at - start).Length(), 2.0f) << "the vehicle flew";
@@ -411,8 +412,8 @@ TEST(WholeGame, TheEditorPlacesMovesAndSavesAnObject) {
                             {"the world", [] { return Running() == "World"; }},
                             {"F2", tap(SD::key_F2)},
                             {"the editor on", [&] { return editor()->IsActive(); }},
-                            // Its words reach the frame the device draws: the mode at the top, the template chosen
-                            // at the bottom.
+                            // Its words reach the frame the device draws: the mode at the top, the
+                            // template chosen at the bottom.
                             {"the editor's words drawn",
                              [] {
                                  std::set<std::string> texts;

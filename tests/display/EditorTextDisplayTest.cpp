@@ -129,36 +129,35 @@ TEST_F(EditorDisplay, F2ShowsTheEditorsWordsClearOfItsBarsThenAnObjectIsPlacedMo
     qvtest::StepScript script;
     script.limit = 3000;
     script.steps = IntoTheEditor(&flying);
-    script.steps.insert(script.steps.end(),
-                        {
-                            {"the editor seen", Do([&] { editing = Shown(); })},
-                            // Pressed and let go before the next frame, as a quick tap in a slow frame is.
-                            {"Space tapped", Do([] {
-                                 PressKey(SDL_SCANCODE_SPACE, true);
-                                 PressKey(SDL_SCANCODE_SPACE, false);
-                             })},
-                            {"placed",
-                             [&] {
-                                 placed = qvtest::LevelEditorProbe::SelectedObject(*editor());
-                                 if (!placed) return false;
-                                 placedAt = placed->GetTransform().GetPos();
-                                 PressKey(SDL_SCANCODE_W, true);
-                                 return true;
-                             }},
-                            {"W held", qvtest::StepScript::Wait(12)},
-                            {"W let go", Do([&] {
-                                 PressKey(SDL_SCANCODE_W, false);
-                                 PressKey(SDL_SCANCODE_LCTRL, true);
-                             })},
-                            {"the object edited", qvtest::StepScript::Wait(3)},
-                            {"the object's bar seen", Do([&] {
-                                 movedTo = placed->GetTransform().GetPos();
-                                 placing = Shown();
-                             })},
-                            {"S with Ctrl", Tap(SDL_SCANCODE_S)},
-                            {"Ctrl let go", Do([] { PressKey(SDL_SCANCODE_LCTRL, false); })},
-                            {"quit", Do([] { SD::Core::GetInstance()->Quit(); })},
-                        });
+    // Space is pressed and let go before the next frame, as a quick tap in a slow frame is.
+    script.steps.insert(script.steps.end(), {
+                                                {"the editor seen", Do([&] { editing = Shown(); })},
+                                                {"Space tapped", Do([] {
+                                                     PressKey(SDL_SCANCODE_SPACE, true);
+                                                     PressKey(SDL_SCANCODE_SPACE, false);
+                                                 })},
+                                                {"placed",
+                                                 [&] {
+                                                     placed = qvtest::LevelEditorProbe::SelectedObject(*editor());
+                                                     if (!placed) return false;
+                                                     placedAt = placed->GetTransform().GetPos();
+                                                     PressKey(SDL_SCANCODE_W, true);
+                                                     return true;
+                                                 }},
+                                                {"W held", qvtest::StepScript::Wait(12)},
+                                                {"W let go", Do([&] {
+                                                     PressKey(SDL_SCANCODE_W, false);
+                                                     PressKey(SDL_SCANCODE_LCTRL, true);
+                                                 })},
+                                                {"the object edited", qvtest::StepScript::Wait(3)},
+                                                {"the object's bar seen", Do([&] {
+                                                     movedTo = placed->GetTransform().GetPos();
+                                                     placing = Shown();
+                                                 })},
+                                                {"S with Ctrl", Tap(SDL_SCANCODE_S)},
+                                                {"Ctrl let go", Do([] { PressKey(SDL_SCANCODE_LCTRL, false); })},
+                                                {"quit", Do([] { SD::Core::GetInstance()->Quit(); })},
+                                            });
     SD::RunOptions options;
     options.maxFrames = 8000;
     options.developerKeys = true;
