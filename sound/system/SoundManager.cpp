@@ -28,7 +28,6 @@ namespace {
 constexpr uint32_t kMaxPools = 20;
 constexpr uint32_t kEnginePoolSize = 0x500000;
 constexpr int32_t kDefaultPool = -1;
-constexpr uint32_t kThreadStack = 256 * 1024;
 constexpr char kInitBank[] = "Init.bnk";
 
 // The music engine is started after the sound engine, with its default settings, and ended
@@ -126,9 +125,6 @@ bool Manager::StartEngine() {
     init.defaultPoolSize = kEnginePoolSize;
     platform.lowerEnginePoolSize = kEnginePoolSize;
     init.enableGameSyncPreparation = settings_.gameSyncPreparation ? 1 : 0;
-    // The defaults' 8 KB stacks are too small here: mixing a full output frame overflowed them.
-    platform.audioThread.stackSize = std::max(platform.audioThread.stackSize, kThreadStack);
-    platform.bankThread.stackSize = std::max(platform.bankThread.stackSize, kThreadStack);
     result = SX::SoundEngine::Init(&init, &platform);
     if (result != SX::SX_Success) {
         Fail("SX::SoundEngine::Init() failed: " + ResultWords(result));

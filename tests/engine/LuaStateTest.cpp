@@ -360,8 +360,10 @@ TEST(LuaConfigTest, ScriptsRunFromTheConfiguredFolder) {
     host.ReadConfig(config);
     ASSERT_TRUE(host.executeFile("where.lua"));
     EXPECT_EQ(where(), "default");
+    // The settings are read once, as a start reads them: a new start reads the file written.
     tree.Write("Assets/Config/config.ini", "[Global]\nLuaFilePath=../Assets/Scripts\n");
-    host.ReadConfig(config);
+    SD::ConfigFile written;
+    host.ReadConfig(written);
     ASSERT_TRUE(host.executeFile("where.lua"));
     EXPECT_EQ(where(), "configured");
 }

@@ -44,8 +44,9 @@ TEST_F(FollowCameraTest, TheCameraStartsBehindAndKeepsTheFollowDistanceOfAStillV
     EXPECT_EQ(camera->GetTransform().GetLocalPos(), SD::Vec3(0, 1000, -30));
     EXPECT_EQ(CameraOf(camera)->GetState(), QV::VernholmCameraLogic::kFollow);
     // A still vehicle leads by the minimum speed: r = 10 + (30 - 10) * 5 / 60 behind, a step
-    // being a sixtieth of a second.
-    const float distance = 10.0f + 20.0f * 5.0f / 60.0f;
+    // being a sixtieth of a second, and a tenth of r above that.
+    const float behind = 10.0f + 20.0f * 5.0f / 60.0f;
+    const float distance = behind * std::sqrt(1.0f + 0.1f * 0.1f);
     for (int i = 0; i < 40; ++i) {
         Play(1, kDt);
         const SD::Vec3 offset = player->GetTransform().GetLocalPos() - camera->GetTransform().GetLocalPos();
@@ -87,8 +88,9 @@ TEST_F(FollowCameraTest, DegenerateTargetsNeverProduceNonNumbers) {
     }
 }
 
-// A vehicle pitched steeply up or down is watched from a shallow slope behind it, looking on no
-// steeper, so the horizon stays in the picture.
+// A vehicle pitched steeply up or down is watched from a shallow slope behind it (0.15, the
+// camera then raised by a tenth of its distance), looking on no steeper, so the horizon stays in
+// the picture.
 TEST_F(FollowCameraTest, ASteepDiveOrClimbIsWatchedFromAShallowSlope) {
     SD::GameObject* marker = Spawn("Marker", "Marker", {0, 500, 0});
     auto slope = [](const SD::Vec3& v) { return std::fabs(v.y) / std::sqrt(v.x * v.x + v.z * v.z); };
@@ -98,7 +100,10 @@ TEST_F(FollowCameraTest, ASteepDiveOrClimbIsWatchedFromAShallowSlope) {
         SD::GameObject* camera = Spawn("MarkerCam", "PlayerCam");
         Play(60, kDt);
         ExpectSane(camera, "steep");
-        EXPECT_LE(slope(marker->GetTransform().GetLocalPos() - camera->GetTransform().GetLocalPos()), 0.1501f) << pitch;
+        // The rise over the way behind, whose run is 1 / sqrt(1 + 0.15^2) of its length.
+        const float raised = 0.15f + 0.1f * std::sqrt(1.0f + 0.15f * 0.15f);
+        EXPECT_LE(slope(marker->GetTransform().GetLocalPos() - camera->GetTransform().GetLocalPos()), raised + 1e-4f)
+            << pitch;
         EXPECT_LE(slope(camera->GetTransform().GetDir()), 0.1501f) << pitch;
         factory.DestroyGameObject(camera);
         factory.Update(0);

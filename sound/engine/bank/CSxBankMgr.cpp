@@ -1,6 +1,5 @@
 #include "sound/engine/bank/CSxBankMgr.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "core/Logger.h"
@@ -19,7 +18,6 @@ namespace {
 // Set on the bank thread, where a waiting bank call would wait for itself.
 thread_local bool t_bankThread = false;
 constexpr uint32_t kReleaseBatch = 255;
-constexpr uint32_t kMinStack = 64 * 1024;
 
 struct UnloadWaiter {
     platform::Event done{false, false};
@@ -36,10 +34,7 @@ SXRESULT CSxBankMgr::Init(const SxThreadProperties& thread, SxMemPoolId mediaPoo
     m_mediaPool = mediaPool;
     m_stop = false;
     SxSetNodesCarryFeedbackBus(false);  // until a bank header says otherwise
-    // The hierarchy readers run on this thread: a stack below 64 KB is raised to it.
-    SxThreadProperties properties = thread;
-    if (properties.stackSize < kMinStack) properties.stackSize = kMinStack;
-    SxThread::Create([](void* self) { static_cast<CSxBankMgr*>(self)->ThreadMain(); }, this, properties, m_thread,
+    SxThread::Create([](void* self) { static_cast<CSxBankMgr*>(self)->ThreadMain(); }, this, thread, m_thread,
                      "SX::BankManager");
     return m_thread ? SX_Success : SX_Fail;
 }

@@ -1,10 +1,17 @@
 #include "sound/engine/thread/SxThread.h"
 
+#include <algorithm>
+
 #include "core/Logger.h"
 
 namespace SX {
 
 namespace {
+
+// The properties' stack size is what a thread's stack starts with; it grows up to a reserve of a
+// megabyte, as the threads' routines (mixing a whole output frame, reading a bank's hierarchy,
+// opening a file) need. A thread here cannot grow its stack, so it is given the reserve at once.
+constexpr uint32_t kStackReserve = 1024 * 1024;
 
 platform::ThreadPriority ToPlatform(int32_t priority) {
     if (priority <= SxThreadPriority_Idle) return platform::ThreadPriority::Idle;
@@ -31,7 +38,7 @@ void SxThread::Create(SxThreadRoutine routine, void* context, const SxThreadProp
     options.name = name ? name : "";
     options.priority = ToPlatform(properties.priority);
     options.affinityMask = properties.affinityMask;
-    options.stackSize = properties.stackSize;
+    options.stackSize = std::max(properties.stackSize, kStackReserve);
 
     // Priority and affinity are applied before the routine runs; what the system refuses
     // leaves the thread running with its defaults.

@@ -25,16 +25,26 @@ void Routine(void* context) {
     seen->ran = true;
 }
 
-TEST(SxThread, StartsNamedWithATinyStackRaisedToTheMinimum) {
-    Seen seen;
-    SxThreadHandle handle;
-    SxThreadProperties props;
-    props.stackSize = 256;
-    SxThread::Create(Routine, &seen, props, handle, "SX::BankManager");
-    ASSERT_NE(handle, nullptr);
-    handle->Join();
-    EXPECT_TRUE(seen.ran);
-    EXPECT_EQ(seen.name, "SX::BankManager");
+// Half a megabyte of locals, each page touched: what a routine of the default properties' 8 KB
+// stack may use, as that size is only what the stack starts with.
+void DeepRoutine(void* context) {
+    volatile char locals[512 * 1024];
+    for (size_t i = 0; i < sizeof locals; i += 4096) locals[i] = 1;
+    Routine(context);
+}
+
+TEST(SxThread, StartsNamedWithATinyOrDefaultStackThatHoldsWhatItsRoutineUses) {
+    for (const uint32_t stackSize : {256u, SxThreadProperties().stackSize}) {
+        Seen seen;
+        SxThreadHandle handle;
+        SxThreadProperties props;
+        props.stackSize = stackSize;
+        SxThread::Create(DeepRoutine, &seen, props, handle, "SX::BankManager");
+        ASSERT_NE(handle, nullptr);
+        handle->Join();
+        EXPECT_TRUE(seen.ran) << stackSize;
+        EXPECT_EQ(seen.name, "SX::BankManager");
+    }
 }
 
 TEST(SxThread, RefusedPriorityOrAffinityIsAWarningAndTheThreadRuns) {
