@@ -14,9 +14,10 @@ function(qv_library target)
   add_library(${target} STATIC ${sources})
   # The sanitizer builds, which only run the tests, compile the library in batches of sources
   # (cmake/QvBatches.cmake), a third of the compile time of its sources one by one; both make the
-  # same batches. Every other build compiles each source alone, as the game ships, so a source
-  # that leans on what a neighbour in its batch included still fails there; QV_BATCHES asks for
-  # the batches in any build (two benchmark builds to compare, built quickly).
+  # same batches. QV_BATCHES asks for the batches in any build: ./run's release build of the game
+  # and two benchmark builds to compare. A build without it compiles each source alone, so a
+  # source that leans on what a neighbour in its batch included fails there:
+  # tools/compile-alone.sh makes one and only checks each source.
   if(QV_SANITIZE OR QV_TSAN OR QV_BATCHES)
     qv_batches(${target} 12)
   endif()

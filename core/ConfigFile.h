@@ -33,7 +33,8 @@ public:
     // every read then gives its default.
     bool IsReadable() const;
     // Why the file can give no setting ("is missing", "is a folder", "may not be read (permission
-    // denied)", "is larger than N bytes", "holds no settings"); empty when it holds settings to read.
+    // denied)", "is larger than N bytes", "holds no settings"); empty when it holds settings to
+    // read.
     std::string WhyUnusable() const;
 
     std::string GetString(const std::string& key, const std::string& defaultValue) const;
@@ -69,7 +70,8 @@ private:
     bool FindText(const std::string& key, std::string& text) const;
     // Once for each key: its value does not read as `what`; `used` says what is taken.
     void ReportValue(const std::string& key, const std::string& text, const char* what, const std::string& used) const;
-    // `value` (read from `text`) under the number rule, for a field of `type`, told once for each key.
+    // `value` (read from `text`) under the number rule, for a field of `type`, told once for each
+    // key.
     double CheckValue(const std::string& key, const std::string& text, double value, double defaultValue,
                       const NumberRange& range, const NumberRange& type) const;
     std::string section_;

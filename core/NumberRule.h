@@ -63,7 +63,8 @@ struct NumberRange {
     static NumberRange Shape() { return {0.0, kLargestShape}; }
     // A speed, either way.
     static NumberRange Speed() { return {-kFastestSpeed, kFastestSpeed}; }
-    // A place relative to something, a point of a shape, a zone's size or drift: a reach either way.
+    // A place relative to something, a point of a shape, a zone's size or drift: a reach either
+    // way.
     static NumberRange Offset() { return {-kLargestSize, kLargestSize}; }
     // A point of the world.
     static NumberRange Position() { return {-kWorldBound, kWorldBound}; }

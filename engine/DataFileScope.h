@@ -22,10 +22,10 @@ public:
     static const std::string& Current();
 };
 
-// The object whose components are being read (or written): a component is given its owner only when the
-// object is initialised, after its data has been read. `nameInData` is the name its data gives
-// it (a level object's Name component), which the object takes only once its components are
-// read: a line about an earlier component names the object by it.
+// The object whose components are being read (or written): a component is given its owner only when
+// the object is initialised, after its data has been read. `nameInData` is the name its data gives
+// it (a level object's Name component), which the object takes only once its components are read: a
+// line about an earlier component names the object by it.
 class ReadingObjectScope {
 public:
     explicit ReadingObjectScope(const GameObject& object, const std::string& nameInData = std::string());

@@ -148,7 +148,8 @@ private:
     std::string objectInFormat_ = "txt";
     std::string objectOutFormat_ = "txt";
     std::string objectManifest_;
-    // Where the manifest was named ("<file> [Factory] ObjectManifest"), for a manifest that is unread.
+    // Where the manifest was named ("<file> [Factory] ObjectManifest"), for a manifest that is
+    // unread.
     std::string manifestSetting_;
     std::map<std::string, ComponentID> componentNames_;
     ObjectPool pool_;

@@ -42,8 +42,8 @@ public:
     // Calls the global function `name`. Each signature letter before ':' takes one argument:
     //   S (const char*, unsigned length)  b (int)  i (int)  n (double)  s (const char*)  v (none)
     // each letter after ':' one result pointer, in order:
-    //   S (char* buffer, unsigned size)  b (bool*)  i (int*)  n (double*)  s (char* buffer, unsigned size)
-    //   v (none: the result is skipped)
+    //   S (char* buffer, unsigned size)  b (bool*)  i (int*)  n (double*)
+    //   s (char* buffer, unsigned size)  v (none: the result is skipped)
     // String results are cut to fit their buffer and always end in a zero. False when the
     // signature is bad, the call fails or a result has the wrong type.
     bool executeFunction(const char* name, const char* signature, ...);

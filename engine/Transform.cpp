@@ -41,7 +41,8 @@ void Transform::VUnregister() {
 }
 
 Vec3 Transform::GetRotateAngles() const {
-    // With O = Ry(y) Rx(x) Rz(z): O(1,2) = -sin x, O(0,2) / O(2,2) = tan y, O(1,0) / O(1,1) = tan z.
+    // With O = Ry(y) Rx(x) Rz(z): O(1,2) = -sin x, O(0,2) / O(2,2) = tan y, O(1,0) / O(1,1) = tan
+    // z.
     const Mtx33& o = state_->orientation;
     const double sinX = std::clamp(-static_cast<double>(o(1, 2)), -1.0, 1.0);
     const double x = std::asin(sinX);

@@ -31,7 +31,7 @@
 namespace Aperture {
 namespace {
 
-Graphics_* instance = nullptr;
+Graphics_* g_instance = nullptr;
 
 constexpr float kPi = 3.14159265358979f;
 // The nearest a clipping plane may stand in front of the camera and still leave depth to test.
@@ -47,12 +47,12 @@ SD::Mtx44 FromDevice(const platform::gfx::Matrix& m) {
 class SystemMaterialLookups final : public Resource::Material::ILookups {
 public:
     Resource::Effect* FindEffect(const std::string& name) override {
-        Resource::Effect* effect = instance ? instance->GetEffect(name) : nullptr;
-        if (instance && !effect) instance->ReportMissingOnce("Effect", name);
+        Resource::Effect* effect = g_instance ? g_instance->GetEffect(name) : nullptr;
+        if (g_instance && !effect) g_instance->ReportMissingOnce("Effect", name);
         return effect;
     }
     Resource::iTexture* FindTexture(const std::string& name) override {
-        return instance ? instance->FindTexture(name) : nullptr;
+        return g_instance ? g_instance->FindTexture(name) : nullptr;
     }
 };
 SystemMaterialLookups materialLookups;
@@ -60,13 +60,13 @@ SystemMaterialLookups materialLookups;
 }  // namespace
 
 Graphics_* Graphics_::GetInstance() {
-    if (!instance) new Graphics_();
-    return instance;
+    if (!g_instance) new Graphics_();
+    return g_instance;
 }
 
-Graphics_* Graphics_::Peek() { return instance; }
+Graphics_* Graphics_::Peek() { return g_instance; }
 
-Graphics_::Graphics_() { instance = this; }
+Graphics_::Graphics_() { g_instance = this; }
 
 Graphics_::~Graphics_() {
     if (subscribed) Shutdown();
@@ -76,7 +76,7 @@ Graphics_::~Graphics_() {
     areaQuad.reset();
     if (meshDeclaration) meshDeclaration->Release();
     meshDeclaration = nullptr;
-    if (instance == this) instance = nullptr;
+    if (g_instance == this) g_instance = nullptr;
 }
 
 void Graphics_::ReadConfig(SD::ConfigFile& config) {
@@ -99,7 +99,8 @@ void Graphics_::ReadConfig(SD::ConfigFile& config) {
                                        SD::NumberRange::Between(kSmallestSceneScale, 1.0, SD::OutOfRange::kRefuse));
     sceneScaleChooser = SceneScaleChooser(sceneScale);
     reloadTarget = config.GetString("reload_target", "no_target");
-    // The planes are distances in front of the camera: a near plane at or behind it leaves no depth.
+    // The planes are distances in front of the camera: a near plane at or behind it leaves no
+    // depth.
     cameraNear = config.GetFloat("camera_near_distance", 1.0f,
                                  SD::NumberRange::Between(kNearestPlane, SD::kWorldBound, SD::OutOfRange::kRefuse));
     cameraFar = config.GetFloat("camera_far_distance", 20000.0f,

@@ -300,12 +300,14 @@ public:
     // writing every pixel of the area can blend it in (`place` is then its SpritePlace), or null.
     const ShownSprite* FirstSpriteCoversArea(SD::Vec4& place) const;
 
-    // Debug text (DebugTextOutput) is drawn by DrawQueuedText with the texts. Loads a font on first request; null when it cannot be had.
+    // Debug text (DebugTextOutput) is drawn by DrawQueuedText with the texts. Loads a font on first
+    // request; null when it cannot be had.
     Resource::Font* GetFont(const std::string& name, int width, int height);
     void DrawQueuedText();
 
 private:
-    // Tests and benchmarks read the frame's inner state through it (tests/graphics/GraphicsInspector.h).
+    // Tests and benchmarks read the frame's inner state through it
+    // (tests/graphics/GraphicsInspector.h).
     friend class GraphicsInspector;
 
     void LoadShaders();

@@ -1,5 +1,6 @@
 // The sky: the sky sphere around the viewer with the seasons' textures that the season's
-// transitions blend (the two that weigh most, see SkyBlend.h), on the far plane where the view's opaque surfaces left the depth cleared.
+// transitions blend (the two that weigh most, see SkyBlend.h), on the far plane where the view's
+// opaque surfaces left the depth cleared.
 #include "core/Season.h"
 #include "graphics/Graphics.h"
 #include "graphics/SkyBlend.h"

@@ -286,7 +286,8 @@ constexpr int kMostKeptAside = 100;
 
 // Moves the file at `path` to the first free name of `<path>.unread`, `<path>.unread.2`, ...;
 // a file kept aside earlier is never replaced. 0 when moved, with `aside` the new name;
-// otherwise the system's error number (EEXIST when every name is taken), `aside` the name last tried.
+// otherwise the system's error number (EEXIST when every name is taken), `aside` the name last
+// tried.
 int MoveAside(const std::string& path, std::string& aside) {
     int error = EEXIST;
     for (int n = 1; n <= kMostKeptAside && error == EEXIST; ++n) {

@@ -8,15 +8,15 @@
 
 namespace SD {
 namespace {
-Input_* instance = nullptr;
+Input_* g_instance = nullptr;
 bool IsCode(uint32_t code) { return code < static_cast<uint32_t>(INPUT_KEY_BUFFER_SIZE); }
 }  // namespace
 
-Input_* Input_::GetInstance() { return instance; }
+Input_* Input_::GetInstance() { return g_instance; }
 
 Input_::Input_() {
     releaseMask_.fill(1);
-    instance = this;
+    g_instance = this;
 }
 
 Input_::~Input_() {
@@ -26,7 +26,7 @@ Input_::~Input_() {
         pads_[pad].connected = true;
         if (pads_[pad].rumbleDirty) platform::SetPadVibration(pad, {0, 0});
     }
-    if (instance == this) instance = nullptr;
+    if (g_instance == this) g_instance = nullptr;
 }
 
 void Input_::ReadConfig(ConfigFile& config) {
@@ -126,10 +126,10 @@ uint32_t Input_::GetFirstReleasedKey() const {
 }
 
 void Input_::WipeKeystateBuffers() {
-    if (!instance) return;
-    for (size_t code = 1; code < instance->current_.size(); ++code) {
-        instance->current_[code] = 0;
-        instance->previous_[code] = 0;
+    if (!g_instance) return;
+    for (size_t code = 1; code < g_instance->current_.size(); ++code) {
+        g_instance->current_[code] = 0;
+        g_instance->previous_[code] = 0;
     }
 }
 

@@ -182,7 +182,8 @@ WindowSettings ReadWindowSettings(ConfigFile& config, int screenWidth, int scree
     WindowSettings s;
     config.SetSection("Window");
     s.title = config.GetString("Name", defaultTitle);
-    // A window's frame added to a huge size overflows: anything but 1 to the largest takes the default.
+    // A window's frame added to a huge size overflows: anything but 1 to the largest takes the
+    // default.
     const NumberRange size = NumberRange::Between(1, kLargestWindowSize, OutOfRange::kRefuse);
     s.width = config.GetInt("Width", 1280, size);
     s.height = config.GetInt("Height", 800, size);

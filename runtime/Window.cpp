@@ -10,15 +10,15 @@
 
 namespace SD {
 namespace {
-Window_* instance = nullptr;
+Window_* g_instance = nullptr;
 constexpr uint32_t kFramedStyles = platform::style::kOverlappedWindow;
 }  // namespace
 
-Window_* Window_::GetInstance() { return instance; }
+Window_* Window_::GetInstance() { return g_instance; }
 
 Window_::Window_(const std::string& title, uint32_t width, uint32_t height, bool fullScreen, int showCommand)
     : width_(width), height_(height), fullScreen_(fullScreen), title_(title) {
-    instance = this;
+    g_instance = this;
     style_ = fullScreen ? platform::style::kPopup : platform::style::kFixedFrame;
     exStyle_ = fullScreen ? platform::style::kExTopmost : platform::style::kExEdges;
     rect_ = OuterRect(width, height, style_);
@@ -29,7 +29,7 @@ Window_::Window_(const std::string& title, uint32_t width, uint32_t height, bool
 }
 
 Window_::~Window_() {
-    if (instance == this) instance = nullptr;
+    if (g_instance == this) g_instance = nullptr;
 }
 
 platform::WindowRect Window_::OuterRect(uint32_t width, uint32_t height, uint32_t style) const {

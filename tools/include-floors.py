@@ -15,17 +15,25 @@ round a cycle (on one floor or not), when a room has no floor, or when the file 
 twice or one that holds no sources. Folders outside the root are read and left alone, so that
 one file can give the floors of a tree whose parts are checked one root at a time.
 
+It also fails on a definition that runs up: a function declared in a header of one room and
+defined in a room on a higher floor, which a lower room calls with no include to show it. Such a
+call is declared where its definition's floor can be seen, or made a seam the higher room
+installs. Declarations and definitions are read by Universal Ctags (apt package
+universal-ctags) and matched by their scope and name.
+
 Without a floor file it only draws the graph and fails on cycles.
 
   --tree DIR   the tree the paths start from (default: the folder above this script's)
   --arrows     also list every arrow with its number of includes
 
-Prints the counts, then each arrow up and each cycle with a file and line that makes it. Exits 0
+Prints the counts, then each arrow up, each definition up and each cycle with a file and line that
+makes it. Exits 0
 when the graph holds, 1 when it does not, 2 on a bad command line or a floor file it refuses.
 """
 import collections
 import os
 import re
+import subprocess
 import sys
 
 SOURCES = (".h", ".hpp", ".inl", ".cpp", ".c")
@@ -63,7 +71,39 @@ def rooms_and_includes(tree, root):
                 target = target if target in files else local
                 if target in files and files[target] != room:
                     includes.append((room, files[target], f"{path}:{number}"))
-    return rooms, includes
+    return rooms, includes, files
+
+
+def definitions_up(tree, files, floors):
+    """Each function declared in a header of one room and defined in a room on a higher floor:
+    (name with its scope, declaring room, "file:line", defining room, "file:line")."""
+    try:
+        out = subprocess.run(["ctags", "--languages=C++", "--kinds-C++=+p-l", "-x", "--_xformat=%N\t%K\t%n\t%F\t%s",
+                              "-L", "-"], input="\n".join(sorted(files)), capture_output=True, text=True, cwd=tree,
+                             check=True).stdout
+    except (OSError, subprocess.CalledProcessError) as error:
+        raise Refusal(f"reading the definitions needs Universal Ctags (apt package universal-ctags): {error}")
+    declared = collections.defaultdict(list)
+    defined = []
+    for line in out.split("\n"):
+        parts = line.split("\t")
+        if len(parts) != 5 or not parts[2].isdigit() or parts[3] not in files or "__anon" in parts[4]:
+            continue
+        name, kind, number, path, scope = parts
+        key = f"{scope}::{name}" if scope else name
+        where = (files[path], f"{path}:{number}")
+        if kind == "prototype" and path.endswith((".h", ".hpp", ".inl")):
+            declared[key].append(where)
+        elif kind == "function":
+            defined.append((key, where))
+    found = set()
+    for key, (room, where) in defined:
+        if room not in floors:
+            continue
+        for lower, declaration in declared[key]:
+            if lower in floors and floors[lower] < floors[room]:
+                found.add((key, lower, declaration, room, where))
+    return sorted(found)
 
 
 def holds_sources(tree, folder):
@@ -163,7 +203,7 @@ def shortest_cycle(start, group, out):
 def check(tree, root, floor_file, list_arrows):
     if not os.path.isdir(os.path.join(tree, root)):
         raise Refusal(f"{root}: no such folder under {tree}")
-    rooms, includes = rooms_and_includes(tree, root)
+    rooms, includes, files = rooms_and_includes(tree, root)
     floors = read_floors(floor_file, tree, rooms) if floor_file else None
     arrows = collections.defaultdict(list)
     for source, target, where in includes:
@@ -181,6 +221,11 @@ def check(tree, root, floor_file, list_arrows):
             lines.append(f"up: {source} ({floors[source]}) -> {target} ({floors[target]}), "
                          f"{len(where)} includes: {', '.join(where)}")
         faults += len(up)
+        defined_up = definitions_up(tree, files, floors)
+        for key, lower, declaration, room, where in defined_up:
+            lines.append(f"definition up: {key} declared in {lower} ({floors[lower]}) at {declaration}, "
+                         f"defined in {room} ({floors[room]}) at {where}")
+        faults += len(defined_up)
     found = cycles(rooms, arrows)
     for group, path in found:
         steps = ", ".join(f"{a} -> {b} at {arrows[(a, b)][0]}" for a, b in zip(path, path[1:]))
@@ -189,7 +234,10 @@ def check(tree, root, floor_file, list_arrows):
     counts = f"{root}: {len(rooms)} rooms, {len(arrows)} arrows ({len(includes)} includes)"
     if floors is not None:
         counts += f", {len(up)} up"
-    print(f"{counts}, {len(found)} cycles")
+    counts += f", {len(found)} cycles"
+    if floors is not None:
+        counts += f", {len(defined_up)} definitions up"
+    print(counts)
     if list_arrows:
         for (source, target), where in sorted(arrows.items()):
             print(f"arrow: {source} -> {target}, {len(where)} includes")

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Saves the levels of Assets/Levels again through the level editor's own save (every level, or
 # those named), so that they are kept in the form the editor writes. Builds the tool in the
-# release build folder first.
+# release build folder ./run uses first.
 #   tools/resave-levels.sh [level ...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,7 +17,13 @@ for name in "$@"; do
     exit 2
   fi
 done
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DQV_TESTS=OFF -DQV_BENCH=OFF >/dev/null
-cmake --build build/release -j4 --target level_resave
+# The release build folder as ./run configures it (Ninja, batches, programs into bin/), so that
+# neither makes it anew for the other. QV_BUILD_JOBS=N builds with N jobs (default: every core).
+if [ -f build/release/CMakeCache.txt ] && ! grep -qx "CMAKE_GENERATOR:INTERNAL=Ninja" build/release/CMakeCache.txt; then
+  rm -rf build/release
+fi
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_TESTS=OFF -DQV_BENCH=OFF -DQV_BATCHES=ON \
+  -DQV_BIN_DIR="$PWD/bin" >/dev/null
+cmake --build build/release -j"${QV_BUILD_JOBS:-$(nproc)}" --target level_resave
 cd bin
 exec ./level_resave "$@"

@@ -3,8 +3,8 @@
 # order (--gtest_repeat=2 --gtest_shuffle): a test that leans on state an earlier test left
 # behind, or leaves state a later one trips on, fails in the second round or in another order.
 #   tools/test-twice.sh [build folder, default build/test] [test options, e.g. --gtest_filter=...]
-# The programs run side by side, one a core; the log of each is kept in <build>/twice/<program>.log
-# and shown when it fails. GTEST_RANDOM_SEED chooses the order (the seed used is printed).
+# The programs run side by side, one a core (QV_BUILD_JOBS=N: N at a time); the log of each is kept
+# in <build>/twice/<program>.log and shown when it fails. GTEST_RANDOM_SEED chooses the order (the seed used is printed).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 usage() { echo "usage: tools/test-twice.sh [build folder, default build/test] [--gtest_... test options]"; }
@@ -43,7 +43,7 @@ run_one() {
 }
 export -f run_one
 failed="$(printf '%s\n' "${programs[@]}" |
-  xargs -P "$(nproc)" -I{} bash -c 'run_one "$@"' _ {} "$seed" "$logs" "$@")"
+  xargs -P "${QV_BUILD_JOBS:-$(nproc)}" -I{} bash -c 'run_one "$@"' _ {} "$seed" "$logs" "$@")"
 if [ -n "$failed" ]; then
   for name in $failed; do
     echo "=== $name (seed $seed) failed; its log, $logs/$name.log, ends:"

@@ -91,7 +91,7 @@ void BM_WorldFlight(benchmark::State& state) {
     SD::RunOptions options;
     options.afterFrame = [&](unsigned long frame) {
         held.Reach();
-        const std::string running = bench::Running();
+        const std::string running = qvtest::Running();
         if (frames == 0 && running != "World") {
             // Return taps through the splash's logos and controls screen and the menu's Play; a
             // tap is one frame down and a few up, so the menu's start delay passes between taps.

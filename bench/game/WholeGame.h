@@ -1,6 +1,6 @@
 #pragma once
-// What the benchmarks of the whole game share: the sample data in a temporary install, the
-// running state's name, and the singletons a run leaves behind.
+// What the benchmarks of the whole game share: the sample data in a temporary install and the
+// singletons a run leaves behind (the running state's name is qvtest::Running).
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -15,6 +15,7 @@
 #include "platform/os/Clock.h"
 #include "runtime/GameStateManager.h"
 #include "tests/game/FireflyManagerProbe.h"
+#include "tests/support/RunningState.h"
 
 namespace bench {
 
@@ -32,8 +33,9 @@ inline void ReplaceValue(std::string& text, const std::string& key, const std::s
 }
 
 // The sample data in a temporary install entered at its bin folder, with its own application
-// data and a window of the asked size. With `manualClock` the frame limiter holds 20 frames a second of a clock that its waits move
-// on; without it the game runs on the wall clock, as a player's does.
+// data and a window of the asked size. With `manualClock` the frame limiter holds 20 frames a
+// second of a clock that its waits move on; without it the game runs on the wall clock, as a
+// player's does.
 struct SampleInstall {
     SampleInstall(int width, int height, bool manualClock = true) {
         namespace fs = std::filesystem;
@@ -46,7 +48,8 @@ struct SampleInstall {
         std::string text = ReadFile(config);
         ReplaceValue(text, "Width=", std::to_string(width));
         ReplaceValue(text, "Height=", std::to_string(height));
-        // QV_SCENE_SCALE sets the scene's share of the window (a number, or auto: the shipped choice).
+        // QV_SCENE_SCALE sets the scene's share of the window (a number, or auto: the shipped
+        // choice).
         if (const char* scale = getenv("QV_SCENE_SCALE")) ReplaceValue(text, "scene_scale=", scale);
         std::ofstream(config, std::ios::binary) << text;
         previous = fs::current_path().string();
@@ -68,13 +71,6 @@ struct SampleInstall {
     std::string previous;
     platform::ManualClock clock;
 };
-
-// The running state, empty while none runs or one is coming in.
-inline std::string Running() {
-    SD::GameStateManager_* states = SD::GameStateManager_::GetInstance();
-    if (!states || !states->GetCurrentLevel() || states->GetPhase() != SD::GameStateManager_::kRun) return "";
-    return states->GetCurrentLevel()->GetName();
-}
 
 // The program runs once per process; singletons that keep handles into its object pool go
 // with it before the next run.

@@ -89,11 +89,11 @@ void MeasureFrames(benchmark::State& state, const std::string& target, int times
     options.afterFrame = [&](unsigned long frames) {
         if (measuring || measured) return;
         if (frames > 6000) SD::Core::GetInstance()->Quit();
-        const std::string running = bench::Running();
+        const std::string running = qvtest::Running();
         // The splash waits for a key on its controls screen; the benchmark goes on at once.
         if (running == "SplashLevel") SD::GameStateManager_::ChangeLevel("LoadLevel");
         if (running == "MainMenu" && target != running) SD::GameStateManager_::ChangeLevel(target);
-        if (bench::Running() != target) return;
+        if (qvtest::Running() != target) return;
         // No sprite may hide the scene still.
         if (Aperture::Graphics_::Peek() && Aperture::Graphics_::Peek()->SpritesHideScene()) return;
         CopyStateObjects(times - 1);

@@ -1,6 +1,6 @@
 // Collection of 1,000 and 5,000 geometry components into the active camera's main view and
-// reflection, with the batch build of both opaque lists. Anchor beside it: the frustum test of the same
-// geometries alone.
+// reflection, with the batch build of both opaque lists. Anchor beside it: the frustum test of the
+// same geometries alone.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 

@@ -1,7 +1,7 @@
 // The physics at game sizes, each beside an anchor in the same binary: a substep of dynamic
-// bodies against the same substep in plain code with a sort and sweep, tree queries against a scan of every static, tree builds against a sort
-// of the colliders, sphere-mesh tests against every triangle, and the mesh weld against a scan
-// of every vertex pair.
+// bodies against the same substep in plain code with a sort and sweep, tree queries against a scan
+// of every static, tree builds against a sort of the colliders, sphere-mesh tests against every
+// triangle, and the mesh weld against a scan of every vertex pair.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -66,7 +66,8 @@ double Mean(const double (&ring)[N]) {
 // The world's up leaned to the side the vehicle banks to by its roll and no more: the vehicle's
 // own up, tilted by its pitch too, leans a picture looked at from a shallow slope by far more
 // than the roll when the nose is steep (49 degrees at a roll of 30 and a pitch of 60). Its part
-// across the flat heading is the sine of the roll at any pitch. Without a heading, the vehicle's up.
+// across the flat heading is the sine of the roll at any pitch. Without a heading, the vehicle's
+// up.
 SD::Vec3d BankedUp(const SD::Vec3d& facing, const SD::Vec3d& up) {
     const double flat = std::sqrt(facing.x * facing.x + facing.z * facing.z);
     if (!(flat > 1e-9)) return up;

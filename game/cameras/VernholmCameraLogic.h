@@ -3,10 +3,10 @@
 // looks at a point that leads with the target's speed, lets the right stick shift the view and
 // leans with the vehicle's roll. Handed another target, it glides there, circles it once and
 // glides back to the vehicle; while it visits, the vehicle, the horizon and the visited object
-// all stay in the picture, the object never so near that it fills it. In every state it keeps out of the ground and the islands, and
-// nothing solid stands between it and its target. All arithmetic is in double precision. It
-// moves in the fixed steps of the simulation, right after the vehicle, so its blends, rings and
-// glide take the same seconds at any frame rate.
+// all stay in the picture, the object never so near that it fills it. In every state it keeps out
+// of the ground and the islands, and nothing solid stands between it and its target. All arithmetic
+// is in double precision. It moves in the fixed steps of the simulation, right after the vehicle,
+// so its blends, rings and glide take the same seconds at any frame rate.
 #include <string>
 
 #include "core/Matrix.h"
@@ -137,7 +137,8 @@ private:
     // Where the last visited object stood, kept clear of from the glide back on.
     SD::Vec3d visitedAt_;
     bool clearOfVisited_ = false;
-    // The side the camera swings round the vehicle to keep clear of it (+1 or -1), 0 while it need not.
+    // The side the camera swings round the vehicle to keep clear of it (+1 or -1), 0 while it need
+    // not.
     double swingSide_ = 0.0;
     GroundLift groundLift_;
 };

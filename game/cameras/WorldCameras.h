@@ -1,7 +1,8 @@
 #pragma once
 // The cameras the world logic reaches: the renderer's active camera, whose position turns the
-// grass billboards and whose object the sound is heard from, and an object's follow camera, whose distance and target collections,
-// flowers and lookouts change. An object without a follow camera is left alone.
+// grass billboards and whose object the sound is heard from, and an object's follow camera, whose
+// distance and target collections, flowers and lookouts change. An object without a follow camera
+// is left alone.
 #include "core/Vector.h"
 
 namespace SD {

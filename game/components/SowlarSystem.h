@@ -2,9 +2,9 @@
 // The season cycle: four season looks (ambient light, fog colour and distances, a boundary
 // along the world's X axis) blended by three season weights, smoothed into the look the
 // renderer shows, darkened by storms and flashed by lightning; and the story of the world, a
-// ten-stage machine (StoryStage) that the story counter moves on, switching groups of objects, turning the
-// moon, starting season transitions and posting sounds. Wind spheres are spawned here too.
-// The season itself, its weights and the season the sound plays are held by the world's season
+// ten-stage machine (StoryStage) that the story counter moves on, switching groups of objects,
+// turning the moon, starting season transitions and posting sounds. Wind spheres are spawned here
+// too. The season itself, its weights and the season the sound plays are held by the world's season
 // (core/Season.h), which this system alone writes: the story's stages and the season volumes the
 // player flies through (SetVolumeSeason).
 #include <memory>

@@ -109,7 +109,8 @@ void CollectFireflies(Trigger* trigger, bool orange) {
         narration->PlayNarration(counter);
     spawner->SetSpawn_state(false);
     spawner->ClearSpawnedObjects();
-    // The gathering's own sound goes with its fireflies: the glint ringing finishes, no other follows.
+    // The gathering's own sound goes with its fireflies: the glint ringing finishes, no other
+    // follows.
     if (auto* phantom = static_cast<SD::Phantom*>(object->GetComponent(SD::CID_Phantom)))
         phantom->Finish(kGatheringCollected);
 }

@@ -329,7 +329,8 @@ void LevelEditor::MarkSelection() {
         low = object->GetTransform().GetPos() - half;
         high = object->GetTransform().GetPos() + half;
     }
-    // The marker's model is a sphere one unit across: scaled to the box's diagonal it holds the box.
+    // The marker's model is a sphere one unit across: scaled to the box's diagonal it holds the
+    // box.
     const float across = std::max((high - low).Length() * kMarkMargin, kSmallestMark);
     transform.SetPos((low + high) * 0.5f);
     transform.SetScale(SD::Vec3(across, across, across));

@@ -216,7 +216,8 @@ std::vector<std::string> TemplateLayerNames(const char* level) {
                    LevelEditor::kTemplatePath, why.empty() ? "is not a level file" : why.c_str(), level);
         return names;
     }
-    // Its layers go into every save as they are: a version the level loader would tell is told here.
+    // Its layers go into every save as they are: a version the level loader would tell is told
+    // here.
     SD::DataFileScope reading(LevelEditor::kTemplatePath);
     for (SD::SuperialValue* child = root->FirstChild(); child; child = child->Next()) {
         if (child->Tag() != "LevelLayer") continue;

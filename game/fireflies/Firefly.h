@@ -64,7 +64,8 @@ public:
     // distance to the player.
     void Update();
 
-    // Where DoAction places a behaviour. The numbers are those the level scripts and saved data use.
+    // Where DoAction places a behaviour. The numbers are those the level scripts and saved data
+    // use.
     enum class ActionMode : int {
         kOwnAndQueued = 0,  // on its own lane and queued
         kBlink = 1,

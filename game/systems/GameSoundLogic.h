@@ -2,10 +2,10 @@
 // The game's part of the engine's sound system: starts the interactive music and the ambient
 // beds, plays the season the season system holds, turns the player's height, speed and distance
 // into game parameters every frame, eases the rain and season levels, sets the switch of what the
-// vehicle flies over, hides the sounds behind the ground between them and the view, plays a season's turn when the season moves on in flight, and plays the
-// phantoms waiting for the music. The music's callback arrives on the sound engine's thread and
-// only marks that a beat or a sync entry came; the next update, on the main thread, plays what
-// waits for it.
+// vehicle flies over, hides the sounds behind the ground between them and the view, plays a
+// season's turn when the season moves on in flight, and plays the phantoms waiting for the music.
+// The music's callback arrives on the sound engine's thread and only marks that a beat or a sync
+// entry came; the next update, on the main thread, plays what waits for it.
 #include <atomic>
 #include <optional>
 #include <unordered_map>

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "sound/engine/dialogue/CSxDialogueEvent.h"
-#include "sound/engine/dialogue/CSxDynamicSequence.h"
+#include "sound/engine/SxDynamicSequenceApi.h"
 
 namespace QV {
 

@@ -22,8 +22,8 @@ constexpr size_t kMaxStackNameLength = 63;
 // Enters the stacks of the text into the table; a name given twice keeps its last layers. A
 // malformed record is logged with its line number and skipped, the records after it are still
 // read; a count that does not read is logged and every record present is read; an empty text
-// and a text that ends before its counted records are logged. Messages name source. Returns the number of
-// records entered.
+// and a text that ends before its counted records are logged. Messages name source. Returns the
+// number of records entered.
 size_t ParseRenderStacks(const std::string& text, RenderStackTable& table, const std::string& source = "layers.txt");
 // A file that cannot be opened is logged and leaves the table as it is.
 size_t LoadRenderStacks(const std::string& path, RenderStackTable& table);

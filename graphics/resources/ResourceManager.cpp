@@ -12,7 +12,7 @@
 namespace Aperture::Resource {
 namespace {
 
-ResourceManager* instance = nullptr;
+ResourceManager* g_instance = nullptr;
 
 }  // namespace
 
@@ -42,9 +42,9 @@ void ResourceManager::DeleteAll(std::vector<T*>& list) {
     list.clear();
 }
 
-ResourceManager* ResourceManager::GetInstance() { return instance; }
+ResourceManager* ResourceManager::GetInstance() { return g_instance; }
 
-ResourceManager::ResourceManager() { instance = this; }
+ResourceManager::ResourceManager() { g_instance = this; }
 
 ResourceManager::~ResourceManager() {
     DeleteAll(materials);
@@ -52,7 +52,7 @@ ResourceManager::~ResourceManager() {
     DeleteAll(effects);
     DeleteAll(textures);
     DeleteAll(statics);
-    if (instance == this) instance = nullptr;
+    if (g_instance == this) g_instance = nullptr;
 }
 
 void ResourceManager::SetDevice(platform::gfx::Device* d, const platform::gfx::PresentParameters& parameters,

@@ -154,7 +154,8 @@ WaitResult Event::Wait(uint32_t timeoutMs) {
 int Event::WaitAny(Event* const* events, int count, uint32_t timeoutMs) {
     if (count <= 0) return -1;
     EventGroup& group = events[0]->group_;
-    // A set wakes only its own group's waiters: an event of another group could never end this wait.
+    // A set wakes only its own group's waiters: an event of another group could never end this
+    // wait.
     for (int i = 1; i < count; ++i) assert(&events[i]->group_ == &group);
     std::unique_lock<std::mutex> lock(group.mutex);
     // The first event found set ends the wait; an automatic one is cleared as it does.

@@ -23,7 +23,8 @@ struct ThreadOptions {
     size_t stackSize = 0;       // 0: the system's default; smaller than the minimum is raised to it
 };
 
-// What could be applied of the options; a thread whose priority or affinity was refused runs anyway.
+// What could be applied of the options; a thread whose priority or affinity was refused runs
+// anyway.
 struct ThreadStartResult {
     bool started = false;
     bool priorityApplied = true;

@@ -22,11 +22,11 @@ public:
     // destruction, as the context may be gone by then.
     void Release();
     // Draws a recorded text into the bound framebuffer of targetWidth x targetHeight pixels, the
-    // window's when window is set, with row 0 at the top, blending by the colour's alpha. Every character takes one cellWidth-wide
-    // cell, every line lineHeight rows; a newline starts the next line. Control characters take
-    // their cell and show nothing, characters beyond '~' show a box. The format is not read: the
-    // fonts record text only at the top left of the rectangle they measured. The OpenGL state it
-    // changes is put back.
+    // window's when window is set, with row 0 at the top, blending by the colour's alpha. Every
+    // character takes one cellWidth-wide cell, every line lineHeight rows; a newline starts the
+    // next line. Control characters take their cell and show nothing, characters beyond '~' show a
+    // box. The format is not read: the fonts record text only at the top left of the rectangle they
+    // measured. The OpenGL state it changes is put back.
     void Draw(const gfx::Command& text, uint32_t cellWidth, uint32_t lineHeight, int targetWidth, int targetHeight,
               bool window);
 

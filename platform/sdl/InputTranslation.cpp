@@ -203,7 +203,8 @@ bool TranslateEvent(const SDL_Event& event, Window& window) {
             PostKey(event.key, window);
             return VirtualKeyOf(event.key.keysym.scancode) != 0;
         case SDL_TEXTINPUT:
-            // Characters outside ASCII have no single-byte code in the engine's typed-character slot.
+            // Characters outside ASCII have no single-byte code in the engine's typed-character
+            // slot.
             for (const char* c = event.text.text; *c; ++c)
                 if (static_cast<unsigned char>(*c) < 0x80) window.Post(msg::kChar, static_cast<unsigned char>(*c), 0);
             return true;

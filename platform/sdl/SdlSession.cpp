@@ -71,7 +71,8 @@ bool SdlSession::Start(std::string* error, bool windowDepth) {
     // plain texture read takes no target with a depth buffer.
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, windowDepth ? 24 : 0);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, windowDepth ? 8 : 0);
-    // Hidden until the engine opens its window, so a missing OpenGL is known before the game starts.
+    // Hidden until the engine opens its window, so a missing OpenGL is known before the game
+    // starts.
     window_ = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480,
                                SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     if (!window_) {

@@ -16,36 +16,18 @@
 
 namespace SX {
 
-namespace {
-CSxEngine* g_current = nullptr;
-}  // namespace
-
 CSxEngine::CSxEngine() {
-    QV_ASSERT(!g_current, "one sound engine object at a time");
-    g_current = this;
+    const bool installed = SxSetManagers(this) && SxSetMixLookups(this);
+    QV_ASSERT(installed, "one sound engine object at a time");
 }
 
-CSxEngine::~CSxEngine() { g_current = nullptr; }
-
-CSxEngine& SxEngine() {
-    QV_ASSERT(g_current, "the sound engine's managers reached while no engine object exists");
-    return *g_current;
+CSxEngine::~CSxEngine() {
+    SxRemoveMixLookups(this);
+    SxRemoveManagers(this);
 }
 
-bool SxEngineExists() { return g_current != nullptr; }
-
-CSxObjectIndex& SxObjectIndex() { return SxEngine().ObjectIndex(); }
-CSxTransitionMgr& SxTransitionMgr() { return SxEngine().TransitionMgr(); }
-CSxRTPCMgr& SxRTPCMgr() { return SxEngine().RTPCMgr(); }
-CSxEnvironmentsMgr& SxEnvironmentsMgr() { return SxEngine().EnvironmentsMgr(); }
-CSxPositionRepository& SxPositionRepository() { return SxEngine().PositionRepository(); }
-CSxPlayingMgr& SxPlayingMgr() { return SxEngine().PlayingMgr(); }
-CSxRegistryMgr& SxRegistryMgr() { return SxEngine().RegistryMgr(); }
-CSxPathMgr& SxPathMgr() { return SxEngine().PathMgr(); }
-CSxStateMgr& SxStateMgr() { return SxEngine().StateMgr(); }
-CSxAudioMgr& SxAudioMgr() { return SxEngine().AudioMgr(); }
-CSxBankMgr& SxBankMgr() { return SxEngine().BankMgr(); }
-ISxMediaPreparation& SxMediaPreparation() { return SxEngine().BankMgr(); }
+// The one installer of the managers is the engine object.
+CSxEngine& SxEngine() { return static_cast<CSxEngine&>(SxManagers()); }
 
 SXRESULT CSxEngine::Start(const SxInitSettings& settings, const SxPlatformInitSettings& platformSettings) {
     m_objectIndex.Init();

@@ -14,6 +14,7 @@
 #include "sound/engine/bank/CSxBankMgr.h"
 #include "sound/engine/environments/CSxEnvironmentsMgr.h"
 #include "sound/engine/index/CSxObjectIndex.h"
+#include "sound/engine/mixbus/SxMixLookups.h"
 #include "sound/engine/paths/CSxPathMgr.h"
 #include "sound/engine/playing/CSxPlayingMgr.h"
 #include "sound/engine/positions/CSxPositionRepository.h"
@@ -24,9 +25,11 @@
 
 namespace SX {
 
-class CSxEngine {
+class CSxEngine final : public ISxManagers, public ISxMixLookups {
 public:
-    // Becomes the engine SxEngine() returns; a second one while this one lives is a fault.
+    // Installs its managers (sound/engine/base/SxManagers.h) and the answers of its loaded buses
+    // and effects to the mix nodes (sound/engine/mixbus/SxMixLookups.h), and becomes the engine
+    // SxEngine() returns; a second one while this one lives is a fault.
     CSxEngine();
     ~CSxEngine();
     CSxEngine(const CSxEngine&) = delete;
@@ -39,17 +42,24 @@ public:
     // Stops both threads, then terminates everything Start began, in the reverse order.
     void Stop();
 
-    CSxObjectIndex& ObjectIndex() { return m_objectIndex; }
-    CSxRTPCMgr& RTPCMgr() { return m_rtpcMgr; }
-    CSxEnvironmentsMgr& EnvironmentsMgr() { return m_environmentsMgr; }
-    CSxPlayingMgr& PlayingMgr() { return m_playingMgr; }
-    CSxPositionRepository& PositionRepository() { return m_positionRepository; }
-    CSxRegistryMgr& RegistryMgr() { return m_registryMgr; }
-    CSxTransitionMgr& TransitionMgr() { return m_transitionMgr; }
-    CSxPathMgr& PathMgr() { return m_pathMgr; }
-    CSxStateMgr& StateMgr() { return m_stateMgr; }
-    CSxAudioMgr& AudioMgr() { return m_audioMgr; }
-    CSxBankMgr& BankMgr() { return m_bankMgr; }
+    CSxObjectIndex& ObjectIndex() override { return m_objectIndex; }
+    CSxRTPCMgr& RTPCMgr() override { return m_rtpcMgr; }
+    CSxEnvironmentsMgr& EnvironmentsMgr() override { return m_environmentsMgr; }
+    CSxPlayingMgr& PlayingMgr() override { return m_playingMgr; }
+    CSxPositionRepository& PositionRepository() override { return m_positionRepository; }
+    CSxRegistryMgr& RegistryMgr() override { return m_registryMgr; }
+    CSxTransitionMgr& TransitionMgr() override { return m_transitionMgr; }
+    CSxPathMgr& PathMgr() override { return m_pathMgr; }
+    CSxStateMgr& StateMgr() override { return m_stateMgr; }
+    CSxAudioMgr& AudioMgr() override { return m_audioMgr; }
+    CSxBankMgr& BankMgr() override { return m_bankMgr; }
+    ISxMediaPreparation& MediaPreparation() override { return m_bankMgr; }
+
+    // The master bus and the effects of the loaded banks (CSxEngineMixLookups.cpp).
+    ISxBusObject* MasterMixBus() override;
+    ISxEffectObject* FindEffectObject(SxUniqueID effectID, bool shareSet) override;
+    SxFxSlotInfo EnvironmentFx(SxUniqueID environmentID, uint32_t slot) override;
+    bool EnvironmentVolumes(SxUniqueID environmentID, float volumes[6]) override;
 
 private:
     SXRESULT StartAudio(const SxInitSettings& settings, const SxPlatformInitSettings& platformSettings);

@@ -1,8 +1,9 @@
-#include "sound/engine/base/SxManagers.h"
+#include "sound/engine/SxDynamicSequenceApi.h"
+
 #include "sound/engine/SxSoundEngine.h"
+#include "sound/engine/base/SxManagers.h"
 #include "sound/engine/audio/CSxAudioMgr.h"
 #include "sound/engine/dialogue/CSxDynamicSequence.h"
-#include "sound/engine/dialogue/SxDynamicSequenceMessages.h"
 #include "sound/engine/index/CSxObjectIndex.h"
 #include "sound/engine/playing/CSxPlayingMgr.h"
 #include "sound/engine/registry/CSxRegistryMgr.h"

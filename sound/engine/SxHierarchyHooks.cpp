@@ -5,7 +5,7 @@
 #include "sound/engine/base/SxManagers.h"
 #include "sound/engine/buses/SxBusRouting.h"
 #include "sound/engine/containers/CSxSwitchCntr.h"
-#include "sound/engine/dialogue/SxDynamicSequenceMessages.h"
+#include "sound/engine/SxDynamicSequenceApi.h"
 #include "sound/engine/events/CSxEvent.h"
 #include "sound/engine/hierarchy/CSxParameterNodeBase.h"
 #include "sound/engine/index/CSxObjectIndex.h"

@@ -1,7 +1,10 @@
 #pragma once
 // The stream manager: every file access of the sound engine. Files are found through the
 // file-location resolver, routed to the device their descriptor names, and read through
-// standard streams (explicit reads) or automatic streams (read ahead into IO memory).
+// standard streams (explicit reads) or automatic streams (read ahead into IO memory). The one
+// manager object, which holds the devices, stands above them (manager/CSxStreamMgr.h: Create
+// makes it); it installs itself here as ISxStreamDevices, a seam (docs/seams.md), so that the
+// devices and the IO hooks below it reach it through these calls.
 #include <cstdint>
 
 #include "sound/engine/streamapi/ISxStreams.h"
@@ -11,9 +14,27 @@ namespace SX::StreamMgr {
 
 using SxLanguageChangeHandler = void (*)(const wchar_t* newLanguage, void* cookie);
 
-// Null when the memory manager is not initialised or the pool cannot be made; later calls
-// give the manager that exists.
-ISxStreamMgr* Create(const SxStreamMgrSettings& settings);
+// The manager object's devices and language observers, as the calls below reach them.
+class ISxStreamDevices {
+public:
+    virtual uint32_t CreateDevice(const SxDeviceSettings& settings, ISxLowLevelIOHook* hook) = 0;
+    virtual SXRESULT DestroyDevice(uint32_t deviceID) = 0;
+    virtual SXRESULT AddObserver(SxLanguageChangeHandler handler, void* cookie) = 0;
+    virtual void RemoveObserver(void* cookie) = 0;
+    virtual void NotifyObservers(const wchar_t* language) = 0;
+    virtual void DeleteReleasedTasks() = 0;
+    virtual bool Settled() = 0;
+
+protected:
+    ~ISxStreamDevices() = default;
+};
+
+// The manager object installs itself as it is made (the first installed stays; a second, or
+// null, is refused with the seam's line) and takes itself out as it goes. While none is
+// installed the calls below act as without a manager.
+bool SetManager(ISxStreamDevices* manager);
+void RemoveManager(ISxStreamDevices* manager);
+
 void GetDefaultSettings(SxStreamMgrSettings& settings);
 void GetDefaultDeviceSettings(SxDeviceSettings& settings);
 
@@ -38,7 +59,9 @@ void CopyCurrentLanguage(wchar_t (&language)[SX_MAX_LANGUAGE_NAME]);
 SXRESULT AddLanguageChangeObserver(SxLanguageChangeHandler handler, void* cookie);
 void RemoveLanguageChangeObserver(void* cookie);
 
+// The manager's pool, which the manager sets as it makes and frees it.
 SxMemPoolId GetPoolID();
+void SetPoolID(SxMemPoolId pool);
 // Every device deletes the streams their clients released (the manager's pool is short).
 void DeleteReleasedTasksOfAllDevices();
 // Every device is settled (CSxIOThread::Settled): what the streams read ahead is in their

@@ -72,7 +72,8 @@ void GhostEngine_::ReadConfig(ConfigFile& config) {
         SD_WARNING(Debug::kLogError,
                    "%s: [GhostEngine] StreamDevice=%s is neither Blocking nor Deferred: Blocking is used",
                    config.GetFullPath().c_str(), device.c_str());
-    // Bytes a millisecond, more than none (a read of none would never end), and a priority of 0 to 100.
+    // Bytes a millisecond, more than none (a read of none would never end), and a priority of 0 to
+    // 100.
     settings_.bankReadThroughput = config.GetFloat("BankReadThroughput", settings_.bankReadThroughput,
                                                    SD::NumberRange::Between(0.001, 1.0e9, SD::OutOfRange::kRefuse));
     settings_.bankReadPriority = config.GetInt("BankReadPriority", settings_.bankReadPriority,
@@ -89,7 +90,8 @@ void GhostEngine_::Initialize() {
 
 void GhostEngine_::Shutdown() {
     // In the reverse order of Init: the game's part ends what it plays (its narration, its
-    // callbacks) while the Manager still holds the banks and objects, then the Manager lets them go.
+    // callbacks) while the Manager still holds the banks and objects, then the Manager lets them
+    // go.
     for (auto subsystem = subsystems_.rbegin(); subsystem != subsystems_.rend(); ++subsystem) (*subsystem)->Term();
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // The engine's sound system: the system through which the game reaches the sound engine. It
-// runs the game-side sound subsystems (the engine's own Manager first, and last to end), keeps the game's named
-// sound objects behind handles, gives each sounding game object its sound-engine ID, and pushes
-// the emitters' positions and how fast their distance to the listener changes to the sound
-// engine every frame.
+// runs the game-side sound subsystems (the engine's own Manager first, and last to end), keeps the
+// game's named sound objects behind handles, gives each sounding game object its sound-engine ID,
+// and pushes the emitters' positions and how fast their distance to the listener changes to the
+// sound engine every frame.
 #include <cstdint>
 #include <memory>
 #include <mutex>

@@ -18,6 +18,7 @@
 #include "sound/plugins/studio/StudioPlugins.h"
 #include "sound/plugins/synth/SxSourcePluginsRegistry.h"
 #include "sound/stream/SxStreamMgr.h"
+#include "sound/stream/manager/CSxStreamMgr.h"
 #include "sound/system/ResultWords.h"
 #include "sound/system/SxBankHooks.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // What joins the bank manager and the stream manager to the voices: the media of loaded banks
-// handed to sources and effects through the media provider, and banks opened through the stream manager (so
-// they come from files under the base path or from loaded file packages).
+// handed to sources and effects through the media provider, and banks opened through the stream
+// manager (so they come from files under the base path or from loaded file packages).
 #include <memory>
 
 #include "sound/engine/bank/SxBankSource.h"

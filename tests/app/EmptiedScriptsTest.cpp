@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "core/EngineCore.h"
 #include "runtime/InputCodes.h"
 #include "support/CapturedLog.h"
 #include "tests/app/GameScript.h"

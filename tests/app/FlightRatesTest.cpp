@@ -234,9 +234,10 @@ float TopSpeed(const Flight& flight) {
     return top;
 }
 
-// Some forty seconds of throttle with a turn either way, each followed by long enough of the throttle
-// alone for the speed to ramp up again: on every frame the eye the picture is drawn from stays
-// within half as much again of the follow camera's radius from the vehicle, at every frame rate.
+// Some forty seconds of throttle with a turn either way, each followed by long enough of the
+// throttle alone for the speed to ramp up again: on every frame the eye the picture is drawn from
+// stays within half as much again of the follow camera's radius from the vehicle, at every frame
+// rate.
 TEST(FlightRates, AtTheRampedSpeedTheCameraKeepsItsChaseDistanceAtEveryFrameRate) {
     for (double frame : qvtest::kFlightFrames) {
         // The first gathering's visit, on the way, ends the speed-up some 10 s in.

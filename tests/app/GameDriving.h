@@ -20,6 +20,7 @@
 #include "platform/os/Clock.h"
 #include "runtime/GameStateManager.h"
 #include "runtime/InputCodes.h"
+#include "support/RunningState.h"
 #include "support/TempTree.h"
 
 namespace qvtest {
@@ -28,13 +29,6 @@ namespace qvtest {
 inline void CopySampleTree(const TempTree& tree) {
     for (const char* folder : {"Assets", "Graphics"})
         std::filesystem::copy(SourceDir() + "/" + folder, tree.Path(folder), std::filesystem::copy_options::recursive);
-}
-
-// The name of the game state running now, empty while none runs.
-inline std::string Running() {
-    SD::GameStateManager_* states = SD::GameStateManager_::GetInstance();
-    if (!states || !states->GetCurrentLevel() || states->GetPhase() != SD::GameStateManager_::kRun) return "";
-    return states->GetCurrentLevel()->GetName();
 }
 
 // Sets key=value in a section of the tree's Assets/Config/config.ini; both must be there.
@@ -103,7 +97,8 @@ constexpr double kPersonsReactionSeconds = 0.25;
 
 // A script step tapping a key as a person does: `press` kPersonsReactionSeconds of game time after
 // its first call (the frame after the one that prompted it), `release` once the key has been down
-// kPersonsHoldSeconds, done kPersonsReactionSeconds after that, so the next step is taken no sooner.
+// kPersonsHoldSeconds, done kPersonsReactionSeconds after that, so the next step is taken no
+// sooner.
 inline std::function<bool()> PersonsTap(std::function<void()> press, std::function<void()> release) {
     auto askedAt = std::make_shared<double>(-1.0), pressedAt = std::make_shared<double>(-1.0),
          releasedAt = std::make_shared<double>(-1.0);

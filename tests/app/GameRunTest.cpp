@@ -677,10 +677,10 @@ TEST(GameRun, TheSavedSoundHoldsTheMenusMusicAndAFaultySoundFileIsToldOnce) {
             << r.output;
         const qvtest::CapturedSound sound = qvtest::CapturedSound::FromWav(wav);
         ASSERT_GT(sound.left.size(), 2u * sound.rate) << "seconds of sound saved";
-        // Each second after the first holds the music, its notes sounding in some stretch of it (its
-        // stems stream from the package), through the 6.7 s of game time the 400 frames make. The
-        // sound saved beyond them is what the wall clock, by which the sound plays, gave a loaded
-        // machine's slower frames on top: further into the music than the run goes.
+        // Each second after the first holds the music, its notes sounding in some stretch of it
+        // (its stems stream from the package), through the 6.7 s of game time the 400 frames make.
+        // The sound saved beyond them is what the wall clock, by which the sound plays, gave a
+        // loaded machine's slower frames on top: further into the music than the run goes.
         const size_t played = std::min(sound.left.size(), static_cast<size_t>(400.0 / 60.0 * sound.rate));
         for (size_t from = sound.rate; from + sound.rate / 2 <= played; from += sound.rate) {
             bool heard = false;

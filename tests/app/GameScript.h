@@ -14,6 +14,7 @@
 #include "app/GameStartup.h"
 #include "engine/Factory.h"
 #include "engine/Level.h"
+#include "game/world/AudioLogic.h"
 #include "platform/os/Clock.h"
 #include "runtime/GameStateManager.h"
 #include "runtime/Registration.h"
@@ -51,9 +52,13 @@ struct GameScript : StepScript {
     static std::function<bool()> In(const char* state) {
         return [state] { return Running() == state; };
     }
-    static std::function<bool()> Wait(int frames) {
-        auto left = std::make_shared<int>(frames);
-        return [left] { return --*left <= 0; };
+    // A step posting a sound event on the game's own sound object, as the game's parts post
+    // theirs.
+    static std::function<bool()> Post(const char* event) {
+        return [event] {
+            QV::AudioLogic_::PostEvent(event, nullptr);
+            return true;
+        };
     }
     // A step done once game time has gone on for this many seconds from its first call: a key
     // is held as long as a player would hold it, whatever the frames last.

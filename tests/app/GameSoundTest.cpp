@@ -136,7 +136,8 @@ constexpr double kLilyPadSeconds = 0.5;
 struct Script : qvtest::GameScript {
     Script() { limit = 2000; }
     std::map<std::string, size_t> at;                   // step name: the captured frame count when it was done
-                                                        // ("<name>, key down": when it first put a key down)
+                                                        // ("<name>, key down": when it first put a
+                                                        // key down)
     std::vector<std::pair<size_t, float>> flightSpeed;  // captured frame count, the game's flight speed
 
     // The flight speed the game sends its sound, as it computes it from the vehicle.
@@ -523,12 +524,6 @@ std::vector<qvtest::StepScript::Step> IntoTheWorld(Script& script) {
         {"settled", HoldPlayerAt(OutsideTheZone, 60)},
     };
 }
-std::function<bool()> Post(const char* event) {
-    return [event] {
-        QV::AudioLogic_::PostEvent(event, nullptr);
-        return true;
-    };
-}
 // Asks the game's narration for the line of each stage in one frame, as the story does; done
 // once every line is queued.
 std::function<bool()> Narrate(std::initializer_list<int> stages) {
@@ -782,10 +777,10 @@ TEST(GameSound, AStoryStepRingsItsStingerOnTheBeatAndAZoneRingsInItsReverb) {
                                                 {"second story step", step(2)},
                                                 {"second stinger heard", HoldPlayerAt(outside, 60)},
                                                 {"out in the open", HoldPlayerAt(outside, 10)},
-                                                {"note in the open", Post("Play_Lily_Pad")},
+                                                {"note in the open", Script::Post("Play_Lily_Pad")},
                                                 {"open note over", HoldPlayerAt(outside, 50)},
                                                 {"in the zone", HoldPlayerAt(ZoneCentre, 10)},
-                                                {"note in the zone", Post("Play_Lily_Pad")},
+                                                {"note in the zone", Script::Post("Play_Lily_Pad")},
                                                 {"zone note over", HoldPlayerAt(ZoneCentre, 50)},
                                                 {"back outside", HoldPlayerAt(outside, 10)},
                                                 {"emitter in the zone",
@@ -1081,7 +1076,8 @@ TEST(GameSound, OutsideTheMusicNoToneHoldsSteady) {
         {"music stopped", StopTheMusic},
         // Posted again every frame, as the game does inside a season volume: the one chain of
         // calls goes on.
-        {"menu ambience", [left = Frames(16)]() mutable { return Post("Play_Spring_Ambient")() && --left <= 0; }},
+        {"menu ambience",
+         [left = Frames(16)]() mutable { return Script::Post("Play_Spring_Ambient")() && --left <= 0; }},
         {"narration", Narrate({1})},
         {"narration over", Script::Wait(Frames(3))},
         {"play pressed", script.Tap(SD::key_RETURN)},
@@ -1092,13 +1088,13 @@ TEST(GameSound, OutsideTheMusicNoToneHoldsSteady) {
     };
     // The seasons' ambiences, then every sound of the game's events one after the other.
     for (const char* event : {"Play_Summer_Ambient", "Play_Fall_Ambient", "Play_Winter_Ambient"}) {
-        script.steps.push_back({event, Post(event)});
+        script.steps.push_back({event, Script::Post(event)});
         script.steps.push_back({std::string(event) + " heard", Script::Wait(Frames(4))});
     }
     for (const char* event : {"Play_Chime", "Play_FireflyMainMenu", "Play_Flower", "Play_Ice_Melt",
                               "Play_Grass_Growing", "Play_Reed", "Play_Old_Crystals", "Play_Lily_Pad", "Play_Pitcher",
                               "Play_Hatch", "Play_Piano", "Play_Thunder", "Play_Water"}) {
-        script.steps.push_back({event, Post(event)});
+        script.steps.push_back({event, Script::Post(event)});
         script.steps.push_back({std::string(event) + " heard", Script::Wait(Frames(1.5))});
     }
     for (const uint32_t event : {QV::SimpleTombstoneLogic::kDefaultSound, QV::CrystalLogic::kChime}) {
@@ -1140,7 +1136,7 @@ TEST(GameSound, EachSeasonsCallsComeNowAndThenFromNearAndFar) {
         // Posted again every frame, as the game does inside a season volume: the one chain of
         // calls goes on.
         script.steps.push_back({season.event, [event = season.event, left = Frames(kListenSeconds)]() mutable {
-                                    return Post(event)() && --left <= 0;
+                                    return Script::Post(event)() && --left <= 0;
                                 }});
         script.steps.push_back(
             {std::string(season.event) + " stopped", [event = season.event] { return Stop({event}); }});
@@ -1512,7 +1508,8 @@ TEST_F(GameSoundFeatures, TheSurfaceLoopIsTheGroundsUnderTheVehicle) {
     };
     const Stretch overTheSea{"water stopped", "over the sea"}, overTheIsland{"across the shore", "over the island"},
         inWinter{"turn passed", "over the island in winter"};
-    // The snow's hiss, highest and softest, spreads its noise widest: less of it falls at its pitch.
+    // The snow's hiss, highest and softest, spreads its noise widest: less of it falls at its
+    // pitch.
     const struct {
         const char* loop;
         const char* figure;  // its rise in dB in the test's report
@@ -1575,7 +1572,7 @@ TEST(GameSound,
         {"menu", Script::In("MainMenu")},
         {"menu hushed", [] { return Hush() && Stop({"Play_Epic_Strings"}); }},
         {"menu quiet", Script::Wait(Frames(1.0))},
-        {"blip in the menu", Post("Play_FireflyMainMenu")},
+        {"blip in the menu", Script::Post("Play_FireflyMainMenu")},
         {"menu blip heard", Script::Wait(Frames(1.0))},
         {"play pressed", script.Tap(SD::key_RETURN)},
         {"world", Script::In("World")},
@@ -1588,7 +1585,7 @@ TEST(GameSound,
         {"pause pressed", script.Tap(SD::key_ESCAPE)},
         {"paused", [] { return qvtest::PlayState() == SD::GameStateManager_::kPause; }},
         {"pause held", Script::Wait(Frames(0.5))},
-        {"blip in the pause", Post("Play_FireflyMainMenu")},
+        {"blip in the pause", Script::Post("Play_FireflyMainMenu")},
         {"pause blip heard", Script::Wait(Frames(1.0))},
         {"resume chosen", script.Tap(SD::key_RETURN)},
         {"resumed", [] { return qvtest::PlayState() == SD::GameStateManager_::kPlay; }},
@@ -1611,7 +1608,7 @@ TEST(GameSound,
         {"howl let go", [] { return Stop({"Play_Winter_Ambient"}); }},
         {"year turned", HoldPlayerAt(outside, Frames(3.7))},
         {"strings full in spring", HoldPlayerAt(outside, Frames(1.1))},
-        {"strings follow the seasons", Post("Strings_Follow_Seasons")},
+        {"strings follow the seasons", Script::Post("Strings_Follow_Seasons")},
         {"strings at spring's level", HoldPlayerAt(outside, Frames(1.5))},
         // The master volume faded out over 3 s, as a menu's fade would: the master bus follows
         // it down its curve, -12 dB halfway, silent at the end.
@@ -1777,7 +1774,7 @@ TEST(GameSound, TheEnginesLayersTheTurnsActionsTheGroundBetweenAndThePauseMenusR
              return Stop({"Play_Water", "Play_Vehicle_Engine"});
          }},
         {"quiet", HoldPlayerAt([] { return kOffTheShore; }, Frames(1.0))},
-        {"flock back", Post("Play_Flock")},
+        {"flock back", Script::Post("Play_Flock")},
         {"flock heard", HoldPlayerAt([] { return kOffTheShore; }, Frames(3.0))},
         {"pause pressed", script.Tap(SD::key_ESCAPE)},
         {"paused", [] { return qvtest::PlayState() == SD::GameStateManager_::kPause; }},
@@ -1785,7 +1782,7 @@ TEST(GameSound, TheEnginesLayersTheTurnsActionsTheGroundBetweenAndThePauseMenusR
         {"resume chosen", script.Tap(SD::key_RETURN)},
         {"resumed", [] { return qvtest::PlayState() == SD::GameStateManager_::kPlay; }},
         {"after the pause", HoldPlayerAt([] { return kOffTheShore; }, Frames(1.0))},
-        {"thunder", Post("Play_Thunder")},
+        {"thunder", Script::Post("Play_Thunder")},
         {"thunder passing", HoldPlayerAt([] { return kOffTheShore; }, Frames(7.0))},
     };
     SD::RunSummary summary;

@@ -345,11 +345,13 @@ struct RampedVisit {
     float coveredAfter = -1.0f;  // units flown in the first kNextSeconds after the controls come back
 };
 
-// Seconds after a visit in which the player, holding the throttle alone, looks for the next gathering.
+// Seconds after a visit in which the player, holding the throttle alone, looks for the next
+// gathering.
 constexpr double kNextSeconds = 3.0;
 
 // The throttle held alone: through the first gathering, then on until the ramp has sped the vehicle
-// up, when it is set down where it enters the second gathering's reach at that speed; then on again.
+// up, when it is set down where it enters the second gathering's reach at that speed; then on
+// again.
 RampedVisit FlyInAtTheRampedSpeed(double frame) {
     RampedVisit visit;
     enum { kBefore, kVisiting, kAfter, kDone } phase = kBefore;

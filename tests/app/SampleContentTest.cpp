@@ -1,9 +1,9 @@
 // The sample world's content acting in the running game where a player meets it: the yellow
-// cloud of fireflies by the start is gathered by the vehicle flown through it, in sparkles; the stone caller's Lua
-// trigger function lights a lamp and its group spawner wakes the sleeping stones, which rise
-// out of the ground one after another; the tombstone caller raises the short tombstones; the
-// hill's mesh collider holds the vehicle up; the configuration's normal maps are generated from
-// the height maps at start-up.
+// cloud of fireflies by the start is gathered by the vehicle flown through it, in sparkles; the
+// stone caller's Lua trigger function lights a lamp and its group spawner wakes the sleeping
+// stones, which rise out of the ground one after another; the tombstone caller raises the short
+// tombstones; the hill's mesh collider holds the vehicle up; the configuration's normal maps are
+// generated from the height maps at start-up.
 #include <gtest/gtest.h>
 
 #include <algorithm>

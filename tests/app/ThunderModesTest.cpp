@@ -62,13 +62,6 @@ struct Script : qvtest::GameScript {
     }
 };
 
-std::function<bool()> Post(const char* event) {
-    return [event] {
-        QV::AudioLogic_::PostEvent(event, nullptr);
-        return true;
-    };
-}
-
 // Stops what plays across the thunder's low band: the music, the flight's wind (58 Hz at rest),
 // the vehicle's engine, the ground under it and the ambience.
 bool Hush() {
@@ -114,12 +107,12 @@ TEST(ThunderModes, TheThunderRingsTheModesOfItsBankAndStopsWithIt) {
         {"world", Script::In("World")},
         {"hushed", Hush},
         {"quiet", seconds(2.0)},
-        {"thunder", Post("Play_Thunder")},
+        {"thunder", Script::Post("Play_Thunder")},
         {"ringing", seconds(0.6)},
         {"modes' bank gone", unload.Unload("Effects.bnk")},
         {"after", seconds(2.0)},
         {"modes' bank back", reload.Load("Effects.bnk")},
-        {"thunder again", Post("Play_Thunder")},
+        {"thunder again", Script::Post("Play_Thunder")},
         {"ringing again", seconds(2.5)},
     };
     QV::SupplyWholeGame(SD::StartupRegistrations());

@@ -92,11 +92,6 @@ int PlayState() {
 
 using Player = qvtest::GameScript;
 
-std::function<bool()> WaitFrames(int frames) {
-    auto left = std::make_shared<int>(frames);
-    return [left] { return --*left <= 0; };
-}
-
 bool Exists(const char* name) { return SD::Factory_::GetGameObjectByName(name) != nullptr; }
 
 bool FullScreen() {
@@ -148,7 +143,8 @@ struct Flight {
         const SD::Vec3 facing = player->GetTransform().GetDir();
         const SD::Vec3 cameraAt = camera->GetTransform().GetPos();
         EXPECT_TRUE(Finite(at) && Finite(cameraAt));
-        // Neither sunk through the floor nor carried off into the sky by forces that never die away.
+        // Neither sunk through the floor nor carried off into the sky by forces that never die
+        // away.
         EXPECT_LT(std::fabs(start.y), 100.0f) << "the vehicle started near the ground";
         EXPECT_LT(std::fabs(at.y), 100.0f) << "and stayed near it";
         EXPECT_GT((at - start).Length(), 2.0f) << "the vehicle flew";
@@ -402,7 +398,7 @@ TEST(WholeGame, TheEditorPlacesMovesAndSavesAnObject) {
     SupplyClassesOnce();
     Player player;
     auto tap = [&player](uint32_t code) { return player.Tap(code); };
-    auto wait = WaitFrames;
+    auto wait = Player::Wait;
     auto editor = [] { return QV::LevelEditor::GetInstance(); };
     SD::GameObject* placed = nullptr;
     SD::Vec3 placedAt, movedTo;
@@ -418,8 +414,8 @@ TEST(WholeGame, TheEditorPlacesMovesAndSavesAnObject) {
                             {"the world", [] { return Running() == "World"; }},
                             {"F2", tap(SD::key_F2)},
                             {"the editor on", [&] { return editor()->IsActive(); }},
-                            // Its words reach the frame the device draws: the mode at the top, the template chosen
-                            // at the bottom.
+                            // Its words reach the frame the device draws: the mode at the top, the
+                            // template chosen at the bottom.
                             {"the editor's words drawn",
                              [] {
                                  std::set<std::string> texts;
@@ -524,7 +520,7 @@ protected:
     SD::RunSummary Play(std::vector<qvtest::StepScript::Step> steps, bool quitAfter = true) {
         player.steps = ThroughTheSplash(player);
         player.steps.push_back({"menu, under its sky", [] { return Running() == "MainMenu" && SkyDrawn(); }});
-        player.steps.push_back({"menu cool-down", WaitFrames(90)});
+        player.steps.push_back({"menu cool-down", Player::Wait(90)});
         player.steps.insert(player.steps.end(), steps.begin(), steps.end());
         if (quitAfter)
             player.steps.push_back({"quit", [] {
@@ -564,11 +560,11 @@ TEST_F(FromTheMenu, TheCheckBoxSwitchesFullScreenAndTheSliderSetsTheVolume) {
         {"down to credits", Tap(SD::key_DOWN)},
         {"down to the full-screen box", Tap(SD::key_DOWN)},
         {"full screen checked", Tap(SD::key_RETURN)},
-        {"a while after the press", WaitFrames(10)},
+        {"a while after the press", Player::Wait(10)},
         {"the window is full screen, the menu still shown",
          [] { return Running() == "MainMenu" && FullScreen() && FocusedWidget() == "Hud/CheckBox_Fullscreen"; }},
         {"full screen unchecked", Tap(SD::key_SPACE)},
-        {"a while after the second press", WaitFrames(10)},
+        {"a while after the second press", Player::Wait(10)},
         {"the window is windowed again", [] { return Running() == "MainMenu" && !FullScreen(); }},
         {"down to the volume slider", Tap(SD::key_DOWN)},
         {"the volume noted",
@@ -614,7 +610,7 @@ TEST_F(FromTheMenu, IntoTheWorldPausedResumedFlownAndBack) {
         {"no pause menu in flight", [] { return !Exists("PauseMenu"); }},
         {"down in flight", Tap(SD::key_S)},
         {"return in flight", Tap(SD::key_RETURN)},
-        {"a while of flight", WaitFrames(20)},
+        {"a while of flight", Player::Wait(20)},
         {"still flying in the world",
          [] { return Running() == "World" && PlayState() == SD::GameStateManager_::kPlay && !Exists("PauseMenu"); }},
         // The next join goes round the five groups again from the first.
@@ -653,7 +649,7 @@ TEST_F(FromTheMenu, IntoTheWorldPausedResumedFlownAndBack) {
              return PlayState() == SD::GameStateManager_::kPlay && !Exists("PauseMenu") &&
                     !QV::HudSystem::GetInstance()->HasFocusedWidget();
          }},
-        {"a while of play", WaitFrames(30)},
+        {"a while of play", Player::Wait(30)},
         {"a firefly spawner started", [&release] { return release.Start(); }},
         {"its fireflies spawned", [&release] { return release.Spawned(); }},
         {"the spawner released",
@@ -673,7 +669,7 @@ TEST_F(FromTheMenu, IntoTheWorldPausedResumedFlownAndBack) {
              player.keys = {SD::key_SPACE, SD::key_D};
              return true;
          }},
-        {"flown a while", WaitFrames(40)},
+        {"flown a while", Player::Wait(40)},
         {"keys let go",
          [this] {
              player.keys.clear();
@@ -793,10 +789,10 @@ TEST_F(FromTheMenu, CreditsThenTheQuitPromptEndsTheGame) {
             {"credits rolling", [] { return Exists("Credits"); }},
             {"credits left", Tap(SD::key_ESCAPE)},
             {"menu after the credits", In("MainMenu")},
-            {"menu cool-down before quitting", WaitFrames(90)},
+            {"menu cool-down before quitting", Player::Wait(90)},
             {"quit asked", Tap(SD::key_ESCAPE)},
             {"quit prompt", [] { return Exists("QuitPrompt"); }},
-            {"a frame with the prompt", WaitFrames(2)},
+            {"a frame with the prompt", Player::Wait(2)},
             {"no chosen", Tap(SD::key_RETURN)},
             {"prompt closed, still in the menu", [] { return !Exists("QuitPrompt") && Running() == "MainMenu"; }},
             {"quit asked again", Tap(SD::key_ESCAPE)},

@@ -179,15 +179,18 @@ TEST(WorldEvents, FlownThroughTheirTriggersSummerFirefliesTakeToTheirPathsTheLam
             auto* body = static_cast<Aperture::Geometry*>(player->GetComponent(SD::CID_Geometry));
             if (!pulse || !light || !body) return false;
             const SD::Vec3 at = player->GetTransform().GetPos();
-            // Past the lamp the vehicle turns for the ring tree's trigger, which stands beside the way.
+            // Past the lamp the vehicle turns for the ring tree's trigger, which stands beside the
+            // way.
             keys = {SD::key_SPACE};
             if (at.z > lampAt.z) qvtest::TurnToward(player->GetTransform(), ringTreeAt, keys);
-            // The lamp ahead, its trigger not yet reached: dark, so the frame draws no light for it.
+            // The lamp ahead, its trigger not yet reached: dark, so the frame draws no light for
+            // it.
             if (!pulse->GetPulseStart() && at.z > lampAt.z - 500.0f) {
                 volumesBeforePulse += LightVolumesDrawn();
                 ++framesBeforePulse;
             }
-            // Pulsing while still ahead of the camera: drawn, brighter and dimmer from frame to frame.
+            // Pulsing while still ahead of the camera: drawn, brighter and dimmer from frame to
+            // frame.
             if (pulse->GetPulseStart() && at.z < lampAt.z && LightVolumesDrawn() > 0) {
                 ++framesDrawnPulsing;
                 dimmest = std::min(dimmest, light->GetColor().x);
@@ -198,8 +201,8 @@ TEST(WorldEvents, FlownThroughTheirTriggersSummerFirefliesTakeToTheirPathsTheLam
                 summerAt = summer->GetTransform().GetPos();
             summerBegun =
                 summerBegun || (QV::World::Current() && qvtest::WorldProbe::IsReleaseActive(*QV::World::Current()));
-            // The summer spawner's fireflies where the frame draws them, waiting before the event and
-            // on their paths after it.
+            // The summer spawner's fireflies where the frame draws them, waiting before the event
+            // and on their paths after it.
             if (auto* spawner =
                     summerSpawner ? static_cast<QV::Spawner*>(summerSpawner->GetComponent(SD::CID_Spawner)) : nullptr) {
                 if (!summerBegun) waiting = spawner->GetSpawnedObjects();
@@ -214,8 +217,8 @@ TEST(WorldEvents, FlownThroughTheirTriggersSummerFirefliesTakeToTheirPathsTheLam
                 highestBeforeWind = std::max(highestBeforeWind, drawnHeight);
                 cameraBeforeWind = camera->GetEye().y;
             }
-            // The trigger's wind blows once the two spheres meet; it throws the vehicle off at once,
-            // so its nearest approach lies just inside that reach.
+            // The trigger's wind blows once the two spheres meet; it throws the vehicle off at
+            // once, so its nearest approach lies just inside that reach.
             auto* reach = SD::ComponentOf<Gedankenexperiment::Collider>(ringTree, SD::CID_Collider);
             auto* hull = SD::ComponentOf<Gedankenexperiment::Collider>(player, SD::CID_Collider);
             const float triggerReach = (reach ? reach->GetRadius() : 0.0f) + (hull ? hull->GetRadius() : 0.0f);

@@ -227,10 +227,11 @@ TEST(WorldFireflies, AGreenFireflyTwirlsBlinksWithItsGlowImageAndTrailsInItsBody
 // near the vehicle in it. The vehicle stands in the middle and the fireflies swing round it in
 // their escort; over nine runs here they were out of the picture in at most 6 of some 130
 // firefly-frames (a swing past the edge), in runs beside a loaded machine's in up to 14 (the
-// escort's swings are random, seeded anew each run), and on average 0.25 to 0.43 of the half-screen from the
-// vehicle. Fireflies left where they were collected, 60 units to the side, are never in it; from
-// five seconds of throttle on the vehicle's speed ramps many times over and the escort falls
-// behind it, out of the picture in a fifth of the frames to eight seconds: the watch ends before.
+// escort's swings are random, seeded anew each run), and on average 0.25 to 0.43 of the half-screen
+// from the vehicle. Fireflies left where they were collected, 60 units to the side, are never in
+// it; from five seconds of throttle on the vehicle's speed ramps many times over and the escort
+// falls behind it, out of the picture in a fifth of the frames to eight seconds: the watch ends
+// before.
 TEST(WorldFireflies, CollectedFirefliesAreSeenBesideTheVehicleThroughSecondsOfFlight) {
     constexpr double kSettle = 2.0, kWatched = 5.0;
     SD::GameObjectHandle spawnerObject;

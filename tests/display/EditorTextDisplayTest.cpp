@@ -69,11 +69,6 @@ void ExpectWordsShown(const Frame& shown, const Frame& before, int x, int y, con
     EXPECT_LT(WhiteShare(before, all), 0.02) << "white there before the editor was on";
 }
 
-std::function<bool()> Wait(int frames) {
-    auto left = std::make_shared<int>(frames);
-    return [left] { return --*left <= 0; };
-}
-
 std::function<bool()> Do(std::function<void()> action) {
     return [action] {
         action();
@@ -94,14 +89,14 @@ protected:
         auto editor = [] { return QV::LevelEditor::GetInstance(); };
         return {
             {"the menu", [] { return qvtest::Running() == "MainMenu"; }},
-            {"the menu still", Wait(60)},
+            {"the menu still", qvtest::StepScript::Wait(60)},
             {"play chosen", Tap(SDL_SCANCODE_RETURN)},
             {"the world", [] { return qvtest::Running() == "World"; }},
-            {"a while of flight", Wait(10)},
+            {"a while of flight", qvtest::StepScript::Wait(10)},
             {"flight seen", Do([this, flying] { *flying = Shown(); })},
             {"F2", Tap(SDL_SCANCODE_F2)},
             {"the editor on", [editor] { return editor() && editor()->IsActive(); }},
-            {"a while in the editor", Wait(5)},
+            {"a while in the editor", qvtest::StepScript::Wait(5)},
         };
     }
 };
@@ -115,7 +110,7 @@ std::vector<qvtest::StepScript::Step> ClickAt(const char* what, int x, int y, in
                      PushMouse(SDL_MOUSEBUTTONUP, x, y, Uint8(click));
                  }
              })},
-            {"let go", Wait(2)}};
+            {"let go", qvtest::StepScript::Wait(2)}};
 }
 
 // The centre of a bar's row in the bars' default style: a title 19 pixels high, 8 pixels of
@@ -134,36 +129,35 @@ TEST_F(EditorDisplay, F2ShowsTheEditorsWordsClearOfItsBarsThenAnObjectIsPlacedMo
     qvtest::StepScript script;
     script.limit = 3000;
     script.steps = IntoTheEditor(&flying);
-    script.steps.insert(script.steps.end(),
-                        {
-                            {"the editor seen", Do([&] { editing = Shown(); })},
-                            // Pressed and let go before the next frame, as a quick tap in a slow frame is.
-                            {"Space tapped", Do([] {
-                                 PressKey(SDL_SCANCODE_SPACE, true);
-                                 PressKey(SDL_SCANCODE_SPACE, false);
-                             })},
-                            {"placed",
-                             [&] {
-                                 placed = qvtest::LevelEditorProbe::SelectedObject(*editor());
-                                 if (!placed) return false;
-                                 placedAt = placed->GetTransform().GetPos();
-                                 PressKey(SDL_SCANCODE_W, true);
-                                 return true;
-                             }},
-                            {"W held", Wait(12)},
-                            {"W let go", Do([&] {
-                                 PressKey(SDL_SCANCODE_W, false);
-                                 PressKey(SDL_SCANCODE_LCTRL, true);
-                             })},
-                            {"the object edited", Wait(3)},
-                            {"the object's bar seen", Do([&] {
-                                 movedTo = placed->GetTransform().GetPos();
-                                 placing = Shown();
-                             })},
-                            {"S with Ctrl", Tap(SDL_SCANCODE_S)},
-                            {"Ctrl let go", Do([] { PressKey(SDL_SCANCODE_LCTRL, false); })},
-                            {"quit", Do([] { SD::Core::GetInstance()->Quit(); })},
-                        });
+    // Space is pressed and let go before the next frame, as a quick tap in a slow frame is.
+    script.steps.insert(script.steps.end(), {
+                                                {"the editor seen", Do([&] { editing = Shown(); })},
+                                                {"Space tapped", Do([] {
+                                                     PressKey(SDL_SCANCODE_SPACE, true);
+                                                     PressKey(SDL_SCANCODE_SPACE, false);
+                                                 })},
+                                                {"placed",
+                                                 [&] {
+                                                     placed = qvtest::LevelEditorProbe::SelectedObject(*editor());
+                                                     if (!placed) return false;
+                                                     placedAt = placed->GetTransform().GetPos();
+                                                     PressKey(SDL_SCANCODE_W, true);
+                                                     return true;
+                                                 }},
+                                                {"W held", qvtest::StepScript::Wait(12)},
+                                                {"W let go", Do([&] {
+                                                     PressKey(SDL_SCANCODE_W, false);
+                                                     PressKey(SDL_SCANCODE_LCTRL, true);
+                                                 })},
+                                                {"the object edited", qvtest::StepScript::Wait(3)},
+                                                {"the object's bar seen", Do([&] {
+                                                     movedTo = placed->GetTransform().GetPos();
+                                                     placing = Shown();
+                                                 })},
+                                                {"S with Ctrl", Tap(SDL_SCANCODE_S)},
+                                                {"Ctrl let go", Do([] { PressKey(SDL_SCANCODE_LCTRL, false); })},
+                                                {"quit", Do([] { SD::Core::GetInstance()->Quit(); })},
+                                            });
     SD::RunOptions options;
     options.maxFrames = 8000;
     options.developerKeys = true;
@@ -211,7 +205,7 @@ TEST_F(EditorDisplay, AClickChoosesATemplateAndAValueTypedIntoTheObjectsBarAppli
     script.steps.push_back({"Space", Tap(SDL_SCANCODE_SPACE)});
     script.steps.push_back(
         {"placed", [&] { return (placed = qvtest::LevelEditorProbe::SelectedObject(*editor())) != nullptr; }});
-    script.steps.push_back({"its bar", Wait(3)});
+    script.steps.push_back({"its bar", qvtest::StepScript::Wait(3)});
     for (auto& step : ClickAt("to PosY", objectBar.x + 40, RowCentre(objectBar, 1, 1), 2)) script.steps.push_back(step);
     script.steps.push_back({"7", Do([] {
                                 SDL_Event text{};
@@ -229,7 +223,7 @@ TEST_F(EditorDisplay, AClickChoosesATemplateAndAValueTypedIntoTheObjectsBarAppli
     script.steps.push_back({"editing done", Tap(SDL_SCANCODE_ESCAPE)});
     script.steps.push_back({"Tab", Tap(SDL_SCANCODE_TAB)});
     script.steps.push_back({"the lists hidden", [&] { return !qvtest::LevelEditorProbe::AreMenusVisible(*editor()); }});
-    script.steps.push_back({"a frame without them", Wait(2)});
+    script.steps.push_back({"a frame without them", qvtest::StepScript::Wait(2)});
     script.steps.push_back({"the hint seen", Do([&] {
                                 hidden = Shown();
                                 SD::Core::GetInstance()->Quit();

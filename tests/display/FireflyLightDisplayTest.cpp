@@ -204,9 +204,9 @@ TEST_F(FireflyLight, NearTheFirstGatheringTheFirefliesLightLittleOfThePictureAnd
 
 // A firefly flying between the camera and the vehicle, at 2 to 7 units from the camera (the
 // vehicle flies about ten ahead of it), never lies over the vehicle as a disc: its body, glow,
-// trail and motes together leave over two thirds of the vehicle's own pixels its orange. Each frame with the
-// firefly on the line of sight is drawn again on the held clock with the firefly moved behind the
-// camera, and the two are compared over the vehicle.
+// trail and motes together leave over two thirds of the vehicle's own pixels its orange. Each frame
+// with the firefly on the line of sight is drawn again on the held clock with the firefly moved
+// behind the camera, and the two are compared over the vehicle.
 TEST_F(FireflyLight, AFireflyBetweenTheCameraAndTheVehicleNeverHidesIt) {
     qvtest::SetConfig(tree_, "FrameRateController", "limit_frame_rate", "false");
     clock_.SetStepPerRead(0.0);

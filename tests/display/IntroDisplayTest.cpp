@@ -1,6 +1,7 @@
-// The world's intro in a real window (run by tools/window-check.sh under a virtual X server with the
-// software OpenGL renderer), read back frame by frame on a clock the test moves: the title's words
-// show at full brightness within the intro's first second, and no stretch of black lasts a second.
+// The world's intro in a real window (run by tools/window-check.sh under a virtual X server with
+// the software OpenGL renderer), read back frame by frame on a clock the test moves: the title's
+// words show at full brightness within the intro's first second, and no stretch of black lasts a
+// second.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -511,7 +511,8 @@ TEST_F(LightAndPostEffects, APointLightsVolumeHoldsItsWholeReach) {
     Effect* point = Load("light_prepass");
     ASSERT_NE(point, nullptr);
     const float axes[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, none[3] = {0, 0, 0}, white[3] = {1, 1, 1};
-    // 4 before the wall, reaching 25: a disc of radius 24.7 on the wall, a third of the view's width.
+    // 4 before the wall, reaching 25: a disc of radius 24.7 on the wall, a third of the view's
+    // width.
     const float position[3] = {0, 0, kWall - 4.0f}, range = 25.0f;
     const Aperture::Resource::MeshGeometry sphere = Aperture::Resource::GenerateCubeSphere(4);
     auto lightRow = [&](float radius) {
@@ -534,7 +535,8 @@ TEST_F(LightAndPostEffects, APointLightsVolumeHoldsItsWholeReach) {
 TEST_F(LightAndPostEffects, ASpotLightShinesDownItsConeOnly) {
     Effect* spot = Load("light_prepass_spot");
     ASSERT_NE(spot, nullptr);
-    // Shining along +z from 50 before the wall: its axis (the orientation's second column) points back.
+    // Shining along +z from 50 before the wall: its axis (the orientation's second column) points
+    // back.
     const float orientation[3][3] = {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}, white[3] = {1, 1, 1}, axis[3] = {0, 0, -1};
     const float position[3] = {0, 0, 50}, range = 100.0f;
     const float outer = 40.0f * 3.14159265f / 180.0f, inner = 20.0f * 3.14159265f / 180.0f;
@@ -732,9 +734,10 @@ TEST_F(LightAndPostEffects, TheFarFieldWeighsTheBlurByDepthAndAddsTheBloom) {
 }
 
 // A sprite over the whole picture blended in by the depth of field's mix shows as the sprite pass
-// draws it over the mix, which the 8-bit window clips at white: its texture placed by the place the graphics system gives its world
-// matrix (here larger than the view, off its centre), filtered (captured at the picture's size
-// first, as the chain does), tinted, faded and blended by its alpha, at every pixel.
+// draws it over the mix, which the 8-bit window clips at white: its texture placed by the place the
+// graphics system gives its world matrix (here larger than the view, off its centre), filtered
+// (captured at the picture's size first, as the chain does), tinted, faded and blended by its
+// alpha, at every pixel.
 TEST_F(LightAndPostEffects, TheMixBlendsASpriteOverThePictureAsTheSpritePassDoes) {
     Effect* mix = Load("DepthOfField");
     Effect* sprite = Load("sprite");

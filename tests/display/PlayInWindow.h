@@ -21,11 +21,6 @@
 
 namespace displaytest {
 
-inline std::function<bool()> WaitFrames(int frames) {
-    auto left = std::make_shared<int>(frames);
-    return [left] { return --*left <= 0; };
-}
-
 // The world is shown and the vehicle takes the player's keys: the intro is over.
 inline bool Flying() {
     SD::GameObject* vehicle = SD::Factory_::GetGameObjectByName("Player");
@@ -69,7 +64,7 @@ inline std::vector<qvtest::StepScript::Step> IntoTheWorld() {
                  space->Step(showing == "SplashLevel");
                  return showing == "MainMenu" && entered && !space->Down();
              }},
-            {"a look at the menu", WaitFrames(40)},
+            {"a look at the menu", qvtest::StepScript::Wait(40)},
             {"play pressed", Tap(SDL_SCANCODE_RETURN)},
             {"the intro watched", [] { return Flying(); }}};
 }

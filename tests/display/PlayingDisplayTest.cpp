@@ -41,7 +41,6 @@ namespace {
 using displaytest::FinalPoemShown;
 using displaytest::Flying;
 using displaytest::IntoTheWorld;
-using displaytest::WaitFrames;
 using qvdisplay::Frame;
 
 // Seconds of the wall clock, which the game's clock follows in the flight.
@@ -206,7 +205,7 @@ TEST_F(PlayingDisplay, EachSeasonAndTheEndingReachTheScreen) {
         const int at = QV::StageNumber(first);
         const std::string kept = name;
         script.steps.push_back({"the story at stage " + std::to_string(at), [stage, at] { return stage() >= at; }});
-        script.steps.push_back({"its look settled", WaitFrames(240)});
+        script.steps.push_back({"its look settled", qvtest::StepScript::Wait(240)});
         script.steps.push_back({kept, [this, kept] {
                                     Keep(kept);
                                     return true;

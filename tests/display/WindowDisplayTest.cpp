@@ -222,10 +222,6 @@ struct Script : qvtest::StepScript {
     void Frame() { Advance(); }
 };
 
-std::function<bool()> Wait(int frames) {
-    auto left = std::make_shared<int>(frames);
-    return [left] { return --*left <= 0; };
-}
 std::function<bool()> Entered(const char* state) {
     return [state] {
         bool entered = false;
@@ -244,7 +240,7 @@ std::vector<Script::Step> ToTheMenu() {
                  space->Step(Showing(&entered) == "SplashLevel");
                  return Showing(&entered) == "MainMenu" && entered && !space->Down();
              }},
-            {"the menu still", Wait(100)}};
+            {"the menu still", Script::Wait(100)}};
 }
 
 // The share of the box's pixels much brighter than the box's median: words written in a light
@@ -471,7 +467,7 @@ TEST_F(WindowDisplay, TheMenusShowTheirWordsAndEachPressDoesOneThing) {
     script.steps.insert(script.steps.begin(), {"the splash", Entered("SplashLevel")});
     script.steps.push_back({"the controls screen left", Tap(SDL_SCANCODE_SPACE)});
     script.steps.push_back({"the menu", Entered("MainMenu")});
-    script.steps.push_back({"the menu still", Wait(100)});
+    script.steps.push_back({"the menu still", Script::Wait(100)});
     bool desktopOffered = false, resolutionSelectable = false;
     script.steps.push_back({"the menu seen", [&] {
                                 menu = Shown();
@@ -500,7 +496,7 @@ TEST_F(WindowDisplay, TheMenusShowTheirWordsAndEachPressDoesOneThing) {
              {"down to the credits entry", Tap(SDL_SCANCODE_DOWN)},
              {"credits chosen", Tap(SDL_SCANCODE_RETURN)},
              {"the credits", Entered("Credits")},
-             {"the credits rolling", Wait(90)},
+             {"the credits rolling", Script::Wait(90)},
              {"the credits seen",
               [&] {
                   credits = Shown();
@@ -508,10 +504,10 @@ TEST_F(WindowDisplay, TheMenusShowTheirWordsAndEachPressDoesOneThing) {
               }},
              {"the credits left", Tap(SDL_SCANCODE_ESCAPE)},
              {"the menu again", Entered("MainMenu")},
-             {"the menu still again", Wait(100)},
+             {"the menu still again", Script::Wait(100)},
              {"quit asked", Tap(SDL_SCANCODE_ESCAPE)},
              {"the quit prompt", [] { return Exists("QuitPrompt"); }},
-             {"the prompt still", Wait(30)},
+             {"the prompt still", Script::Wait(30)},
              {"the prompt seen",
               [&] {
                   prompt = Shown();
@@ -523,10 +519,10 @@ TEST_F(WindowDisplay, TheMenusShowTheirWordsAndEachPressDoesOneThing) {
                   bool entered = false;
                   return !Exists("QuitPrompt") && Showing(&entered) == "MainMenu";
               }},
-             {"a while in the menu", Wait(30)},
+             {"a while in the menu", Script::Wait(30)},
              {"quit asked again", Tap(SDL_SCANCODE_ESCAPE)},
              {"the quit prompt again", [] { return Exists("QuitPrompt"); }},
-             {"the prompt still again", Wait(30)},
+             {"the prompt still again", Script::Wait(30)},
              {"left to yes", Tap(SDL_SCANCODE_LEFT)},
              {"yes focused seen",
               [&] {
@@ -634,7 +630,7 @@ TEST_F(WindowDisplay, ThePauseMenuShowsOnlyWhilePausedOverADimmedWorld) {
     for (auto& step : std::vector<Script::Step>{
              {"play chosen", Tap(SDL_SCANCODE_RETURN)},
              {"the world", Entered("World")},
-             {"a while of flight", Wait(30)},
+             {"a while of flight", Script::Wait(30)},
              {"flight seen",
               [&] {
                   flight = Shown();
@@ -643,12 +639,12 @@ TEST_F(WindowDisplay, ThePauseMenuShowsOnlyWhilePausedOverADimmedWorld) {
               }},
              {"down in flight", Tap(SDL_SCANCODE_S)},
              {"return in flight", Tap(SDL_SCANCODE_RETURN)},
-             {"more flight", Wait(30)},
+             {"more flight", Script::Wait(30)},
              {"still flying", flying},
              {"pause pressed", Tap(SDL_SCANCODE_ESCAPE)},
              {"paused with its menu",
               [] { return PlayState() == SD::GameStateManager_::kPause && SpriteOf("Hud/PausedTitle"); }},
-             {"a while paused", Wait(10)},
+             {"a while paused", Script::Wait(10)},
              {"paused seen",
               [&] {
                   paused = Shown();
@@ -656,7 +652,7 @@ TEST_F(WindowDisplay, ThePauseMenuShowsOnlyWhilePausedOverADimmedWorld) {
               }},
              {"resume pressed", Tap(SDL_SCANCODE_ESCAPE)},
              {"flying again", flying},
-             {"a while of flight again", Wait(10)},
+             {"a while of flight again", Script::Wait(10)},
              {"flight seen again",
               [&] {
                   resumed = Shown();
@@ -712,7 +708,7 @@ TEST_F(WindowDisplay, TheEditorsBarsShowOverTheFrameAfterF2) {
     for (auto& step : std::vector<Script::Step>{
              {"play chosen", Tap(SDL_SCANCODE_RETURN)},
              {"the world", Entered("World")},
-             {"a while of flight", Wait(10)},
+             {"a while of flight", Script::Wait(10)},
              {"no bars in flight",
               [&] {
                   barsBefore = TweakBarsProbe::BarsShown(SdlSessionProbe::Bars(*session_));
@@ -720,7 +716,7 @@ TEST_F(WindowDisplay, TheEditorsBarsShowOverTheFrameAfterF2) {
               }},
              {"F2", Tap(SDL_SCANCODE_F2)},
              {"the editor on", [&] { return editor() && editor()->IsActive(); }},
-             {"a while in the editor", Wait(5)},
+             {"a while in the editor", Script::Wait(5)},
              {"the editor seen",
               [&] {
                   editing = Shown();
@@ -773,7 +769,7 @@ TEST_F(WindowDisplay, TheCreditsAtTheEndReadOverAWhiteSky) {
     for (auto& step : std::vector<Script::Step>{
              {"play chosen", Tap(SDL_SCANCODE_RETURN)},
              {"the world", Entered("World")},
-             {"a while in the world", Wait(30)},
+             {"a while in the world", Script::Wait(30)},
              {"the end under a white sky",
               [] {
                   // A white picture over the whole screen, under the credits, stands for the sky.
@@ -789,7 +785,7 @@ TEST_F(WindowDisplay, TheCreditsAtTheEndReadOverAWhiteSky) {
                   return true;
               }},
              {"the credits", [] { return Exists("Credits"); }},
-             {"the credits rolling", Wait(24)},
+             {"the credits rolling", Script::Wait(24)},
              {"the credits seen",
               [&] {
                   rolling = Shown();

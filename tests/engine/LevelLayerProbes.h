@@ -1,6 +1,6 @@
 #pragma once
-// What tests read of the level data: a file's layers in file order and its path, the files the manager
-// holds, and the blueprint node a save stream compares against.
+// What tests read of the level data: a file's layers in file order and its path, the files the
+// manager holds, and the blueprint node a save stream compares against.
 #include <memory>
 #include <string>
 #include <vector>

@@ -240,7 +240,8 @@ TEST_F(MouseCameraTest, TheThreeDMouseTurnsAboveItsThresholdMovesAlongTheOldAxes
     mouse->Fly({0.0005f, 0.0005f, 0.0f}, {}, 1.0f);
     EXPECT_EQ(transform.GetOrient(), SD::Mtx33::Identity());
     EXPECT_EQ(transform.GetLocalPos(), SD::Vec3());
-    // Translation (tx, ty, tz) moves s*tx right, -s*tz up and -s*ty along the facing, s = |t| * dt * 600.
+    // Translation (tx, ty, tz) moves s*tx right, -s*tz up and -s*ty along the facing, s = |t| * dt
+    // * 600.
     mouse->Fly({}, {0.0f, 0.5f, 0.0f}, 0.1f);
     EXPECT_NEAR(transform.GetLocalPos().z, -0.5f * 0.1f * 600 * 0.5f, 1e-3f);
     SD::GameObject* cursor = Spawn("Cursor", "LE_Cursor");

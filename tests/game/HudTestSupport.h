@@ -1,8 +1,8 @@
 #pragma once
 // A factory with the HUD's widget components, the graphics system's sprites and the blueprints a
-// test writes (or the sample ones), a HUD system, input driven by held keys, the widget scripts in a Lua host, and
-// the engine's sound system on the game's banks holding what the game posts, for the HUD and
-// front-end state tests.
+// test writes (or the sample ones), a HUD system, input driven by held keys, the widget scripts in
+// a Lua host, and the engine's sound system on the game's banks holding what the game posts, for
+// the HUD and front-end state tests.
 #include <gtest/gtest.h>
 
 #include <filesystem>

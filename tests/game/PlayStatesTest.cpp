@@ -112,7 +112,8 @@ TEST_F(Play, TheIntroShowsItsSlidesForAboutThirtyOneSecondsThenHandsOverTheVehic
     EXPECT_FALSE(seasons.IsEndOfGame());
     EXPECT_EQ(QV::Firefly_Manager::Existing(), nullptr);
 
-    // 0.6 + 7.5 + 0.6 + 7.5 + 7.5 + 7.5 s, each of the twelve waits ending within a frame of 0.05 s.
+    // 0.6 + 7.5 + 0.6 + 7.5 + 7.5 + 7.5 s, each of the twelve waits ending within a frame of 0.05
+    // s.
     const float seconds = SecondsUntilIn("World");
     EXPECT_GE(seconds, 31.2f);
     EXPECT_LE(seconds, 31.2f + 13 * 0.05f);

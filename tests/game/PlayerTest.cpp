@@ -383,9 +383,9 @@ TEST_F(PlayerTest, UnusableFlightValuesAreRefusedByNameAndTheVehicleStaysFinite)
         SD::GameObject* vehicle = Spawn(blueprint.c_str(), blueprint);
         ASSERT_NE(vehicle, nullptr);
         const std::string text = log.Text();
-        // A number that is none is told by the file's number rule ("PlayerLogic.Turn Acceleration[0]"),
-        // a number out of the flight's own range by the vehicle ("Turn Dampining y"): either names
-        // the field.
+        // A number that is none is told by the file's number rule ("PlayerLogic.Turn
+        // Acceleration[0]"), a number out of the flight's own range by the vehicle ("Turn Dampining
+        // y"): either names the field.
         std::string field = c.field;
         if (field.size() > 2 && field[field.size() - 2] == ' ') field.resize(field.size() - 2);
         EXPECT_NE(text.find(field), std::string::npos) << text;

@@ -1,6 +1,7 @@
 #pragma once
-// The game states over the HUD fixture with the sample assets, on a manual clock: a frame in the engine's order for the
-// states and the systems they drive, a key tapped through them, and which state runs.
+// The game states over the HUD fixture with the sample assets, on a manual clock: a frame in the
+// engine's order for the states and the systems they drive, a key tapped through them, and which
+// state runs.
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -173,7 +173,8 @@ struct FrameFixture : SceneFixture {
         return light;
     }
     // Five bricks (one instanced batch), two rocks (two single draws), two windows, a pond,
-    // a point light, a spot light and the sun, grass of three blades, before a camera at the origin.
+    // a point light, a spot light and the sun, grass of three blades, before a camera at the
+    // origin.
     void BuildSmallScene() {
         for (int i = 0; i < 5; ++i) Place("brick", {static_cast<float>(i) * 3.0f - 6.0f, 0, 30});
         Place("rock", {3, 0, 20});

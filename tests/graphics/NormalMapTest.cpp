@@ -51,7 +51,8 @@ using Bytes = std::vector<unsigned char>;
 // Worked by hand: heights 0 10 20 / 0 10 20 / 0 10 20.
 //   inside x = 1: dx = 20 - 0 = 20; at both edges dx = 10; dy = 0 everywhere.
 //   dx = 20: L = sqrt(401) = 20.02498; x = -0.998752, z = 0.049938
-//            bytes (y, z, x) = floor(0.5 * 255) = 127, floor(1.049938 * 127.5) = 133, floor(0.001248 * 127.5) = 0
+//            bytes (y, z, x) = floor(0.5 * 255) = 127, floor(1.049938 * 127.5) = 133,
+//                              floor(0.001248 * 127.5) = 0
 //   dx = 10: L = sqrt(101) = 10.04988; x = -0.995037, z = 0.099504
 //            bytes 127, floor(1.099504 * 127.5) = 140, floor(0.004963 * 127.5) = 0
 TEST(NormalMap, ThreeByThreeWorkedByHand) {

@@ -142,8 +142,8 @@ TEST(SampleArtFrame, TheVignetteOnlyDarkensTheEdgesOfThePicture) {
 }
 
 // Every image of the particle texture is a shape on a clear ground, clear all along its border: a
-// sprite shows as its shape, never as the square of its quad. The first image is the one of particles that name none (the
-// snow's flakes): a round flake, solid in its middle.
+// sprite shows as its shape, never as the square of its quad. The first image is the one of
+// particles that name none (the snow's flakes): a round flake, solid in its middle.
 TEST(SampleArtFrame, EveryParticleImageIsAShapeOnAClearGround) {
     platform::gfx::Image volume;
     std::string error;

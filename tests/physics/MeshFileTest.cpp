@@ -110,7 +110,8 @@ TEST_F(MeshFileTest, AMissingDataFileIsBuiltFromTheModelSavedAndReadNextRun) {
 }
 
 // Each sample data file is what the game builds and saves from the model beside it when the file
-// is missing, so the faces front the same way, and a sphere rests on them alike, whichever it reads.
+// is missing, so the faces front the same way, and a sphere rests on them alike, whichever it
+// reads.
 TEST_F(MeshFileTest, EverySampleDataFileIsWhatTheGameBuildsFromItsModel) {
     int samples = 0;
     for (const auto& entry : std::filesystem::directory_iterator(qvtest::SourceDir() + "/Assets/PhysicsMeshData")) {

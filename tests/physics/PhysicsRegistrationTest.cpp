@@ -51,7 +51,8 @@ TEST(PhysicsRegistration, TheProgramRunsThePhysicsEveryFrame) {
     tree.Write("Assets/Config/config.ini",
                "[Global]\nLuaFilePath=../Assets/LuaScripts\n[Factory]\nObjectInFormat=xml\n"
                "ObjectManifest=../Assets/Objects/objects.man\n"
-               // Frames held to 1/60 s: the simulation steps by the clock, so 30 frames make 30 steps.
+               // Frames held to 1/60 s: the simulation steps by the clock, so 30 frames make 30
+               // steps.
                "[FrameRateController]\nlimit_frame_rate=true\nfps=60\n");
     tree.Write("Assets/Objects/objects.man", "PATH=\"../Assets/Objects\"\n\"ball.xml\"\n");
     tree.Write("Assets/Objects/ball.xml",

@@ -206,7 +206,8 @@ struct GraphicsProbe : SD::ISystem {
 };
 
 // A supplied system runs where its place puts it among the runtime's own, the window reaches its
-// receiver before the systems are configured, and the summary takes the draw calls from its counter.
+// receiver before the systems are configured, and the summary takes the draw calls from its
+// counter.
 TEST(Startup, ASuppliedSystemRunsAtItsPlaceAndTheWindowIsHandedOver) {
     qvtest::TempTree tree;
     tree.Write("Assets/Config/config.ini", "[Window]\nWidth=640\nHeight=360\n");

@@ -3,6 +3,7 @@
 // at the end of a frame whether it is done; a step waiting more frames than the limit leaves the
 // script stuck at it.
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,11 @@ struct StepScript {
         } else if (++waited > limit) {
             stuck = steps[next].what;
         }
+    }
+    // A step done after this many frames.
+    static std::function<bool()> Wait(int frames) {
+        auto left = std::make_shared<int>(frames);
+        return [left] { return --*left <= 0; };
     }
     bool Finished() const { return next == steps.size(); }
     // Where the script stopped: the stuck step, or the next one; empty when finished.

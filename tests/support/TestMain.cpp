@@ -1,8 +1,8 @@
 // The main function of every test program. Besides running the tests, it can note which tests
 // ran code on more than one thread: with QV_THREADED_TESTS naming a folder, each such test's
 // full name and source file are appended to <folder>/<program>.txt. The ThreadSanitizer pass of
-// ./test builds and runs only the tests listed there (tests/CMakeLists.txt, cmake/QvTestSuites.cmake),
-// since only they can race.
+// ./test builds and runs only the tests listed there (tests/CMakeLists.txt,
+// cmake/QvTestSuites.cmake), since only they can race.
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Checks tools/include-floors.py on small trees written for each case: what it counts, the arrows
-up and the cycles it finds, and the floor files it refuses."""
+up, the definitions up and the cycles it finds, and the floor files it refuses."""
 import contextlib
 import importlib.util
 import io
@@ -70,6 +70,41 @@ class IncludeFloors(unittest.TestCase):
         self.assertIn("0 up, 1 cycles", out)
         self.assertIn("cycle of 2 rooms (lib/base lib/mid): lib/base -> lib/mid at lib/base/Types.cpp:2, "
                       "lib/mid -> lib/base at lib/mid/Mixer.h:1", out)
+
+    def test_definitions_that_run_up_fail_with_both_places(self):
+        # Each case adds files to the layered tree; None: the tree holds.
+        cases = [
+            ("a free function declared low, defined high",
+             {"lib/base/Calls.h": "namespace lib {\nint Count();\n}\n",
+              "lib/top/Calls.cpp": "namespace lib {\nint Count() { return 1; }\n}\n"},
+             "definition up: lib::Count declared in lib/base (0) at lib/base/Calls.h:2, "
+             "defined in lib/top (2) at lib/top/Calls.cpp:2"),
+            ("a member declared low, defined a floor up",
+             {"lib/base/Mix.h": "namespace lib {\nclass Mix {\npublic:\n    void Run();\n};\n}\n",
+              "lib/mid/Mix.cpp": "namespace lib {\nvoid Mix::Run() {}\n}\n"},
+             "definition up: lib::Mix::Run declared in lib/base (0) at lib/base/Mix.h:4, "
+             "defined in lib/mid (1) at lib/mid/Mix.cpp:2"),
+            ("declared and defined on one floor",
+             {"lib/mid/Calls.h": "int Count();\n", "lib/mid/Calls.cpp": "int Count() { return 1; }\n"}, None),
+            ("declared high, defined low",
+             {"lib/top/Calls.h": "int Count();\n", "lib/base/Calls.cpp": "int Count() { return 1; }\n"}, None),
+            ("one name in two scopes",
+             {"lib/base/Calls.h": "namespace low {\nint Count();\n}\n",
+              "lib/top/Calls.cpp": "namespace high {\nint Count() { return 1; }\n}\n"}, None),
+            ("a helper of one file named as a low declaration",
+             {"lib/base/Calls.h": "int Count();\n",
+              "lib/top/Calls.cpp": "namespace {\nint Count() { return 1; }\n}\n"}, None),
+        ]
+        for what, added, message in cases:
+            with self.subTest(what):
+                status, out, _ = self.run_on({**LAYERED, **added}, FLOORS)
+                if message is None:
+                    self.assertEqual(status, 0, out)
+                    self.assertIn("0 definitions up", out)
+                else:
+                    self.assertEqual(status, 1, out)
+                    self.assertIn("1 definitions up", out)
+                    self.assertIn(message, out)
 
     def test_without_floor_file_only_cycles_fail(self):
         self.assertEqual(self.run_on(LAYERED)[0], 0)

@@ -23,18 +23,21 @@
 //                                                at Hz; lfe=: beside it, for the low-frequency
 //                                                speaker, noise of its own resonating there
 //   howl <Name> <low Hz> <high Hz> <seconds> <dB> [pcm]   wind: noise ringing at a pitch that
-//                                                wanders from low to high and back; loops seamlessly
-//   notes <Name> <pluck|bell|pad|bass|flute|reed|shaker> <bpm> <beats> <dB> <Note>[+<Note>...]:<beats>...
-//       [pcm]                                    a line of notes (C4, F#5, Bb3; r a rest) at the
-//                                                tempo, in the voice, over a stem of that many beats
+//                                                wanders from low to high and back; loops
+//                                                seamlessly
+//   notes <Name> <pluck|bell|pad|bass|flute|reed|shaker> <bpm> <beats> <dB>
+//       <Note>[+<Note>...]:<beats>... [pcm]      a line of notes (C4, F#5, Bb3; r a rest) at the
+//                                                tempo, in the voice, over a stem of that many
+//                                                beats
 //   chirp <Name> <dB> <from Hz>:<to Hz>:<ms>... [pcm]   a call: sweeps 30 ms apart
 //   streamed <Name>                              the medium leaves the bank for a file of its own,
 //                                                which the sounds written after this stream
 //   streamed-vorbis <Name>                       the same for a PCM medium, to be packed as Vorbis
 //   prefetch <Name> <bytes>                      a streamed medium's sounds written after this
 //                                                start from the head of its finished file, that
-//                                                many bytes held in the bank (stream type 2); before
-//                                                the file is made, they stream it all (type 1)
+//                                                many bytes held in the bank (stream type 2);
+//                                                before the file is made, they stream it all
+//                                                (type 1)
 // Objects; node options: parent=<Node> bus=<Bus> db=<dB> lfe=<dB of a medium's low-frequency
 // channel, -96 to 0> pitch=<cents> max=<instances on an object> lpf=<low-pass, 0 to 100>
 // effect=<Effect> 3d=<Attenuation> (heard at the game object's
@@ -52,10 +55,10 @@
 //       one play goes through the children in a chain, each after the one before ends, each <ms>
 //       after the one before started (trigger), or a time drawn between the two after it ended
 //       (gap); loop: round and round until stopped
-//   switch <Name> <switch|state> <Group> <Default> <Value>:<Child>[+<Child>]... [follow] [fade=<ms>]
-//       [options]   the children of the group's value; follow: they change with the value while
-//       they play; fade: those that go stop over that time and those that come fade in over it
-//       (else the ones that go finish their pass)
+//   switch <Name> <switch|state> <Group> <Default> <Value>:<Child>[+<Child>]... [follow]
+//       [fade=<ms>] [options]   the children of the group's value; follow: they change with the
+//       value while they play; fade: those that go stop over that time and those that come fade in
+//       over it (else the ones that go finish their pass)
 //   layer <Name> <Child>... crossfade=<Parameter> fade=<Child>:<x>:<dB>:<x>:<dB>... [options]
 //       the children play together, each with a curve faded by the game parameter (dB from
 //       -96.3 to 0 over x); one without a curve at its own level
@@ -65,13 +68,15 @@
 //   motion-bus <Name> [parent=<Bus>] [db=]       a bus of the pad's motion
 //   rumble <Name> <seconds> <left> <right> [bus=<Motion bus>] [options]   in a motion bank: the
 //       pad's motors held at the levels (0 to 1) for that long
-//   attenuation <Name> <distance>:<dB>... [cone=<inside deg>:<outside deg>:<outside dB>:<outside low-pass>]
+//   attenuation <Name> <distance>:<dB>...
+//       [cone=<inside deg>:<outside deg>:<outside dB>:<outside low-pass>]
 //       the cone: full level within the inside angle about the object's front, the outside
 //       volume and low-pass value (0 to 100) at and beyond the outside angle
 //   limiter <Name> <ceiling dB> <threshold dB> <release s>
 //   compressor|expander|peak-limiter <Name> <threshold dB> <ratio> <attack (look-ahead) s>
 //       <release s> <gain dB>
-//   eq <Name> <gain dB> <low-pass|high-pass|band-pass|notch|low-shelf|high-shelf|peak>:<Hz>:<dB>:<Q>...
+//   eq <Name> <gain dB>
+//       <low-pass|high-pass|band-pass|notch|low-shelf|high-shelf|peak>:<Hz>:<dB>:<Q>...
 //       up to three bands
 //   delay <Name> <seconds> <feedback %> <wet %> <dB>
 //   room-reverb <Name> <decay s> <room size %> <dry dB> <early dB> <reverb dB>
@@ -107,11 +112,12 @@
 //       resume:<Target>[:<fade ms>] (on every object), stop-all, pause-all and resume-all
 //       [:<fade ms>] (everything), stop-all-except:<Target>[+<Target>...],
 //       pause-all-except:... and resume-all-except:... [:<fade ms>] (everything but those and what
-//       is under them), set-pitch|set-volume|set-lfe|set-lpf:<Target>:<cents, dB or 0-100>[:<fade ms>]
-//       (added to the node's own, on every object), reset-pitch|reset-volume|reset-lfe|
-//       reset-lpf:<Target>[:<fade ms>], set-switch:<Group>:<Switch> (on the object posted on), seek:<Target>:<ms> (what plays of it on the object
-//       posted on goes on from that time), use-state:<Target> and unuse-state:<Target> (its
-//       state=<...> values follow the state groups, or are left out)
+//       is under them), set-pitch|set-volume|set-lfe|set-lpf:<Target>:<cents, dB or
+//       0-100>[:<fade ms>] (added to the node's own, on every object),
+//       reset-pitch|reset-volume|reset-lfe|reset-lpf:<Target>[:<fade ms>],
+//       set-switch:<Group>:<Switch> (on the object posted on), seek:<Target>:<ms> (what plays of it
+//       on the object posted on goes on from that time), use-state:<Target> and
+//       unuse-state:<Target> (its state=<...> values follow the state groups, or are left out)
 //   dialogue <Name> <Group> <State>:<Node>...    a dialogue event: the node for the state of the
 //                                                group the game asks with
 //   pause-all <Name> | resume-all <Name>         every sound of every object

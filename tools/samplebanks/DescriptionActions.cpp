@@ -168,7 +168,8 @@ bool ReadAction(Line& line, const std::string& event, size_t index, const std::s
 //   reset-parameter:<Parameter>[:<fade ms>]  bypass:<Target>:<slot 0-3>
 //   reset-bypass:<Target>:<slot 0-3>  seek:<Target>:<ms>  use-state:<Target>
 //   unuse-state:<Target>  stop|pause|resume:<Target>[:<fade ms>]
-//   stop|pause|resume-all[:<fade ms>]  stop|pause|resume-all-except:<Target>[+<Target>...][:<fade ms>]
+//   stop|pause|resume-all[:<fade ms>]
+//   stop|pause|resume-all-except:<Target>[+<Target>...][:<fade ms>]
 //   set-pitch|set-volume|set-lfe|set-lpf:<Target>:<value>[:<fade ms>]
 //   reset-pitch|reset-volume|reset-lfe|reset-lpf:<Target>[:<fade ms>]  unbypass:<Target>:<slot 0-3>
 //   set-switch:<Group>:<Switch>

@@ -182,8 +182,8 @@ bool SwitchVerb(Line& line) {
     return true;
 }
 
-// bus <Name> [parent=<Bus>] [db=] [effect=<ShareSet>]... [duck=<Bus>:<dB>:<fade out ms>:<fade in ms>]...
-// [state=] [rtpc=] [env]; a bus of the record type given (an audio or a motion bus)
+// bus <Name> [parent=<Bus>] [db=] [effect=<ShareSet>]... [duck=<Bus>:<dB>:<fade out ms>:<fade in
+// ms>]... [state=] [rtpc=] [env]; a bus of the record type given (an audio or a motion bus)
 bool BusVerb(Line& line, uint8_t type) {
     std::string name;
     if (!(line.args >> name)) return false;

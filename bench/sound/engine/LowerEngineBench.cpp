@@ -168,7 +168,8 @@ void BM_Frame32BusesOneEffectEach(benchmark::State& state) {
 }
 BENCHMARK(BM_Frame32BusesOneEffectEach);
 
-// Anchor: the same voices mixed into 32 stereo buffers, a gain over each, and each added to one sum.
+// Anchor: the same voices mixed into 32 stereo buffers, a gain over each, and each added to one
+// sum.
 void BM_Plain32StereoMixes(benchmark::State& state) {
     std::vector<float> voice(SxFrameLength, 0.01f), sum(2 * SxFrameLength);
     std::vector<std::vector<float>> buses(kBuses, std::vector<float>(2 * SxFrameLength));

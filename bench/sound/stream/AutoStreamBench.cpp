@@ -15,6 +15,7 @@
 #include "sound/engine/memory/SxMemoryMgr.h"
 #include "sound/stream/SxStreamMgr.h"
 #include "sound/stream/lowlevel/CSxDefaultIOHookBlocking.h"
+#include "sound/stream/manager/CSxStreamMgr.h"
 
 namespace {
 

@@ -20,6 +20,7 @@
 #include "sound/engine/CSxEngine.h"
 #include "sound/engine/SxSoundEngine.h"
 #include "sound/engine/audio/CSxAudioMgr.h"
+#include "sound/engine/SxDynamicSequenceApi.h"
 #include "sound/engine/dialogue/CSxDynamicSequence.h"
 #include "sound/engine/voice/CSxVoiceMgr.h"
 #include "sound/system/GhostEngine.h"
@@ -56,7 +57,8 @@ public:
         water_.GetTransform().SetPos(SD::Vec3{20.0f, 0.0f, 5.0f});
         ghost_.RegisterSoundObject(&water_);
         manager.PostEvent("Play_Water", ghost_.SoundObjectID(&water_));
-        // The narration speaks as the game has it speak: in a dynamic sequence on the global object.
+        // The narration speaks as the game has it speak: in a dynamic sequence on the global
+        // object.
         narration_ = SX::SoundEngine::DynamicSequence::Open(SD::kDefaultSoundObject);
         SX::SoundEngine::DynamicSequence::Play(narration_);
         for (int i = 0; i < 5; ++i) AudioFrame();

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "sound/engine/CSxEngine.h"
-#include "sound/engine/base/SxAudioThread.h"
 #include "sound/engine/SxSoundEngine.h"
 #include "sound/engine/audio/CSxAudioMgr.h"
 #include "sound/engine/base/SxAudioThread.h"
@@ -27,6 +26,15 @@ inline bool StartEngine(uint32_t maxPools, SX::SxInitSettings* settings = nullpt
     if (SX::SoundEngine::Init(settings, nullptr) != SX::SX_Success) return false;
     SX::SxEngine().AudioMgr().StopThread();
     return true;
+}
+
+// Banks bring global settings (state groups, game-parameter defaults) that stay after them: a
+// target restarts the engine now and then, with its own start, to keep them from piling up.
+// Whether the engine runs again.
+inline bool RestartEngine(bool (*start)()) {
+    SX::SoundEngine::Term();
+    SX::MemoryMgr::Term();
+    return start() && SX::SoundEngine::IsInitialized();
 }
 
 inline void Unload(std::vector<SX::CSxIndexable*>& loaded) {

@@ -41,14 +41,6 @@ bool StartEngine() {
     return true;
 }
 
-// Banks bring global settings that stay after them: a fresh engine now and then keeps them
-// from piling up.
-void RestartEngine() {
-    SX::SoundEngine::Term();
-    SX::MemoryMgr::Term();
-    StartEngine();
-}
-
 struct GameSync {
     uint32_t type, group, value;
 };
@@ -70,10 +62,7 @@ std::vector<GameSync> GameSyncs(uint32_t word) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool started = StartEngine();
     static uint32_t runs = 0;
-    if (++runs % 1024 == 0) {
-        RestartEngine();
-        started = SX::SoundEngine::IsInitialized();
-    }
+    if (++runs % 1024 == 0) started = sxfuzz::RestartEngine(StartEngine);
     if (!started || size > 1u << 20) return 0;
     const SX::SxBankID bankID = SX::CSxBankMgr::GetBankIDFromInMemorySpace(data, static_cast<uint32_t>(size));
     if (bankID == 0) return 0;

@@ -39,23 +39,12 @@ void ReadOnce(const uint8_t* data, uint32_t size, SX::SxBankLoadMode mode) {
     SX::SxEngine().BankMgr().DiscardBank(bank);
 }
 
-// Banks bring global settings (state groups, game-parameter defaults) that stay after them:
-// a fresh engine now and then keeps them from piling up.
-void RestartEngine() {
-    SX::SoundEngine::Term();
-    SX::MemoryMgr::Term();
-    StartEngine();
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool started = StartEngine();
     static uint32_t runs = 0;
-    if (++runs % 4096 == 0) {
-        RestartEngine();
-        started = SX::SoundEngine::IsInitialized();
-    }
+    if (++runs % 4096 == 0) started = sxfuzz::RestartEngine(StartEngine);
     if (!started || size > 1u << 20) return 0;
     const uint32_t length = static_cast<uint32_t>(size);
     ReadOnce<SX::SxMemoryBankSource>(data, length, SX::SxBankLoad_Load);

@@ -1,7 +1,7 @@
 // Feeds arbitrary parameter blocks and game-parameter values to the tone generator, the wind
-// and whoosh synths and the motion generator: the first byte picks the source, the loop count and the rate, the rest is
-// the block; each source that accepts its block then makes a few buffers, which a motion
-// device mixes into its frame.
+// and whoosh synths and the motion generator: the first byte picks the source, the loop count and
+// the rate, the rest is the block; each source that accepts its block then makes a few buffers,
+// which a motion device mixes into its frame.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

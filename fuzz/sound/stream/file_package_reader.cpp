@@ -11,6 +11,7 @@
 #include "fuzz/FuzzFile.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
 #include "sound/stream/package/CSxFilePackageLowLevelIO.h"
+#include "sound/stream/manager/CSxStreamMgr.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "sound/engine/buses/CSxBusMixView.h"
 
-#include "sound/engine/mixbus/SxEffectLookup.h"
+#include "sound/engine/mixbus/SxMixLookups.h"
 #include "sound/engine/buses/CSxBus.h"
 
 namespace SX {
@@ -61,14 +61,6 @@ ISxBusObject* SxOutputMixBus(const CSxParameterNodeBase* node) {
     // The bus stays alive while its node holds it; the index holds it until then.
     if (routing) routing->Release();
     return found;
-}
-
-ISxBusObject* SxMasterMixBus() {
-    CSxBus* master = CSxBus::GetMasterBusAndAddRef();
-    if (!master) return nullptr;
-    // The object index holds the master bus while it is loaded.
-    master->Release();
-    return &master->MixView();
 }
 
 }  // namespace SX

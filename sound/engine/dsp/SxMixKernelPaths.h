@@ -25,7 +25,8 @@ struct SxKernelPath {
     const char* name;
     // Whether the mixes (mixRamp, mixRampPair, mixConstant) fuse their multiplies and adds.
     bool fused;
-    // dst[k] += src[k] x gain(k); gain(k) ramps from gain by step (the constant path when step is 0).
+    // dst[k] += src[k] x gain(k); gain(k) ramps from gain by step (the constant path when step is
+    // 0).
     void (*mixRamp)(const float* src, float* dst, uint32_t frames, float gain, float step);
     // Two ramped channels at once, each with the samples mixRamp gives it; the channels may
     // share their source but not their destination.

@@ -196,8 +196,8 @@ public:
     // values takes them); the instances recompute. Reset takes the bits of the bank data.
     void SetBypass(uint8_t bits, uint8_t mask, CSxRegisteredObj* gameObj);
     void ResetBypass(uint8_t mask, CSxRegisteredObj* gameObj) { SetBypass(m_effects.BankBypassBits(), mask, gameObj); }
-    // Slot 0-3 (4: all effects) bypassed for the game object: by its game parameter when one drives it, else
-    // by the object's values, else by those for all objects, else by the bank data. A node
+    // Slot 0-3 (4: all effects) bypassed for the game object: by its game parameter when one drives
+    // it, else by the object's values, else by those for all objects, else by the bank data. A node
     // that does not override effects answers with its parent's.
     bool IsFXBypassed(uint32_t slot, CSxRegisteredObj* gameObj) const;
     // Slot 0-3 takes another effect (0: none); the voices playing below make it again.

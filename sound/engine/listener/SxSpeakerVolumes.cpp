@@ -9,8 +9,8 @@
 #include "sound/engine/curves/CSxConversionTable.h"
 #include "sound/engine/environments/CSxEnvironmentsMgr.h"
 #include "sound/engine/hierarchy/CSxParameterNodeBase.h"
+#include "sound/engine/listener/SxPanning.h"
 #include "sound/engine/lower/CSxLEngine.h"
-#include "sound/engine/lower/SxPanning.h"
 #include "sound/engine/playing/CSxPlayingMgr.h"
 #include "sound/engine/registry/CSxRegisteredObj.h"
 

@@ -4,7 +4,7 @@
 #include "sound/engine/lower/CSxLEngine.h"
 #include "sound/engine/memory/SxArray.h"
 #include "sound/engine/mixbus/CSxMixBusNode.h"
-#include "sound/engine/mixbus/SxEffectLookup.h"
+#include "sound/engine/mixbus/SxMixLookups.h"
 #include "sound/engine/transitions/SxTimingSettings.h"
 
 namespace SX {

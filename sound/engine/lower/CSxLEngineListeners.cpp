@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "sound/engine/lower/CSxLEngine.h"
-#include "sound/engine/lower/SxPanning.h"
+#include "sound/engine/lower/SxPanningRule.h"
 
 namespace SX {
 

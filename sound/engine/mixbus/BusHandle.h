@@ -2,7 +2,7 @@
 // The lower engine's accessor to a bus of the hierarchy: every query answers a neutral value
 // when there is no bus.
 #include "sound/engine/dsp/SxAudioBuffer.h"
-#include "sound/engine/mixbus/ISxBusObject.h"
+#include "sound/engine/mixbus/SxMixLookups.h"
 
 namespace SX {
 

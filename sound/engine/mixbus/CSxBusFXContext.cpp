@@ -1,6 +1,6 @@
 #include "sound/engine/mixbus/CSxBusFXContext.h"
 
-#include "sound/engine/mixbus/SxEffectLookup.h"
+#include "sound/engine/mixbus/SxMixLookups.h"
 
 namespace SX {
 

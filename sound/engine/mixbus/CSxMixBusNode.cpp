@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "sound/engine/memory/SxMemoryMgr.h"
-#include "sound/engine/mixbus/SxEffectLookup.h"
+#include "sound/engine/mixbus/SxMixLookups.h"
 #include "sound/engine/transitions/SxTimingSettings.h"
 
 namespace SX {

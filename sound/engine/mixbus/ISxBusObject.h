@@ -57,8 +57,4 @@ protected:
     ~ISxBusObject() = default;
 };
 
-// The master bus's view for the lower engine; null while no bus is loaded. The hierarchy's
-// buses define it.
-ISxBusObject* SxMasterMixBus();
-
 }  // namespace SX

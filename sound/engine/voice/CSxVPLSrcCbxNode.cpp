@@ -331,7 +331,8 @@ bool CSxVPLSrcCbxNode::ComputeVolumes() {
             params.attenuation = &curves;
         }
     }
-    // Unpositioned volumes come as a copy: the speaker-volume callback may change what it is handed.
+    // Unpositioned volumes come as a copy: the speaker-volume callback may change what it is
+    // handed.
     SxVoiceVolumes volumes = params.positioned ? SxComputeSpeakerVolumes(params) : m_unpositioned.For(params);
     if (attenuation) attenuation->Release();
     SxNotifySpeakerVolumes(instance.PlayingID(), volumes, m_feedsEnv);

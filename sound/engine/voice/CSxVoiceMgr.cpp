@@ -7,6 +7,7 @@
 #include "sound/engine/buses/CSxBusMixView.h"
 #include "sound/engine/hierarchy/CSxSoundBase.h"
 #include "sound/engine/lower/CSxLEngine.h"
+#include "sound/engine/mixbus/SxMixLookups.h"
 #include "sound/engine/motion/CSxMotionDeviceMgr.h"
 #include "sound/engine/transitions/SxTimingSettings.h"
 #include "sound/engine/upper/CSxPBI.h"

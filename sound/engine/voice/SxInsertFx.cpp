@@ -1,6 +1,6 @@
 #include "sound/engine/voice/SxInsertFx.h"
 
-#include "sound/engine/mixbus/SxEffectLookup.h"
+#include "sound/engine/mixbus/SxMixLookups.h"
 #include "sound/engine/hierarchy/CSxSoundBase.h"
 #include "sound/engine/upper/CSxPBI.h"
 

@@ -163,7 +163,8 @@ SXRESULT CSxSrcFileVorbis::Seek(uint32_t frame) {
     if (!m_ready) return SX_Fail;
     const SXRESULT result = CSxSrcFileBase::Seek(frame);
     if (result != SX_Success) return result;
-    // The decoder drops what lies between the seek entry and the frame; the pitch node skips nothing.
+    // The decoder drops what lies between the seek entry and the frame; the pitch node skips
+    // nothing.
     const uint32_t drop = m_skipFrames;
     m_skipFrames = 0;
     m_current = frame;

@@ -117,7 +117,8 @@ struct DeviceSimLoFiStage {
     static Record* Process(Record* r, float* samples, uint32_t frames);
 };
 
-// A linear congruential source of noise in [-0.5, 0.5); its state runs on across channels and calls.
+// A linear congruential source of noise in [-0.5, 0.5); its state runs on across channels and
+// calls.
 class DeviceSimNoiseGenerator {
 public:
     static constexpr uint32_t kSeed = 784329;

@@ -1,8 +1,6 @@
 #include "sound/stream/manager/CSxStreamMgr.h"
 
-#include <atomic>
 #include <cstring>
-#include <cwchar>
 
 #include "core/Logger.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
@@ -12,90 +10,28 @@
 
 namespace SX::StreamMgr {
 
-namespace {
-
-SxMemPoolId g_poolId = SxInvalidPoolId;
-std::atomic<ISxFileLocationResolver*> g_resolver{nullptr};
-std::mutex g_languageLock;
-wchar_t g_language[SX_MAX_LANGUAGE_NAME] = {};
-
-CSxStreamMgr* Manager() { return static_cast<CSxStreamMgr*>(ISxStreamMgr::m_pStreamMgr); }
-
-}  // namespace
-
 ISxStreamMgr* Create(const SxStreamMgrSettings& settings) {
     if (!MemoryMgr::IsInitialized()) return nullptr;
     if (ISxStreamMgr::m_pStreamMgr) return ISxStreamMgr::m_pStreamMgr;
-    {
-        std::lock_guard<std::mutex> lock(g_languageLock);
-        g_language[0] = 0;
+    SetCurrentLanguage(L"");
+    const SxMemPoolId pool = MemoryMgr::CreatePool(nullptr, settings.memorySize, 32, SxMemPool_Heap, 0);
+    SetPoolID(pool);
+    if (pool == SxInvalidPoolId) return nullptr;
+    auto* manager = SxNew<CSxStreamMgr>(pool);
+    if (!manager) {
+        MemoryMgr::DestroyPool(pool);
+        SetPoolID(SxInvalidPoolId);
+        return nullptr;
     }
-    g_poolId = MemoryMgr::CreatePool(nullptr, settings.memorySize, 32, SxMemPool_Heap, 0);
-    if (g_poolId == SxInvalidPoolId) return nullptr;
-    ISxStreamMgr::m_pStreamMgr = SxNew<CSxStreamMgr>(g_poolId);
-    if (!ISxStreamMgr::m_pStreamMgr) {
-        MemoryMgr::DestroyPool(g_poolId);
-        g_poolId = SxInvalidPoolId;
-    }
-    return ISxStreamMgr::m_pStreamMgr;
+    SetManager(manager);
+    ISxStreamMgr::m_pStreamMgr = manager;
+    return manager;
 }
-
-void GetDefaultSettings(SxStreamMgrSettings& settings) { settings = SxStreamMgrSettings(); }
-void GetDefaultDeviceSettings(SxDeviceSettings& settings) { settings = SxDeviceSettings(); }
-
-ISxFileLocationResolver* GetFileLocationResolver() { return g_resolver.load(); }
-void SetFileLocationResolver(ISxFileLocationResolver* resolver) { g_resolver.store(resolver); }
-
-uint32_t CreateDevice(const SxDeviceSettings& settings, ISxLowLevelIOHook* hook) {
-    return Manager() ? Manager()->CreateDevice(settings, hook) : SX_INVALID_DEVICE_ID;
-}
-
-SXRESULT DestroyDevice(uint32_t deviceID) {
-    return Manager() ? Manager()->DestroyDevice(deviceID) : SX_InvalidParameter;
-}
-
-SXRESULT SetCurrentLanguage(const wchar_t* language) {
-    if (!language) return SX_Fail;
-    const size_t length = std::wcslen(language);
-    if (length >= SX_MAX_LANGUAGE_NAME) return SX_Fail;
-    if (length > 0 && (language[length - 1] == L'/' || language[length - 1] == L'\\')) return SX_Fail;
-    wchar_t copy[SX_MAX_LANGUAGE_NAME];
-    std::wmemcpy(copy, language, length + 1);
-    {
-        std::lock_guard<std::mutex> lock(g_languageLock);
-        std::wmemcpy(g_language, copy, length + 1);
-    }
-    if (Manager()) Manager()->NotifyObservers(copy);
-    return SX_Success;
-}
-
-const wchar_t* GetCurrentLanguage() { return g_language; }
-
-void CopyCurrentLanguage(wchar_t (&language)[SX_MAX_LANGUAGE_NAME]) {
-    std::lock_guard<std::mutex> lock(g_languageLock);
-    std::wmemcpy(language, g_language, SX_MAX_LANGUAGE_NAME);
-}
-
-SXRESULT AddLanguageChangeObserver(SxLanguageChangeHandler handler, void* cookie) {
-    return Manager() ? Manager()->AddObserver(handler, cookie) : SX_Fail;
-}
-
-void RemoveLanguageChangeObserver(void* cookie) {
-    if (Manager()) Manager()->RemoveObserver(cookie);
-}
-
-SxMemPoolId GetPoolID() { return g_poolId; }
-
-void DeleteReleasedTasksOfAllDevices() {
-    if (Manager()) Manager()->DeleteReleasedTasks();
-}
-
-bool AllDevicesSettled() { return !Manager() || Manager()->Settled(); }
 
 CSxStreamMgr::~CSxStreamMgr() {
-    if (devices_) MemoryMgr::Free(g_poolId, devices_);
-    if (abandoned_) MemoryMgr::Free(g_poolId, abandoned_);
-    if (observers_) MemoryMgr::Free(g_poolId, observers_);
+    if (devices_) MemoryMgr::Free(GetPoolID(), devices_);
+    if (abandoned_) MemoryMgr::Free(GetPoolID(), abandoned_);
+    if (observers_) MemoryMgr::Free(GetPoolID(), observers_);
 }
 
 SXRESULT CSxStreamMgr::Destroy() {
@@ -109,24 +45,26 @@ SXRESULT CSxStreamMgr::Destroy() {
         // Their threads still use the pool: it stays, and so does this record of it.
         SD_WARNING(Debug::kLogError, "Stream manager: %u device(s) still have open streams; their memory is not freed",
                    stillRunning);
+        RemoveManager(this);
         ISxStreamMgr::m_pStreamMgr = nullptr;
-        g_poolId = SxInvalidPoolId;
+        SetPoolID(SxInvalidPoolId);
         return SX_Fail;
     }
-    const SxMemPoolId pool = g_poolId;
+    const SxMemPoolId pool = GetPoolID();
+    RemoveManager(this);
     SxDelete(pool, this);
     ISxStreamMgr::m_pStreamMgr = nullptr;
     const SXRESULT result = MemoryMgr::DestroyPool(pool);
-    g_poolId = SxInvalidPoolId;
+    SetPoolID(SxInvalidPoolId);
     return result;
 }
 
 template <typename T>
 bool CSxStreamMgr::Grow(T*& array, uint32_t& count) {
-    auto* grown = static_cast<T*>(MemoryMgr::Malloc(g_poolId, sizeof(T) * (count + 1)));
+    auto* grown = static_cast<T*>(MemoryMgr::Malloc(GetPoolID(), sizeof(T) * (count + 1)));
     if (!grown) return false;
     if (count) std::memcpy(static_cast<void*>(grown), array, sizeof(T) * count);
-    if (array) MemoryMgr::Free(g_poolId, array);
+    if (array) MemoryMgr::Free(GetPoolID(), array);
     array = grown;
     ++count;
     return true;
@@ -144,11 +82,11 @@ uint32_t CSxStreamMgr::CreateDevice(const SxDeviceSettings& settings, ISxLowLeve
     CSxDeviceBase* device = nullptr;
     if (settings.schedulerTypeFlags & SX_SCHEDULER_BLOCKING) {
         auto* blocking = dynamic_cast<ISxIOHookBlocking*>(hook);
-        if (blocking) device = SxNew<CSxDeviceBlocking>(g_poolId, blocking);
+        if (blocking) device = SxNew<CSxDeviceBlocking>(GetPoolID(), blocking);
     } else if (settings.schedulerTypeFlags & SX_SCHEDULER_DEFERRED_LINED_UP) {
         auto* deferred = dynamic_cast<ISxIOHookDeferred*>(hook);
         if (deferred)
-            device = SxNew<CSxDeviceDeferredLinedUp>(g_poolId, deferred);
+            device = SxNew<CSxDeviceDeferredLinedUp>(GetPoolID(), deferred);
         else
             SD_WARNING(Debug::kLogError,
                        "Stream manager: a deferred lined-up device needs a hook with deferred transfers");

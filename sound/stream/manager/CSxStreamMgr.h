@@ -1,6 +1,7 @@
 #pragma once
 // The one stream manager object: its devices (indexed by ID, a destroyed device leaves a slot
-// that is reused) and the language-change observers, both kept in the manager's pool.
+// that is reused) and the language-change observers, both kept in the manager's pool. Create
+// makes it and installs it for the calls of sound/stream/SxStreamMgr.h; its Destroy takes it out.
 #include <cstdint>
 #include <mutex>
 
@@ -11,7 +12,11 @@ namespace SX::StreamMgr {
 class CSxDeviceBase;
 class CSxStmTask;
 
-class CSxStreamMgr : public ISxStreamMgr {
+// Null when the memory manager is not initialised or the pool cannot be made; later calls
+// give the manager that exists.
+ISxStreamMgr* Create(const SxStreamMgrSettings& settings);
+
+class CSxStreamMgr final : public ISxStreamMgr, public ISxStreamDevices {
 public:
     ~CSxStreamMgr() override;
 
@@ -25,13 +30,13 @@ public:
     SXRESULT CreateAuto(const wchar_t* fileName, SxFileSystemFlags* flags, const SxAutoStmHeuristics& heuristics,
                         const SxAutoStmBufSettings* bufferSettings, ISxAutoStream*& stream, bool syncOpen) override;
 
-    uint32_t CreateDevice(const SxDeviceSettings& settings, ISxLowLevelIOHook* hook);
-    SXRESULT DestroyDevice(uint32_t deviceID);
-    SXRESULT AddObserver(SxLanguageChangeHandler handler, void* cookie);
-    void RemoveObserver(void* cookie);
-    void NotifyObservers(const wchar_t* language);
-    void DeleteReleasedTasks();
-    bool Settled();
+    uint32_t CreateDevice(const SxDeviceSettings& settings, ISxLowLevelIOHook* hook) override;
+    SXRESULT DestroyDevice(uint32_t deviceID) override;
+    SXRESULT AddObserver(SxLanguageChangeHandler handler, void* cookie) override;
+    void RemoveObserver(void* cookie) override;
+    void NotifyObservers(const wchar_t* language) override;
+    void DeleteReleasedTasks() override;
+    bool Settled() override;
 
 private:
     struct Observer {

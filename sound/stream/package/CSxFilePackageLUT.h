@@ -28,9 +28,10 @@ public:
     enum Table { BankTable, StreamTable, ExternalTable, NumTables };
 
     // Checks a whole header (headerBytes read from its first byte, at least the header size
-    // it declares) of a package file of the given size: the tag, the sizes of the sections, every table and language name inside its
-    // section, tables sorted without duplicates, block sizes not 0 and every file inside the
-    // package. False, with what is wrong in error, for anything else; nothing is kept then.
+    // it declares) of a package file of the given size: the tag, the sizes of the sections, every
+    // table and language name inside its section, tables sorted without duplicates, block sizes not
+    // 0 and every file inside the package. False, with what is wrong in error, for anything else;
+    // nothing is kept then.
     bool Setup(const uint8_t* header, uint64_t headerBytes, uint64_t packageFileSize, std::string& error);
 
     uint32_t Count(Table table) const { return tables_[table].count; }

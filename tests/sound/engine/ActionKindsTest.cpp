@@ -30,7 +30,8 @@ public:
     std::vector<uint32_t> fired;
 };
 
-// Two sounds; each test loads the actions it posts, one event per action (event ID = action ID + 1).
+// Two sounds; each test loads the actions it posts, one event per action (event ID = action ID +
+// 1).
 class ActionKinds : public sxtest::HierarchyEngine {
 protected:
     void SetUp() override {

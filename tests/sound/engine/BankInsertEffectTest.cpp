@@ -12,12 +12,6 @@ constexpr SxUniqueID kHalfSet = 600, kQuarterCustom = 601, kEmptySet = 602, kDri
 constexpr SxUniqueID kBypassEvent = 2000, kResetEvent = 2100;
 constexpr uint32_t kGainParameter = 0x70;
 
-bw::Bytes DbBlock(float db) {
-    bw::Bytes block(4);
-    std::memcpy(block.data(), &db, 4);
-    return block;
-}
-
 // u8 bypass, u8 slot mask, no exceptions.
 bw::Bytes BypassParams(bool bypass, uint8_t mask) { return {static_cast<uint8_t>(bypass), mask, 0, 0, 0, 0}; }
 

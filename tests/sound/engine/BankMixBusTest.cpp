@@ -21,12 +21,6 @@ constexpr uint32_t kBypassParameter = 0x71;
 // u8 bypass, u8 slot mask, no exceptions.
 bw::Bytes BypassParams(bool bypass, uint8_t mask) { return {static_cast<uint8_t>(bypass), mask, 0, 0, 0, 0}; }
 
-bw::Bytes DbBlock(float db) {
-    bw::Bytes block(4);
-    std::memcpy(block.data(), &db, 4);
-    return block;
-}
-
 class BankMixBus : public VoiceFixture {
 protected:
     void SetUp() override {

@@ -11,7 +11,7 @@
 #include "SxVoiceFixture.h"
 #include "sound/engine/CSxEngine.h"
 #include "tests/sound/engine/SxRenderProbes.h"
-#include "sound/engine/mixbus/SxEffectLookup.h"
+#include "sound/engine/mixbus/SxMixLookups.h"
 #include "sound/engine/mixbus/CSxMixBusNode.h"
 #include "sound/engine/buses/CSxBus.h"
 #include "sound/engine/index/CSxObjectIndex.h"

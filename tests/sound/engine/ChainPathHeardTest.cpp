@@ -46,8 +46,8 @@ TEST_F(ChainPathHeard, ALoopingPathOfOnePathPerSoundGoesOnToTheNextPathWhenItsPa
 TEST_F(ChainPathHeard, TheItemsOfASequenceOnItsPathGoOnAlongTheRunningPath) {
     // Sequence 50 on a path across the listener in one second (continuous path mode), its items
     // two tones of half a second 11 frames apart: the second item is heard where the path has
-    // got to, right of the middle, not back at the left. With a new path for every sound (path mode bit 2) it
-    // starts again from the left.
+    // got to, right of the middle, not back at the left. With a new path for every sound (path mode
+    // bit 2) it starts again from the left.
     struct Case {
         uint32_t pathMode;
         bool goesOn;

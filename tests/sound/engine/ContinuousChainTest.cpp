@@ -13,6 +13,7 @@
 #include "sound/engine/containers/CSxPlayList.h"
 #include "sound/engine/containers/CSxRanSeqCntr.h"
 #include "sound/engine/containers/CSxSwitchCntr.h"
+#include "sound/engine/SxDynamicSequenceApi.h"
 #include "sound/engine/dialogue/CSxDynamicSequence.h"
 #include "sound/engine/hierarchy/CSxSoundBase.h"
 #include "sound/engine/transitions/SxTimingSettings.h"
@@ -47,7 +48,8 @@ bw::RanSeq Sequence(std::vector<uint32_t> children, uint16_t loopCount, uint8_t 
     return c;
 }
 
-// Sounds 1 to 4 and the containers of a test; event 100 plays node 50, 101 stops it and 102 stops node 40.
+// Sounds 1 to 4 and the containers of a test; event 100 plays node 50, 101 stops it and 102 stops
+// node 40.
 class ContinuousChain : public sxtest::HierarchyEngine {
 protected:
     void SetUp() override {

@@ -35,7 +35,8 @@ bw::Bytes Tree(const std::vector<Node>& nodes) {
 
 uint32_t Children(uint16_t first, uint16_t count) { return first | uint32_t(count) << 16; }
 
-// Two arguments. Under any first value (key 0): 20 gives 500. Under 10: any gives 600, 30 gives 700.
+// Two arguments. Under any first value (key 0): 20 gives 500. Under 10: any gives 600, 30 gives
+// 700.
 std::vector<Node> TwoLevels(uint16_t weight600 = 0, uint16_t weight700 = 0, uint16_t probability = 100) {
     return {{0, Children(1, 2), 0, 100}, {0, Children(3, 1), 0, 100},      {10, Children(4, 2), 0, 100},
             {20, 500, 0, probability},   {0, 600, weight600, probability}, {30, 700, weight700, probability}};

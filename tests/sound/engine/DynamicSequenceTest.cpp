@@ -6,6 +6,7 @@
 
 #include "SxHierarchyFixture.h"
 #include "SxTimedVoices.h"
+#include "sound/engine/SxDynamicSequenceApi.h"
 #include "sound/engine/dialogue/CSxDynamicSequence.h"
 #include "sound/engine/upper/CSxURenderer.h"
 #include "tests/sound/engine/SxNodeProbes.h"

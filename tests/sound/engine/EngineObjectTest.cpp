@@ -10,6 +10,7 @@
 #include "sound/engine/SxSoundEngine.h"
 #include "sound/engine/bank/CSxBankMgr.h"
 #include "sound/engine/bank/SxBankCalls.h"
+#include "sound/engine/SxDynamicSequenceApi.h"
 #include "sound/engine/dialogue/CSxDynamicSequence.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
 #include "tests/platform/AudioDeviceControl.h"

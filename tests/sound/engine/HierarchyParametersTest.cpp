@@ -95,7 +95,8 @@ TEST_F(Parameters, ThreeLevelsAddUpWithCurvesAndStates) {
         EXPECT_FLOAT_EQ(qvtest::PBIProbe::Sums(*instance).lfe, e.lfe) << e.what;
         EXPECT_FLOAT_EQ(instance->EffectiveVolume(), e.volume) << e.what;
     };
-    // volume -0.5 - 1.5 - 3 (state) - 2 - 6 (curve at 50); pitch -50 + 600 (curve) + 200 (state) + 100.
+    // volume -0.5 - 1.5 - 3 (state) - 2 - 6 (curve at 50); pitch -50 + 600 (curve) + 200 (state) +
+    // 100.
     check({"calm, speed 50", -13.0f, 850.0f, 35.0f, -1.0f});
     EXPECT_FLOAT_EQ(instance->Priority(), 70.0f) << "the top's override decides";
 

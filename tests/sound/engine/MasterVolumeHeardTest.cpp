@@ -17,12 +17,6 @@ constexpr SxUniqueID kMaster = 1, kUnitySet = 600;
 constexpr uint32_t kVolumeParameter = 0xF2A68812;
 constexpr uint32_t kFrame = 1024;
 
-bw::Bytes DbBlock(float db) {
-    bw::Bytes block(4);
-    std::memcpy(block.data(), &db, 4);
-    return block;
-}
-
 class MasterVolumeHeard : public VoiceFixture {
 protected:
     void SetUp() override {

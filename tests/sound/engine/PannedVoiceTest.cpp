@@ -39,7 +39,8 @@ protected:
 };
 
 TEST_F(PannedVoice, ItsPannerPlacesItBetweenTheSpeakersAndWithoutItItStaysInTheMiddle) {
-    // The stereo pan law on the amplitudes: left sqrt(1 - p), right sqrt(p), p = (value + 100) / 200.
+    // The stereo pan law on the amplitudes: left sqrt(1 - p), right sqrt(p), p = (value + 100) /
+    // 200.
     const auto law = [](float value) {
         const double p = (value + 100.0) / 200.0;
         return (std::sqrt(p) - std::sqrt(1.0 - p)) / (std::sqrt(p) + std::sqrt(1.0 - p));

@@ -1,8 +1,9 @@
 // Game parameters replace the positioning block's type, path mode, path looping flag and path
-// transition time of the sounds they reach (a path loops only in continuous mode). A sound on a one-second path from the listener's left to its
-// right, played through the engine to the captured device, shows each by its balance: at its
-// game object on the left instead of on the path, starting the path again once it ends, or
-// taking the transition time to come back to the path's start.
+// transition time of the sounds they reach (a path loops only in continuous mode). A sound on a
+// one-second path from the listener's left to its right, played through the engine to the captured
+// device, shows each by its balance: at its game object on the left instead of on the path,
+// starting the path again once it ends, or taking the transition time to come back to the path's
+// start.
 #include <utility>
 
 #include "SxPositionedSound.h"

@@ -181,7 +181,8 @@ TEST_F(RanSeqContainer, SequencesRestartOrTurnBack) {
 }
 
 TEST_F(RanSeqContainer, LoopRecordsEndChainsAfterTheirPasses) {
-    // Loop count 2 over three children: two passes, then the chain ends where the third would start.
+    // Loop count 2 over three children: two passes, then the chain ends where the third would
+    // start.
     struct Case {
         bool backward;
         std::vector<int> positions;

@@ -13,7 +13,7 @@
 #include "sound/engine/hierarchy/CSxParameterNodeBase.h"
 #include "sound/engine/listener/SxSpeakerVolumes.h"
 #include "sound/engine/lower/CSxLEngine.h"
-#include "sound/engine/lower/SxPanning.h"
+#include "sound/engine/listener/SxPanning.h"
 #include "sound/engine/registry/CSxRegisteredObj.h"
 
 using namespace SX;

@@ -213,7 +213,8 @@ protected:
         }
         return Balance(heard[0], heard[1]);
     }
-    // The engine's settings: a test changes them before SetUp; null platform settings: the defaults.
+    // The engine's settings: a test changes them before SetUp; null platform settings: the
+    // defaults.
     SxInitSettings initSettings;
     SxPlatformInitSettings* platformSettings = nullptr;
     platform::ManualClock clock;

@@ -6,7 +6,7 @@
 #include "SxTestPlugins.h"
 #include "SxVoiceFixture.h"
 #include "sound/engine/CSxEngine.h"
-#include "sound/engine/mixbus/SxEffectLookup.h"
+#include "sound/engine/mixbus/SxMixLookups.h"
 #include "sound/engine/hierarchy/CSxSoundBase.h"
 #include "sound/engine/lower/CSxLEngine.h"
 #include "sound/engine/upper/CSxPBI.h"

@@ -131,7 +131,8 @@ TEST_F(VoicePlayback, SeekIntoALoopingSoundLandsInItsLoopWithThePassesLeftFromTh
         double heard;  // frames from the start of the sound to its end; kForever: it plays on
     } cases[] = {
         {"looping forever, to 1500 ms: inside the loop", 0, false, {{2, false, 1500.0f}}, kForever},
-        // Three passes make 96000 frames; 850 ms (40800) lies in the second pass, 55200 before the end.
+        // Three passes make 96000 frames; 850 ms (40800) lies in the second pass, 55200 before the
+        // end.
         {"past the loop region's end", 3, true, {{2, false, 850.0f}}, 2048.0 + 55200.0},
         // Half of three passes: the middle of the second, 72000 before the end.
         {"half of three passes", 3, false, {{2, true, 0.5f}}, 2048.0 + 72000.0},

@@ -27,7 +27,8 @@ Block ModalBlock(std::vector<Mode> modes, float dryDb = -200.0f, float freqShift
     return b;
 }
 
-// The modes' media: the list level, the count and the modes, as the block holds them from offset 35.
+// The modes' media: the list level, the count and the modes, as the block holds them from offset
+// 35.
 std::vector<uint8_t> ModesMedia(std::vector<Mode> modes, float listLevel = 0) {
     Block b;
     b.F32(listLevel).U16(static_cast<uint16_t>(modes.size()));

@@ -8,6 +8,7 @@
 #include "StreamFixture.h"
 #include "core/Logger.h"
 #include "sound/stream/package/CSxFilePackageLowLevelIO.h"
+#include "sound/stream/manager/CSxStreamMgr.h"
 #include "sound/stream/package/SxPackageWriter.h"
 
 namespace {

@@ -14,6 +14,7 @@
 #include "sound/stream/SxStreamMgr.h"
 #include "sound/engine/lower/CSxLEngine.h"
 #include "sound/stream/lowlevel/CSxDefaultIOHookBlocking.h"
+#include "sound/stream/manager/CSxStreamMgr.h"
 #include "support/TempTree.h"
 #include "tests/platform/AudioDeviceControl.h"
 

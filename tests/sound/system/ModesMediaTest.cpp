@@ -15,6 +15,7 @@
 #include "sound/engine/plugin/SxPluginTable.h"
 #include "tests/platform/AudioDeviceControl.h"
 #include "tests/sound/engine/SxAudioMgrProbe.h"
+#include "tests/sound/system/SignalLevels.h"
 #include "tests/sound/system/SoundSystemFixture.h"
 
 using namespace soundtest;
@@ -70,14 +71,6 @@ std::string StruckBank() {
         bw::ActionBody(ID("Play_Struck.play"), 0x0403, ID("Struck_Sound"), {}, {}, bw::PlayParams(4, bank.id))));
     bank.records.push_back(bw::Record(SX::SxHirc_Event, bw::EventBody(ID("Play_Struck"), {ID("Play_Struck.play")})));
     return BankBytes(bank);
-}
-
-// The root mean square of the left channel over [from, to).
-double Rms(const std::vector<float>& x, size_t from, size_t to) {
-    to = std::min(to, x.size());
-    double sum = 0.0;
-    for (size_t i = from; i < to; ++i) sum += double(x[i]) * x[i];
-    return to > from ? std::sqrt(sum / double(to - from)) : 0.0;
 }
 
 double Db(double ratio) { return 20.0 * std::log10(std::max(ratio, 1e-9)); }

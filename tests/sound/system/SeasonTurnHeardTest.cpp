@@ -13,6 +13,7 @@
 #include "sound/engine/CSxEngine.h"
 #include "support/TempTree.h"
 #include "tests/platform/AudioDeviceControl.h"
+#include "tests/sound/system/SignalLevels.h"
 #include "tests/sound/system/SoundSystemFixture.h"
 
 using namespace soundtest;
@@ -36,13 +37,6 @@ std::vector<std::vector<float>> Channels() {
             out[c][i] = s / 32768.0f;
         }
     return out;
-}
-
-double Rms(const std::vector<float>& x, size_t from, size_t to) {
-    to = std::min(to, x.size());
-    double sum = 0.0;
-    for (size_t i = from; i < to; ++i) sum += double(x[i]) * x[i];
-    return to > from ? std::sqrt(sum / double(to - from)) : 0.0;
 }
 
 double Db(double ratio) { return 20.0 * std::log10(std::max(ratio, 1e-12)); }

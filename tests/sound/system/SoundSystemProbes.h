@@ -1,7 +1,7 @@
 #pragma once
 // What tests read of the sound system's private state: the game's subsystem and the emitters'
-// distance parameter installed in the engine's sound system, the banks the manager holds by name, and the playing IDs it still
-// remembers to stop.
+// distance parameter installed in the engine's sound system, the banks the manager holds by name,
+// and the playing IDs it still remembers to stop.
 #include <cstddef>
 #include <map>
 #include <string>

@@ -4,13 +4,12 @@
 // order front left, front right, centre, rear left, rear right, LFE, two spare.
 #include <cstdint>
 
+#include "sound/engine/lower/SxPanningRule.h"
+
 namespace SX::SxPanning {
 
 enum Speaker : uint32_t { kFL = 0, kFR = 1, kC = 2, kRL = 3, kRR = 4, kLFE = 5 };
 constexpr float kSilenceDb = -97.0f;
-// Panning rule 0 places speakers at the corners; rule 1 is a stereo pair.
-constexpr uint32_t kRuleSpeakers = 0;
-constexpr uint32_t kRuleHeadphones = 1;
 
 // Entry i = sin^2(i x pi / 256); 512 steps make the full circle. Built on first use.
 const float* Table();

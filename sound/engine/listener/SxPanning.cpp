@@ -1,4 +1,4 @@
-#include "sound/engine/lower/SxPanning.h"
+#include "sound/engine/listener/SxPanning.h"
 
 #include <algorithm>
 #include <cmath>
