@@ -750,7 +750,7 @@ TEST_F(FromTheMenu, ToMenuOnThePauseMenuLeavesTheWorldStillAndDimmedUntilTheMenu
                     pausedDim > 0.0f;
          }},
         {"a second of the pause",
-         [&, second = WaitFrames(60)] {
+         [&, second = Player::Wait(60)] {
              stillAndDimmed();
              return second();
          }},
