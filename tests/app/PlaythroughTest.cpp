@@ -426,10 +426,11 @@ TEST_F(Playthrough, TheEndingShowsTheFinalPoemThenTheCreditsThenTheMenu) {
 }
 
 // Past their first seconds the credits roll over the world with nothing of the flight's HUD
-// left on the screen: the page and the world's vignette only.
+// left on the screen: the page, the world's vignette and, at their end, the screen's fade to the
+// menu only.
 TEST_F(Playthrough, TheCreditsRollClearOfTheFlightsHud) {
     ASSERT_TRUE(Reached(kBackToTheMenu));
-    const std::set<std::string> ending = {"CreditsPage", "Vignette"};
+    const std::set<std::string> ending = {"CreditsPage", "Vignette", "BlackPixel"};
     double start = -1.0;
     int rolling = 0;
     for (const Seen& seen : Played().frames) {
