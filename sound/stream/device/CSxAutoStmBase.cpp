@@ -101,22 +101,19 @@ void CSxAutoStmBase::UpdateSchedulingStatus() {
 }
 
 void CSxAutoStmBase::Destroy() {
-    // Once marked and unlocked, the task is the IO thread's to delete: the device is taken
-    // before the lock goes.
-    CSxDeviceBase* device;
-    {
-        platform::Lock lock(lock_);
-        SetFlag(SxTask_ToBeDestroyed);
-        Flush();
-        // The client's buffers go with the stream.
-        for (; handedOut_ > 0; --handedOut_) {
-            device_->ReleaseIOBlock(ready_.front().block);
-            ready_.pop_front();
-        }
-        UpdateSchedulingStatus();
-        device = device_;
+    // Once marked and unlocked, the task is the IO thread's to delete. The device is told before
+    // the lock goes: a device being destroyed deletes its released tasks, and then itself, only
+    // after taking this lock, so it is there for the whole of the notice.
+    platform::Lock lock(lock_);
+    SetFlag(SxTask_ToBeDestroyed);
+    Flush();
+    // The client's buffers go with the stream.
+    for (; handedOut_ > 0; --handedOut_) {
+        device_->ReleaseIOBlock(ready_.front().block);
+        ready_.pop_front();
     }
-    device->NotifyTaskReleased();
+    UpdateSchedulingStatus();
+    device_->NotifyTaskReleased();
 }
 
 void CSxAutoStmBase::QueryInfo(SxStreamInfo& info) {

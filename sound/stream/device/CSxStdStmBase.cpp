@@ -19,18 +19,15 @@ void CSxStdStmBase::WaitForTransferInFlight(Guard& lock) {
 
 void CSxStdStmBase::Destroy() {
     // Once marked and unlocked, the task is the IO thread's to delete: it is marked only after
-    // the wait for a transfer in flight (which waits on the task's own event), and the device
-    // is taken before the lock goes.
-    CSxDeviceBase* device;
-    {
-        Guard lock(lock_);
-        if (status_ == SX_StmStatusPending) Finish(SX_StmStatusCancelled);
-        status_ = SX_StmStatusCancelled;
-        WaitForTransferInFlight(lock);
-        SetFlag(SxTask_ToBeDestroyed);
-        device = device_;
-    }
-    device->NotifyTaskReleased();
+    // the wait for a transfer in flight (which waits on the task's own event). The device is told
+    // before the lock goes: a device being destroyed deletes its released tasks, and then itself,
+    // only after taking this lock, so it is there for the whole of the notice.
+    Guard lock(lock_);
+    if (status_ == SX_StmStatusPending) Finish(SX_StmStatusCancelled);
+    status_ = SX_StmStatusCancelled;
+    WaitForTransferInFlight(lock);
+    SetFlag(SxTask_ToBeDestroyed);
+    device_->NotifyTaskReleased();
 }
 
 void CSxStdStmBase::QueryInfo(SxStreamInfo& info) {

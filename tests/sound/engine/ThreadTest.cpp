@@ -25,10 +25,11 @@ void Routine(void* context) {
     seen->ran = true;
 }
 
-// Half a megabyte of locals, each page touched: what a routine of the default properties' 8 KB
-// stack may use, as that size is only what the stack starts with.
+// 128 KB of locals, each page touched: what a routine of the default properties' 8 KB stack may
+// use, as that size is only what the stack starts with. (Under ThreadSanitizer the sanitizer's own
+// thread data takes a part of every stack, so the test keeps well inside the megabyte.)
 void DeepRoutine(void* context) {
-    volatile char locals[512 * 1024];
+    volatile char locals[128 * 1024];
     for (size_t i = 0; i < sizeof locals; i += 4096) locals[i] = 1;
     Routine(context);
 }
