@@ -53,7 +53,12 @@ GlobalLogger::~GlobalLogger() {
 const char* GlobalLogger::Buffer() const { return t_buffer; }
 
 bool SetLineSink(ILineSink* sink) { return g_lineSink.Install(sink); }
-void RemoveLineSink(ILineSink* sink) { g_lineSink.Remove(sink); }
+// Under the lock Print holds while it hands a line over: once this returns, no line is being
+// written into the sink, and it may go.
+void RemoveLineSink(ILineSink* sink) {
+    std::lock_guard<std::mutex> lock(g_printing);
+    g_lineSink.Remove(sink);
+}
 
 void GlobalLogger::Format(const char* format, va_list args) {
     // Bounded: a longer text is cut at the buffer's end.

@@ -61,7 +61,8 @@ public:
 };
 // One sink at a time, a seam (docs/seams.md): the first installed stays; null is refused.
 bool SetLineSink(ILineSink* sink);
-// Removes `sink` only if it is the one installed.
+// Removes `sink` only if it is the one installed; a line another thread is handing to it is
+// finished first, so the sink may be destroyed once this returns.
 void RemoveLineSink(ILineSink* sink);
 
 // Does nothing when no logger exists.

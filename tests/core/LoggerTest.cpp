@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -76,6 +77,45 @@ TEST(Logger, ThreadsLoggingAtOnceKeepEachLineWholeAndTheirOwnText) {
     for (int t = 0; t < kThreads; ++t)
         EXPECT_EQ(lastBuffers[t], std::to_string(t) + " " + std::to_string(kLines - 1) + " " +
                                       std::string(40 + 10 * t, static_cast<char>('a' + t)));
+}
+
+// A sink that keeps what it is given, as a test's captured log does, and counts the lines that
+// reach it once its removal has returned.
+class RemovedSinkProbe final : public Debug::ILineSink {
+public:
+    explicit RemovedSinkProbe(std::atomic<int>& late) : late_(late) { Debug::SetLineSink(this); }
+    ~RemovedSinkProbe() override {
+        Debug::RemoveLineSink(this);
+        removed_ = true;
+        // A line another thread was still handing over would land now, before the sink goes.
+        std::this_thread::yield();
+    }
+    void Line(const char* line) override {
+        if (removed_) ++late_;
+        text_ += line;
+    }
+
+private:
+    std::atomic<int>& late_;
+    std::atomic<bool> removed_{false};
+    std::string text_;
+};
+
+// A sink made and ended over and over while another thread logs, as the bank or audio thread
+// does while a test's captured log comes and goes: once its removal returns, no line is being
+// handed to it or will be, so it can be destroyed.
+TEST(Logger, ASinkRemovedWhileAnotherThreadLogsTakesNoLineAfterItsRemoval) {
+    Debug::GlobalLogger logger;
+    qvtest::StderrCapture err;
+    std::atomic<bool> done{false};
+    std::atomic<int> late{0};
+    std::thread writer([&done] {
+        while (!done) Debug::LogWarning(3, "f.cpp", 1, "g", "from the other thread");
+    });
+    for (int round = 0; round < 2000; ++round) RemovedSinkProbe probe(late);
+    done = true;
+    writer.join();
+    EXPECT_EQ(late.load(), 0) << "lines reached a sink after its removal";
 }
 
 // A line names its source file from the project's root, not by the path of the machine that
