@@ -483,12 +483,14 @@ TEST(TlsfHeap, HeldSmallBlocksComeBackAndABrokenNeighbourKeepsOneOutOfTheFreeLis
 // kNearFullCachedSize, the first kNearFullDepth freed come back for the next requests of that
 // size, last freed first, and the rest go to the free lists; larger blocks are not held. Crossing
 // half in use, by a plain or an aligned request, sends the blocks held while the heap was mostly
-// free back to the free lists.
+// free back to the free lists. Where the heap lies decides where an aligned request's gap falls
+// and so whether a request takes a block a little larger than it asked (a size of its own, held
+// apart): each case runs with the heap at each of the 16 offsets a 256-byte alignment leaves.
 TEST(TlsfHeap, NearFullFewerSmallBlocksAreHeld) {
     struct Case {
         const char* what;
         size_t size;
-        size_t held;
+        size_t held;               // of the blocks of the size asked for
         size_t crossingAlignment;  // 0: a plain request crosses half in use
     } cases[] = {
         {"smallest", 16, SxTlsfHeap::kNearFullDepth, 0},
@@ -496,29 +498,52 @@ TEST(TlsfHeap, NearFullFewerSmallBlocksAreHeld) {
         {"held only while mostly free", SxTlsfHeap::kNearFullCachedSize + 16, 0, 0},
         {"crossed by an aligned request", 64, SxTlsfHeap::kNearFullDepth, 256},
     };
+    constexpr size_t kHeapSize = 1 << 20, kSpan = 256;
+    std::vector<char> memory(kHeapSize + 2 * kSpan);
+    const uintptr_t aligned = (reinterpret_cast<uintptr_t>(memory.data()) + kSpan - 1) & ~uintptr_t(kSpan - 1);
     for (const Case& c : cases) {
-        OwnedHeap owned(1 << 20);
-        SxTlsfHeap* heap = owned.heap;
-        ASSERT_NE(heap->Malloc(64, nullptr), nullptr) << "keeps the heap from emptying";
-        void* early = heap->Malloc(c.size, nullptr);
-        ASSERT_NE(early, nullptr);
-        ASSERT_TRUE(heap->Free(early, nullptr));
-        EXPECT_EQ(heap->Inspect().cachedBlocks, 1u) << c.what;
-        void* crossing = c.crossingAlignment ? heap->Malign(600 << 10, c.crossingAlignment, nullptr)
-                                             : heap->Malloc(600 << 10, nullptr);
-        ASSERT_NE(crossing, nullptr);
-        EXPECT_EQ(heap->Inspect().cachedBlocks, 0u) << c.what << ": crossing half";
-        std::vector<void*> blocks;
-        for (size_t i = 0; i < SxTlsfHeap::kNearFullDepth + 2; ++i) {
-            blocks.push_back(heap->Malloc(c.size, nullptr));
-            ASSERT_NE(blocks.back(), nullptr);
-        }
-        for (void* b : blocks) ASSERT_TRUE(heap->Free(b, nullptr));
-        bool ok = false;
-        EXPECT_EQ(heap->Inspect(&ok).cachedBlocks, c.held) << c.what;
-        EXPECT_TRUE(ok) << c.what;
-        if (c.held) {
-            EXPECT_EQ(heap->Malloc(c.size, nullptr), blocks[c.held - 1]) << c.what;
+        for (size_t offset = 0; offset < kSpan; offset += SxTlsfHeap::kAlignment) {
+            const std::string what = std::string(c.what) + ", heap at +" + std::to_string(offset);
+            SxTlsfHeap* heap = SxTlsfHeap::Create(reinterpret_cast<char*>(aligned + offset), kHeapSize);
+            ASSERT_NE(heap, nullptr) << what;
+            ASSERT_NE(heap->Malloc(64, nullptr), nullptr) << what << ": keeps the heap from emptying";
+            void* early = heap->Malloc(c.size, nullptr);
+            ASSERT_NE(early, nullptr);
+            ASSERT_TRUE(heap->Free(early, nullptr));
+            EXPECT_EQ(heap->Inspect().cachedBlocks, 1u) << what;
+            void* crossing = c.crossingAlignment ? heap->Malign(600 << 10, c.crossingAlignment, nullptr)
+                                                 : heap->Malloc(600 << 10, nullptr);
+            ASSERT_NE(crossing, nullptr);
+            EXPECT_EQ(heap->Inspect().cachedBlocks, 0u) << what << ": crossing half";
+            // The blocks handed out and what each takes from the heap.
+            std::vector<std::pair<void*, size_t>> blocks;
+            std::map<size_t, size_t> ofCost;
+            for (size_t i = 0; i < SxTlsfHeap::kNearFullDepth + 2; ++i) {
+                size_t cost = 0;
+                void* block = heap->Malloc(c.size, &cost);
+                ASSERT_NE(block, nullptr);
+                blocks.emplace_back(block, cost);
+                ++ofCost[cost];
+            }
+            const size_t ownCost = c.size + SxTlsfHeap::kHeaderSize;
+            ASSERT_GE(ofCost[ownCost], SxTlsfHeap::kNearFullDepth) << what << ": most take their own size";
+            for (const auto& block : blocks) ASSERT_TRUE(heap->Free(block.first, nullptr));
+            // A block a little larger than asked is held by its own size's rule.
+            size_t held = c.held;
+            for (const auto& [cost, count] : ofCost)
+                if (cost != ownCost && cost - SxTlsfHeap::kHeaderSize <= SxTlsfHeap::kNearFullCachedSize)
+                    held += std::min<size_t>(count, SxTlsfHeap::kNearFullDepth);
+            bool ok = false;
+            EXPECT_EQ(heap->Inspect(&ok).cachedBlocks, held) << what;
+            EXPECT_TRUE(ok) << what;
+            if (c.held) {
+                // Of the blocks of its own size, the last one held comes back first.
+                void* lastHeld = nullptr;
+                size_t own = 0;
+                for (const auto& block : blocks)
+                    if (block.second == ownCost && ++own == c.held) lastHeld = block.first;
+                EXPECT_EQ(heap->Malloc(c.size, nullptr), lastHeld) << what;
+            }
         }
     }
 }
