@@ -5,6 +5,7 @@
 #include "sound/engine/audio/CSxAudioMgr.h"
 #include "sound/engine/base/SxManagers.h"
 #include "sound/engine/buses/CSxActionDuck.h"
+#include "sound/engine/environments/CSxEnvironmentsMgr.h"
 #include "sound/engine/hierarchy/CSxSIS.h"
 #include "sound/engine/hierarchy/CSxSoundBase.h"
 #include "sound/engine/hierarchy/SxEffectRecord.h"
@@ -130,6 +131,7 @@ SXRESULT CSxBus::SetInitialValues(const uint8_t* body, uint32_t size) {
     uint8_t effectCount, bypassBits;
     if (!cursor.U8(effectCount) || !cursor.U8(bypassBits) || !cursor.HasRoomFor(effectCount, 7)) return SX_Fail;
     SetBankBypassBits(bypassBits);
+    TellEnvironmentsBypass();
     for (uint8_t i = 0; i < effectCount; ++i) {
         const SxEffectRecord record = ReadEffectRecord(cursor);
         if (record.slot >= 4) return SX_Fail;
@@ -241,7 +243,12 @@ bool CSxBus::IsBusFxBypassed(uint32_t slot) const {
     return ((sis ? sis->BypassBits() : EffectBypassBits()) >> slot) & 1;
 }
 
+void CSxBus::TellEnvironmentsBypass() const {
+    if (m_environmental) SxEnvironmentsMgr().SetBypassedByBus(IsBusFxBypassed(0) || IsBusFxBypassed(4));
+}
+
 void CSxBus::NotifyEffectChanged(uint32_t slot, bool effect) const {
+    if (!effect && (slot == 0 || slot == 4)) TellEnvironmentsBypass();
     const bool master = IsMasterBus();
     if (effect) {
         if (master)

@@ -104,7 +104,8 @@ public:
                            SxCurveInterpolation curve);
 
 protected:
-    // An effect or bypass change goes to the bus's mix nodes.
+    // An effect or bypass change goes to the bus's mix nodes; an environmental bus's bypass of
+    // its first slot or of every effect takes the environments out of the mix.
     void NotifyEffectChanged(uint32_t slot, bool effect) const override;
 
 private:
@@ -138,6 +139,8 @@ private:
     void AddOwnLevels(SxAudioSums& sums, uint32_t mask, float& factor) const;
     float MixLevelDb(uint32_t mask) const;
     bool LimitsItsOwn() const { return m_ownInstanceLimit || !ParentBus(); }
+    // An environmental bus tells the environments manager whether it bypasses them.
+    void TellEnvironmentsBypass() const;
     SXRESULT ApplyInstanceLimit(SxPlayCountRecord& record, bool makeRoom);
     void ChangeDuckState(DuckState state);
     SXRESULT ApplyDuckTargets();

@@ -19,6 +19,7 @@ CSxFxShareSet* FindEnvironment(SxUniqueID environment) {
 
 SXRESULT CSxEnvironmentsMgr::Init() {
     for (bool& enabled : m_enabled) enabled = false;
+    m_bypassedByBus = false;
     return SX_Success;
 }
 
@@ -83,6 +84,7 @@ bool CSxEnvironmentsMgr::IsBypassed(SxUniqueID environment) const {
 }
 
 bool CSxEnvironmentsMgr::TakesSends(SxUniqueID environment) const {
+    if (m_bypassedByBus) return false;
     CSxFxShareSet* shareSet = FindEnvironment(environment);
     if (!shareSet) return true;
     const bool bypassed = shareSet->IsBypassed();

@@ -41,14 +41,20 @@ public:
     SXRESULT Bypass(SxUniqueID environment, bool bypass);
     // True for an unknown environment.
     bool IsBypassed(SxUniqueID environment) const;
-    // Whether the voices send to the environment: to every one but a bypassed one (one no bank
-    // defines is heard through a node of its own, without an effect, at full speaker volumes).
+    // The environmental bus bypasses its first effect or all of them: every environment is out
+    // of the mix, as if each were bypassed, until the bus lifts it. Bank or audio thread, under
+    // the global audio lock.
+    void SetBypassedByBus(bool bypassed) { m_bypassedByBus = bypassed; }
+    // Whether the voices send to the environment: to every one but a bypassed one, and to none
+    // while the environmental bus bypasses them (one no bank defines is heard through a node of
+    // its own, without an effect, at full speaker volumes).
     bool TakesSends(SxUniqueID environment) const;
 
 private:
     static uint32_t Index(SxObsOccCurveKind kind, SxObsOccCurveTarget target) { return (kind & 1) * 2 + (target & 1); }
 
     bool m_enabled[kCurves] = {};
+    bool m_bypassedByBus = false;
     CSxConversionTable m_curves[kCurves];
 };
 

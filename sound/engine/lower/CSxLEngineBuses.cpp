@@ -238,8 +238,11 @@ void CSxLEngine::SetBusLFE(SxUniqueID busID, float db) {
 void CSxLEngine::IncrBusLFE(SxUniqueID busID, float db) {
     ForBusNodes(busID, [db](CSxMixBusNode& node) { node.IncrLfeDb(db); });
 }
+// Not the environmental nodes an environmental bus feeds: its bypass keeps the sends away from
+// the environments (the environments manager), whose effects run on whatever reaches them.
 void CSxLEngine::BypassBusFx(SxUniqueID busID, uint32_t bits, uint32_t mask) {
-    ForBusNodes(busID, [bits, mask](CSxMixBusNode& node) { node.BypassFx(bits, mask); });
+    for (const BusNodeEntry& entry : BusNodes())
+        if (entry.node->Bus().BusID() == busID) entry.node->BypassFx(bits, mask);
 }
 
 void CSxLEngine::SetBusFx(SxUniqueID busID, uint32_t slot) {

@@ -15,7 +15,7 @@ namespace {
 
 constexpr SxUniqueID kHalfSet = 600, kEnvSet = 610;
 constexpr SxUniqueID kMaster = 1, kFxBus = 10, kEnvBus = 11, kBelowFxBus = 12;
-constexpr SxUniqueID kBypassEvent = 2000, kResetEvent = 2100;
+constexpr SxUniqueID kBypassEvent = 2000, kResetEvent = 2100, kEnvBypassEvent = 2200, kEnvResetEvent = 2300;
 constexpr uint32_t kBypassParameter = 0x71;
 
 // u8 bypass, u8 slot mask, no exceptions.
@@ -29,8 +29,9 @@ protected:
         g_media = QV::media::Build(QV::media::Sine(1000.0, 0.5, 64 * 249, 48000, 0x4), QV::media::Encoding::Pcm16);
     }
     // The master bus at -6 dB; below it a bus at -6 dB with a -6 dB effect and a plain bus at
-    // -6 dB below that one; an environmental bus; the sound routed to one of them.
-    void Load(SxUniqueID soundBus, bool masterEffect = false, bool bypassParameter = false) {
+    // -6 dB below that one; an environmental bus with the bypass bits given; the sound routed to
+    // one of them.
+    void Load(SxUniqueID soundBus, bool masterEffect = false, bool bypassParameter = false, uint8_t envBypass = 0) {
         bw::Bus master;
         master.props = {bw::PropF(0, -6.0206f)};
         if (masterEffect) master.effects = {{1, kHalfSet, 1}};
@@ -46,6 +47,7 @@ protected:
         bw::Bus env;
         env.parentBusID = kMaster;
         env.environmental = true;
+        env.bypassBits = envBypass;
         bw::NodeBase node;
         node.busID = soundBus;
         bw::Source source;
@@ -68,6 +70,12 @@ protected:
             bw::Record(SxHirc_Action,
                        bw::ActionBody(kResetEvent + 1, 0x1B02, kFxBus, {}, {}, BypassParams(false, 0x1F))),
             bw::Record(SxHirc_Event, bw::EventBody(kResetEvent, {kResetEvent + 1})),
+            bw::Record(SxHirc_Action,
+                       bw::ActionBody(kEnvBypassEvent + 1, 0x1A02, kEnvBus, {}, {}, BypassParams(true, 0x10))),
+            bw::Record(SxHirc_Event, bw::EventBody(kEnvBypassEvent, {kEnvBypassEvent + 1})),
+            bw::Record(SxHirc_Action,
+                       bw::ActionBody(kEnvResetEvent + 1, 0x1B02, kEnvBus, {}, {}, BypassParams(false, 0x1F))),
+            bw::Record(SxHirc_Event, bw::EventBody(kEnvResetEvent, {kEnvResetEvent + 1})),
         });
         ASSERT_EQ(SxReadHircChunk(chunk.data(), static_cast<uint32_t>(chunk.size()), loaded), SX_Success);
         SoundEngine::RegisterGameObj(kGameObject);
@@ -274,6 +282,61 @@ TEST_F(BankMixBus, AnEnvironmentBypassedWhileASoundPlaysTakesNoSendUntilTheBypas
     EXPECT_NEAR(PeakOf(left, at + 4 * 1024, at + 12 * 1024), through, through * 0.03);
     EXPECT_EQ(PeakOf(left, at + 18 * 1024, at + 27 * 1024), 0.0) << "nothing reaches the bypassed environment";
     EXPECT_NEAR(PeakOf(left, at + 33 * 1024, at + 42 * 1024), through, through * 0.03);
+}
+
+// The environmental bus's bypass of its first effect, or of all of them, takes every
+// environment out of the mix, as an environment's own bypass does: nothing is sent, the dry path
+// alone is heard. The bank's bits set it as the bus loads.
+TEST_F(BankMixBus, AnEnvironmentalBusBypassedByItsBankSendsToNoEnvironment) {
+    struct Case {
+        const char* what;
+        uint8_t bits;
+        uint32_t envNodes;
+        double gain;
+    } cases[] = {
+        {"not bypassed: dry and send", 0x00, 1, 0.75},
+        {"its first effect bypassed: dry alone", 0x01, 0, 0.5},
+        {"every effect bypassed: dry alone", 0x10, 0, 0.5},
+        {"another slot bypassed: dry and send", 0x02, 1, 0.75},
+    };
+    for (const Case& c : cases) {
+        Restart();
+        Load(kEnvBus, false, false, c.bits);
+        const SxEnvironmentValue send{kEnvSet, 1.0f};
+        SoundEngine::SetGameObjectDryLevelValue(kGameObject, 1.0f);
+        SoundEngine::SetGameObjectEnvironmentsValues(kGameObject, &send, 1);
+        uint32_t busNodes = 0, envNodes = 0;
+        const Tone tone = Measure(Play(busNodes, envNodes));
+        EXPECT_EQ(envNodes, c.envNodes) << c.what;
+        EXPECT_NEAR(tone.peak, plain * c.gain, plain * c.gain * 0.03) << c.what;
+    }
+}
+
+TEST_F(BankMixBus, AnEnvironmentalBusBypassedWhileASoundPlaysSendsNothingUntilItsBypassIsReset) {
+    // Heard through the environment alone (its effect -6 dB, the master -6 dB); the bus's effects
+    // bypassed at frame 15, reset to the bank's at frame 30.
+    g_media = QV::media::Build(QV::media::Sine(1000.0, 0.5, 64 * 800, 48000, 0x4), QV::media::Encoding::Pcm16);
+    Load(kEnvBus);
+    const SxEnvironmentValue send{kEnvSet, 1.0f};
+    SoundEngine::SetGameObjectDryLevelValue(kGameObject, 0.0f);
+    SoundEngine::SetGameObjectEnvironmentsValues(kGameObject, &send, 1);
+    control::StartCapture();
+    SoundEngine::PostEvent(kEvent, kGameObject);
+    uint32_t bypassedNodes = 0;
+    for (int frame = 0; frame < 48; ++frame) {
+        if (frame == 15) SoundEngine::PostEvent(kEnvBypassEvent, kGameObject);
+        if (frame == 30) SoundEngine::PostEvent(kEnvResetEvent, kGameObject);
+        Frame();
+        if (frame > 17 && frame < 30) bypassedNodes = std::max(bypassedNodes, qvtest::LEngineProbe::EnvNodeCount());
+    }
+    EXPECT_EQ(bypassedNodes, 0u) << "no environment node while the bus bypasses them";
+    const std::vector<float> left = TakeLeft();
+    size_t at = 0;
+    while (at < left.size() && left[at] == 0.0f) ++at;
+    const double through = plain * 0.25;
+    EXPECT_NEAR(PeakOf(left, at + 4 * 1024, at + 12 * 1024), through, through * 0.03);
+    EXPECT_EQ(PeakOf(left, at + 18 * 1024, at + 27 * 1024), 0.0) << "nothing sent while the bus bypasses";
+    EXPECT_NEAR(PeakOf(left, at + 33 * 1024, at + 42 * 1024), through, through * 0.03) << "sent again once reset";
 }
 
 TEST_F(BankMixBus, TheMasterMakesItsEffectsAgainEachTimeItWakesAndStartsEachOnce) {
