@@ -12,6 +12,8 @@ SxLowerCmdEntry* CSxLEngineCmds::s_tail = nullptr;
 SxLowerCmdEntry* CSxLEngineCmds::s_free = nullptr;
 SxLowerCmdEntry* CSxLEngineCmds::s_block = nullptr;
 uint32_t CSxLEngineCmds::s_count = 0;
+SxLowerCmdEntry* CSxLEngineCmds::s_quietHead = nullptr;
+SxLowerCmdEntry* CSxLEngineCmds::s_quietTail = nullptr;
 
 namespace {
 bool InBlock(const SxLowerCmdEntry* entry, const SxLowerCmdEntry* block) {
@@ -39,6 +41,8 @@ void CSxLEngineCmds::Term() {
     }
     s_tail = nullptr;
     s_count = 0;
+    for (Entry* entry = s_quietHead; entry; entry = entry->next) entry->queued = false;
+    s_quietHead = s_quietTail = nullptr;
     s_free = nullptr;
     if (s_block) MemoryMgr::Free(g_DefaultPoolId, s_block);
     s_block = nullptr;
@@ -105,7 +109,31 @@ void CSxLEngineCmds::EnqueueStop(CSxPBI& instance) {
     Append(&entry);
 }
 
+void CSxLEngineCmds::EnqueueQuietStop(CSxPBI& instance) {
+    Entry& entry = instance.m_stopEntry;
+    if (entry.queued) return;
+    entry.next = nullptr;
+    entry.instance = &instance;
+    entry.command = SxLowerCmd_Stop;
+    entry.batch = g_uSxAudioFrameCounter;
+    entry.reserved = true;
+    entry.queued = true;
+    (s_quietTail ? s_quietTail->next : s_quietHead) = &entry;
+    s_quietTail = &entry;
+}
+
 void CSxLEngineCmds::DequeuePBI(CSxPBI& instance) {
+    Entry& quiet = instance.m_stopEntry;
+    if (quiet.queued) {
+        Entry* previous = nullptr;
+        for (Entry* entry = s_quietHead; entry; previous = entry, entry = entry->next) {
+            if (entry != &quiet) continue;
+            (previous ? previous->next : s_quietHead) = entry->next;
+            if (s_quietTail == entry) s_quietTail = previous;
+            entry->queued = false;
+            break;
+        }
+    }
     Entry* previous = nullptr;
     for (Entry* entry = s_head; entry;) {
         Entry* next = entry->next;
@@ -146,6 +174,21 @@ void CSxLEngineCmds::ExecuteCommands() {
                     instance.Destroy(0);
                 break;
         }
+    }
+}
+
+void CSxLEngineCmds::ExecuteQuietStops() {
+    ISxVoiceLayer* voices = s_voiceLayer.Installed();
+    while (Entry* entry = s_quietHead) {
+        s_quietHead = entry->next;
+        if (!s_quietHead) s_quietTail = nullptr;
+        entry->queued = false;
+        CSxPBI& instance = *entry->instance;
+        // A voice that ended in the frame has told its instance already.
+        if (instance.m_voice && voices)
+            voices->Command(instance, SxLowerCmd_Stop);
+        else if (!instance.m_destroyEntry.queued)
+            instance.Destroy(0);
     }
 }
 

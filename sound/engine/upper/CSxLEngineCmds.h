@@ -71,10 +71,16 @@ public:
     // With the instance's play still queued and no voice yet, its commands are withdrawn and
     // it is destroyed at once; otherwise the stop is queued in the instance's own entry.
     static void EnqueueStop(CSxPBI& instance);
+    // A quiet stop: the voice renders one more frame, at the instance's volume (silence, as the
+    // instance has it when it stops quietly), and is told to stop after that frame. The voices
+    // do not watch their instances, so it is told all the same.
+    static void EnqueueQuietStop(CSxPBI& instance);
     // Withdraws every queued command of the instance (it is about to be destroyed).
     static void DequeuePBI(CSxPBI& instance);
     // The lower engine's start of frame: hands the queued commands to the voices in order.
     static void ExecuteCommands();
+    // The lower engine's end of frame: hands the quiet stops queued before it to the voices.
+    static void ExecuteQuietStops();
 
 private:
     friend struct platform::TestProbe<CSxLEngineCmds>;
@@ -89,6 +95,9 @@ private:
     static Entry* s_free;
     static Entry* s_block;
     static uint32_t s_count;
+    // The quiet stops waiting for the end of the frame, each in its instance's own stop entry.
+    static Entry* s_quietHead;
+    static Entry* s_quietTail;
 };
 
 }  // namespace SX

@@ -236,7 +236,7 @@ void CSxPBI::PlayWithFade(const SxFadeParams& fade, bool paused) {
     }
     // A play the lower engine never hears of would leave the instance alive for ever: it ends.
     if (PostLower(paused ? SxLowerCmd_PlayPaused : SxLowerCmd_Play) != SX_Success) return Destroy(0);
-    if (GetPlayState() == PlayState_StopAtOnce) StopInstance();
+    if (GetPlayState() == PlayState_StopAtOnce) StopInstance(false);
 }
 
 void CSxPBI::FollowFade(CSxTransition* transition) {
@@ -260,7 +260,7 @@ void CSxPBI::FollowFade(CSxTransition* transition) {
 }
 
 void CSxPBI::StopWithFade(const SxFadeParams& fade, bool allowImmediate) {
-    if ((m_transport & kPaused) || (m_pauseFade && m_isPauseFade)) return StopInstance();
+    if ((m_transport & kPaused) || (m_pauseFade && m_isPauseFade)) return StopInstance(false);
     m_transport |= kStopRequested;
     if (fade.timeMs != 0) {
         if (m_playStopFade) {
@@ -284,10 +284,10 @@ void CSxPBI::StopWithFade(const SxFadeParams& fade, bool allowImmediate) {
                 m_playStopRatio = 0.0f;
                 m_effectiveVolume = m_effectiveLFE = kSilenceDb;
             }
-            StopInstance();
+            StopInstance(true);
         }
     } else {
-        StopInstance();
+        StopInstance(false);
     }
 }
 
@@ -303,7 +303,7 @@ void CSxPBI::NoteHeldMedia(const void* holder, const uint8_t* data, bool effect)
         m_heldMedia.push_back({holder, data, effect});
     } catch (const std::bad_alloc&) {
         // Unnoted, the instance would play on from a bank being unloaded: it stops now.
-        StopInstance();
+        StopInstance(false);
     }
 }
 
@@ -323,12 +323,15 @@ void CSxPBI::ForgetEffectMedia(const uint8_t* data) {
                       m_heldMedia.end());
 }
 
-void CSxPBI::StopInstance() {
+void CSxPBI::StopInstance(bool quiet) {
     if (m_lifecycle & kStopping) return;
     m_lifecycle |= kStopping;
     ReleaseFades();
     m_lifecycle = static_cast<uint8_t>((m_lifecycle | kStopped) & ~kStarted);
-    CSxLEngineCmds::EnqueueStop(*this);
+    if (quiet)
+        CSxLEngineCmds::EnqueueQuietStop(*this);
+    else
+        CSxLEngineCmds::EnqueueStop(*this);
 }
 
 void CSxPBI::Pause(bool quiet) {
@@ -424,7 +427,7 @@ void CSxPBI::TransUpdateValue(int32_t kind, float value, bool done) {
             m_playStopRatio = ratio;
             if (done) {
                 m_playStopFade = nullptr;
-                if (m_isStopFade) StopInstance();
+                if (m_isStopFade) StopInstance(true);
             }
             break;
         case kPauseFade:

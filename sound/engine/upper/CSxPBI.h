@@ -58,8 +58,11 @@ public:
     // An instance limit made room: stops at once, remembering why (0 instance limit, 1 voice
     // limit, 2 memory).
     void StopByLimit(uint32_t reason);
-    // Once: the lower engine is told to stop (a stop is never lost) and the fades end.
-    void StopInstance();
+    // Once: the fades end and the lower engine is told to stop (a stop is never lost). Quiet,
+    // when the instance has fallen silent (a stop fade's end, a stop at once of a voice that
+    // plays), its voice renders its next frame first, falling to that silence, and is told
+    // after it; otherwise the voice stops before it renders again.
+    void StopInstance(bool quiet);
     void Pause(bool quiet);
     void PauseWithFade(const SxFadeParams& fade);
     void Resume();

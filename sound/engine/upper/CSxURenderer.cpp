@@ -78,7 +78,10 @@ public:
         CSxURenderer::ProcessLimiters();
         CSxLEngineCmds::ExecuteCommands();
     }
-    void AfterLowerFrame() override { CSxURenderer::ProcessCommands(); }
+    void AfterLowerFrame() override {
+        CSxLEngineCmds::ExecuteQuietStops();
+        CSxURenderer::ProcessCommands();
+    }
 };
 
 NodePlayer g_nodePlayer;
@@ -487,7 +490,7 @@ void CSxURenderer::ProcessCommands() {
 void CSxURenderer::StopAllOfBank(const void* bank) {
     for (CSxPBI* instance = s_head; instance; instance = instance->m_nextActive) {
         if (!instance->HoldsMediaOf(bank)) continue;
-        instance->StopInstance();
+        instance->StopInstance(false);
         CSxAudioMgr::Selection selection;
         selection.targetID = instance->Node()->ID();
         SxAudioMgr().StopPending(selection);

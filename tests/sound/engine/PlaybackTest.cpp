@@ -296,7 +296,9 @@ TEST_F(Playback, ManyCommandsInOneFrameAndStopsWithNoMemoryLeftAreAllKept) {
         SxActionParams stop;
         CSxURenderer::ExecuteOnAll(stop, {});
     }
-    EXPECT_EQ(qvtest::LEngineCmdsProbe::QueuedCount(), 150u) << "each instance keeps room for its stop";
+    // The voices play: each stop is quiet, told once the voice has rendered the frame it falls
+    // silent in.
+    EXPECT_EQ(qvtest::LEngineCmdsProbe::QuietStopCount(), 150u) << "each instance keeps room for its stop";
     for (void* p : hoard) MemoryMgr::Free(g_DefaultPoolId, p);
     RunFrame();
     EXPECT_EQ(voices.Count(SxLowerCmd_Stop), 150u);

@@ -66,6 +66,12 @@ struct platform::TestProbe<SX::CSxVoiceMgr> {
 template <>
 struct platform::TestProbe<SX::CSxLEngineCmds> {
     static uint32_t QueuedCount() { return SX::CSxLEngineCmds::s_count; }
+    // The quiet stops waiting for the end of the frame.
+    static uint32_t QuietStopCount() {
+        uint32_t count = 0;
+        for (const SX::SxLowerCmdEntry* entry = SX::CSxLEngineCmds::s_quietHead; entry; entry = entry->next) ++count;
+        return count;
+    }
 };
 
 template <>

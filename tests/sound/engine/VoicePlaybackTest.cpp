@@ -258,6 +258,57 @@ TEST_F(VoicePlayback, StartOffsetDelaysTheSoundByExactlyItsFrames) {
     EXPECT_NEAR(double(first[1]) - double(first[0]), 2500.0, 1.0);
 }
 
+// The largest second difference of the samples: a sine's own is its amplitude times the square
+// of its step in radians; a sound cut off at a sample where it stood away from 0 makes one the
+// size of that sample.
+double LargestBend(const std::vector<float>& x) {
+    double largest = 0.0;
+    for (size_t i = 1; i + 1 < x.size(); ++i)
+        largest = std::max(largest, std::fabs(double(x[i + 1]) - 2.0 * x[i] + x[i - 1]));
+    return largest;
+}
+
+// A sound stopped with no fade while its voice plays falls to silence over the frame its voice
+// renders next and ends after it: no click. Stopped before its voice has reported, it never
+// sounds.
+TEST_F(VoicePlayback, ASoundStoppedAtOnceFallsToSilenceOverItsLastFrame) {
+    struct Case {
+        const char* what;
+        int stopFrame;  // the frame before which the stop is posted
+        bool heard;
+    } cases[] = {
+        {"stopped as it plays", 6, true},
+        {"stopped later", 11, true},
+        {"stopped before its voice started", 0, false},
+    };
+    for (const Case& c : cases) {
+        Restart();
+        LoadTone(48000 * 2);
+        LoadSound({bw::PropI(SxProp_LoopCount, 0)});
+        control::StartCapture();
+        const SxPlayingID id = SoundEngine::PostEvent(kEvent, kGameObject, SxCallback_EndOfEvent, OnEvent);
+        for (int frame = 0; frame < c.stopFrame + 6; ++frame) {
+            if (frame == c.stopFrame) SoundEngine::StopPlayingID(id);
+            Frame();
+        }
+        const std::vector<float> left = TakeLeft();
+        EXPECT_EQ(g_ended, std::vector<SxPlayingID>{id}) << c.what;
+        EXPECT_EQ(qvtest::VoiceProbe::VoiceCount(), 0u) << c.what;
+        const double gain = LeftGain(0.0f), w = 2 * kPi * 440.0 / 48000.0;
+        EXPECT_LT(LargestBend(left), 0.5 * gain * w * w * 1.5 + 4.0 / 32768) << c.what << ": no click";
+        const Tone tone = Measure(left);
+        if (!c.heard) {
+            EXPECT_EQ(tone.peak, 0.0) << c.what;
+            continue;
+        }
+        // Heard at full level up to the stop, then over one frame falling away.
+        EXPECT_NEAR(tone.peak, 0.5 * gain, 0.5 * gain * 0.03) << c.what;
+        size_t last = left.size();
+        while (last > 0 && left[last - 1] == 0.0f) --last;
+        EXPECT_NEAR(double(last), c.stopFrame * 1024.0 + 1024.0, 64.0) << c.what << ": the last frame fades it out";
+    }
+}
+
 TEST_F(VoicePlayback, MediaThatCannotPlayEndsTheEventInSilence) {
     QV::media::Signal signal = QV::media::Sine(1000.0, 0.5, 4800, 48000, 0x4);
     g_media = QV::media::Build(signal, QV::media::Encoding::Pcm16);
