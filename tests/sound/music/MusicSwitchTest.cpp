@@ -80,7 +80,10 @@ TEST_F(MusicSwitch, StateChangeMidBarStartsTheNewMusicAtTheSyncPointOfEachType) 
         ASSERT_GT(left.size(), static_cast<size_t>(c.sync + 4096)) << c.what;
         const float a = left[20000];
         ASSERT_GT(a, 0.1f) << c.what;
-        EXPECT_EQ(FirstDeparture(left, 1024, a), c.sync) << c.what << ": A is heard up to the sync point";
+        // Stopped at once, A falls away over the frame from the sync point on, its first sample
+        // still at its level; stopped at a later sync point, it ends on that sample.
+        const int64_t departure = c.syncType == SxSyncType_Immediate ? c.sync + 1 : c.sync;
+        EXPECT_EQ(FirstDeparture(left, 1024, a), departure) << c.what << ": A is heard up to the sync point";
         // From the frame after the sync point only B is heard (A's level would add to it).
         EXPECT_NEAR(left[c.sync + 2048] / a, kLevelB / kLevelA, 0.01) << c.what;
 
