@@ -346,7 +346,8 @@ TEST_F(FeedbackPlayback, AnImmediateStopLeavesAMotionSoundAtItsLevelForItsVoiceT
         instance->StopWithFade(SxFadeParams(), true);
         EXPECT_NEAR(instance->EffectiveVolume(), -6.0206f, 1e-3);
     }
-    for (int i = 0; i < 4; ++i) Frame();
+    // The stopped voice renders one last frame before it ends; the motors follow a few frames behind.
+    for (int i = 0; i < 5; ++i) Frame();
     EXPECT_TRUE(platform::RecordedVibrations(0).back() == PadVibration{}) << "at rest once stopped";
 }
 
