@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -84,6 +85,39 @@ int MoveFileWithoutReplacing(const std::string& from, const std::string& to) {
     if (errno != EINVAL) return errno;
     if (link(from.c_str(), to.c_str()) != 0) return errno;
     return unlink(from.c_str()) == 0 ? 0 : errno;
+}
+
+std::FILE* CreateTemporaryBeside(const std::string& path, std::string& temporary) {
+    static std::atomic<unsigned> made{0};
+    const std::string stem = path + "." + std::to_string(getpid()) + "-";
+    // A name taken (a file left by an earlier process of the same number) is passed over.
+    for (int tries = 0; tries < 100; ++tries) {
+        temporary = stem + std::to_string(made.fetch_add(1)) + ".tmp";
+        const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno == EEXIST) continue;
+        if (fd < 0) return nullptr;
+        std::FILE* file = fdopen(fd, "wb");
+        if (!file) {
+            const int error = errno;
+            close(fd);
+            unlink(temporary.c_str());
+            errno = error;
+        }
+        return file;
+    }
+    errno = EEXIST;
+    return nullptr;
+}
+
+std::string NotARegularFile(const std::string& path) {
+    struct stat status {};
+    if (lstat(path.c_str(), &status) != 0 || S_ISREG(status.st_mode)) return "";
+    if (S_ISDIR(status.st_mode)) return "a folder";
+    if (S_ISFIFO(status.st_mode)) return "a named pipe";
+    if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode)) return "a device";
+    if (S_ISSOCK(status.st_mode)) return "a socket";
+    if (S_ISLNK(status.st_mode)) return "a symbolic link";
+    return "no regular file";
 }
 
 std::optional<std::string> AppDataFolder() {

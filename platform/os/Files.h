@@ -31,6 +31,15 @@ bool WildcardMatch(const std::string& pattern, const std::string& name);
 // never replaced. 0 when moved; otherwise the system's error number (EEXIST when `to` is taken).
 int MoveFileWithoutReplacing(const std::string& from, const std::string& to);
 
+// Makes a new, empty file beside `path` for writing, under a name no other file has and no other
+// process of the program takes ("<path>.<process>-<n>.tmp"): a file that was there already is
+// never opened. Null, with errno set, when none can be made; `temporary` gets its name.
+std::FILE* CreateTemporaryBeside(const std::string& path, std::string& temporary);
+
+// What stands at `path` when it is not a regular file, a link not followed ("a folder", "a named
+// pipe", "a device", "a socket", "a symbolic link"); empty when it is one or nothing is there.
+std::string NotARegularFile(const std::string& path);
+
 // A stream that reads the `size` bytes at `data` as a file's, for readers written against
 // files; the bytes must outlive it (closed with fclose). Null when none can be made.
 std::FILE* OpenBytesAsFile(const void* data, size_t size);
