@@ -12,12 +12,35 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
 namespace platform {
 
 std::string NativePath(std::string path) {
     std::replace(path.begin(), path.end(), '\\', '/');
     return path;
+}
+
+std::FILE* CreateTemporaryBeside(const std::string& target, std::string& temporary) {
+    static std::atomic<unsigned long> made{0};
+    const std::string stem = NativePath(target) + "." + std::to_string(getpid()) + "-";
+    // A name still taken is one another writer holds, or one a process of the same id left
+    // behind: the next number is tried, and neither is touched.
+    for (int tries = 0; tries < 100; ++tries) {
+        temporary = stem + std::to_string(made++) + ".tmp";
+        const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            std::FILE* file = fdopen(fd, "wb");
+            if (file) return file;
+            const int error = errno;
+            close(fd);
+            unlink(temporary.c_str());
+            errno = error;
+            return nullptr;
+        }
+        if (errno != EEXIST) return nullptr;
+    }
+    return nullptr;
 }
 
 std::FILE* OpenBytesAsFile(const void* data, size_t size) {
@@ -87,39 +110,6 @@ int MoveFileWithoutReplacing(const std::string& from, const std::string& to) {
     return unlink(from.c_str()) == 0 ? 0 : errno;
 }
 
-std::FILE* CreateTemporaryBeside(const std::string& path, std::string& temporary) {
-    static std::atomic<unsigned> made{0};
-    const std::string stem = path + "." + std::to_string(getpid()) + "-";
-    // A name taken (a file left by an earlier process of the same number) is passed over.
-    for (int tries = 0; tries < 100; ++tries) {
-        temporary = stem + std::to_string(made.fetch_add(1)) + ".tmp";
-        const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno == EEXIST) continue;
-        if (fd < 0) return nullptr;
-        std::FILE* file = fdopen(fd, "wb");
-        if (!file) {
-            const int error = errno;
-            close(fd);
-            unlink(temporary.c_str());
-            errno = error;
-        }
-        return file;
-    }
-    errno = EEXIST;
-    return nullptr;
-}
-
-std::string NotARegularFile(const std::string& path) {
-    struct stat status {};
-    if (lstat(path.c_str(), &status) != 0 || S_ISREG(status.st_mode)) return "";
-    if (S_ISDIR(status.st_mode)) return "a folder";
-    if (S_ISFIFO(status.st_mode)) return "a named pipe";
-    if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode)) return "a device";
-    if (S_ISSOCK(status.st_mode)) return "a socket";
-    if (S_ISLNK(status.st_mode)) return "a symbolic link";
-    return "no regular file";
-}
-
 std::optional<std::string> AppDataFolder() {
     std::string folder;
     const char* xdg = std::getenv("XDG_DATA_HOME");
@@ -134,6 +124,17 @@ std::optional<std::string> AppDataFolder() {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     return folder;
+}
+
+std::string NotARegularFile(const std::string& path) {
+    struct stat status {};
+    if (lstat(path.c_str(), &status) != 0 || S_ISREG(status.st_mode)) return "";
+    if (S_ISDIR(status.st_mode)) return "a folder";
+    if (S_ISFIFO(status.st_mode)) return "a named pipe";
+    if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode)) return "a device";
+    if (S_ISSOCK(status.st_mode)) return "a socket";
+    if (S_ISLNK(status.st_mode)) return "a symbolic link";
+    return "no regular file";
 }
 
 }  // namespace platform
