@@ -19,7 +19,11 @@ bool ParseWhole(const std::string& text, unsigned long* number) {
     return errno == 0;
 }
 
-// A decimal number of seconds ("2", "2.5", ".5", "1e3"): finite, and 0 or more.
+// Whole frames, 1 or more: 0 would bound nothing.
+bool ParseFrames(const std::string& text, unsigned long* frames) { return ParseWhole(text, frames) && *frames > 0; }
+
+// A decimal number of seconds ("2", "2.5", ".5", "1e3"): finite, and more than 0 (0 would
+// bound nothing, as would a number too small to be told from it, such as 1e-400).
 bool ParseSeconds(const std::string& text, double* seconds) {
     size_t i = 0, digits = 0;
     for (; i < text.size() && IsDigit(text[i]); ++i) ++digits;
@@ -34,7 +38,7 @@ bool ParseSeconds(const std::string& text, double* seconds) {
     }
     if (i != text.size()) return false;
     *seconds = std::strtod(text.c_str(), nullptr);
-    return std::isfinite(*seconds);
+    return std::isfinite(*seconds) && *seconds > 0.0;
 }
 
 Command Refused(const std::string& argument, const std::string& why = "") {
@@ -66,7 +70,7 @@ Command ParseCommand(const std::vector<std::string>& args) {
             return Refused(a, "a run is bounded by --frames or by --seconds, not both");
         if (a == "--frames" || a == "--seconds") {
             const bool read =
-                i + 1 < args.size() && (a == "--frames" ? ParseWhole(args[i + 1], &cmd.options.maxFrames)
+                i + 1 < args.size() && (a == "--frames" ? ParseFrames(args[i + 1], &cmd.options.maxFrames)
                                                         : ParseSeconds(args[i + 1], &cmd.options.maxSeconds));
             if (!read) return Refused(i + 1 < args.size() ? a + " " + args[i + 1] : a);
             ++i;

@@ -41,10 +41,10 @@ constexpr uint32_t kHeadlessSeed = 1;
 // Where --wav without a file name saves the sound: the working directory (bin/ under ./run).
 constexpr const char* kDefaultWavFile = "quorvanta.wav";
 
-// "--frames N" (whole frames) or "--seconds S" (a finite decimal number), "--seed N" (a whole
-// number that 32 bits hold), "--wav [FILE]",
-// "--window", "--dev-keys", "--into-world" and "--console", each at most once; "--help" (or
-// "-h") anywhere asks for the usage alone; anything else is an error.
+// "--frames N" (whole frames, 1 or more) or "--seconds S" (a finite decimal number above 0),
+// "--seed N" (a whole number that 32 bits hold), "--wav [FILE]", "--window", "--dev-keys",
+// "--into-world" and "--console", each at most once; "--help" (or "-h") anywhere asks for the
+// usage alone; anything else is an error.
 Command ParseCommand(const std::vector<std::string>& args);
 
 // "quorvanta: <clean|N problems told|failed>: frames N, state S, objects alive N (peak N of N),

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <limits>
 
 #include "core/FileUtil.h"
@@ -59,15 +60,19 @@ bool ConfigVars::Load(const std::string& path) {
     std::string bytes;
     bool larger = false;
     const std::string why = ReadFileOfAtMost(path, kLargestFile, bytes, &larger);
-    if (larger) {
-        SD_WARNING(Debug::kLogError, "%s %s: it is no store of variables, and is neither read nor written over",
-                   path.c_str(), why.c_str());
-        refusedPath_ = path;
-        return false;
+    if (why.empty()) {
+        if (!bytes.empty()) Load(fmemopen(bytes.data(), bytes.size(), "rb"));
+        return true;
     }
-    if (!why.empty()) return false;
-    if (!bytes.empty()) Load(fmemopen(bytes.data(), bytes.size(), "rb"));
-    return true;
+    // None yet is a first run's store: the end of the run makes it.
+    std::error_code ec;
+    if (std::filesystem::symlink_status(path, ec).type() == std::filesystem::file_type::not_found) return false;
+    // A store that cannot be read is kept as it is: written over, the variables it holds would be lost.
+    SD_WARNING(Debug::kLogError, "%s %s: %s", path.c_str(), why.c_str(),
+               larger ? "it is no store of variables, and is neither read nor written over"
+                      : "it is neither read nor written over, and the variables kept there stay as they are");
+    refusedPath_ = path;
+    return false;
 }
 
 std::string ConfigVars::SavedRecords() const {
@@ -91,6 +96,16 @@ bool ConfigVars::Save(FILE* file) {
 
 bool ConfigVars::Save(const std::string& path) {
     if (path == refusedPath_) return false;
+    // The program's own folder is made at start-up; where that failed (a data folder the user may
+    // not write), making it again gives the reason. A folder above it is not the program's to make.
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    std::error_code ec;
+    if (!folder.empty()) std::filesystem::create_directory(folder, ec);
+    if (ec) {
+        SD_WARNING(Debug::kLogData, "Failed to write file \"%s\": its folder cannot be made (%s)", path.c_str(),
+                   ec.message().c_str());
+        return false;
+    }
     const std::string records = SavedRecords();
     return WriteWholeFile(path, nullptr, 0, records.data(), records.size());
 }

@@ -39,14 +39,14 @@ public:
     // Reads records until the end of the file and closes it. A record whose value is not
     // NUL-terminated before the end is dropped. A name already present keeps its value.
     void Load(FILE* file);
-    // False when the file does not open, or is larger than kLargestFile (told; the store is left
-    // as it is either way).
+    // False when there is no file, or when it cannot be read (a folder, no permission) or is
+    // larger than kLargestFile: told, and the store is left as it is.
     bool Load(const std::string& path);
     // Writes every saved variable in the order they were created, then closes the file.
     // False when a write failed.
     bool Save(FILE* file);
-    // Replaces the file only once the new contents are written in full. False, and nothing
-    // written, for a file Load refused as too large.
+    // Replaces the file only once the new contents are written in full. False, told with the
+    // reason, when it cannot be written; false, and nothing written, for a file Load refused.
     bool Save(const std::string& path);
 
     // The variable of that name; created from the text when absent. Flagged saved either way.
@@ -67,7 +67,7 @@ private:
     std::vector<std::unique_ptr<ConfigVar>> vars_;
     std::unordered_map<std::string, ConfigVar*> byName_;
     bool unlocked_ = false;
-    std::string refusedPath_;  // a file too large to be a store, kept as it is
+    std::string refusedPath_;  // a file that could not be read or is too large to be a store, kept as it is
 };
 
 // The path of "config.var" in the program's application-data folder, or nothing when that

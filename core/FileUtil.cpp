@@ -56,23 +56,33 @@ bool ReadWholeFile(const std::string& path, std::vector<unsigned char>& bytes) {
     return true;
 }
 
-bool WriteWholeFile(const std::string& path, const void* header, size_t headerSize, const void* body, size_t bodySize) {
+bool WriteWholeFile(const std::string& path, const void* header, size_t headerSize, const void* body, size_t bodySize,
+                    std::string* why) {
     const std::string target = platform::NativePath(path);
     const std::string temporary = target + ".tmp";
     std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file) {
-        SD_WARNING(Debug::kLogData, "Failed to create file \"%s\": %s", temporary.c_str(), std::strerror(errno));
-        return false;
+    bool written = file != nullptr;
+    int error = written ? 0 : errno;
+    if (written) {
+        written = (headerSize == 0 || std::fwrite(header, 1, headerSize, file) == headerSize) &&
+                  (bodySize == 0 || std::fwrite(body, 1, bodySize, file) == bodySize);
+        if (!written) error = errno;
+        if (std::fclose(file) != 0 && written) {
+            written = false;
+            error = errno;
+        }
+        if (written && std::rename(temporary.c_str(), target.c_str()) != 0) {
+            written = false;
+            error = errno;
+        }
+        if (!written) std::remove(temporary.c_str());
     }
-    bool written = (headerSize == 0 || std::fwrite(header, 1, headerSize, file) == headerSize) &&
-                   (bodySize == 0 || std::fwrite(body, 1, bodySize, file) == bodySize);
-    written = std::fclose(file) == 0 && written;
-    if (!written || std::rename(temporary.c_str(), target.c_str()) != 0) {
-        SD_WARNING(Debug::kLogData, "Failed to write file \"%s\"", path.c_str());
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    if (written) return true;
+    // Told by the file asked for: the temporary file is this function's own business.
+    const std::string reason = error ? std::strerror(error) : "it could not be written in full";
+    SD_WARNING(Debug::kLogData, "Failed to write file \"%s\": %s", path.c_str(), reason.c_str());
+    if (why) *why = reason;
+    return false;
 }
 
 bool ListFilesRecursive(const std::string& folder, const std::string& pattern, std::vector<FilePath>& files) {

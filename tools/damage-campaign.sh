@@ -22,8 +22,9 @@
 # load and play the 2,200 frames to the intro's end) of the wall clock each plays;
 # QV_CAMPAIGN_FLIGHT, when set, ends a run (as its window closed) that many seconds of the wall
 # clock after its intro is over, QV_CAMPAIGN_SECONDS then bounding the runs that do not get so far;
-# QV_CAMPAIGN_LIMIT (default 4 x QV_CAMPAIGN_SECONDS) ends a run as hung; QV_CAMPAIGN_KEEP names a folder that
-# receives every run's log and summary (numbered as the cases). Run from the project's root.
+# QV_CAMPAIGN_LIMIT (default 4 x QV_CAMPAIGN_SECONDS) ends a run as hung; QV_CAMPAIGN_KEEP names a folder, made
+# by the campaign and refused when it is there already, that receives every run's log and summary
+# (numbered as the cases). Run from the project's root.
 set -euo pipefail
 usage() { echo "usage: tools/damage-campaign.sh <sanitized game executable> [<cases file>] [<report file>]"; }
 case "${1:-}" in --help | -h) usage; exit 0 ;; esac
@@ -47,7 +48,6 @@ jobs=${QV_CAMPAIGN_JOBS:-2}
 seconds=${QV_CAMPAIGN_SECONDS:-90}
 limit=${QV_CAMPAIGN_LIMIT:-$((seconds * 4))}
 flight=${QV_CAMPAIGN_FLIGHT:-}
-work=$(mktemp -d)
 # As root, the game (and the check that a file is unreadable) runs without the capabilities that
 # read any file whatever its mode.
 unprivileged=()
@@ -55,8 +55,23 @@ if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
   unprivileged=(setpriv --inh-caps=-dac_override,-dac_read_search --bounding-set=-dac_override,-dac_read_search)
 fi
 keep=${QV_CAMPAIGN_KEEP:-}
+if [ -n "$keep" ] && [ -z "${QV_CAMPAIGN_ONE:-}" ] && { [ -e "$keep" ] || [ -L "$keep" ]; }; then
+  # The runs' folder becomes the kept one; whatever is there already is someone else's.
+  echo "tools/damage-campaign.sh: QV_CAMPAIGN_KEEP names $keep, which is there already: name a folder to be made" >&2
+  exit 2
+fi
+work=$(mktemp -d)
 if [ -n "$keep" ] && [ -z "${QV_CAMPAIGN_ONE:-}" ]; then
-  trap 'rm -rf "$keep" && mv "$work" "$keep"' EXIT
+  # The runs' folder becomes the kept one, never moved into or over what is there meanwhile.
+  keepRuns() {
+    local status=$?
+    if ! mv -n -T "$work" "$keep" 2>/dev/null || [ -e "$work" ]; then
+      echo "tools/damage-campaign.sh: the runs could not be kept in $keep; they are in $work" >&2
+      exit 1
+    fi
+    exit "$status"
+  }
+  trap keepRuns EXIT
 else
   trap 'rm -rf "$work"' EXIT
 fi

@@ -40,6 +40,9 @@ SD::GameObject* FindObject(const char* name) {
 
 LevelEditor* g_levelEditor = nullptr;
 
+// The longest time between autosaves "AutoSaveDuration" may set, in seconds: a day.
+constexpr float kLongestAutoSave = 86400.0f;
+
 SD::Input_* Input() { return SD::Input_::GetInstance(); }
 
 bool Triggered(const char* binding) { return Input() && Input()->GetDigitalTriggered(binding); }
@@ -75,7 +78,14 @@ void LevelEditor::ReadConfig(SD::ConfigFile& config) {
             SD_WARNING(Debug::kLogData, "%s: [LevelEditor] LevelManifest=%s %s; the editor offers no object templates",
                        config.GetFullPath().c_str(), manifestPath_.c_str(), why.c_str());
     }
-    autoSaveDuration_ = config.GetFloat("AutoSaveDuration", 300.0f);
+    // 0 switches autosaving off. Autosaves are named by the second, so two within one would share a
+    // folder; one less often than daily is none in a session.
+    using SD::NumberRange;
+    autoSaveDuration_ =
+        config.GetFloat("AutoSaveDuration", 300.0f, NumberRange::Between(0, kLongestAutoSave, SD::OutOfRange::kRefuse));
+    if (autoSaveDuration_ != 0.0f)
+        autoSaveDuration_ = config.GetFloat("AutoSaveDuration", 300.0f,
+                                            NumberRange::Between(1, kLongestAutoSave, SD::OutOfRange::kRefuse));
 }
 
 void LevelEditor::Initialize() {

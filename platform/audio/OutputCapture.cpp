@@ -1,12 +1,13 @@
 #include "platform/audio/OutputCapture.h"
 
-#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "platform/audio/AudioControlState.h"
+#include "platform/os/Files.h"
 
 namespace platform::audio {
 
@@ -60,6 +61,18 @@ void Put32(std::vector<uint8_t>& out, uint32_t v) {
     Put16(out, v & 0xFFFF);
     Put16(out, v >> 16);
 }
+
+// Why the file at `path` is not to be written over, empty when it may be: only a regular file the
+// user may write, or a new one, is. A pipe, a device or a link is the user's or the system's, and
+// the saved file would take its place.
+std::string WhyNotWrittenOver(const std::string& path) {
+    const std::string standing = platform::NotARegularFile(path);
+    if (standing == "a folder") return std::strerror(EISDIR);
+    if (!standing.empty()) return "it is " + standing + ", not a regular file";
+    errno = 0;
+    if (access(path.c_str(), F_OK) == 0 && access(path.c_str(), W_OK) != 0) return std::strerror(errno);
+    return "";
+}
 }  // namespace
 
 bool SaveWav(const std::string& path, const PcmFormat& format, const std::vector<uint8_t>& data, std::string* why) {
@@ -83,9 +96,12 @@ bool SaveWav(const std::string& path, const PcmFormat& format, const std::vector
     header.insert(header.end(), {'d', 'a', 't', 'a'});
     Put32(header, size);
 
-    const std::string temp = path + ".tmp";
+    // Checked again: what stands at the path may have changed since the run began.
+    const std::string refusal = WhyNotWrittenOver(path);
+    if (!refusal.empty()) return failed(refusal.c_str());
+    std::string temp;
     errno = 0;
-    std::FILE* f = std::fopen(temp.c_str(), "wb");
+    std::FILE* f = platform::CreateTemporaryBeside(path, temp);
     if (!f) return failed(std::strerror(errno));
     bool ok = std::fwrite(header.data(), 1, header.size(), f) == header.size() &&
               (data.empty() || std::fwrite(data.data(), 1, data.size(), f) == data.size());
@@ -104,11 +120,10 @@ bool SaveWav(const std::string& path, const PcmFormat& format, const std::vector
 }
 
 std::string WhyWavUnsavable(const std::string& path) {
-    struct stat status {};
-    if (stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) return std::strerror(EISDIR);
-    const std::string temp = path + ".tmp";
-    errno = 0;
-    std::FILE* f = std::fopen(temp.c_str(), "wb");
+    const std::string refusal = WhyNotWrittenOver(path);
+    if (!refusal.empty()) return refusal;
+    std::string temp;
+    std::FILE* f = platform::CreateTemporaryBeside(path, temp);
     if (!f) return std::strerror(errno);
     std::fclose(f);
     std::remove(temp.c_str());

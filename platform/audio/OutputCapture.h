@@ -15,12 +15,13 @@ void StopCapture();
 std::vector<uint8_t> Captured();
 PcmFormat CapturedFormat();
 
-// Writes 16-bit PCM as a WAV file (through a temporary file beside it, "<path>.tmp"); false on
-// failure, with `why` (when given) the system's reason.
+// Writes 16-bit PCM as a WAV file, through a new temporary file beside it renamed into place;
+// false on failure, with `why` (when given) the reason: WhyWavUnsavable's, or the system's.
 bool SaveWav(const std::string& path, const PcmFormat& format, const std::vector<uint8_t>& data,
              std::string* why = nullptr);
-// Why SaveWav could not save at `path` (the system's reason); empty when it can. The temporary
-// file is made and removed again; nothing else is touched.
+// Why SaveWav could not save at `path`, empty when it can: only a regular file the user may
+// write, or a new one, is written. A temporary file of its own is made and removed again;
+// nothing else is touched.
 std::string WhyWavUnsavable(const std::string& path);
 
 }  // namespace platform::audio::control

@@ -37,9 +37,10 @@ struct Result {
     std::string output;
 };
 
-// Runs the built game from the temporary tree's bin folder.
-Result RunGame(const std::string& args) {
-    std::string command = std::string(QV_GAME_EXE) + " " + args + " 2>&1";
+// Runs the built game from the temporary tree's bin folder, after `wrapper` (a program that runs
+// it) when one is given.
+Result RunGame(const std::string& args, const std::string& wrapper = "") {
+    std::string command = wrapper + std::string(QV_GAME_EXE) + " " + args + " 2>&1";
     Result r{-1, {}};
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return r;
@@ -48,6 +49,23 @@ Result RunGame(const std::string& args) {
     int status = pclose(pipe);
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
+}
+
+// What runs the game as a user whom file permissions bind: as root, without the capabilities that
+// pass over them; empty when the tests run as a user already. Null when that cannot be done.
+const char* Unprivileged() {
+    if (geteuid() != 0) return "";
+    if (std::system("command -v setpriv >/dev/null") != 0) return nullptr;
+    return "setpriv --inh-caps=-dac_override,-dac_read_search --bounding-set=-dac_override,-dac_read_search ";
+}
+
+// The names of the files in the folder that end in ".tmp", sorted.
+std::vector<std::string> TemporaryFiles(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().extension() == ".tmp") names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 // The sample data the game reads through "../Assets" and "../Graphics".
@@ -417,6 +435,57 @@ TEST(GameRun, AFirstQuitSignalEndsAnUnboundedRunLikeClosingTheWindow) {
     }
 }
 
+// The store of variables is written back as it was read, or left as it is: one that cannot be
+// read, or a data folder the user may not write, is told with its reason, naming the store (not
+// a temporary file), and the run is not clean. The store kept is the same file, bytes and mode.
+TEST(GameRun, AStoreOfVariablesThatCannotBeReadOrWrittenIsToldAndKept) {
+    const char* wrapper = Unprivileged();
+    if (!wrapper) GTEST_SKIP() << "no way to run the game as a user whom file permissions bind";
+    namespace fs = std::filesystem;
+    const std::string stored = std::string("volume\0", 7) + std::string("7\0", 2);
+    const struct {
+        const char* label;
+        bool withStore;    // a store, in a folder of its own, is there
+        fs::perms store;   // the store's permissions
+        fs::perms folder;  // those of the program's folder it is in
+        fs::perms data;    // those of the data folder that holds that
+        const char* says;
+    } cases[] = {
+        {"a store that may not be read", true, fs::perms::none, fs::perms::all, fs::perms::all,
+         "config.var may not be read (permission denied): it is neither read nor written over, and the variables "
+         "kept there stay as they are"},
+        {"a data folder that may not be written", false, fs::perms::none, fs::perms::none,
+         fs::perms::owner_read | fs::perms::owner_exec, "config.var\": its folder cannot be made (Permission denied)"},
+        {"a program folder that may not be written", true, fs::perms::owner_read,
+         fs::perms::owner_read | fs::perms::owner_exec, fs::perms::all, "config.var\": Permission denied"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        qvtest::TempTree tree;
+        CopySampleData(tree);
+        const std::string path = tree.Path("AppData/Vernholm/config.var");
+        fs::create_directories(tree.Path("AppData"));
+        if (c.withStore) {
+            tree.Write("AppData/Vernholm/config.var", stored);
+            fs::permissions(path, c.store);
+            fs::permissions(tree.Path("AppData/Vernholm"), c.folder);
+        }
+        fs::permissions(tree.Path("AppData"), c.data);
+        Result r = RunGame("--frames 5", wrapper);
+        fs::permissions(tree.Path("AppData"), fs::perms::all);
+        if (c.withStore) fs::permissions(tree.Path("AppData/Vernholm"), fs::perms::all);
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_EQ(qvtest::Occurrences(r.output, tree.Path("AppData/Vernholm/") + c.says), 1u) << r.output;
+        EXPECT_EQ(r.output.find(".tmp"), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("quorvanta: clean"), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("quorvanta: 1 problem told: "), std::string::npos) << r.output;
+        if (!c.withStore) continue;
+        EXPECT_EQ(fs::status(path).permissions(), c.store);
+        fs::permissions(path, fs::perms::owner_read);
+        EXPECT_EQ(tree.Read("AppData/Vernholm/config.var"), stored);
+    }
+}
+
 TEST(GameRun, ASecondQuitSignalEndsTheProgramAtOnce) {
     qvtest::TempTree tree;
     CopySampleData(tree);
@@ -476,9 +545,10 @@ TEST(GameRun, TheConsoleIsTheTerminalWhateverWasRedirected) {
 // option given twice, both bounds, a sound file name taken for an option, a word that is no option.
 TEST(GameRun, BadArgumentsAreRefused) {
     qvtest::TempTree tree;
-    for (const char* args : {"--frames", "--frames -3", "--seconds x", "--what", "--seconds inf", "--seconds nan",
-                             "--seconds 1e999", "--frames 0x10", "--frames 5 --frames 7", "--frames 5 --seconds 2",
-                             "--wav -x --frames 1", "--window --window", "window", "--frames 5 window"}) {
+    for (const char* args :
+         {"--frames", "--frames -3", "--seconds x", "--what", "--seconds inf", "--seconds nan", "--seconds 1e999",
+          "--seconds 0", "--seconds 1e-400", "--frames 0", "--frames 0x10", "--frames 5 --frames 7",
+          "--frames 5 --seconds 2", "--wav -x --frames 1", "--window --window", "window", "--frames 5 window"}) {
         Result r = RunGame(args);
         EXPECT_EQ(r.exitCode, 2) << args << "\n" << r.output;
         EXPECT_EQ(r.output.rfind("usage:", 0), 0u) << args << "\n" << r.output;
@@ -494,11 +564,11 @@ TEST(GameRun, CommandParsing) {
     EXPECT_DOUBLE_EQ(QV::ParseCommand({"--seconds", "2.5"}).options.maxSeconds, 2.5);
     // A frame count must be whole and fit the counter; inf and 1e30 would not convert. Seconds
     // are a finite number: a run of "inf" seconds would never end.
-    for (const char* frames : {"2.5", "1e30", "inf", "99999999999999999999999"})
+    for (const char* frames : {"2.5", "1e30", "inf", "99999999999999999999999", "0", "00"})
         EXPECT_FALSE(QV::ParseCommand({"--frames", frames}).ok) << frames;
-    for (const char* seconds : {"inf", "infinity", "nan", "1e999", "-1", "0x10", "2s", "."})
+    for (const char* seconds : {"inf", "infinity", "nan", "1e999", "-1", "0x10", "2s", ".", "0", "0.0", "1e-400"})
         EXPECT_FALSE(QV::ParseCommand({"--seconds", seconds}).ok) << seconds;
-    for (const char* seconds : {"0", ".5", "2.", "1e3"})
+    for (const char* seconds : {"1e-300", ".5", "2.", "1e3"})
         EXPECT_TRUE(QV::ParseCommand({"--seconds", seconds}).ok) << seconds;
     EXPECT_TRUE(QV::ParseCommand({"--into-world", "--frames", "5"}).intoWorld);
     EXPECT_FALSE(QV::ParseCommand({"--frames", "5"}).intoWorld);
@@ -620,8 +690,12 @@ TEST(GameRun, StartsTheSoundEngineAndSavesWhatItPlayed) {
     qvtest::TempTree tree;
     CopySampleData(tree);
     const std::string wav = tree.Path("run.wav");
+    // A file of the user's beside it, under the name a temporary file might take, is left alone.
+    tree.Write("run.wav.tmp", "mine");
     Result r = RunGame("--frames 30 --wav " + wav);
     EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(tree.Read("run.wav.tmp"), "mine");
+    EXPECT_EQ(TemporaryFiles(tree.Root()), std::vector<std::string>{"run.wav.tmp"});
     // The sounds the game starts follow the sound's own thread as well, which plays by the wall
     // clock, so only the count's presence is checked here.
     EXPECT_NE(r.output.find(", sounds played "), std::string::npos) << r.output;
@@ -716,7 +790,8 @@ std::function<void(std::string&)> SettingCut(const std::string& key, bool emptie
 // Without its settings the game cannot find its data: it stops at once, on one line naming the
 // file, why and what the file tells it, and exits failed; so it does without a setting that says
 // where its data is, naming the section and key. Without a file the game needs (its object
-// manifest, a level's files) it plays on to its bound but ends failed, naming the file.
+// manifest, a level's files, a sound bank) it plays on to its bound but ends failed, naming the
+// file.
 TEST(GameRun, AGameWithoutItsSettingsOrDataSaysWhatIsMissingAndFails) {
     const std::string needs = ": it names where the game's scripts, sound banks and objects are";
     const std::string config = "../Assets/Config/config.ini ";
@@ -724,6 +799,7 @@ TEST(GameRun, AGameWithoutItsSettingsOrDataSaysWhatIsMissingAndFails) {
     const std::string sample((std::istreambuf_iterator<char>(shipped)), std::istreambuf_iterator<char>());
     // The shipped [Factory] with two lines above it.
     const long factoryLine = 3 + std::count(sample.begin(), sample.begin() + sample.find("[Factory]"), '\n');
+    const uintmax_t hugeBank = std::filesystem::file_size(qvtest::SourceDir() + "/Assets/Sound/Game.bnk") + (97u << 20);
     struct Case {
         const char* label;
         std::function<void(const qvtest::TempTree&)> apply;
@@ -782,6 +858,16 @@ TEST(GameRun, AGameWithoutItsSettingsOrDataSaysWhatIsMissingAndFails) {
         {"the menu's LevelData.ld missing",
          [](const qvtest::TempTree& t) { std::filesystem::remove(t.Path("Assets/Levels/MainMenu/LevelData.ld")); },
          "needed data could not be read: ../Assets/Levels/MainMenu/LevelData.ld is missing", false},
+        // A bank far larger than any is refused unread, named with its size (as text files are):
+        // read chunk by chunk, its zeros would hold the start for a minute.
+        {"Game.bnk far larger than any bank",
+         [hugeBank](const qvtest::TempTree& t) {
+             std::filesystem::resize_file(t.Path("Assets/Sound/Game.bnk"), hugeBank);
+         },
+         "needed data could not be read: sound bank \"../Assets/Sound/Game.bnk\": the file is no bank or is damaged",
+         false,
+         "(Game.bnk) is " + std::to_string(hugeBank) +
+             " bytes, larger than any bank (100663296 bytes): it is not read"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -859,28 +945,44 @@ TEST(GameRun, AQuitSignalEndsAStartUp) {
     }
 }
 
-// The sound is saved where it can be, or the run does not start: a folder that is not there or a
-// folder in the file's place is told on one line with the system's reason, nothing runs and
-// nothing is made. A save that fails after the run (its folder gone meanwhile) fails the run,
-// with the reason.
+// The sound is saved where it can be, or the run does not start: a folder that is not there, a
+// folder, a named pipe or a link in the file's place, or a file the user may not write, is told on
+// one line with the reason, nothing runs and nothing is made or replaced. A save that fails after
+// the run (its folder gone meanwhile) fails the run, with the reason.
 TEST(GameRun, ASoundThatCannotBeSavedIsToldWithItsReasonAndFailsTheRun) {
     qvtest::TempTree tree;
     CopySampleData(tree);
+    namespace fs = std::filesystem;
+    ASSERT_EQ(mkfifo(tree.Path("pipe").c_str(), 0600), 0);
+    tree.Write("kept.wav", "mine");
+    fs::create_symlink(tree.Path("kept.wav"), tree.Path("link.wav"));
+    tree.Write("locked.wav", "mine");
+    fs::permissions(tree.Path("locked.wav"), fs::perms::owner_read);
     const struct {
         std::string path;
         const char* reason;
+        bool unprivileged;  // run as a user whom file permissions bind
     } targets[] = {
-        {tree.Path("none/x.wav"), "No such file or directory"},
-        {tree.Path("Assets"), "Is a directory"},
+        {tree.Path("none/x.wav"), "No such file or directory", false},
+        {tree.Path("Assets"), "Is a directory", false},
+        {tree.Path("pipe"), "it is a named pipe, not a regular file", false},
+        {tree.Path("link.wav"), "it is a symbolic link, not a regular file", false},
+        {tree.Path("locked.wav"), "Permission denied", true},
     };
     for (const auto& t : targets) {
         SCOPED_TRACE(t.path);
-        Result r = RunGame("--frames 5 --wav " + t.path);
+        const char* wrapper = t.unprivileged ? Unprivileged() : "";
+        if (!wrapper) continue;
+        Result r = RunGame("--frames 5 --wav " + t.path, wrapper);
         EXPECT_EQ(r.exitCode, 1) << r.output;
         EXPECT_EQ(r.output, "quorvanta: cannot save the sound as " + t.path + ": " + t.reason + "\n");
-        EXPECT_FALSE(std::filesystem::exists(tree.Path("none")));
-        EXPECT_FALSE(std::filesystem::exists(t.path + ".tmp"));
+        EXPECT_FALSE(fs::exists(tree.Path("none")));
+        EXPECT_EQ(TemporaryFiles(tree.Root()), std::vector<std::string>{});
     }
+    EXPECT_TRUE(fs::is_fifo(tree.Path("pipe")));
+    EXPECT_TRUE(fs::is_symlink(tree.Path("link.wav")));
+    EXPECT_EQ(tree.Read("kept.wav"), "mine");
+    EXPECT_EQ(tree.Read("locked.wav"), "mine");
     std::filesystem::create_directory(tree.Path("out"));
     const std::string wav = tree.Path("out/x.wav");
     RunningGame game(tree, {"--wav", wav});

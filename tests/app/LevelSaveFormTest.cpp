@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <sys/wait.h>
 
@@ -54,6 +55,50 @@ TEST(LevelSaveForm, EveryLevelInTheRepositoryIsInTheFormTheEditorSaves) {
         ++checked;
     }
     EXPECT_GE(checked, 1);
+}
+
+// A level file holding what the editor's save would not write back is refused before any level
+// is saved, on one line naming the file, the line and what would be lost: a comment, or a layer
+// given twice (the editor merges its objects into the first one's). Every level stays as it was.
+TEST(LevelSaveForm, ALevelTheSaveWouldWriteLessOfIsRefusedBeforeAnyIsSaved) {
+    const std::string menu = "Assets/Levels/MainMenu/objects.xml";
+    const std::string sky =
+        "  <LevelLayer name=\"Sky\" version=\"0\" >\n    <GameObjects >\n    </GameObjects>\n"
+        "  </LevelLayer>\n";
+    const struct {
+        const char* label;
+        std::string before;  // inserted before the file's first layer, its line 3
+        std::string says;
+    } cases[] = {
+        {"a comment", "  <!-- the menu's lantern -->\n",
+         "line 3: a comment, which the editor's save does not keep; no level is saved"},
+        {"a layer given twice", sky,
+         "line 7: the layer \"Sky\" again (first on line 3), which the editor's save would merge into one; no level "
+         "is saved"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        qvtest::TempTree tree;
+        qvtest::CopySampleTree(tree);
+        std::string objects = tree.Read(menu);
+        objects.insert(objects.find("  <LevelLayer "), c.before);
+        tree.Write(menu, objects);
+        std::map<std::string, std::string> before;
+        for (const auto& file : fs::recursive_directory_iterator(tree.Path("Assets/Levels")))
+            if (file.is_regular_file()) before[file.path().string()] = ReadFile(file.path());
+        std::string output;
+        FILE* pipe = popen((std::string(QV_LEVEL_RESAVE_EXE) + " 2>&1").c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::array<char, 512> buffer;
+        while (fgets(buffer.data(), buffer.size(), pipe)) output += buffer.data();
+        const int status = pclose(pipe);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << output;
+        EXPECT_EQ(output, "level_resave: ../" + menu + " " + c.says + "\n");
+        std::map<std::string, std::string> after;
+        for (const auto& file : fs::recursive_directory_iterator(tree.Path("Assets/Levels")))
+            if (file.is_regular_file()) after[file.path().string()] = ReadFile(file.path());
+        EXPECT_TRUE(after == before) << "a level file was written";
+    }
 }
 
 }  // namespace

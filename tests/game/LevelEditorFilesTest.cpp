@@ -16,6 +16,7 @@
 
 #include "EditorTestSupport.h"
 #include "LevelEditorProbe.h"
+#include "core/ConfigFile.h"
 #include "engine/SuperialDataMap.h"
 #include "engine/SuperialValue.h"
 #include "engine/Transform.h"
@@ -766,14 +767,36 @@ protected:
     DisabledAutoSaveTest()
         : AutoSaveTest(
               "[LevelEditor]\nLevelManifest=../Assets/Objects/LevelTemplates.man\n"
-              "AutoSaveDuration=-5\n") {}
+              "AutoSaveDuration=0\n") {}
 };
 
-TEST_F(DisabledAutoSaveTest, ANegativeDurationSwitchesAutosavingOff) {
+TEST_F(DisabledAutoSaveTest, ADurationOf0SwitchesAutosavingOff) {
     ASSERT_TRUE(editor->LoadLevel("Meadow"));
-    EXPECT_EQ(qvtest::LevelEditorProbe::AutoSaveDuration(*editor), -5.0f);
+    EXPECT_EQ(qvtest::LevelEditorProbe::AutoSaveDuration(*editor), 0.0f);
     for (int i = 0; i < 5; ++i) editor->AutoSave(100.0f);
     EXPECT_TRUE(Saves("Meadow").empty());
+}
+
+// A duration is 0 (none) or a second to a day: one below 0, between 0 and 1 (folders are named by
+// the second), beyond a day or no number is told on one line naming the file, section and key,
+// and the default of 300 s is kept.
+TEST_F(AutoSaveTest, ADurationOutsideItsRangeIsToldAndTheDefaultKept) {
+    const struct {
+        const char* text;
+        float used;
+        bool told;
+    } cases[] = {{"-5", 300.0f, true}, {"0.5", 300.0f, true}, {"1e30", 300.0f, true},    {"nan", 300.0f, true},
+                 {"0", 0.0f, false},   {"1", 1.0f, false},    {"86400", 86400.0f, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        tree.Write("Assets/Config/config.ini", std::string("[LevelEditor]\nAutoSaveDuration=") + c.text + "\n");
+        qvtest::CapturedLog log;
+        SD::ConfigFile settings("../Assets/Config/config.ini");
+        editor->ReadConfig(settings);
+        EXPECT_EQ(qvtest::LevelEditorProbe::AutoSaveDuration(*editor), c.used);
+        const std::string told = "config.ini: [LevelEditor]: \"AutoSaveDuration\" " + std::string(c.text) + " is ";
+        EXPECT_EQ(qvtest::Occurrences(log.Text(), told), c.told ? 1u : 0u) << log.Text();
+    }
 }
 
 }  // namespace

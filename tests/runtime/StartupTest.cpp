@@ -94,6 +94,11 @@ TEST(Startup, AFrameCountedInStepsIsOneStepOfTheConfiguredRate) {
         {"[FrameRateController]\nlimit_frame_rate=true\nfps=10\n", SD::FrameClock::kPacedSteps, 3.0, true},
         {"[FrameRateController]\nlimit_frame_rate=false\nfps=10\n", SD::FrameClock::kSteps, 0.5, false},
         {"[FrameRateController]\nlimit_frame_rate=true\nfps=0\n", SD::FrameClock::kPacedSteps, 0.5, true},
+        // A rate is 0 or from 1 a second: one under it is refused and 60 used, so no frame is a
+        // stall of game time, nor does a paced run wait one out.
+        {"[FrameRateController]\nlimit_frame_rate=true\nfps=1\n", SD::FrameClock::kSteps, 30.0, false},
+        {"[FrameRateController]\nlimit_frame_rate=true\nfps=0.001\n", SD::FrameClock::kSteps, 0.5, false},
+        {"[FrameRateController]\nlimit_frame_rate=true\nfps=0.5\n", SD::FrameClock::kPacedSteps, 0.5, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ini);

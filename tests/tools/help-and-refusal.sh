@@ -3,7 +3,8 @@
 # option it does not know, in a scratch copy of the source tree: --help prints a usage on standard
 # output and succeeds, the unknown option fails with the usage on standard error, and neither
 # changes, adds or removes a file of the copy. ./run and the game, which take no word but an
-# option's value, refuse a bare word (a mistyped option) the same way, with exit code 2.
+# option's value, refuse a bare word (a mistyped option) and a value their usage does not allow
+# the same way, with exit code 2.
 #   help-and-refusal.sh <source tree> <game executable> <tool executable>...
 # The tool executables (the level saver, the sample and sound writers) run from the copy's bin/,
 # as the game does.
@@ -65,5 +66,31 @@ for case in "${cases[@]}"; do
     fi
   done
 done
-echo "${#cases[@]} tools asked for --help and given an unknown option, $failures failures"
+# ./run and the game refuse values the usage does not allow alike, before anything is installed,
+# built or run: the bounds that would bound nothing, numbers their fields cannot hold, an option
+# given twice, both bounds.
+values=("--frames 0" "--frames 1x" "--seconds 0" "--seconds 1e-400" "--seconds 1e999" "--seed 4294967296"
+        "--frames 5 --frames 7" "--frames 5 --seconds 2")
+for case in ./run "bin/$(basename "$game")"; do
+  folder=$copy
+  command=("$case")
+  if [[ $case == bin/* ]]; then
+    folder=$copy/bin
+    command=("./${case#bin/}")
+  fi
+  for value in "${values[@]}"; do
+    read -r -a words <<<"$value"
+    (cd "$folder" && timeout 60 "${command[@]}" "${words[@]}" >"$scratch/out" 2>"$scratch/err" </dev/null)
+    status=$?
+    [ "$status" -eq 2 ] || fail "$case $value exits $status"
+    grep -qi usage "$scratch/err" || fail "$case $value prints no usage on standard error"
+    after=$(snapshot)
+    if [ "$after" != "$before" ]; then
+      fail "$case $value changed the tree: $(diff <(echo "$before") <(echo "$after") | head -5)"
+      before=$after
+    fi
+  done
+done
+echo "${#cases[@]} tools asked for --help and given an unknown option, ./run and the game ${#values[@]} bad values," \
+  "$failures failures"
 [ "$failures" -eq 0 ]

@@ -1,19 +1,33 @@
 #!/usr/bin/env bash
-# The writing tools given values they cannot make sense of: each case ends the tool with a failure,
-# a line on standard error naming the value, and no file written; a sound value beside them is
-# written.
-#   tool-values.sh <mediawriter> <modelwriter>
+# The writing tools given values they cannot make sense of, inputs they cannot use, or an output
+# they cannot write: each case ends the tool with a failure, a line on standard error naming the
+# value, and no file written; a sound value beside them is written.
+#   tool-values.sh <mediawriter> <modelwriter> <sxpack> <qv_samplebanks> <vorbispacker> <physics_samples>
 set -uo pipefail
 mediawriter=$1
 modelwriter=$2
+sxpack=$3
+samplebanks=$4
+vorbispacker=$5
+physics=$6
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 : >"$scratch/empty.model"
 printf 'mesh a\nv 0 0 0 0 0 1 0 0 7\nend\n' >"$scratch/extra.model"
 printf 'mesh a\nv 0 0 0 0 0 1 0 0\nv 1 0 0 0 0 1 1 0\nv 0 1 0 0 0 1 0 1\nf 0 1 2\nend\n' >"$scratch/triangle.model"
+mkdir -p "$scratch/banks" "$scratch/nothing" "$scratch/no-models"
+printf 'bank' >"$scratch/banks/Init.bnk"
+: >"$scratch/empty.txt"
+printf '# no bank\n\n' >"$scratch/comments.txt"
+printf 'bank A\nmax-voices 1e99\n' >"$scratch/voices-1e99.txt"
+printf 'bank A\nmax-voices -5\n' >"$scratch/voices-5.txt"
+printf 'bank A\nmax-voices 12 34\n' >"$scratch/voices-more.txt"
+printf 'bank A\nstate-group Season 16abc\n' >"$scratch/state-16abc.txt"
+# An Ogg Vorbis file of the system's sound theme (tools/install-deps.sh installs it).
+ogg=/usr/share/sounds/freedesktop/stereo/bell.oga
 
-# Each case: the tool and its arguments (the output file is "$out"), then after a '|' the words
-# standard error must hold.
+# Each case: the tool and its arguments (the output file is "$out", the output folder "$dir",
+# made empty before the case), then after a '|' the words standard error must hold.
 cases=(
   "$mediawriter \$out --sine 440 --seconds -5|--seconds -5 is not a number from 0.001 to 3600"
   "$mediawriter \$out --sine 1e300|--sine 1e300 is not a number from 0.001 to 192000"
@@ -32,6 +46,20 @@ cases=(
   "$modelwriter /dev/null \$out|/dev/null: the description holds no mesh"
   "$modelwriter $scratch/empty.model \$out|empty.model: the description holds no mesh"
   "$modelwriter $scratch/extra.model \$out|extra.model: line 2: a vertex takes 8 numbers, not 7 after them"
+  "$sxpack $scratch/banks \$out --block-size 2147483648|--block-size 2147483648 is not a whole number from 1 to 16384"
+  "$sxpack $scratch/banks \$out --block-size 16abc|--block-size 16abc is not a whole number"
+  "$sxpack $scratch/banks \$out --block-size 24|--block-size 24 is not a power of two"
+  "$sxpack $scratch/banks \$out --block-size 16 --block-size 32|--block-size is given twice"
+  "$sxpack $scratch/banks \$out --block-size|--block-size (nothing) is not a whole number"
+  "$sxpack $scratch/nothing \$out|nothing holds no bank or medium to pack"
+  "$samplebanks $scratch/voices-1e99.txt \$dir|voices-1e99.txt: line 2: cannot read \"max-voices 1e99\""
+  "$samplebanks $scratch/voices-5.txt \$dir|voices-5.txt: line 2: cannot read \"max-voices -5\""
+  "$samplebanks $scratch/voices-more.txt \$dir|voices-more.txt: line 2: \"34\" is more than max-voices takes"
+  "$samplebanks $scratch/state-16abc.txt \$dir|state-16abc.txt: line 2: cannot read \"state-group Season 16abc\""
+  "$samplebanks $scratch/empty.txt \$dir|empty.txt: describes no bank"
+  "$samplebanks $scratch/comments.txt \$dir|comments.txt: describes no bank"
+  "$vorbispacker pack $ogg \$dir/none/bell.med|cannot write $scratch/dir/none/bell.med: No such file or directory"
+  "$physics \$dir $scratch/no-models|no model file $scratch/no-models/seasonal_island0.bin"
 )
 failures=0
 failed=0
@@ -44,24 +72,34 @@ for case in "${cases[@]}"; do
   command=${case%%|*}
   said=${case#*|}
   out=$scratch/out.bin
-  rm -f "$out"
-  read -r -a words <<<"${command//\$out/$out}"
+  dir=$scratch/dir
+  rm -rf "$out" "$dir"
+  mkdir "$dir"
+  words=${command//\$out/$out}
+  read -r -a words <<<"${words//\$dir/$dir}"
   "${words[@]}" >/dev/null 2>"$scratch/err" </dev/null
   status=$?
   [ "$status" -eq 1 ] || fail "$command exits $status"
   grep -qF -- "$said" "$scratch/err" || fail "$command: standard error lacks \"$said\": $(head -c 300 "$scratch/err")"
   [ "$(wc -l <"$scratch/err")" -eq 1 ] || fail "$command: not one line: $(head -c 300 "$scratch/err")"
   [ ! -e "$out" ] || fail "$command wrote $out"
+  [ -z "$(ls -A "$dir")" ] || fail "$command wrote into $dir: $(ls -A "$dir" | head -3)"
   failures=$((failures + failed))
 done
 # Sound values still write.
 failed=0
+printf 'bank Good\nmax-voices 12\nstate-group Season 250\n' >"$scratch/good.txt"
+mkdir "$scratch/good"
 for command in "$mediawriter $scratch/good.med --sine 440 --seconds 0.5 --loop 0 24000 --cue 1 100" \
-  "$modelwriter $scratch/triangle.model $scratch/good.bin"; do
+  "$modelwriter $scratch/triangle.model $scratch/good.bin" \
+  "$sxpack $scratch/banks $scratch/good.sxpk --block-size 16384" \
+  "$samplebanks $scratch/good.txt $scratch/good"; do
   read -r -a words <<<"$command"
-  "${words[@]}" 2>"$scratch/err" || fail "$command: $(head -c 300 "$scratch/err")"
+  "${words[@]}" >/dev/null 2>"$scratch/err" || fail "$command: $(head -c 300 "$scratch/err")"
 done
-[ -s "$scratch/good.med" ] && [ -s "$scratch/good.bin" ] || fail "a sound value wrote no file"
+for file in good.med good.bin good.sxpk good/Good.bnk; do
+  [ -s "$scratch/$file" ] || fail "a sound value wrote no $file"
+done
 failures=$((failures + failed))
 total=$((${#cases[@]} + 1))
 echo "$((total - failures)) passed, $failures failed"

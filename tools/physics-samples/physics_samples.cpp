@@ -105,9 +105,14 @@ SD::BmpImage HeightMap() {
     return image;
 }
 
+// Writes the file, its folders made first; a failure is told with the system's reason.
 bool Write(const std::string& path, const std::vector<unsigned char>& bytes) {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    return SD::WriteWholeFile(path, bytes.data(), bytes.size(), nullptr, 0);
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    std::string why = ec.message();
+    if (!ec && SD::WriteWholeFile(path, bytes.data(), bytes.size(), nullptr, 0, &why)) return true;
+    std::fprintf(stderr, "physics_samples: cannot write %s: %s\n", path.c_str(), why.c_str());
+    return false;
 }
 
 // The physics mesh data of a model file's first mesh, as the game builds it when the data file is
@@ -149,10 +154,13 @@ int main(int argc, char** argv) {
     }
     const std::string assets = argv[1];
     const std::string models = argv[2];
+    // Every file is made before any is written: a model that is missing or does not read leaves
+    // the Assets folder as it was.
+    std::vector<std::pair<std::string, std::vector<unsigned char>>> files;
     const std::vector<unsigned char> hill = MeshDataOf(HillModel(), "the hill model");
     if (hill.empty()) return 1;
-    bool ok = Write(assets + "/Models/fin/SampleHill.bin", HillModel());
-    ok = Write(assets + "/PhysicsMeshData/SampleHill.bin", hill) && ok;
+    files.emplace_back("Models/fin/SampleHill.bin", HillModel());
+    files.emplace_back("PhysicsMeshData/SampleHill.bin", hill);
     for (int i = 0; i < kIslandCount; ++i) {
         const std::string name = "seasonal_island" + std::to_string(i) + ".bin";
         std::vector<unsigned char> model;
@@ -163,13 +171,17 @@ int main(int argc, char** argv) {
         const std::vector<unsigned char> turned = TurnedForPhysics(model, name);
         const std::vector<unsigned char> data = turned.empty() ? turned : MeshDataOf(turned, name);
         if (data.empty()) return 1;
-        ok = Write(assets + "/Models/fin/" + name, turned) && ok;
-        ok = Write(assets + "/PhysicsMeshData/" + name, data) && ok;
+        files.emplace_back("Models/fin/" + name, turned);
+        files.emplace_back("PhysicsMeshData/" + name, data);
     }
+    for (const auto& [path, bytes] : files)
+        if (!Write(assets + "/" + path, bytes)) return 1;
     std::filesystem::create_directories(assets + "/Textures/HeightMaps");
     SD::BmpImage map = HeightMap();
-    ok = SD::WriteBmpFile(assets + "/Textures/HeightMaps/SampleHill.bmp", SD::MakeBmpHeader(16, 16), map) && ok;
-    if (!ok) return 1;
+    if (!SD::WriteBmpFile(assets + "/Textures/HeightMaps/SampleHill.bmp", SD::MakeBmpHeader(16, 16), map)) {
+        std::fprintf(stderr, "physics_samples: cannot write %s/Textures/HeightMaps/SampleHill.bmp\n", assets.c_str());
+        return 1;
+    }
     std::printf(
         "physics_samples: wrote the hill model, its mesh data, the %d islands' turned models and mesh data "
         "and the height map\n",

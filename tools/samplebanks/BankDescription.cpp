@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "tools/samplebanks/DescriptionVerbs.h"
+#include "tools/samplebanks/WholeWordNumbers.h"
 
 namespace samplebanks {
 
@@ -62,12 +63,23 @@ bool ReadDescription(std::istream& in, std::vector<NamedBank>& banks, std::strin
                 break;
             }
         std::istringstream args(line);
+        args.imbue(WithWholeWordNumbers(args.getloc()));
         std::string verb;
         if (!(args >> verb)) continue;
         if (!Apply(verb, args, banks, streamedFolder)) {
             error = "line " + std::to_string(number) + ": cannot read \"" + line + "\"";
             return false;
         }
+        std::string rest;
+        if (args >> rest) {
+            error = "line " + std::to_string(number) + ": \"" + rest + "\" is more than " + verb + " takes: \"" + line +
+                    "\"";
+            return false;
+        }
+    }
+    if (banks.empty()) {
+        error = "describes no bank";
+        return false;
     }
     return true;
 }

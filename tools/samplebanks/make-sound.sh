@@ -18,19 +18,32 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 banks=$(find "$build" -name qv_samplebanks -type f -perm -u+x | head -1)
 pack=$(find "$build" -name sxpack -type f -perm -u+x | head -1)
 vorbis=$(find "$build" -name vorbispacker -type f -perm -u+x | head -1)
+if [ -z "$banks" ] || [ -z "$pack" ] || [ -z "$vorbis" ]; then
+  echo "make-sound.sh: $build holds no qv_samplebanks, sxpack or vorbispacker: build them first" >&2
+  exit 2
+fi
 out="$root/Assets/Sound"
-rm -rf "$out/Streamed"
-"$banks" "$root/tools/samplebanks/SampleBanks.txt" "$out"
-for wav in "$out"/Streamed/*.wav; do
+# Everything is made in a scratch folder beside the sound and moved into place only once every
+# step has worked: a step that fails leaves Assets/Sound as it was.
+scratch=$(mktemp -d "$root/Assets/.make-sound.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+made="$scratch/Sound"
+mkdir "$made"
+"$banks" "$root/tools/samplebanks/SampleBanks.txt" "$made"
+for wav in "$made"/Streamed/*.wav; do
   [ -e "$wav" ] || continue
   oggenc -Q -q 5 -o "${wav%.wav}.ogg" "$wav"
   "$vorbis" pack "${wav%.wav}.ogg" "${wav%.wav}.med" --as-is
   rm "$wav" "${wav%.wav}.ogg"
 done
 # The banks again, now holding the heads of the finished files they prefetch.
-heads=$(mktemp -d)
-"$banks" "$root/tools/samplebanks/SampleBanks.txt" "$heads" "$out/Streamed"
-cp "$heads"/*.bnk "$out/"
-rm -rf "$heads"
-"$pack" "$out/Streamed" "$out/Streamed.sxpk"
-rm -rf "$out/Streamed"
+heads="$scratch/heads"
+mkdir "$heads"
+"$banks" "$root/tools/samplebanks/SampleBanks.txt" "$heads" "$made/Streamed"
+cp "$heads"/*.bnk "$made/"
+"$pack" "$made/Streamed" "$made/Streamed.sxpk"
+rm -rf "$made/Streamed"
+# Each file replaces its old self in one step; other files in Assets/Sound are left alone.
+for file in "$made"/*; do
+  mv -f "$file" "$out/"
+done

@@ -3,34 +3,65 @@
 // Files at the top of the folder serve every language; each sub-folder holds the files of
 // the language it is named after.
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "platform/os/ToolCommandLine.h"
+#include "sound/engine/streamapi/SxStreamTypes.h"
 #include "sound/stream/package/SxPackageWriter.h"
 
+namespace {
+
+constexpr const char* kUsage = "usage: sxpack <folder> <out.sxpk> [--block-size N]\n";
+
+// A package is read in the transfers of the game's stream device: a block larger than one
+// transfer could not be read there.
+const double kLargestBlock = SX::SxDeviceSettings().granularity;
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    const int answered = platform::AnswerHelpOrUnknownOption(
-        argc, argv, "usage: sxpack <folder> <out.sxpk> [--block-size N]\n", {"--block-size"});
+    const int answered = platform::AnswerHelpOrUnknownOption(argc, argv, kUsage, {"--block-size"});
     if (answered != platform::kToolGoesOn) return answered;
     std::vector<std::string> args(argv + 1, argv + argc);
     uint32_t blockSize = 16;
+    bool blockSizeGiven = false;
     std::vector<std::string> positional;
+    // A value the tool cannot make sense of ends it, named, before anything is read or written.
     for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--block-size" && i + 1 < args.size())
-            blockSize = static_cast<uint32_t>(std::atoi(args[++i].c_str()));
-        else
+        if (args[i] != "--block-size") {
             positional.push_back(args[i]);
+            continue;
+        }
+        if (blockSizeGiven) {
+            std::fprintf(stderr, "sxpack: --block-size is given twice\n");
+            return 1;
+        }
+        blockSizeGiven = true;
+        double read = 0.0;
+        const char* text = i + 1 < args.size() ? args[++i].c_str() : nullptr;
+        if (!platform::ToolNumber("sxpack", "--block-size", text, 1, kLargestBlock, true, read)) return 1;
+        blockSize = static_cast<uint32_t>(read);
+        if ((blockSize & (blockSize - 1)) != 0) {
+            std::fprintf(stderr, "sxpack: --block-size %s is not a power of two\n", text);
+            return 1;
+        }
     }
     if (positional.size() != 2) {
-        std::fprintf(stderr, "usage: sxpack <folder> <out.sxpk> [--block-size N]\n");
+        std::fprintf(stderr, "%s", kUsage);
         return 2;
     }
     std::vector<SX::SxPackageInput> files;
     std::string error;
-    if (!SX::CollectPackageFolder(positional[0], files, error) ||
-        !SX::WritePackage(files, blockSize, positional[1], error)) {
+    if (!SX::CollectPackageFolder(positional[0], files, error)) {
+        std::fprintf(stderr, "sxpack: %s\n", error.c_str());
+        return 1;
+    }
+    if (files.empty()) {
+        std::fprintf(stderr, "sxpack: %s holds no bank or medium to pack\n", positional[0].c_str());
+        return 1;
+    }
+    if (!SX::WritePackage(files, blockSize, positional[1], error)) {
         std::fprintf(stderr, "sxpack: %s\n", error.c_str());
         return 1;
     }

@@ -96,8 +96,13 @@ public:
     float BankThroughput() const { return m_bankThroughput.load(); }
     uint8_t BankPriority() const { return m_bankPriority.load(); }
 
+    // The largest bank read: its structure and its media, which the bank writer holds to 64 MiB.
+    // A file far larger is no bank of this engine, and read chunk by chunk it would hold the
+    // bank thread, and the game's start, for a minute.
+    static constexpr uint64_t kLargestBank = 96ull << 20;
     // Reads a whole bank into the record (the bank thread's worker, public for the fuzz target
-    // and the benchmarks): on failure the objects read so far stay in the record.
+    // and the benchmarks): on failure the objects read so far stay in the record. A bank larger
+    // than kLargestBank is refused unread (SX_InvalidFile), named with its size.
     SXRESULT ReadBank(ISxBankSource& source, CSxLoadedBank& bank, SxBankLoadMode mode);
     // Releases a record that was never listed: its objects, its media and the record.
     void DiscardBank(CSxLoadedBank* bank);

@@ -242,6 +242,12 @@ SXRESULT CSxBankMgr::ReadStringTable(const uint8_t* body, uint32_t size) {
 }
 
 SXRESULT CSxBankMgr::ReadBank(ISxBankSource& source, CSxLoadedBank& bank, SxBankLoadMode mode) {
+    if (source.Remaining() > kLargestBank) {
+        SD_WARNING(Debug::kLogSevere, "%s is %llu bytes, larger than any bank (%llu bytes): it is not read",
+                   BankLabel(bank.ID()).c_str(), static_cast<unsigned long long>(source.Remaining()),
+                   static_cast<unsigned long long>(kLargestBank));
+        return SX_InvalidFile;
+    }
     // A reader's allocation that fails refuses the bank; it never ends the bank thread.
     try {
         return ReadBankChunks(source, bank, mode);

@@ -194,8 +194,9 @@ bool WritePackage(const std::vector<SxPackageInput>& files, uint32_t blockSize, 
             offset = aligned;
         }
     }
-    if (!SD::WriteWholeFile(output, header.data(), header.size(), body.data(), body.size())) {
-        error = "cannot write " + output;
+    std::string why;
+    if (!SD::WriteWholeFile(output, header.data(), header.size(), body.data(), body.size(), &why)) {
+        error = "cannot write " + output + ": " + why;
         return false;
     }
     return true;

@@ -33,6 +33,15 @@ bool Read(const char* path, std::vector<unsigned char>& bytes) {
     return false;
 }
 
+// Writes the output through a temporary file renamed into place; a failure is told with the
+// system's reason.
+int Write(const char* path, const void* bytes, size_t size) {
+    std::string why;
+    if (SD::WriteWholeFile(path, nullptr, 0, bytes, size, &why)) return 0;
+    std::fprintf(stderr, "vorbispacker: cannot write %s: %s\n", path, why.c_str());
+    return 1;
+}
+
 bool Load(const char* path, QV::vorbis::OggStream& stream) {
     std::vector<unsigned char> bytes;
     std::string error;
@@ -80,7 +89,7 @@ int main(int argc, char** argv) {
                          "vorbispacker: %s: its codebooks are not all in the library; re-encoded through libvorbis "
                          "at quality %.0f before packing\n",
                          argv[2], options.reencodeQuality * 10.0f);
-        return SD::WriteWholeFile(argv[3], nullptr, 0, media.data(), media.size()) ? 0 : 1;
+        return Write(argv[3], media.data(), media.size());
     }
     if (std::strcmp(argv[1], "library") == 0) {
         std::vector<Bytes> books = LibraryBooks(SX::SxVorbisBuiltInLibrary());
@@ -102,7 +111,7 @@ int main(int argc, char** argv) {
         }
         const std::string source = LibrarySource(books);
         std::printf("%zu codebooks\n", books.size());
-        return SD::WriteWholeFile(argv[2], nullptr, 0, source.data(), source.size()) ? 0 : 1;
+        return Write(argv[2], source.data(), source.size());
     }
     return Usage();
 }
