@@ -120,7 +120,10 @@ public:
     // Milliseconds of the whole sound, loops included; 0 when it loops forever.
     virtual float GetDuration() const = 0;
     virtual SXRESULT StopLooping() = 0;
-    virtual SXRESULT Seek() = 0;
+    // A seek of the sound, told after the host has moved the voice: the frame, at the plug-in's
+    // own rate, counted from the start of the whole sound, that the seek asked for. A plug-in that
+    // can go there does; 1, or 2 when it cannot follow (the voice then stops).
+    virtual SXRESULT Seek(uint32_t frames) = 0;
     // Advances by up to frames without output; 45 more follows, 17 ended, 0 unsupported.
     virtual SXRESULT TimeSkip(uint32_t& frames) = 0;
     virtual void Execute(SxAudioBuffer* buffer) = 0;

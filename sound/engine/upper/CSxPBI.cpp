@@ -406,16 +406,18 @@ void CSxPBI::PlayToEnd(SxUniqueID) {
     PostLower(SxLowerCmd_EndOfLoop);
 }
 
-void CSxPBI::SeekTime(int32_t ms, bool) {
+void CSxPBI::SeekTime(int32_t ms, bool snap) {
     m_seekSamples = (SxTimingSettings::sampleRate / 1000) * static_cast<uint32_t>(ms < 0 ? 0 : ms);
     m_seekFraction = 0.0f;
     m_seekByFraction = false;
+    m_seekSnap = snap;
     PostLower(SxLowerCmd_Seek);
 }
 
-void CSxPBI::SeekPercent(float fraction, bool) {
+void CSxPBI::SeekPercent(float fraction, bool snap) {
     m_seekFraction = fraction;
     m_seekByFraction = true;
+    m_seekSnap = snap;
     PostLower(SxLowerCmd_Seek);
 }
 

@@ -87,6 +87,7 @@ public:
         m_seekSamples = samples;
         m_seekFraction = 0.0f;
         m_seekByFraction = false;
+        m_seekSnap = false;
     }
 
     // A volume factor kept under a key (flags bit 0 tells two of one key apart, bit 1 keeps it
@@ -162,6 +163,8 @@ public:
     float SeekFraction() const { return m_seekFraction; }
     // The last seek asked for a fraction of the duration, not a time.
     bool SeekByFraction() const { return m_seekByFraction; }
+    // The last seek goes on to the marker nearest to where it lands.
+    bool SeekSnap() const { return m_seekSnap; }
     uint32_t SampleOffset() const { return m_sampleOffset; }
     void SetSampleOffset(uint32_t offset) { m_sampleOffset = offset; }
     bool IsPaused() const { return m_transport & kPaused; }
@@ -287,6 +290,7 @@ private:
     uint32_t m_seekSamples = 0;
     float m_seekFraction = 0.0f;
     bool m_seekByFraction = false;
+    bool m_seekSnap = false;
     uint32_t m_pauseCount = 0;
     uint32_t m_sampleOffset = 0;
     int32_t m_stopOffset = -1;

@@ -129,21 +129,40 @@ uint32_t CSxSrcBaseEx::GetDurationMs() const {
     return static_cast<uint32_t>(frames * 1000 / m_mediaFormat.sampleRate);
 }
 
-SXRESULT CSxSrcBaseEx::SeekInPlay(uint32_t position) {
-    uint16_t loops = m_loopCount;
-    if (loops != 1 && position > m_loopEnd) {
-        const uint32_t length = m_loopEnd - m_loopStart + 1;
-        const uint32_t wraps = (position - m_loopStart) / length;  // loop ends passed on the way
-        const uint32_t into = (position - m_loopStart) % length;
-        if (loops == 0) {
-            position = m_loopStart + into;
-        } else if (wraps >= loops) {
-            position -= (loops - 1u) * length;
-            loops = 1;
-        } else {
-            position = m_loopStart + into;
-            loops = static_cast<uint16_t>(loops - wraps);
+uint16_t CSxSrcBaseEx::FoldIntoLoop(uint32_t& position, uint16_t loops) const {
+    if (loops == 1 || position <= m_loopEnd) return loops;
+    const uint32_t length = m_loopEnd - m_loopStart + 1;
+    const uint32_t wraps = (position - m_loopStart) / length;  // loop ends passed on the way
+    const uint32_t into = (position - m_loopStart) % length;
+    if (loops == 0) {
+        position = m_loopStart + into;
+        return 0;
+    }
+    if (wraps >= loops) {
+        position -= (loops - 1u) * length;
+        return 1;
+    }
+    position = m_loopStart + into;
+    return static_cast<uint16_t>(loops - wraps);
+}
+
+uint32_t CSxSrcBaseEx::NearestMarker(uint32_t position) const {
+    uint32_t nearest = position, distance = std::numeric_limits<uint32_t>::max();
+    for (const SxSourceMarker& marker : m_media.markers) {
+        const uint32_t d = marker.position > position ? marker.position - position : position - marker.position;
+        if (d < distance) {
+            nearest = marker.position;
+            distance = d;
         }
+    }
+    return nearest;
+}
+
+SXRESULT CSxSrcBaseEx::SeekInPlay(uint32_t position, bool snap) {
+    uint16_t loops = FoldIntoLoop(position, m_loopCount);
+    if (snap) {
+        position = NearestMarker(position);
+        loops = FoldIntoLoop(position, loops);
     }
     m_loopsRemaining = loops;
     return Seek(position);
@@ -158,7 +177,7 @@ uint32_t CSxSrcBaseEx::FrameAtFraction(float fraction) const {
 }
 
 SXRESULT CSxSrcBaseEx::StopLooping() {
-    m_loopsRemaining = 1;
+    m_loopCount = m_loopsRemaining = 1;
     return SX_Success;
 }
 

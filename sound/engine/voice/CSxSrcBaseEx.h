@@ -25,14 +25,16 @@ public:
 
     SXRESULT TimeSkip(uint32_t& frames) override;
     uint32_t GetDurationMs() const override;
+    // The play becomes the pass it is in, played to the end of the media: a later seek counts
+    // from the start of that one pass.
     SXRESULT StopLooping() override;
     // A position past the loop end lands inside the loop, with the passes left that the play
     // has from there: counted from the start of the play, a position in the first pass gives
-    // back every pass, and one past the last loop end lies in what follows the loop.
-    SXRESULT SeekInPlay(uint32_t position) override;
-    // The position that share (0 to 1) of the whole play lies at, its passes laid end to end;
-    // one pass stands for a play that loops forever.
-    uint32_t FrameAtFraction(float fraction) const;
+    // back every pass, and one past the last loop end lies in what follows the loop. A marker
+    // snapped to is a position in the pass landed in, and lands again by the same rule.
+    SXRESULT SeekInPlay(uint32_t position, bool snap) override;
+    // The passes laid end to end; one pass stands for a play that loops forever.
+    uint32_t FrameAtFraction(float fraction) const override;
 
     uint32_t TotalFrames() const { return m_total; }
 
@@ -54,6 +56,12 @@ protected:
     // The position wrapped from the loop end to its start (or the last pass ended).
     virtual void OnLoopEnd(bool isLast);
     void NotifyMarkers(uint32_t from, uint32_t count) const;
+    // Folds a position counted from the start of a play of that many passes (0 forever) into
+    // the loop: the passes left from there.
+    uint16_t FoldIntoLoop(uint32_t& position, uint16_t loops) const;
+    // The marker nearest to the position (the first of two as near); the position itself
+    // without markers.
+    uint32_t NearestMarker(uint32_t position) const;
 
     SxMediaInfo m_media;
     SxMediaFormat m_mediaFormat;

@@ -168,6 +168,9 @@ void CSxSrcFileBase::OnLoopEnd(bool isLast) {
 }
 
 SXRESULT CSxSrcFileBase::StopLooping() {
+    // The stream may already run a pass ahead: playback plays that pass too. A seek counts from
+    // the start of the pass it is in, as for a source in memory.
+    m_loopCount = 1;
     m_loopsRemaining = static_cast<uint16_t>(m_streamLoops + 1);
     if (m_stream && m_headerParsed) SetHeuristics();
     return SX_Success;

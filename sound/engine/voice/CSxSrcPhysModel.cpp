@@ -1,7 +1,9 @@
 #include "sound/engine/voice/CSxSrcPhysModel.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "sound/engine/base/SxManagers.h"
 #include "sound/engine/hierarchy/CSxSource.h"
@@ -208,11 +210,16 @@ uint32_t CSxSrcPhysModel::GetDurationMs() const {
 
 SXRESULT CSxSrcPhysModel::StopLooping() { return m_plugin ? m_plugin->StopLooping() : SX_Fail; }
 
-SXRESULT CSxSrcPhysModel::Seek(uint32_t frame) {
-    if (!m_plugin || m_plugin->Reset() != SX_Success) return SX_Fail;
-    m_plugin->Seek();
-    uint32_t frames = frame;
-    return frame == 0 || TimeSkip(frames) == SX_DataReady ? SX_Success : SX_Fail;
+SXRESULT CSxSrcPhysModel::Seek(uint32_t frame) { return m_plugin ? m_plugin->Seek(frame) : SX_Fail; }
+
+uint32_t CSxSrcPhysModel::FrameAtFraction(float fraction) const {
+    if (!m_plugin || std::isnan(fraction)) return 0;
+    const double durationMs = std::max(0.0f, m_plugin->GetDuration());
+    const double frames =
+        std::clamp(static_cast<double>(fraction), 0.0, 1.0) * durationMs * m_format.sampleRate * 0.001;
+    return static_cast<uint32_t>(std::min<double>(frames, std::numeric_limits<uint32_t>::max()));
 }
+
+SXRESULT CSxSrcPhysModel::Restart() { return m_plugin ? m_plugin->Reset() : SX_Fail; }
 
 }  // namespace SX

@@ -33,8 +33,15 @@ public:
     SXRESULT TimeSkip(uint32_t& frames) override;
     uint32_t GetDurationMs() const override;
     SXRESULT StopLooping() override;
-    // Restarts the plug-in and moves on by the frames.
+    // A seek tells the plug-in the frame asked for (at its own rate): one that can go there
+    // does, the others play on. Its answer is the seek's.
     SXRESULT Seek(uint32_t frame) override;
+    // A plug-in has no loop of the host's to fold into, nor markers.
+    SXRESULT SeekInPlay(uint32_t position, bool) override { return Seek(position); }
+    // The share of the plug-in's duration, loops included; 0 when it plays forever.
+    uint32_t FrameAtFraction(float fraction) const override;
+    // The plug-in starts afresh.
+    SXRESULT Restart() override;
 
     ISxSourcePlugin* Plugin() const { return m_plugin; }
     ISxPluginParam* Params() const { return m_params; }

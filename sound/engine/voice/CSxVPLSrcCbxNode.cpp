@@ -17,8 +17,8 @@
 #include "sound/engine/motion/CSxMotionDeviceMgr.h"
 #include "sound/engine/registry/CSxRegisteredObj.h"
 #include "sound/engine/upper/CSxPBI.h"
-#include "sound/engine/voice/CSxSrcBaseEx.h"
 #include "sound/engine/voice/CSxSrcFactory.h"
+#include "sound/engine/voice/CSxVPLSrcNode.h"
 
 namespace SX {
 namespace {
@@ -73,16 +73,19 @@ SXRESULT CSxVPLSrcCbxNode::AddSrc(CSxPBI* instance) {
     // An instance may begin inside its source (music clips joined mid-way); a stream still
     // filling knows its format, and so where to go, only once it is ready.
     m_seekPending = instance->SeekPosition() > 0;
-    if (result == SX_Success && SeekToStart() != SX_Success) return SX_Fail;
+    if (result == SX_Success && ApplyPendingSeek() != SX_Success) return SX_Fail;
     return result;
 }
 
-SXRESULT CSxVPLSrcCbxNode::SeekToStart() {
+SXRESULT CSxVPLSrcCbxNode::ApplyPendingSeek() {
     if (!m_seekPending) return SX_Success;
     m_seekPending = false;
-    const uint64_t frame = static_cast<uint64_t>(m_current.instance->SeekPosition()) *
-                           m_current.source->Format().sampleRate / m_outputRate;
-    return m_current.source->SeekInPlay(static_cast<uint32_t>(frame));
+    const CSxPBI& instance = *m_current.instance;
+    CSxVPLSrcNode& source = *m_current.source;
+    const uint64_t frame = instance.SeekByFraction() ? source.FrameAtFraction(instance.SeekFraction())
+                                                     : static_cast<uint64_t>(instance.SeekPosition()) *
+                                                           source.Format().sampleRate / m_outputRate;
+    return source.SeekInPlay(static_cast<uint32_t>(std::min<uint64_t>(frame, UINT32_MAX)), instance.SeekSnap());
 }
 
 SXRESULT CSxVPLSrcCbxNode::AddNextSrc(CSxPBI* instance) {
@@ -113,7 +116,7 @@ void CSxVPLSrcCbxNode::EnterVirtual() {
 }
 
 void CSxVPLSrcCbxNode::LeaveVirtual() {
-    if (m_resume == kFromBeginning && m_current.source->SeekInPlay(0) != SX_Success) Stop();
+    if (m_resume == kFromBeginning && m_current.source->Restart() != SX_Success) Stop();
     if (m_resume != kResume) {
         m_lowPass.ResetHistory();
         m_sendLowPass.ResetHistory();
@@ -138,7 +141,7 @@ SXRESULT CSxVPLSrcCbxNode::IsReadyToPlay() {
         HoldStart();
         return SX_NotReady;
     }
-    m_sourceReady = result == SX_Success && SeekToStart() == SX_Success;
+    m_sourceReady = result == SX_Success && ApplyPendingSeek() == SX_Success;
     return m_sourceReady ? SX_Success : SX_Fail;
 }
 
@@ -189,19 +192,18 @@ void CSxVPLSrcCbxNode::StopLooping() {
 }
 
 void CSxVPLSrcCbxNode::SeekVoice() {
-    auto* source = dynamic_cast<CSxSrcBaseEx*>(m_current.source);
-    if (!source || !source->IsStarted()) return;
-    const CSxPBI& instance = *m_current.instance;
-    const uint64_t frame = instance.SeekByFraction() ? source->FrameAtFraction(instance.SeekFraction())
-                                                     : static_cast<uint64_t>(instance.SeekPosition()) *
-                                                           source->Format().sampleRate / m_outputRate;
+    // A source not ready yet (a stream still filling, or still gathering its codec's setup)
+    // knows neither its length nor where its frames lie: the seek waits for it. The instance
+    // keeps the last seek asked for.
+    m_seekPending = true;
+    if (!m_sourceReady) return;
     m_pitch.Restart();
     m_lowPass.ResetHistory();
     m_sendLowPass.ResetHistory();
     m_sourceEnded = false;
     for (CSxVPLFilterNode* fx : m_fx)
         if (fx) fx->Reset();
-    if (source->SeekInPlay(static_cast<uint32_t>(std::min<uint64_t>(frame, UINT32_MAX))) != SX_Success) Stop();
+    if (ApplyPendingSeek() != SX_Success) Stop();
 }
 
 SXRESULT CSxVPLSrcCbxNode::InitChain() {

@@ -60,7 +60,8 @@ public:
     void Pause();
     void Resume();
     void StopLooping();
-    // To the instance's requested position; a failure stops the voice.
+    // To the instance's requested position: at once when the source is ready, else as soon as
+    // it is. A failure stops the voice.
     void SeekVoice();
 
     // The voice's bus mixes it into environments too: its send volumes are computed.
@@ -124,8 +125,9 @@ public:
     enum VirtualResume : uint8_t { kFromBeginning = 0, kFromElapsedTime = 1, kResume = 2 };
 
 private:
-    // Moves the current source to the instance's start position once, when it has one.
-    SXRESULT SeekToStart();
+    // Moves the current source where the instance's start position or its last seek asks, once
+    // (by time, or by a share of the play, snapped to a marker when asked).
+    SXRESULT ApplyPendingSeek();
     struct SourceSlot {
         CSxPBI* instance = nullptr;
         CSxVPLSrcNode* source = nullptr;
@@ -192,7 +194,7 @@ private:
     bool m_sourceReady = false;
     // The source's position at the start of this frame's buffer goes to the repository.
     void NotifyPosition();       // the source answered ready: it is not asked again
-    bool m_seekPending = false;  // the instance's start position is still to be reached
+    bool m_seekPending = false;  // the instance's start position or seek is still to be reached
     uint8_t m_belowThreshold = kKeepPlaying;
     uint8_t m_resume = kFromBeginning;
     bool m_audibleLast = true;

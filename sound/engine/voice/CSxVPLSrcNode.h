@@ -34,8 +34,14 @@ public:
     // Moves to a source frame: 1, or 2 when it lies at or past the end.
     virtual SXRESULT Seek(uint32_t frame) = 0;
     // Moves to a position counted in frames from the start of the whole play, its passes laid
-    // end to end: a source that loops folds it into its loop. 1, or 2 past the end of the play.
-    virtual SXRESULT SeekInPlay(uint32_t position) { return Seek(position); }
+    // end to end: a source that loops folds it into its loop; with snap, the marker nearest to
+    // where that lands is taken instead. 1, or 2 past the end of the play.
+    virtual SXRESULT SeekInPlay(uint32_t position, bool snap) = 0;
+    // The position that share (0 to 1) of the whole play lies at, in frames.
+    virtual uint32_t FrameAtFraction(float fraction) const = 0;
+    // Back to the start of the whole play, every pass again (a voice coming back from the
+    // virtual state from the beginning).
+    virtual SXRESULT Restart() { return SeekInPlay(0, false); }
 
     const SxAudioFormat& Format() const { return m_format; }
     CSxPBI* Instance() const { return m_instance; }

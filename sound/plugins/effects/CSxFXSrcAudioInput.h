@@ -53,7 +53,7 @@ public:
                   SxAudioFormat& format) override;
     float GetDuration() const override { return 0.0f; }
     SXRESULT StopLooping() override { return SX_Fail; }
-    SXRESULT Seek() override { return SX_Success; }
+    SXRESULT Seek(uint32_t) override { return SX_Success; }
     // 0: not supported, the host skips by itself.
     SXRESULT TimeSkip(uint32_t&) override { return static_cast<SXRESULT>(0); }
     void Execute(SxAudioBuffer* buffer) override;

@@ -70,7 +70,7 @@ public:
                   SxAudioFormat& format) override;
     float GetDuration() const override;
     SXRESULT StopLooping() override;
-    SXRESULT Seek() override { return SX_Success; }
+    SXRESULT Seek(uint32_t) override { return SX_Success; }
     SXRESULT TimeSkip(uint32_t&) override { return static_cast<SXRESULT>(0); }  // the host skips
     void Execute(SxAudioBuffer* buffer) override;
 

@@ -45,7 +45,7 @@ public:
                   SxAudioFormat& format) override;
     float GetDuration() const override;
     SXRESULT StopLooping() override;
-    SXRESULT Seek() override { return SX_Success; }
+    SXRESULT Seek(uint32_t) override { return SX_Success; }
     SXRESULT TimeSkip(uint32_t& frames) override;
     // Zeroes every channel of the frames it produces.
     void Execute(SxAudioBuffer* buffer) override;

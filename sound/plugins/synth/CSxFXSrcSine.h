@@ -53,7 +53,7 @@ public:
                   SxAudioFormat& format) override;
     float GetDuration() const override;
     SXRESULT StopLooping() override;
-    SXRESULT Seek() override { return SX_Success; }
+    SXRESULT Seek(uint32_t) override { return SX_Success; }
     // Counts the frames off without moving the phase.
     SXRESULT TimeSkip(uint32_t& frames) override;
     void Execute(SxAudioBuffer* buffer) override;

@@ -18,7 +18,7 @@ public:
         loops_ = 1;
         return SX_Success;
     }
-    SXRESULT Seek() override { return SX_Success; }
+    SXRESULT Seek(uint32_t) override { return SX_Success; }
     SXRESULT TimeSkip(uint32_t& frames) override { return AdvanceTime(frames); }
 
 protected:

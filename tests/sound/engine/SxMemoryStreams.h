@@ -1,7 +1,8 @@
 #pragma once
 // Files streamed from memory through a stream manager of their own: each stream answers "not
 // ready" for a set number of its first requests, or until a set number of audio frames have
-// passed since it was made, as a stream still filling does.
+// passed since it was made, as a stream still filling does. A stream may hand out the head of
+// its file first and the rest only some frames later, as one whose first read came quickly.
 #include <algorithm>
 #include <cstdint>
 #include <map>
@@ -19,8 +20,13 @@ constexpr uint32_t kChunk = 4096;
 // One file read from memory in chunks; the first few requests find nothing ready yet.
 class MemoryStream final : public ISxAutoStream {
 public:
-    MemoryStream(const std::vector<uint8_t>& bytes, uint32_t notReady, uint32_t readyAtFrame)
-        : m_bytes(bytes), m_notReady(notReady), m_readyAtFrame(readyAtFrame) {
+    MemoryStream(const std::vector<uint8_t>& bytes, uint32_t notReady, uint32_t readyAtFrame, uint32_t headBytes = 0,
+                 uint32_t headLeadFrames = 0)
+        : m_bytes(bytes),
+          m_notReady(notReady),
+          m_readyAtFrame(readyAtFrame),
+          m_headBytes(headBytes),
+          m_headLeadFrames(headLeadFrames) {
         m_desc.fileSize = static_cast<int64_t>(bytes.size());
     }
     void Destroy() override { delete this; }
@@ -58,6 +64,12 @@ public:
         }
         if (static_cast<int32_t>(g_uSxAudioFrameCounter - m_readyAtFrame) < 0) return SX_NoDataReady;
         size = static_cast<uint32_t>(std::min<size_t>(kChunk, m_bytes.size() - m_position));
+        if (m_headBytes > 0) {
+            // The head alone; the rest comes that many frames later.
+            size = std::min(size, m_headBytes);
+            m_headBytes = 0;
+            m_readyAtFrame = g_uSxAudioFrameCounter + m_headLeadFrames;
+        }
         buffer = const_cast<uint8_t*>(m_bytes.data()) + m_position;
         m_position += size;
         return m_position >= m_bytes.size() ? SX_NoMoreData : SX_DataReady;
@@ -68,6 +80,8 @@ private:
     const std::vector<uint8_t>& m_bytes;
     uint32_t m_notReady;
     uint32_t m_readyAtFrame;
+    uint32_t m_headBytes;
+    uint32_t m_headLeadFrames;
     size_t m_position = 0;
     SxFileDesc m_desc;
     SxAutoStmHeuristics m_heuristics;
@@ -84,7 +98,8 @@ public:
                         ISxAutoStream*& stream, bool) override {
         auto it = files.find(fileID);
         if (it == files.end()) return SX_Fail;
-        stream = new MemoryStream(it->second, notReady, g_uSxAudioFrameCounter + notReadyFrames);
+        stream =
+            new MemoryStream(it->second, notReady, g_uSxAudioFrameCounter + notReadyFrames, headBytes, headLeadFrames);
         return SX_Success;
     }
     SXRESULT CreateAuto(const wchar_t*, SxFileSystemFlags*, const SxAutoStmHeuristics&, const SxAutoStmBufSettings*,
@@ -94,6 +109,8 @@ public:
     std::map<uint32_t, std::vector<uint8_t>> files;
     uint32_t notReady = 0;        // requests of each stream answered "not ready"
     uint32_t notReadyFrames = 0;  // audio frames after its making that each stream is not ready
+    uint32_t headBytes = 0;       // when set, each stream's first buffer holds no more bytes
+    uint32_t headLeadFrames = 0;  // audio frames after the head before the rest is ready
 };
 
 }  // namespace sxtest

@@ -100,7 +100,7 @@ struct LayoutSource final : SX::ISxSourcePlugin {
     }
     float GetDuration() const override { return 100.0f; }
     SX::SXRESULT StopLooping() override { return SX::SX_Success; }
-    SX::SXRESULT Seek() override { return SX::SX_Success; }
+    SX::SXRESULT Seek(uint32_t) override { return SX::SX_Success; }
     SX::SXRESULT TimeSkip(uint32_t&) override { return static_cast<SX::SXRESULT>(0); }
     void Execute(SX::SxAudioBuffer* buffer) override {
         const uint32_t n = std::min<uint32_t>(left, buffer->maxFrames);

@@ -7,6 +7,7 @@
 
 #include "VorbisFixture.h"
 #include "sound/engine/vorbis/CSxSrcBankVorbis.h"
+#include "tests/sound/engine/SxMemoryStreams.h"
 #include "tests/sound/engine/SxVoiceFixture.h"
 
 namespace {
@@ -106,6 +107,53 @@ TEST_F(VorbisVoice, SeekIntoALoopingSoundLandsInItsLoopWithThePassesLeftFromTher
         EXPECT_EQ(g_ended, std::vector<SxPlayingID>{id});
         EXPECT_NEAR(double(last - first), c.heard, 1600.0);
     }
+}
+
+// The Vorbis voices streamed from files in memory.
+class VorbisStreamedVoice : public VorbisVoice {
+protected:
+    void SetUp() override {
+        SX::ISxStreamMgr::m_pStreamMgr = &streams;  // before the engine starts, which needs one
+        VorbisVoice::SetUp();
+    }
+    void TearDown() override {
+        VorbisVoice::TearDown();
+        SX::ISxStreamMgr::m_pStreamMgr = nullptr;
+    }
+    sxtest::MemoryStreams streams;
+};
+
+TEST_F(VorbisStreamedVoice, ASeekWhileTheSetupIsStillToComeIsTakenOnceItHasCome) {
+    // The stream's first buffer holds the header and no more; the seek table and the setup come
+    // four frames later. A seek to 750 ms in between: the last quarter of the second is heard.
+    constexpr uint32_t kFrames = 48000, kFile = 88;
+    std::vector<int16_t> samples(kFrames);
+    for (uint32_t i = 0; i < kFrames; ++i)
+        samples[i] =
+            static_cast<int16_t>(std::lrint(0.5 * 32767 * std::sin(2 * 3.14159265358979 * 1000.0 * i / 48000)));
+    streams.files[kFile] = vorbistest::Pack(vorbistest::Encode(tree, samples, 1, 48000, 5));
+    SxMediaInfo media;
+    ASSERT_EQ(SxParseMedia(streams.files[kFile].data(), uint32_t(streams.files[kFile].size()), false, media),
+              SX_Success);
+    streams.headBytes = media.dataOffset + 2;
+    streams.headLeadFrames = 4;
+    bw::Source source;
+    source.pluginID = 4 << 16 | 1;
+    source.streamType = 1;
+    source.fileID = kFile;
+    source.mediaID = kFile;
+    LoadSource(source, {});
+    SxPlayingID id = 0;
+    const std::vector<float> left = PlaySeeking({{1, false, 750.0f}}, id, 60);
+    size_t first = left.size(), last = 0;
+    for (size_t i = 0; i < left.size(); ++i)
+        if (std::fabs(left[i]) > 0.1f) {
+            first = std::min(first, i);
+            last = i;
+        }
+    ASSERT_LT(first, last) << "the sound is heard";
+    EXPECT_EQ(g_ended, std::vector<SxPlayingID>{id});
+    EXPECT_NEAR(double(last - first), 12000.0, 1600.0);
 }
 
 }  // namespace
