@@ -84,9 +84,11 @@ void LevelEditor::Initialize() {
     actionName_ = nullptr;
     TweakableSystem::CopyCDString(&actionName_, "ScaleIn");
     bindings_.BindAnalog("LE_Camera_ZoomInOut", SD::key_MINUS, SD::key_PLUS, 3.0f);
-    // The map camera's pan, on the cursor's keys: they move what is looked through.
+    // The map camera's pan and zoom, on the cursor's keys and the zoom's: they move what is
+    // looked through.
     bindings_.BindAnalog("LE_Camera_UpDown", SD::key_S, SD::key_W, 1.0f);
     bindings_.BindAnalog("LE_Camera_LeftRight", SD::key_A, SD::key_D, 1.0f);
+    bindings_.BindAnalog("LE_Camera_Zoom_InOut", SD::key_MINUS, SD::key_PLUS, 3.0f);
     bindings_.BindDigital("LE_FnCtrl", SD::key_CONTROL);
     bindings_.BindDigital("LE_Save", SD::key_S);
     bindings_.BindDigital("LE_Load", SD::key_O);
@@ -507,7 +509,8 @@ void LevelEditor::UpdateObjectEditMode(float frameTime) {
 void LevelEditor::UpdateCameraZoom() {
     SD::Component* camera = GetCameraSlot(0);
     float radius = 0.0f;
-    if (!camera || !editorscene::CameraRadius(camera, &radius)) return;
+    // Only the view looked through zooms: the map camera's zoom is on the same keys.
+    if (!camera || camera != editorscene::ActiveCamera() || !editorscene::CameraRadius(camera, &radius)) return;
     SD::Input_* input = Input();
     if (!input) return;
     float a = input->GetAnalog("LE_Cursor_Accelerate");
