@@ -107,11 +107,13 @@ bool WriteFilesTogether(const std::vector<FileText>& files, std::string& why) {
         step.target = platform::NativePath(files[i].path);
         std::error_code error;
         const fs::file_status status = fs::symlink_status(step.target, error);
-        const bool exists = fs::exists(status);
-        if (exists && fs::is_directory(status)) return fail(i, "is a folder, not a file");
-        if (exists && !fs::is_regular_file(status)) return fail(i, "is not a plain file");
+        const bool file = fs::is_regular_file(status);
+        // A link or a device is not written through; a folder in a target's place is refused by
+        // the replacing itself, once the targets before it have been replaced, which are then
+        // put back.
+        if (fs::exists(status) && !file && !fs::is_directory(status)) return fail(i, "is not a plain file");
         std::string reason = WriteBeside(step.target, files[i].text, step.written);
-        if (reason.empty() && exists) reason = KeepOld(step.target, step.kept);
+        if (reason.empty() && file) reason = KeepOld(step.target, step.kept);
         if (!reason.empty()) return fail(i, reason);
     }
     for (size_t i = 0; i < files.size(); ++i) {

@@ -276,7 +276,8 @@ TEST_F(LevelFilesTest, ASaveThatCannotReplaceEitherFileLeavesBothAsTheyWere) {
     for (const char* blocked : {"objects.xml", "LevelData.ld"}) {
         SCOPED_TRACE(blocked);
         tree.Write(folder + "objects.xml", gametest::kMeadowObjectsXml);
-        tree.Write(folder + "LevelData.ld", gametest::kMeadowLevelData);
+        // The spawn point as a save would not write it, so a replaced file shows.
+        tree.Write(folder + "LevelData.ld", "2\n0.0 1.50 -10.0\n0 90 0\n");
         ASSERT_TRUE(editor->LoadLevel("Meadow"));
         SD::GameObject* rock = MainObjectAt(4.0f);
         ASSERT_NE(rock, nullptr);
