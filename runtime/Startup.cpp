@@ -14,6 +14,7 @@
 #include "core/EngineCore.h"
 #include "core/FixedSteps.h"
 #include "core/Logger.h"
+#include "core/LostData.h"
 #include "core/MessageSystem.h"
 #include "core/RTTI.h"
 #include "core/Random.h"
@@ -210,6 +211,7 @@ RunSummary RunProgram(const RunOptions& options) {
 
     std::unique_ptr<Core> core(Core::CreateInstance());
     ForgetNeededDataUnread();
+    ForgetDataLost();
     auto config = std::make_unique<ConfigFile>();
     Registrations& registrations = StartupRegistrations();
     const std::string unusable = config->WhyUnusable();
@@ -298,7 +300,14 @@ RunSummary RunProgram(const RunOptions& options) {
         summary.error = "unknown exception";
     }
     core->RemoveFrameObserver(&bound);
-    // However far it went, a run without data it needed did not do what it was asked.
+    // However far it went, a run that lost what a person made, or went without data it needed,
+    // did not do what it was asked; a loss is told first.
+    const std::vector<std::string>& lost = DataLost();
+    if (summary.clean && !lost.empty()) {
+        summary.clean = false;
+        summary.error = "lost: " + lost.front();
+        if (lost.size() > 1) summary.error += " (and " + std::to_string(lost.size() - 1) + " more)";
+    }
     const std::vector<std::string>& unread = NeededDataUnread();
     if (summary.clean && !unread.empty()) {
         summary.clean = false;

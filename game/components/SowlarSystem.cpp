@@ -41,6 +41,13 @@ constexpr float kByteToUnit = 0.003921569f;
 
 SD::GameObject* Find(const char* name) { return SD::Factory_::GetGameObjectByName(name); }
 
+// The group a stage brings in: "Group_01" for the first gathering's stage, and so on.
+std::string GroupOf(StoryStage stage) {
+    char name[24];
+    std::snprintf(name, sizeof name, "Group_%02d", StageNumber(stage));
+    return name;
+}
+
 // The object of that name, made from the blueprint and named when it is missing.
 void EnsureObject(const char* name, const char* blueprint) {
     if (Find(name)) return;
@@ -408,17 +415,18 @@ void SowlarSystem_::RunStage(float dt) {
     if (stage_ != kFinalStoryStage && storyCounter_ >= StageNumber(NextStage(stage_))) EnterNextStage();
 }
 
+void SowlarSystem_::BringInStageGroup() {
+    if (stage_ == StoryStage::kSpring || stage_ == StoryStage::kWinter) return;
+    ActivateGroup(GroupOf(stage_).c_str(), stage_ == StoryStage::kFall);
+}
+
 void SowlarSystem_::EnterNextStage() {
     AudioLogic_& audio = AudioLogic_::GetInstance();
     const StoryStage entered = NextStage(stage_);
-    char next[24];
-    std::snprintf(next, sizeof next, "Group_%02d", StageNumber(entered));
-    char current[24];
-    std::snprintf(current, sizeof current, "Group_%02d", StageNumber(stage_));
     // Each stage brings its group in (the ending has none; the fall's comes with its flag) and
     // sends the one before away; the moon turns on every step.
-    if (entered != StoryStage::kWinter) ActivateGroup(next, entered == StoryStage::kFall);
-    if (stage_ != StoryStage::kSpring) DeactivateGroup(current);
+    if (entered != StoryStage::kWinter) ActivateGroup(GroupOf(entered).c_str(), entered == StoryStage::kFall);
+    if (stage_ != StoryStage::kSpring) DeactivateGroup(GroupOf(stage_).c_str());
     AdvanceMoon();
     audio.PostMusicEvent(kStoryEvent);
     switch (entered) {

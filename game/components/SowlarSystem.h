@@ -64,6 +64,9 @@ public:
     void ActivateGroup(const char* group, bool flag);
     void DeactivateGroup(const char* group);
     void AdvanceMoon();
+    // The group the story's stage brought in comes in again (the level's objects made anew while
+    // the story ran); spring's is the world's to start, and the ending has none.
+    void BringInStageGroup();
 
     // Wind spheres: a sphere of the radius blowing along the direction; a gust that swells to 900
     // and dies within 2 s (lifetime 3.3 s); a steady breeze of 200 for 3 s. Null when the
@@ -74,6 +77,7 @@ public:
 
     const SeasonSettings& GetSettings(SD::Season season) const { return settings_[static_cast<int>(season)]; }
     int GetStoryCounter() const { return storyCounter_; }
+    StoryStage GetStage() const { return stage_; }
     void AdvanceStory() { ++storyCounter_; }
     bool IsFogEnabled() const { return fogEnabled_; }
     void SetFogEnabled(bool enabled) { fogEnabled_ = enabled; }

@@ -44,10 +44,20 @@ int WindowHeight() {
     return platform::tweak::WindowHeight();
 }
 
-TextPlace BesideTheMode(int windowWidth, int letters) {
+std::vector<TextLine> BesideTheMode(int windowWidth, int windowHeight, const std::string& words) {
     const int x = kMargin + (kModeLetters + 1) * kLetterWidth;
-    if (x + letters * kLetterWidth <= std::min(windowWidth - kMargin, kWordsRight)) return {x, kTitleRow};
-    return {kMargin, kNoteRow};
+    // A bar beside the rows keeps right of kWordsRight, so the words reach at least that far.
+    int right = windowWidth - kMargin;
+    for (const BarPlace& bar : {TemplatesBar(windowWidth, windowHeight), ModeBar(windowWidth, windowHeight)})
+        if (bar.y < kNoteRow + kRowHeight) right = std::min(right, bar.x - kMargin);
+    const size_t besideRoom = static_cast<size_t>(std::max(right - x, 0) / kLetterWidth);
+    const size_t noteRoom = static_cast<size_t>(std::max(right - kMargin, 0) / kLetterWidth);
+    if (words.size() <= besideRoom) return {{x, kTitleRow, words}};
+    if (words.size() <= noteRoom) return {{kMargin, kNoteRow, words}};
+    // The last space within the room beside the mode ends the first part.
+    const size_t space = besideRoom > 0 ? words.rfind(' ', besideRoom) : std::string::npos;
+    if (space == std::string::npos || space == 0) return {{kMargin, kNoteRow, words}};
+    return {{x, kTitleRow, words.substr(0, space)}, {kMargin, kNoteRow, words.substr(space + 1)}};
 }
 
 BarPlace TemplatesBar(int windowWidth, int windowHeight) {

@@ -8,6 +8,7 @@
 // band at the left, below the mode it would otherwise hide. No bar covers a word, down to a
 // 320 x 200 window.
 #include <string>
+#include <vector>
 
 namespace QV::editorlayout {
 
@@ -21,12 +22,16 @@ constexpr int kModeLetters = 17;  // "Spline edit mode:", the longest mode
 // The template or object name.
 inline int FootRow(int windowHeight) { return windowHeight - 30; }
 
-struct TextPlace {
+struct TextLine {
     int x, y;
+    std::string text;
 };
-// Where words of that many letters go beside the mode, within the letters no bar covers; in a
-// window too narrow for that, at the start of the note's row.
-TextPlace BesideTheMode(int windowWidth, int letters);
+// Words written beside the mode, as far to the right as no bar can cover them (the lists or the
+// mode's bar where they stand beside the rows): on the mode's row after it when they fit there,
+// else on the note's row when they fit there, else broken at a space over both (as much as the
+// mode's row holds, the rest on the note's row), so that a long line is read whole. What even
+// both rows cannot hold runs on past the note row's room.
+std::vector<TextLine> BesideTheMode(int windowWidth, int windowHeight, const std::string& words);
 
 // The game window's size, or the tweak bars' screen's while there is no game window.
 int WindowWidth();

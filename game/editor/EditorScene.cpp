@@ -91,6 +91,10 @@ void CheckCollisionsNow() {
         physics->CheckCollisionsNow();
 }
 
+void RebuildCollisionTree() {
+    if (Gedankenexperiment::Physics_System* physics = Gedankenexperiment::Physics_System::Peek()) physics->BuildTree();
+}
+
 void AttachCursorBody(SD::GameObject* cursor) {
     Gedankenexperiment::Collider* collider = ColliderOf(cursor);
     if (!collider) {

@@ -34,6 +34,8 @@ bool DrawnBounds(SD::GameObject* object, SD::Vec3* low, SD::Vec3* high);
 
 // A detect-only pass of the physics while play is paused.
 void CheckCollisionsNow();
+// The physics' broad-phase tree made anew from the static colliders there are now.
+void RebuildCollisionTree();
 // Makes the cursor's collider a ghost whose contacts reach LevelEditor::OnCursorContact; a
 // cursor without a collider is logged and left alone.
 void AttachCursorBody(SD::GameObject* cursor);

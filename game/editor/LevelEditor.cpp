@@ -22,6 +22,7 @@
 #include "game/editor/ObjectLabel.h"
 #include "game/editor/TweakableSystem.h"
 #include "game/world/ObjectLooks.h"
+#include "game/world/PlayWorld.h"
 #include "platform/tweak/TweakBar.h"
 #include "platform/tweak/TweakInspect.h"
 #include "runtime/GameStateManager.h"
@@ -94,9 +95,11 @@ void LevelEditor::Initialize() {
     actionName_ = nullptr;
     TweakableSystem::CopyCDString(&actionName_, "ScaleIn");
     bindings_.BindAnalog("LE_Camera_ZoomInOut", SD::key_MINUS, SD::key_PLUS, 3.0f);
-    // The map camera's pan, on the cursor's keys: they move what is looked through.
+    // The map camera's pan and zoom, on the cursor's keys and the zoom's: they move what is
+    // looked through.
     bindings_.BindAnalog("LE_Camera_UpDown", SD::key_S, SD::key_W, 1.0f);
     bindings_.BindAnalog("LE_Camera_LeftRight", SD::key_A, SD::key_D, 1.0f);
+    bindings_.BindAnalog("LE_Camera_Zoom_InOut", SD::key_MINUS, SD::key_PLUS, 3.0f);
     bindings_.BindDigital("LE_FnCtrl", SD::key_CONTROL);
     bindings_.BindDigital("LE_Save", SD::key_S);
     bindings_.BindDigital("LE_Load", SD::key_O);
@@ -117,6 +120,8 @@ void LevelEditor::Initialize() {
 }
 
 void LevelEditor::Shutdown() {
+    // Closing the game ends the editing as leaving the state does.
+    KeepUnsaved("was closed");
     // The objects go with the factory, which a later run makes afresh: no handle to them may
     // outlive this run, or the next one would resolve it against a table that is gone.
     objectHandles_.clear();
@@ -146,6 +151,7 @@ void LevelEditor::Reset() {
     active_ = false;
     for (CameraSlot& slot : cameras_) slot = CameraSlot();
     levelName_ = kDefaultLevelName;
+    saveRefusal_ = kNothingLoaded;
     templates_.clear();
     templateIndex_ = 0;
     ClearLevel();
@@ -185,6 +191,10 @@ void LevelEditor::ClearLevel() {
     // Deleted now, not at the factory's next update: a reload makes the level anew at once, and
     // the pool would otherwise hold it twice.
     if (factory) factory->DeleteDestroyedObjects();
+    DropRecords();
+}
+
+void LevelEditor::DropRecords() {
     editStart_.reset();
     editStartObject_ = SD::GameObjectHandle();
     if (platform::tweak::Bar* bar = ObjectsBar()) platform::tweak::RemoveAllVars(bar);
@@ -211,6 +221,7 @@ void LevelEditor::Setup() {
         made[i]->Initialize(false);
         made[i]->NameObject(names[i]);
     }
+    if (made[2]) cursorScale_ = made[2]->GetTransform().GetScale();
     if (made[0]) SetCameraSlot(0, made[0]->GetComponent(SD::CID_SphericalCamera));
     if (made[1]) SetCameraSlot(1, made[1]->GetComponent(SD::CID_PimselMouse));
     MarkSelection();
@@ -315,8 +326,8 @@ void LevelEditor::Update(float dt) {
     } else if (noticeSeconds_ > 0.0f) {
         // What the editor did as the state was left stands in the next one, the editor off.
         editorscene::UseDebugTextStyle();
-        const layout::TextPlace place = layout::BesideTheMode(WindowWidth(), static_cast<int>(notice_.size()));
-        DrawText(place.x, place.y, notice_);
+        for (const layout::TextLine& line : layout::BesideTheMode(WindowWidth(), WindowHeight(), notice_))
+            DrawText(line.x, line.y, line.text);
         CountNoticeDown(frameTime);
     }
     if (KeyTriggered(SD::key_F2) || KeyTriggered(SD::xpad1_BACK)) SetActive(!active_);
@@ -324,10 +335,14 @@ void LevelEditor::Update(float dt) {
 }
 
 void LevelEditor::MarkSelection() {
+    SD::GameObject* object = mode_ == kModeObjectEdit ? selected_.get() : nullptr;
+    // The cursor stands on the edited object, and its sphere would hide a small one: it is
+    // drawn only while no object is edited.
+    if (SD::GameObject* cursor = FindObject("LE_Cursor"))
+        cursor->GetTransform().SetScale(object ? SD::Vec3(0.0f, 0.0f, 0.0f) : cursorScale_);
     SD::GameObject* marker = FindObject("LE_Selection");
     if (!marker) return;
     SD::Transform& transform = marker->GetTransform();
-    SD::GameObject* object = mode_ == kModeObjectEdit ? selected_.get() : nullptr;
     if (!object) {
         transform.SetScale(SD::Vec3(0.0f, 0.0f, 0.0f));
         return;
@@ -517,7 +532,8 @@ void LevelEditor::UpdateObjectEditMode(float frameTime) {
 void LevelEditor::UpdateCameraZoom() {
     SD::Component* camera = GetCameraSlot(0);
     float radius = 0.0f;
-    if (!camera || !editorscene::CameraRadius(camera, &radius)) return;
+    // Only the view looked through zooms: the map camera's zoom is on the same keys.
+    if (!camera || camera != editorscene::ActiveCamera() || !editorscene::CameraRadius(camera, &radius)) return;
     SD::Input_* input = Input();
     if (!input) return;
     float a = input->GetAnalog("LE_Cursor_Accelerate");
@@ -561,25 +577,33 @@ void LevelEditor::UpdateBarKeys(float frameTime) {
     // A save, a reload or a template rewrite says what it did beside the mode for a few seconds,
     // in the place of the hint.
     const std::string beside = noticeSeconds_ > 0.0f ? notice_ : menusVisible_ ? "" : "Tab shows the menus";
-    if (!beside.empty()) {
-        const layout::TextPlace place = layout::BesideTheMode(WindowWidth(), static_cast<int>(beside.size()));
-        DrawText(place.x, place.y, beside);
-    }
+    if (!beside.empty())
+        for (const layout::TextLine& line : layout::BesideTheMode(WindowWidth(), WindowHeight(), beside))
+            DrawText(line.x, line.y, line.text);
     CountNoticeDown(frameTime);
     if (!KeyHeld(SD::key_CONTROL)) return;
     const std::string level = levelName_;
-    if (Triggered("LE_Save")) Notify(SaveLevel(level.c_str()) ? "Saved " + level : "Could not save " + level);
+    if (Triggered("LE_Save"))
+        Notify(SaveLevel(level.c_str()) ? "Saved " + level : "Could not save " + level + ": " + saveFailure_);
     if (Triggered("LE_Load")) {
         // Unsaved changes are dropped only by a second Ctrl+O while the question stands.
         const bool asked = noticeSeconds_ > 0.0f && notice_ == kReloadQuestion;
         if (HasUnsavedChanges() && !asked)
             Notify(kReloadQuestion);
         else
-            Notify(LoadLevel(level.c_str()) ? "Loaded " + level : "Could not load " + level + ": " + loadFailure_);
+            Notify(ReloadLevel(level) ? "Loaded " + level : "Could not load " + level + ": " + loadFailure_);
     }
     if (KeyTriggered(SD::key_F)) editorscene::SetFogEnabled(!editorscene::FogEnabled());
     if (KeyTriggered(SD::key_T))
         Notify("Wrote " + std::to_string(RewriteTemplates()) + " templates back to their blueprints");
+}
+
+bool LevelEditor::ReloadLevel(const std::string& level) {
+    if (!LoadLevel(level.c_str())) return false;
+    // The new objects' colliders join the broad phase, and a story under way goes on with them.
+    editorscene::RebuildCollisionTree();
+    if (PlayWorld* world = PlayWorld::Current()) world->TakeUpRemadeLevel();
+    return true;
 }
 
 void LevelEditor::CountNoticeDown(float frameTime) {

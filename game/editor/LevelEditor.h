@@ -61,6 +61,8 @@ public:
     static constexpr const char* kLevelsFolder = "../Assets/Levels/";
     static constexpr const char* kTemplatePath = "../Assets/Levels/template.xml";
     static constexpr const char* kDefaultLevelName = "DefaultLevelName";
+    // Why a level the editor holds but never loaded is not saved.
+    static constexpr const char* kNothingLoaded = "it is not loaded here (Ctrl+O loads it)";
     static constexpr size_t kTemplatePrefixLength = 16;  // "ObjectTemplates/"
     static constexpr size_t kMaxSplinePoints = 1000;
     static constexpr float kNoticeSeconds = 3.0f;  // how long a save or reload is told on screen
@@ -101,7 +103,14 @@ public:
 
     // Level files (see LevelEditorFiles.cpp). Names are refused when they would leave the
     // levels folder: empty, absolute, with "." or ".." parts, or with control characters.
+    // A save writes the level the editor holds: what was loaded and what was placed. The level
+    // named last is the one held; while it could not be loaded (or the state that loaded it was
+    // left) saving it is refused, so that nothing is written over a level the editor never read.
     bool SaveLevel(const char* name);
+    // Reads the level whole before anything is changed. A level that is not there (neither of its
+    // files) is new: the editor holds it empty, and its next save makes it. A level that is there
+    // but cannot be read is held unloaded: a reload of the level being edited leaves it as it
+    // was, another level lets go of it; either way saving it is refused until a load succeeds.
     bool LoadLevel(const char* name);
     // A level one of the game's states is made of: a load that fails is noted as data the game
     // needed and could not read (SD::NoteNeededDataUnread), naming the file and why.
@@ -156,7 +165,7 @@ private:
     void UpdateObjectEditMode(float frameTime);
     void UpdateCameraZoom();
     // Puts the selection marker ("LE_Selection") round the edited object, or shrinks it to
-    // nothing while no object is edited.
+    // nothing while no object is edited; the cursor shrinks to nothing while one is.
     void MarkSelection();
     // The object `moved` (collider and position) to where the collider of `target` is.
     void MoveOnto(SD::GameObject* moved, SD::GameObject* target);
@@ -164,6 +173,8 @@ private:
     // Tab, Ctrl+S, Ctrl+O, Ctrl+F and Ctrl+T, and the notice of what the last of those did.
     void UpdateBarKeys(float frameTime);
     void Notify(const std::string& text);
+    // Ctrl+O: the level loaded again over itself.
+    bool ReloadLevel(const std::string& level);
     void CountNoticeDown(float frameTime);
     // Next, previous, the template text and creation; the new object or null.
     SD::GameObject* UpdateTemplateChoice();
@@ -208,9 +219,15 @@ private:
     void NoteEditStart(SD::GameObject* object);
     void NoteEditEnd();
     bool HasUnsavedChanges() const;
-    // When the running state is being left with unsaved changes, they go into a copy of the
-    // level in a time-stamped sub-folder (as an autosave does), said on screen and in the log.
+    // As the running state is left, unsaved changes are kept (KeepUnsaved) and the editor lets go
+    // of the level, whose objects go with the state.
     void KeepUnsavedOnLeaving();
+    // Unsaved changes go into a copy of the level in a time-stamped sub-folder (as an autosave
+    // does), said on screen and in the log with where; `how` says what ended the editing ("was
+    // left", "was closed"). A copy that cannot be written is noted as lost for the run's end.
+    void KeepUnsaved(const char* how);
+    // Empties the records, the object list and its buttons; the objects are left as they are.
+    void DropRecords();
 
     SD::InputBindingSet bindings_;
     bool setupDone_ = false;
@@ -241,6 +258,8 @@ private:
     int32_t savedPlayState_ = 0;
     SD::Vec3 spawnPosition_;
     SD::Vec3 spawnAngles_;
+    // The cursor's size as its blueprint made it, given back when an object's editing ends.
+    SD::Vec3 cursorScale_{1.0f, 1.0f, 1.0f};
     // The bars are looked up by name whenever they are used, so a bar deleted elsewhere (the
     // tweak system deletes every bar at shutdown) is never used through a stale pointer.
     std::string modeBarName_;
@@ -263,6 +282,10 @@ private:
     // whether LoadLevel told already that the level cannot be loaded.
     std::string loadFailure_;
     bool loadFailureTold_ = false;
+    // Why the level named levelName_ may not be saved (it did not load, or is not loaded here);
+    // empty while it may. And why the last SaveLevel failed, for the notice.
+    std::string saveRefusal_;
+    std::string saveFailure_;
     bool unsaved_ = false;
     // The edited object as its editing began, to tell whether it was changed.
     SD::GameObjectHandle editStartObject_;

@@ -11,6 +11,8 @@
 
 #include "core/FilePath.h"
 #include "core/FileUtil.h"
+#include "core/FilesTogether.h"
+#include "core/LostData.h"
 #include "core/Logger.h"
 #include "core/NeededData.h"
 #include "core/NumberRule.h"
@@ -158,6 +160,11 @@ bool ParseLevelData(const std::vector<unsigned char>& bytes, const std::string& 
     return true;
 }
 
+// What a level's file is told by, said within the level: its folder left out of the path.
+std::string WithinTheFolder(const std::string& why, const std::string& folder) {
+    return why.compare(0, folder.size(), folder) == 0 ? why.substr(folder.size()) : why;
+}
+
 std::string TimeStamp() {
     const platform::LocalTime t = platform::GetLocalTime();
     char text[64];
@@ -241,9 +248,16 @@ bool LevelEditor::IsAcceptableLevelName(const std::string& name) {
 }
 
 bool LevelEditor::SaveLevel(const char* name) {
+    saveFailure_.clear();
     if (!name || !IsAcceptableLevelName(name)) {
         SD_WARNING(Debug::kLogData, "Level name [%s] is refused: it is empty or leaves the levels folder.",
                    name ? name : "(null)");
+        saveFailure_ = "the name is refused";
+        return false;
+    }
+    if (levelName_ == name && !saveRefusal_.empty()) {
+        saveFailure_ = saveRefusal_;
+        SD_WARNING(Debug::kLogError, "Level [%s] is not saved: %s.", name, saveRefusal_.c_str());
         return false;
     }
     // The template is read as data: its objects are copied into the file, never created.
@@ -252,9 +266,13 @@ bool LevelEditor::SaveLevel(const char* name) {
     if (!root || root->Tag() != "LevelLayers" || !root->IsContainer()) {
         SD_WARNING(Debug::kLogData, "Cannot save level [%s]: the template [%s] is missing or not a level file.", name,
                    kTemplatePath);
+        saveFailure_ = std::string("the template ") + kTemplatePath + " is missing or not a level file";
         return false;
     }
-    if (!MakeLevelFolder(name)) return false;
+    if (!MakeLevelFolder(name)) {
+        saveFailure_ = "its folder cannot be made";
+        return false;
+    }
 
     SD::Factory_* factory = SD::Factory_::GetInstance();
     SD::GameObject* player = factory ? factory->GetGameObject(std::string("Player")) : nullptr;
@@ -274,12 +292,17 @@ bool LevelEditor::SaveLevel(const char* name) {
         AppendLayer(root, "Main", mainRecords_);
         for (const auto& group : groups_) AppendLayer(root, group.first, group.second);
     }
-    if (SD::SuperialDataMap::WriteToFile(objectsPath.c_str(), *document) == 0) return false;
     const std::string dataPath = folder + "LevelData.ld";
     const std::string data = std::to_string(kDataVersion) + "\n" +
                              SpawnLine(spawnPosition_, dataPath, kPositionFields, SD::NumberRange::Position()) +
                              SpawnLine(spawnAngles_, dataPath, kAngleFields, SD::NumberRange::Angle());
-    if (!SD::WriteWholeFile(dataPath, nullptr, 0, data.data(), data.size())) return false;
+    // The two files are one level: either both are the new ones or both stay as they were.
+    if (!SD::WriteFilesTogether({{dataPath, data}, {objectsPath, SD::SuperialDataMap::WriteToString(*document)}},
+                                saveFailure_)) {
+        SD_WARNING(Debug::kLogError, "Level [%s] is not saved, its files left as they were: %s.", name,
+                   saveFailure_.c_str());
+        return false;
+    }
     // The level itself saved (not a copy in a sub-folder): nothing is unsaved, and the edited
     // object's later changes count from here.
     if (levelName_ == name) {
@@ -298,50 +321,70 @@ bool LevelEditor::LoadLevel(const char* name) {
         loadFailure_ = std::string("level name [") + (name ? name : "(null)") + "] is refused";
         return false;
     }
-    // Both files are checked before the current level is cleared.
+    // Both files are read before anything the editor holds is changed.
     const std::string folder = LevelFolder(name);
     const std::string dataPath = folder + "LevelData.ld";
+    const std::string objectsPath = folder + "objects.xml";
+    LevelData data;
+    std::unique_ptr<SD::SuperialDataMap> document;
     std::vector<unsigned char> bytes;
     if (!ReadLevelData(dataPath, bytes)) {
         const std::string why = SD::WhyUnreadable(dataPath);
         loadFailure_ = dataPath + " " + (why.empty() ? std::string("is longer than any level data") : why);
-        // A level without its data is a new level: the next save makes its folder and files, and
-        // until then nothing of it is on disc. A file that is there but cannot be read is never
-        // taken for one, so no save writes over it.
-        if (why == "is missing") {
+        // A level without either file is a new level: the next save makes its folder and files,
+        // and until then nothing of it is on disc. A level with one of them is never taken for a
+        // new one, so no save writes over what is there.
+        if (why == "is missing" && SD::WhyUnreadable(objectsPath) == "is missing") {
+            ClearLevel();
             levelName_ = name;
+            spawnPosition_ = spawnAngles_ = SD::Vec3();
+            saveRefusal_.clear();
+            unsaved_ = false;
             loadFailure_ = dataPath + " is missing (level " + name + " is new: the editor's Ctrl+S makes it)";
             SD_WARNING(Debug::kLogData, "Level [%s] is missing: [%s] is not there; the next save makes it.", name,
                        dataPath.c_str());
+            return false;
         }
-        return false;
-    }
-    LevelData data;
-    if (!ParseLevelData(bytes, dataPath, &data)) {
+    } else if (!ParseLevelData(bytes, dataPath, &data)) {
         SD_WARNING(Debug::kLogData,
                    "Level data [%s] is malformed: a version and three numbers (and for version 2 three more) were "
                    "expected.",
                    dataPath.c_str());
         loadFailure_ = dataPath + " is malformed";
-        return false;
+    } else {
+        std::string refusal;
+        document = SD::SuperialDataMap::createFromFile(objectsPath.c_str(), &refusal);
+        if (!document) {
+            // One line names the file and what is wrong with it (where its text stops reading as
+            // XML, by row and column), and says that the level is not loaded.
+            const std::string why = SD::WhyUnreadable(objectsPath);
+            loadFailure_ = objectsPath + " " + (!why.empty() ? why : !refusal.empty() ? refusal : "cannot be read");
+            SD_WARNING(Debug::kLogError, "Level [%s] cannot be loaded: %s", name, loadFailure_.c_str());
+            loadFailureTold_ = true;
+        }
     }
-    const std::string objectsPath = folder + "objects.xml";
-    std::string refusal;
-    std::unique_ptr<SD::SuperialDataMap> document = SD::SuperialDataMap::createFromFile(objectsPath.c_str(), &refusal);
     if (!document) {
-        // One line names the file and what is wrong with it (where its text stops reading as XML,
-        // by row and column), and says that the level is not loaded: the level was left as it was.
-        const std::string why = SD::WhyUnreadable(objectsPath);
-        loadFailure_ = objectsPath + " " + (!why.empty() ? why : !refusal.empty() ? refusal : "cannot be read");
-        SD_WARNING(Debug::kLogError, "Level [%s] cannot be loaded: %s", name, loadFailure_.c_str());
+        if (!loadFailureTold_)
+            SD_WARNING(Debug::kLogError, "Level [%s] cannot be loaded: %s", name, loadFailure_.c_str());
         loadFailureTold_ = true;
+        // The level being edited stays as it was; another level lets go of it.
+        if (levelName_ != name) {
+            ClearLevel();
+            levelName_ = name;
+            spawnPosition_ = spawnAngles_ = SD::Vec3();
+            unsaved_ = false;
+        }
+        saveRefusal_ = "it did not load (" + WithinTheFolder(loadFailure_, folder) + ")";
         return false;
     }
     ClearLevel();
+    levelName_ = name;
+    unsaved_ = false;
     // The objects are made from the document read above: the file is read once.
     SD::LevelLayerFile* file = SD::LevelLayerManager::LoadLayerFile(objectsPath, *document);
     if (!file) {
         loadFailure_ = objectsPath + " holds no level layers";
+        saveRefusal_ = "it did not load (" + WithinTheFolder(loadFailure_, folder) + ")";
         return false;
     }
     spawnPosition_ = data.position;
@@ -374,8 +417,7 @@ bool LevelEditor::LoadLevel(const char* name) {
                        objectsPath.c_str(), unmade, layerName.c_str());
     }
     loadedObjects_ = std::move(document);
-    levelName_ = name;
-    unsaved_ = false;
+    saveRefusal_.clear();
     return true;
 }
 
@@ -446,18 +488,27 @@ void LevelEditor::KeepUnsavedOnLeaving() {
     }
     if (leavingNoted_) return;
     leavingNoted_ = true;
+    KeepUnsaved("was left");
+    // The level's objects go with the state: what the next state places is no part of it.
+    DropRecords();
+    unsaved_ = false;
+    saveRefusal_ = kNothingLoaded;
+}
+
+void LevelEditor::KeepUnsaved(const char* how) {
     if (!HasUnsavedChanges()) return;
     const std::string copy = levelName_ + "/" + TimeStamp();
     if (SaveLevel(copy.c_str())) {
         Notify("Unsaved changes kept in " + copy);
-        SD_WARNING(Debug::kLogData, "Level [%s] was left with unsaved changes; they are kept in level [%s].",
-                   levelName_.c_str(), copy.c_str());
+        SD_WARNING(Debug::kLogData, "Level [%s] %s with unsaved changes; they are kept in level [%s] (%s).",
+                   levelName_.c_str(), how, copy.c_str(), LevelFolder(copy).c_str());
     } else {
         Notify("Unsaved changes to " + levelName_ + " could not be kept");
-        SD_WARNING(Debug::kLogData, "Level [%s] was left with unsaved changes, and they could not be kept in [%s].",
-                   levelName_.c_str(), copy.c_str());
+        SD_WARNING(Debug::kLogSevere, "Level [%s] %s with unsaved changes, and they could not be kept in [%s]: %s.",
+                   levelName_.c_str(), how, LevelFolder(copy).c_str(), saveFailure_.c_str());
+        SD::NoteDataLost("the unsaved changes to level " + levelName_ + ", which " + how + " (" + saveFailure_ + ")");
     }
-    // They are in the copy: the next leaving has nothing of them to keep again.
+    // They are in the copy (or told lost): the next ending has nothing of them to keep again.
     unsaved_ = false;
     NoteEditStart(editStartObject_.get());
 }

@@ -212,6 +212,14 @@ void World::AddYellowFirefly(const SD::GameObjectHandle& firefly) { AddOnce(yell
 
 void World::AddSwayingScenery(const SD::GameObjectHandle& scenery) { AddOnce(swayingScenery_, scenery); }
 
+void World::TakeUpRemadeLevel() {
+    SowlarSystem_& story = SowlarSystem_::GetInstance();
+    if (story.GetStage() != StoryStage::kSpring)
+        story.BringInStageGroup();
+    else if (slidePhase_ == kSlidesDone)
+        StartFirstGathering();
+}
+
 void World::BeginSummerEvent() {
     releaseActive_ = true;
     SD::Spline_System::GetInstance().StartSpline(SD::SharedString("SummerSplineTest"));

@@ -54,6 +54,9 @@ public:
     // The yellow fireflies and the swaying scenery (floating bulbs, lily pads) of this visit.
     void AddYellowFirefly(const SD::GameObjectHandle& firefly) override;
     void AddSwayingScenery(const SD::GameObjectHandle& scenery) override;
+    // The gathering the story stands at glows and swarms again: the first once the intro has
+    // handed over the controls, a later one as its stage brought it in.
+    void TakeUpRemadeLevel() override;
 
 private:
     friend struct platform::TestProbe<World>;
@@ -65,6 +68,8 @@ private:
     void BuildSlides();
     void DestroySlides(int first, int count);
     void DriftSlides(int first, float dt);
+    // The first gathering (its group "InitialGroup") starts to swarm and glint.
+    static void StartFirstGathering();
     void StepRelease(float dt);
     // False when the narration's front stops the update for this frame.
     bool StepNarration();

@@ -165,6 +165,11 @@ int World::TransitionIn(float dt) {
         if (slidePhase_ == kShowing) return 0;
     }
     SetControlsEnabled(true);
+    StartFirstGathering();
+    return 1;
+}
+
+void World::StartFirstGathering() {
     static const SD::SharedString initial("InitialGroup");
     SD::Group::FindGroup(initial).ForEach([](SD::Component* member) {
         SD::GameObject* owner = member->GetOwner();
@@ -175,7 +180,6 @@ int World::TransitionIn(float dt) {
             phantom && !phantom->IsPlaying())
             phantom->Play();
     });
-    return 1;
 }
 
 void World::OnEntered() { DestroySlides(0, static_cast<int>(slides_.size())); }

@@ -20,6 +20,9 @@ public:
     // Each listed once.
     virtual void AddYellowFirefly(const SD::GameObjectHandle& firefly) = 0;
     virtual void AddSwayingScenery(const SD::GameObjectHandle& scenery) = 0;
+    // The level's objects were made anew while the story ran (the level editor's reload): the
+    // story goes on where it stood, with them.
+    virtual void TakeUpRemadeLevel() = 0;
 
 protected:
     ~PlayWorld() = default;

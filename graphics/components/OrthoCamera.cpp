@@ -37,7 +37,8 @@ void OrthoCamera::VUpdate(float dt) {
     const Graphics_* graphics = Graphics_::Peek();
     if (!graphics || graphics->GetActiveCamera() != this) return;
     SD::Transform& transform = GetOwner()->GetTransform();
-    const float upDown = input->GetAnalog(kUpDown);
+    const bool saving = input->GetKeyState(SD::key_CONTROL) && input->GetDigital(kSave);
+    const float upDown = saving ? 0.0f : input->GetAnalog(kUpDown);
     const float leftRight = input->GetAnalog(kLeftRight);
     const float zoom = input->GetAnalog(kZoomInOut);
     // The editor pauses play, and the renderer then hands its cameras no time: the camera moves

@@ -11,7 +11,9 @@ public:
     // The analog bindings it moves by, which the level editor makes.
     static constexpr const char* kUpDown = "LE_Camera_UpDown";
     static constexpr const char* kLeftRight = "LE_Camera_LeftRight";
-    static constexpr const char* kZoomInOut = "LE_Camera_ZoomInOut";
+    static constexpr const char* kZoomInOut = "LE_Camera_Zoom_InOut";
+    // The editor's save, Ctrl with S, whose S is also the key down: held with Ctrl it does not pan.
+    static constexpr const char* kSave = "LE_Save";
 
     OrthoCamera() { SetID(SD::CID_OrthoCamera); }
 

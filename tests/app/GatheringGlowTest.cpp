@@ -20,8 +20,11 @@
 #include "engine/Transform.h"
 #include "game/player/PlayerLogic.h"
 #include "graphics/components/Light.h"
+#include "game/editor/LevelEditor.h"
+#include "runtime/Input.h"
 #include "runtime/InputCodes.h"
 #include "tests/app/HeldFlight.h"
+#include "tests/game/LevelEditorProbe.h"
 #include "tests/game/PlayerLogicProbe.h"
 
 namespace {
@@ -121,6 +124,59 @@ TEST(GatheringGlow, TheFirstGatheringGlowsUntilItIsGatheredThenGoesDarkAndTheSec
     ASSERT_TRUE(placed) << "the camera never came back behind the vehicle";
     EXPECT_LE(fromMiddle, 15.0);
     EXPECT_GE(fromVehicle, 8.0);
+}
+
+// The level editor's reload (F2, Ctrl+O, F2) makes the level's objects anew while the story goes
+// on where it stood: reloaded before the first gathering is flown through, the first glows and the
+// throttle alone gathers it; reloaded once it is gathered, the second glows and the first is dark.
+TEST(GatheringGlow, AReloadInTheEditorKeepsTheStoryAndItsGlowingGathering) {
+    const struct {
+        const char* when;
+        double reloadAt;  // seconds of flight at the first key
+        int counter;      // the story's counter at the end
+    } cases[] = {{"before the first is gathered", 0.25, 1}, {"after the first is gathered", 12.0, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.when);
+        constexpr double kLook = 2.5;  // seconds after the reload's last key
+        const double end = c.reloadAt + (c.reloadAt < 1.0 ? 14.0 : 1.0 + kLook);
+        Glow first, second;
+        int counter = -1;
+        bool reloaded = false;
+        // F2, Ctrl+O and F2 again, a look apart, with a look between them that lets the keys go.
+        const auto pilot = [&](double seconds, SD::GameObject&, std::set<uint32_t>& keys) {
+            SD::Input_::GetInstance()->SetDevKeysEnabled(true);
+            const double step = seconds - c.reloadAt;
+            if (step >= -1e-6 && step < 1.0 + 1e-6) {
+                const int look = static_cast<int>(std::lround(step / 0.25));
+                keys.clear();
+                if (look == 0 || look == 4) keys = {SD::key_F2};
+                if (look == 2) keys = {SD::key_CONTROL, SD::key_O};
+                return;
+            }
+            keys = {SD::key_SPACE};
+        };
+        const auto everyFrame = [&](double seconds, SD::GameObject&) {
+            auto* editor = QV::LevelEditor::GetInstance();
+            for (const QV::DebugText& line : qvtest::LevelEditorProbe::DebugText(*editor))
+                reloaded = reloaded || line.text == "Loaded World_v6";
+            if (std::fabs(seconds - end) < 1e-6) {
+                first = GlowOf("Gathering_0");
+                second = GlowOf("Gathering_1");
+                counter = QV::SowlarSystem_::GetInstance().GetStoryCounter();
+            }
+        };
+        ASSERT_TRUE(qvtest::FlyHeld(1.0 / 20.0, end, pilot, everyFrame));
+        ASSERT_TRUE(reloaded) << "Ctrl+O did not reload the level";
+        EXPECT_EQ(counter, c.counter);
+        {
+            SCOPED_TRACE("the first");
+            ExpectDark(first);
+        }
+        {
+            SCOPED_TRACE("the second");
+            ExpectGlowing(second);
+        }
+    }
 }
 
 }  // namespace

@@ -46,6 +46,7 @@
 #include "sound/engine/CSxEngine.h"
 #include "tests/graphics/GraphicsInspector.h"
 #include "platform/os/Clock.h"
+#include "platform/window/CloseRequest.h"
 #include "platform/window/MessageIds.h"
 #include "platform/window/Screen.h"
 #include "platform/window/Window.h"
@@ -535,13 +536,17 @@ protected:
         log = captured.Text();
         EXPECT_EQ(player.stuck, "") << "reached: " << ::testing::PrintToString(player.reached);
         EXPECT_EQ(player.next, player.steps.size());
-        EXPECT_TRUE(summary.clean) << summary.error;
+        if (expectClean) {
+            EXPECT_TRUE(summary.clean) << summary.error;
+        }
         EXPECT_LT(summary.frames, options.maxFrames);
         return summary;
     }
 
     Player player;
     std::string log;
+    // Whether Play expects the run to end clean.
+    bool expectClean = true;
 
     qvtest::TempTree& Tree() { return tree_; }
 
@@ -941,6 +946,158 @@ TEST_F(FromTheMenu, TheEditorOverTheMenuKeepsItsKeysAndLeavingKeepsItsPlacement)
     const std::string copy = told.substr(told.rfind(' ') + 1);
     const std::string objects = Tree().Read("Assets/Levels/" + copy + "/objects.xml");
     EXPECT_NE(objects.find("blueprint=\"" + placed + "\""), std::string::npos) << copy;
+}
+
+// The editor's text lines of its last update that begin with `start`.
+std::string EditorSaid(const std::string& start) {
+    std::string said;
+    if (QV::LevelEditor* editor = QV::LevelEditor::GetInstance())
+        for (const QV::DebugText& line : qvtest::LevelEditorProbe::DebugText(*editor))
+            if (line.text.rfind(start, 0) == 0) said = line.text;
+    return said;
+}
+
+// The level folders' sub-folders named as the editor keeps a copy: "<level>/save_<time>".
+std::vector<std::string> KeptCopies(const qvtest::TempTree& tree, const std::string& level) {
+    std::vector<std::string> copies;
+    std::error_code error;
+    for (const auto& item : std::filesystem::directory_iterator(tree.Path("Assets/Levels/" + level), error))
+        if (item.path().filename().string().rfind("save_", 0) == 0) copies.push_back(item.path().string());
+    return copies;
+}
+
+// The editor saves only the level it loaded, with what was loaded and placed: where the world's
+// level could not be loaded (one of its files missing) or no level was loaded (the editor over
+// the vehicle's parts), Ctrl+S refuses, naming the level and why, and writes nothing; the
+// menu's level is never written with what was placed elsewhere. The window closed with the
+// placement unsaved keeps it in a copy of the level, and the log says where.
+struct UnloadedLevelCase {
+    const char* name;
+    const char* removed;  // the file of World_v6 taken away; null: none
+    uint32_t menuKey;     // Return plays the world, 2 opens the editor over the vehicle's parts
+    const char* state;
+    const char* level;  // the level Ctrl+S refuses
+    const char* why;
+};
+
+class EditorOverAnUnloadedLevel : public FromTheMenu, public ::testing::WithParamInterface<UnloadedLevelCase> {};
+
+TEST_P(EditorOverAnUnloadedLevel, SavesNothingAndKeepsThePlacementWhenClosed) {
+    const UnloadedLevelCase& c = GetParam();
+    const std::string levels = "Assets/Levels/";
+    if (c.removed) std::filesystem::remove(Tree().Path(levels + "World_v6/" + c.removed));
+    auto files = [this, &levels](const char* level) {
+        std::string text;
+        for (const char* file : {"/objects.xml", "/LevelData.ld"})
+            if (Tree().Exists(levels + level + file)) text += Tree().Read(levels + level + file);
+        return text;
+    };
+    const std::string worldBefore = files("World_v6"), menuBefore = files("MainMenu");
+    auto editor = [] { return QV::LevelEditor::GetInstance(); };
+    std::string placed, refusal;
+    expectClean = c.removed == nullptr;
+    std::vector<qvtest::StepScript::Step> steps = {
+        {"developer keys on, as --dev-keys puts them",
+         [] {
+             SD::Input_::GetInstance()->SetDevKeysEnabled(true);
+             return true;
+         }},
+        {"the state chosen", Tap(c.menuKey)},
+        {"the state", In(c.state)},
+    };
+    // The editor over the vehicle's parts is on as the state opens.
+    if (c.menuKey == SD::key_RETURN) steps.push_back({"F2", Tap(SD::key_F2)});
+    steps.insert(steps.end(), {
+                                  {"the editor on", [&] { return editor()->IsActive(); }},
+                                  {"space places a template", Tap(SD::key_SPACE)},
+                                  {"placed",
+                                   [&] {
+                                       SD::GameObject* object = qvtest::LevelEditorProbe::SelectedObject(*editor());
+                                       if (!object) return false;
+                                       placed = object->GetBlueprintName();
+                                       return true;
+                                   }},
+                                  {"escape ends its editing", Tap(SD::key_ESCAPE)},
+                                  {"control held",
+                                   [&] {
+                                       player.keys.insert(SD::key_CONTROL);
+                                       return true;
+                                   }},
+                                  {"S with control", Tap(SD::key_S)},
+                                  {"the refusal said",
+                                   [&] {
+                                       player.keys.erase(SD::key_CONTROL);
+                                       refusal = EditorSaid("Could not save ");
+                                       return true;
+                                   }},
+                                  {"the window closed",
+                                   [] {
+                                       platform::RequestWindowClose();
+                                       return true;
+                                   }},
+                              });
+    const SD::RunSummary summary = Play(steps, false);
+    EXPECT_EQ(refusal.rfind(std::string("Could not save ") + c.level + ": ", 0), 0u) << refusal;
+    EXPECT_NE(refusal.find(c.why), std::string::npos) << refusal;
+    EXPECT_EQ(files("World_v6"), worldBefore) << "the world's level was written";
+    EXPECT_EQ(files("MainMenu"), menuBefore) << "the menu's level was written";
+    if (c.removed) {
+        EXPECT_FALSE(summary.clean);
+        EXPECT_NE(summary.error.find(std::string("World_v6/") + c.removed), std::string::npos) << summary.error;
+    }
+    // The placement unsaved as the window closed is in a copy of the level, which the log names.
+    ASSERT_FALSE(placed.empty());
+    const std::vector<std::string> copies = KeptCopies(Tree(), c.level);
+    ASSERT_EQ(copies.size(), 1u) << log;
+    EXPECT_NE(
+        Tree().Read(copies[0].substr(Tree().Path("").size()) + "/objects.xml").find("blueprint=\"" + placed + "\""),
+        std::string::npos);
+    const std::string copy = std::filesystem::path(copies[0]).filename().string();
+    EXPECT_NE(log.find(std::string("Level [") + c.level +
+                       "] was closed with unsaved changes; they are kept in level [" + c.level + "/" + copy + "]"),
+              std::string::npos)
+        << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, EditorOverAnUnloadedLevel,
+    ::testing::Values(UnloadedLevelCase{"WorldWithoutItsLevelData", "LevelData.ld", SD::key_RETURN, "World", "World_v6",
+                                        "it did not load (LevelData.ld is missing)"},
+                      UnloadedLevelCase{"WorldWithoutItsObjects", "objects.xml", SD::key_RETURN, "World", "World_v6",
+                                        "it did not load (objects.xml is missing)"},
+                      UnloadedLevelCase{"TheVehiclesParts", nullptr, SD::key_2, "BuildMode", "MainMenu",
+                                        "it is not loaded here"}),
+    [](const ::testing::TestParamInfo<UnloadedLevelCase>& info) { return std::string(info.param.name); });
+
+// Where closing the game cannot keep its unsaved placements (the levels' template, which every
+// save writes first, is gone), the run ends failed, saying what was lost.
+TEST_F(FromTheMenu, UnsavedPlacementsThatCannotBeKeptFailTheRun) {
+    std::filesystem::remove(Tree().Path("Assets/Levels/template.xml"));
+    auto editor = [] { return QV::LevelEditor::GetInstance(); };
+    expectClean = false;
+    const SD::RunSummary summary = Play(
+        {
+            {"developer keys on, as --dev-keys puts them",
+             [] {
+                 SD::Input_::GetInstance()->SetDevKeysEnabled(true);
+                 return true;
+             }},
+            {"F2", Tap(SD::key_F2)},
+            {"the editor on", [&] { return editor()->IsActive(); }},
+            {"space places a template", Tap(SD::key_SPACE)},
+            {"placed", [&] { return qvtest::LevelEditorProbe::SelectedObject(*editor()) != nullptr; }},
+            {"escape ends its editing", Tap(SD::key_ESCAPE)},
+            {"the window closed",
+             [] {
+                 platform::RequestWindowClose();
+                 return true;
+             }},
+        },
+        false);
+    EXPECT_FALSE(summary.clean);
+    EXPECT_EQ(summary.error.rfind("lost: the unsaved changes to level MainMenu, which was closed", 0), 0u)
+        << summary.error;
+    EXPECT_TRUE(KeptCopies(Tree(), "MainMenu").empty());
 }
 
 }  // namespace

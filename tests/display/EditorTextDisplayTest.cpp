@@ -4,21 +4,25 @@
 // a frame, places the template, W moves it and Ctrl+S writes the level, whose file then holds the
 // object where it was moved to. A click on a template chooses it, a value typed into the placed
 // object's bar applies, the bottom line names the object's template and Tab's hint is written
-// whole.
+// whole. A placed rock is seen, not hidden by the cursor on it, and a place typed beyond the
+// world is held, said whole beside the mode, and the view stays on the rock.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/EngineCore.h"
 #include "display/FrameMeasures.h"
 #include "display/GameInWindow.h"
 #include "display/MouseEvents.h"
+#include "display/RenderArea.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
 #include "game/editor/EditorLayout.h"
@@ -244,8 +248,96 @@ TEST_F(EditorDisplay, AClickChoosesATemplateAndAValueTypedIntoTheObjectsBarAppli
     EXPECT_EQ(placedHeight, 7.0f) << "the typed value did not apply";
     ExpectWordsShown(edited, flying, 10, height - 30, "ObjectTemplates/Lantern");
     const std::string hint = "Tab shows the menus";
-    const layout::TextPlace at = layout::BesideTheMode(width, static_cast<int>(hint.size()));
-    ExpectWordsShown(hidden, flying, at.x, at.y, hint);
+    for (const layout::TextLine& line : layout::BesideTheMode(width, height, hint))
+        ExpectWordsShown(hidden, flying, line.x, line.y, line.text);
+}
+
+// The share of the box's pixels darker than the editor's pale cursor and marker and the sky: the
+// placed rock's brown, seen through its pale marker.
+double DarkShare(const Frame& frame, const Box& box) {
+    int dark = 0, all = 0;
+    for (int y = std::max(box.top, 0); y < std::min(box.bottom, frame.height); ++y)
+        for (int x = std::max(box.left, 0); x < std::min(box.right, frame.width); ++x, ++all) {
+            const uint8_t* p = &frame.rgba[(static_cast<size_t>(y) * frame.width + x) * 4];
+            if (std::max({p[0], p[1], p[2]}) < 190) ++dark;
+        }
+    return all ? double(dark) / all : 0.0;
+}
+
+// A rock placed is seen at the middle of the view, inside its pale marker, not hidden by the
+// cursor that stands on it. A place typed beyond the world's bound (PosX 9999999, then PosY
+// -1e9) is held at the bound and said under the mode, the longer line beside it and on under it,
+// every letter clear of the bars, and the view stays on the rock, far out where nothing else is.
+TEST_F(EditorDisplay, APlacedObjectIsSeenAndAPlaceBeyondTheWorldIsHeldAndSaidWhole) {
+    qvtest::SetConfig(tree_, "FrameRateController", "fps", "12.0");
+    const int width = 800, height = 500;
+    qvtest::SetConfig(tree_, "Window", "Width", std::to_string(width));
+    qvtest::SetConfig(tree_, "Window", "Height", std::to_string(height));
+    Frame flying, placedFrame, beyondX, beyondY;
+    Box middle;
+    auto editor = [] { return QV::LevelEditor::GetInstance(); };
+    const layout::BarPlace objectBar = layout::EditedObjectBar(width, height);
+    SD::GameObject* placed = nullptr;
+    SD::Vec3 heldX, heldY;
+    qvtest::StepScript script;
+    script.limit = 3000;
+    script.steps = IntoTheEditor(&flying);
+    script.steps.push_back({"Space", Tap(SDL_SCANCODE_SPACE)});
+    script.steps.push_back(
+        {"placed", [&] { return (placed = qvtest::LevelEditorProbe::SelectedObject(*editor())) != nullptr; }});
+    script.steps.push_back({"its bar", qvtest::StepScript::Wait(6)});
+    script.steps.push_back({"the rock seen", Do([&] {
+                                placedFrame = Shown();
+                                // The cursor, and the rock on it, stand at the middle of the view.
+                                const Box area = displaytest::RenderArea(placedFrame);
+                                const int cx = (area.left + area.right) / 2, cy = (area.top + area.bottom) / 2;
+                                middle = {cx - 8, cy - 8, cx + 8, cy + 8};
+                            })});
+    // A double click on the field's row of the rock's bar, the number typed, and Return.
+    auto type = [&](int row, const char* number, Frame* seen, SD::Vec3* held) {
+        for (auto& step : ClickAt("to the field", objectBar.x + 40, RowCentre(objectBar, row, 1), 2))
+            script.steps.push_back(step);
+        script.steps.push_back({"typed", Do([number] {
+                                    SDL_Event text{};
+                                    text.type = SDL_TEXTINPUT;
+                                    std::snprintf(text.text.text, sizeof text.text.text, "%s", number);
+                                    SDL_PushEvent(&text);
+                                })});
+        script.steps.push_back({"Return", Tap(SDL_SCANCODE_RETURN)});
+        script.steps.push_back({"a few frames", qvtest::StepScript::Wait(3)});
+        script.steps.push_back({"seen", Do([&, seen, held] {
+                                    *seen = Shown();
+                                    *held = placed->GetTransform().GetPos();
+                                })});
+    };
+    type(0, "9999999", &beyondX, &heldX);
+    type(1, "-1e9", &beyondY, &heldY);
+    script.steps.push_back({"quit", Do([] { SD::Core::GetInstance()->Quit(); })});
+    SD::RunOptions options;
+    options.maxFrames = 8000;
+    options.developerKeys = true;
+    options.afterFrame = [&](unsigned long) { script.Advance(); };
+    const SD::RunSummary summary = SD::RunProgram(options);
+    qvdisplay::KeepFrames({{"editor-rock-placed", &placedFrame},
+                           {"editor-posx-beyond-the-world", &beyondX},
+                           {"editor-posy-beyond-the-world", &beyondY}});
+    ASSERT_TRUE(summary.clean) << summary.error;
+    ASSERT_TRUE(script.Finished()) << "stuck at: " << script.Where();
+
+    EXPECT_EQ(heldX.x, 1.0e6f);
+    EXPECT_EQ(heldY.y, -1.0e6f);
+    // Under the mode ("Object editing:") where it fits there; else beside it from the 19th letter's
+    // place, and on under it.
+    const int beside = 10 + 18 * kCellWidth;
+    ExpectWordsShown(beyondX, flying, 10, 40, "PosX 9999999 is above 1000000; 1000000 is used");
+    ExpectWordsShown(beyondY, flying, beside, 10, "PosY -1000000000 is below");
+    ExpectWordsShown(beyondY, flying, 10, 40, "-1000000; -1000000 is used");
+    for (const auto& [what, frame] : {std::pair<const char*, const Frame*>{"placed", &placedFrame},
+                                      {"PosX held", &beyondX},
+                                      {"PosY held", &beyondY}}) {
+        SCOPED_TRACE(what);
+        EXPECT_GT(DarkShare(*frame, middle), 0.5) << "the rock is not seen at the middle of the view";
+    }
 }
 
 }  // namespace

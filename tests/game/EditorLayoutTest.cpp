@@ -2,8 +2,11 @@
 // the top, the name at the bottom, up to 40 letters in from the left), and its two lists stay
 // clear of each other and of the bar being edited, from a 320 x 200 window up. A wide window
 // keeps the lists at the right edge from the top down. Words written beside the mode (the hint
-// that Tab shows hidden menus) stay in the window, off the mode's words and where no bar goes.
+// that Tab shows hidden menus, and a typed number's notice, over the mode's row and the note's)
+// stay in the window, off the mode's words and where no bar goes, and read whole.
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "game/editor/EditorLayout.h"
 
@@ -34,15 +37,30 @@ TEST(EditorLayout, BarsStayInTheWindowOffTheWordsAndApart) {
             EXPECT_GE(bar.height, 40) << "no room for a line under the title";
             for (const layout::BarPlace& row : words) EXPECT_FALSE(Overlap(bar, row)) << "a bar over words";
         }
-        const int letters = 19;
-        const layout::TextPlace beside = layout::BesideTheMode(window.width, letters);
-        const int right = beside.x + letters * layout::kLetterWidth;
-        EXPECT_LE(right, window.width);
-        if (beside.y == layout::kTitleRow) {
-            EXPECT_GE(beside.x, layout::kMargin + layout::kModeLetters * layout::kLetterWidth) << "over the mode";
-            EXPECT_LE(right, layout::kWordsRight) << "where a bar may go";
-        } else {
-            EXPECT_EQ(beside.y, layout::kNoteRow);
+        // The hint, and in a window 640 wide or wider the longest notice of a number typed beyond its
+        // range.
+        const struct {
+            const char* words;
+            int fromWidth;
+        } besides[] = {{"Tab shows the menus", 320},
+                       {"ScaleX -100000000000000 is below -100000; -100000 is used", 640}};
+        for (const auto& beside : besides) {
+            if (window.width < beside.fromWidth) continue;
+            SCOPED_TRACE(beside.words);
+            std::string read;
+            for (const layout::TextLine& line : layout::BesideTheMode(window.width, window.height, beside.words)) {
+                read += (read.empty() ? "" : " ") + line.text;
+                const layout::BarPlace place{line.x, line.y, static_cast<int>(line.text.size()) * layout::kLetterWidth,
+                                             layout::kRowHeight};
+                EXPECT_LE(place.x + place.width, window.width);
+                if (line.y == layout::kTitleRow)
+                    EXPECT_GE(line.x, layout::kMargin + layout::kModeLetters * layout::kLetterWidth) << "over the mode";
+                else
+                    EXPECT_EQ(line.y, layout::kNoteRow);
+                for (const layout::BarPlace& bar : {templates, objects, mode, edited})
+                    EXPECT_FALSE(Overlap(bar, place)) << "a bar over " << line.text;
+            }
+            EXPECT_EQ(read, beside.words) << "not read whole";
         }
         EXPECT_FALSE(Overlap(templates, objects));
         for (const layout::BarPlace& list : {templates, objects}) {
@@ -52,8 +70,8 @@ TEST(EditorLayout, BarsStayInTheWindowOffTheWordsAndApart) {
     }
     EXPECT_EQ(layout::TemplatesBar(1280, 800).y, 10);
     EXPECT_EQ(layout::TemplatesBar(1280, 800).x, 1070);
-    EXPECT_EQ(layout::BesideTheMode(640, 19).y, layout::kTitleRow);
-    EXPECT_EQ(layout::BesideTheMode(320, 19).y, layout::kNoteRow);
+    EXPECT_EQ(layout::BesideTheMode(640, 480, "Tab shows the menus").at(0).y, layout::kTitleRow);
+    EXPECT_EQ(layout::BesideTheMode(320, 200, "Tab shows the menus").at(0).y, layout::kNoteRow);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "engine/LevelLayerManager.h"
 #include "game/components/SowlarSystem.h"
 #include "game/editor/CursorLogic.h"
+#include "game/editor/EditorLayout.h"
 #include "game/editor/LevelEditor.h"
 #include "game/editor/TweakableSystem.h"
 #include "graphics/Graphics.h"
@@ -123,6 +124,21 @@ protected:
         ASSERT_TRUE(editor->IsActive());
     }
     SD::GameObject* Named(const char* name) { return factory.GetGameObject(std::string(name)); }
+    // What the editor wrote beside its mode in its last update, its two rows read as one line.
+    std::string SaidBesideTheMode() const {
+        std::string beside, note;
+        for (const QV::DebugText& line : qvtest::LevelEditorProbe::DebugText(*editor)) {
+            if (line.y == QV::editorlayout::kTitleRow && line.x > QV::editorlayout::kMargin) beside = line.text;
+            if (line.y == QV::editorlayout::kNoteRow) note = line.text;
+        }
+        return beside.empty() || note.empty() ? beside + note : beside + " " + note;
+    }
+    // Whether the editor wrote the words in its last update, on one line or beside its mode.
+    bool Drew(const std::string& text) const {
+        for (const QV::DebugText& line : qvtest::LevelEditorProbe::DebugText(*editor))
+            if (line.text == text) return true;
+        return SaidBesideTheMode() == text;
+    }
     SD::GameObject* Cursor() { return Named("LE_Cursor"); }
     static SD::Vec4 GeometryColor(SD::GameObject* object) {
         auto* geometry = static_cast<Aperture::Geometry*>(object->GetComponent(SD::CID_Geometry));

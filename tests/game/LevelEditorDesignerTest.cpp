@@ -79,11 +79,6 @@ protected:
         PersonsTap({SD::key_F2});
         ASSERT_TRUE(editor->IsActive());
     }
-    bool Drew(const std::string& text) {
-        for (const QV::DebugText& line : qvtest::LevelEditorProbe::DebugText(*editor))
-            if (line.text == text) return true;
-        return false;
-    }
     // The object's button on 'Level Objects' pressed, as a click on it does.
     void ClickObjectButton(SD::GameObject* object) {
         ASSERT_TRUE(tw::PressButton(tw::FindBar("Level Objects"), QV::ObjectLabel(object)));
@@ -326,6 +321,61 @@ TEST_F(DesignerFixture, TheMapCameraPansAndZoomsWithItsKeys) {
     }
     keys.erase(SD::key_W);
     EXPECT_EQ(t.GetLocalPos(), before) << "W moved the cursor's view, not the map";
+}
+
+// Each key moves only the view looked through: with the map camera looked through, minus and plus
+// leave the cursor's camera at its distance and Ctrl+S saves without panning the map; with the
+// cursor's camera looked through, they change its distance and leave the map where it is.
+TEST_F(DesignerFixture, ZoomAndSaveKeysMoveOnlyTheViewLookedThrough) {
+    std::unique_ptr<SD::Core> core(SD::Core::CreateInstance());
+    factory.RegisterComponentCreator("OrthoCamera", SD::CID_OrthoCamera,
+                                     new SD::ComponentCreator<Aperture::OrthoCamera>);
+    SD::GameObject* map = factory.NewGameObject();
+    auto* lens = static_cast<Aperture::OrthoCamera*>(map->AddComponent(SD::CID_OrthoCamera));
+    ASSERT_NE(lens, nullptr);
+    lens->SetPosition({0, 200, 0});
+    lens->SetDirection({0, 1, 0});
+    lens->SetUp({0, 0, 1});
+    map->Initialize(false);
+    ASSERT_TRUE(editor->LoadLevel("Meadow"));
+    PersonsSwitchOn();
+    auto* orbit = static_cast<Aperture::SphericalCamera*>(editor->GetCameraSlot(0));
+    ASSERT_NE(orbit, nullptr);
+    const struct {
+        bool throughTheMap;
+        std::vector<uint32_t> held;
+        int frames;
+        bool mapMoves, orbitZooms;
+        const char* said;  // null: nothing to say
+    } cases[] = {
+        {true, {SD::key_PLUS}, 120, true, false, nullptr},
+        {true, {SD::key_MINUS}, 120, true, false, nullptr},
+        {true, {SD::key_CONTROL, SD::key_S}, 10, false, false, "Saved Meadow"},
+        {false, {SD::key_PLUS}, 120, false, true, nullptr},
+        {false, {SD::key_MINUS}, 10, false, true, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << (c.throughTheMap ? "map" : "cursor's camera") << ", key " << c.held.back());
+        if ((QV::editorscene::ActiveCamera() == lens) != c.throughTheMap) PersonsTap({SD::key_C});
+        if ((QV::editorscene::ActiveCamera() == lens) != c.throughTheMap) PersonsTap({SD::key_C});
+        ASSERT_EQ(QV::editorscene::ActiveCamera() == lens, c.throughTheMap);
+        orbit->SetRadius(25.0f);
+        const SD::Vec3 mapBefore = map->GetTransform().GetLocalPos();
+        for (uint32_t key : c.held) keys.insert(key);
+        for (int i = 0; i < c.frames; ++i) {
+            Frame(kFrame);
+            lens->VUpdate(0.0f);  // the renderer's camera pass, paused
+        }
+        for (uint32_t key : c.held) keys.erase(key);
+        Frame(kFrame);
+        if (c.said) {
+            EXPECT_TRUE(Drew(c.said));
+        }
+        EXPECT_EQ(map->GetTransform().GetLocalPos() != mapBefore, c.mapMoves)
+            << (map->GetTransform().GetLocalPos() - mapBefore).Length() << " units";
+        EXPECT_EQ(orbit->GetRadius() != 25.0f, c.orbitZooms) << orbit->GetRadius();
+    }
 }
 
 }  // namespace

@@ -143,11 +143,7 @@ TEST_F(LevelFilesTest, ReloadingOverAndOverKeepsOneCopyOfTheLevelAndTellsWhatItD
     const size_t level = qvtest::LevelEditorProbe::ObjectHandles(*editor).size();
     ASSERT_GT(level, 2u);
     SwitchOn();
-    auto told = [this](const std::string& text) {
-        for (const QV::DebugText& line : qvtest::LevelEditorProbe::DebugText(*editor))
-            if (line.text == text) return true;
-        return false;
-    };
+    auto told = [this](const std::string& text) { return Drew(text); };
     auto withCtrl = [this](uint32_t code) {
         keys.insert(SD::key_CONTROL);
         Tap({code});
@@ -178,9 +174,7 @@ TEST_F(LevelFilesTest, ReloadingOverAndOverKeepsOneCopyOfTheLevelAndTellsWhatItD
     EXPECT_TRUE(told("Saved Meadow"));
     fs::remove(tree.Path("Assets/Levels/Meadow/LevelData.ld"));
     withCtrl(SD::key_O);
-    EXPECT_TRUE(
-        told("Could not load Meadow: ../Assets/Levels/Meadow/LevelData.ld is missing (level Meadow is new: "
-             "the editor's Ctrl+S makes it)"));
+    EXPECT_TRUE(told("Could not load Meadow: ../Assets/Levels/Meadow/LevelData.ld is missing"));
 }
 
 // What the world's logic moves while the editor looks on is not the designer's edit: a loaded
@@ -276,29 +270,34 @@ TEST_F(LevelFilesTest, EntriesThatMakeNoObjectAreKeptByEverySave) {
     }
 }
 
-TEST_F(LevelFilesTest, ASaveFailingMidwayLeavesTheFileItFailedOnWhole) {
+// A level is its two files: a save that cannot replace either of them (a folder stands in its
+// place) leaves both as they were, and nothing of the save beside them.
+TEST_F(LevelFilesTest, ASaveThatCannotReplaceEitherFileLeavesBothAsTheyWere) {
     const std::string folder = "Assets/Levels/Meadow/";
-    const std::string oldObjects = tree.Read(folder + "objects.xml");
-    const std::string oldData = tree.Read(folder + "LevelData.ld");
-    ASSERT_TRUE(editor->LoadLevel("Meadow"));
-    SD::GameObject* rock = MainObjectAt(4.0f);
-    ASSERT_NE(rock, nullptr);
-    editor->SelectObject(rock);
-    rock->GetTransform().SetPosX(99.0f);
-
-    // Objects first: failing there writes nothing at all.
-    fs::create_directories(tree.Path(folder + "objects.xml.tmp"));
-    EXPECT_FALSE(editor->SaveLevel("Meadow"));
-    EXPECT_EQ(tree.Read(folder + "objects.xml"), oldObjects);
-    EXPECT_EQ(tree.Read(folder + "LevelData.ld"), oldData);
-    fs::remove(tree.Path(folder + "objects.xml.tmp"));
-
-    // Failing on the data file keeps it whole; the objects file is the new one, whole as well.
-    fs::create_directories(tree.Path(folder + "LevelData.ld.tmp"));
-    EXPECT_FALSE(editor->SaveLevel("Meadow"));
-    EXPECT_EQ(tree.Read(folder + "LevelData.ld"), oldData);
-    EXPECT_NE(tree.Read(folder + "objects.xml").find("99"), std::string::npos);
-    EXPECT_EQ(Layers(folder + "objects.xml"), (std::vector<std::string>{"Sky", "Main", "Lanterns"}));
+    for (const char* blocked : {"objects.xml", "LevelData.ld"}) {
+        SCOPED_TRACE(blocked);
+        tree.Write(folder + "objects.xml", gametest::kMeadowObjectsXml);
+        // The spawn point as a save would not write it, so a replaced file shows.
+        tree.Write(folder + "LevelData.ld", "2\n0.0 1.50 -10.0\n0 90 0\n");
+        ASSERT_TRUE(editor->LoadLevel("Meadow"));
+        SD::GameObject* rock = MainObjectAt(4.0f);
+        ASSERT_NE(rock, nullptr);
+        editor->SelectObject(rock);
+        rock->GetTransform().SetPosX(99.0f);
+        fs::remove(tree.Path(folder + blocked));
+        fs::create_directories(tree.Path(folder + blocked + "/inside"));
+        const std::string other = std::string(blocked) == "objects.xml" ? "LevelData.ld" : "objects.xml";
+        const std::string kept = tree.Read(folder + other);
+        qvtest::CapturedLog log;
+        EXPECT_FALSE(editor->SaveLevel("Meadow"));
+        EXPECT_EQ(tree.Read(folder + other), kept) << "the save replaced one file of the two";
+        EXPECT_NE(log.Text().find(std::string("Meadow/") + blocked), std::string::npos) << log.Text();
+        std::vector<std::string> names;
+        for (const auto& item : fs::directory_iterator(tree.Path(folder))) names.push_back(item.path().filename());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"LevelData.ld", "objects.xml"}));
+        fs::remove_all(tree.Path(folder + blocked));
+    }
 }
 
 TEST_F(LevelFilesTest, HostileLevelNamesAreRefusedAndTouchNothing) {
@@ -324,40 +323,84 @@ TEST_F(LevelFilesTest, HostileLevelNamesAreRefusedAndTouchNothing) {
     EXPECT_TRUE(tree.Exists("Assets/Levels/Region/North/LevelData.ld")) << "a sub-path makes its folders";
 }
 
-TEST_F(LevelFilesTest, MalformedLevelFilesAreReportedAndTheCurrentLevelStays) {
-    ASSERT_TRUE(editor->LoadLevel("Meadow"));
-    const size_t alive = Alive();
-    const std::string objects = tree.Read("Assets/Levels/Meadow/objects.xml");
-    struct Case {
-        const char* data;
-        const char* objects;  // null: the good file
+// A level that is there but cannot be read is never saved over: its load fails on a line, and
+// Ctrl+S then refuses it, naming the level and why, whatever was placed meanwhile, so both its
+// files stay as they were. A reload of the level being edited leaves it as it was; another level
+// lets go of it, so none of its objects are saved as the other's. Once the level reads again, it
+// loads and saves.
+TEST_F(LevelFilesTest, ALevelThatCannotBeReadIsNeverSavedOver) {
+    const struct {
+        const char* file;
+        const char* text;  // null: the file is missing
+        const char* why;   // in the refusal
+    } damages[] = {
+        {"LevelData.ld", nullptr, "LevelData.ld is missing"},
+        {"objects.xml", nullptr, "objects.xml is missing"},
+        {"LevelData.ld", "", "LevelData.ld is malformed"},
+        {"LevelData.ld", "2\n1 2\n", "LevelData.ld is malformed"},
+        {"LevelData.ld", "two\n1 2 3\n", "LevelData.ld is malformed"},
+        {"LevelData.ld", "2\n1 x 3\n0 0 0\n", "LevelData.ld is malformed"},
+        {"objects.xml", "", "objects.xml"},
+        {"objects.xml", "<LevelLayers><LevelLayer name=\"A\">", "objects.xml"},
+        {"objects.xml", "not xml at all", "objects.xml"},
     };
-    const Case cases[] = {
-        {"", nullptr},
-        {"2\n1 2\n", nullptr},
-        {"two\n1 2 3\n", nullptr},
-        {"2\n1 2 3\n4 5\n", nullptr},
-        {"2\n1 x 3\n0 0 0\n", nullptr},
-        {"2\n0 0 0\n0 0 0\n", ""},
-        {"2\n0 0 0\n0 0 0\n", "<LevelLayers><LevelLayer name=\"A\">"},
-        {"2\n0 0 0\n0 0 0\n", "not xml at all"},
-    };
-    int n = 0;
-    for (const Case& c : cases) {
-        const std::string name = "Bad" + std::to_string(n++);
-        SCOPED_TRACE(name);
-        tree.Write("Assets/Levels/" + name + "/LevelData.ld", c.data);
-        tree.Write("Assets/Levels/" + name + "/objects.xml", c.objects ? c.objects : objects);
-        qvtest::StderrCapture capture;
-        EXPECT_FALSE(editor->LoadLevel(name.c_str()));
-        EXPECT_FALSE(capture.Text().empty()) << "the failure is logged";
-        EXPECT_EQ(qvtest::LevelEditorProbe::LevelName(*editor), "Meadow");
-        EXPECT_EQ(Alive(), alive) << "nothing of the current level was cleared";
-        EXPECT_EQ(qvtest::LevelEditorProbe::MainRecords(*editor).size(), 2u);
+    SwitchOn();
+    for (const bool reload : {true, false}) {
+        for (const auto& damage : damages) {
+            const std::string level = reload ? "Meadow" : "Other";
+            SCOPED_TRACE(level + " " + damage.file + ": " + (damage.text ? damage.text : "(missing)"));
+            tree.Write("Assets/Levels/Meadow/objects.xml", gametest::kMeadowObjectsXml);
+            tree.Write("Assets/Levels/Meadow/LevelData.ld", gametest::kMeadowLevelData);
+            tree.Write("Assets/Levels/Other/objects.xml", gametest::kMeadowObjectsXml);
+            tree.Write("Assets/Levels/Other/LevelData.ld", gametest::kMeadowLevelData);
+            ASSERT_TRUE(editor->LoadLevel("Meadow"));
+            const size_t alive = Alive();
+            const std::string path = "Assets/Levels/" + level + "/" + damage.file;
+            if (damage.text)
+                tree.Write(path, damage.text);
+            else
+                fs::remove(tree.Path(path));
+            auto files = [this](const std::string& name) {
+                const std::string folder = "Assets/Levels/" + name + "/";
+                return std::vector<std::string>{
+                    tree.Exists(folder + "objects.xml") ? tree.Read(folder + "objects.xml") : "",
+                    tree.Exists(folder + "LevelData.ld") ? tree.Read(folder + "LevelData.ld") : ""};
+            };
+            const auto meadowBefore = files("Meadow"), levelBefore = files(level);
+            {
+                qvtest::StderrCapture capture;
+                EXPECT_FALSE(editor->LoadLevel(level.c_str()));
+                EXPECT_FALSE(capture.Text().empty()) << "the failure is logged";
+            }
+            EXPECT_EQ(qvtest::LevelEditorProbe::LevelName(*editor), level);
+            if (reload) {
+                EXPECT_EQ(Alive(), alive) << "the level being edited is as it was";
+                EXPECT_EQ(qvtest::LevelEditorProbe::MainRecords(*editor).size(), 2u);
+            } else {
+                EXPECT_TRUE(qvtest::LevelEditorProbe::MainRecords(*editor).empty()) << "Meadow's objects held";
+            }
+            Tap({SD::key_SPACE});
+            Tap({SD::key_ESCAPE});
+            keys.insert(SD::key_CONTROL);
+            Tap({SD::key_S});
+            keys.erase(SD::key_CONTROL);
+            const std::string said = SaidBesideTheMode();
+            EXPECT_EQ(said.rfind("Could not save " + level + ": it did not load (", 0), 0u) << said;
+            EXPECT_NE(said.find(damage.why), std::string::npos) << said;
+            EXPECT_EQ(files(level), levelBefore) << "saved over";
+            EXPECT_EQ(files("Meadow"), meadowBefore) << "saved over";
+
+            tree.Write("Assets/Levels/" + level + "/objects.xml", gametest::kMeadowObjectsXml);
+            tree.Write("Assets/Levels/" + level + "/LevelData.ld", gametest::kMeadowLevelData);
+            ASSERT_TRUE(editor->LoadLevel(level.c_str())) << "it reads again";
+            EXPECT_TRUE(editor->SaveLevel(level.c_str()));
+        }
     }
 }
 
 TEST_F(LevelFilesTest, AMissingLevelBecomesTheCurrentNameAndTheNextSaveMakesIt) {
+    // The level held before is let go: the new one starts empty.
+    ASSERT_TRUE(editor->LoadLevel("Meadow"));
     qvtest::CapturedLog log;
     auto everything = [this] {
         std::vector<std::string> paths;
@@ -380,6 +423,7 @@ TEST_F(LevelFilesTest, AMissingLevelBecomesTheCurrentNameAndTheNextSaveMakesIt) 
     ASSERT_TRUE(editor->SaveLevel(qvtest::LevelEditorProbe::LevelName(*editor).c_str()));
     EXPECT_EQ(Alive(), alive);
     EXPECT_EQ(Layers("Assets/Levels/Fresh/objects.xml"), (std::vector<std::string>{"Sky", "Main"}));
+    EXPECT_TRUE(Entries("Assets/Levels/Fresh/objects.xml", "Main").empty()) << "Meadow's objects saved as Fresh's";
     EXPECT_EQ(tree.Read("Assets/Levels/Fresh/LevelData.ld"), "2\n0 0 0\n0 0 0\n");
 }
 
