@@ -81,6 +81,21 @@ TEST(AssetLoading, ManifestsFillTheTablesAndModelsBindTheirMaterials) {
     EXPECT_EQ(g.LoadMaterialFile("../Assets/Materials/missing.mat"), Graphics_::kLoadFailed);
 }
 
+// A material file of only its name is filed under that name as a material of no passes, told
+// once: a mesh that names it finds it, and draws nothing with it.
+TEST(AssetLoading, AMaterialFileOfOnlyItsNameIsFiledWithNoPasses) {
+    gfxtest::GraphicsFixture f;
+    f.tree.Write("Assets/Materials/meadow.mat", "meadow\n");
+    qvtest::CapturedLog log;
+    EXPECT_EQ(f.graphics->LoadMaterialFile("../Assets/Materials/meadow.mat"), Graphics_::kLoaded);
+    Material* meadow = f.graphics->FindMaterial("meadow");
+    ASSERT_NE(meadow, nullptr);
+    EXPECT_EQ(meadow->ScenePasses(), 0u);
+    EXPECT_EQ(qvtest::Occurrences(log.Text(), "Materials/meadow.mat\": material [meadow] has no passes"), 1u)
+        << log.Text();
+    EXPECT_EQ(qvtest::Occurrences(log.Text(), "\n"), 1u) << log.Text();
+}
+
 // The three art manifests as the loading screen reads them: a manifest that cannot be opened or
 // lists nothing is told naming its file, the others are still read, and a second reading starts
 // over.
