@@ -58,8 +58,8 @@ bool ReadWholeFile(const std::string& path, std::vector<unsigned char>& bytes) {
 
 bool WriteWholeFile(const std::string& path, const void* header, size_t headerSize, const void* body, size_t bodySize) {
     const std::string target = platform::NativePath(path);
-    const std::string temporary = target + ".tmp";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
+    std::string temporary;
+    std::FILE* file = platform::CreateTemporaryBeside(target, temporary);
     if (!file) {
         SD_WARNING(Debug::kLogData, "Failed to create file \"%s\": %s", temporary.c_str(), std::strerror(errno));
         return false;

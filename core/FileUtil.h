@@ -13,7 +13,9 @@ namespace SD {
 bool ReadWholeFile(const std::string& path, std::vector<unsigned char>& bytes);
 
 // Writes the header bytes followed by the body bytes. The file is replaced only once both are
-// written in full, so a failed write leaves the previous file as it was.
+// written in full, so a failed write leaves the previous file as it was; they are written to a
+// temporary file of a name no other writer shares, so writers of one file at once (two games on
+// one data tree) each replace it whole.
 bool WriteWholeFile(const std::string& path, const void* header, size_t headerSize, const void* body, size_t bodySize);
 
 // Every file under the folder (in it and in its sub-folders) whose name matches the wildcard

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/audio/AudioControlState.h"
+#include "platform/os/Files.h"
 
 namespace platform::audio {
 
@@ -83,9 +84,9 @@ bool SaveWav(const std::string& path, const PcmFormat& format, const std::vector
     header.insert(header.end(), {'d', 'a', 't', 'a'});
     Put32(header, size);
 
-    const std::string temp = path + ".tmp";
+    std::string temp;
     errno = 0;
-    std::FILE* f = std::fopen(temp.c_str(), "wb");
+    std::FILE* f = CreateTemporaryBeside(path, temp);
     if (!f) return failed(std::strerror(errno));
     bool ok = std::fwrite(header.data(), 1, header.size(), f) == header.size() &&
               (data.empty() || std::fwrite(data.data(), 1, data.size(), f) == data.size());
@@ -106,9 +107,9 @@ bool SaveWav(const std::string& path, const PcmFormat& format, const std::vector
 std::string WhyWavUnsavable(const std::string& path) {
     struct stat status {};
     if (stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) return std::strerror(EISDIR);
-    const std::string temp = path + ".tmp";
+    std::string temp;
     errno = 0;
-    std::FILE* f = std::fopen(temp.c_str(), "wb");
+    std::FILE* f = CreateTemporaryBeside(path, temp);
     if (!f) return std::strerror(errno);
     std::fclose(f);
     std::remove(temp.c_str());

@@ -15,8 +15,8 @@ void StopCapture();
 std::vector<uint8_t> Captured();
 PcmFormat CapturedFormat();
 
-// Writes 16-bit PCM as a WAV file (through a temporary file beside it, "<path>.tmp"); false on
-// failure, with `why` (when given) the system's reason.
+// Writes 16-bit PCM as a WAV file (through a temporary file beside it of a name no other writer
+// shares); false on failure, with `why` (when given) the system's reason.
 bool SaveWav(const std::string& path, const PcmFormat& format, const std::vector<uint8_t>& data,
              std::string* why = nullptr);
 // Why SaveWav could not save at `path` (the system's reason); empty when it can. The temporary

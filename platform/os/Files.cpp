@@ -6,17 +6,41 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
 namespace platform {
 
 std::string NativePath(std::string path) {
     std::replace(path.begin(), path.end(), '\\', '/');
     return path;
+}
+
+std::FILE* CreateTemporaryBeside(const std::string& target, std::string& temporary) {
+    static std::atomic<unsigned long> made{0};
+    const std::string stem = NativePath(target) + "." + std::to_string(getpid()) + "-";
+    // A name still taken is one another writer holds, or one a process of the same id left
+    // behind: the next number is tried, and neither is touched.
+    for (int tries = 0; tries < 100; ++tries) {
+        temporary = stem + std::to_string(made++) + ".tmp";
+        const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            std::FILE* file = fdopen(fd, "wb");
+            if (file) return file;
+            const int error = errno;
+            close(fd);
+            unlink(temporary.c_str());
+            errno = error;
+            return nullptr;
+        }
+        if (errno != EEXIST) return nullptr;
+    }
+    return nullptr;
 }
 
 std::FILE* OpenBytesAsFile(const void* data, size_t size) {

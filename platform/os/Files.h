@@ -31,6 +31,13 @@ bool WildcardMatch(const std::string& pattern, const std::string& name);
 // never replaced. 0 when moved; otherwise the system's error number (EEXIST when `to` is taken).
 int MoveFileWithoutReplacing(const std::string& from, const std::string& to);
 
+// Makes and opens for writing ("wb") a new file beside `target`, to be renamed over it once
+// written: named "<target>.<process id>-<number>.tmp", a name no other process and no other
+// writer of this one shares, never one that is there already. Made with the permissions a new
+// file of this process takes. Null, with errno set, when none can be made; `temporary` is its
+// name, or the last name tried.
+std::FILE* CreateTemporaryBeside(const std::string& target, std::string& temporary);
+
 // A stream that reads the `size` bytes at `data` as a file's, for readers written against
 // files; the bytes must outlive it (closed with fclose). Null when none can be made.
 std::FILE* OpenBytesAsFile(const void* data, size_t size);

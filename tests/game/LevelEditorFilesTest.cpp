@@ -24,6 +24,7 @@
 #include "platform/tweak/TweakBar.h"
 #include "platform/tweak/TweakInspect.h"
 #include "support/CapturedLog.h"
+#include "support/ReadOnlyFolder.h"
 
 namespace {
 
@@ -285,17 +286,20 @@ TEST_F(LevelFilesTest, ASaveFailingMidwayLeavesTheFileItFailedOnWhole) {
     editor->SelectObject(rock);
     rock->GetTransform().SetPosX(99.0f);
 
-    // Objects first: failing there writes nothing at all.
-    fs::create_directories(tree.Path(folder + "objects.xml.tmp"));
-    EXPECT_FALSE(editor->SaveLevel("Meadow"));
+    // Objects first: failing there (the level's folder takes no files) writes nothing at all.
+    {
+        qvtest::ReadOnlyFolder readOnly(tree.Path(folder));
+        EXPECT_FALSE(editor->SaveLevel("Meadow"));
+    }
     EXPECT_EQ(tree.Read(folder + "objects.xml"), oldObjects);
     EXPECT_EQ(tree.Read(folder + "LevelData.ld"), oldData);
-    fs::remove(tree.Path(folder + "objects.xml.tmp"));
 
-    // Failing on the data file keeps it whole; the objects file is the new one, whole as well.
-    fs::create_directories(tree.Path(folder + "LevelData.ld.tmp"));
+    // Failing on the data file (a folder in its place) keeps what is there; the objects file is
+    // the new one, whole as well.
+    fs::remove(tree.Path(folder + "LevelData.ld"));
+    tree.Write(folder + "LevelData.ld/kept", oldData);
     EXPECT_FALSE(editor->SaveLevel("Meadow"));
-    EXPECT_EQ(tree.Read(folder + "LevelData.ld"), oldData);
+    EXPECT_EQ(tree.Read(folder + "LevelData.ld/kept"), oldData);
     EXPECT_NE(tree.Read(folder + "objects.xml").find("99"), std::string::npos);
     EXPECT_EQ(Layers(folder + "objects.xml"), (std::vector<std::string>{"Sky", "Main", "Lanterns"}));
 }
