@@ -59,8 +59,8 @@ bool ReadWholeFile(const std::string& path, std::vector<unsigned char>& bytes) {
 bool WriteWholeFile(const std::string& path, const void* header, size_t headerSize, const void* body, size_t bodySize,
                     std::string* why) {
     const std::string target = platform::NativePath(path);
-    const std::string temporary = target + ".tmp";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
+    std::string temporary;
+    std::FILE* file = platform::CreateTemporaryBeside(target, temporary);
     bool written = file != nullptr;
     int error = written ? 0 : errno;
     if (written) {

@@ -14,14 +14,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Names beside a target: each taken only where no file of that name is, so no other process
-// (or another save of this one) ever shares it.
+// The name the old contents are kept under: taken only where no file of that name is, so no
+// other process (or another save of this one) ever shares it.
 std::atomic<unsigned> g_besideCounter{0};
 constexpr int kNameAttempts = 1000;
 
-std::string BesideName(const std::string& target, const char* kind) {
-    return target + "." + kind + std::to_string(++g_besideCounter);
-}
+std::string BesideName(const std::string& target) { return target + ".old" + std::to_string(++g_besideCounter); }
 
 struct Replacement {
     std::string target;
@@ -34,32 +32,26 @@ std::string Reason(int error) { return std::strerror(error); }
 
 // Writes `text` to a new file beside `target`; empty, or why not.
 std::string WriteBeside(const std::string& target, const std::string& text, std::string& written) {
-    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        written = BesideName(target, "new");
-        errno = 0;
-        std::FILE* file = std::fopen(written.c_str(), "wbx");
-        if (!file && errno == EEXIST) continue;
-        if (!file) {
-            const std::string why = "cannot be written beside it (" + Reason(errno) + ")";
-            written.clear();
-            return why;
-        }
-        const bool whole = text.empty() || std::fwrite(text.data(), 1, text.size(), file) == text.size();
-        const int error = errno;
-        if (std::fclose(file) == 0 && whole) return {};
-        std::remove(written.c_str());
+    errno = 0;
+    std::FILE* file = platform::CreateTemporaryBeside(target, written);
+    if (!file) {
+        const std::string why = "cannot be written beside it (" + Reason(errno ? errno : EEXIST) + ")";
         written.clear();
-        return "could not be written whole beside it (" + Reason(error ? error : EIO) + ")";
+        return why;
     }
+    const bool whole = text.empty() || std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    const int error = errno;
+    if (std::fclose(file) == 0 && whole) return {};
+    std::remove(written.c_str());
     written.clear();
-    return "has no free name beside it";
+    return "could not be written whole beside it (" + Reason(error ? error : EIO) + ")";
 }
 
 // Keeps the target's old contents under a second name: a second link to them, or where the file
 // system has none, a copy; empty, or why not.
 std::string KeepOld(const std::string& target, std::string& kept) {
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        kept = BesideName(target, "old");
+        kept = BesideName(target);
         std::error_code error;
         fs::create_hard_link(target, kept, error);
         if (!error) return {};

@@ -110,18 +110,21 @@ bool LuaState::FirstReport(const std::string& text) {
     return true;
 }
 
-__attribute__((noinline)) void ReportLuaError(lua_State* L, const char* function, const char* file, int line) {
-    const void* caller = __builtin_extract_return_addr(__builtin_return_address(0));
+__attribute__((noinline)) const void* CallSiteAddress() {
+    return __builtin_extract_return_addr(__builtin_return_address(0));
+}
+
+void ReportLuaError(lua_State* L, const char* function, const char* file, int line, const void* caller) {
     const char* message = lua_tostring(L, -1);
     const std::string text = std::string("Lua function '") + (function ? function : "") +
                              "' failed: " + (message ? message : "(no message)");
     LuaState* host = GetLuaState();
     if (!host || host->L != L || host->FirstReport(text)) {
-        // The caller's line from the program's line tables; the return address lies just past
-        // the call, so one byte back is the call itself.
+        // The caller's line from the program's line tables; the address lies just past a call
+        // on the caller's line, so one byte back is that call itself.
         Debug::SourceLine at{};
         std::string source;
-        if (Debug::GetSourceLine(static_cast<const char*>(caller) - 1, at)) {
+        if (caller && Debug::GetSourceLine(static_cast<const char*>(caller) - 1, at)) {
             source = std::filesystem::path(at.fileName).lexically_normal().string();
             file = source.c_str();
             line = static_cast<int>(at.line);

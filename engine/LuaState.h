@@ -74,12 +74,17 @@ void LuaDoFile(const char* fileName);
 
 // printf to standard output, prefixed with "source(line): " of the calling script function.
 void LuaPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The code address just past its own call. As a default argument it is taken in the caller's own
+// code, before the call it belongs to: the address names that caller however the call is then
+// made, even as the caller's last act by a jump (an optimised build's tail call), which leaves
+// the called function no return address inside its caller.
+const void* CallSiteAddress();
 // Logs "Lua function 'function' failed: <the error message on top of the stack>" at the source
-// line of the engine code that called it, looked up from the program's line tables (a program
-// built without them gives `file` and `line`, by default the call's own position), once per text
-// while L is the published host's state, and pops the message.
+// line of the engine code that called it, looked up from the program's line tables at `caller`
+// (a program built without them gives `file` and `line`, by default the call's own position),
+// once per text while L is the published host's state, and pops the message.
 void ReportLuaError(lua_State* L, const char* function, const char* file = __builtin_FILE(),
-                    int line = __builtin_LINE());
+                    int line = __builtin_LINE(), const void* caller = CallSiteAddress());
 // Pushes the global `name` without running metamethods, so a guarded global table cannot
 // raise an error outside a protected call.
 void PushRawGlobal(lua_State* L, const char* name);

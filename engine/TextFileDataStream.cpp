@@ -49,8 +49,7 @@ bool TextFileDataStream::openFile(const char* path, const char* mode) {
     path_ = platform::NativePath(path);
     std::string why;
     if (mode[0] == 'w') {
-        temporaryPath_ = path_ + ".tmp";
-        file_ = std::fopen(temporaryPath_.c_str(), "w");
+        file_ = platform::CreateTemporaryBeside(path_, temporaryPath_);
     } else {
         // Read whole through one opening, and no further than any text file of data can need.
         bool larger = false;

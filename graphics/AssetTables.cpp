@@ -1,7 +1,12 @@
 // The graphics system's asset tables: asset names, the loaders that fill the tables from files,
 // the built-in models, and normal-map generation.
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <stdexcept>
+#include <system_error>
 #include <unordered_map>
 
 #include "core/ErrorReport.h"
@@ -16,6 +21,7 @@
 #include "graphics/resources/ResourceManager.h"
 #include "graphics/resources/Texture.h"
 #include "graphics/resources/Vertex.h"
+#include "platform/os/Files.h"
 
 namespace Aperture {
 namespace {
@@ -229,6 +235,9 @@ void Graphics_::GenerateNormalMaps() {
         throw std::runtime_error(std::string("no height maps in ") + kHeightMapFolder);
     }
     SD::MakeDirectory(kNormalMapFolder);
+    // Nothing in the game reads the maps back: they are made for the art's tools. A data tree the
+    // game may not write keeps them in memory only, which is told once.
+    bool savable = true;
     for (const SD::FilePath& file : files) {
         std::vector<unsigned char> heights, normals;
         std::string error;
@@ -238,6 +247,24 @@ void Graphics_::GenerateNormalMaps() {
             continue;
         }
         const std::string target = std::string(kNormalMapFolder) + NormalMapName(FilePart(file.fullPath));
+        // A map already current is left alone: games started together on one data tree then
+        // write nothing under each other, and a tree made once is not written at every start.
+        std::vector<unsigned char> current;
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(target, ec) && SD::ReadWholeFile(target, current) && current == normals)
+            continue;
+        if (!savable) continue;
+        std::string temporary;
+        std::FILE* probe = platform::CreateTemporaryBeside(target, temporary);
+        if (!probe) {
+            SD_WARNING(Debug::kLogNotice,
+                       "The normal maps are made in memory only: the folder \"%s\" takes no files (%s)",
+                       kNormalMapFolder, std::strerror(errno));
+            savable = false;
+            continue;
+        }
+        std::fclose(probe);
+        std::remove(temporary.c_str());
         if (!SD::WriteWholeFile(target, normals.data(), normals.size(), nullptr, 0))
             SD_WARNING(Debug::kLogError, "Normal map \"%s\" could not be written", target.c_str());
     }

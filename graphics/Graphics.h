@@ -161,8 +161,9 @@ public:
     Resource::iModel* FindModel(const std::string& name) const;
     // The meshes and models made from primitives that levels may name.
     void CreateBuiltInModels();
-    // Writes a normal map beside the textures for every height map; stops the program when
-    // there is none.
+    // Makes a normal map of every height map and writes it beside the textures unless the one
+    // there is current; a folder that takes no files leaves them made in memory only, told once.
+    // Stops the program when there is no height map.
     void GenerateNormalMaps();
     DX9Abstract& GetDeviceLayer() { return device; }
 

@@ -1,5 +1,7 @@
 #include "game/components/ShaderWind.h"
 
+#include <cmath>
+
 #include "core/MessageIds.h"
 #include "core/MessageSystem.h"
 #include "engine/GameObject.h"
@@ -30,8 +32,23 @@ void ShaderWind::OnWind(SD::IMessage* message) {
     auto* wind = static_cast<WindMessage*>(message);
     // The message names the object the wind touched; one for another object is not ours.
     if (!GetOwner() || wind->GetTarget() != GetOwner()->GetHandle() || !wind->GetWind()) return;
-    if (auto* geometry = static_cast<Aperture::Geometry*>(GetOwner()->GetComponent(SD::CID_Geometry)))
-        geometry->SetWind(wind->GetWind()->GetDirection(), kStrengthScale * wind->GetWind()->GetStrength());
+    calm_ = 0.0f;
+    Lean(wind->GetWind()->GetDirection(), kStrengthScale * wind->GetWind()->GetStrength());
+}
+
+void ShaderWind::VUpdate(float dt) {
+    calm_ += dt;
+    if (calm_ <= kCalmAfter || strength_ == 0.0f) return;
+    const float eased = strength_ * std::exp2(-dt / kReturnHalfLife);
+    Lean(direction_, std::fabs(eased) < kStillStrength ? 0.0f : eased);
+}
+
+void ShaderWind::Lean(const SD::Vec3& direction, float strength) {
+    direction_ = direction;
+    strength_ = strength;
+    if (auto* geometry =
+            GetOwner() ? static_cast<Aperture::Geometry*>(GetOwner()->GetComponent(SD::CID_Geometry)) : nullptr)
+        geometry->SetWind(direction, strength);
 }
 
 }  // namespace QV

@@ -87,6 +87,20 @@ void WindTubeLogic::VInitialize(bool) {
                    SD::OwnerName(*this).c_str());
         return;
     }
+    // The tube is as wide as the collider its data gives it: a sphere's radius, or the radius of
+    // the tube it already is (initialised again, or saved as one).
+    const Gedankenexperiment::Shape* shape = collider->GetShape();
+    const auto type = shape ? shape->GetType() : Gedankenexperiment::kShapeTypeCount;
+    if (type == Gedankenexperiment::kShapeSphere) {
+        radius_ = static_cast<const Gedankenexperiment::Sphere*>(shape)->radius;
+    } else if (type == Gedankenexperiment::kShapeCylinder) {
+        radius_ = static_cast<const Gedankenexperiment::Cylinder*>(shape)->radius;
+    } else {
+        SD_WARNING(Debug::kLogData,
+                   "Wind tube of object %s: its collider is no sphere to take the tube's radius from; the tube "
+                   "blows only along its axis",
+                   SD::OwnerName(*this).c_str());
+    }
     auto tube = std::make_unique<Gedankenexperiment::Cylinder>();
     tube->point1 = point1_;
     tube->point2 = point2_;

@@ -37,7 +37,8 @@ private:
 };
 
 // Blows along its tube with a strength of its own: the data's "Power" once it initialises, then
-// whatever SetPower gives it.
+// whatever SetPower gives it. The tube runs from "Point1" to "Point2" and is as wide as the radius
+// of the sphere its object's collider is in the data.
 class WindTubeLogic : public SD::IUpdateComponent, public Wind {
 public:
     WindTubeLogic() { SetID(SD::CID_WindTubeLogic); }

@@ -122,12 +122,23 @@ bool Material::OnResetDevice() {
         ClosePass(!emptyPass);
     }
     stream.close();
+    // A file of no pass is a material of no pass, which stored content may use: it is made and
+    // draws nothing, which is said once rather than left silent.
+    if (passes.empty()) {
+        if (!toldNoPasses)
+            SD_WARNING(Debug::kLogNotice, "Material file \"%s\": material [%s] has no passes; it draws nothing",
+                       file.fullPath, name.c_str());
+        toldNoPasses = true;
+        return true;
+    }
     // A material draws through the effects its passes name (one not loaded yet may come with a
-    // later effect file); with none named it could draw nothing and would be taken silently.
+    // later effect file); with none named its passes could draw nothing and would be taken
+    // silently.
     for (const auto& entry : passes)
         if (!entry.second->effectName.empty()) return true;
-    SD_WARNING(Debug::kLogError, "Material file \"%s\": material [%s] %s: the material is refused", file.fullPath,
-               name.c_str(), passes.empty() ? "has no pass" : "has no pass that names an effect");
+    SD_WARNING(Debug::kLogError,
+               "Material file \"%s\": material [%s] has no pass that names an effect: the material is refused",
+               file.fullPath, name.c_str());
     passes.clear();
     scenePasses = 0;
     return false;

@@ -46,9 +46,10 @@ public:
     bool OnLostDevice() override;
     // Reads the file. Entries that cannot be used (an unknown keyword, a value before its
     // pass's effect, an effect or texture that is not loaded, an over-long word, a missing
-    // value) are logged and skipped; a block still open at the end is closed. False, with a
-    // log line, when the file cannot be opened or holds no pass that names an effect (the
-    // material is refused: it could draw nothing).
+    // value) are logged and skipped; a block still open at the end is closed. A file of no pass
+    // (only its name) makes a material without passes, told once for the material's life. False,
+    // with a log line, when the file cannot be opened, holds no name, or has passes of which none
+    // names an effect (the material is refused: its passes could draw nothing).
     bool OnResetDevice() override;
 
     bool HasPass(const std::string& pass) const { return passes.count(pass) != 0; }
@@ -101,6 +102,8 @@ private:
     std::string name;
     SD::FilePath file;
     uint32_t materialId = 0;
+    // Whether the file's lack of passes has been told: a reset reads the file again.
+    bool toldNoPasses = false;
     // Reading state of the file being read.
     Pass* currentPass = nullptr;
     Effect* currentEffect = nullptr;

@@ -137,7 +137,7 @@ TEST(DamagedData, EachDamagedFileIsToldOnceByNameAndTheWorldStillPlays) {
            "or directory (named by ../Assets/Textures/ArtManifest.man)"},
           {"the meadow's material cut down to its name",
            [](const TempTree& t) { t.Write("Assets/Materials/meadow.mat", "meadow\n"); },
-           "Material file \"../Assets/Materials/meadow.mat\": material [meadow] has no pass: the material is refused"},
+           "Material file \"../Assets/Materials/meadow.mat\": material [meadow] has no passes; it draws nothing"},
           {"the spinner's script scaling by -2147483649",
            [](const TempTree& t) {
                std::string text = t.Read("Assets/LuaScripts/Spinner.lua");

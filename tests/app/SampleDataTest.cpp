@@ -1,6 +1,6 @@
 // Every component kind start-up registers has sample data: it is a component of a blueprint
-// the game loads at start or of an object of the world the play state loads. A kind that joins
-// the registrations without a sample fails here. A sample written at its kind's current version
+// the game loads at start or of an object of the world the play state loads; a kind the game
+// never shows has none. A kind that joins the registrations without a sample fails here. A sample written at its kind's current version
 // carries the fields the kind reads, named and ordered as it reads them; it may leave out only
 // trailing ones, which keep their defaults.
 #include <gtest/gtest.h>
@@ -66,13 +66,20 @@ TEST(SampleData, EveryRegisteredComponentKindHasASampleInTheWorldOrTheStartBluep
         samples += text;
     }
 
+    // Kinds the game registers and never shows have no sample, which would lie in the data as
+    // dead weight: nothing enables a flower's pollen (a game that wants it enables it, and the
+    // sample flower is far smaller than the flower its pollen is made for).
+    const std::vector<std::string> neverShown = {"FlowerPollen"};
     const std::vector<std::string> kinds = RegisteredKinds();
     for (const char* layer : {"Transform", "Body", "Geometry", "Phantom", "Button", "Trigger"})
         EXPECT_NE(std::find(kinds.begin(), kinds.end(), layer), kinds.end()) << "every layer's kinds, " << layer;
     for (const std::string& kind : kinds) {
         // The factory files a kind under the part of its name after the last ':'.
         const std::string element = "<" + kind.substr(kind.rfind(':') + 1) + " version=";
-        EXPECT_NE(samples.find(element), std::string::npos) << "no sample of " << kind;
+        if (std::find(neverShown.begin(), neverShown.end(), kind) == neverShown.end())
+            EXPECT_NE(samples.find(element), std::string::npos) << "no sample of " << kind;
+        else
+            EXPECT_EQ(samples.find(element), std::string::npos) << "a sample of " << kind << ", which never shows";
     }
 }
 

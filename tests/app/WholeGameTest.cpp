@@ -220,7 +220,6 @@ struct Release {
 // files it).
 const std::vector<std::pair<const char*, const char*>> kEffectSamples = {
     {"Flower", "FlowerCollection"},
-    {"Flower", "FlowerPollen"},
     {"CircleEffect", "CircleEffect"},
     {"DirtParticles", "DirtParticles"},
     {"MoonGlow", "MoonGlow"},

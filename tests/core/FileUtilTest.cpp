@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/Logger.h"
+#include "support/ReadOnlyFolder.h"
 #include "support/TempTree.h"
 
 namespace {
@@ -61,10 +65,43 @@ TEST(WholeFile, AFailedWriteKeepsThePreviousFile) {
     tree.Write("Assets/keep.txt", "previous");
     qvtest::StderrCapture err;
     EXPECT_FALSE(SD::WriteWholeFile("../Assets/no/such/folder/x.txt", "a", 1, "b", 1));
-    std::filesystem::create_directory(tree.Path("Assets/keep.txt.tmp"));  // the temporary cannot be made
-    EXPECT_FALSE(SD::WriteWholeFile("../Assets/keep.txt", "new", 3, "", 0));
+    {
+        qvtest::ReadOnlyFolder folder(tree.Path("Assets"));  // the temporary cannot be made
+        EXPECT_FALSE(SD::WriteWholeFile("../Assets/keep.txt", "new", 3, "", 0));
+    }
     EXPECT_EQ(tree.Read("Assets/keep.txt"), "previous");
     EXPECT_NE(err.Text().find("SD::WriteWholeFile"), std::string::npos);
+}
+
+// Writers of one file at once (threads here, games started together on one data tree alike)
+// each replace it whole, and none touches a file it did not make: not even one of the name a
+// temporary of the file could take ("<file>.tmp", another program's work in progress).
+TEST(WholeFile, WritersOfOneFileAtOnceEachReplaceItWholeAndTouchNoOtherFile) {
+    qvtest::TempTree tree;
+    Debug::GlobalLogger logger;
+    tree.Write("Assets/shared.bin.tmp", "another's");
+    constexpr int kWriters = 4;
+    constexpr int kWrites = 50;
+    std::vector<std::string> contents;
+    for (int w = 0; w < kWriters; ++w) contents.push_back(std::string(64 * 1024, static_cast<char>('a' + w)));
+    std::atomic<int> failed{0};
+    std::vector<std::thread> writers;
+    for (int w = 0; w < kWriters; ++w)
+        writers.emplace_back([&, w] {
+            for (int i = 0; i < kWrites; ++i)
+                if (!SD::WriteWholeFile("../Assets/shared.bin", nullptr, 0, contents[w].data(), contents[w].size()))
+                    ++failed;
+        });
+    for (std::thread& writer : writers) writer.join();
+    EXPECT_EQ(failed.load(), 0);
+    const std::string written = tree.Read("Assets/shared.bin");
+    EXPECT_NE(std::find(contents.begin(), contents.end(), written), contents.end()) << "one writer's whole";
+    EXPECT_EQ(tree.Read("Assets/shared.bin.tmp"), "another's");
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(tree.Path("Assets")))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"shared.bin", "shared.bin.tmp"})) << "no temporary is left";
 }
 
 TEST(ListFilesRecursive, FindsMatchesInEveryFolderButSvn) {

@@ -58,6 +58,8 @@ protected:
               o:GetTransform():SetPosX(frames)
             end
             function BadUpdate(o, dt) error('bad frame') end
+            function BadInit(o) error('bad start') end
+            function LogicBadInit(o) error('bad logic start') end
             function LogicInit(o) logicInits = (logicInits or 0) + 1 end
             function LogicUpdate(o, dt) logicFrames = (logicFrames or 0) + 1 o:GetTransform():SetPosY(dt) end
         )");
@@ -67,7 +69,9 @@ protected:
                        Blueprint("Missing", LuaComponentXml("counter.lua", "CounterInit", "NoSuchFunction")) +
                        Blueprint("Bad", LuaComponentXml("counter.lua", "CounterInit", "BadUpdate")) +
                        Blueprint("NoFile", LuaComponentXml("", "CounterInit", "CounterUpdate")) +
-                       Blueprint("Logic", LuaLogicXml("LogicInit", "LogicUpdate")) + "</GameObjectBlueprints>\n");
+                       Blueprint("BadStart", LuaComponentXml("counter.lua", "BadInit", "CounterUpdate")) +
+                       Blueprint("Logic", LuaLogicXml("LogicInit", "LogicUpdate")) +
+                       Blueprint("BadLogic", LuaLogicXml("LogicBadInit", "LogicUpdate")) + "</GameObjectBlueprints>\n");
         factory.AddBlueprint("../Assets/Objects/scripted.xml");
         EXPECT_TRUE(lua.host.executeFile("InitLuaStuff.lua"));
     }
@@ -142,6 +146,49 @@ TEST_F(LuaComponentTest, AMissingFunctionIsToldAtLoadAndAFailingUpdateOnce) {
     ASSERT_TRUE(lua.Run("function NoSuchFunction(o, dt) defined = (defined or 0) + 1 end"));
     Frames(2, 0.1f);
     EXPECT_EQ(lua.Number("defined"), 4) << "both objects, both frames";
+}
+
+// The line of the project's source file that first holds the text, counted from 1; 0 when none
+// does.
+int SourceLineHolding(const std::string& file, const std::string& text) {
+    std::ifstream in(qvtest::SourceDir() + "/" + file);
+    int number = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++number;
+        if (line.find(text) != std::string::npos) return number;
+    }
+    return 0;
+}
+
+// A script's failure is told at the line of the engine's code that reports it, in any build: a
+// report that ends its function, which an optimised build makes as a jump, names its own line
+// and not that of the code it returns to (the component manager's, for every component).
+TEST_F(LuaComponentTest, AFailureIsToldAtTheEngineLineThatReportsIt) {
+    ASSERT_TRUE(lua.host.executeFile("counter.lua"));
+    qvtest::CapturedLog log;
+    ASSERT_NE(Create("BadStart"), nullptr);
+    ASSERT_NE(Create("Bad"), nullptr);
+    ASSERT_NE(Create("BadLogic"), nullptr);
+    Frames(1, 0.1f);
+    const struct {
+        const char* function;
+        const char* file;
+        const char* report;  // the text of the reporting call's line
+    } cases[] = {
+        {"BadInit", "engine/LuaComponent.cpp", "ReportLuaError(L, initializeFunction_.c_str())"},
+        {"BadUpdate", "engine/LuaComponent.cpp", "ReportLuaError(L, name)"},
+        {"LogicBadInit", "engine/LuaLogic.cpp", "ReportLuaError(L, initializeFunction_.c_str())"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.function);
+        const int line = SourceLineHolding(c.file, c.report);
+        ASSERT_GT(line, 0) << c.file;
+        EXPECT_EQ(qvtest::Occurrences(log.Text(), std::string(c.file) + "(" + std::to_string(line) +
+                                                      ") : warning in function SD::ReportLuaError : Lua function '" +
+                                                      c.function + "' failed: "),
+                  1u)
+            << log.Text();
+    }
 }
 
 TEST_F(LuaComponentTest, EmptyScriptFileIsReportedAndInitialiseStillRuns) {

@@ -242,6 +242,31 @@ TEST(LuaStateCallTest, AnErrorIsToldAtTheCallingSourceLine) {
     EXPECT_EQ(log.Text().find("given.cpp"), std::string::npos) << log.Text();
 }
 
+// Reports a failure as its last act, compiled as an optimised build compiles it whatever this
+// build's optimisation: as a jump to the reporter, which then returns straight to the caller's
+// caller.
+constexpr int kLastActLine = __LINE__ + 2;
+__attribute__((noinline, optimize("O2"))) void ReportAsTheLastAct(lua_State* L, bool failed) {
+    if (failed) SD::ReportLuaError(L, "fail");
+}
+
+// A caller that reaches the reporter by a jump is named all the same, in any build: from the
+// program's line tables where it has them, else from the call's own position.
+TEST(LuaStateCallTest, AnErrorReportedAsTheCallersLastActIsToldAtItsLine) {
+    LuaHost lua;
+    ASSERT_TRUE(lua.Run(kScript));
+    lua_State* L = lua.host.L;
+    qvtest::CapturedLog log;
+    SD::PushRawGlobal(L, "fail");
+    ASSERT_NE(lua_pcall(L, 0, 0, 0), 0);
+    ReportAsTheLastAct(L, true);
+    EXPECT_EQ(qvtest::Occurrences(log.Text(), "tests/engine/LuaStateTest.cpp(" + std::to_string(kLastActLine) +
+                                                  ") : warning in function SD::ReportLuaError : Lua function 'fail' "
+                                                  "failed: "),
+              1u)
+        << log.Text();
+}
+
 // Calls made on a stack that already holds values, from the host and from inside a C function
 // the script calls: the results are found and the stack is left as it was, however deep.
 SD::LuaState* gNestedHost = nullptr;

@@ -72,7 +72,7 @@ protected:
                    VehicleBlueprint("OldVehicle", Flight(), 3) + VehicleBlueprint("UnknownVehicle", Flight(), 2) +
                    Blueprint("ObjectTemplates/WindStream", TransformXml({})) +
                    Blueprint("ObjectTemplates/WindSphere", TransformXml({}) + SphereXml(1, 0, true) + WindXml(1, 100)) +
-                   Blueprint("Updraught", TransformXml({}) + SphereXml(1, 0, true) +
+                   Blueprint("Updraught", TransformXml({}) + SphereXml(10, 0, true) +
                                               WindXml(30, 1, "WindTubeLogic", true,
                                                       Vec3Xml("Point1", 0, 0, 0) + Vec3Xml("Point2", 0, 50, 0))));
     }
@@ -267,16 +267,31 @@ TEST_F(PlayerTest, WindSpheresFromTheSeasonSystemPushThePlayerThroughContacts) {
     EXPECT_NEAR(gust->GetStrength(), 0.0f, 1e-2f);
 }
 
-// A wind tube blows with the "Power" of its data: a vehicle inside an updraught of 30 is lifted.
-TEST_F(PlayerTest, AWindTubeLiftsTheVehicleWithThePowerItsDataGives) {
-    SD::GameObject* player = SpawnPlayer();
-    Spawn("Updraught", "Updraught", {0, 975, 0});
-    Physics().BuildTree();
-    Play(3, kDt);
-    const SD::Vec3 velocity = BodyOf(player)->GetVelocity();
-    EXPECT_GT(velocity.y, 10.0f) << "lifted along the tube";
-    EXPECT_NEAR(velocity.x, 0.0f, 1e-3f);
-    EXPECT_NEAR(velocity.z, 0.0f, 1e-3f);
+// A wind tube blows with the "Power" of its data: a vehicle inside an updraught of 30 is lifted,
+// anywhere within the radius of the tube's collider (10) of its axis, and not beyond.
+TEST_F(PlayerTest, AWindTubeLiftsTheVehicleWithThePowerItsDataGivesWithinItsRadius) {
+    const struct {
+        float offAxis;
+        bool lifted;
+    } cases[] = {{0.0f, true}, {8.0f, true}, {12.5f, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.offAxis);
+        SD::GameObject* player = SpawnPlayer();
+        SD::GameObject* updraught = Spawn("Updraught", "Updraught", {c.offAxis, 975, 0});
+        Physics().BuildTree();
+        Play(3, kDt);
+        const SD::Vec3 velocity = BodyOf(player)->GetVelocity();
+        if (c.lifted) {
+            EXPECT_GT(velocity.y, 10.0f) << "lifted along the tube";
+        } else {
+            EXPECT_NEAR(velocity.y, 0.0f, 1e-3f);
+        }
+        EXPECT_NEAR(velocity.x, 0.0f, 1e-3f);
+        EXPECT_NEAR(velocity.z, 0.0f, 1e-3f);
+        factory.DestroyGameObject(player);
+        factory.DestroyGameObject(updraught);
+        factory.Update(0.0f);
+    }
 }
 
 TEST_F(PlayerTest, OnlyTheKnownDataVersionsAreRead) {

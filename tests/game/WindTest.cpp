@@ -10,7 +10,10 @@
 #include "WorldLogicTestSupport.h"
 #include "WorldProbe.h"
 #include "core/MessageSystem.h"
+#include "game/components/ShaderWind.h"
+#include "graphics/components/Geometry.h"
 #include "physics/Shapes.h"
+#include "tests/graphics/GraphicsProbes.h"
 
 namespace {
 
@@ -25,6 +28,7 @@ std::string WindXml(const char* name, SD::Vec3 direction, float power, float dur
 class WindTest : public WorldLogicFixture {
 protected:
     WindTest() {
+        Register<QV::ShaderWind>("ShaderWind", SD::CID_ShaderWind);
         Blueprints(
             Blueprint("ObjectTemplates/WindStream", TransformXml({}, {3, 1, 1})) +
             Blueprint("Breeze",
@@ -41,7 +45,9 @@ protected:
                                   Component("FloatingBulbLogic", 0,
                                             FloatXml("Rotation Scale", 1) + FloatXml("Movement Distance Scale", 2))) +
             Blueprint("Gate", TransformXml({}) + GhostBoxXml(5) + TriggerXml({}) + Component("WindTrigger", 0, "")) +
-            Blueprint("Player", TransformXml({}) + SphereXml(1, 0)));
+            Blueprint("Player", TransformXml({}) + SphereXml(1, 0)) +
+            Blueprint("Reed", TransformXml({}) + BodyXml(1000) + SphereXml(3, 0, true) +
+                                  Component("ShaderWind", 0, FloatXml("Temp", 0))));
     }
     static Gedankenexperiment::Collider* ColliderOf(SD::GameObject* object) {
         return Get<Gedankenexperiment::Collider>(object, SD::CID_Collider);
@@ -110,12 +116,32 @@ TEST_F(WindTest, AWindVolumeLaysOutItsStreamsPushesWhatItTouchesAndRunsOut) {
     EXPECT_EQ(qvtest::AudioLogicProbe::WindLevel(QV::AudioLogic_::GetInstance()), 0.0f);
 }
 
+// A reed leans while a wind touches it, and stands upright again once the wind is gone: at once
+// after its breeze is destroyed it still leans, two seconds later it stands straight.
+TEST_F(WindTest, AReedLeansWhileAWindTouchesItAndStandsUprightOnceItIsGone) {
+    SD::GameObject* reed = Lit("Reed", "Reed", {100, 0, 0});
+    auto* geometry = Get<Aperture::Geometry>(reed, SD::CID_Geometry);
+    ASSERT_NE(geometry, nullptr);
+    const auto upright = [&] { return geometry->GetRenderWorld() == reed->GetTransform().GetGlobalMatrix(); };
+    Spawn("Breeze", "Breeze", {100, 0, 0});
+    Physics().BuildTree();
+    Frames(2, 0.1f);
+    EXPECT_FALSE(upright()) << "leans in the breeze";
+    EXPECT_EQ(gfxtest::GeometryProbe::GetWindStrength(*geometry), QV::ShaderWind::kStrengthScale * 100.0f);
+    Frames(4, 0.1f);
+    ASSERT_EQ(factory.GetGameObject(std::string("Breeze")), nullptr) << "the breeze ran out";
+    EXPECT_FALSE(upright()) << "the reed springs back, not snaps";
+    Frames(20, 0.1f);
+    EXPECT_TRUE(upright());
+    EXPECT_EQ(gfxtest::GeometryProbe::GetWindStrength(*geometry), 0.0f);
+}
+
 TEST_F(WindTest, AWindTubeMakesItsColliderATubeBetweenItsPoints) {
     SD::GameObject* tube = Spawn("Tube", "Tube", {});
     auto* shape = dynamic_cast<Gedankenexperiment::Cylinder*>(ColliderOf(tube)->GetShape());
     ASSERT_NE(shape, nullptr);
     EXPECT_EQ(shape->point2, SD::Vec3(0, 10, 0));
-    EXPECT_EQ(shape->radius, 0.0f);
+    EXPECT_EQ(shape->radius, 1.0f) << "as wide as the sphere the data gives the collider";
     auto* wind = Get<QV::WindTubeLogic>(tube, SD::CID_WindTubeLogic);
     // The vectors' parts go unnamed within their groups.
     EXPECT_EQ(Written(*wind, 0), (std::vector<std::string>{"=0", "=1", "=0", "Power=5", "Duration=1", "Imortal=true",

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "GraphicsTestSupport.h"
@@ -13,6 +15,7 @@
 #include "graphics/resources/ResourceManager.h"
 #include "graphics/resources/Vertex.h"
 #include "support/CapturedLog.h"
+#include "support/ReadOnlyFolder.h"
 #include "tests/platform/GfxDeviceProbe.h"
 #include "tests/graphics/GraphicsInspector.h"
 #include "tests/graphics/GraphicsProbes.h"
@@ -79,6 +82,21 @@ TEST(AssetLoading, ManifestsFillTheTablesAndModelsBindTheirMaterials) {
     EXPECT_EQ(g.LoadTextureFile("../Assets/Textures/wood.png"), Graphics_::kAlreadyLoaded);
     EXPECT_EQ(g.LoadModelFile("../Graphics/Models/Teapot.bin"), Graphics_::kAlreadyLoaded);
     EXPECT_EQ(g.LoadMaterialFile("../Assets/Materials/missing.mat"), Graphics_::kLoadFailed);
+}
+
+// A material file of only its name is filed under that name as a material of no passes, told
+// once: a mesh that names it finds it, and draws nothing with it.
+TEST(AssetLoading, AMaterialFileOfOnlyItsNameIsFiledWithNoPasses) {
+    gfxtest::GraphicsFixture f;
+    f.tree.Write("Assets/Materials/meadow.mat", "meadow\n");
+    qvtest::CapturedLog log;
+    EXPECT_EQ(f.graphics->LoadMaterialFile("../Assets/Materials/meadow.mat"), Graphics_::kLoaded);
+    Material* meadow = f.graphics->FindMaterial("meadow");
+    ASSERT_NE(meadow, nullptr);
+    EXPECT_EQ(meadow->ScenePasses(), 0u);
+    EXPECT_EQ(qvtest::Occurrences(log.Text(), "Materials/meadow.mat\": material [meadow] has no passes"), 1u)
+        << log.Text();
+    EXPECT_EQ(qvtest::Occurrences(log.Text(), "\n"), 1u) << log.Text();
 }
 
 // The three art manifests as the loading screen reads them: a manifest that cannot be opened or
@@ -242,6 +260,59 @@ TEST(NormalMaps, GenerateMapsWritesANormalMapBesideEveryHeightMap) {
     std::string error;
     ASSERT_TRUE(Aperture::GenerateNormalMap(heights, expected, error));
     EXPECT_EQ(normals, expected);
+}
+
+// The normal map of a height map as the generator makes it.
+std::vector<unsigned char> NormalMapOf(const qvtest::TempTree& tree, const std::string& heightMap) {
+    std::vector<unsigned char> heights, normals;
+    std::string error;
+    EXPECT_TRUE(SD::ReadWholeFile(tree.Path("Assets/Textures/HeightMaps/" + heightMap), heights));
+    EXPECT_TRUE(Aperture::GenerateNormalMap(heights, normals, error)) << error;
+    return normals;
+}
+
+// A map already current is left as it is (games started together on one tree write nothing under
+// each other); one that differs is written anew.
+TEST(NormalMaps, AMapAlreadyCurrentIsNotWrittenAgain) {
+    for (const bool current : {true, false}) {
+        SCOPED_TRACE(current ? "current" : "stale");
+        gfxtest::GraphicsFixture f("generate_maps=true\n", 1280, 800, false);
+        CopySampleAssets(f.tree);
+        const std::vector<unsigned char> expected = NormalMapOf(f.tree, "Rock.bmp");
+        const std::string map = "Assets/Textures/NormalMaps/Rock_nrm.bmp";
+        f.tree.Write(map, current ? std::string(expected.begin(), expected.end()) : std::string("stale"));
+        struct stat before {};
+        ASSERT_EQ(stat(f.tree.Path(map).c_str(), &before), 0);
+        qvtest::CapturedLog log;
+        f.graphics->Initialize();
+        struct stat after {};
+        ASSERT_EQ(stat(f.tree.Path(map).c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino == before.st_ino, current) << "the file is the one that was there";
+        std::vector<unsigned char> written;
+        ASSERT_TRUE(SD::ReadWholeFile(f.tree.Path(map), written));
+        EXPECT_EQ(written, expected);
+        EXPECT_EQ(log.Text(), "");
+    }
+}
+
+// A normal-map folder the game may not write keeps the maps in memory: told once, as a notice
+// (no problem of the run), and start-up goes on.
+TEST(NormalMaps, AFolderTheGameMayNotWriteKeepsTheMapsInMemoryToldOnce) {
+    gfxtest::GraphicsFixture f("generate_maps=true\n", 1280, 800, false);
+    CopySampleAssets(f.tree);
+    std::filesystem::create_directories(f.tree.Path("Assets/Textures/NormalMaps"));
+    qvtest::CapturedLog log;
+    {
+        qvtest::ReadOnlyFolder folder(f.tree.Path("Assets/Textures/NormalMaps"));
+        f.graphics->Initialize();
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(f.tree.Path("Assets/Textures/NormalMaps")));
+    EXPECT_EQ(qvtest::Occurrences(log.Text(), "\n"), 1u) << log.Text();
+    EXPECT_EQ(log.Text().rfind("4>", 0), 0u) << log.Text();
+    EXPECT_NE(log.Text().find("The normal maps are made in memory only: the folder "
+                              "\"../Assets/Textures/NormalMaps/\" takes no files"),
+              std::string::npos)
+        << log.Text();
 }
 
 TEST(NormalMaps, NoHeightMapsStopsStartUp) {

@@ -149,10 +149,11 @@ TEST(Material, MalformedFilesAreLoggedAndKeepWhatIsGood) {
     }
 }
 
-// A material without what it needs to draw (a file cut down to its name, an empty file, passes
-// that name no effect) is refused, on one line naming the file and the material; one whose
-// effect is not loaded yet is kept, as a later effect file binds it.
-TEST(Material, OneWithoutAPassThatNamesAnEffectIsRefusedAndNamed) {
+// A file of only its name makes a material of no passes, said once on a line naming the file
+// and the material, and not again as a reset reads the file anew. One without what it needs to
+// draw (an empty file, passes that name no effect) is refused, on one line naming the file and
+// the material; one whose effect is not loaded yet is kept, as a later effect file binds it.
+TEST(Material, OneOfNoPassIsMadeAndToldOnceAndOneThatCannotDrawIsRefused) {
     struct Case {
         const char* name;
         std::string text;
@@ -160,7 +161,7 @@ TEST(Material, OneWithoutAPassThatNamesAnEffectIsRefusedAndNamed) {
         const char* said;
     };
     const Case cases[] = {
-        {"meadow", "meadow\n", false, "\": material [meadow] has no pass: the material is refused"},
+        {"meadow", "meadow\n", true, "\": material [meadow] has no passes; it draws nothing"},
         {"empty", "", false, "\" holds no name and no pass: the material is refused"},
         {"bare", "bare\npass_begin_params Geometry\npass_end_params x\npass_begin_empty Shadow\npass_end_empty x\n",
          false, "\": material [bare] has no pass that names an effect: the material is refused"},
@@ -174,7 +175,7 @@ TEST(Material, OneWithoutAPassThatNamesAnEffectIsRefusedAndNamed) {
         Material* m = f.Read(c.name, c.text);
         EXPECT_EQ(m->IsCreated(), c.created);
         const std::string file = "Material file \"" + f.tree.Path(std::string("Assets/Materials/") + c.name + ".mat");
-        EXPECT_EQ(qvtest::Occurrences(log.Text(), file + c.said), c.created ? 0u : 1u) << log.Text();
+        EXPECT_EQ(qvtest::Occurrences(log.Text(), file), 1u) << log.Text();
         EXPECT_EQ(qvtest::Occurrences(log.Text(), c.said), 1u) << log.Text();
         EXPECT_EQ(qvtest::Occurrences(log.Text(), "\n"), 1u) << log.Text();
         if (!c.created) {
@@ -182,6 +183,22 @@ TEST(Material, OneWithoutAPassThatNamesAnEffectIsRefusedAndNamed) {
             EXPECT_EQ(m->ScenePasses(), 0u);
         }
     }
+
+    // The material of no passes as it lives on: no pass applies, none has an effect, and the
+    // reset that reads it again says nothing more.
+    MaterialFixture f;
+    qvtest::CapturedLog log;
+    Material* m = f.Read("meadow", "meadow\n");
+    ASSERT_TRUE(f.LoseAndReset());
+    EXPECT_TRUE(m->IsCreated());
+    EXPECT_EQ(m->GetName(), "meadow");
+    EXPECT_EQ(gfxtest::MaterialProbe::PassCount(*m), 0u);
+    for (const char* pass : {"Geometry", "Material", "Shadow", "Transparent", "Reflective"}) {
+        EXPECT_FALSE(m->ApplyPass(pass)) << pass;
+        EXPECT_EQ(m->GetEffect(pass), nullptr) << pass;
+    }
+    EXPECT_EQ(m->ScenePasses(), 0u);
+    EXPECT_EQ(qvtest::Occurrences(log.Text(), "has no passes"), 1u) << log.Text();
 }
 
 // A missing effect is told once for the pass; the values meant for it are not told again, one

@@ -4,6 +4,7 @@
 // temporary file renamed into place. The banks take the heads they prefetch from the finished
 // files "<ID>.med" of the last folder when it is given.
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -11,17 +12,22 @@
 #include <iostream>
 #include <string>
 
+#include "platform/os/Files.h"
 #include "platform/os/ToolCommandLine.h"
 #include "tools/samplebanks/BankDescription.h"
 
 namespace {
 
 bool WriteFile(const std::string& path, const bankwriter::Bytes& bytes) {
-    const std::string temporary = path + ".tmp";
-    std::ofstream out(temporary, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out || std::rename(temporary.c_str(), path.c_str()) != 0) {
+    std::string temporary;
+    std::FILE* out = platform::CreateTemporaryBeside(path, temporary);
+    if (!out) {
+        std::cerr << "cannot write " << path << ": " << std::strerror(errno) << "\n";
+        return false;
+    }
+    bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    written = std::fclose(out) == 0 && written;
+    if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
         std::cerr << "cannot write " << path << "\n";
         std::remove(temporary.c_str());
         return false;
