@@ -1,7 +1,6 @@
 #include "game/components/SowlarSystem.h"
 
 #include <cmath>
-#include <cstdio>
 #include <memory>
 
 #include "core/ConfigFile.h"
@@ -411,14 +410,10 @@ void SowlarSystem_::RunStage(float dt) {
 void SowlarSystem_::EnterNextStage() {
     AudioLogic_& audio = AudioLogic_::GetInstance();
     const StoryStage entered = NextStage(stage_);
-    char next[24];
-    std::snprintf(next, sizeof next, "Group_%02d", StageNumber(entered));
-    char current[24];
-    std::snprintf(current, sizeof current, "Group_%02d", StageNumber(stage_));
     // Each stage brings its group in (the ending has none; the fall's comes with its flag) and
     // sends the one before away; the moon turns on every step.
-    if (entered != StoryStage::kWinter) ActivateGroup(next, entered == StoryStage::kFall);
-    if (stage_ != StoryStage::kSpring) DeactivateGroup(current);
+    if (entered != StoryStage::kWinter) ActivateGroup(GatheringGroup(entered).c_str(), entered == StoryStage::kFall);
+    if (stage_ != StoryStage::kSpring) DeactivateGroup(GatheringGroup(stage_).c_str());
     AdvanceMoon();
     audio.PostMusicEvent(kStoryEvent);
     switch (entered) {

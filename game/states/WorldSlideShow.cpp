@@ -14,6 +14,7 @@
 #include "game/player/PlayerLogic.h"
 #include "game/states/StateObjects.h"
 #include "game/states/World.h"
+#include "game/world/StoryStage.h"
 #include "graphics/Graphics.h"
 #include "graphics/components/Sprite.h"
 #include "sound/system/Phantom.h"
@@ -165,7 +166,7 @@ int World::TransitionIn(float dt) {
         if (slidePhase_ == kShowing) return 0;
     }
     SetControlsEnabled(true);
-    static const SD::SharedString initial("InitialGroup");
+    static const SD::SharedString initial(GatheringGroup(StoryStage::kSpring));
     SD::Group::FindGroup(initial).ForEach([](SD::Component* member) {
         SD::GameObject* owner = member->GetOwner();
         if (auto* spawner = owner ? static_cast<Spawner*>(owner->GetComponent(SD::CID_Spawner)) : nullptr)

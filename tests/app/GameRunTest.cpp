@@ -156,7 +156,8 @@ TEST(GameRun, IntoTheWorldOpensThePauseMenuOnceBeforeItFlies) {
 }
 
 // A pool too small for the world loses the objects beyond it, and the run says so on one line
-// that names the setting to raise; the summary shows the pool filled.
+// that names the setting to raise; the summary shows the pool filled. The vehicle, made after the
+// level, is among them: without it the world cannot be played, and the run fails naming the pool.
 TEST(GameRun, APoolTooSmallForTheWorldIsToldOnceByItsSetting) {
     qvtest::TempTree tree;
     CopySampleData(tree);
@@ -165,12 +166,83 @@ TEST(GameRun, APoolTooSmallForTheWorldIsToldOnceByItsSetting) {
     ASSERT_NE(config.find(setting), std::string::npos);
     tree.Write("Assets/Config/config.ini", config.replace(config.find(setting), setting.size(), "TotalObjects=300"));
     Result r = RunGame("--into-world --frames 400");
-    EXPECT_EQ(r.exitCode, 0) << r.output;
-    EXPECT_EQ(qvtest::Occurrences(r.output, "object pool is full"), 1u) << r.output;
-    EXPECT_NE(r.output.find("The object pool is full (300 objects, config.ini [Factory] \"TotalObjects\")"),
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    const std::string full = "he object pool is full (300 objects, config.ini [Factory] \"TotalObjects\")";
+    EXPECT_EQ(qvtest::Occurrences(r.output, "The object pool is full"), 1u) << r.output;
+    EXPECT_NE(r.output.find("T" + full + ": "), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("(peak 300 of 300)"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(", error: needed data could not be read: the vehicle cannot be made from its blueprint "
+                            "[World/Player]: t" +
+                            full),
               std::string::npos)
         << r.output;
-    EXPECT_NE(r.output.find("(peak 300 of 300)"), std::string::npos) << r.output;
+}
+
+// The world cannot be played without its vehicle and the gathering each stage of the story brings
+// in. Where they cannot be made (their blueprint file missing, emptied or cut short, the object
+// manifest cut in half) the run plays on to its bound but fails, its summary naming what the world
+// lacks and the file at fault. A blueprint file the manifest lists that holds nothing is told on
+// one line naming the manifest beside it.
+TEST(GameRun, AWorldWithoutItsVehicleOrGatheringsFailsNamingWhatItLacks) {
+    const std::string manifest = "../Assets/Objects/Objects.man";
+    const std::string vehicle =
+        "the vehicle cannot be made from its blueprint [World/Player]: no loaded blueprint file holds it; ";
+    const std::string world = "../Assets/Objects/World/World.xml, listed in " + manifest + ", ";
+    // The sample manifest's first half ends inside a line, which is no line the manifest can hold.
+    std::ifstream shipped(qvtest::SourceDir() + "/Assets/Objects/Objects.man");
+    const std::string lines((std::istreambuf_iterator<char>(shipped)), std::istreambuf_iterator<char>());
+    const std::string half = lines.substr(0, lines.size() / 2);
+    ASSERT_NE(half.back(), '\n');
+    const long cutLine = 1 + std::count(half.begin(), half.end(), '\n');
+    struct Case {
+        const char* label;
+        std::function<void(const qvtest::TempTree&)> apply;
+        std::string said;  // in the summary's error
+        std::string told;  // once, on a line of its own
+    };
+    const Case cases[] = {
+        {"the vehicle's blueprint file missing",
+         [](const qvtest::TempTree& t) { std::filesystem::remove(t.Path("Assets/Objects/World/World.xml")); },
+         vehicle + world + "is missing",
+         "Blueprint file [../Assets/Objects/World/World.xml], listed in " + manifest +
+             ", is missing; its blueprints are not loaded."},
+        {"the vehicle's blueprint file emptied",
+         [](const qvtest::TempTree& t) { t.Write("Assets/Objects/World/World.xml", ""); },
+         vehicle + world + "holds no element",
+         "Blueprint file [../Assets/Objects/World/World.xml], listed in " + manifest +
+             ", holds no element; its blueprints are not loaded."},
+        {"the vehicle's blueprint file cut short",
+         [](const qvtest::TempTree& t) {
+             const std::string text = t.Read("Assets/Objects/World/World.xml");
+             t.Write("Assets/Objects/World/World.xml", text.substr(0, text.size() / 2));
+         },
+         vehicle + world + "is not readable XML data: row ", ""},
+        {"the object manifest cut in half",
+         [half](const qvtest::TempTree& t) { t.Write("Assets/Objects/Objects.man", half); },
+         manifest + " line " + std::to_string(cutLine) +
+             " was not understood (../Assets/Config/config.ini [Factory] ObjectManifest)",
+         ""},
+        {"the gatherings' blueprint file missing",
+         [](const qvtest::TempTree& t) { std::filesystem::remove(t.Path("Assets/Objects/World/WorldTemplates.xml")); },
+         "level [World_v6] makes no gathering for the story's groups [InitialGroup], [Group_01], [Group_02], "
+         "[Group_03], [Group_04], [Group_05], [Group_06], [Group_07], [Group_08]; "
+         "../Assets/Objects/World/WorldTemplates.xml, listed in " +
+             manifest + ", is missing",
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        qvtest::TempTree tree;
+        CopySampleData(tree);
+        c.apply(tree);
+        Result r = RunGame("--into-world --frames 400");
+        EXPECT_EQ(r.exitCode, 1) << r.output;
+        EXPECT_NE(r.output.find("\nquorvanta: failed: frames 400, state World, "), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find(", error: needed data could not be read: " + c.said), std::string::npos) << r.output;
+        if (!c.told.empty()) {
+            EXPECT_EQ(qvtest::Occurrences(r.output, c.told), 1u) << r.output;
+        }
+    }
 }
 
 // A damaged copy of the sample data runs to its bound, and each damage is told once, on a line
