@@ -1,13 +1,25 @@
 #pragma once
-// SIGINT and SIGTERM in the game executable. While the game starts (before its first frame) either
-// ends the program at once: loading has no window to close and may take long. Once it runs, the
-// first closes the game window, so the game leaves the way a closed window makes it leave
-// (shutdown in order, variables saved, summary printed); a second one ends the program at once.
+// SIGINT (Ctrl-C), SIGTERM and SIGHUP (the terminal closed, a remote session dropped) in the game
+// executable. While the game starts (before its first frame) any of them ends the program at once:
+// loading has no window to close and may take long. Once it runs, the first closes the game
+// window, so the game leaves the way a closed window makes it leave (shutdown in order, variables
+// saved, the sound saved, summary printed), and stops a script that runs on instead of returning
+// to the frame (engine/ScriptWatchdog.h); output that has nowhere to go (its reader gone with the
+// terminal) no longer ends the program from then on. A second one ends the program at once. A
+// hang-up ignored when the game started (nohup) is left ignored.
+#include <string>
+
 namespace QV {
 
-// Their default action, whatever an earlier part of the program (the window's library) set.
+// Their default action, whatever an earlier part of the program (the window's library) set; it
+// notes whether the hang-up was ignored, before anything else sets it.
 void EndAtOnceOnQuitSignals();
 // From the first frame on.
 void InstallQuitSignals();
+// The first quit signal the running game took ("SIGTERM"), empty while none came.
+std::string QuitSignalTaken();
+// The exit status of a run that signal stopped: 128 and its number, as a shell reports a command
+// the signal ended (130 for Ctrl-C, 143 for SIGTERM, 129 for SIGHUP); 0 while none came.
+int StoppedExitStatus();
 
 }  // namespace QV

@@ -101,14 +101,17 @@ Command ParseCommand(const std::vector<std::string>& args) {
     return cmd;
 }
 
-std::string SummaryLine(const SD::RunSummary& s, unsigned long problemsTold) {
+std::string SummaryLine(const SD::RunSummary& s, unsigned long problemsTold, const std::string& stoppedBy) {
+    const std::string told = std::to_string(problemsTold) + (problemsTold == 1 ? " problem" : " problems") + " told";
     std::string line = "quorvanta: ";
     if (!s.clean)
         line += "failed";
+    else if (!stoppedBy.empty())
+        line += "stopped by " + stoppedBy + (problemsTold == 0 ? "" : ", " + told);
     else if (problemsTold == 0)
         line += "clean";
     else
-        line += std::to_string(problemsTold) + (problemsTold == 1 ? " problem" : " problems") + " told";
+        line += told;
     line += ": frames " + std::to_string(s.frames);
     line += ", state " + (s.state.empty() ? std::string("none") : s.state);
     line += ", objects alive " + std::to_string(s.objectsAlive);
@@ -116,6 +119,8 @@ std::string SummaryLine(const SD::RunSummary& s, unsigned long problemsTold) {
     line += ", draw calls " + std::to_string(s.drawCalls);
     if (!s.sound.empty()) line += ", " + s.sound;
     if (!s.world.empty()) line += ", " + s.world;
+    if (!s.clean && !stoppedBy.empty()) line += ", stopped by " + stoppedBy;
+    if (!s.stoppedScript.empty()) line += ", a script that ran on was stopped: " + s.stoppedScript;
     if (!s.clean) line += ", error: " + s.error;
     return line;
 }

@@ -47,9 +47,11 @@ constexpr const char* kDefaultWavFile = "quorvanta.wav";
 // usage alone; anything else is an error.
 Command ParseCommand(const std::vector<std::string>& args);
 
-// "quorvanta: <clean|N problems told|failed>: frames N, state S, objects alive N (peak N of N),
-// draw calls N[, <sound>][, <world>][, error: E]": the peak is the most objects alive at once, out of the
-// pool's size. A run that ended well is clean only when nothing was told amiss on its way.
-std::string SummaryLine(const SD::RunSummary& summary, unsigned long problemsTold);
+// "quorvanta: <clean|N problems told|stopped by SIG[, N problems told]|failed>: frames N, state S,
+// objects alive N (peak N of N), draw calls N[, <sound>][, <world>][, stopped by SIG][, a script
+// that ran on was stopped: <where>][, error: E]": the peak is the most objects alive at once, out
+// of the pool's size. A run that ended well is clean only when nothing was told amiss on its way
+// and no signal stopped it (`stoppedBy`, its name); a failed one says the signal after the rest.
+std::string SummaryLine(const SD::RunSummary& summary, unsigned long problemsTold, const std::string& stoppedBy = "");
 
 }  // namespace QV

@@ -54,7 +54,8 @@ int main(int argc, char** argv) {
     std::function<void(unsigned long)> intoWorld;
     if (cmd.intoWorld) intoWorld = QV::IntoTheWorld(intoWorldFailure);
     cmd.options.afterFrame = [intoWorld, running = false](unsigned long frames) mutable {
-        // The first frame is made: from now on a quit signal closes the game as its window does.
+        // The first frame is made: from now on a quit signal closes the game as its window does
+        // and stops a script that would keep it from closing.
         if (!running) QV::InstallQuitSignals();
         running = true;
         if (intoWorld) intoWorld(frames);
@@ -73,6 +74,9 @@ int main(int argc, char** argv) {
         }
         control::StopCapture();
     }
-    std::printf("%s\n", QV::SummaryLine(summary, problems.Count()).c_str());
-    return summary.clean ? 0 : 1;
+    // A run a signal stopped did not run as long as it was asked to: it says so, and its exit
+    // status is the signal's.
+    std::printf("%s\n", QV::SummaryLine(summary, problems.Count(), QV::QuitSignalTaken()).c_str());
+    if (!summary.clean) return 1;
+    return QV::StoppedExitStatus();
 }

@@ -89,7 +89,7 @@ ManifestLineKind ParseManifestLine(char* line, char*& valueStart) {
     }
 }
 
-bool ReadManifest(const std::string& fileName, std::vector<std::string>& out, std::string* why) {
+bool ReadManifest(const std::string& fileName, std::vector<std::string>& out, std::string* why, std::string* damage) {
     std::string text;
     bool larger = false;
     const std::string unread = ReadFileOfAtMost(fileName, kLargestManifest, text, &larger);
@@ -104,16 +104,22 @@ bool ReadManifest(const std::string& fileName, std::vector<std::string>& out, st
         return false;
     }
     out.clear();
+    if (damage) damage->clear();
+    const auto damaged = [damage](int number, const char* what) {
+        if (damage && damage->empty()) *damage = "line " + std::to_string(number) + " " + what;
+    };
     std::string folder;
     std::string extension;
     char line[kManifestLineLength];
     bool cut = false;
     size_t at = 0;
     for (int number = 1; ReadLine(text, at, line, cut); ++number) {
-        if (cut)
+        if (cut) {
             SD_WARNING(Debug::kLogData,
                        "Manifest \"%s\" line %d is longer than %d characters; the rest of it was dropped.",
                        fileName.c_str(), number, static_cast<int>(kManifestLineLength - 1));
+            damaged(number, "was cut short");
+        }
         StripLineComment(line);
         char* value = nullptr;
         switch (ParseManifestLine(line, value)) {
@@ -138,9 +144,11 @@ bool ReadManifest(const std::string& fileName, std::vector<std::string>& out, st
                 extension = value[0] == '.' ? value : std::string(".") + value;
                 break;
             case kManifestInvalid:
-                if (!IsBlankLine(line))
+                if (!IsBlankLine(line)) {
                     SD_WARNING(Debug::kLogData, "Manifest \"%s\" line %d was not understood and was skipped: %s",
                                fileName.c_str(), number, line);
+                    damaged(number, "was not understood");
+                }
                 break;
         }
     }

@@ -22,8 +22,10 @@ constexpr size_t kManifestExtensionLength = 259;
 
 // False (output untouched; told, and `why` given the reason in words when asked) when the file
 // cannot be read or is larger than any list of the game's files; otherwise the output holds the
-// listed paths in order.
-bool ReadManifest(const std::string& fileName, std::vector<std::string>& out, std::string* why = nullptr);
+// listed paths in order, and `damage`, when asked, the first line skipped or cut short ("line 8
+// was not understood"), empty when every line was read whole.
+bool ReadManifest(const std::string& fileName, std::vector<std::string>& out, std::string* why = nullptr,
+                  std::string* damage = nullptr);
 // Classifies a line already cut at its comment. The value (between the first two quotes,
 // with '\' turned into '/') is terminated in place and valueStart set to it.
 ManifestLineKind ParseManifestLine(char* line, char*& valueStart);

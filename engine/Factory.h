@@ -94,11 +94,19 @@ public:
     // holds goes into "<object path>/<name>.xml". False when nothing was written.
     bool WriteBlueprint(GameObject* object, const char* name);
     void RebuildFastBlueprintLookupMap();
-    // Adds every file the manifest lists, in order. With `names` and `nameFlag` each entry
-    // becomes the last blueprint name of the most recent file added; `why` is given why a
-    // manifest that is not read was not.
+    // Adds every file the manifest lists, in order; a file that holds nothing is told naming the
+    // manifest beside it. With `names` and `nameFlag` each entry becomes the last blueprint name
+    // of its file, empty for a file that holds none. `why` is given why a manifest that is not
+    // read was not, or the first of its lines not read whole ("line 8 was not understood").
     void LoadObjectManifest(const std::string& path, std::vector<std::string>* names = nullptr, bool nameFlag = false,
                             std::string* why = nullptr);
+    // Why an object of the blueprint could not be made, in words: the pool full, or no loaded
+    // file holding the blueprint, with the files that hold nothing; empty when nothing stands in
+    // its way.
+    std::string WhyNotMade(const std::string& blueprint) const;
+    // The first file a manifest listed that holds no blueprints, in words ("<file>, listed in
+    // <manifest>, is missing", and how many more there are); empty when every one holds some.
+    std::string UnheldFiles() const;
 
     // Object text files.
     GameObject* ReadObjectText(Data::IDataStream& stream, GameObject* parent);
@@ -123,13 +131,20 @@ private:
         std::string path;
         std::string place;  // the path normalised once, to know the file when it is listed again
     };
+    // A file a manifest lists that holds no blueprints, and why.
+    struct UnheldFile {
+        std::string path;
+        std::string manifest;
+        std::string why;
+    };
 
     void OnChangeActiveState(IMessage* message);
     // False (logged) when the name is already being created further out, or nesting is too deep.
     bool EnterCreation(const std::string& name);
     // Loads the file as AddBlueprint does; the record that holds it (one held already at the
-    // same path is kept and the file not read again), or null when nothing was added.
-    const BlueprintFile* HoldBlueprintFile(const char* path);
+    // same path is kept and the file not read again), or null when nothing was added. A file
+    // `manifest` lists is told by it when it holds nothing, and kept among the unheld.
+    const BlueprintFile* HoldBlueprintFile(const char* path, const std::string& manifest = std::string());
     GameObject* CreateFromBlueprintName(const std::string& name, GameObject* parent);
     GameObject* CreateFromBlueprint(SuperialValue* node, GameObject* parent);
     GameObject* CreateFromText(const std::string& name, GameObject* parent);
@@ -156,6 +171,7 @@ private:
     std::unordered_map<std::string, GameObjectHandle> objectNames_;
     std::vector<GameObjectHandle> pendingDestruction_;
     std::vector<BlueprintFile> blueprintFiles_;
+    std::vector<UnheldFile> unheldFiles_;
     std::unordered_map<std::string, SuperialValue*> fastLookupMap_;
     bool fastLookup_ = false;
     // Names of the blueprints being created, outermost first.

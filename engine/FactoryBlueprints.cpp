@@ -45,21 +45,37 @@ std::vector<std::string> ListBlueprintNames(const SuperialDataMap& tree) {
     return names;
 }
 
-// A blueprint file read whole, with the names it lists; null, and logged, when the file does not
-// read or lists no blueprints.
-std::unique_ptr<SuperialDataMap> ReadBlueprintFile(const char* path, std::vector<std::string>& names) {
-    const std::string why = WhyUnreadable(path ? path : "");
+// A blueprint file read whole, with the names it lists; null when the file does not read or lists
+// no blueprints, told on one line naming it, and `why` given why in words. A file a manifest lists
+// is told naming the manifest beside it; one added alone, whose data does not read, is told by the
+// reader.
+std::unique_ptr<SuperialDataMap> ReadBlueprintFile(const std::string& path, const std::string& manifest,
+                                                   std::vector<std::string>& names, std::string& why) {
+    const std::string file =
+        "Blueprint file [" + path + "]" + (manifest.empty() ? std::string() : ", listed in " + manifest + ",");
+    const auto tell = [&file, &why] {
+        SD_WARNING(Debug::kLogData, "%s %s; its blueprints are not loaded.", file.c_str(), why.c_str());
+    };
+    why = WhyUnreadable(path);
     if (!why.empty()) {
-        SD_WARNING(Debug::kLogData, "Blueprint file [%s] %s; its blueprints are not loaded.", path ? path : "",
-                   why.c_str());
+        tell();
         return nullptr;
     }
-    // A file that does not read as XML data is told by the reader, on one line naming it.
-    std::unique_ptr<SuperialDataMap> tree = SuperialDataMap::createFromFile(path);
-    if (!tree) return nullptr;
+    std::string refusal;
+    std::unique_ptr<SuperialDataMap> tree =
+        SuperialDataMap::createFromFile(path.c_str(), manifest.empty() ? nullptr : &refusal);
+    if (!tree) {
+        why = refusal.empty() ? std::string("is not readable XML data") : refusal;
+        if (!manifest.empty()) tell();
+        return nullptr;
+    }
     names = ListBlueprintNames(*tree);
     if (names.empty()) {
-        SD_WARNING(Debug::kLogData, "Failed to find any GameObjectBlueprints in [%s].", path);
+        why = "lists no GameObjectBlueprints";
+        if (manifest.empty())
+            SD_WARNING(Debug::kLogData, "Failed to find any GameObjectBlueprints in [%s].", path.c_str());
+        else
+            tell();
         return nullptr;
     }
     return tree;
@@ -70,13 +86,14 @@ std::unique_ptr<SuperialDataMap> ReadBlueprintFile(const char* path, std::vector
 void Factory_::FreeBlueprints() {
     for (BlueprintFile& file : blueprintFiles_) delete file.tree;
     blueprintFiles_.clear();
+    unheldFiles_.clear();
     fastLookupMap_.clear();
     fastLookup_ = false;
 }
 
 void Factory_::AddBlueprint(const char* path) { HoldBlueprintFile(path); }
 
-const Factory_::BlueprintFile* Factory_::HoldBlueprintFile(const char* path) {
+const Factory_::BlueprintFile* Factory_::HoldBlueprintFile(const char* path, const std::string& manifest) {
     // The game's manifest and the level editor's both list the templates the world places: a
     // file held already at the same place stays the one held, and is not read again, so each
     // blueprint has one node and a reload after a save (UpdateBlueprint) reaches every lookup.
@@ -84,8 +101,15 @@ const Factory_::BlueprintFile* Factory_::HoldBlueprintFile(const char* path) {
     for (const BlueprintFile& held : blueprintFiles_)
         if (held.place == place) return &held;
     std::vector<std::string> names;
-    std::unique_ptr<SuperialDataMap> tree = ReadBlueprintFile(path, names);
-    if (!tree) return nullptr;
+    std::string why;
+    std::unique_ptr<SuperialDataMap> tree = ReadBlueprintFile(path ? path : "", manifest, names, why);
+    if (!tree) {
+        if (!manifest.empty()) unheldFiles_.push_back(UnheldFile{path ? path : "", manifest, why});
+        return nullptr;
+    }
+    unheldFiles_.erase(std::remove_if(unheldFiles_.begin(), unheldFiles_.end(),
+                                      [&place](const UnheldFile& file) { return SamePlace(file.path) == place; }),
+                       unheldFiles_.end());
     if (fastLookup_) {
         fastLookup_ = false;
         SD_WARNING_IN_WINDOW(Debug::kLogData,
@@ -146,7 +170,8 @@ bool Factory_::UpdateBlueprint(const char* name) {
     // The loaded tree stays until its replacement has been read.
     // A save may have renamed, added or dropped blueprints: the file is found by what it lists now.
     std::vector<std::string> names;
-    std::unique_ptr<SuperialDataMap> reloaded = ReadBlueprintFile(file.path.c_str(), names);
+    std::string why;
+    std::unique_ptr<SuperialDataMap> reloaded = ReadBlueprintFile(file.path, std::string(), names, why);
     if (!reloaded) {
         SD_WARNING(Debug::kLogData, "The loaded blueprints of [%s] are kept.", file.path.c_str());
         return false;
@@ -205,12 +230,32 @@ void Factory_::LoadObjectManifest(const std::string& path, std::vector<std::stri
                                   std::string* why) {
     std::vector<std::string> own;
     std::vector<std::string>& files = names ? *names : own;
-    if (!ReadManifest(path, files, why)) return;
+    std::string damage;
+    if (!ReadManifest(path, files, why, &damage)) return;
+    if (why) *why = damage;
     for (std::string& entry : files) {
-        const BlueprintFile* held = HoldBlueprintFile(entry.c_str());
-        if (!held && !blueprintFiles_.empty()) held = &blueprintFiles_.back();
+        // A file that holds nothing gives no name: the file added before it is another file.
+        const BlueprintFile* held = HoldBlueprintFile(entry.c_str(), path);
         if (names && nameFlag) entry = held ? held->names.back() : std::string();
     }
+}
+
+std::string Factory_::WhyNotMade(const std::string& blueprint) const {
+    if (pool_.GetLiveCount() >= pool_.GetCapacity())
+        return "the object pool is full (" + std::to_string(pool_.GetCapacity()) +
+               " objects, config.ini [Factory] \"TotalObjects\")";
+    if (objectInFormat_ != "xml" || FindBlueprintFile(WithForwardSlashes(blueprint))) return std::string();
+    const std::string unheld = UnheldFiles();
+    return "no loaded blueprint file holds it" + (unheld.empty() ? std::string() : "; " + unheld);
+}
+
+std::string Factory_::UnheldFiles() const {
+    if (unheldFiles_.empty()) return std::string();
+    const UnheldFile& first = unheldFiles_.front();
+    std::string words = first.path + ", listed in " + first.manifest + ", " + first.why;
+    const size_t more = unheldFiles_.size() - 1;
+    if (more > 0) words += " (and " + std::to_string(more) + (more == 1 ? " more file)" : " more files)");
+    return words;
 }
 
 bool Factory_::EnterCreation(const std::string& name) {

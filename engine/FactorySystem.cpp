@@ -22,8 +22,9 @@ void Factory_::Initialize() {
         std::vector<std::string> files;
         std::string why;
         LoadObjectManifest(objectManifest_, &files, false, &why);
-        // Every object of the game comes through this manifest; its own lines have said why.
-        if (files.empty()) {
+        // Every object of the game comes through this manifest, so it is needed whole: a line of
+        // it not read may have listed any of them. Its own lines have said why.
+        if (files.empty() || !why.empty()) {
             NoteNeededDataUnread(objectManifest_ + " " + (why.empty() ? std::string("lists no files") : why) + " (" +
                                  manifestSetting_ + ")");
         }

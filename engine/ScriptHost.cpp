@@ -6,6 +6,7 @@
 #include "engine/LuaComponentManager.h"
 #include "engine/LuaState.h"
 #include "engine/ScriptBindings.h"
+#include "engine/ScriptWatchdog.h"
 
 namespace SD {
 namespace {
@@ -47,6 +48,7 @@ LuaState* OpenScripting(ConfigFile& config) {
     lua_State* L = luaL_newstate();
     g_host = new LuaState(L);
     luaL_openlibs(L);
+    WatchScripts(L);
     RegisterScriptBindings(L);
     g_host->ReadConfig(config);
     SetLuaState(g_host);

@@ -1,7 +1,7 @@
 #pragma once
-// Start-up and shutdown of scripting: the Lua state with the standard libraries and the
-// engine's bindings, the published script host, the Lua component manager, and the run of
-// "InitLuaStuff.lua".
+// Start-up and shutdown of scripting: the Lua state with the standard libraries, the engine's
+// bindings and the watch on scripts that run on once the game is ending (ScriptWatchdog.h), the
+// published script host, the Lua component manager, and the run of "InitLuaStuff.lua".
 namespace SD {
 
 class ConfigFile;

@@ -27,6 +27,7 @@
 #include "engine/LuaComponentManager.h"
 #include "engine/ScriptBindings.h"
 #include "engine/ScriptHost.h"
+#include "engine/ScriptWatchdog.h"
 #include "engine/Transformer.h"
 #include "platform/os/Clock.h"
 #include "platform/os/Dialogs.h"
@@ -212,6 +213,7 @@ RunSummary RunProgram(const RunOptions& options) {
     std::unique_ptr<Core> core(Core::CreateInstance());
     ForgetNeededDataUnread();
     ForgetDataLost();
+    ForgetScriptStops();
     auto config = std::make_unique<ConfigFile>();
     Registrations& registrations = StartupRegistrations();
     const std::string unusable = config->WhyUnusable();
@@ -318,6 +320,7 @@ RunSummary RunProgram(const RunOptions& options) {
     summary.state = RunningStateName(*systems.states);
     summary.drawCalls = registrations.CountDrawCalls();
     summary.sound = registrations.ReportSound();
+    summary.stoppedScript = StoppedScript();
 
     if (varsPath) vars.Save(*varsPath);
     CloseScripting();

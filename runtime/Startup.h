@@ -65,6 +65,9 @@ struct RunSummary {
     std::string world;              // the game's account of its world at the end, empty without one
     bool clean = false;             // false when the loop ended with an exception
     std::string error;
+    // The first script stopped for running on once the game was asked to end
+    // (engine/ScriptWatchdog.h), empty when none was.
+    std::string stoppedScript;
 };
 
 RunSummary RunProgram(const RunOptions& options);

@@ -20,8 +20,9 @@
 # QV_CAMPAIGN_JOBS (default 2) runs go at once; QV_CAMPAIGN_SECONDS (default 90: headless, every
 # frame is 1/60 s of game time, and on a busy machine the sanitized game takes most of a minute to
 # load and play the 2,200 frames to the intro's end) of the wall clock each plays;
-# QV_CAMPAIGN_FLIGHT, when set, ends a run (as its window closed) that many seconds of the wall
-# clock after its intro is over, QV_CAMPAIGN_SECONDS then bounding the runs that do not get so far;
+# QV_CAMPAIGN_FLIGHT, when set, ends a run (one SIGTERM, as its window closed) that many seconds of
+# the wall clock after its intro is over, QV_CAMPAIGN_SECONDS then bounding the runs that do not get
+# so far (a run it stopped so ends "stopped by SIGTERM", exit 143, and counts as one that ran out);
 # QV_CAMPAIGN_LIMIT (default 4 x QV_CAMPAIGN_SECONDS) ends a run as hung; QV_CAMPAIGN_KEEP names a folder, made
 # by the campaign and refused when it is there already, that receives every run's log and summary
 # (numbered as the cases). Run from the project's root.
@@ -132,6 +133,8 @@ play() {
     waited=$((waited + 1))
   done
   wait "$pid" || rc=$?
+  # Stopped by the campaign's own signal, in order, the run went as far as it was asked to.
+  if [ -n "$ended" ] && [ "$rc" = 143 ] && grep -q "^quorvanta: stopped by SIGTERM" "$dir/summary.txt"; then rc=0; fi
   echo "$rc" >"$dir/rc"
   rm -rf "$dir/Assets" "$dir/Graphics"
 }

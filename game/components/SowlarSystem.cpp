@@ -1,7 +1,6 @@
 #include "game/components/SowlarSystem.h"
 
 #include <cmath>
-#include <cstdio>
 #include <memory>
 
 #include "core/ConfigFile.h"
@@ -40,13 +39,6 @@ constexpr const char* kBoundaryKeys[SD::kSeasonCount] = {"SpringEndX", "SummerSt
 constexpr float kByteToUnit = 0.003921569f;
 
 SD::GameObject* Find(const char* name) { return SD::Factory_::GetGameObjectByName(name); }
-
-// The group a stage brings in: "Group_01" for the first gathering's stage, and so on.
-std::string GroupOf(StoryStage stage) {
-    char name[24];
-    std::snprintf(name, sizeof name, "Group_%02d", StageNumber(stage));
-    return name;
-}
 
 // The object of that name, made from the blueprint and named when it is missing.
 void EnsureObject(const char* name, const char* blueprint) {
@@ -417,7 +409,7 @@ void SowlarSystem_::RunStage(float dt) {
 
 void SowlarSystem_::BringInStageGroup() {
     if (stage_ == StoryStage::kSpring || stage_ == StoryStage::kWinter) return;
-    ActivateGroup(GroupOf(stage_).c_str(), stage_ == StoryStage::kFall);
+    ActivateGroup(GatheringGroup(stage_).c_str(), stage_ == StoryStage::kFall);
 }
 
 void SowlarSystem_::EnterNextStage() {
@@ -425,8 +417,8 @@ void SowlarSystem_::EnterNextStage() {
     const StoryStage entered = NextStage(stage_);
     // Each stage brings its group in (the ending has none; the fall's comes with its flag) and
     // sends the one before away; the moon turns on every step.
-    if (entered != StoryStage::kWinter) ActivateGroup(GroupOf(entered).c_str(), entered == StoryStage::kFall);
-    if (stage_ != StoryStage::kSpring) DeactivateGroup(GroupOf(stage_).c_str());
+    if (entered != StoryStage::kWinter) ActivateGroup(GatheringGroup(entered).c_str(), entered == StoryStage::kFall);
+    if (stage_ != StoryStage::kSpring) DeactivateGroup(GatheringGroup(stage_).c_str());
     AdvanceMoon();
     audio.PostMusicEvent(kStoryEvent);
     switch (entered) {

@@ -1,5 +1,6 @@
 // The editor's bars ('Object Templates', 'Level Objects' and the bar of the group or spline
 // mode), their buttons, and the group and spline modes.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -88,6 +89,8 @@ void LevelEditor::LoadTemplates() {
     SD::Factory_* factory = SD::Factory_::GetInstance();
     if (!factory || manifestPath_.empty()) return;
     factory->LoadObjectManifest(manifestPath_, &templates_, true);
+    // A listed file that holds no blueprint (told by the factory) offers no template.
+    templates_.erase(std::remove(templates_.begin(), templates_.end(), std::string()), templates_.end());
     factory->RebuildFastBlueprintLookupMap();
     for (size_t i = 0; i < templates_.size(); ++i) {
         const std::string& name = templates_[i];

@@ -93,7 +93,8 @@ void LoadLevel::StepDots(float dt) {
     for (int i = 0; i < 3; ++i) SetSpriteOpacity(dots[i], i < g_dotCount ? 1.0f : 0.0f);
 }
 
-void LoadLevel::Unload() {
+void LoadLevel::OnExited() {
+    FadingLevel::OnExited();
     if (texture_ < art_.textures.size() || model_ < art_.models.size() || material_ < art_.materials.size()) return;
     art_.Clear();
     if (IArtLoader* art = InstalledArtLoader()) art->AfterLoading();

@@ -18,8 +18,12 @@ public:
     enum Step { kTextures = 0, kMaterials = 1, kModels = 2, kLoaded = 3 };
 
     void Load() override;
-    // Finishes the set-up after loading once every list has been loaded.
-    void Unload() override;
+    // Finishes the set-up after loading once every list has been loaded, on the way to the next
+    // state: a game that ends while loading (its window closed, a signal, a run's bound) unloads
+    // the state at shutdown, after the factory has let its blueprints go, and sets up nothing.
+    void OnExited() override;
+    // The loading screen's objects are the state's to destroy; nothing else is undone.
+    void Unload() override {}
     void Update(float dt) override;
 
     void SetNextLevel(const std::string& name) { next_ = name; }

@@ -1,5 +1,9 @@
 #include "game/states/PlayObjects.h"
 
+#include <string>
+
+#include "core/Logger.h"
+#include "core/NeededData.h"
 #include "engine/Factory.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
@@ -15,6 +19,8 @@
 namespace QV {
 namespace {
 
+constexpr const char* kVehicleBlueprint = "World/Player";
+
 struct Wing {
     const char* blueprint;
     const char* name;
@@ -28,8 +34,15 @@ const Wing kWings[] = {{"World/FlyWingBackLeft", "WingBackLeft"},
 
 SD::GameObject* CreatePlayerWithWings(const SD::Vec3* start) {
     SD::Factory_* factory = SD::Factory_::GetInstance();
-    SD::GameObject* player = factory ? factory->CreateObject("World/Player", nullptr) : nullptr;
-    if (!player) return nullptr;
+    SD::GameObject* player = factory ? factory->CreateObject(kVehicleBlueprint, nullptr) : nullptr;
+    if (!player) {
+        const std::string why = factory ? factory->WhyNotMade(kVehicleBlueprint) : std::string("there is no factory");
+        const std::string what = std::string("the vehicle cannot be made from its blueprint [") + kVehicleBlueprint +
+                                 "]" + (why.empty() ? std::string() : ": " + why);
+        SD_WARNING(Debug::kLogError, "%s; the game cannot be played without it", what.c_str());
+        SD::NoteNeededDataUnread(what);
+        return nullptr;
+    }
     player->NameObject("Player");
     if (start) player->GetTransform().SetPos(*start);
     player->GetTransform().RotateLocalXRad(kPlayerTilt);

@@ -14,7 +14,9 @@ namespace QV {
 constexpr float kPlayerTilt = 0.8726646f;  // 50 degrees about the local x axis
 
 // "World/Player" named "Player" at `start` (when given), tilted, with the wings as tilted
-// children; not yet initialised. Null when the blueprint is missing.
+// children; not yet initialised. Null when it cannot be made: a play state is not played without
+// its vehicle, so that is told and noted as data the game needed (SD::NoteNeededDataUnread),
+// with why.
 SD::GameObject* CreatePlayerWithWings(const SD::Vec3* start);
 // "World/Camera" named "PlayerCam", initialised; its camera becomes the active one and the
 // level editor's return camera. Null when the blueprint is missing.

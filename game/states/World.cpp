@@ -1,13 +1,17 @@
 #include "game/states/World.h"
 
 #include <algorithm>
+#include <string>
 
+#include "core/Logger.h"
 #include "core/MessageIds.h"
 #include "core/MessageSystem.h"
+#include "core/NeededData.h"
 #include "core/Random.h"
 #include "engine/ChangeActiveState.h"
 #include "engine/Factory.h"
 #include "engine/GameObject.h"
+#include "engine/Group.h"
 #include "engine/LuaComponent.h"
 #include "engine/Transform.h"
 #include "game/components/EffectFollow.h"
@@ -24,6 +28,7 @@
 #include "game/states/StateObjects.h"
 #include "game/world/AudioLogic.h"
 #include "game/world/ObjectLooks.h"
+#include "game/world/StoryStage.h"
 #include "graphics/Graphics.h"
 #include "physics/PhysicsSystem.h"
 #include "runtime/GameStateManager.h"
@@ -89,6 +94,37 @@ const Named kPlayHud[] = {
     {"Hud/KinectError", "KinectError"},
 };
 
+// The level the world is made of.
+constexpr const char* kWorldLevel = "World_v6";
+
+// Besides its vehicle, the world cannot be played without the gathering each stage of the story
+// brings in: a member of the stage's group with a spawner, whose fireflies its trigger collects.
+// Those the level did not make are told and noted as data the game needed.
+void NoteMissingGatherings() {
+    std::string missing;
+    int groups = 0;
+    for (int stage = 0; stage < StageNumber(kFinalStoryStage); ++stage) {
+        const std::string group = GatheringGroup(static_cast<StoryStage>(stage));
+        bool made = false;
+        for (SD::Component* member : SD::Group::FindGroup(SD::SharedString(group))) {
+            SD::GameObject* owner = member->GetOwner();
+            made = made || (owner && owner->GetComponent(SD::CID_Spawner));
+        }
+        if (made) continue;
+        missing += (missing.empty() ? "[" : ", [") + group + "]";
+        ++groups;
+    }
+    if (groups == 0) return;
+    // Their blueprints' files are the likely cause when one could not be held.
+    SD::Factory_* factory = SD::Factory_::GetInstance();
+    const std::string unheld = factory ? factory->UnheldFiles() : std::string();
+    const std::string what = std::string("level [") + kWorldLevel + "] makes no gathering for the story's group" +
+                             (groups == 1 ? " " : "s ") + missing + (unheld.empty() ? "" : "; " + unheld);
+    SD_WARNING(Debug::kLogError, "%s; the world cannot be played to its end without %s", what.c_str(),
+               groups == 1 ? "it" : "them");
+    SD::NoteNeededDataUnread(what);
+}
+
 // The level's data bar is shown for flight alone: it fades out in the first second of the
 // credits, which then read clear of it.
 constexpr const char* kFlightBar = "DataBar";
@@ -115,7 +151,7 @@ void World::Load() {
     for (const Named& hud : kStoryHud) CreateNamed(hud.blueprint, hud.name);
 
     LevelEditor* editor = LevelEditor::GetInstance();
-    if (editor) editor->LoadGameLevel("World_v6");
+    if (editor) editor->LoadGameLevel(kWorldLevel);
 
     SD::Vec3 start, angles;
     if (editor) {
@@ -131,6 +167,7 @@ void World::Load() {
         looks::GeometryColor(player, &savedPlayerColor_);
         FollowWith(player, player);
     }
+    NoteMissingGatherings();
 
     CreateNamed("World/FakePlayer", "FakePlayer");
     FollowWith(CreateNamed("World/Snow", "Snow_0"), Player());

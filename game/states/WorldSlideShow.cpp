@@ -14,6 +14,7 @@
 #include "game/player/PlayerLogic.h"
 #include "game/states/StateObjects.h"
 #include "game/states/World.h"
+#include "game/world/StoryStage.h"
 #include "graphics/Graphics.h"
 #include "graphics/components/Sprite.h"
 #include "sound/system/Phantom.h"
@@ -170,7 +171,7 @@ int World::TransitionIn(float dt) {
 }
 
 void World::StartFirstGathering() {
-    static const SD::SharedString initial("InitialGroup");
+    static const SD::SharedString initial(GatheringGroup(StoryStage::kSpring));
     SD::Group::FindGroup(initial).ForEach([](SD::Component* member) {
         SD::GameObject* owner = member->GetOwner();
         if (auto* spawner = owner ? static_cast<Spawner*>(owner->GetComponent(SD::CID_Spawner)) : nullptr)

@@ -3,6 +3,8 @@
 // reaches a stage's number the story enters that stage, one stage a frame and only forward. Each
 // stage but the first brings in the group of its number ("Group_01" to "Group_08") and sends the
 // one before away; the seasons turn in the stages named after them.
+#include <string>
+
 namespace QV {
 
 enum class StoryStage : int {
@@ -24,6 +26,13 @@ constexpr int StageNumber(StoryStage stage) { return static_cast<int>(stage); }
 // The stage after it; the final stage is its own.
 constexpr StoryStage NextStage(StoryStage stage) {
     return stage == kFinalStoryStage ? stage : static_cast<StoryStage>(StageNumber(stage) + 1);
+}
+// The group of the gathering the stage brings in: the opening's "InitialGroup", each later one's
+// "Group_01" to "Group_08"; the ending, which brings none, has none.
+inline std::string GatheringGroup(StoryStage stage) {
+    if (stage == StoryStage::kSpring) return "InitialGroup";
+    if (stage == kFinalStoryStage) return std::string();
+    return "Group_0" + std::to_string(StageNumber(stage));
 }
 
 }  // namespace QV

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -173,7 +174,8 @@ TEST(GameRun, IntoTheWorldOpensThePauseMenuOnceBeforeItFlies) {
 }
 
 // A pool too small for the world loses the objects beyond it, and the run says so on one line
-// that names the setting to raise; the summary shows the pool filled.
+// that names the setting to raise; the summary shows the pool filled. The vehicle, made after the
+// level, is among them: without it the world cannot be played, and the run fails naming the pool.
 TEST(GameRun, APoolTooSmallForTheWorldIsToldOnceByItsSetting) {
     qvtest::TempTree tree;
     CopySampleData(tree);
@@ -182,12 +184,83 @@ TEST(GameRun, APoolTooSmallForTheWorldIsToldOnceByItsSetting) {
     ASSERT_NE(config.find(setting), std::string::npos);
     tree.Write("Assets/Config/config.ini", config.replace(config.find(setting), setting.size(), "TotalObjects=300"));
     Result r = RunGame("--into-world --frames 400");
-    EXPECT_EQ(r.exitCode, 0) << r.output;
-    EXPECT_EQ(qvtest::Occurrences(r.output, "object pool is full"), 1u) << r.output;
-    EXPECT_NE(r.output.find("The object pool is full (300 objects, config.ini [Factory] \"TotalObjects\")"),
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    const std::string full = "he object pool is full (300 objects, config.ini [Factory] \"TotalObjects\")";
+    EXPECT_EQ(qvtest::Occurrences(r.output, "The object pool is full"), 1u) << r.output;
+    EXPECT_NE(r.output.find("T" + full + ": "), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("(peak 300 of 300)"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(", error: needed data could not be read: the vehicle cannot be made from its blueprint "
+                            "[World/Player]: t" +
+                            full),
               std::string::npos)
         << r.output;
-    EXPECT_NE(r.output.find("(peak 300 of 300)"), std::string::npos) << r.output;
+}
+
+// The world cannot be played without its vehicle and the gathering each stage of the story brings
+// in. Where they cannot be made (their blueprint file missing, emptied or cut short, the object
+// manifest cut in half) the run plays on to its bound but fails, its summary naming what the world
+// lacks and the file at fault. A blueprint file the manifest lists that holds nothing is told on
+// one line naming the manifest beside it.
+TEST(GameRun, AWorldWithoutItsVehicleOrGatheringsFailsNamingWhatItLacks) {
+    const std::string manifest = "../Assets/Objects/Objects.man";
+    const std::string vehicle =
+        "the vehicle cannot be made from its blueprint [World/Player]: no loaded blueprint file holds it; ";
+    const std::string world = "../Assets/Objects/World/World.xml, listed in " + manifest + ", ";
+    // The sample manifest's first half ends inside a line, which is no line the manifest can hold.
+    std::ifstream shipped(qvtest::SourceDir() + "/Assets/Objects/Objects.man");
+    const std::string lines((std::istreambuf_iterator<char>(shipped)), std::istreambuf_iterator<char>());
+    const std::string half = lines.substr(0, lines.size() / 2);
+    ASSERT_NE(half.back(), '\n');
+    const long cutLine = 1 + std::count(half.begin(), half.end(), '\n');
+    struct Case {
+        const char* label;
+        std::function<void(const qvtest::TempTree&)> apply;
+        std::string said;  // in the summary's error
+        std::string told;  // once, on a line of its own
+    };
+    const Case cases[] = {
+        {"the vehicle's blueprint file missing",
+         [](const qvtest::TempTree& t) { std::filesystem::remove(t.Path("Assets/Objects/World/World.xml")); },
+         vehicle + world + "is missing",
+         "Blueprint file [../Assets/Objects/World/World.xml], listed in " + manifest +
+             ", is missing; its blueprints are not loaded."},
+        {"the vehicle's blueprint file emptied",
+         [](const qvtest::TempTree& t) { t.Write("Assets/Objects/World/World.xml", ""); },
+         vehicle + world + "holds no element",
+         "Blueprint file [../Assets/Objects/World/World.xml], listed in " + manifest +
+             ", holds no element; its blueprints are not loaded."},
+        {"the vehicle's blueprint file cut short",
+         [](const qvtest::TempTree& t) {
+             const std::string text = t.Read("Assets/Objects/World/World.xml");
+             t.Write("Assets/Objects/World/World.xml", text.substr(0, text.size() / 2));
+         },
+         vehicle + world + "is not readable XML data: row ", ""},
+        {"the object manifest cut in half",
+         [half](const qvtest::TempTree& t) { t.Write("Assets/Objects/Objects.man", half); },
+         manifest + " line " + std::to_string(cutLine) +
+             " was not understood (../Assets/Config/config.ini [Factory] ObjectManifest)",
+         ""},
+        {"the gatherings' blueprint file missing",
+         [](const qvtest::TempTree& t) { std::filesystem::remove(t.Path("Assets/Objects/World/WorldTemplates.xml")); },
+         "level [World_v6] makes no gathering for the story's groups [InitialGroup], [Group_01], [Group_02], "
+         "[Group_03], [Group_04], [Group_05], [Group_06], [Group_07], [Group_08]; "
+         "../Assets/Objects/World/WorldTemplates.xml, listed in " +
+             manifest + ", is missing",
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        qvtest::TempTree tree;
+        CopySampleData(tree);
+        c.apply(tree);
+        Result r = RunGame("--into-world --frames 400");
+        EXPECT_EQ(r.exitCode, 1) << r.output;
+        EXPECT_NE(r.output.find("\nquorvanta: failed: frames 400, state World, "), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find(", error: needed data could not be read: " + c.said), std::string::npos) << r.output;
+        if (!c.told.empty()) {
+            EXPECT_EQ(qvtest::Occurrences(r.output, c.told), 1u) << r.output;
+        }
+    }
 }
 
 // A damaged copy of the sample data runs to its bound, and each damage is told once, on a line
@@ -299,9 +372,9 @@ struct RunningGame {
         if (output >= 0) close(output);
     }
 
-    // Waits until the game has its handlers for SIGINT and SIGTERM (a minute at most).
+    // Waits until the game has its handlers for SIGINT, SIGTERM and SIGHUP (a minute at most).
     bool CatchesQuitSignals() const {
-        const unsigned long long wanted = (1ull << (SIGINT - 1)) | (1ull << (SIGTERM - 1));
+        const unsigned long long wanted = (1ull << (SIGINT - 1)) | (1ull << (SIGTERM - 1)) | (1ull << (SIGHUP - 1));
         for (int i = 0; i < 6000; ++i) {
             std::ifstream status("/proc/" + std::to_string(pid) + "/status");
             std::string line;
@@ -331,12 +404,19 @@ struct RunningGame {
         return Finish(status);
     }
 
-    // Everything the game printed until it ended, and how it ended.
+    // The reader of the game's output goes, as a terminal's does when it is closed.
+    void CloseOutput() {
+        close(output);
+        output = -1;
+    }
+
+    // Everything the game printed until it ended (while its output was read), and how it ended.
     std::string Finish(int& status) {
         std::string text;
         std::array<char, 512> buffer;
         ssize_t got;
-        while ((got = read(output, buffer.data(), buffer.size())) > 0) text.append(buffer.data(), size_t(got));
+        while (output >= 0 && (got = read(output, buffer.data(), buffer.size())) > 0)
+            text.append(buffer.data(), size_t(got));
         waitpid(pid, &status, 0);
         pid = -1;
         return text;
@@ -412,26 +492,120 @@ TEST(GameRun, AHeadlessRunIsTheSameRunHoweverItsFramesAreDelayed) {
     EXPECT_EQ(FlightAndEnd(stopped), FlightAndEnd(unstopped)) << stopped;
 }
 
-// A signal is the window being closed: the game shuts down in order, saves its variables and
-// prints its summary.
-TEST(GameRun, AFirstQuitSignalEndsAnUnboundedRunLikeClosingTheWindow) {
-    for (int signal : {SIGINT, SIGTERM}) {
-        SCOPED_TRACE(signal);
+// A quit signal (Ctrl-C, SIGTERM, or SIGHUP when the terminal closes or a remote session drops)
+// is the window being closed: the game shuts down in order, saves its variables and the sound it
+// was saving, and its summary says the signal stopped it; its exit status is the signal's, 128
+// and its number, as a shell reports a command the signal ended. With the reader of its output
+// gone as well (the terminal that took it), only the summary is lost.
+TEST(GameRun, AFirstQuitSignalEndsAnUnboundedRunLikeClosingTheWindowAndSaysSo) {
+    const struct {
+        int signal;
+        const char* name;
+        bool readerGone;
+    } cases[] = {
+        {SIGINT, "SIGINT", false}, {SIGTERM, "SIGTERM", false}, {SIGHUP, "SIGHUP", false}, {SIGHUP, "SIGHUP", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.readerGone ? ", the output's reader gone" : ""));
         qvtest::TempTree tree;
         CopySampleData(tree);
-        RunningGame game(tree);
+        const std::string wav = tree.Path("stopped.wav");
+        RunningGame game(tree, {"--wav", wav});
         ASSERT_GT(game.pid, 0);
         ASSERT_TRUE(game.CatchesQuitSignals());
-        kill(game.pid, signal);
+        if (c.readerGone) game.CloseOutput();
+        kill(game.pid, c.signal);
         int status = 0;
         const std::string output = game.Finish(status);
-        ASSERT_TRUE(WIFEXITED(status)) << output;
-        EXPECT_EQ(WEXITSTATUS(status), 0) << output;
-        EXPECT_NE(output.find("quorvanta: clean: frames "), std::string::npos) << output;
+        ASSERT_TRUE(WIFEXITED(status)) << "wait status " << status << "\n" << output;
+        EXPECT_EQ(WEXITSTATUS(status), 128 + c.signal) << output;
+        if (!c.readerGone) {
+            EXPECT_NE(output.find("\nquorvanta: stopped by " + std::string(c.name) + ": frames "), std::string::npos)
+                << output;
+        }
         bool saved = false;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(tree.Path("data")))
             saved = saved || entry.path().filename() == SD::ConfigVars::kFileName;
         EXPECT_TRUE(saved) << "the persisted variables are written";
+        std::ifstream in(wav, std::ios::binary);
+        char header[44] = {};
+        in.read(header, sizeof header);
+        EXPECT_TRUE(in.good()) << "the sound is saved whole";
+        EXPECT_EQ(std::string(header, 4), "RIFF");
+        EXPECT_EQ(std::string(header + 8, 4), "WAVE");
+    }
+}
+
+// A signal while the loading screen loads ends the run there as anywhere else, and nothing is told
+// amiss: the set-up the loading screen makes for the state after it is not made at shutdown, once
+// the blueprints are gone. The last file it loads, the hill's physics mesh, is a pipe the game
+// waits on, filled once the signal has come.
+TEST(GameRun, AQuitSignalWhileLoadingStopsTheRunWithNothingToldAmiss) {
+    qvtest::TempTree tree;
+    CopySampleData(tree);
+    const std::string mesh = "Assets/PhysicsMeshData/SampleHill.bin";
+    const std::string bytes = tree.Read(mesh);
+    std::filesystem::remove(tree.Path(mesh));
+    ASSERT_EQ(mkfifo(tree.Path(mesh).c_str(), 0600), 0);
+    RunningGame game(tree, {"--into-world"});
+    ASSERT_GT(game.pid, 0);
+    const int writer = OpenedByTheGame(game, tree.Path(mesh));
+    ASSERT_GE(writer, 0);
+    ASSERT_TRUE(game.CatchesQuitSignals());
+    kill(game.pid, SIGTERM);
+    // The game opens the file once to see that it is there and again to read it: the pipe is
+    // held open until the second opening has taken what was written, so that it reads to its end.
+    fcntl(writer, F_SETFL, 0);
+    EXPECT_EQ(write(writer, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    int unread = 1;
+    for (int i = 0; i < 24000 && unread > 0 && !game.Ended(); ++i) {
+        ioctl(writer, FIONREAD, &unread);
+        if (unread > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    close(writer);
+    int status = 0;
+    bool hung = false;
+    const std::string output = game.FinishWithin(240, status, hung);
+    EXPECT_FALSE(hung) << output;
+    ASSERT_TRUE(WIFEXITED(status)) << "wait status " << status << "\n" << output;
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM) << output;
+    EXPECT_NE(output.find("\nquorvanta: stopped by SIGTERM: frames "), std::string::npos) << output;
+    EXPECT_NE(output.find(", state LoadLevel, "), std::string::npos) << output;
+}
+
+// A script that never returns (here the main menu's developer keys, read every frame) holds the
+// frame for ever: Ctrl-C or SIGTERM still ends the game as on any quit signal, the script stopped,
+// and the summary names the script and the function it stopped. The script makes a file before
+// its loop, so the signal comes while it loops.
+TEST(GameRun, AQuitSignalStopsAScriptThatNeverReturnsAndTheSummaryNamesIt) {
+    for (const auto& [signal, name] : {std::pair<int, const char*>{SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}}) {
+        SCOPED_TRACE(name);
+        qvtest::TempTree tree;
+        CopySampleData(tree);
+        const std::string script = "Assets/LuaScripts/DeveloperStates.lua";
+        const std::string text = tree.Read(script);
+        const long loop = std::count(text.begin(), text.end(), '\n') + 4;
+        tree.Write(script, text +
+                               "\nfunction OpenDeveloperState(menu, dt)\n"
+                               "  io.open(\"looping\", \"w\"):close()\n"
+                               "  while true do end\n"
+                               "end\n");
+        RunningGame game(tree, {"--into-world"});
+        ASSERT_GT(game.pid, 0);
+        for (int i = 0; i < 12000 && !tree.Exists("bin/looping") && !game.Ended(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(tree.Exists("bin/looping"));
+        kill(game.pid, signal);
+        int status = 0;
+        bool hung = false;
+        const std::string output = game.FinishWithin(60, status, hung);
+        EXPECT_FALSE(hung) << output;
+        ASSERT_TRUE(WIFEXITED(status)) << "wait status " << status << "\n" << output;
+        EXPECT_EQ(WEXITSTATUS(status), 128 + signal) << output;
+        EXPECT_NE(output.find("\nquorvanta: stopped by " + std::string(name)), std::string::npos) << output;
+        EXPECT_NE(output.find(", a script that ran on was stopped: ../" + script + " line " + std::to_string(loop) +
+                              ", function 'OpenDeveloperState'\n"),
+                  std::string::npos)
+            << output;
     }
 }
 

@@ -123,6 +123,29 @@ TEST(Manifest, LongLinesAreCutAndReadingGoesOn) {
     EXPECT_EQ(files, std::vector<std::string>{"/after"});
 }
 
+// A caller that needs the list whole learns of its first line not read whole: one not understood
+// (a name cut short) or cut at the longest line kept; blanks and comments are whole lines.
+TEST(Manifest, TheFirstLineNotReadWholeIsGivenToTheCaller) {
+    Debug::GlobalLogger logger;
+    qvtest::TempTree tree;
+    const struct {
+        std::string text;
+        const char* damage;
+    } cases[] = {
+        {"PATH=\"../Assets\"\n\"a.xml\"\n\"b.x", "line 3 was not understood"},
+        {"\"a.xml\"\n\"" + std::string(3000, 'a') + "\"\njunk\n", "line 2 was cut short"},
+        {"// a list\n\n\"a.xml\"  // the first\n", ""},
+    };
+    for (const auto& c : cases) {
+        tree.Write("Assets/some.man", c.text);
+        std::vector<std::string> files;
+        std::string damage = "stale";
+        qvtest::CapturedLog log;
+        EXPECT_TRUE(SD::ReadManifest("../Assets/some.man", files, nullptr, &damage)) << c.text;
+        EXPECT_EQ(damage, c.damage) << c.text;
+    }
+}
+
 // A list that names nothing (empty, only comments, a wildcard matching nothing) is told by its
 // path: every load through it would fail naming only what it lacks.
 TEST(Manifest, AListOfNoFilesIsReported) {

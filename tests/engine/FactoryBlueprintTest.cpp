@@ -107,16 +107,17 @@ protected:
     std::vector<SD::GameObject*> created;
 };
 
+// Each file the manifest lists that holds nothing is told once, naming the manifest beside it.
 TEST_F(BlueprintTest, BadFilesInTheManifestAreReportedAndTheRestLoads) {
     const std::string log = Log();
-    EXPECT_NE(log.find("Blueprint file [../Assets/Objects/missing.xml] is missing; its blueprints are not loaded."),
-              std::string::npos)
-        << log;
+    const std::string listed = "], listed in ../Assets/Objects/objects.man, ";
+    for (const std::string& told :
+         {"Blueprint file [../Assets/Objects/missing.xml" + listed + "is missing; its blueprints are not loaded.",
+          "Blueprint file [../Assets/Objects/broken.xml" + listed + "is not readable XML data: row 1, column ",
+          "Blueprint file [../Assets/Objects/empty.xml" + listed +
+              "lists no GameObjectBlueprints; its blueprints are not loaded."})
+        EXPECT_EQ(qvtest::Occurrences(log, told), 1u) << told << "\n" << log;
     EXPECT_EQ(qvtest::Occurrences(log, "../Assets/Objects/broken.xml"), 1u) << log;
-    EXPECT_NE(log.find("XML file [../Assets/Objects/broken.xml] is not readable XML data: row "), std::string::npos)
-        << log;
-    EXPECT_NE(log.find("Failed to find any GameObjectBlueprints in [../Assets/Objects/empty.xml]."), std::string::npos)
-        << log;
     EXPECT_NE(factory.GetBlueprint("Car"), nullptr);
     EXPECT_NE(factory.GetBlueprint("Dup"), nullptr);
     EXPECT_EQ(factory.GetBlueprint("X"), nullptr);
@@ -258,8 +259,8 @@ TEST_F(BlueprintTest, AFileTwoManifestsListIsHeldOnce) {
 TEST_F(BlueprintTest, ManifestCanReportOneBlueprintNamePerFile) {
     std::vector<std::string> names;
     factory.LoadObjectManifest("../Assets/Objects/objects.man", &names, true);
-    // A file that adds nothing repeats the last name of the file added before it.
-    EXPECT_EQ(names, (std::vector<std::string>{"Dup", "Dup", "Dup", "Dup", "Dup"}));
+    // A file that holds nothing gives no name, not the name of the file added before it.
+    EXPECT_EQ(names, (std::vector<std::string>{"Dup", "", "", "", "Dup"}));
     names.clear();
     factory.LoadObjectManifest("../Assets/Objects/none.man", &names, true);
     EXPECT_TRUE(names.empty());

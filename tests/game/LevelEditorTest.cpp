@@ -447,6 +447,24 @@ TEST_F(LevelEditorTest, ShortTemplateNamesMakeButtonsOfTheWholeName) {
     EXPECT_EQ(qvtest::LevelEditorProbe::SelectedObject(*editor)->GetBlueprintName(), "Tiny");
 }
 
+// A file the template manifest lists that holds no blueprint (missing, a folder, not XML) offers no
+// template: the bar holds those of the other files alone, not the name of the file before it.
+TEST_F(LevelEditorTest, AListedFileWithoutBlueprintsOffersNoTemplate) {
+    tree.Write("Assets/Objects/Tiny.xml",
+               "<GameObjectBlueprints><GameObjectBlueprint name=\"ObjectTemplates/Tiny\"><Components/>"
+               "</GameObjectBlueprint></GameObjectBlueprints>");
+    tree.Write("Assets/Objects/Cut.xml", "<GameObjectBlueprints><GameObjectBlueprint name=\"ObjectTemplates/Cut\">");
+    std::filesystem::create_directories(tree.Path("Assets/Objects/Folder.xml"));
+    tree.Write("Assets/Objects/Gaps.man",
+               "PATH=\"../Assets/Objects\"\n\"Missing.xml\"\n\"Tiny.xml\"\n\"Folder.xml\"\n\"Cut.xml\"\n");
+    tree.Write("Assets/Config/config.ini", "[LevelEditor]\nLevelManifest=../Assets/Objects/Gaps.man\n");
+    SD::ConfigFile settings("../Assets/Config/config.ini");
+    editor->ReadConfig(settings);
+    editor->Setup();
+    EXPECT_EQ(qvtest::LevelEditorProbe::Templates(*editor), (std::vector<std::string>{"ObjectTemplates/Tiny"}));
+    EXPECT_EQ(ItemNames("Object Templates"), (std::vector<std::string>{"Tiny"}));
+}
+
 // A template manifest the settings name that cannot be read is told as the settings are read,
 // before the editor is ever opened, naming the settings file, the key, the path and why.
 TEST_F(LevelEditorTest, AnUnreadableTemplateManifestIsToldWithTheSettingThatNamesIt) {
