@@ -15,6 +15,7 @@
 #include "game/components/ProximityTriggers.h"
 #include "game/components/SowlarSystem.h"
 #include "game/components/Spawner.h"
+#include "game/components/WayOn.h"
 #include "game/editor/EditorScene.h"
 #include "game/editor/LevelEditor.h"
 #include "game/fireflies/Firefly.h"
@@ -211,6 +212,8 @@ void World::AddReleaseSpawner(const SD::GameObjectHandle& spawner) { AddOnce(rel
 void World::AddYellowFirefly(const SD::GameObjectHandle& firefly) { AddOnce(yellowFireflies_, firefly); }
 
 void World::AddSwayingScenery(const SD::GameObjectHandle& scenery) { AddOnce(swayingScenery_, scenery); }
+
+bool World::WayOn(const SD::Vec3& from, SD::Vec3* at) const { return FindLitGathering(GetObjects(), from, at); }
 
 void World::BeginSummerEvent() {
     releaseActive_ = true;

@@ -54,6 +54,8 @@ public:
     // The yellow fireflies and the swaying scenery (floating bulbs, lily pads) of this visit.
     void AddYellowFirefly(const SD::GameObjectHandle& firefly) override;
     void AddSwayingScenery(const SD::GameObjectHandle& scenery) override;
+    // The lit gathering among the level's objects nearest `from`.
+    bool WayOn(const SD::Vec3& from, SD::Vec3* at) const override;
 
 private:
     friend struct platform::TestProbe<World>;
