@@ -9,6 +9,7 @@
 #include "engine/Transform.h"
 #include "game/cameras/CameraMath.h"
 #include "game/cameras/FollowTarget.h"
+#include "game/world/PlayWorld.h"
 #include "graphics/components/Camera.h"
 #include "physics/Body.h"
 #include "physics/PhysicsSystem.h"
@@ -38,6 +39,21 @@ constexpr double kNearestVisit = 40.0;
 constexpr double kClearOfVisited = 10.0;
 // The farthest the camera swings round the vehicle to keep that clearance, in radians (60 degrees).
 constexpr double kMostSwing = 1.0471975511965976;
+// From the glide back on, the camera comes round the vehicle (seen from above) at this many
+// radians a second at most (60 degrees): at 8 frames a second a frame moves it 7.5 degrees at
+// most, and a change of side or a turn of the vehicle is a swing, never a jump.
+constexpr double kMostBearingRate = 1.0471975511965976;
+// A circle ends once the camera stands within this many radians (30 degrees) of behind the
+// vehicle: the glide back has little way round it left.
+constexpr double kBehindSlack = 0.5235987755982988;
+// A vehicle that moves farther than this in one step was put somewhere else: the camera cuts to it.
+constexpr double kCut = 50.0;
+// While a visit holds the controls, the vehicle turns (seen from above) until the way on lies
+// within kWayOnAside of its heading (10 degrees, where it shows in the picture beside the
+// vehicle, not behind it), at kWayOnTurnRate at most (90 degrees a second: any turn is done within
+// the visit's approach and circle).
+constexpr double kWayOnAside = 0.17453292519943295;
+constexpr double kWayOnTurnRate = 1.5707963267948966;
 // The follow camera stands this share of its distance above the vehicle and looks as far over
 // it: the vehicle is drawn below the picture's middle (some 6 degrees), and what lies straight
 // ahead of it at its height, the next gathering on the way, shows above it instead of behind it.
@@ -82,6 +98,18 @@ FollowTarget* PlayerOf(SD::GameObject* object) {
 
 double Distance(const SD::Vec3d& a, const SD::Vec3d& b) { return Sub(a, b).Length(); }
 
+// `wanted` turned round `vehicle` (seen from above) to within `most` radians of `bearing` (from
+// +z towards +x), its distance and height kept.
+SD::Vec3d BearingAtMost(const SD::Vec3d& wanted, double bearing, const SD::Vec3d& vehicle, double most) {
+    const double wx = wanted.x - vehicle.x, wz = wanted.z - vehicle.z;
+    const double reach = std::hypot(wx, wz);
+    if (reach < 1e-6) return wanted;
+    const double turn = std::remainder(std::atan2(wx, wz) - bearing, kTwoPi);
+    if (std::fabs(turn) <= most) return wanted;
+    const double held = bearing + std::copysign(most, turn);
+    return SD::Vec3d(vehicle.x + reach * std::sin(held), wanted.y, vehicle.z + reach * std::cos(held));
+}
+
 }  // namespace
 
 void VernholmCameraLogic::VSerialize(SD::IStream& stream, int) {
@@ -120,7 +148,9 @@ void VernholmCameraLogic::VInitialize(bool) {
     state_ = kFollow;
     clearOfVisited_ = false;
     swingSide_ = 0.0;
+    holdsControls_ = turnsToWayOn_ = false;
     lookAheadIndex_ = inputIndex_ = 0;
+    NoteBearing();
 }
 
 void VernholmCameraLogic::SetTarget(SD::GameObject* object) {
@@ -189,24 +219,66 @@ SD::Vec3d VernholmCameraLogic::ClearOfVisited(const SD::Vec3d& wanted, const SD:
     const double least = std::min(kMostSwing, std::asin(std::min(1.0, kClearOfVisited / toObject))) *
                          std::min(1.0, toObject / kClearOfVisited);
     const double cross = ax * uz - az * ux, dot = ax * ux + az * uz;
-    if (std::atan2(std::fabs(cross), dot) >= least) {
+    const double apart = std::atan2(cross, dot);
+    if (std::fabs(apart) >= least) {
         swingSide_ = 0.0;
         return wanted;
     }
-    // Swung round the vehicle to that angle on the side it first swung to, so that a camera behind
-    // the vehicle and in line with the object does not swing from side to side; never nearer the
-    // vehicle than the object's clearance, or the glide's way round would close in on it.
-    if (swingSide_ == 0.0) swingSide_ = cross >= 0.0 ? 1.0 : -1.0;
-    const double turn = swingSide_ * least - std::atan2(cross, dot);
+    // Swung round the vehicle to that angle on the side it first swung to, so that the camera does
+    // not come round through the object while the vehicle is near it; never nearer the vehicle than
+    // the object's clearance, or the glide's way round would close in on it. Once the way behind is
+    // clear the camera comes back round at the bounded rate of every follow step (Eased), by which
+    // time the vehicle has left the object behind the camera.
+    if (swingSide_ == 0.0) swingSide_ = apart >= 0.0 ? 1.0 : -1.0;
+    const double turn = swingSide_ * least - apart;
     const double c = std::cos(turn), s = std::sin(turn);
     const double stretch = std::max(1.0, kClearOfVisited / toCamera);
     return SD::Vec3d(vehicle.x + (ux * c - uz * s) * stretch, wanted.y, vehicle.z + (ux * s + uz * c) * stretch);
 }
 
-void VernholmCameraLogic::GlidePlacement(const SD::Vec3d& target) {
+void VernholmCameraLogic::GlidePlacement(const SD::Vec3d& target, double dt) {
     const SD::Vec3d wanted = ClearOfVisited(Add(previousCamera_ * kKeepOld, Mean(cameraRing_) * kTakeNew), target);
-    const SD::Vec3d camera = PlaceCamera(wanted, target);
+    const SD::Vec3d camera = PlaceCamera(Eased(wanted, target, dt), target);
     WriteOrientation(LookAtOr(Sub(Mean(targetRing_), camera), up_, orientation_, false));
+}
+
+bool VernholmCameraLogic::VehicleCut() const {
+    SD::GameObject* vehicle = SD::Factory_::GetGameObjectByName("Player");
+    return vehicle && Distance(SD::Vec3d(vehicle->GetTransform().GetLocalPos()), lastVehicle_) > kCut;
+}
+
+SD::Vec3d VernholmCameraLogic::Eased(const SD::Vec3d& wanted, const SD::Vec3d& vehicle, double dt) const {
+    if (!bearingKnown_ || VehicleCut()) return wanted;
+    return BearingAtMost(wanted, lastBearing_, vehicle, kMostBearingRate * dt);
+}
+
+void VernholmCameraLogic::NoteBearing() {
+    SD::GameObject* vehicle = SD::Factory_::GetGameObjectByName("Player");
+    bearingKnown_ = false;
+    if (!vehicle) return;
+    lastVehicle_ = SD::Vec3d(vehicle->GetTransform().GetLocalPos());
+    const SD::Vec3d camera = CameraPosition();
+    const double x = camera.x - lastVehicle_.x, z = camera.z - lastVehicle_.z;
+    bearingKnown_ = std::hypot(x, z) > 1e-6;
+    if (bearingKnown_) lastBearing_ = std::atan2(x, z);
+}
+
+bool VernholmCameraLogic::LooksAlongVehicle(const SD::Vec3d& across) const {
+    SD::GameObject* vehicle = SD::Factory_::GetGameObjectByName("Player");
+    if (!vehicle) return true;
+    const SD::Vec3 facing = vehicle->GetTransform().GetDir();
+    const SD::Vec3d flat = NormalizedOr(SD::Vec3d(facing.x, 0.0, facing.z), SD::Vec3d());
+    return across.Dot(flat) >= std::cos(kBehindSlack);
+}
+
+void VernholmCameraLogic::TurnTowardsWayOn(double dt) {
+    SD::GameObject* vehicle = SD::Factory_::GetGameObjectByName("Player");
+    FollowTarget* player = PlayerOf(vehicle);
+    PlayWorld* world = PlayWorld::Current();
+    SD::Vec3 wayOn;
+    turnsToWayOn_ = player && world && world->WayOn(vehicle->GetTransform().GetLocalPos(), &wayOn);
+    if (!turnsToWayOn_) return;
+    player->TurnTowards(wayOn, static_cast<float>(kWayOnAside), static_cast<float>(kWayOnTurnRate * dt));
 }
 
 VernholmCameraLogic::VisitView VernholmCameraLogic::FrameVisit(const SD::Vec3d& visited) const {
@@ -253,8 +325,8 @@ void VernholmCameraLogic::StepFollow(const Frame& f, double dt, double pitch, do
     // steep dive or climb is watched from a shallow slope.
     const SD::Vec3d behind = NormalizedOr(WithSlopeAtMost(direction_, kMaxViewSlope), direction_);
     const SD::Vec3d over = kWorldUp * (radius * kRise);
-    const SD::Vec3d camera =
-        PlaceCamera(ClearOfVisited(Add(Add(Sub(f.position, behind * radius), lean), over), f.position), f.position);
+    const SD::Vec3d wanted = ClearOfVisited(Add(Add(Sub(f.position, behind * radius), lean), over), f.position);
+    const SD::Vec3d camera = PlaceCamera(Eased(wanted, f.position, dt), f.position);
     BlendUp(BankedUp(f.facing, f.up), keepUp_);
     pitchRing_[inputIndex_] = -pitch;
     yawRing_[inputIndex_] = yaw;
@@ -270,6 +342,8 @@ void VernholmCameraLogic::VFixedUpdate(float step) {
     SD::GameObject* target = target_.get();
     if (!target || !GetOwner()) return;
     const double dt = step;
+    // While a visit holds the controls the vehicle turns.
+    if (holdsControls_) TurnTowardsWayOn(dt);
     SD::Transform& transform = target->GetTransform();
     Frame f;
     f.position = SD::Vec3d(transform.GetLocalPos());
@@ -305,9 +379,10 @@ void VernholmCameraLogic::VFixedUpdate(float step) {
             const SD::Vec3d over = kWorldUp * (radius * kRise);
             cameraRing_[i] = Add(Sub(f.position, behind * radius), over);
             targetRing_[i] = Add(f.position, over);
-            GlidePlacement(f.position);
+            GlidePlacement(f.position, dt);
             if (++frameCounter_ >= kGlideFrames) {
                 state_ = kFollow;
+                holdsControls_ = false;
                 SetPlayerControls(true);
             }
             lookAhead = f.position;
@@ -319,8 +394,13 @@ void VernholmCameraLogic::VFixedUpdate(float step) {
             break;
         case kLeave:
             SetPlayerControls(false);
+            holdsControls_ = true;
+            turnsToWayOn_ = false;
             if (auto* camera = static_cast<Aperture::Camera*>(GetOwner()->GetComponent(SD::CID_Camera)))
                 camera->SetTargetFov(kFollowRestFov);
+            // The view turns from where the vehicle stands, even one put there since the last step.
+            if (SD::GameObject* vehicle = SD::Factory_::GetGameObjectByName("Player"); vehicle && VehicleCut())
+                previousTarget_ = SD::Vec3d(vehicle->GetTransform().GetLocalPos());
             Prime();
             state_ = kApproach;
             [[fallthrough]];
@@ -352,7 +432,9 @@ void VernholmCameraLogic::VFixedUpdate(float step) {
                 PlaceVisiting(Add(previousCamera_ * kKeepOld, candidate * kTakeNew), view, f.position);
             WriteOrientation(LookAtOr(Sub(view.look, camera), up_, orientation_, false));
             lookAhead = f.position;
-            if (orbitAngle_ > kTwoPi) {
+            // Once round, and, where the vehicle has turned towards a way on meanwhile, on until
+            // the camera stands behind it: the glide back then shows the way on ahead of it.
+            if (orbitAngle_ > kTwoPi && (!turnsToWayOn_ || LooksAlongVehicle(turned) || orbitAngle_ > 2.0 * kTwoPi)) {
                 visitedAt_ = f.position;
                 clearOfVisited_ = true;
                 swingSide_ = 0.0;
@@ -369,6 +451,7 @@ void VernholmCameraLogic::VFixedUpdate(float step) {
     ++inputIndex_;
     previousCamera_ = CameraPosition();
     previousTarget_ = f.position;
+    NoteBearing();
 }
 
 }  // namespace QV

@@ -3,7 +3,9 @@
 // looks at a point that leads with the target's speed, lets the right stick shift the view and
 // leans with the vehicle's roll. Handed another target, it glides there, circles it once and
 // glides back to the vehicle; while it visits, the vehicle, the horizon and the visited object
-// all stay in the picture, the object never so near that it fills it. In every state it keeps out
+// all stay in the picture, the object never so near that it fills it, and the vehicle turns until
+// the way on (the gathering still to fly through) lies in the picture beside it. From the glide
+// back on it comes round the vehicle at a bounded rate, never in a jump. In every state it keeps out
 // of the ground and the islands, and nothing solid stands between it and its target. All arithmetic
 // is in double precision. It moves in the fixed steps of the simulation, right after the vehicle,
 // so its blends, rings and glide take the same seconds at any frame rate.
@@ -84,7 +86,18 @@ private:
     void BlendUp(const SD::Vec3d& up, double keep);
     double Lead(const Frame& f) const;
     void Prime();
-    void GlidePlacement(const SD::Vec3d& target);
+    void GlidePlacement(const SD::Vec3d& target, double dt);
+    // `wanted` held to the bearing round the vehicle the camera stood at, seen from above, as far
+    // as it may come round in `dt`; `wanted` itself after a cut.
+    SD::Vec3d Eased(const SD::Vec3d& wanted, const SD::Vec3d& vehicle, double dt) const;
+    // Whether the vehicle was put somewhere else since the last step (not flown there).
+    bool VehicleCut() const;
+    // Keeps where the vehicle stands and the camera's bearing round it for the next step.
+    void NoteBearing();
+    // Whether a camera looking `across` (horizontal, unit length) looks along the vehicle's heading.
+    bool LooksAlongVehicle(const SD::Vec3d& across) const;
+    // The vehicle turned towards the world's way on, as far as a step turns it.
+    void TurnTowardsWayOn(double dt);
     // `wanted` swung round the vehicle, seen from above, as far as it takes to keep the last
     // visited object clear of the line of sight to the vehicle; `wanted` itself when it is clear.
     SD::Vec3d ClearOfVisited(const SD::Vec3d& wanted, const SD::Vec3d& vehicle);
@@ -140,6 +153,15 @@ private:
     // The side the camera swings round the vehicle to keep clear of it (+1 or -1), 0 while it need
     // not.
     double swingSide_ = 0.0;
+    // The vehicle ("Player") and the camera's bearing round it (radians from +z towards +x, seen
+    // from above) at the end of the last step; none with the camera right over it.
+    SD::Vec3d lastVehicle_;
+    double lastBearing_ = 0.0;
+    bool bearingKnown_ = false;
+    // From the step a visit takes the player's controls to the step it gives them back.
+    bool holdsControls_ = false;
+    // Whether the world showed a way on to turn the vehicle towards at the last step of a visit.
+    bool turnsToWayOn_ = false;
     GroundLift groundLift_;
 };
 

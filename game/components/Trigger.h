@@ -3,6 +3,7 @@
 // events: an optional script function called with the object, then its callbacks in order (the
 // actions named in its data and the callbacks other components of the object added). It stays
 // fired until a TriggerReset naming its object arrives, or a script re-arms it.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,6 +53,10 @@ public:
     bool AddCallback(const std::string& actionName);
 
     void SetFired(bool fired) { fired_ = fired; }
+    // Whether its data names that action.
+    bool NamesAction(const std::string& name) const {
+        return std::find(actionNames_.begin(), actionNames_.end(), name) != actionNames_.end();
+    }
 
     // Called by the collider with the other collider of a contact.
     void OnContact(Gedankenexperiment::Collider* other);

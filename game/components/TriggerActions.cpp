@@ -15,6 +15,7 @@
 #include "game/components/Spawner.h"
 #include "game/components/Tombstones.h"
 #include "game/components/Trigger.h"
+#include "game/components/WayOn.h"
 #include "game/fireflies/CollectionBurst.h"
 #include "game/fireflies/Firefly.h"
 #include "game/world/PlayWorld.h"
@@ -165,7 +166,7 @@ struct NamedAction {
 
 const NamedAction kActions[] = {
     {"AttachFirefliesToPlayer", &AttachFirefliesToPlayer},
-    {"AttachOrangeFirefliesToPlayer", &AttachOrangeFirefliesToPlayer},
+    {kGatheringAction, &AttachOrangeFirefliesToPlayer},
     {"ActivateStonedGroup", &ActivateStonedGroup},
     {"SpawnFriendlyWind", &SpawnFriendlyWind},
     {"StartSummerEvent", &StartSummerEvent},

@@ -21,6 +21,7 @@
 #include "game/world/Wind.h"
 #include "game/world/AudioLogic.h"
 #include "game/world/ObjectLooks.h"
+#include "game/world/PlayWorld.h"
 #include "game/world/WorldCentre.h"
 #include "graphics/Graphics.h"
 #include "graphics/components/Camera.h"
@@ -146,7 +147,7 @@ void PlayerLogic::VInitialize(bool) {
             this, &PlayerLogic::OnCollision));
     }
     baseForwardSpeed_ = forwardSpeed_;
-    Reset();
+    ResetToStart();
     speedRampExtra_ = kRampExtra;
     looks::GeometryColor(owner, &modelColour_);
     looks::LightColor(owner, &lightColour_);
@@ -172,6 +173,38 @@ Gedankenexperiment::Body* PlayerLogic::GetBody() const {
 }
 
 void PlayerLogic::Reset() {
+    ResetToStart();
+    SD::Vec3 wayOn;
+    PlayWorld* world = PlayWorld::Current();
+    if (!transform_ || !world || !world->WayOn(resetPosition_, &wayOn)) return;
+    // Aimed straight at it from the start (where the body is put, the transform follows later):
+    // the yaw turns the nose from +z towards +x, a positive pitch turns it down.
+    const SD::Vec3 to = wayOn - resetPosition_;
+    const float flat = std::hypot(to.x, to.z);
+    if (!(flat > 1e-3f)) return;
+    SetAngles(SD::Vec3(-std::atan2(to.y, flat) / SD::kDegrees, std::atan2(to.x, to.z) / SD::kDegrees, 0.0f));
+}
+
+void PlayerLogic::SetAngles(const SD::Vec3& angles) {
+    flight_.angles = angles;
+    flight_.angularVelocity = SD::Vec3();
+    ApplyAngles(flight_.angles, *transform_);
+    facing_ = transform_->GetDir();
+}
+
+void PlayerLogic::TurnTowards(const SD::Vec3& place, float aside, float most) {
+    if (!transform_) return;
+    const SD::Vec3 to = place - transform_->GetLocalPos();
+    if (!(std::hypot(to.x, to.z) > 1e-3f)) return;
+    const float off = std::remainder(std::atan2(to.x, to.z) / SD::kDegrees - flight_.angles.y, 360.0f);
+    const float beyond = std::fabs(off) - aside / SD::kDegrees;
+    if (!(beyond > 0.0f)) return;
+    SD::Vec3 angles = flight_.angles;
+    angles.y += std::copysign(std::min(beyond, most / SD::kDegrees), off);
+    SetAngles(angles);
+}
+
+void PlayerLogic::ResetToStart() {
     if (!transform_) return;
     if (Gedankenexperiment::Body* body = GetBody()) {
         body->SetVelocity(SD::Vec3());
@@ -182,10 +215,7 @@ void PlayerLogic::Reset() {
     // The vehicle comes back at rest: a turn still under way would carry it off its start angles,
     // and a speed-up still on would throw it off the start at its ramped speed.
     EndSpeedUp();
-    flight_.angles = resetAngles_;
-    flight_.angularVelocity = SD::Vec3();
-    ApplyAngles(flight_.angles, *transform_);
-    facing_ = transform_->GetDir();
+    SetAngles(resetAngles_);
 }
 
 SD::Vec3 PlayerLogic::Velocity() const {

@@ -78,7 +78,9 @@ public:
     // One step of the flight: the return home or the control mode, the speed ramp.
     void VFixedUpdate(float step) override;
 
-    // Stops the body and puts the vehicle back at its reset position and angles.
+    // Stops the body and puts the vehicle back at its reset position and angles, facing the way on
+    // when the world has one (the gathering still to fly through): the throttle alone then flies
+    // the vehicle through it.
     void Reset();
     // The pad and keyboard control mode: nothing unless controls are enabled.
     void StepPadInput(float dt);
@@ -103,6 +105,7 @@ public:
     void SetControlsEnabled(bool enabled) override;
     // A vehicle allowed no roll has nothing to lean by.
     float RollShare() const override { return flight_.maxRoll != 0.0f ? flight_.angles.z / flight_.maxRoll : 0.0f; }
+    void TurnTowards(const SD::Vec3& place, float aside, float most) override;
     // Whether the vehicle touched a rain storm since the last call: the season cycle asks each
     // frame, and the summer's water darkens while it does.
     bool TakeRainContact() { return std::exchange(rainContact_, false); }
@@ -121,6 +124,10 @@ private:
     friend struct platform::TestProbe<PlayerLogic>;
 
     Gedankenexperiment::Body* GetBody() const;
+    // Back at the reset position and angles, at rest.
+    void ResetToStart();
+    // The flight's angles set and the orientation rebuilt from them, with no turn under way.
+    void SetAngles(const SD::Vec3& angles);
     // The body's velocity, or the transform's estimate for a vehicle without a body.
     SD::Vec3 Velocity() const;
     // No flight without a transform or while the level editor is on.

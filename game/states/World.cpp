@@ -19,6 +19,7 @@
 #include "game/components/ProximityTriggers.h"
 #include "game/components/SowlarSystem.h"
 #include "game/components/Spawner.h"
+#include "game/components/WayOn.h"
 #include "game/editor/EditorScene.h"
 #include "game/editor/LevelEditor.h"
 #include "game/fireflies/Firefly.h"
@@ -256,6 +257,8 @@ void World::TakeUpRemadeLevel() {
     else if (slidePhase_ == kSlidesDone)
         StartFirstGathering();
 }
+
+bool World::WayOn(const SD::Vec3& from, SD::Vec3* at) const { return FindLitGathering(GetObjects(), from, at); }
 
 void World::BeginSummerEvent() {
     releaseActive_ = true;

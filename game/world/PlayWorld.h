@@ -1,7 +1,8 @@
 #pragma once
 // The play state as the world's objects see it: the spawners that release fireflies, the yellow
-// fireflies and swaying scenery of the visit, the summer's event and the queue of narration
-// lines, all kept by the world state (states/World.h) while it is the current one.
+// fireflies and swaying scenery of the visit, the summer's event, the queue of narration lines
+// and the way on, all kept by the world state (states/World.h) while it is the current one.
+#include "core/Vector.h"
 #include "engine/GameObjectHandle.h"
 
 namespace QV {
@@ -23,6 +24,9 @@ public:
     // The level's objects were made anew while the story ran (the level editor's reload): the
     // story goes on where it stood, with them.
     virtual void TakeUpRemadeLevel() = 0;
+    // Where the player is to fly next, from `from`: the gathering still to fly through; false
+    // while none is lit.
+    virtual bool WayOn(const SD::Vec3& from, SD::Vec3* at) const = 0;
 
 protected:
     ~PlayWorld() = default;

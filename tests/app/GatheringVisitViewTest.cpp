@@ -6,12 +6,15 @@
 // visit, flying on towards the next gathering as a person does, the player sees the vehicle clear
 // of the gathered cube and the next gathering neither behind the vehicle nor behind that cube; and
 // a gathering flown through at the ramped speed is seen as the camera circles it, the next one not
-// reached before it can be seen.
+// reached before it can be seen. A player who flew into each gathering from another side (back
+// towards the start among them) finds the next one in the picture within a second of getting the
+// controls back, and the camera never jumps round the vehicle, however he turns after it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cmath>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -19,6 +22,7 @@
 #include "engine/Transform.h"
 #include "game/cameras/VernholmCameraLogic.h"
 #include "game/components/SowlarSystem.h"
+#include "game/player/PlayerLogic.h"
 #include "graphics/Graphics.h"
 #include "graphics/components/Camera.h"
 #include "physics/Body.h"
@@ -26,6 +30,7 @@
 #include "support/PlaceObject.h"
 #include "tests/app/HeldFlight.h"
 #include "tests/app/Newcomer.h"
+#include "tests/game/PlayerLogicProbe.h"
 #include "tests/graphics/GraphicsProbes.h"
 
 namespace {
@@ -334,6 +339,124 @@ TEST(GatheringVisitView, AfterEachVisitThePlayerSeesTheVehicleAndTheNextGatherin
         std::printf(
             "[ measured ] %s: %d frames flown on after %d visits, the next gathering in sight in %d, hidden in %d\n",
             at.c_str(), way.followFrames, way.visits, way.nextShownFrames, way.nextHidden);
+    }
+}
+
+// The headings a vehicle flies into each gathering on, in degrees from the way (+z): a player who
+// came round to it from any side, back towards the start among them.
+constexpr float kComingIn[] = {180.0f, 90.0f, -135.0f, 0.0f, -90.0f, 135.0f, 45.0f, -45.0f};
+// How long a player who has just got the controls back looks for the next gathering before he
+// steers, and how long he then turns one way and the other.
+constexpr double kLooksFor = 1.0;
+constexpr double kTurnsFor = 1.5;
+
+// The vehicle set down where it enters the gathering's reach on that heading, flying in.
+void SetDownComingIn(SD::GameObject& vehicle, SD::GameObject& gathering, float degrees) {
+    auto* logic = static_cast<QV::PlayerLogic*>(vehicle.GetComponent(SD::CID_Player));
+    if (!logic) return;
+    qvtest::PlayerLogicProbe::TurnTo(*logic, SD::Vec3(0.0f, degrees, 0.0f));
+    const SD::Vec3 heading = vehicle.GetTransform().GetDir().GetNormalized();
+    qvtest::PlaceAt(&vehicle, gathering.GetTransform().GetPos() - heading * kReachEdge);
+    if (auto* body = static_cast<Gedankenexperiment::Body*>(vehicle.GetComponent(SD::CID_Body)))
+        body->SetVelocity(heading * kThroughSpeed);
+}
+
+// The camera's bearing round the vehicle seen from above, in degrees; none right over it.
+std::optional<double> BearingRound(const SD::Vec3& camera, const SD::Vec3& vehicle) {
+    const double x = camera.x - vehicle.x, z = camera.z - vehicle.z;
+    if (std::hypot(x, z) < 1.0) return std::nullopt;
+    return std::atan2(x, z) * 180.0 / 3.14159265358979;
+}
+
+struct WayBack {
+    int visits = 0;
+    int nextSeen = 0;                 // visits after which the next gathering was in the picture in time
+    double largestBearingStep = 0.0;  // degrees the camera came round the vehicle in one frame
+    std::string firstFault;
+};
+
+// Each gathering flown into from a side of its own; once the controls are back the player looks
+// for the next for kLooksFor seconds, then turns one way and the other, and is set down at it.
+WayBack ComeBackFromEachVisit(double frame) {
+    WayBack way;
+    enum { kVisiting, kBack } phase = kBack;
+    double backAt = -1.0;
+    bool judged = false, left = false;
+    std::optional<double> lastBearing;
+    const auto next = [] {
+        const int stage = QV::SowlarSystem_::GetInstance().GetStoryCounter();
+        return stage <= 8 ? SD::Factory_::GetGameObjectByName(("Gathering_" + std::to_string(stage)).c_str()) : nullptr;
+    };
+    const auto pilot = [&](double seconds, SD::GameObject&, std::set<uint32_t>& keys) {
+        keys.clear();
+        if (phase != kBack || backAt < 0.0 || seconds - backAt < kLooksFor) return;
+        keys.insert(seconds - backAt < kLooksFor + kTurnsFor ? SD::key_A : SD::key_D);
+    };
+    const auto everyFrame = [&](double seconds, SD::GameObject& vehicle) {
+        QV::VernholmCameraLogic* follow = FollowCamera();
+        SD::GameObject* cameraObject = SD::Factory_::GetGameObjectByName("PlayerCam");
+        const Aperture::Camera* camera = Aperture::Graphics_::GetInstance()->GetActiveCamera();
+        auto* logic = static_cast<QV::PlayerLogic*>(vehicle.GetComponent(SD::CID_Player));
+        if (!follow || !camera || !cameraObject || !logic) return;
+        const unsigned state = follow->GetState();
+        const bool controls = qvtest::PlayerLogicProbe::ControlsEnabled(*logic);
+        const std::string when = "visit " + std::to_string(way.visits) + " at " + std::to_string(seconds) + " s: ";
+        // From the glide back on, the camera's way round the vehicle.
+        if (state == QV::VernholmCameraLogic::kGlide || state == QV::VernholmCameraLogic::kFollow) {
+            const std::optional<double> bearing =
+                BearingRound(cameraObject->GetTransform().GetPos(), vehicle.GetTransform().GetPos());
+            if (bearing && lastBearing) {
+                const double step = std::fabs(std::remainder(*bearing - *lastBearing, 360.0));
+                if (step > way.largestBearingStep) way.largestBearingStep = step;
+                if (step > 10.0 && way.firstFault.empty())
+                    way.firstFault = when + "the camera jumped " + std::to_string(step) + " degrees round the vehicle";
+            }
+            lastBearing = bearing;
+        } else {
+            lastBearing.reset();
+        }
+        if (phase == kVisiting) {
+            // The visit takes the controls in the frame the vehicle reaches the gathering.
+            left = left || !controls;
+            if (!left || !controls || state != QV::VernholmCameraLogic::kFollow) return;
+            phase = kBack;
+            backAt = seconds;
+            judged = false;
+        }
+        SD::GameObject* gathering = next();
+        if (backAt >= 0.0 && !judged) {
+            if (seconds - backAt > kLooksFor) {
+                judged = true;
+                if (way.firstFault.empty()) way.firstFault = when + "the next gathering was not in the picture";
+            } else if (gathering && qvtest::ProjectOnScreen(*camera, gathering->GetTransform().GetPos()).Shown()) {
+                judged = true;
+                ++way.nextSeen;
+            }
+        }
+        // Set down at the next once the turns are flown (the first: as soon as its fireflies are out).
+        const bool ready = backAt < 0.0 ? controls : seconds - backAt >= kLooksFor + 2.0 * kTurnsFor;
+        if (!ready || !gathering || !qvtest::FirefliesOut(*gathering) || way.visits == 8) return;
+        SetDownComingIn(vehicle, *gathering, kComingIn[way.visits++]);
+        lastBearing.reset();
+        phase = kVisiting;
+        left = false;
+        backAt = -1.0;
+    };
+    EXPECT_TRUE(qvtest::FlyHeld(frame, 8 * (kLooksFor + 2.0 * kTurnsFor + 7.0) + 10.0, pilot, everyFrame)) << frame;
+    return way;
+}
+
+TEST(GatheringVisitView, AfterEachVisitTheCameraComesRoundTheVehicleWithoutAJumpAndTheNextGatheringIsInSight) {
+    for (double frame : {1.0 / 20.0, 1.0 / 8.0}) {
+        const WayBack way = ComeBackFromEachVisit(frame);
+        const std::string at = std::to_string(frame) + " s frames, first fault " + way.firstFault;
+        EXPECT_EQ(way.visits, 8) << at;
+        EXPECT_EQ(way.nextSeen, 8) << at << ": the next gathering out of the picture a second after a visit";
+        EXPECT_LE(way.largestBearingStep, 10.0) << at;
+        std::printf(
+            "[ measured ] %s: the next gathering in sight after %d of %d visits, the camera round the vehicle "
+            "%.1f degrees a frame at most\n",
+            at.c_str(), way.nextSeen, way.visits, way.largestBearingStep);
     }
 }
 

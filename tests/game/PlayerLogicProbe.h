@@ -6,6 +6,7 @@
 
 #include "core/Vector.h"
 #include "engine/GameObject.h"
+#include "engine/Transform.h"
 #include "game/player/PlayerLogic.h"
 #include "platform/TestProbe.h"
 
@@ -21,6 +22,13 @@ struct platform::TestProbe<QV::PlayerLogic> {
     static unsigned ModeIndex(const QV::PlayerLogic& p) { return p.modeIndex_; }
     static size_t ModeCount(const QV::PlayerLogic& p) { return p.modes_.size(); }
     static const SD::Vec3& Facing(const QV::PlayerLogic& p) { return p.facing_; }
+    // Degrees: x pitch (positive dives), y yaw (positive turns from +z towards +x), z roll.
+    static void TurnTo(QV::PlayerLogic& p, const SD::Vec3& angles) {
+        p.flight_.angles = angles;
+        p.flight_.angularVelocity = SD::Vec3();
+        QV::ApplyAngles(angles, p.GetOwner()->GetTransform());
+        p.facing_ = p.GetOwner()->GetTransform().GetDir();
+    }
 };
 
 namespace qvtest {
