@@ -257,31 +257,46 @@ TEST_F(BankMixBus, AnEnvironmentalBusSendsToTheEnvironmentsOfItsGameObject) {
     }
 }
 
+// An environment bypassed while a sound plays, by its own bypass or by the environmental bus's
+// (its effects bypassed by an event, then reset to the bank's), takes no send until the bypass is
+// lifted. The sound is heard through the environment alone (its effect -6 dB, the master -6 dB);
+// bypassed at frame 15, back at frame 30.
 TEST_F(BankMixBus, AnEnvironmentBypassedWhileASoundPlaysTakesNoSendUntilTheBypassIsLifted) {
-    // The sound is heard through the environment alone (its effect -6 dB, the master -6 dB);
-    // bypassed at frame 15, back at frame 30.
-    g_media = QV::media::Build(QV::media::Sine(1000.0, 0.5, 64 * 800, 48000, 0x4), QV::media::Encoding::Pcm16);
-    Load(kEnvBus);
-    const SxEnvironmentValue send{kEnvSet, 1.0f};
-    SoundEngine::SetGameObjectDryLevelValue(kGameObject, 0.0f);
-    SoundEngine::SetGameObjectEnvironmentsValues(kGameObject, &send, 1);
-    control::StartCapture();
-    SoundEngine::PostEvent(kEvent, kGameObject);
-    uint32_t bypassedNodes = 0;
-    for (int frame = 0; frame < 48; ++frame) {
-        if (frame == 15) SoundEngine::BypassEnvironment(kEnvSet, true);
-        if (frame == 30) SoundEngine::BypassEnvironment(kEnvSet, false);
-        Frame();
-        if (frame > 17 && frame < 30) bypassedNodes = std::max(bypassedNodes, qvtest::LEngineProbe::EnvNodeCount());
+    struct Case {
+        const char* what;
+        std::function<void(bool)> bypass;
+    } cases[] = {
+        {"the environment's own bypass", [](bool on) { SoundEngine::BypassEnvironment(kEnvSet, on); }},
+        {"the environmental bus's bypass",
+         [](bool on) { SoundEngine::PostEvent(on ? kEnvBypassEvent : kEnvResetEvent, kGameObject); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Restart();
+        g_media = QV::media::Build(QV::media::Sine(1000.0, 0.5, 64 * 800, 48000, 0x4), QV::media::Encoding::Pcm16);
+        Load(kEnvBus);
+        const SxEnvironmentValue send{kEnvSet, 1.0f};
+        SoundEngine::SetGameObjectDryLevelValue(kGameObject, 0.0f);
+        SoundEngine::SetGameObjectEnvironmentsValues(kGameObject, &send, 1);
+        control::StartCapture();
+        SoundEngine::PostEvent(kEvent, kGameObject);
+        uint32_t bypassedNodes = 0;
+        for (int frame = 0; frame < 48; ++frame) {
+            if (frame == 15) c.bypass(true);
+            if (frame == 30) c.bypass(false);
+            Frame();
+            if (frame > 17 && frame < 30)
+                bypassedNodes = std::max(bypassedNodes, qvtest::LEngineProbe::EnvNodeCount());
+        }
+        EXPECT_EQ(bypassedNodes, 0u) << "no environment node while it is bypassed";
+        const std::vector<float> left = TakeLeft();
+        size_t at = 0;
+        while (at < left.size() && left[at] == 0.0f) ++at;
+        const double through = plain * 0.25;
+        EXPECT_NEAR(PeakOf(left, at + 4 * 1024, at + 12 * 1024), through, through * 0.03);
+        EXPECT_EQ(PeakOf(left, at + 18 * 1024, at + 27 * 1024), 0.0) << "nothing reaches the bypassed environment";
+        EXPECT_NEAR(PeakOf(left, at + 33 * 1024, at + 42 * 1024), through, through * 0.03) << "sent again once lifted";
     }
-    EXPECT_EQ(bypassedNodes, 0u) << "no environment node while it is bypassed";
-    const std::vector<float> left = TakeLeft();
-    size_t at = 0;
-    while (at < left.size() && left[at] == 0.0f) ++at;
-    const double through = plain * 0.25;
-    EXPECT_NEAR(PeakOf(left, at + 4 * 1024, at + 12 * 1024), through, through * 0.03);
-    EXPECT_EQ(PeakOf(left, at + 18 * 1024, at + 27 * 1024), 0.0) << "nothing reaches the bypassed environment";
-    EXPECT_NEAR(PeakOf(left, at + 33 * 1024, at + 42 * 1024), through, through * 0.03);
 }
 
 // The environmental bus's bypass of its first effect, or of all of them, takes every
@@ -310,33 +325,6 @@ TEST_F(BankMixBus, AnEnvironmentalBusBypassedByItsBankSendsToNoEnvironment) {
         EXPECT_EQ(envNodes, c.envNodes) << c.what;
         EXPECT_NEAR(tone.peak, plain * c.gain, plain * c.gain * 0.03) << c.what;
     }
-}
-
-TEST_F(BankMixBus, AnEnvironmentalBusBypassedWhileASoundPlaysSendsNothingUntilItsBypassIsReset) {
-    // Heard through the environment alone (its effect -6 dB, the master -6 dB); the bus's effects
-    // bypassed at frame 15, reset to the bank's at frame 30.
-    g_media = QV::media::Build(QV::media::Sine(1000.0, 0.5, 64 * 800, 48000, 0x4), QV::media::Encoding::Pcm16);
-    Load(kEnvBus);
-    const SxEnvironmentValue send{kEnvSet, 1.0f};
-    SoundEngine::SetGameObjectDryLevelValue(kGameObject, 0.0f);
-    SoundEngine::SetGameObjectEnvironmentsValues(kGameObject, &send, 1);
-    control::StartCapture();
-    SoundEngine::PostEvent(kEvent, kGameObject);
-    uint32_t bypassedNodes = 0;
-    for (int frame = 0; frame < 48; ++frame) {
-        if (frame == 15) SoundEngine::PostEvent(kEnvBypassEvent, kGameObject);
-        if (frame == 30) SoundEngine::PostEvent(kEnvResetEvent, kGameObject);
-        Frame();
-        if (frame > 17 && frame < 30) bypassedNodes = std::max(bypassedNodes, qvtest::LEngineProbe::EnvNodeCount());
-    }
-    EXPECT_EQ(bypassedNodes, 0u) << "no environment node while the bus bypasses them";
-    const std::vector<float> left = TakeLeft();
-    size_t at = 0;
-    while (at < left.size() && left[at] == 0.0f) ++at;
-    const double through = plain * 0.25;
-    EXPECT_NEAR(PeakOf(left, at + 4 * 1024, at + 12 * 1024), through, through * 0.03);
-    EXPECT_EQ(PeakOf(left, at + 18 * 1024, at + 27 * 1024), 0.0) << "nothing sent while the bus bypasses";
-    EXPECT_NEAR(PeakOf(left, at + 33 * 1024, at + 42 * 1024), through, through * 0.03) << "sent again once reset";
 }
 
 TEST_F(BankMixBus, TheMasterMakesItsEffectsAgainEachTimeItWakesAndStartsEachOnce) {

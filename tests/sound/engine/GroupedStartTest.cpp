@@ -10,16 +10,8 @@ namespace {
 constexpr SxUniqueID kStreamed = 101, kFile = 88;
 constexpr SxUniqueID kBoth = 2000, kInMemoryOnly = 2100, kStreamedOnly = 2200;
 
-class GroupedStart : public VoiceFixture {
+class GroupedStart : public WithMemoryStreams<VoiceFixture> {
 protected:
-    void SetUp() override {
-        ISxStreamMgr::m_pStreamMgr = &streams;  // before the engine starts, which needs one
-        VoiceFixture::SetUp();
-    }
-    void TearDown() override {
-        VoiceFixture::TearDown();
-        ISxStreamMgr::m_pStreamMgr = nullptr;
-    }
     static std::vector<uint8_t> Level(float level) {
         QV::media::Signal signal;
         signal.samples.assign(48000, level);
@@ -54,7 +46,6 @@ protected:
         ASSERT_EQ(SxReadHircChunk(chunk.data(), static_cast<uint32_t>(chunk.size()), loaded), SX_Success);
         SoundEngine::RegisterGameObj(kGameObject);
     }
-    MemoryStreams streams;
 };
 
 TEST_F(GroupedStart, VoicesQueuedInOneFrameStartOnOneSample) {

@@ -113,4 +113,20 @@ public:
     uint32_t headLeadFrames = 0;  // audio frames after the head before the rest is ready
 };
 
+// A fixture whose engine streams from `streams`, installed before the engine starts (which needs
+// a stream manager) and taken away after it has gone.
+template <typename Fixture>
+class WithMemoryStreams : public Fixture {
+protected:
+    void SetUp() override {
+        ISxStreamMgr::m_pStreamMgr = &streams;
+        Fixture::SetUp();
+    }
+    void TearDown() override {
+        Fixture::TearDown();
+        ISxStreamMgr::m_pStreamMgr = nullptr;
+    }
+    MemoryStreams streams;
+};
+
 }  // namespace sxtest

@@ -20,16 +20,8 @@ struct Step {
     bool snap;
 };
 
-class VoiceSeek : public VoiceFixture {
+class VoiceSeek : public WithMemoryStreams<VoiceFixture> {
 protected:
-    void SetUp() override {
-        ISxStreamMgr::m_pStreamMgr = &streams;  // before the engine starts, which needs one
-        VoiceFixture::SetUp();
-    }
-    void TearDown() override {
-        VoiceFixture::TearDown();
-        ISxStreamMgr::m_pStreamMgr = nullptr;
-    }
     // One second of a 1 kHz tone, looped over its region (else over the whole sound) when it
     // has more than one pass; streamed from a file, or held in memory.
     void LoadTone(QV::media::Encoding encoding, int loops, bool streamed, const std::vector<QV::media::Cue>& cues = {},
@@ -78,7 +70,6 @@ protected:
         const Tone tone = Measure(left);
         return double(tone.last - tone.first);
     }
-    MemoryStreams streams;
 };
 
 TEST_F(VoiceSeek, ASeekAfterABreakPlaysThePassItLandsInToTheEnd) {

@@ -21,16 +21,8 @@ using sxtest::MusicCallback;
 constexpr uint32_t kSegment = 100, kFile = 77, kEvent = 900;
 constexpr uint32_t kOther = 200, kSwitch = 300, kGroup = 50, kStateOther = 1, kStateStreamed = 2;
 
-class MusicLookAhead : public sxtest::MusicPlayEngine {
+class MusicLookAhead : public sxtest::WithMemoryStreams<sxtest::MusicPlayEngine> {
 protected:
-    void SetUp() override {
-        ISxStreamMgr::m_pStreamMgr = &streams;  // before the engine starts, which needs one
-        MusicPlayEngine::SetUp();
-    }
-    void TearDown() override {
-        MusicPlayEngine::TearDown();
-        ISxStreamMgr::m_pStreamMgr = nullptr;
-    }
     // A one-second segment whose track streams a file: level 0.2 for its first half, 0.5 after.
     // With a head, the bank holds that many bytes of the file's start (prefetched).
     std::vector<bw::Bytes> Streamed(int32_t lookAheadMs, uint32_t notReady, uint32_t parent, uint32_t head = 0) {
@@ -65,7 +57,6 @@ protected:
     void LoadStreamed(int32_t lookAheadMs, uint32_t notReady, uint32_t head = 0) {
         Load(Streamed(lookAheadMs, notReady, 0, head), kEvent, kSegment);
     }
-    MemoryStreams streams;
 };
 
 TEST_F(MusicLookAhead, StreamedClipStartedEarlyIsHeardAtItsSample) {

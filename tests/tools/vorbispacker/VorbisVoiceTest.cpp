@@ -110,18 +110,7 @@ TEST_F(VorbisVoice, SeekIntoALoopingSoundLandsInItsLoopWithThePassesLeftFromTher
 }
 
 // The Vorbis voices streamed from files in memory.
-class VorbisStreamedVoice : public VorbisVoice {
-protected:
-    void SetUp() override {
-        SX::ISxStreamMgr::m_pStreamMgr = &streams;  // before the engine starts, which needs one
-        VorbisVoice::SetUp();
-    }
-    void TearDown() override {
-        VorbisVoice::TearDown();
-        SX::ISxStreamMgr::m_pStreamMgr = nullptr;
-    }
-    sxtest::MemoryStreams streams;
-};
+using VorbisStreamedVoice = sxtest::WithMemoryStreams<VorbisVoice>;
 
 TEST_F(VorbisStreamedVoice, ASeekWhileTheSetupIsStillToComeIsTakenOnceItHasCome) {
     // The stream's first buffer holds the header and no more; the seek table and the setup come
