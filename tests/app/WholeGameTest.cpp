@@ -384,7 +384,19 @@ std::vector<std::vector<const SD::SuperialValue*>> LayerEntries(const SD::Superi
     return layers;
 }
 
-// With developer keys on, the level editor in the world: F2, space places the first template at
+// The lines of text the last frame drew that give a piece of the tall tombstone its place
+// ("0 pos: x, y, z" ...).
+int PiecePlacesWritten() {
+    int lines = 0;
+    for (const platform::gfx::Command& c :
+         Aperture::Graphics_::GetInstance()->GetDeviceLayer().GetDevice()->LastFrame())
+        if (c.op == platform::gfx::Op::kDrawText && c.name.find(" pos: ") != std::string::npos) ++lines;
+    return lines;
+}
+
+// With developer keys on, the level editor in the world: in flight no developer's lines stand
+// over the picture, and the tall tombstone's pieces' places are written only once F2 turns the
+// editor on; space places the first template at
 // the cursor, W moves it, control and S save the level, which then holds it there. The sample
 // level is kept in the form the editor saves, so that first save adds the placed rock and changes
 // nothing else, though the world has run meanwhile; loaded again with control and O and saved
@@ -405,6 +417,7 @@ TEST(WholeGame, TheEditorPlacesMovesAndSavesAnObject) {
     const std::string kLevel = "Assets/Levels/World_v6/objects.xml";
     const std::string kept = tree.Read(kLevel);
     std::string firstSave;
+    int placesInFlight = 0;
     player.steps = ThroughTheSplash(player);
     player.steps.insert(player.steps.end(),
                         {
@@ -412,8 +425,14 @@ TEST(WholeGame, TheEditorPlacesMovesAndSavesAnObject) {
                             {"menu cool-down", wait(90)},
                             {"play", tap(SD::key_RETURN)},
                             {"the world", [] { return Running() == "World"; }},
+                            {"a second of flight",
+                             [&, second = Player::WaitGameSeconds(1.0)] {
+                                 placesInFlight = std::max(placesInFlight, PiecePlacesWritten());
+                                 return second();
+                             }},
                             {"F2", tap(SD::key_F2)},
                             {"the editor on", [&] { return editor()->IsActive(); }},
+                            {"the pieces' places written", [] { return PiecePlacesWritten() == 4; }},
                             // Its words reach the frame the device draws: the mode at the top, the
                             // template chosen at the bottom.
                             {"the editor's words drawn",
@@ -471,6 +490,7 @@ TEST(WholeGame, TheEditorPlacesMovesAndSavesAnObject) {
     const SD::RunSummary summary = SD::RunProgram(options);
     ASSERT_TRUE(summary.clean) << summary.error;
     ASSERT_EQ(player.next, player.steps.size()) << "stuck at " << player.stuck;
+    EXPECT_EQ(placesInFlight, 0) << "the pieces' places were written over the flight";
     EXPECT_GT((movedTo - placedAt).Length(), 0.5f);
     const std::optional<SD::Vec3> saved = SavedPosition(firstSave, "ObjectTemplates/Rock");
     ASSERT_TRUE(saved) << "the placed rock is not in the saved level";
