@@ -42,9 +42,11 @@
 #include "graphics/Graphics.h"
 #include "graphics/components/Camera.h"
 #include "graphics/components/Sprite.h"
+#include "graphics/photon/ParticleSystem.h"
 #include "sound/engine/base/SxAudioThread.h"
 #include "sound/engine/CSxEngine.h"
 #include "tests/graphics/GraphicsInspector.h"
+#include "tests/graphics/GraphicsProbes.h"
 #include "platform/os/Clock.h"
 #include "platform/window/MessageIds.h"
 #include "platform/window/Screen.h"
@@ -717,12 +719,81 @@ float DimOverTheWorld() {
     return dim;
 }
 
+// How the world stands: where each of its objects stands and how it is turned (the screen's
+// sprites, the menus and the pause's dim, left out), and where each particle of its effects is.
+struct WorldPose {
+    std::vector<std::pair<SD::GameObjectHandle, SD::Mtx44>> objects;
+    std::map<const Aperture::Photon::ParticleSystem*, std::vector<SD::Vec3>> particles;
+};
+
+std::vector<const Aperture::Photon::ParticleSystem*> ParticleSystemsDrawn() {
+    std::vector<const Aperture::Photon::ParticleSystem*> systems;
+    for (Aperture::CulledParticles* culled : Aperture::Graphics_::GetInstance()->GetSceneLists().PointParticles())
+        if (auto* system = dynamic_cast<const Aperture::Photon::ParticleSystem*>(culled)) systems.push_back(system);
+    return systems;
+}
+
+WorldPose PoseOfTheWorld() {
+    WorldPose pose;
+    for (const SD::GameObjectHandle& handle : SD::GameStateManager_::GetInstance()->GetCurrentLevel()->GetObjects())
+        if (SD::GameObject* object = handle.get(); object && !object->GetComponent(SD::CID_UISprite))
+            pose.objects.emplace_back(handle, object->GetTransform().GetGlobalMatrix());
+    for (const Aperture::Photon::ParticleSystem* system : ParticleSystemsDrawn()) {
+        std::vector<SD::Vec3>& at = pose.particles[system];
+        for (uint32_t i = 0; i < system->GetParticleCount(); ++i)
+            at.push_back(gfxtest::ParticleSystemProbe::GetParticle(*system, i).position);
+    }
+    return pose;
+}
+
+std::string NameOf(const SD::GameObject* object) {
+    if (!object) return "?";
+    return object->GetName().empty() ? object->GetBlueprintName() : object->GetName();
+}
+
+// What changed in the world since `before`: each object, by its name (or blueprint), that moved
+// or turned or came into it, and each effect whose particles moved, came or went.
+std::set<std::string> Changed(const WorldPose& before) {
+    const WorldPose now = PoseOfTheWorld();
+    std::set<std::string> changed;
+    std::set<SD::GameObject*> there;
+    for (const auto& [handle, world] : before.objects) {
+        SD::GameObject* object = handle.get();
+        if (!object) continue;
+        there.insert(object);
+        const SD::Mtx44& at = object->GetTransform().GetGlobalMatrix();
+        for (int i = 0; i < 16; ++i)
+            if (std::fabs(at.m[i] - world.m[i]) > 1e-4f) {
+                changed.insert(NameOf(object) + " moved");
+                break;
+            }
+    }
+    for (const auto& [handle, world] : now.objects)
+        if (!there.count(handle.get())) changed.insert(NameOf(handle.get()) + " came");
+    for (const auto& [system, at] : now.particles) {
+        const auto was = before.particles.find(system);
+        if (was == before.particles.end()) continue;
+        if (was->second.size() != at.size()) {
+            changed.insert(NameOf(system->GetOwner()) + "'s particles came or went");
+            continue;
+        }
+        for (size_t i = 0; i < at.size(); ++i)
+            if ((at[i] - was->second[i]).Length() > 1e-4f) {
+                changed.insert(NameOf(system->GetOwner()) + "'s particles moved");
+                break;
+            }
+    }
+    return changed;
+}
+
 // "To menu" on the pause menu, chosen with a person's keys while the throttle is held, after a
 // second in the pause: through that second, and until the main menu comes, through the world's
-// fade out, the world stays as the pause left it: paused, the vehicle where it stopped and
-// dimmed, the view where it stood and as wide as the flight's speed had made it, and the whole
-// frame under the pause's dim.
+// fade out, the world stays as the pause left it: paused, every object of it where it stood and
+// turned as it was (the vehicle's wings do not beat), none new in it and every particle of its
+// effects where it was, the vehicle dimmed, the view where it stood and as wide as the flight's
+// speed had made it, and the whole frame under the pause's dim.
 TEST_F(FromTheMenu, ToMenuOnThePauseMenuLeavesTheWorldStillAndDimmedUntilTheMenuComes) {
+    WorldPose pausedPose;
     SD::Vec3 pausedAt, viewAt, viewFacing;
     float pausedDim = 0.0f, pausedFov = 0.0f;
     const auto fov = [] {
@@ -745,6 +816,7 @@ TEST_F(FromTheMenu, ToMenuOnThePauseMenuLeavesTheWorldStillAndDimmedUntilTheMenu
             faults.insert("the view moved");
         if (fov() != pausedFov) faults.insert("the view zoomed");
         if (DimOverTheWorld() < pausedDim) faults.insert("the world lit up");
+        for (const std::string& change : Changed(pausedPose)) faults.insert(change);
     };
     Play({
         {"play pressed", Tap(SD::key_RETURN)},
@@ -766,6 +838,7 @@ TEST_F(FromTheMenu, ToMenuOnThePauseMenuLeavesTheWorldStillAndDimmedUntilTheMenu
              viewFacing = camera->GetTransform().GetDir();
              pausedDim = DimOverTheWorld();
              pausedFov = fov();
+             pausedPose = PoseOfTheWorld();
              return PlayState() == SD::GameStateManager_::kPause && FocusedWidget() == "Hud/Button_Resume" &&
                     pausedDim > 0.0f;
          }},
