@@ -29,8 +29,11 @@ cleanup() {
 }
 trap cleanup EXIT
 # The server writes the number it took to the pipe once it listens; until then nobody connects.
+# It keeps going when its last client leaves (-noreset): a server that resets then refuses or
+# drops the connections made meanwhile, as a check's next session opening just after the last
+# one closed (one in ten of them).
 mkfifo "$work/number"
-Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$work/number" 2>"$work/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$work/number" 2>"$work/xvfb.log" &
 server=$!
 number=
 if ! read -r -t 30 number <"$work/number" || [ -z "$number" ]; then

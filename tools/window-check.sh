@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Plays the game in a window on a virtual display with the software OpenGL renderer and checks
-# what reaches the screen (tests/display). Not part of ./test: it needs Xvfb. Among the checks, a
+# what reaches the screen (tests/display): all of them, where ./test runs only the quick ones
+# (quick_display_checks in tests/CMakeLists.txt). Among the checks, a
 # person's play: into the world through the menu and the intro with the keys a player presses,
 # then half a minute of flight toward the first gathering with keys held a quarter of a second at
 # least; it fails when the picture shows only ground, only sea or only sky for over a second, or

@@ -83,6 +83,8 @@ public:
     void SetFogEnabled(bool enabled) { fogEnabled_ = enabled; }
     void SetStormDarkness(float darkness) { stormDarkness_ = darkness; }
     bool IsEndOfGame() const { return endOfGame_; }
+    // The ending's white page has been made: from it to the credits the ending's pages show.
+    bool IsEndingShown() const { return whiteSquareSpawned_; }
     void SetEndOfGame(bool end) { endOfGame_ = end; }
 
 private:

@@ -6,6 +6,7 @@
 #include "core/Random.h"
 #include "engine/GameObject.h"
 #include "engine/IStream.h"
+#include "engine/PlayStateQuery.h"
 #include "engine/Transform.h"
 #include "game/world/WorldLogic.h"
 #include "graphics/Graphics.h"
@@ -55,11 +56,13 @@ void TallTombstoneLogic::Record() {
     }
 }
 
-// With the developer keys on, where each piece stands in the world, one line per piece.
+// Where each piece stands in the world, one line per piece, while the level editor is on (it
+// holds the game in the developer pause): a developer's reading, never over the player's flight.
 void TallTombstoneLogic::ShowPiecePositions(SD::GameObject* const* pieces) {
     SD::Input_* input = SD::Input_::GetInstance();
     Aperture::Graphics_* graphics = Aperture::Graphics_::Peek();
-    if (!input || !input->GetDevKeysEnabled() || !graphics) return;
+    if (!input || !input->GetDevKeysEnabled() || SD::GetCurrentPlayState() != SD::kPlayStateDevPause || !graphics)
+        return;
     for (int i = 0; i < kPieces; ++i) {
         if (!pieces[i]) continue;
         const SD::Vec3 at = pieces[i]->GetTransform().GetPos();

@@ -4,7 +4,6 @@
 #include "game/hud/HudSprites.h"
 #include "game/hud/HudSystem.h"
 #include "game/world/AudioLogic.h"
-#include "runtime/Input.h"
 
 namespace QV {
 
@@ -24,8 +23,7 @@ void Button::Step(bool focused, float dt) {
         return;
     }
     HudSystem* hud = HudSystem::GetInstance();
-    SD::Input_* input = SD::Input_::GetInstance();
-    if (hud && hud->CoolSelect(dt) && !hud->CollectorAdded() && input && input->GetDigitalTriggered("HS_Select")) {
+    if (hud && hud->CoolSelect(dt) && !hud->CollectorAdded() && HudSystem::MenuKeyTriggered("HS_Select")) {
         hud->RestartSelectCoolDown();
         if (state_ != kDown) {
             SetSpriteTexture(GetOwner(), downTexture);

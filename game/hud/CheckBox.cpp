@@ -4,7 +4,6 @@
 #include "engine/LuaState.h"
 #include "game/hud/HudSprites.h"
 #include "game/hud/HudSystem.h"
-#include "runtime/Input.h"
 
 namespace QV {
 
@@ -38,8 +37,7 @@ void CheckBox::Toggle(float dt) {
 void CheckBox::Step(bool focused, float dt) {
     if (!focused) return;
     HudSystem* hud = HudSystem::GetInstance();
-    SD::Input_* input = SD::Input_::GetInstance();
-    if (hud && !hud->CollectorAdded() && input && input->GetDigitalTriggered("HS_Select")) Toggle(dt);
+    if (hud && !hud->CollectorAdded() && HudSystem::MenuKeyTriggered("HS_Select")) Toggle(dt);
 }
 
 }  // namespace QV

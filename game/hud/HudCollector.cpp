@@ -16,7 +16,6 @@
 #include "game/world/AudioLogic.h"
 #include "graphics/Graphics.h"
 #include "graphics/components/Sprite.h"
-#include "runtime/Input.h"
 
 namespace QV {
 namespace {
@@ -25,7 +24,7 @@ constexpr double kPulseSeconds = 0.75;
 // Drawn over the widget it frames.
 constexpr float kFrameDepth = 0.05f;
 
-bool Triggered(SD::Input_* input, const char* action) { return input && input->GetDigitalTriggered(action); }
+bool Triggered(const char* action) { return HudSystem::MenuKeyTriggered(action); }
 
 bool g_frameMissingReported = false;
 
@@ -123,15 +122,14 @@ void HudCollector::Update(float dt) {
     if (resCollector) DropUnofferedResolutions();
     if (items_.empty()) return;
 
-    SD::Input_* input = SD::Input_::GetInstance();
     const int count = static_cast<int>(items_.size());
     const int prev = current_;
     int index = current_;
-    if (Triggered(input, "HS_Up")) --index;
-    if (Triggered(input, "HS_Down")) ++index;
+    if (Triggered("HS_Up")) --index;
+    if (Triggered("HS_Down")) ++index;
     if (leftRightSupport && prev >= 0 && prev < count && items_[prev]->GetID() != SD::CID_Slider) {
-        if (Triggered(input, "HS_Left")) --index;
-        if (Triggered(input, "HS_Right")) ++index;
+        if (Triggered("HS_Left")) --index;
+        if (Triggered("HS_Right")) ++index;
     }
     if (index != prev) {
         AudioLogic_::PostEvent("Play_FireflyMainMenu", nullptr);

@@ -90,6 +90,16 @@ bool EditorHasTheKeys() {
 
 }  // namespace
 
+bool HudSystem::MenuSeen() {
+    const SD::GameStateManager_* states = SD::GameStateManager_::GetInstance();
+    return !states || states->GetPhase() == SD::GameStateManager_::kRun;
+}
+
+bool HudSystem::MenuKeyTriggered(const char* action) {
+    SD::Input_* input = SD::Input_::GetInstance();
+    return MenuSeen() && input && input->GetDigitalTriggered(action);
+}
+
 bool HudSystem::HasFocusedWidget() const {
     const HudCollector* front = FrontCollector();
     return front && !front->Items().empty() && !EditorHasTheKeys();

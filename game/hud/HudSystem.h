@@ -68,6 +68,11 @@ public:
     // True while the front collector has a focused widget: the menu keys are its to act on. The
     // level editor, while on, has the keys instead, and no collector is updated.
     bool HasFocusedWidget() const;
+    // Whether the menus on the screen are seen: the game state they belong to runs. While it
+    // comes in or goes out (fades from or to black) a key counts on no menu of it.
+    static bool MenuSeen();
+    // A menu action pressed in this frame on a menu that is seen.
+    static bool MenuKeyTriggered(const char* action);
 
     // Width and height of a "Hud/Res_<w>x<h>" blueprint name; false for any other name.
     static bool ParseResolution(const std::string& blueprintName, uint32_t* width, uint32_t* height);

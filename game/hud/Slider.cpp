@@ -8,8 +8,8 @@
 #include "engine/IStream.h"
 #include "engine/MathSerialize.h"
 #include "engine/Transform.h"
+#include "game/hud/HudSystem.h"
 #include "game/world/AudioLogic.h"
-#include "runtime/Input.h"
 
 namespace QV {
 namespace {
@@ -92,11 +92,10 @@ void Slider::SetSliderPosition() {
 
 void Slider::Step(bool focused, float) {
     if (!focused || !track_.get() || !knob_.get()) return;
-    SD::Input_* input = SD::Input_::GetInstance();
     // A step count of zero or less cannot divide the range: the value holds.
     const float step = rangeStep > 0.0f ? (maxRange - minRange) / rangeStep : 0.0f;
-    if (input && input->GetDigitalTriggered("HS_Left")) value_ -= step;
-    if (input && input->GetDigitalTriggered("HS_Right")) value_ += step;
+    if (HudSystem::MenuKeyTriggered("HS_Left")) value_ -= step;
+    if (HudSystem::MenuKeyTriggered("HS_Right")) value_ += step;
     SetSliderPosition();
 }
 

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "core/Delegate.h"
-#include "core/EngineCore.h"
 #include "core/Logger.h"
 #include "core/Matrix.h"
 #include "core/MessageIds.h"
@@ -48,10 +47,6 @@ bool Triggered(const char* name) {
     SD::Input_* input = SD::Input_::GetInstance();
     return input && input->GetDigitalTriggered(name);
 }
-
-// The game's own seconds, shared by every vehicle: the wings beat with the game's time, not the
-// machine's, so a frame shows the same beat however loaded the machine is.
-float WingClock() { return static_cast<float>(SD::Core::GetTime()); }
 
 void SetWing(const char* name, const SD::Mtx33& orientation) {
     if (SD::GameObject* wing = SD::Factory_::GetGameObjectByName(name)) wing->GetTransform().SetOrient(orientation);
@@ -254,10 +249,14 @@ void PlayerLogic::VUpdate(float dt) {
     kinect_.StepHud(dt, controlsEnabled_);
 }
 
-void PlayerLogic::FlapWings(float) {
+// The wings beat with the game's time, not the machine's, so a frame shows the same beat however
+// loaded the machine is; the time is the frames' the vehicle was given, which stands still while
+// the game is paused.
+void PlayerLogic::FlapWings(float dt) {
+    wingSeconds_ += dt;
     Gedankenexperiment::Body* body = GetBody();
     const float speed = body ? body->GetVelocity().Length() : 0.0f;
-    const float a = 0.5235988f * std::sin((speed + 20.0f) * WingClock());
+    const float a = 0.5235988f * std::sin((speed + 20.0f) * static_cast<float>(wingSeconds_));
     SD::Mtx33 up;
     up.PostRotateZ(a);
     up.PreRotateX(1.0471976f);

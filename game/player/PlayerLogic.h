@@ -156,6 +156,9 @@ private:
     float boostSpeed_ = 0.0f;
     FlightState flight_;
     SD::Vec3 facing_{0.0f, 0.0f, 1.0f};
+    // The seconds the wings have beaten: the frames' time the vehicle was given, none while the
+    // game is paused, so the wings rest behind the pause menu.
+    double wingSeconds_ = 0.0;
     std::vector<std::function<void(float)>> modes_;
     unsigned modeIndex_ = 0;
     bool invertY_ = false;

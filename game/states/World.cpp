@@ -127,9 +127,15 @@ void NoteMissingGatherings() {
 }
 
 // The level's data bar is shown for flight alone: it fades out in the first second of the
-// credits, which then read clear of it.
+// ending, whose white page waits longer than that before it fades in, so the ending's pages (the
+// white page, the poem, the credits) stand alone.
 constexpr const char* kFlightBar = "DataBar";
 constexpr float kFlightBarFadePerSecond = 1.0f;
+
+void FadeOutFlightBar(float dt) {
+    SD::GameObject* bar = FindNamed(kFlightBar);
+    SetSpriteOpacity(bar, std::max(0.0f, GetSpriteOpacity(bar) - dt * kFlightBarFadePerSecond));
+}
 
 }  // namespace
 
@@ -343,8 +349,6 @@ bool World::StepNarration() {
 void World::StepCredits(float dt) {
     SD::GameObject* credits = FindNamed("Credits");
     if (!credits) credits = CreateNamed("Hud/Credits_Screen", "Credits");
-    SD::GameObject* bar = FindNamed(kFlightBar);
-    SetSpriteOpacity(bar, std::max(0.0f, GetSpriteOpacity(bar) - dt * kFlightBarFadePerSecond));
     SD::Input_* input = SD::Input_::GetInstance();
     // Without its credits screen the game cannot roll them: back to the menu.
     bool done = !credits;
@@ -372,6 +376,7 @@ void World::Update(float dt) {
     const bool ended = SowlarSystem_::GetInstance().IsEndOfGame();
     if (!ended) StepPauseKeys();
     if (input && input->GetDigitalTriggered("GoToMenu")) SD::GameStateManager_::ChangeLevel("MainMenu");
+    if (SowlarSystem_::GetInstance().IsEndingShown() || ended) FadeOutFlightBar(dt);
     if (!StepNarration()) return;
     // The credits roll once the final poem has been read and has faded out, never over it.
     if (ended && !FindNamed(kFinalPoemName)) StepCredits(dt);

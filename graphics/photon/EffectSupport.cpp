@@ -15,7 +15,8 @@ double EngineClock() { return SD::Core::GetTime(); }
 
 float CoreFrameTime(float fallback) {
     SD::Core* core = SD::Core::GetInstance();
-    return core ? static_cast<float>(core->GetFrameTime()) : fallback;
+    if (!core) return fallback;
+    return core->IsPaused() ? 0.0f : static_cast<float>(core->GetFrameTime());
 }
 
 }  // namespace Aperture::Photon

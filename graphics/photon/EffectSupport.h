@@ -20,7 +20,8 @@ void StartGust(SD::Interpolator<float>& gust);
 
 // The engine clock in seconds (0 without a core).
 double EngineClock();
-// The core's last frame time; `fallback` without a core.
+// The core's last frame time, none while the game is paused (the world stands still behind the
+// pause menu); `fallback` without a core.
 float CoreFrameTime(float fallback);
 
 }  // namespace Aperture::Photon

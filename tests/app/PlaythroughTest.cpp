@@ -181,6 +181,7 @@ struct Seen {
     SD::Vec3 ambientColour, fogColour;  // the renderer's light and fog as the frame is lit
     int stonesStanding = 0;
     float poem = 0.0f, creditsPage = 0.0f;  // the opacity of the final poem's and the credits' pages
+    float whitePage = 0.0f;                 // and of the ending's white page
     bool sceneHidden = false;               // a page over the whole frame hid the 3D world
     std::string frontSlide;                 // the intro's slide in front while the world is loaded
     std::set<std::string> sprites;          // the screen sprites drawn, by their textures
@@ -206,6 +207,7 @@ Seen SeeFrame(size_t step) {
         seen.sceneHidden = graphics->SpritesHideScene();
     }
     seen.stonesStanding = StonesStanding();
+    seen.whitePage = OpacityOf("WhiteSquare");
     seen.poem = OpacityOf("FinalPoem");
     seen.creditsPage = OpacityOf("CreditsPage");
     SD::GameStateManager_* states = SD::GameStateManager_::GetInstance();
@@ -472,6 +474,27 @@ TEST_F(Playthrough, TheFinalPoemIsReadAloneOverTheWholeFrameThenTheCreditsRoll) 
         << "the credits are drawn over the poem at the game seconds " << ::testing::PrintToString(creditsOverThePoem);
     EXPECT_GT(poemGoneAt, 0.0) << "the poem never went";
     EXPECT_GE(creditsAt, poemGoneAt) << "the credits came before the poem had gone";
+}
+
+// The ending's first pages, the white page and the final poem over it, stand alone: from the
+// white page's first faint frame to the poem's last nothing of the flight's HUD is drawn with them
+// (the level's data bar at the lower left gone before they come), only the world's vignette.
+TEST_F(Playthrough, TheEndingsWhitePageAndPoemStandAloneFromTheirFirstFrame) {
+    ASSERT_TRUE(Reached(kCredits));
+    const std::set<std::string> pages = {"WhiteSquare", "FinalPoem", "Vignette"};
+    int white = 0, poem = 0;
+    for (const Seen& seen : Played().frames) {
+        if (seen.whitePage <= 0.0f && seen.poem <= 0.0f) continue;
+        white += seen.whitePage > 0.0f ? 1 : 0;
+        poem += seen.poem > 0.0f ? 1 : 0;
+        std::set<std::string> more;
+        std::set_difference(seen.sprites.begin(), seen.sprites.end(), pages.begin(), pages.end(),
+                            std::inserter(more, more.end()));
+        ASSERT_TRUE(more.empty()) << "with the white page at " << seen.whitePage << " and the poem at " << seen.poem
+                                  << " the screen also draws " << ::testing::PrintToString(more);
+    }
+    EXPECT_GT(white, 0) << "the white page was never drawn";
+    EXPECT_GT(poem, 0) << "the poem was never drawn";
 }
 
 // Play again after the credits starts the second story as the first started: its first frames are

@@ -42,9 +42,11 @@
 #include "graphics/Graphics.h"
 #include "graphics/components/Camera.h"
 #include "graphics/components/Sprite.h"
+#include "graphics/photon/ParticleSystem.h"
 #include "sound/engine/base/SxAudioThread.h"
 #include "sound/engine/CSxEngine.h"
 #include "tests/graphics/GraphicsInspector.h"
+#include "tests/graphics/GraphicsProbes.h"
 #include "platform/os/Clock.h"
 #include "platform/window/CloseRequest.h"
 #include "platform/window/MessageIds.h"
@@ -384,7 +386,19 @@ std::vector<std::vector<const SD::SuperialValue*>> LayerEntries(const SD::Superi
     return layers;
 }
 
-// With developer keys on, the level editor in the world: F2, space places the first template at
+// The lines of text the last frame drew that give a piece of the tall tombstone its place
+// ("0 pos: x, y, z" ...).
+int PiecePlacesWritten() {
+    int lines = 0;
+    for (const platform::gfx::Command& c :
+         Aperture::Graphics_::GetInstance()->GetDeviceLayer().GetDevice()->LastFrame())
+        if (c.op == platform::gfx::Op::kDrawText && c.name.find(" pos: ") != std::string::npos) ++lines;
+    return lines;
+}
+
+// With developer keys on, the level editor in the world: in flight no developer's lines stand
+// over the picture, and the tall tombstone's pieces' places are written only once F2 turns the
+// editor on; space places the first template at
 // the cursor, W moves it, control and S save the level, which then holds it there. The sample
 // level is kept in the form the editor saves, so that first save adds the placed rock and changes
 // nothing else, though the world has run meanwhile; loaded again with control and O and saved
@@ -405,6 +419,7 @@ TEST(WholeGame, TheEditorPlacesMovesAndSavesAnObject) {
     const std::string kLevel = "Assets/Levels/World_v6/objects.xml";
     const std::string kept = tree.Read(kLevel);
     std::string firstSave;
+    int placesInFlight = 0;
     player.steps = ThroughTheSplash(player);
     player.steps.insert(player.steps.end(),
                         {
@@ -412,8 +427,14 @@ TEST(WholeGame, TheEditorPlacesMovesAndSavesAnObject) {
                             {"menu cool-down", wait(90)},
                             {"play", tap(SD::key_RETURN)},
                             {"the world", [] { return Running() == "World"; }},
+                            {"a second of flight",
+                             [&, second = Player::WaitGameSeconds(1.0)] {
+                                 placesInFlight = std::max(placesInFlight, PiecePlacesWritten());
+                                 return second();
+                             }},
                             {"F2", tap(SD::key_F2)},
                             {"the editor on", [&] { return editor()->IsActive(); }},
+                            {"the pieces' places written", [] { return PiecePlacesWritten() == 4; }},
                             // Its words reach the frame the device draws: the mode at the top, the
                             // template chosen at the bottom.
                             {"the editor's words drawn",
@@ -471,6 +492,7 @@ TEST(WholeGame, TheEditorPlacesMovesAndSavesAnObject) {
     const SD::RunSummary summary = SD::RunProgram(options);
     ASSERT_TRUE(summary.clean) << summary.error;
     ASSERT_EQ(player.next, player.steps.size()) << "stuck at " << player.stuck;
+    EXPECT_EQ(placesInFlight, 0) << "the pieces' places were written over the flight";
     EXPECT_GT((movedTo - placedAt).Length(), 0.5f);
     const std::optional<SD::Vec3> saved = SavedPosition(firstSave, "ObjectTemplates/Rock");
     ASSERT_TRUE(saved) << "the placed rock is not in the saved level";
@@ -701,12 +723,81 @@ float DimOverTheWorld() {
     return dim;
 }
 
+// How the world stands: where each of its objects stands and how it is turned (the screen's
+// sprites, the menus and the pause's dim, left out), and where each particle of its effects is.
+struct WorldPose {
+    std::vector<std::pair<SD::GameObjectHandle, SD::Mtx44>> objects;
+    std::map<const Aperture::Photon::ParticleSystem*, std::vector<SD::Vec3>> particles;
+};
+
+std::vector<const Aperture::Photon::ParticleSystem*> ParticleSystemsDrawn() {
+    std::vector<const Aperture::Photon::ParticleSystem*> systems;
+    for (Aperture::CulledParticles* culled : Aperture::Graphics_::GetInstance()->GetSceneLists().PointParticles())
+        if (auto* system = dynamic_cast<const Aperture::Photon::ParticleSystem*>(culled)) systems.push_back(system);
+    return systems;
+}
+
+WorldPose PoseOfTheWorld() {
+    WorldPose pose;
+    for (const SD::GameObjectHandle& handle : SD::GameStateManager_::GetInstance()->GetCurrentLevel()->GetObjects())
+        if (SD::GameObject* object = handle.get(); object && !object->GetComponent(SD::CID_UISprite))
+            pose.objects.emplace_back(handle, object->GetTransform().GetGlobalMatrix());
+    for (const Aperture::Photon::ParticleSystem* system : ParticleSystemsDrawn()) {
+        std::vector<SD::Vec3>& at = pose.particles[system];
+        for (uint32_t i = 0; i < system->GetParticleCount(); ++i)
+            at.push_back(gfxtest::ParticleSystemProbe::GetParticle(*system, i).position);
+    }
+    return pose;
+}
+
+std::string NameOf(const SD::GameObject* object) {
+    if (!object) return "?";
+    return object->GetName().empty() ? object->GetBlueprintName() : object->GetName();
+}
+
+// What changed in the world since `before`: each object, by its name (or blueprint), that moved
+// or turned or came into it, and each effect whose particles moved, came or went.
+std::set<std::string> Changed(const WorldPose& before) {
+    const WorldPose now = PoseOfTheWorld();
+    std::set<std::string> changed;
+    std::set<SD::GameObject*> there;
+    for (const auto& [handle, world] : before.objects) {
+        SD::GameObject* object = handle.get();
+        if (!object) continue;
+        there.insert(object);
+        const SD::Mtx44& at = object->GetTransform().GetGlobalMatrix();
+        for (int i = 0; i < 16; ++i)
+            if (std::fabs(at.m[i] - world.m[i]) > 1e-4f) {
+                changed.insert(NameOf(object) + " moved");
+                break;
+            }
+    }
+    for (const auto& [handle, world] : now.objects)
+        if (!there.count(handle.get())) changed.insert(NameOf(handle.get()) + " came");
+    for (const auto& [system, at] : now.particles) {
+        const auto was = before.particles.find(system);
+        if (was == before.particles.end()) continue;
+        if (was->second.size() != at.size()) {
+            changed.insert(NameOf(system->GetOwner()) + "'s particles came or went");
+            continue;
+        }
+        for (size_t i = 0; i < at.size(); ++i)
+            if ((at[i] - was->second[i]).Length() > 1e-4f) {
+                changed.insert(NameOf(system->GetOwner()) + "'s particles moved");
+                break;
+            }
+    }
+    return changed;
+}
+
 // "To menu" on the pause menu, chosen with a person's keys while the throttle is held, after a
 // second in the pause: through that second, and until the main menu comes, through the world's
-// fade out, the world stays as the pause left it: paused, the vehicle where it stopped and
-// dimmed, the view where it stood and as wide as the flight's speed had made it, and the whole
-// frame under the pause's dim.
+// fade out, the world stays as the pause left it: paused, every object of it where it stood and
+// turned as it was (the vehicle's wings do not beat), none new in it and every particle of its
+// effects where it was, the vehicle dimmed, the view where it stood and as wide as the flight's
+// speed had made it, and the whole frame under the pause's dim.
 TEST_F(FromTheMenu, ToMenuOnThePauseMenuLeavesTheWorldStillAndDimmedUntilTheMenuComes) {
+    WorldPose pausedPose;
     SD::Vec3 pausedAt, viewAt, viewFacing;
     float pausedDim = 0.0f, pausedFov = 0.0f;
     const auto fov = [] {
@@ -729,6 +820,7 @@ TEST_F(FromTheMenu, ToMenuOnThePauseMenuLeavesTheWorldStillAndDimmedUntilTheMenu
             faults.insert("the view moved");
         if (fov() != pausedFov) faults.insert("the view zoomed");
         if (DimOverTheWorld() < pausedDim) faults.insert("the world lit up");
+        for (const std::string& change : Changed(pausedPose)) faults.insert(change);
     };
     Play({
         {"play pressed", Tap(SD::key_RETURN)},
@@ -750,6 +842,7 @@ TEST_F(FromTheMenu, ToMenuOnThePauseMenuLeavesTheWorldStillAndDimmedUntilTheMenu
              viewFacing = camera->GetTransform().GetDir();
              pausedDim = DimOverTheWorld();
              pausedFov = fov();
+             pausedPose = PoseOfTheWorld();
              return PlayState() == SD::GameStateManager_::kPause && FocusedWidget() == "Hud/Button_Resume" &&
                     pausedDim > 0.0f;
          }},

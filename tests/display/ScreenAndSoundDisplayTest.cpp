@@ -1,5 +1,6 @@
-// The session on a real display: full screen takes the display at its size, and a machine
-// without a sound card still plays, silent, saying why on one line of its own.
+// The session on a real display: full screen takes the display at its size, a machine without a
+// sound card still plays, silent, saying why on one line of its own, and one display serves
+// session after session.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -55,6 +56,16 @@ TEST(ScreenAndSoundDisplay, WithoutASoundCardTheSessionOpensSilentAndSaysWhy) {
     session = platform::sdl::SdlSession::Open(&error);
     ASSERT_TRUE(session) << error;
     EXPECT_EQ(session->Silence(), "");
+}
+
+// The display checks open a session for each check, one after another on one display: every one
+// opens, though the one before has just closed the display's last connection.
+TEST(ScreenAndSoundDisplay, SessionAfterSessionOpensOnOneDisplay) {
+    for (int i = 0; i < 20; ++i) {
+        std::string error;
+        std::unique_ptr<platform::sdl::SdlSession> session = platform::sdl::SdlSession::Open(&error);
+        ASSERT_TRUE(session) << "session " << i << ": " << error;
+    }
 }
 
 // The game in a window on a machine without a sound card, playing through the sound library SDL

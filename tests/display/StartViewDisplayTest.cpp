@@ -1,15 +1,18 @@
 // The view at the start of the world in a real window (run by tools/window-check.sh under a
 // virtual X server with the software OpenGL renderer), read back as a player sees it once the
 // intro hands him the vehicle. The frame is drawn again on a held clock three ways: as shown but
-// without the fireflies' light, with no particle effects at all, and the pixels compared. Nothing
-// white stands on the sea or hangs in the sky there but what the level places (no effect adds a
-// white patch), and the fireflies' bodies far off read as warm points of light, not white ones; the
-// ground in front of the camera is the meadow, with no flat grey band across the picture's foot.
+// without the fireflies' light, with no particle effects at all, and with none of them and the far
+// fireflies taken away; the pixels are compared. Nothing white stands on the sea or hangs in the
+// sky there but what the level places (no effect adds a white patch), and the fireflies' bodies far
+// off, each found where it stands in the picture, read as warm points of light, not white ones;
+// the ground in front of the camera is the meadow, with no flat grey band across the picture's
+// foot.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,19 +23,25 @@
 #include "display/RenderArea.h"
 #include "engine/Factory.h"
 #include "engine/GameObject.h"
+#include "engine/Level.h"
 #include "engine/Transform.h"
+#include "game/fireflies/FireflyManager.h"
 #include "game/player/PlayerLogic.h"
 #include "graphics/Graphics.h"
 #include "graphics/components/Camera.h"
 #include "graphics/photon/ParticleSystem.h"
+#include "runtime/GameStateManager.h"
+#include "support/PlaceObject.h"
 #include "tests/app/Newcomer.h"
 #include "tests/display/FireflyLight.h"
 #include "tests/display/SdlSessionProbe.h"
 #include "tests/display/StillRedraw.h"
 #include "tests/game/PlayerLogicProbe.h"
+#include "tests/graphics/GraphicsProbes.h"
 
 namespace {
 
+using displaytest::PixelOf;
 using qvdisplay::Box;
 using qvdisplay::Frame;
 
@@ -43,6 +52,12 @@ constexpr int kSettleFrames = 24;
 constexpr double kMostAddedWhite = 0.001;
 // A firefly at least this far from the eye is a point far off.
 constexpr float kFar = 30.0f;
+// The firefly set against the sky stands this far from the eye, and is of the yellow kind.
+constexpr float kSkyFirefly = 1.1f * kFar;
+constexpr int kYellowKind = 4;
+// A firefly's body is drawn where the frame differs from the frame drawn without it by more than
+// this in some channel.
+constexpr int kBodyDrawn = 12;
 
 struct Rgb {
     int r = 0, g = 0, b = 0;
@@ -59,8 +74,23 @@ bool White(const Rgb& c) {
     return least >= 215 && most - least <= 45;
 }
 
-// Warm: red well over blue.
-bool Warm(const Rgb& c) { return c.r - c.b >= 60; }
+// The spring's sky and the sea: blue well over red.
+bool Blue(const Rgb& c) { return c.b - c.r >= 40; }
+
+// A body drawn over the pale blue sky or the sea, sharp or blurred into it by the depth of field,
+// draws the ground's pixel towards its own colour. One saturated to white brightens every channel;
+// a coloured one darkens some channel, and a warm one draws it towards red and away from blue.
+bool Whiter(const Rgb& drawn, const Rgb& ground) {
+    return drawn.r >= ground.r && drawn.g >= ground.g && drawn.b >= ground.b;
+}
+bool WarmerThan(const Rgb& drawn, const Rgb& ground) {
+    const int red = drawn.r - ground.r, blue = drawn.b - ground.b;
+    return blue < 0 && red - blue >= 30;
+}
+
+std::string Describe(const Rgb& c) {
+    return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
+}
 
 // The still frame drawn as it stands (every effect the scene lists hold), twice so that its bloom
 // is its own.
@@ -79,20 +109,30 @@ Frame DrawHeld(const platform::sdl::SdlSession& session) {
             SdlSessionProbe::LastFrame(session)};
 }
 
-// Where a point of the world falls in the frame's render area; false off screen.
-bool PixelOf(const Aperture::Camera& camera, const SD::Vec3& p, const Box& area, int* x, int* y) {
-    const qvtest::OnScreen at = qvtest::ProjectOnScreen(camera, p);
-    if (!at.Shown()) return false;
-    *x = area.left + int((at.x + 1.0f) / 2.0f * area.Width());
-    *y = area.top + int((1.0f - at.y) / 2.0f * area.Height());
-    return true;
+// The fireflies of the world at least kFar from the eye, with where each stands.
+std::vector<std::pair<SD::GameObject*, SD::Vec3>> FarFireflies(const Aperture::Camera& camera) {
+    std::vector<std::pair<SD::GameObject*, SD::Vec3>> far;
+    for (const SD::GameObjectHandle& handle : SD::GameStateManager_::GetInstance()->GetCurrentLevel()->GetObjects()) {
+        SD::GameObject* object = handle.get();
+        if (!object || !object->GetComponent(SD::CID_Firefly)) continue;
+        const SD::Vec3 at = object->GetTransform().GetPos();
+        if ((at - camera.GetEye()).Length() >= kFar) far.emplace_back(object, at);
+    }
+    return far;
+}
+
+// How far a pixel differs between two frames: its largest difference of one channel.
+int Differs(const Frame& a, const Frame& b, int x, int y) {
+    const Rgb p = At(a, x, y), q = At(b, x, y);
+    return std::max({std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)});
 }
 
 // Plays through the menu into the world and hands the view over once the vehicle has been the
-// player's for kSettleFrames frames; the run ends after atStart.
+// player's for kSettleFrames frames, calling halfway (when given) half that many frames before;
+// the run ends after atStart.
 class StartView : public displaytest::GameInWindow {
 protected:
-    SD::RunSummary RunToStart(const std::function<void()>& atStart) {
+    SD::RunSummary RunToStart(const std::function<void()>& atStart, std::function<void()> halfway = {}) {
         qvtest::SetConfig(tree_, "FrameRateController", "limit_frame_rate", "false");
         clock_.SetStepPerRead(0.0);
         int flying = 0;
@@ -105,6 +145,10 @@ protected:
             auto* logic = vehicle ? static_cast<QV::PlayerLogic*>(vehicle->GetComponent(SD::CID_Player)) : nullptr;
             if (showing == "MainMenu" && entered) SD::GameStateManager_::ChangeLevel("World");
             if (showing == "World" && entered && logic && qvtest::PlayerLogicProbe::ControlsEnabled(*logic)) ++flying;
+            if (flying == kSettleFrames / 2 && halfway) {
+                halfway();
+                halfway = nullptr;
+            }
             if (flying == kSettleFrames) {
                 atStart();
                 clock_.SetStepPerRead(0.0005);
@@ -117,57 +161,103 @@ protected:
 };
 
 TEST_F(StartView, NothingWhiteStandsOnTheSeaOrInTheSkyAndFarFirefliesGlowWarm) {
-    Frame effects, bare;
+    Frame effects, bare, withoutFar;
     long addedWhite = -1, areaPixels = 0;
     int farMeasured = 0;
     std::vector<std::string> whiteFireflies;
-    const SD::RunSummary summary = RunToStart([&] {
-        // The effects but the fireflies' own light, then none at all.
-        const std::vector<Aperture::Photon::ParticleSystem*> off = displaytest::SwitchOffFireflyLight();
-        effects = DrawHeld(*session_);
-        displaytest::SwitchOnFireflyLight(off);
-        bare = displaytest::RedrawStill(*session_);
-        const Box area = displaytest::RenderArea(bare);
-        addedWhite = 0;
-        areaPixels = long(area.Width()) * area.Height();
-        for (int y = area.top; y < area.bottom; ++y)
-            for (int x = area.left; x < area.right; ++x)
-                addedWhite += White(At(effects, x, y)) && !White(At(bare, x, y)) ? 1 : 0;
-        // Each firefly far off shows as the brightest pixel about it, brighter in red than the
-        // sky, the sea or the grass, and that pixel is warm (a body saturated to white would be
-        // the brightest there). Only that pixel: the swarm of the first gathering flies before
-        // its glowing orange cube, whose edge blurred into the pale sky is as bright in red
-        // round a firefly and no warmer than the sky. Measured there: the body (247, 229, 144),
-        // red 103 over blue; drawn twice as bright, (253, 238, 198).
+    // Far fireflies of the sample stand where the start view draws them a pixel across at most,
+    // blurred by the depth of field into what lies behind them: one of the yellow kind, whose
+    // body saturated to white once, is set far off against the sky, still, half the settling
+    // before the view is read, so the game's own logic gives it its look meanwhile.
+    SD::GameObject* skyFirefly = nullptr;
+    Rgb behindSkyFirefly;
+    bool skyFireflyFound = false, skyFireflyWarm = false;
+    std::string skyFireflySeen;
+    const auto setAgainstTheSky = [&] {
         const Aperture::Camera* camera = Aperture::Graphics_::GetInstance()->GetActiveCamera();
-        for (Aperture::CulledParticles* culled : Aperture::Graphics_::GetInstance()->GetSceneLists().PointParticles()) {
-            auto* glow = dynamic_cast<Aperture::Photon::ParticleSystem*>(culled);
-            SD::GameObject* object = glow && glow->VGetID() == SD::CID_FireflyBlink ? glow->GetOwner() : nullptr;
-            if (!object || !object->GetComponent(SD::CID_Firefly) || !camera) continue;
-            const SD::Vec3 at = object->GetTransform().GetPos();
-            int px = 0, py = 0;
-            if ((at - camera->GetEye()).Length() < kFar || !PixelOf(*camera, at, area, &px, &py)) continue;
-            Rgb body;
-            for (int y = std::max(py - 2, area.top); y <= std::min(py + 2, area.bottom - 1); ++y)
-                for (int x = std::max(px - 2, area.left); x <= std::min(px + 2, area.right - 1); ++x) {
-                    const Rgb c = At(bare, x, y);
-                    if (c.r + c.g + c.b > body.r + body.g + body.b) body = c;
-                }
-            const bool lit = body.r >= 200;
-            farMeasured += lit ? 1 : 0;
-            if (lit && !Warm(body)) whiteFireflies.push_back(std::to_string(px) + "," + std::to_string(py));
+        if (!camera) return;
+        // Up and to the side of where the camera looks, brought in until it stands in the upper
+        // part of the picture, beside the first gathering's cube.
+        const SD::Vec3 view = gfxtest::CameraProbe::GetViewDir(*camera);
+        const SD::Vec3 side = SD::Vec3(view.z, 0.0f, -view.x).GetNormalized();
+        SD::Vec3 at;
+        for (float off = 0.3f; off > 0.01f; off *= 0.8f) {
+            at = camera->GetEye() + (view + SD::Vec3(0.0f, off, 0.0f) + side * off).GetNormalized() * kSkyFirefly;
+            const qvtest::OnScreen seen = qvtest::ProjectOnScreen(*camera, at);
+            if (seen.Shown() && seen.y > 0.3f && std::fabs(seen.x) > 0.2f) break;
         }
-    });
-    qvdisplay::KeepFrames({{"start-view-effects", &effects}, {"start-view-bare", &bare}});
+        skyFirefly = QV::Firefly_Manager::GetInstance().SpawnFirefly(at, at, kYellowKind, SD::SharedString("Still"));
+    };
+    const SD::RunSummary summary = RunToStart(
+        [&] {
+            // The effects but the fireflies' own light, then none at all.
+            const std::vector<Aperture::Photon::ParticleSystem*> off = displaytest::SwitchOffFireflyLight();
+            effects = DrawHeld(*session_);
+            displaytest::SwitchOnFireflyLight(off);
+            bare = displaytest::RedrawStill(*session_);
+            const Box area = displaytest::RenderArea(bare);
+            addedWhite = 0;
+            areaPixels = long(area.Width()) * area.Height();
+            for (int y = area.top; y < area.bottom; ++y)
+                for (int x = area.left; x < area.right; ++x)
+                    addedWhite += White(At(effects, x, y)) && !White(At(bare, x, y)) ? 1 : 0;
+            // Each firefly far off is found where it stands in the picture: at its own projected
+            // place the frame differs from the same frame drawn with the far fireflies taken away,
+            // so what is measured is its body, drawn in front of whatever lies behind it (one
+            // hidden behind the vehicle, or too far to cover a pixel, changes nothing and is not
+            // counted). The pixel it changes most is its body, sharp or blurred into what lies
+            // behind by the depth of field, and over the blue sky or sea it is warmer than what it
+            // covers: a body saturated to white would draw it whiter. Measured: the firefly set
+            // against the sky at (154, 193, 206) over the sky's (140, 186, 233).
+            const Aperture::Camera* camera = Aperture::Graphics_::GetInstance()->GetActiveCamera();
+            if (!camera) return;
+            const std::vector<std::pair<SD::GameObject*, SD::Vec3>> far = FarFireflies(*camera);
+            for (const auto& [firefly, at] : far)
+                qvtest::PlaceAt(firefly, camera->GetEye() - SD::Vec3(0.0f, 100000.0f, 0.0f));
+            withoutFar = displaytest::RedrawStill(*session_);
+            for (const auto& [firefly, at] : far) qvtest::PlaceAt(firefly, at);
+            for (const auto& [firefly, at] : far) {
+                int px = 0, py = 0;
+                if (!PixelOf(*camera, at, area, &px, &py)) continue;
+                int most = 0;
+                Rgb body, behind;
+                for (int y = std::max(py - 2, area.top); y <= std::min(py + 2, area.bottom - 1); ++y)
+                    for (int x = std::max(px - 2, area.left); x <= std::min(px + 2, area.right - 1); ++x)
+                        if (const int d = Differs(bare, withoutFar, x, y); d > most) {
+                            most = d;
+                            body = At(bare, x, y);
+                            behind = At(withoutFar, x, y);
+                        }
+                if (firefly == skyFirefly) behindSkyFirefly = At(withoutFar, px, py);
+                if (most <= kBodyDrawn) continue;
+                ++farMeasured;
+                if (firefly == skyFirefly) {
+                    skyFireflyFound = true;
+                    skyFireflyWarm = WarmerThan(body, behind);
+                    skyFireflySeen = Describe(body) + " over " + Describe(behind);
+                }
+                if (Blue(behind) && Whiter(body, behind))
+                    whiteFireflies.push_back(std::to_string(px) + "," + std::to_string(py) + ": " + Describe(body) +
+                                             " over " + Describe(behind));
+            }
+        },
+        setAgainstTheSky);
+    qvdisplay::KeepFrames({{"start-view-effects", &effects},
+                           {"start-view-bare", &bare},
+                           {"start-view-without-far-fireflies", &withoutFar}});
     ASSERT_TRUE(summary.clean) << summary.error;
     ASSERT_GE(addedWhite, 0) << "the world was not reached";
     const double whiteShare = double(addedWhite) / double(std::max(1L, areaPixels));
     std::printf("[ measured ] start view: %.3f %% of the picture turned white by effects, %d far fireflies seen\n",
                 whiteShare * 100.0, farMeasured);
     EXPECT_LE(whiteShare, kMostAddedWhite) << "an effect draws white patches over the sea or the sky at the start";
-    EXPECT_GE(farMeasured, 1) << "no firefly far off was seen from the start";
+    ASSERT_TRUE(skyFirefly) << "no firefly was made";
+    EXPECT_TRUE(skyFireflyFound) << "the firefly set far off against the sky was not seen where it stands";
+    EXPECT_TRUE(Blue(behindSkyFirefly)) << "behind the firefly set against the sky lies " << Describe(behindSkyFirefly)
+                                        << ", no sky";
+    EXPECT_TRUE(skyFireflyWarm) << "the yellow firefly against the sky is drawn " << skyFireflySeen << ", not warm";
     std::string where;
-    for (const std::string& at : whiteFireflies) where += " (" + at + ")";
+    for (const std::string& at : whiteFireflies) where += " [" + at + "]";
     EXPECT_TRUE(whiteFireflies.empty()) << "far fireflies drawn white rather than warm at" << where;
 }
 

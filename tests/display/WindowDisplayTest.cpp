@@ -2,8 +2,9 @@
 // X server with the software OpenGL renderer): the OpenGL device draws the menu and the world,
 // the frames are read back from the window, and what they show is checked against the sample
 // data: the menu's logo where its HUD file puts it, the world's sky and floor where the camera
-// sees them, an island's grass under the vehicle and a firefly in front of the camera. The same
-// scene drawn twice, a minimised window, a lost GL context and a resized window are checked too.
+// sees them, an island's grass under the vehicle and a firefly between the camera and the
+// vehicle. The same scene drawn twice, a minimised window, a lost GL context and a resized window
+// are checked too.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -888,6 +889,8 @@ TEST_F(WindowDisplay, AnIslandsGrassAndAFireflyReachTheScreen) {
     unsigned long worldFrames = 0;
     Frame grassOn, grassOff, withFirefly, withoutFirefly, withoutVehicle;
     Box area;
+    int fireflyX = 0, fireflyY = 0;
+    bool fireflyInPicture = false;
     SD::RunOptions options;
     options.maxFrames = 6000;
     options.afterFrame = [&](unsigned long) {
@@ -912,13 +915,15 @@ TEST_F(WindowDisplay, AnIslandsGrassAndAFireflyReachTheScreen) {
         graphics->GetGrassField().SetEnabled(false);
         grassOff = RedrawStill(*session_);
         graphics->GetGrassField().SetEnabled(true);
-        // A green firefly between the camera and the vehicle, then taken far away.
+        // A green firefly halfway between the camera and the vehicle, on the line from the eye to
+        // the vehicle wherever the camera looks, then taken far away.
         const Aperture::Camera* camera = graphics->GetActiveCamera();
         SD::GameObject* firefly = QV::Firefly_Manager::GetInstance().SpawnFirefly(
             player->GetTransform().GetPos(), player->GetTransform().GetPos(), 2, SD::SharedString("Twirl"));
         if (camera && firefly) {
-            const float toPlayer = (player->GetTransform().GetPos() - camera->GetEye()).Length();
-            qvtest::PlaceAt(firefly, camera->GetEye() + gfxtest::CameraProbe::GetViewDir(*camera) * (0.5f * toPlayer));
+            const SD::Vec3 between = camera->GetEye() + (player->GetTransform().GetPos() - camera->GetEye()) * 0.5f;
+            qvtest::PlaceAt(firefly, between);
+            fireflyInPicture = displaytest::PixelOf(*camera, between, area, &fireflyX, &fireflyY);
             // Grown to cover enough of the vehicle behind it to count (the still drawing runs no
             // firefly logic to set it back).
             firefly->GetTransform().SetScale(SD::Vec3(0.35f, 0.35f, 0.35f));
@@ -953,14 +958,17 @@ TEST_F(WindowDisplay, AnIslandsGrassAndAFireflyReachTheScreen) {
     EXPECT_GT(grassHue.g, grassHue.r) << "the grass is " << qvdisplay::Describe(grass.mean);
     EXPECT_GT(grassHue.g, grassHue.b) << "the grass is " << qvdisplay::Describe(grass.mean);
 
-    // The firefly is seen round the middle of the picture, where the camera looks, glowing orange.
+    // The firefly is seen where it stands in the picture, glowing orange.
+    ASSERT_TRUE(fireflyInPicture) << "the firefly stands outside the picture";
     const Difference fly = Compare(withFirefly, withoutFirefly, area, 24);
     EXPECT_GE(fly.pixels, 30) << "the firefly is hardly seen";
-    const int midX = (area.left + area.right) / 2, midY = (area.top + area.bottom) / 2;
     const std::string seenAt = "[" + std::to_string(fly.left) + ", " + std::to_string(fly.right) + ") x [" +
-                               std::to_string(fly.top) + ", " + std::to_string(fly.bottom) + ")";
-    EXPECT_LE(std::abs((fly.left + fly.right) / 2 - midX), area.Width() / 10) << "the firefly is seen at " << seenAt;
-    EXPECT_LE(std::abs((fly.top + fly.bottom) / 2 - midY), area.Height() / 10) << "the firefly is seen at " << seenAt;
+                               std::to_string(fly.top) + ", " + std::to_string(fly.bottom) + "), not about (" +
+                               std::to_string(fireflyX) + ", " + std::to_string(fireflyY) + ")";
+    EXPECT_LE(std::abs((fly.left + fly.right) / 2 - fireflyX), area.Width() / 20)
+        << "the firefly is seen at " << seenAt;
+    EXPECT_LE(std::abs((fly.top + fly.bottom) / 2 - fireflyY), area.Height() / 20)
+        << "the firefly is seen at " << seenAt;
     EXPECT_GT(fly.mean.r, fly.mean.b) << "the firefly is " << qvdisplay::Describe(fly.mean);
 
     // Nearer the camera than the vehicle, the firefly's glow is drawn over it: within the middle

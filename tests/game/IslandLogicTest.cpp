@@ -207,9 +207,10 @@ TEST_F(IslandLogicTest, TheTallTombstoneShakesNearThePlayerAndSetsItsPiecesInARo
     EXPECT_EQ(Written(*logic, 0), std::vector<std::string>{"Object Name=TallStone"});
 }
 
-// With the developer keys on, each frame writes the four pieces' world positions as debug text,
-// one line a piece in their order; with them off, or with fewer than four pieces, nothing.
-TEST_F(IslandLogicTest, TheTallTombstoneWritesItsPiecesPositionsOnlyWithTheDeveloperKeys) {
+// While the level editor is on (the developer pause, with the developer keys), each frame writes
+// the four pieces' world positions as debug text, one line a piece in their order; in flight, with
+// the keys off, or with fewer than four pieces, nothing.
+TEST_F(IslandLogicTest, TheTallTombstoneWritesItsPiecesPositionsOnlyWhileTheEditorIsOn) {
     Aperture::Graphics_ graphics;
     Aperture::DebugTextQueue& text = Aperture::GraphicsInspector(graphics).DebugText();
     SD::Input_ input;
@@ -232,17 +233,21 @@ TEST_F(IslandLogicTest, TheTallTombstoneWritesItsPiecesPositionsOnlyWithTheDevel
         const char* label;
         int pieces;
         bool developerKeys;
+        uint32_t playState;
         std::vector<std::string> expected;
     } cases[] = {
-        {"three pieces, keys on", 3, true, {}},
-        {"four pieces, keys off", 4, false, {}},
-        {"four pieces, keys on", 4, true, four},
+        {"three pieces, the editor on", 3, true, SD::kPlayStateDevPause, {}},
+        {"four pieces, keys off", 4, false, SD::kPlayStateDevPause, {}},
+        {"four pieces, keys on, in flight", 4, true, SD::kPlayStatePlay, {}},
+        {"four pieces, keys on, paused", 4, true, SD::kPlayStatePause, {}},
+        {"four pieces, the editor on", 4, true, SD::kPlayStateDevPause, four},
     };
     int made = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         for (; made < c.pieces; ++made) addPiece(5.0f * static_cast<float>(made));
         input.SetDevKeysEnabled(c.developerKeys);
+        worldtest::PlayState() = c.playState;
         text.Clear();
         Frames(1, 0.1f);
         EXPECT_EQ(lines(), c.expected);

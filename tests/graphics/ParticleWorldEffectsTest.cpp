@@ -85,11 +85,19 @@ TEST(GateDust, MotesLeaveTheWindPointAlongTheWindFadeOnceAndAreBlownAgain) {
         ASSERT_NEAR(p.color.w, std::sin(dust->GetFade(i).GetValue()), 1e-6f);
         ASSERT_GT(p.color.w, 0.0f) << "a mote of at most a second is fading in at 1/8 s";
     }
-    // Every fade runs out within a second: each mote is then back at the wind point.
+    // Every fade runs out within a second: a paused frame (no time) leaves each mote where it was;
+    // the next frame that takes time blows each from the wind point again.
     world.Advance(1.0);
     dust->Update(0.0f);
-    for (uint32_t i = 0; i < 512; ++i)
-        ASSERT_EQ(gfxtest::ParticleSystemProbe::GetParticle(*dust, i).position, SD::Vec3(10.0f, 5.0f, 0.0f));
+    for (uint32_t i = 0; i < 512; ++i) {
+        const Particle& p = gfxtest::ParticleSystemProbe::GetParticle(*dust, i);
+        ASSERT_NEAR(p.position.x, 10.0f + p.velocity.x * 0.125f, 1e-3f) << "a paused frame moved a mote";
+    }
+    dust->Update(0.001f);
+    for (uint32_t i = 0; i < 512; ++i) {
+        const Particle& p = gfxtest::ParticleSystemProbe::GetParticle(*dust, i);
+        ASSERT_NEAR((p.position - (SD::Vec3(10.0f, 5.0f, 0.0f) + p.velocity * 0.001f)).Length(), 0.0f, 1e-3f);
+    }
 }
 
 // Scripts reach the super trail's motes by index; bad indices and a missing trail are reported.

@@ -285,8 +285,7 @@ TEST_F(BankMixBus, AnEnvironmentBypassedWhileASoundPlaysTakesNoSendUntilTheBypas
             if (frame == 15) c.bypass(true);
             if (frame == 30) c.bypass(false);
             Frame();
-            if (frame > 17 && frame < 30)
-                bypassedNodes = std::max(bypassedNodes, qvtest::LEngineProbe::EnvNodeCount());
+            if (frame > 17 && frame < 30) bypassedNodes = std::max(bypassedNodes, qvtest::LEngineProbe::EnvNodeCount());
         }
         EXPECT_EQ(bypassedNodes, 0u) << "no environment node while it is bypassed";
         const std::vector<float> left = TakeLeft();
