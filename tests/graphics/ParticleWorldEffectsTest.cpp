@@ -315,6 +315,30 @@ TEST(ShootingStar, HoversThenStreaksBackFromTheHeadThenFadesAndStartsAgain) {
     for (uint32_t i = 0; i < 256; ++i) ASSERT_GE(gfxtest::ParticleSystemProbe::GetParticle(*star, i).size, 0.0f);
 }
 
+// A paused game's frames take no time: the star stands still in them, whatever its phase, even at
+// its phase's end.
+TEST(ShootingStar, StandsStillThroughFramesThatTakeNoTime) {
+    ClockWorld world;
+    auto star = Make<ShootingStar>();
+    star->Start();
+    const auto positions = [&] {
+        std::vector<SD::Vec3> at;
+        for (uint32_t i = 0; i < 256; ++i) at.push_back(gfxtest::ParticleSystemProbe::GetParticle(*star, i).position);
+        return at;
+    };
+    int frames = 0;
+    while (star->GetPhase() == ShootingStar::kHover && frames++ < 2000) star->Update(0.05f);
+    for (int streak = 0; streak < 3; ++streak) star->Update(0.05f);
+    while (star->GetPhase() != ShootingStar::kHover) {
+        const std::vector<SD::Vec3> before = positions();
+        const auto phase = star->GetPhase();
+        for (int still = 0; still < 10; ++still) star->Update(0.0f);
+        ASSERT_EQ(star->GetPhase(), phase);
+        ASSERT_EQ(positions(), before) << "moved in a frame of no time";
+        star->Update(0.05f);
+    }
+}
+
 TEST(Snow, FlakesGatherAheadOfTheTargetAndStopWhenItIsGone) {
     ClockWorld world;
     FactoryWorld objects;
