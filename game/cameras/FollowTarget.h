@@ -17,6 +17,8 @@ public:
     // Turns the heading about the world's up, seen from above, towards `place` by the least turn
     // that brings it within `aside` radians of the heading, and by `most` radians at most.
     virtual void TurnTowards(const SD::Vec3& place, float aside, float most) = 0;
+    // Flies on along the heading at `speed` at least, whatever its speed across it.
+    virtual void SpeedAtLeast(float speed) = 0;
 
 protected:
     ~FollowTarget() = default;

@@ -39,6 +39,11 @@ constexpr double kNearestVisit = 40.0;
 constexpr double kClearOfVisited = 10.0;
 // The farthest the camera swings round the vehicle to keep that clearance, in radians (60 degrees).
 constexpr double kMostSwing = 1.0471975511965976;
+// While the glide back still holds the controls, a vehicle the camera has to swing round to see
+// past the gathering it just left is set off towards the next at this speed at least (about the
+// throttle's cruise, units a second): left at rest just past the gathered cube, it would be seen
+// side on with the next gathering out of the picture until the player flew on.
+constexpr double kSetOffSpeed = 15.0;
 // From the glide back on, the camera comes round the vehicle (seen from above) at this many
 // radians a second at most (60 degrees): at 8 frames a second a frame moves it 7.5 degrees at
 // most, and a change of side or a turn of the vehicle is a swing, never a jump.
@@ -213,11 +218,25 @@ SD::Vec3d VernholmCameraLogic::ClearOfVisited(const SD::Vec3d& wanted, const SD:
     // line of sight to clear.
     if (toObject < 1.0 || toCamera < 1e-6) return wanted;
     // The least angle between the two bearings that keeps the object kClearOfVisited from the line
-    // of sight (and from the camera at its end), held to kMostSwing so the vehicle is never seen
-    // side on; within that distance of the object, less in step with the distance, so the camera
-    // does not jump as the vehicle comes out through the object.
-    const double least = std::min(kMostSwing, std::asin(std::min(1.0, kClearOfVisited / toObject))) *
-                         std::min(1.0, toObject / kClearOfVisited);
+    // of sight, which ends at the camera (an object farther behind than that is behind the camera),
+    // held to kMostSwing so the vehicle is never seen side on; within that distance of the object,
+    // less in step with the distance, so the camera does not jump as the vehicle comes out through
+    // the object.
+    double least = kMostSwing * toObject / kClearOfVisited;
+    if (toObject >= toCamera + kClearOfVisited) {
+        least = 0.0;
+    } else if (toObject >= kClearOfVisited) {
+        // Where the line of sight's nearest point to the object is the camera, the angle at which
+        // the camera stands the clearance off; elsewhere the one at which the line passes it.
+        const bool pastTheCamera = toObject * toObject - kClearOfVisited * kClearOfVisited > toCamera * toCamera;
+        least =
+            pastTheCamera
+                ? std::acos(std::clamp((toObject * toObject + toCamera * toCamera - kClearOfVisited * kClearOfVisited) /
+                                           (2.0 * toObject * toCamera),
+                                       -1.0, 1.0))
+                : std::asin(kClearOfVisited / toObject);
+        least = std::min(kMostSwing, least);
+    }
     const double cross = ax * uz - az * ux, dot = ax * ux + az * uz;
     const double apart = std::atan2(cross, dot);
     if (std::fabs(apart) >= least) {
@@ -380,6 +399,8 @@ void VernholmCameraLogic::VFixedUpdate(float step) {
             cameraRing_[i] = Add(Sub(f.position, behind * radius), over);
             targetRing_[i] = Add(f.position, over);
             GlidePlacement(f.position, dt);
+            if (holdsControls_ && turnsToWayOn_ && swingSide_ != 0.0)
+                if (FollowTarget* player = PlayerOf(target)) player->SpeedAtLeast(static_cast<float>(kSetOffSpeed));
             if (++frameCounter_ >= kGlideFrames) {
                 state_ = kFollow;
                 holdsControls_ = false;

@@ -1,5 +1,6 @@
 #include "game/components/LightLogic.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -8,6 +9,7 @@
 #include "engine/IStream.h"
 #include "engine/PlayStateQuery.h"
 #include "engine/Transform.h"
+#include "game/components/SowlarSystem.h"
 #include "game/components/Spawner.h"
 #include "game/world/ObjectLooks.h"
 #include "game/world/WorldLogic.h"
@@ -137,7 +139,13 @@ void FadeInLightLogic::VRestoreStartState() {
 void FadeInLightLogic::Shine(float share) {
     SD::GameObject* owner = GetOwner();
     looks::SetLightColor(owner, captured_ * share);
-    looks::SetGeometryColor(owner, bulb_ + (captured_ - bulb_) * share);
+    // The bulb glows with its light: the storm's darkening of the ambient light, which shades it,
+    // is made up for, so a lit gathering stays orange in a storm instead of a dark red hardly
+    // told from the unlit ones.
+    const float kept = std::max(SowlarSystem_::GetInstance().StormLightKept(), 0.01f);
+    SD::Vec4 glowing = captured_ * (1.0f / kept);
+    glowing.w = captured_.w;
+    looks::SetGeometryColor(owner, bulb_ + (glowing - bulb_) * share);
 }
 
 void FadeInLightLogic::VSerialize(SD::IStream& stream, int) {

@@ -269,6 +269,8 @@ void SowlarSystem_::AdvanceMoon() {
     if (auto* moon = object ? static_cast<MoonLogic*>(object->GetComponent(SD::kMoonLogicID)) : nullptr) moon->Step();
 }
 
+float SowlarSystem_::StormLightKept() const { return 1.0f - stormDarkness_ * (1.0f - kStormTuning.darkestAmbient); }
+
 void SowlarSystem_::StopRain(bool stop) {
     SD::GameObject* storm = Find("RainStorm");
     if (auto* rain = storm ? static_cast<RainLogic*>(storm->GetComponent(SD::kRainLogicID)) : nullptr)

@@ -82,6 +82,8 @@ public:
     bool IsFogEnabled() const { return fogEnabled_; }
     void SetFogEnabled(bool enabled) { fogEnabled_ = enabled; }
     void SetStormDarkness(float darkness) { stormDarkness_ = darkness; }
+    // The share of the season's ambient light the storm leaves: 1 without a storm.
+    float StormLightKept() const;
     bool IsEndOfGame() const { return endOfGame_; }
     // The ending's white page has been made: from it to the credits the ending's pages show.
     bool IsEndingShown() const { return whiteSquareSpawned_; }

@@ -199,6 +199,17 @@ void PlayerLogic::TurnTowards(const SD::Vec3& place, float aside, float most) {
     SetAngles(angles);
 }
 
+void PlayerLogic::SpeedAtLeast(float speed) {
+    Gedankenexperiment::Body* body = GetBody();
+    if (!transform_ || !body) return;
+    const SD::Vec3 facing = transform_->GetDir();
+    if (!(facing.LengthSq() > 1e-8f)) return;
+    const SD::Vec3 heading = facing.GetNormalized();
+    const SD::Vec3 velocity = body->GetVelocity();
+    const float along = velocity.Dot(heading);
+    if (along < speed) body->SetVelocity(velocity + heading * (speed - along));
+}
+
 void PlayerLogic::ResetToStart() {
     if (!transform_) return;
     if (Gedankenexperiment::Body* body = GetBody()) {

@@ -106,6 +106,7 @@ public:
     // A vehicle allowed no roll has nothing to lean by.
     float RollShare() const override { return flight_.maxRoll != 0.0f ? flight_.angles.z / flight_.maxRoll : 0.0f; }
     void TurnTowards(const SD::Vec3& place, float aside, float most) override;
+    void SpeedAtLeast(float speed) override;
     // Whether the vehicle touched a rain storm since the last call: the season cycle asks each
     // frame, and the summer's water darkens while it does.
     bool TakeRainContact() { return std::exchange(rainContact_, false); }

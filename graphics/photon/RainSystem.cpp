@@ -56,7 +56,8 @@ void RainSystem::Respawn(uint32_t i, const SD::Vec3& c) {
     const float g = Uniform(2.0f, 4.0f);
     appearances[i].color = SD::Vec4(g, g, g, 0.0f);
     SetIdentityOrientation(b);
-    b.scaleX = b.scaleY = kScale;
+    b.scaleX = kStreakWidth;
+    b.scaleY = kScale;
     alphaScale[i] = Uniform(0.25f, 1.0f);
     b.velocity = SD::Vec3(0.0f, Uniform(0.0f, 500.0f) - 1350.0f, 0.0f);
     dropFades[i].Start(0.0f, 3.1415927f, Uniform(1.0f, 5.0f));

@@ -11,7 +11,11 @@ namespace Aperture::Photon {
 class RainSystem : public QuadParticleSystem {
 public:
     static constexpr float kAhead = 45.0f;
+    // A drop is a streak: kScale long and kStreakWidth wide. As wide as it is long, the soft round
+    // image it is drawn with made every drop a glowing blob 25 units across, and a storm's drops
+    // covered the sky and whatever the player looked for in it.
     static constexpr float kScale = 25.0f;
+    static constexpr float kStreakWidth = 2.0f;
 
     RainSystem();
     SD::ComponentID VGetID() const override { return SD::CID_RainSystem; }

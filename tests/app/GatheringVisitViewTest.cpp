@@ -8,7 +8,9 @@
 // a gathering flown through at the ramped speed is seen as the camera circles it, the next one not
 // reached before it can be seen. A player who flew into each gathering from another side (back
 // towards the start among them) finds the next one in the picture within a second of getting the
-// controls back, and the camera never jumps round the vehicle, however he turns after it.
+// controls back, and the camera never jumps round the vehicle, however he turns after it; one who
+// came in at the ramped speed, or stopped by the cube, and lets go of the keys sees the vehicle and
+// the next gathering within that second too.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -458,6 +460,118 @@ TEST(GatheringVisitView, AfterEachVisitTheCameraComesRoundTheVehicleWithoutAJump
             "%.1f degrees a frame at most\n",
             at.c_str(), way.nextSeen, way.visits, way.largestBearingStep);
     }
+}
+
+// How a player arrives at a gathering: where he is set down, along the way from the last
+// gathering to it (negative: short of its middle), and at what speed he flies on.
+struct Arrival {
+    const char* name;
+    float along;
+    float speed;
+};
+// At the ramped speed from the edge of its reach, and at rest just short of or just past its
+// middle, where the visit's slowing leaves a vehicle that came in fast.
+constexpr Arrival kArrivals[] = {
+    {"at the ramped speed", -kReachEdge, 230.0f},
+    {"at rest past its middle", 7.0f, 0.0f},
+    {"at rest short of its middle", -7.0f, 0.0f},
+};
+
+struct LeftAtRest {
+    int visits = 0;
+    int nextSeen = 0;       // visits after which the next gathering was in the picture within kLooksFor
+    int vehicleHidden = 0;  // frames of that second without the vehicle or with the gathered cube before it
+    std::string firstFault;
+};
+
+// Each gathering is arrived at as `arrival` says, and the keys are let go: from the controls'
+// return the player looks for the next gathering for kLooksFor seconds without touching a key.
+LeftAtRest ArriveAndLetGo(const Arrival& arrival, double frame) {
+    LeftAtRest way;
+    enum { kVisiting, kBack } phase = kBack;
+    double backAt = -1.0;
+    bool judged = false, left = false;
+    int visiting = -1;
+    const auto gatheringNamed = [](int index) {
+        return SD::Factory_::GetGameObjectByName(("Gathering_" + std::to_string(index)).c_str());
+    };
+    const auto pilot = [&](double, SD::GameObject&, std::set<uint32_t>& keys) {
+        // The throttle to the first gathering; no key after.
+        keys.clear();
+        if (visiting < 0) keys.insert(SD::key_SPACE);
+    };
+    const auto everyFrame = [&](double seconds, SD::GameObject& vehicle) {
+        QV::VernholmCameraLogic* follow = FollowCamera();
+        SD::GameObject* cameraObject = SD::Factory_::GetGameObjectByName("PlayerCam");
+        const Aperture::Camera* camera = Aperture::Graphics_::GetInstance()->GetActiveCamera();
+        auto* logic = static_cast<QV::PlayerLogic*>(vehicle.GetComponent(SD::CID_Player));
+        if (!follow || !camera || !cameraObject || !logic) return;
+        const bool controls = qvtest::PlayerLogicProbe::ControlsEnabled(*logic);
+        const std::string when = "visit " + std::to_string(visiting) + " at " + std::to_string(seconds) + " s: ";
+        if (phase == kVisiting) {
+            left = left || !controls;
+            if (!left || !controls || follow->GetState() != QV::VernholmCameraLogic::kFollow) return;
+            phase = kBack;
+            backAt = seconds;
+            judged = false;
+        }
+        const int stage = QV::SowlarSystem_::GetInstance().GetStoryCounter();
+        SD::GameObject* next = stage <= 8 ? gatheringNamed(stage) : nullptr;
+        if (backAt >= 0.0 && seconds - backAt <= kLooksFor) {
+            SD::GameObject* gathered = gatheringNamed(visiting);
+            const SD::Vec3 self = vehicle.GetTransform().GetPos();
+            const float half = gathered ? 0.5f * gathered->GetTransform().GetScaleX() : 0.0f;
+            if (!qvtest::ProjectOnScreen(*camera, self).Shown() ||
+                (gathered &&
+                 ThroughCube(cameraObject->GetTransform().GetPos(), self, gathered->GetTransform().GetPos(), half))) {
+                ++way.vehicleHidden;
+                if (way.firstFault.empty()) way.firstFault = when + "no vehicle";
+            }
+        }
+        if (backAt >= 0.0 && !judged) {
+            if (seconds - backAt > kLooksFor) {
+                judged = true;
+                if (way.firstFault.empty()) way.firstFault = when + "the next gathering was not in the picture";
+            } else if (next && qvtest::ProjectOnScreen(*camera, next->GetTransform().GetPos()).Shown()) {
+                judged = true;
+                ++way.nextSeen;
+            }
+        }
+        // Set down at the next once that second is over (the first: once the story lights it).
+        const bool ready = backAt < 0.0 ? controls && stage == 0 : seconds - backAt > kLooksFor;
+        if (!ready || !next || !qvtest::FirefliesOut(*next) || way.visits == 8) return;
+        // Along the way from the gathering before it (the start for the first).
+        SD::GameObject* before = stage > 0 ? gatheringNamed(stage - 1) : nullptr;
+        const SD::Vec3 at = next->GetTransform().GetPos();
+        SD::Vec3 from = before ? before->GetTransform().GetPos() : SD::Vec3(0.0f, at.y, 0.0f);
+        from.y = at.y;
+        const SD::Vec3 onward = (at - from).GetNormalized();
+        qvtest::PlayerLogicProbe::TurnTo(*logic, SD::Vec3(0.0f, std::atan2(onward.x, onward.z) * 57.29578f, 0.0f));
+        qvtest::PlaceAt(&vehicle, at + onward * arrival.along);
+        if (auto* body = static_cast<Gedankenexperiment::Body*>(vehicle.GetComponent(SD::CID_Body)))
+            body->SetVelocity(onward * arrival.speed);
+        visiting = stage;
+        ++way.visits;
+        phase = kVisiting;
+        left = false;
+        backAt = -1.0;
+    };
+    EXPECT_TRUE(qvtest::FlyHeld(frame, 8 * (kLooksFor + 8.0) + 10.0, pilot, everyFrame)) << frame;
+    return way;
+}
+
+TEST(GatheringVisitView, LeftAtRestNextToTheGatheredCubeThePlayerSeesTheVehicleAndTheNextGathering) {
+    for (const Arrival& arrival : kArrivals)
+        for (double frame : {1.0 / 20.0, 1.0 / 8.0}) {
+            const LeftAtRest way = ArriveAndLetGo(arrival, frame);
+            const std::string at =
+                std::string(arrival.name) + ", " + std::to_string(frame) + " s frames, first fault " + way.firstFault;
+            EXPECT_EQ(way.visits, 8) << at;
+            EXPECT_EQ(way.nextSeen, way.visits) << at;
+            EXPECT_EQ(way.vehicleHidden, 0) << at;
+            std::printf("[ measured ] %s: the next gathering in sight after %d of %d visits\n", at.c_str(),
+                        way.nextSeen, way.visits);
+        }
 }
 
 struct RampedVisit {

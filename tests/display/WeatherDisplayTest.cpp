@@ -37,6 +37,9 @@
 #include "display/RenderArea.h"
 #include "tests/display/SdlSessionProbe.h"
 #include "tests/graphics/GraphicsProbes.h"
+#include "core/Season.h"
+#include "game/components/SowlarSystem.h"
+#include "graphics/components/Light.h"
 
 namespace {
 
@@ -243,7 +246,7 @@ TEST_F(WeatherDisplay, TheStormsRainStreaksTheFrame) {
     EXPECT_LE(still.brighter + still.darker, pixels / 1000) << "the scene does not stand still";
     // Thin streaks here and there over the sky and the floor, seen from the vehicle at its start:
     // light added, nothing darkened.
-    EXPECT_GE(change.brighter, pixels / 100) << "too few streaks";
+    EXPECT_GE(change.brighter, pixels / 400) << "too few streaks";
     EXPECT_LE(change.darker, change.brighter / 20) << "rain darkens the frame";
     // The streaks are white to blue-grey, not a colour of their own: where they fall, every
     // channel fills at least a third as much of the room it had below full brightness as the
@@ -257,6 +260,147 @@ TEST_F(WeatherDisplay, TheStormsRainStreaksTheFrame) {
             EXPECT_GE(filled[c], most / 3) << "channel " << c << " of the streaks";
         }
     }
+}
+
+// A season's light as the season cycle sets it: the world's season and its transitions, and the
+// storm's darkness, with the storm's rain falling or not.
+struct SeasonLight {
+    const char* name;
+    SD::Season season;
+    float transitions[SD::kSeasonTransitionCount];
+    float storm;
+};
+constexpr SeasonLight kSeasonLights[] = {
+    {"spring", SD::Season::kSpring, {0.0f, 0.0f, 0.0f}, 0.0f},
+    {"summer", SD::Season::kSummer, {1.0f, 0.0f, 0.0f}, 0.0f},
+    {"the storm", SD::Season::kSummer, {1.0f, 0.0f, 0.0f}, 1.0f},
+    {"fall", SD::Season::kFall, {1.0f, 1.0f, 0.0f}, 0.0f},
+    {"winter", SD::Season::kWinter, {1.0f, 1.0f, 1.0f}, 0.0f},
+};
+
+void SetWorldSeason(const SeasonLight& light) {
+    SD::WorldSeason& world = SD::WorldSeason::Get();
+    world.Set(SD::Season::kWinter, light.transitions[2]);
+    world.Set(SD::Season::kFall, light.transitions[1]);
+    world.Set(SD::Season::kSummer, light.transitions[0]);
+    world.Enter(light.season);
+}
+
+// The pixels about a point of the world as the frame shows it, 4 either side; empty when the point
+// is out of the picture.
+qvdisplay::Box AboutPoint(const Frame& frame, const Aperture::Camera& camera, const SD::Vec3& point) {
+    const qvtest::OnScreen at = qvtest::ProjectOnScreen(camera, point);
+    if (!at.Shown()) return {};
+    const qvdisplay::Box area = displaytest::RenderArea(frame);
+    const int x = area.left + int((at.x + 1.0f) * 0.5f * area.Width());
+    const int y = area.top + int((1.0f - at.y) * 0.5f * area.Height());
+    return {x - 4, y - 4, x + 5, y + 5};
+}
+
+// The gathering still to fly through, seen from as far as the next one is after a visit, beside a
+// dark one (to come or gathered), from each side (its faces the sun lights and those it leaves to
+// the sky's light alone) in each season's light: the lit cube stays orange and far from the dark
+// cube's colour, and the storm's rain drawn over it leaves it as it was.
+TEST_F(WeatherDisplay, TheLitGatheringStandsApartFromTheDarkOnesInEverySeasonsLightAndTheRainLeavesItSeen) {
+    constexpr float kAway = 160.0f, kApart = 14.0f;
+    constexpr unsigned long kSettle = 40;
+    // The eye's bearings round the gathering, as directions it looks in.
+    const SD::Vec3 kLooks[] = {{0.0f, 0.0f, 1.0f}, {1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, -1.0f}, {-1.0f, 0.0f, 0.0f}};
+    constexpr size_t kSides = std::size(kLooks), kLights = std::size(kSeasonLights);
+    struct Seen {
+        qvdisplay::Colour lit, dark;
+        bool shown = false;
+    } seen[kSides][kLights];
+    Frame frames[kLights], dryStorm;
+    double rainCover = 0.0, rainOver = 0.0;
+    bool stormFound = false, litFound = false;
+    unsigned long rainFrom = 0;
+    const SD::RunSummary summary = PlayIntoTheWorld([&](unsigned long frame) {
+        SD::GameObject* lit = SD::Factory_::GetGameObjectByName("Gathering_0");
+        SD::GameObject* dark = SD::Factory_::GetGameObjectByName("Gathering_1");
+        SD::GameObject* vehicle = SD::Factory_::GetGameObjectByName("Player");
+        SD::GameObject* eyeObject = SD::Factory_::GetGameObjectByName("PlayerCam");
+        SD::GameObject* storm = SD::Factory_::GetGameObjectByName("RainStorm");
+        auto* rain =
+            storm ? static_cast<Aperture::Photon::RainSystem*>(storm->GetComponent(SD::CID_RainSystem)) : nullptr;
+        stormFound = rain != nullptr;
+        if (!lit || !dark || !vehicle || !eyeObject || !rain) return true;
+        // The first gathering lights up as the intro hands the controls over.
+        const auto* light = static_cast<const Aperture::Light*>(lit->GetComponent(SD::CID_Light));
+        litFound = light && light->GetColor().x > 0.9f;
+        if (!litFound) return frame > 600;
+        // The storm's rain falls about the vehicle, its drops fading in.
+        const SD::Vec3 middle = lit->GetTransform().GetPos();
+        if (rainFrom == 0) {
+            rainFrom = frame;
+            rain->SetActive(true);
+        }
+        if (frame < rainFrom + 20) return false;
+        Aperture::Camera* camera = Aperture::Graphics_::GetInstance()->GetActiveCamera();
+        if (!camera) return true;
+        // Each season's light for kSettle frames, its colours followed by the season cycle and the
+        // lit gathering's glow, then the frames from every side.
+        const unsigned long step = frame - rainFrom - 20;
+        const size_t i = step / kSettle;
+        if (i >= kLights) return true;
+        SetWorldSeason(kSeasonLights[i]);
+        QV::SowlarSystem_::GetInstance().SetStormDarkness(kSeasonLights[i].storm);
+        for (size_t side = 0; side < kSides; ++side) {
+            // The dark cube beside the lit one; the eye kAway back, the vehicle out of the picture
+            // behind it, its rain ahead of it.
+            const SD::Vec3 look = kLooks[side], right(look.z, 0.0f, -look.x);
+            dark->GetTransform().SetPos(middle + right * kApart);
+            const SD::Vec3 eye = middle + right * (kApart / 2.0f) - look * kAway + SD::Vec3(0.0f, 6.0f, 0.0f);
+            qvtest::PlaceAt(vehicle, eye - look * 30.0f);
+            vehicle->GetTransform().SetOrient(SD::Mtx33::LookAt(look, SD::Vec3(0.0f, 1.0f, 0.0f)));
+            if (step % kSettle != kSettle - 1) return false;
+            eyeObject->GetTransform().SetPos(eye);
+            eyeObject->GetTransform().SetOrient(
+                SD::Mtx33::LookAt(middle + right * (kApart / 2.0f) - eye, SD::Vec3(0.0f, 1.0f, 0.0f)));
+            const bool stormy = kSeasonLights[i].storm > 0.0f;
+            const Frame shown = RedrawStill(*session_, stormy ? rain : nullptr);
+            if (side == 0) frames[i] = shown;
+            const qvdisplay::Box litBox = AboutPoint(shown, *camera, middle);
+            const qvdisplay::Box darkBox = AboutPoint(shown, *camera, dark->GetTransform().GetPos());
+            seen[side][i].shown = litBox.Width() > 0 && darkBox.Width() > 0;
+            if (!seen[side][i].shown) continue;
+            seen[side][i].lit = qvdisplay::MeanColour(shown, litBox);
+            seen[side][i].dark = qvdisplay::MeanColour(shown, darkBox);
+            if (!stormy) continue;
+            const Frame dry = RedrawStill(*session_);
+            if (side == 0) dryStorm = dry;
+            rainCover = std::max(rainCover, ShareDarker(shown, dry, litBox, 30) + ShareDarker(dry, shown, litBox, 30));
+            const Change change = Compare(dry, shown, 30, 0, dry.height);
+            rainOver = std::max(rainOver, double(change.brighter + change.darker) / (dry.rgba.size() / 4));
+        }
+        return false;
+    });
+    qvdisplay::KeepFrames({{"season-spring", &frames[0]},
+                           {"season-summer", &frames[1]},
+                           {"season-storm", &frames[2]},
+                           {"season-storm-dry", &dryStorm},
+                           {"season-fall", &frames[3]},
+                           {"season-winter", &frames[4]}});
+    ASSERT_TRUE(summary.clean) << summary.error;
+    ASSERT_TRUE(stormFound) << "the player carries no rain storm";
+    ASSERT_TRUE(litFound) << "the first gathering never lit up";
+    for (size_t side = 0; side < kSides; ++side)
+        for (size_t i = 0; i < kLights; ++i) {
+            SCOPED_TRACE(std::string(kSeasonLights[i].name) + ", looking along side " + std::to_string(side));
+            ASSERT_TRUE(seen[side][i].shown) << "the gatherings are out of the picture";
+            const qvdisplay::Colour& a = seen[side][i].lit;
+            const qvdisplay::Colour& b = seen[side][i].dark;
+            std::printf("[ measured ] %s, side %zu: the lit cube %s, the dark one %s\n", kSeasonLights[i].name, side,
+                        qvdisplay::Describe(a).c_str(), qvdisplay::Describe(b).c_str());
+            // Orange: well more red than blue, and far from the dark cube.
+            EXPECT_GE(a.r - a.b, 100.0);
+            EXPECT_GE(qvdisplay::ChannelDistance(a, b), 100.0);
+        }
+    // The rain's streaks change few of the lit cube's pixels and few of the picture's.
+    std::printf("[ measured ] the rain changes %.3f of the lit cube's pixels and %.3f of the picture's at most\n",
+                rainCover, rainOver);
+    EXPECT_LE(rainCover, 0.1) << "the rain covers the lit gathering";
+    EXPECT_LE(rainOver, 0.03) << "the rain's drops cover the picture";
 }
 
 }  // namespace

@@ -266,7 +266,9 @@ TEST(RainSystem, DropsFallThroughABoxAheadOfTheParentNeverBelowGround) {
         ASSERT_LE(std::fabs(b.position.z - 45.0f), 100.0f);
         ASSERT_LE(b.velocity.y, -850.0f);
         ASSERT_GE(b.velocity.y, -1350.0f);
-        ASSERT_EQ(b.scaleX, 25.0f);
+        // A streak, far longer than it is wide.
+        ASSERT_EQ(b.scaleY, 25.0f);
+        ASSERT_EQ(b.scaleX, Aperture::Photon::RainSystem::kStreakWidth);
     }
     // Without a facing axis the box stands on the parent; without a parent, on the owner.
     SD::Mtx33 none;
