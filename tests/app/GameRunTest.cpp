@@ -26,6 +26,7 @@
 #include "app/RunCommand.h"
 #include "core/ConfigVars.h"
 #include "support/CapturedLog.h"
+#include "support/CommandOutput.h"
 #include "support/TempTree.h"
 #include "tests/app/GameDriving.h"
 #include "tests/app/CapturedSound.h"
@@ -33,23 +34,12 @@
 
 namespace {
 
-struct Result {
-    int exitCode;
-    std::string output;
-};
+using Result = qvtest::CommandOutput;
 
 // Runs the built game from the temporary tree's bin folder, after `wrapper` (a program that runs
 // it) when one is given.
 Result RunGame(const std::string& args, const std::string& wrapper = "") {
-    std::string command = wrapper + std::string(QV_GAME_EXE) + " " + args + " 2>&1";
-    Result r{-1, {}};
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return r;
-    std::array<char, 512> buffer;
-    while (fgets(buffer.data(), buffer.size(), pipe)) r.output += buffer.data();
-    int status = pclose(pipe);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return qvtest::RunCommand(wrapper + std::string(QV_GAME_EXE) + " " + args);
 }
 
 // What runs the game as a user whom file permissions bind: as root, without the capabilities that
@@ -703,13 +693,9 @@ TEST(GameRun, TheConsoleIsTheTerminalWhateverWasRedirected) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        std::string output;
-        FILE* pipe = popen((c.command + " </dev/null 2>&1").c_str(), "r");
-        ASSERT_NE(pipe, nullptr);
-        std::array<char, 512> buffer;
-        while (fgets(buffer.data(), buffer.size(), pipe)) output += buffer.data();
-        const int status = pclose(pipe);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+        const Result r = qvtest::RunCommand(c.command + " </dev/null");
+        const std::string& output = r.output;
+        EXPECT_EQ(r.exitCode, 0) << output;
         EXPECT_EQ(output.find("quorvanta: clean: frames 2") != std::string::npos, c.summaryShown) << output;
         EXPECT_EQ(output.find("no terminal to open the console on") != std::string::npos, c.noTerminalSaid) << output;
     }

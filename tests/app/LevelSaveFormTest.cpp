@@ -5,15 +5,13 @@
 // until tools/resave-levels.sh is run.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <string>
-#include <sys/wait.h>
 
+#include "support/CommandOutput.h"
 #include "support/TempTree.h"
 #include "tests/app/GameDriving.h"
 
@@ -29,13 +27,8 @@ std::string ReadFile(const fs::path& path) {
 TEST(LevelSaveForm, EveryLevelInTheRepositoryIsInTheFormTheEditorSaves) {
     qvtest::TempTree tree;
     qvtest::CopySampleTree(tree);
-    std::string output;
-    FILE* pipe = popen((std::string(QV_LEVEL_RESAVE_EXE) + " 2>&1").c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::array<char, 512> buffer;
-    while (fgets(buffer.data(), buffer.size(), pipe)) output += buffer.data();
-    const int status = pclose(pipe);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+    const auto [exitCode, output] = qvtest::RunCommand(QV_LEVEL_RESAVE_EXE);
+    ASSERT_EQ(exitCode, 0) << output;
     // Every object of every level is made, from loaded art: the tool loads them as the game does.
     for (const char* complaint : {"Failed to create", "is not loaded", "No loaded blueprint"})
         EXPECT_EQ(output.find(complaint), std::string::npos) << output;
@@ -86,13 +79,8 @@ TEST(LevelSaveForm, ALevelTheSaveWouldWriteLessOfIsRefusedBeforeAnyIsSaved) {
         std::map<std::string, std::string> before;
         for (const auto& file : fs::recursive_directory_iterator(tree.Path("Assets/Levels")))
             if (file.is_regular_file()) before[file.path().string()] = ReadFile(file.path());
-        std::string output;
-        FILE* pipe = popen((std::string(QV_LEVEL_RESAVE_EXE) + " 2>&1").c_str(), "r");
-        ASSERT_NE(pipe, nullptr);
-        std::array<char, 512> buffer;
-        while (fgets(buffer.data(), buffer.size(), pipe)) output += buffer.data();
-        const int status = pclose(pipe);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << output;
+        const auto [exitCode, output] = qvtest::RunCommand(QV_LEVEL_RESAVE_EXE);
+        EXPECT_EQ(exitCode, 1) << output;
         EXPECT_EQ(output, "level_resave: ../" + menu + " " + c.says + "\n");
         std::map<std::string, std::string> after;
         for (const auto& file : fs::recursive_directory_iterator(tree.Path("Assets/Levels")))

@@ -533,6 +533,16 @@ protected:
     }
 
     std::function<bool()> Tap(uint32_t code) { return player.Tap(code); }
+    // Reached once the editor has an object to edit, as Space's placing gives it; its blueprint
+    // is kept in `blueprint`.
+    static std::function<bool()> Placed(std::string* blueprint) {
+        return [blueprint] {
+            SD::GameObject* object = qvtest::LevelEditorProbe::SelectedObject(*QV::LevelEditor::GetInstance());
+            if (!object) return false;
+            *blueprint = object->GetBlueprintName();
+            return true;
+        };
+    }
     static std::function<bool()> In(const char* state) {
         return [state] { return Running() == state; };
     }
@@ -1007,13 +1017,7 @@ TEST_F(FromTheMenu, TheEditorOverTheMenuKeepsItsKeysAndLeavingKeepsItsPlacement)
              return editor()->IsActive();
          }},
         {"space places a template", Tap(SD::key_SPACE)},
-        {"placed",
-         [&] {
-             SD::GameObject* object = qvtest::LevelEditorProbe::SelectedObject(*editor());
-             if (!object) return false;
-             placed = object->GetBlueprintName();
-             return true;
-         }},
+        {"placed", Placed(&placed)},
         {"escape ends its editing", Tap(SD::key_ESCAPE)},
         {"F2 half a second later", Tap(SD::key_F2)},
         {"a second in the menu", Player::WaitGameSeconds(1.0)},
@@ -1102,13 +1106,7 @@ TEST_P(EditorOverAnUnloadedLevel, SavesNothingAndKeepsThePlacementWhenClosed) {
     steps.insert(steps.end(), {
                                   {"the editor on", [&] { return editor()->IsActive(); }},
                                   {"space places a template", Tap(SD::key_SPACE)},
-                                  {"placed",
-                                   [&] {
-                                       SD::GameObject* object = qvtest::LevelEditorProbe::SelectedObject(*editor());
-                                       if (!object) return false;
-                                       placed = object->GetBlueprintName();
-                                       return true;
-                                   }},
+                                  {"placed", Placed(&placed)},
                                   {"escape ends its editing", Tap(SD::key_ESCAPE)},
                                   {"control held",
                                    [&] {

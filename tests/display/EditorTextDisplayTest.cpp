@@ -84,6 +84,13 @@ namespace layout = QV::editorlayout;
 
 class EditorDisplay : public displaytest::GameInWindow {
 protected:
+    // A window of `width` x `height`, and fewer, longer frames that reach the world sooner on the
+    // software renderer.
+    void InASmallWindow(int width, int height) {
+        qvtest::SetConfig(tree_, "FrameRateController", "fps", "12.0");
+        qvtest::SetConfig(tree_, "Window", "Width", std::to_string(width));
+        qvtest::SetConfig(tree_, "Window", "Height", std::to_string(height));
+    }
     Frame Shown() const {
         return {SdlSessionProbe::LastFrameWidth(*session_), SdlSessionProbe::LastFrameHeight(*session_),
                 SdlSessionProbe::LastFrame(*session_)};
@@ -187,10 +194,8 @@ TEST_F(EditorDisplay, F2ShowsTheEditorsWordsClearOfItsBarsThenAnObjectIsPlacedMo
 // frame, gives it a height of 7; the bottom line names its template; Tab hides the lists and says
 // how to bring them back, in words the window holds whole.
 TEST_F(EditorDisplay, AClickChoosesATemplateAndAValueTypedIntoTheObjectsBarApplies) {
-    qvtest::SetConfig(tree_, "FrameRateController", "fps", "12.0");
     const int width = 800, height = 500;
-    qvtest::SetConfig(tree_, "Window", "Width", std::to_string(width));
-    qvtest::SetConfig(tree_, "Window", "Height", std::to_string(height));
+    InASmallWindow(width, height);
     Frame flying, chosen, edited, hidden;
     auto editor = [] { return QV::LevelEditor::GetInstance(); };
     const layout::BarPlace templates = layout::TemplatesBar(width, height);
@@ -269,10 +274,8 @@ double DarkShare(const Frame& frame, const Box& box) {
 // -1e9) is held at the bound and said under the mode, the longer line beside it and on under it,
 // every letter clear of the bars, and the view stays on the rock, far out where nothing else is.
 TEST_F(EditorDisplay, APlacedObjectIsSeenAndAPlaceBeyondTheWorldIsHeldAndSaidWhole) {
-    qvtest::SetConfig(tree_, "FrameRateController", "fps", "12.0");
     const int width = 800, height = 500;
-    qvtest::SetConfig(tree_, "Window", "Width", std::to_string(width));
-    qvtest::SetConfig(tree_, "Window", "Height", std::to_string(height));
+    InASmallWindow(width, height);
     Frame flying, placedFrame, beyondX, beyondY;
     Box middle;
     auto editor = [] { return QV::LevelEditor::GetInstance(); };

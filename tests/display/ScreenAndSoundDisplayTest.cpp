@@ -5,9 +5,7 @@
 
 #include <SDL.h>
 
-#include <sys/wait.h>
 
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +18,7 @@
 #include "platform/window/Screen.h"
 #include "platform/window/Window.h"
 #include "support/CapturedLog.h"
+#include "support/CommandOutput.h"
 #include "support/TempTree.h"
 #include "tests/display/SdlSessionProbe.h"
 
@@ -79,14 +78,9 @@ TEST(ScreenAndSoundDisplay, WithoutASoundCardTheGameSaysSoOnOneLineAlone) {
                               std::filesystem::copy_options::recursive);
     // Only its output is read here: the window system's libraries leave two blocks at exit that
     // the leak checker of a sanitized build reports without a name, whatever the sound does.
-    const std::string command = "ASAN_OPTIONS=detect_leaks=0 " + std::string(QV_GAME_EXE) + " --window --frames 3 2>&1";
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::array<char, 512> buffer;
-    while (fgets(buffer.data(), buffer.size(), pipe)) output += buffer.data();
-    const int status = pclose(pipe);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+    const std::string command = "ASAN_OPTIONS=detect_leaks=0 " + std::string(QV_GAME_EXE) + " --window --frames 3";
+    const auto [exitCode, output] = qvtest::RunCommand(command);
+    EXPECT_EQ(exitCode, 0) << output;
     if (output.find("no sound card") == std::string::npos) GTEST_SKIP() << "this machine has a sound card";
     EXPECT_EQ(output.find("ALSA lib"), std::string::npos) << output;
     EXPECT_EQ(qvtest::Occurrences(output, "no sound card"), 1u) << output;

@@ -95,6 +95,20 @@ protected:
         return text;
     }
     SD::GameObject* FirstLoaded() { return qvtest::LevelEditorProbe::ObjectHandles(*editor).at(0).get(); }
+    // The level's map camera, as C reaches it: looking straight down from 200 up, north (+z) at the
+    // top of the view.
+    Aperture::OrthoCamera* MapCamera() {
+        factory.RegisterComponentCreator("OrthoCamera", SD::CID_OrthoCamera,
+                                         new SD::ComponentCreator<Aperture::OrthoCamera>);
+        SD::GameObject* map = factory.NewGameObject();
+        auto* lens = static_cast<Aperture::OrthoCamera*>(map->AddComponent(SD::CID_OrthoCamera));
+        if (!lens) return nullptr;
+        lens->SetPosition({0, 200, 0});
+        lens->SetDirection({0, 1, 0});
+        lens->SetUp({0, 0, 1});
+        map->Initialize(false);
+        return lens;
+    }
 };
 
 // After Ctrl+O the turn fields read the loaded object's turn, in degrees, as the level data gives
@@ -269,16 +283,9 @@ TEST_F(DesignerFixture, TheMapCameraPansAndZoomsWithItsKeys) {
     // The core's frame time is the 16 ms of these frames; the editor pauses play, and the
     // renderer's camera pass then hands its cameras no time.
     std::unique_ptr<SD::Core> core(SD::Core::CreateInstance());
-    factory.RegisterComponentCreator("OrthoCamera", SD::CID_OrthoCamera,
-                                     new SD::ComponentCreator<Aperture::OrthoCamera>);
-    SD::GameObject* map = factory.NewGameObject();
-    auto* lens = static_cast<Aperture::OrthoCamera*>(map->AddComponent(SD::CID_OrthoCamera));
+    Aperture::OrthoCamera* lens = MapCamera();
     ASSERT_NE(lens, nullptr);
-    // Looking straight down from 200 up, north (+z) at the top of the view.
-    lens->SetPosition({0, 200, 0});
-    lens->SetDirection({0, 1, 0});
-    lens->SetUp({0, 0, 1});
-    map->Initialize(false);
+    SD::GameObject* map = lens->GetOwner();
     PersonsSwitchOn();
     PersonsTap({SD::key_C});
     ASSERT_EQ(QV::editorscene::ActiveCamera(), lens) << "C reaches the map camera";
@@ -328,15 +335,9 @@ TEST_F(DesignerFixture, TheMapCameraPansAndZoomsWithItsKeys) {
 // cursor's camera looked through, they change its distance and leave the map where it is.
 TEST_F(DesignerFixture, ZoomAndSaveKeysMoveOnlyTheViewLookedThrough) {
     std::unique_ptr<SD::Core> core(SD::Core::CreateInstance());
-    factory.RegisterComponentCreator("OrthoCamera", SD::CID_OrthoCamera,
-                                     new SD::ComponentCreator<Aperture::OrthoCamera>);
-    SD::GameObject* map = factory.NewGameObject();
-    auto* lens = static_cast<Aperture::OrthoCamera*>(map->AddComponent(SD::CID_OrthoCamera));
+    Aperture::OrthoCamera* lens = MapCamera();
     ASSERT_NE(lens, nullptr);
-    lens->SetPosition({0, 200, 0});
-    lens->SetDirection({0, 1, 0});
-    lens->SetUp({0, 0, 1});
-    map->Initialize(false);
+    SD::GameObject* map = lens->GetOwner();
     ASSERT_TRUE(editor->LoadLevel("Meadow"));
     PersonsSwitchOn();
     auto* orbit = static_cast<Aperture::SphericalCamera*>(editor->GetCameraSlot(0));
