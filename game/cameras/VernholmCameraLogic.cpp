@@ -37,6 +37,10 @@ constexpr double kNearestVisit = 40.0;
 // kMostSwing allows: the camera stays out of it and it stays out from between the camera and the
 // vehicle.
 constexpr double kClearOfVisited = 10.0;
+// A visited object whose middle stands this far above or below the line of sight, where it passes
+// nearest, stands clear of it whatever its bearing: a gathering's cube reaches 2.5 up and down from
+// its middle at the world's scale of 5, so a vehicle flying on under or over it stays in sight.
+constexpr double kClearAboveOrBelow = 4.0;
 // The farthest the camera swings round the vehicle to keep that clearance, in radians (60 degrees).
 constexpr double kMostSwing = 1.0471975511965976;
 // While the glide back still holds the controls, a vehicle the camera has to swing round to see
@@ -217,6 +221,12 @@ SD::Vec3d VernholmCameraLogic::ClearOfVisited(const SD::Vec3d& wanted, const SD:
     // Right over or under the object there is no side to swing to; without a distance behind, no
     // line of sight to clear.
     if (toObject < 1.0 || toCamera < 1e-6) return wanted;
+    // The line of sight's height where it passes nearest the object, seen from above.
+    const double along = std::clamp(-(ax * ux + az * uz) / (toCamera * toCamera) + 1.0, 0.0, 1.0);
+    if (std::fabs(visitedAt_.y - (wanted.y + along * (vehicle.y - wanted.y))) >= kClearAboveOrBelow) {
+        swingSide_ = 0.0;
+        return wanted;
+    }
     // The least angle between the two bearings that keeps the object kClearOfVisited from the line
     // of sight, which ends at the camera (an object farther behind than that is behind the camera),
     // held to kMostSwing so the vehicle is never seen side on; within that distance of the object,
