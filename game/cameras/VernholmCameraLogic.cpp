@@ -55,6 +55,10 @@ constexpr double kMostBearingRate = 1.0471975511965976;
 // A circle ends once the camera stands within this many radians (30 degrees) of behind the
 // vehicle: the glide back has little way round it left.
 constexpr double kBehindSlack = 0.5235987755982988;
+// The glide's camera trails a vehicle that moves during it (its rings hold a second of the way):
+// the follow takes over from where the glide left the camera and closes the gap with this time
+// constant (seconds), where the camera jumped some 10 units nearer in one step.
+constexpr double kHandover = 0.25;
 // A vehicle that moves farther than this in one step was put somewhere else: the camera cuts to it.
 constexpr double kCut = 50.0;
 // While a visit holds the controls, the vehicle turns (seen from above) until the way on lies
@@ -355,7 +359,10 @@ void VernholmCameraLogic::StepFollow(const Frame& f, double dt, double pitch, do
     const SD::Vec3d behind = NormalizedOr(WithSlopeAtMost(direction_, kMaxViewSlope), direction_);
     const SD::Vec3d over = kWorldUp * (radius * kRise);
     const SD::Vec3d wanted = ClearOfVisited(Add(Add(Sub(f.position, behind * radius), lean), over), f.position);
-    const SD::Vec3d camera = PlaceCamera(Eased(wanted, f.position, dt), f.position);
+    if (handingOver_) handover_ = Sub(previousCamera_, wanted);
+    handingOver_ = false;
+    handover_ = VehicleCut() ? SD::Vec3d() : handover_ * std::exp(-dt / kHandover);
+    const SD::Vec3d camera = PlaceCamera(Eased(Add(wanted, handover_), f.position, dt), f.position);
     BlendUp(BankedUp(f.facing, f.up), keepUp_);
     pitchRing_[inputIndex_] = -pitch;
     yawRing_[inputIndex_] = yaw;
@@ -413,6 +420,7 @@ void VernholmCameraLogic::VFixedUpdate(float step) {
                 if (FollowTarget* player = PlayerOf(target)) player->SpeedAtLeast(static_cast<float>(kSetOffSpeed));
             if (++frameCounter_ >= kGlideFrames) {
                 state_ = kFollow;
+                handingOver_ = true;
                 holdsControls_ = false;
                 SetPlayerControls(true);
             }

@@ -162,6 +162,10 @@ private:
     bool holdsControls_ = false;
     // Whether the world showed a way on to turn the vehicle towards at the last step of a visit.
     bool turnsToWayOn_ = false;
+    // The camera's offset from where the follow puts it, left by the glide back and closed over
+    // the first follow steps; set on the first of them.
+    SD::Vec3d handover_;
+    bool handingOver_ = false;
     GroundLift groundLift_;
 };
 
