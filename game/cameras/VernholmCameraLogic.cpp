@@ -59,6 +59,11 @@ constexpr double kBehindSlack = 0.5235987755982988;
 // the follow takes over from where the glide left the camera and closes the gap with this time
 // constant (seconds), where the camera jumped some 10 units nearer in one step.
 constexpr double kHandover = 0.25;
+// The follow view tilts up until the gathering still to fly through, ahead and above, stands this
+// far (radians, some 3 degrees) within the picture's top edge, as long as the vehicle stands as far
+// within its bottom edge: a vehicle flown level towards a cube high over it lost the cube out of
+// the top of the picture before it reached it.
+constexpr double kWayOnWithin = 0.05;
 // A vehicle that moves farther than this in one step was put somewhere else: the camera cuts to it.
 constexpr double kCut = 50.0;
 // While a visit holds the controls, the vehicle turns (seen from above) until the way on lies
@@ -370,8 +375,33 @@ void VernholmCameraLogic::StepFollow(const Frame& f, double dt, double pitch, do
     if (std::fabs(look.x) < kDegenerate && std::fabs(look.y) < kDegenerate && std::fabs(look.z) < kDegenerate)
         look = Add(camera, SD::Vec3d(0.0, 0.0, 1.0));
     lookPoint_ = Add(f.position, direction_ * lead);
-    WriteOrientation(
-        LookAtOr(groundLift_.Apply(Sub(look, camera), f.position, kMaxViewSlope), up_, orientation_, true));
+    const SD::Vec3d view =
+        UpTowardsWayOn(groundLift_.Apply(Sub(look, camera), f.position, kMaxViewSlope), camera, f.position);
+    WriteOrientation(LookAtOr(view, up_, orientation_, true));
+}
+
+SD::Vec3d VernholmCameraLogic::UpTowardsWayOn(const SD::Vec3d& view, const SD::Vec3d& camera,
+                                              const SD::Vec3d& vehicle) const {
+    PlayWorld* world = PlayWorld::Current();
+    auto* lens = static_cast<const Aperture::Camera*>(GetOwner()->GetComponent(SD::CID_Camera));
+    const double flat = std::hypot(view.x, view.z);
+    SD::Vec3 wayOn;
+    if (!world || !lens || !(flat > 1e-9) || !world->WayOn(ToFloat(vehicle), &wayOn)) return view;
+    // Heights over the distance along the view's heading, seen from the camera.
+    const auto slopeTo = [&](const SD::Vec3d& point, double* slope) {
+        const SD::Vec3d to = Sub(point, camera);
+        const double ahead = (to.x * view.x + to.z * view.z) / flat;
+        if (ahead > 1e-6) *slope = to.y / ahead;
+        return ahead > 1e-6;
+    };
+    const double within = lens->GetFov() * (kTwoPi / 720.0) - kWayOnWithin;
+    double wayOnSlope = 0.0, vehicleSlope = 0.0;
+    if (!(within > 0.0) || !slopeTo(SD::Vec3d(wayOn), &wayOnSlope) || !slopeTo(vehicle, &vehicleSlope)) return view;
+    const double slope = view.y / flat;
+    const double lifted =
+        std::min(std::tan(std::atan(wayOnSlope) - within), std::tan(std::atan(vehicleSlope) + within));
+    if (!(lifted > slope)) return view;
+    return SD::Vec3d(view.x, lifted * flat, view.z);
 }
 
 void VernholmCameraLogic::VFixedUpdate(float step) {
