@@ -37,6 +37,10 @@ constexpr double kNearestVisit = 40.0;
 // kMostSwing allows: the camera stays out of it and it stays out from between the camera and the
 // vehicle.
 constexpr double kClearOfVisited = 10.0;
+// A visited object whose middle stands this far above or below the line of sight, where it passes
+// nearest, stands clear of it whatever its bearing: a gathering's cube reaches 2.5 up and down from
+// its middle at the world's scale of 5, so a vehicle flying on under or over it stays in sight.
+constexpr double kClearAboveOrBelow = 4.0;
 // The farthest the camera swings round the vehicle to keep that clearance, in radians (60 degrees).
 constexpr double kMostSwing = 1.0471975511965976;
 // While the glide back still holds the controls, a vehicle the camera has to swing round to see
@@ -51,6 +55,15 @@ constexpr double kMostBearingRate = 1.0471975511965976;
 // A circle ends once the camera stands within this many radians (30 degrees) of behind the
 // vehicle: the glide back has little way round it left.
 constexpr double kBehindSlack = 0.5235987755982988;
+// The glide's camera trails a vehicle that moves during it (its rings hold a second of the way):
+// the follow takes over from where the glide left the camera and closes the gap with this time
+// constant (seconds), where the camera jumped some 10 units nearer in one step.
+constexpr double kHandover = 0.25;
+// The follow view tilts up until the gathering still to fly through, ahead and above, stands this
+// far (radians, some 3 degrees) within the picture's top edge, as long as the vehicle stands as far
+// within its bottom edge: a vehicle flown level towards a cube high over it lost the cube out of
+// the top of the picture before it reached it.
+constexpr double kWayOnWithin = 0.05;
 // A vehicle that moves farther than this in one step was put somewhere else: the camera cuts to it.
 constexpr double kCut = 50.0;
 // While a visit holds the controls, the vehicle turns (seen from above) until the way on lies
@@ -217,6 +230,12 @@ SD::Vec3d VernholmCameraLogic::ClearOfVisited(const SD::Vec3d& wanted, const SD:
     // Right over or under the object there is no side to swing to; without a distance behind, no
     // line of sight to clear.
     if (toObject < 1.0 || toCamera < 1e-6) return wanted;
+    // The line of sight's height where it passes nearest the object, seen from above.
+    const double along = std::clamp(-(ax * ux + az * uz) / (toCamera * toCamera) + 1.0, 0.0, 1.0);
+    if (std::fabs(visitedAt_.y - (wanted.y + along * (vehicle.y - wanted.y))) >= kClearAboveOrBelow) {
+        swingSide_ = 0.0;
+        return wanted;
+    }
     // The least angle between the two bearings that keeps the object kClearOfVisited from the line
     // of sight, which ends at the camera (an object farther behind than that is behind the camera),
     // held to kMostSwing so the vehicle is never seen side on; within that distance of the object,
@@ -345,7 +364,10 @@ void VernholmCameraLogic::StepFollow(const Frame& f, double dt, double pitch, do
     const SD::Vec3d behind = NormalizedOr(WithSlopeAtMost(direction_, kMaxViewSlope), direction_);
     const SD::Vec3d over = kWorldUp * (radius * kRise);
     const SD::Vec3d wanted = ClearOfVisited(Add(Add(Sub(f.position, behind * radius), lean), over), f.position);
-    const SD::Vec3d camera = PlaceCamera(Eased(wanted, f.position, dt), f.position);
+    if (handingOver_) handover_ = Sub(previousCamera_, wanted);
+    handingOver_ = false;
+    handover_ = VehicleCut() ? SD::Vec3d() : handover_ * std::exp(-dt / kHandover);
+    const SD::Vec3d camera = PlaceCamera(Eased(Add(wanted, handover_), f.position, dt), f.position);
     BlendUp(BankedUp(f.facing, f.up), keepUp_);
     pitchRing_[inputIndex_] = -pitch;
     yawRing_[inputIndex_] = yaw;
@@ -353,8 +375,33 @@ void VernholmCameraLogic::StepFollow(const Frame& f, double dt, double pitch, do
     if (std::fabs(look.x) < kDegenerate && std::fabs(look.y) < kDegenerate && std::fabs(look.z) < kDegenerate)
         look = Add(camera, SD::Vec3d(0.0, 0.0, 1.0));
     lookPoint_ = Add(f.position, direction_ * lead);
-    WriteOrientation(
-        LookAtOr(groundLift_.Apply(Sub(look, camera), f.position, kMaxViewSlope), up_, orientation_, true));
+    const SD::Vec3d view =
+        UpTowardsWayOn(groundLift_.Apply(Sub(look, camera), f.position, kMaxViewSlope), camera, f.position);
+    WriteOrientation(LookAtOr(view, up_, orientation_, true));
+}
+
+SD::Vec3d VernholmCameraLogic::UpTowardsWayOn(const SD::Vec3d& view, const SD::Vec3d& camera,
+                                              const SD::Vec3d& vehicle) const {
+    PlayWorld* world = PlayWorld::Current();
+    auto* lens = static_cast<const Aperture::Camera*>(GetOwner()->GetComponent(SD::CID_Camera));
+    const double flat = std::hypot(view.x, view.z);
+    SD::Vec3 wayOn;
+    if (!world || !lens || !(flat > 1e-9) || !world->WayOn(ToFloat(vehicle), &wayOn)) return view;
+    // Heights over the distance along the view's heading, seen from the camera.
+    const auto slopeTo = [&](const SD::Vec3d& point, double* slope) {
+        const SD::Vec3d to = Sub(point, camera);
+        const double ahead = (to.x * view.x + to.z * view.z) / flat;
+        if (ahead > 1e-6) *slope = to.y / ahead;
+        return ahead > 1e-6;
+    };
+    const double within = lens->GetFov() * (kTwoPi / 720.0) - kWayOnWithin;
+    double wayOnSlope = 0.0, vehicleSlope = 0.0;
+    if (!(within > 0.0) || !slopeTo(SD::Vec3d(wayOn), &wayOnSlope) || !slopeTo(vehicle, &vehicleSlope)) return view;
+    const double slope = view.y / flat;
+    const double lifted =
+        std::min(std::tan(std::atan(wayOnSlope) - within), std::tan(std::atan(vehicleSlope) + within));
+    if (!(lifted > slope)) return view;
+    return SD::Vec3d(view.x, lifted * flat, view.z);
 }
 
 void VernholmCameraLogic::VFixedUpdate(float step) {
@@ -403,6 +450,7 @@ void VernholmCameraLogic::VFixedUpdate(float step) {
                 if (FollowTarget* player = PlayerOf(target)) player->SpeedAtLeast(static_cast<float>(kSetOffSpeed));
             if (++frameCounter_ >= kGlideFrames) {
                 state_ = kFollow;
+                handingOver_ = true;
                 holdsControls_ = false;
                 SetPlayerControls(true);
             }

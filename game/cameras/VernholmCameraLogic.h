@@ -1,7 +1,8 @@
 #pragma once
 // The follow camera of the player's vehicle: sits a speed-dependent distance behind its target,
-// looks at a point that leads with the target's speed, lets the right stick shift the view and
-// leans with the vehicle's roll. Handed another target, it glides there, circles it once and
+// looks at a point that leads with the target's speed (tilted up towards the gathering still to
+// fly through where it stands high ahead), lets the right stick shift the view and leans with the
+// vehicle's roll. Handed another target, it glides there, circles it once and
 // glides back to the vehicle; while it visits, the vehicle, the horizon and the visited object
 // all stay in the picture, the object never so near that it fills it, and the vehicle turns until
 // the way on (the gathering still to fly through) lies in the picture beside it. From the glide
@@ -114,6 +115,9 @@ private:
     // kNearestVisit from farther out.
     SD::Vec3d PlaceVisiting(const SD::Vec3d& wanted, const VisitView& view, const SD::Vec3d& visited);
     void StepFollow(const Frame& f, double dt, double pitch, double yaw);
+    // `view` (from `camera`) tilted up, as far as keeps `vehicle` in the picture, until the world's
+    // way on, ahead and above, stands within the picture's top edge; `view` itself where it does.
+    SD::Vec3d UpTowardsWayOn(const SD::Vec3d& view, const SD::Vec3d& camera, const SD::Vec3d& vehicle) const;
     void SetPlayerControls(bool enabled);
     SD::Vec3d CameraPosition() const;
 
@@ -162,6 +166,10 @@ private:
     bool holdsControls_ = false;
     // Whether the world showed a way on to turn the vehicle towards at the last step of a visit.
     bool turnsToWayOn_ = false;
+    // The camera's offset from where the follow puts it, left by the glide back and closed over
+    // the first follow steps; set on the first of them.
+    SD::Vec3d handover_;
+    bool handingOver_ = false;
     GroundLift groundLift_;
 };
 

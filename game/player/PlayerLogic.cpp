@@ -256,7 +256,7 @@ void PlayerLogic::VUpdate(float dt) {
     // changes only while no return runs.
     if (Triggered("ToggleControlerMode") && !returning_ && !modes_.empty())
         modeIndex_ = (modeIndex_ + 1) % modes_.size();
-    WidenView();
+    WidenView(dt);
     kinect_.StepHud(dt, controlsEnabled_);
 }
 
@@ -320,6 +320,7 @@ void PlayerLogic::SetControlsEnabled(bool enabled) {
         const SD::Vec3 velocity = body ? body->GetVelocity() : SD::Vec3();
         if (body && velocity.Length() > fastest) body->SetVelocity(velocity.GetNormalized() * fastest);
     }
+    if (!controlsEnabled_ && enabled) viewReturning_ = true;
     controlsEnabled_ = enabled;
 }
 
@@ -503,7 +504,7 @@ void PlayerLogic::RampSpeed(float dt) {
     }
 }
 
-void PlayerLogic::WidenView() {
+void PlayerLogic::WidenView(float dt) {
     if (!controlsEnabled_ || SD::GetCurrentPlayState() != SD::kPlayStatePlay) return;
     SD::GameObject* cameraObject = SD::Factory_::GetGameObjectByName("PlayerCam");
     auto* camera = cameraObject ? static_cast<Aperture::Camera*>(cameraObject->GetComponent(SD::CID_Camera)) : nullptr;
@@ -513,7 +514,16 @@ void PlayerLogic::WidenView() {
     const float x = 3.0f * (body ? body->GetVelocity().Length() : 0.0f) / forwardSpeed_;
     // Widened by 66 degrees, as first designed, the view stood at 65 to 90 degrees in all flight
     // (the vehicle's speed is far below its forward speed) and the vehicle was a speck in it.
-    const float fov = kRestFov + kFovWidening * std::clamp((x - 3.0f) * std::sin(x - 3.15f) / 1.7f, 0.0f, 1.0f);
+    float fov = kRestFov + kFovWidening * std::clamp((x - 3.0f) * std::sin(x - 3.15f) / 1.7f, 0.0f, 1.0f);
+    // Coming back from a visit's rest view, the view widens at a bounded rate until it meets the
+    // one the speed sets: set at once, it widened by up to 18 degrees in one frame.
+    if (viewReturning_) {
+        const float now = camera->GetFov(), most = kViewReturnRate * std::max(dt, 0.0f);
+        if (std::fabs(fov - now) > most)
+            fov = now + std::copysign(most, fov - now);
+        else
+            viewReturning_ = false;
+    }
     // Its target too: the camera eases its view towards the target by the frame's time, which in
     // flight would pull the view the speed sets towards the rest view by more the slower the
     // frames. Once flight stops setting it (a visit sets the rest view as the target), it eases.

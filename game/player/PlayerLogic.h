@@ -59,6 +59,9 @@ public:
     // widening is near its whole).
     static constexpr float kRestFov = kFollowRestFov;
     static constexpr float kFovWidening = 20.0f;
+    // Degrees a second the view comes back from the rest view at once a visit gives the controls
+    // back: the whole widening in half a second.
+    static constexpr float kViewReturnRate = 40.0f;
     // The farthest the vehicle coasts on once its controls are taken, in units (at some 70 units a
     // second; the ramped speed carried it a hundred).
     static constexpr float kTakenCoast = 30.0f;
@@ -142,13 +145,16 @@ private:
     void RampSpeed(float dt);
     // Back to the forward speed without the ramp, which starts again from nothing.
     void EndSpeedUp();
-    void WidenView();
+    // The view the speed sets; `dt` bounds its return from a visit's rest view.
+    void WidenView(float dt);
 
     SD::Transform* transform_ = nullptr;
     float throttleOnlyTime_ = 0.0f;
     float speedRampExtra_ = 0.0f;
     float baseForwardSpeed_ = 0.0f;
     bool controlsEnabled_ = true;
+    // From the controls' return until the view has come back to the one the speed sets.
+    bool viewReturning_ = false;
     bool rainContact_ = false;
     float boostTime_ = 0.0f;
     float crystalCharge_ = 0.0f;
