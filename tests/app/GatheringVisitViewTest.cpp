@@ -42,11 +42,6 @@ constexpr float kThroughSpeed = 60.0f;
 // The gathering's cube: the unit cube at the gatherings' scale of 3.
 constexpr float kCubeHalf = 1.5f;
 
-QV::VernholmCameraLogic* FollowCamera() {
-    SD::GameObject* camera = SD::Factory_::GetGameObjectByName("PlayerCam");
-    return camera ? static_cast<QV::VernholmCameraLogic*>(camera->GetComponent(SD::CID_VernholmCameraLogic)) : nullptr;
-}
-
 // Whether the picture holds the horizon: the eye above the sea, and the point far ahead at the
 // eye's height within the picture's top and bottom.
 bool HorizonShown(const Aperture::Camera& camera) {
@@ -95,7 +90,7 @@ Visits FlyThroughTheGatherings(double frame) {
     double visitFrom = 0.0, largeCubeFrom = -1.0;
     const auto pilot = [](double, SD::GameObject&, std::set<uint32_t>& keys) { keys = {SD::key_SPACE}; };
     const auto everyFrame = [&](double seconds, SD::GameObject& vehicle) {
-        QV::VernholmCameraLogic* follow = FollowCamera();
+        QV::VernholmCameraLogic* follow = qvtest::FollowCamera();
         const Aperture::Camera* camera = Aperture::Graphics_::GetInstance()->GetActiveCamera();
         if (!follow || !camera) return;
         // The story counts the gatherings collected: the next one is the one it names.
@@ -268,7 +263,7 @@ WayOn FlyOnAfterEachVisit(double frame, double flyOn) {
     const auto pilot = [&](double, SD::GameObject& vehicle, std::set<uint32_t>& keys) {
         keys = {SD::key_SPACE};
         SD::GameObject* gathering = next();
-        QV::VernholmCameraLogic* follow = FollowCamera();
+        QV::VernholmCameraLogic* follow = qvtest::FollowCamera();
         if (!gathering || !follow || follow->GetState() != QV::VernholmCameraLogic::kFollow) return;
         const SD::Vec3 at = gathering->GetTransform().GetPos();
         qvtest::TurnToward(vehicle.GetTransform(), at, keys);
@@ -279,7 +274,7 @@ WayOn FlyOnAfterEachVisit(double frame, double flyOn) {
         if (pitch > slope + 0.05f) keys.insert(SD::key_W);
     };
     const auto everyFrame = [&](double seconds, SD::GameObject& vehicle) {
-        QV::VernholmCameraLogic* follow = FollowCamera();
+        QV::VernholmCameraLogic* follow = qvtest::FollowCamera();
         SD::GameObject* cameraObject = SD::Factory_::GetGameObjectByName("PlayerCam");
         const Aperture::Camera* camera = Aperture::Graphics_::GetInstance()->GetActiveCamera();
         if (!follow || !camera || !cameraObject) return;
@@ -370,6 +365,21 @@ std::optional<double> BearingRound(const SD::Vec3& camera, const SD::Vec3& vehic
     return std::atan2(x, z) * 180.0 / 3.14159265358979;
 }
 
+// The player looks for the next gathering once the controls are back (`since` seconds ago): it
+// counts as seen once it projects into the picture within kLooksFor, else the way's fault.
+template <class Way>
+void LookForTheNext(Way& way, double since, SD::GameObject* next, const Aperture::Camera& camera,
+                    const std::string& when, bool* judged) {
+    if (*judged) return;
+    if (since > kLooksFor) {
+        *judged = true;
+        if (way.firstFault.empty()) way.firstFault = when + "the next gathering was not in the picture";
+    } else if (next && qvtest::ProjectOnScreen(camera, next->GetTransform().GetPos()).Shown()) {
+        *judged = true;
+        ++way.nextSeen;
+    }
+}
+
 struct WayBack {
     int visits = 0;
     int nextSeen = 0;                 // visits after which the next gathering was in the picture in time
@@ -395,7 +405,7 @@ WayBack ComeBackFromEachVisit(double frame) {
         keys.insert(seconds - backAt < kLooksFor + kTurnsFor ? SD::key_A : SD::key_D);
     };
     const auto everyFrame = [&](double seconds, SD::GameObject& vehicle) {
-        QV::VernholmCameraLogic* follow = FollowCamera();
+        QV::VernholmCameraLogic* follow = qvtest::FollowCamera();
         SD::GameObject* cameraObject = SD::Factory_::GetGameObjectByName("PlayerCam");
         const Aperture::Camera* camera = Aperture::Graphics_::GetInstance()->GetActiveCamera();
         auto* logic = static_cast<QV::PlayerLogic*>(vehicle.GetComponent(SD::CID_Player));
@@ -426,15 +436,7 @@ WayBack ComeBackFromEachVisit(double frame) {
             judged = false;
         }
         SD::GameObject* gathering = next();
-        if (backAt >= 0.0 && !judged) {
-            if (seconds - backAt > kLooksFor) {
-                judged = true;
-                if (way.firstFault.empty()) way.firstFault = when + "the next gathering was not in the picture";
-            } else if (gathering && qvtest::ProjectOnScreen(*camera, gathering->GetTransform().GetPos()).Shown()) {
-                judged = true;
-                ++way.nextSeen;
-            }
-        }
+        if (backAt >= 0.0) LookForTheNext(way, seconds - backAt, gathering, *camera, when, &judged);
         // Set down at the next once the turns are flown (the first: as soon as its fireflies are out).
         const bool ready = backAt < 0.0 ? controls : seconds - backAt >= kLooksFor + 2.0 * kTurnsFor;
         if (!ready || !gathering || !qvtest::FirefliesOut(*gathering) || way.visits == 8) return;
@@ -501,7 +503,7 @@ LeftAtRest ArriveAndLetGo(const Arrival& arrival, double frame) {
         if (visiting < 0) keys.insert(SD::key_SPACE);
     };
     const auto everyFrame = [&](double seconds, SD::GameObject& vehicle) {
-        QV::VernholmCameraLogic* follow = FollowCamera();
+        QV::VernholmCameraLogic* follow = qvtest::FollowCamera();
         SD::GameObject* cameraObject = SD::Factory_::GetGameObjectByName("PlayerCam");
         const Aperture::Camera* camera = Aperture::Graphics_::GetInstance()->GetActiveCamera();
         auto* logic = static_cast<QV::PlayerLogic*>(vehicle.GetComponent(SD::CID_Player));
@@ -528,15 +530,7 @@ LeftAtRest ArriveAndLetGo(const Arrival& arrival, double frame) {
                 if (way.firstFault.empty()) way.firstFault = when + "no vehicle";
             }
         }
-        if (backAt >= 0.0 && !judged) {
-            if (seconds - backAt > kLooksFor) {
-                judged = true;
-                if (way.firstFault.empty()) way.firstFault = when + "the next gathering was not in the picture";
-            } else if (next && qvtest::ProjectOnScreen(*camera, next->GetTransform().GetPos()).Shown()) {
-                judged = true;
-                ++way.nextSeen;
-            }
-        }
+        if (backAt >= 0.0) LookForTheNext(way, seconds - backAt, next, *camera, when, &judged);
         // Set down at the next once that second is over (the first: once the story lights it).
         const bool ready = backAt < 0.0 ? controls && stage == 0 : seconds - backAt > kLooksFor;
         if (!ready || !next || !qvtest::FirefliesOut(*next) || way.visits == 8) return;
@@ -596,7 +590,7 @@ RampedVisit FlyInAtTheRampedSpeed(double frame) {
     SD::Vec3 backFrom;
     const auto pilot = [](double, SD::GameObject&, std::set<uint32_t>& keys) { keys = {SD::key_SPACE}; };
     const auto everyFrame = [&](double seconds, SD::GameObject& vehicle) {
-        QV::VernholmCameraLogic* follow = FollowCamera();
+        QV::VernholmCameraLogic* follow = qvtest::FollowCamera();
         const Aperture::Camera* camera = Aperture::Graphics_::GetInstance()->GetActiveCamera();
         SD::GameObject* second = SD::Factory_::GetGameObjectByName("Gathering_1");
         auto* body = static_cast<Gedankenexperiment::Body*>(vehicle.GetComponent(SD::CID_Body));

@@ -13,6 +13,7 @@
 #include "core/EngineCore.h"
 #include "engine/Factory.h"
 #include "engine/GameObject.h"
+#include "game/cameras/VernholmCameraLogic.h"
 #include "platform/os/Clock.h"
 #include "runtime/GameStateManager.h"
 #include "runtime/InputCodes.h"
@@ -27,6 +28,12 @@ namespace qvtest {
 inline constexpr double kFlightFrames[] = {1.0 / 60.0, 1.0 / 20.0, 1.0 / 8.0};
 // The pilot looks this often: a whole number of frames at every rate flown.
 inline constexpr double kPilotLook = 0.25;
+
+// The vehicle's follow camera, on the world's "PlayerCam"; null outside the world.
+inline QV::VernholmCameraLogic* FollowCamera() {
+    SD::GameObject* camera = SD::Factory_::GetGameObjectByName("PlayerCam");
+    return camera ? static_cast<QV::VernholmCameraLogic*>(camera->GetComponent(SD::CID_VernholmCameraLogic)) : nullptr;
+}
 
 // The keys for the next look, from the flight's seconds and the vehicle.
 using HeldPilot = std::function<void(double seconds, SD::GameObject& vehicle, std::set<uint32_t>& keys)>;

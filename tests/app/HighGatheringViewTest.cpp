@@ -48,12 +48,8 @@ UnderTheCubes FlyLevel(double frame) {
         if (held.turn > 0) keys.insert(SD::key_D);
     };
     const auto everyFrame = [&](double seconds, SD::GameObject& vehicle) {
-        SD::GameObject* cameraObject = SD::Factory_::GetGameObjectByName("PlayerCam");
         const Aperture::Camera* camera = Aperture::Graphics_::GetInstance()->GetActiveCamera();
-        auto* follow =
-            cameraObject
-                ? static_cast<QV::VernholmCameraLogic*>(cameraObject->GetComponent(SD::CID_VernholmCameraLogic))
-                : nullptr;
+        QV::VernholmCameraLogic* follow = qvtest::FollowCamera();
         const int stage = QV::SowlarSystem_::GetInstance().GetStoryCounter();
         under.gathered = std::max(under.gathered, stage);
         if (!follow || !camera || follow->GetState() != QV::VernholmCameraLogic::kFollow || stage > 8) return;

@@ -52,12 +52,8 @@ SizeSteps FlyThroughEachGathering(double frame) {
     double backAt = -1.0, lastSize = 0.0;
     const auto pilot = [](double, SD::GameObject&, std::set<uint32_t>& keys) { keys = {SD::key_SPACE}; };
     const auto everyFrame = [&](double seconds, SD::GameObject& vehicle) {
-        SD::GameObject* cameraObject = SD::Factory_::GetGameObjectByName("PlayerCam");
         const Aperture::Camera* camera = Aperture::Graphics_::GetInstance()->GetActiveCamera();
-        auto* follow =
-            cameraObject
-                ? static_cast<QV::VernholmCameraLogic*>(cameraObject->GetComponent(SD::CID_VernholmCameraLogic))
-                : nullptr;
+        QV::VernholmCameraLogic* follow = qvtest::FollowCamera();
         if (!follow || !camera) return;
         const unsigned state = follow->GetState();
         const bool gliding = state == QV::VernholmCameraLogic::kGlide;
@@ -69,7 +65,7 @@ SizeSteps FlyThroughEachGathering(double frame) {
         // From the glide's last frame until kAfterReturn after the controls' return.
         const bool watched = visiting >= 0 && following && seconds - backAt <= kAfterReturn;
         const double size =
-            watched || gliding ? VehicleSize(*camera, *cameraObject, vehicle.GetTransform().GetPos()) : 0.0;
+            watched || gliding ? VehicleSize(*camera, *follow->GetOwner(), vehicle.GetTransform().GetPos()) : 0.0;
         if (watched && lastSize > 0.0 && size > 0.0) {
             ++steps.frames;
             const double step = std::max(size / lastSize, lastSize / size);
