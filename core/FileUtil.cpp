@@ -58,28 +58,10 @@ bool ReadWholeFile(const std::string& path, std::vector<unsigned char>& bytes) {
 
 bool WriteWholeFile(const std::string& path, const void* header, size_t headerSize, const void* body, size_t bodySize,
                     std::string* why) {
-    const std::string target = platform::NativePath(path);
-    std::string temporary;
-    std::FILE* file = platform::CreateTemporaryBeside(target, temporary);
-    bool written = file != nullptr;
-    int error = written ? 0 : errno;
-    if (written) {
-        written = (headerSize == 0 || std::fwrite(header, 1, headerSize, file) == headerSize) &&
-                  (bodySize == 0 || std::fwrite(body, 1, bodySize, file) == bodySize);
-        if (!written) error = errno;
-        if (std::fclose(file) != 0 && written) {
-            written = false;
-            error = errno;
-        }
-        if (written && std::rename(temporary.c_str(), target.c_str()) != 0) {
-            written = false;
-            error = errno;
-        }
-        if (!written) std::remove(temporary.c_str());
-    }
-    if (written) return true;
+    const int error = platform::ReplaceFileWith(platform::NativePath(path), header, headerSize, body, bodySize);
+    if (error == 0) return true;
     // Told by the file asked for: the temporary file is this function's own business.
-    const std::string reason = error ? std::strerror(error) : "it could not be written in full";
+    const std::string reason = error > 0 ? std::strerror(error) : "it could not be written in full";
     SD_WARNING(Debug::kLogData, "Failed to write file \"%s\": %s", path.c_str(), reason.c_str());
     if (why) *why = reason;
     return false;

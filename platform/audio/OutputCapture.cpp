@@ -99,24 +99,9 @@ bool SaveWav(const std::string& path, const PcmFormat& format, const std::vector
     // Checked again: what stands at the path may have changed since the run began.
     const std::string refusal = WhyNotWrittenOver(path);
     if (!refusal.empty()) return failed(refusal.c_str());
-    std::string temp;
-    errno = 0;
-    std::FILE* f = platform::CreateTemporaryBeside(path, temp);
-    if (!f) return failed(std::strerror(errno));
-    bool ok = std::fwrite(header.data(), 1, header.size(), f) == header.size() &&
-              (data.empty() || std::fwrite(data.data(), 1, data.size(), f) == data.size());
-    int error = ok ? 0 : errno;
-    if (std::fclose(f) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
-        ok = false;
-        error = errno;
-    }
-    if (ok) return true;
-    std::remove(temp.c_str());
-    return failed(error ? std::strerror(error) : "the file could not be written in full");
+    const int error = platform::ReplaceFileWith(path, header.data(), header.size(), data.data(), data.size());
+    if (error == 0) return true;
+    return failed(error > 0 ? std::strerror(error) : "the file could not be written in full");
 }
 
 std::string WhyWavUnsavable(const std::string& path) {

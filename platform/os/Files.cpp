@@ -43,6 +43,28 @@ std::FILE* CreateTemporaryBeside(const std::string& target, std::string& tempora
     return nullptr;
 }
 
+int ReplaceFileWith(const std::string& target, const void* header, size_t headerSize, const void* body,
+                    size_t bodySize) {
+    std::string temporary;
+    std::FILE* file = CreateTemporaryBeside(target, temporary);
+    if (!file) return errno ? errno : -1;
+    errno = 0;
+    bool written = (headerSize == 0 || std::fwrite(header, 1, headerSize, file) == headerSize) &&
+                   (bodySize == 0 || std::fwrite(body, 1, bodySize, file) == bodySize);
+    int error = written ? 0 : errno;
+    if (std::fclose(file) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    if (written && std::rename(temporary.c_str(), target.c_str()) != 0) {
+        written = false;
+        error = errno;
+    }
+    if (written) return 0;
+    std::remove(temporary.c_str());
+    return error ? error : -1;
+}
+
 std::FILE* OpenBytesAsFile(const void* data, size_t size) {
     return data ? fmemopen(const_cast<void*>(data), size, "r") : nullptr;
 }

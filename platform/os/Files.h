@@ -38,6 +38,13 @@ int MoveFileWithoutReplacing(const std::string& from, const std::string& to);
 // name, or the last name tried.
 std::FILE* CreateTemporaryBeside(const std::string& target, std::string& temporary);
 
+// Replaces `target` whole with `header` then `body` (either may be empty): written into a file
+// made by CreateTemporaryBeside and renamed over the target only once closed in full, so a failed
+// write leaves the target as it was and no temporary file behind. 0 when replaced; otherwise the
+// system's error number, or -1 when a write fell short without one.
+int ReplaceFileWith(const std::string& target, const void* header, size_t headerSize, const void* body,
+                    size_t bodySize);
+
 // A stream that reads the `size` bytes at `data` as a file's, for readers written against
 // files; the bytes must outlive it (closed with fclose). Null when none can be made.
 std::FILE* OpenBytesAsFile(const void* data, size_t size);

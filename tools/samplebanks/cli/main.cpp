@@ -19,17 +19,9 @@
 namespace {
 
 bool WriteFile(const std::string& path, const bankwriter::Bytes& bytes) {
-    std::string temporary;
-    std::FILE* out = platform::CreateTemporaryBeside(path, temporary);
-    if (!out) {
-        std::cerr << "cannot write " << path << ": " << std::strerror(errno) << "\n";
-        return false;
-    }
-    bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-    written = std::fclose(out) == 0 && written;
-    if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::cerr << "cannot write " << path << "\n";
-        std::remove(temporary.c_str());
+    const int error = platform::ReplaceFileWith(path, bytes.data(), bytes.size(), nullptr, 0);
+    if (error != 0) {
+        std::cerr << "cannot write " << path << (error > 0 ? std::string(": ") + std::strerror(error) : "") << "\n";
         return false;
     }
     std::cout << path << ": " << bytes.size() << " bytes\n";

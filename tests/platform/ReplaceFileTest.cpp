@@ -1,0 +1,48 @@
+// A file replaced whole: the target holds the header and body once the call returns, or, when
+// the write cannot be made, the target is as it was and nothing is left beside it.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+
+#include "platform/os/Files.h"
+#include "support/ReadOnlyFolder.h"
+#include "support/TempTree.h"
+
+namespace {
+
+size_t FilesIn(const std::string& folder) {
+    size_t n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) n += entry.is_regular_file() ? 1 : 0;
+    return n;
+}
+
+TEST(ReplaceFile, ReplacesTheTargetWholeOrLeavesItAsItWas) {
+    qvtest::TempTree tree;
+    tree.Write("out/kept.bin", "what the user had");
+    const std::string target = tree.Path("out/kept.bin");
+    const std::string header = "HEAD", body = "body bytes";
+
+    EXPECT_EQ(platform::ReplaceFileWith(target, header.data(), header.size(), body.data(), body.size()), 0);
+    EXPECT_EQ(tree.Read("out/kept.bin"), "HEADbody bytes");
+    EXPECT_EQ(platform::ReplaceFileWith(target, nullptr, 0, body.data(), body.size()), 0);
+    EXPECT_EQ(tree.Read("out/kept.bin"), "body bytes");
+    EXPECT_EQ(FilesIn(tree.Path("out")), 1u) << "a temporary file was left beside the target";
+
+    // A folder that may not be written: the system's reason, the target untouched, nothing beside it.
+    {
+        qvtest::ReadOnlyFolder readOnly(tree.Path("out"));
+        EXPECT_EQ(platform::ReplaceFileWith(target, header.data(), header.size(), nullptr, 0), EACCES);
+    }
+    EXPECT_EQ(tree.Read("out/kept.bin"), "body bytes");
+    // A target in no folder.
+    EXPECT_EQ(platform::ReplaceFileWith(tree.Path("none/x.bin"), header.data(), header.size(), nullptr, 0), ENOENT);
+    // A folder in the target's place is not replaced by a file.
+    std::filesystem::create_directory(tree.Path("out/folder"));
+    EXPECT_NE(platform::ReplaceFileWith(tree.Path("out/folder"), header.data(), header.size(), nullptr, 0), 0);
+    EXPECT_TRUE(std::filesystem::is_directory(tree.Path("out/folder")));
+    EXPECT_EQ(FilesIn(tree.Path("out")), 1u) << "a temporary file was left beside the target";
+}
+
+}  // namespace
