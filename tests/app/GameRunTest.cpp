@@ -59,17 +59,9 @@ std::vector<std::string> TemporaryFiles(const std::string& folder) {
     return names;
 }
 
-// The sample data the game reads through "../Assets" and "../Graphics".
-void CopySampleData(const qvtest::TempTree& tree) {
-    for (const char* folder : {"Assets", "Graphics"})
-        std::filesystem::copy(
-            qvtest::SourceDir() + "/" + folder, tree.Path(folder),
-            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-}
-
 TEST(GameRun, RunsBoundedOnTheSampleDataAndSummarises) {
     qvtest::TempTree tree;
-    CopySampleData(tree);
+    qvtest::CopySampleTree(tree);
     Result r = RunGame("--frames 20");
     EXPECT_EQ(r.exitCode, 0) << r.output;
     // A bound of N frames runs N frames.
@@ -98,7 +90,7 @@ TEST(GameRun, RunsBoundedOnTheSampleDataAndSummarises) {
 // moves on to the menu, which waits there.
 TEST(GameRun, GoesFromTheSplashThroughLoadingToTheMainMenuOnItsOwn) {
     qvtest::TempTree tree;
-    CopySampleData(tree);
+    qvtest::CopySampleTree(tree);
     qvtest::WithoutSplashPictures(tree);
     Result r = RunGame("--frames 300");
     EXPECT_EQ(r.exitCode, 0) << r.output;
@@ -132,7 +124,7 @@ TEST(GameRun, GoesFromTheSplashThroughLoadingToTheMainMenuOnItsOwn) {
 // for a key, and the menu on its own, and plays the world.
 TEST(GameRun, IntoTheWorldPassesTheSplashAndTheMenu) {
     qvtest::TempTree tree;
-    CopySampleData(tree);
+    qvtest::CopySampleTree(tree);
     Result r = RunGame("--into-world --frames 400");
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_NE(r.output.find("quorvanta: clean: frames 400, state World,"), std::string::npos) << r.output;
@@ -149,7 +141,7 @@ TEST(GameRun, IntoTheWorldPassesTheSplashAndTheMenu) {
 // says it flies: a run reads the pause menu's HUD as a player's does, so damage to it is told.
 TEST(GameRun, IntoTheWorldOpensThePauseMenuOnceBeforeItFlies) {
     qvtest::TempTree tree;
-    CopySampleData(tree);
+    qvtest::CopySampleTree(tree);
     tree.Write("Assets/HudFiles/PauseMenu.hud", "");
     Result r = RunGame("--into-world --frames 2600");
     EXPECT_EQ(r.exitCode, 0) << r.output;
@@ -168,7 +160,7 @@ TEST(GameRun, IntoTheWorldOpensThePauseMenuOnceBeforeItFlies) {
 // level, is among them: without it the world cannot be played, and the run fails naming the pool.
 TEST(GameRun, APoolTooSmallForTheWorldIsToldOnceByItsSetting) {
     qvtest::TempTree tree;
-    CopySampleData(tree);
+    qvtest::CopySampleTree(tree);
     std::string config = tree.Read("Assets/Config/config.ini");
     const std::string setting = "TotalObjects=1024";
     ASSERT_NE(config.find(setting), std::string::npos);
@@ -241,7 +233,7 @@ TEST(GameRun, AWorldWithoutItsVehicleOrGatheringsFailsNamingWhatItLacks) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         qvtest::TempTree tree;
-        CopySampleData(tree);
+        qvtest::CopySampleTree(tree);
         c.apply(tree);
         Result r = RunGame("--into-world --frames 400");
         EXPECT_EQ(r.exitCode, 1) << r.output;
@@ -294,7 +286,7 @@ TEST(GameRun, DamagedDataIsReportedOnceByFile) {
     for (const Damage& d : damages) {
         SCOPED_TRACE(d.label);
         qvtest::TempTree tree;
-        CopySampleData(tree);
+        qvtest::CopySampleTree(tree);
         qvtest::WithoutSplashPictures(tree);  // the damage shows on the way to the menu
         d.apply(tree);
         Result r = RunGame(std::string("--frames ") + d.frames);
@@ -311,7 +303,7 @@ TEST(GameRun, DamagedDataIsReportedOnceByFile) {
 // other line names the file or repeats its text, and the run ends failed naming the file.
 TEST(GameRun, ALevelCutInHalfIsToldOnOneLineByFileRowAndColumn) {
     qvtest::TempTree tree;
-    CopySampleData(tree);
+    qvtest::CopySampleTree(tree);
     qvtest::WithoutSplashPictures(tree);
     const std::string objects = "Assets/Levels/MainMenu/objects.xml";
     const std::string text = tree.Read(objects);
@@ -452,7 +444,7 @@ std::string FlightAndEnd(const std::string& output) {
 // vehicle and the story.
 TEST(GameRun, AHeadlessRunIsTheSameRunHoweverItsFramesAreDelayed) {
     qvtest::TempTree tree;
-    CopySampleData(tree);
+    qvtest::CopySampleTree(tree);
     const std::vector<std::string> args{"--into-world", "--frames", "2400"};
     RunningGame steady(tree, args), stalled(tree, args);
     ASSERT_GT(steady.pid, 0);
@@ -497,7 +489,7 @@ TEST(GameRun, AFirstQuitSignalEndsAnUnboundedRunLikeClosingTheWindowAndSaysSo) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + (c.readerGone ? ", the output's reader gone" : ""));
         qvtest::TempTree tree;
-        CopySampleData(tree);
+        qvtest::CopySampleTree(tree);
         const std::string wav = tree.Path("stopped.wav");
         RunningGame game(tree, {"--wav", wav});
         ASSERT_GT(game.pid, 0);
@@ -531,7 +523,7 @@ TEST(GameRun, AFirstQuitSignalEndsAnUnboundedRunLikeClosingTheWindowAndSaysSo) {
 // waits on, filled once the signal has come.
 TEST(GameRun, AQuitSignalWhileLoadingStopsTheRunWithNothingToldAmiss) {
     qvtest::TempTree tree;
-    CopySampleData(tree);
+    qvtest::CopySampleTree(tree);
     const std::string mesh = "Assets/PhysicsMeshData/SampleHill.bin";
     const std::string bytes = tree.Read(mesh);
     std::filesystem::remove(tree.Path(mesh));
@@ -570,7 +562,7 @@ TEST(GameRun, AQuitSignalStopsAScriptThatNeverReturnsAndTheSummaryNamesIt) {
     for (const auto& [signal, name] : {std::pair<int, const char*>{SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}}) {
         SCOPED_TRACE(name);
         qvtest::TempTree tree;
-        CopySampleData(tree);
+        qvtest::CopySampleTree(tree);
         const std::string script = "Assets/LuaScripts/DeveloperStates.lua";
         const std::string text = tree.Read(script);
         const long loop = std::count(text.begin(), text.end(), '\n') + 4;
@@ -626,7 +618,7 @@ TEST(GameRun, AStoreOfVariablesThatCannotBeReadOrWrittenIsToldAndKept) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         qvtest::TempTree tree;
-        CopySampleData(tree);
+        qvtest::CopySampleTree(tree);
         const std::string path = tree.Path("AppData/Vernholm/config.var");
         fs::create_directories(tree.Path("AppData"));
         if (c.withStore) {
@@ -652,7 +644,7 @@ TEST(GameRun, AStoreOfVariablesThatCannotBeReadOrWrittenIsToldAndKept) {
 
 TEST(GameRun, ASecondQuitSignalEndsTheProgramAtOnce) {
     qvtest::TempTree tree;
-    CopySampleData(tree);
+    qvtest::CopySampleTree(tree);
     RunningGame game(tree);
     ASSERT_GT(game.pid, 0);
     ASSERT_TRUE(game.CatchesQuitSignals());
@@ -678,7 +670,7 @@ TEST(GameRun, TheConsoleIsTheTerminalWhateverWasRedirected) {
     if (std::system("command -v script >/dev/null && command -v setsid >/dev/null") != 0)
         GTEST_SKIP() << "script and setsid (util-linux) are needed to give the game a terminal or none";
     qvtest::TempTree tree;
-    CopySampleData(tree);
+    qvtest::CopySampleTree(tree);
     struct Case {
         const char* label;
         std::string command;
@@ -813,7 +805,7 @@ TEST(GameRun, CommandParsing) {
 // not start); the headless run beside it is untouched.
 TEST(GameRun, AWindowWithoutADisplayFailsClearlyAndHeadlessStillRuns) {
     qvtest::TempTree tree;
-    CopySampleData(tree);
+    qvtest::CopySampleTree(tree);
     struct Case {
         const char* display;  // null: unset
         const char* says;
@@ -848,7 +840,7 @@ TEST(GameRun, AWindowWithoutADisplayFailsClearlyAndHeadlessStillRuns) {
 
 TEST(GameRun, StartsTheSoundEngineAndSavesWhatItPlayed) {
     qvtest::TempTree tree;
-    CopySampleData(tree);
+    qvtest::CopySampleTree(tree);
     const std::string wav = tree.Path("run.wav");
     // A file of the user's beside it, under the name a temporary file might take, is left alone.
     tree.Write("run.wav.tmp", "mine");
@@ -874,7 +866,7 @@ TEST(GameRun, TheSavedSoundHoldsTheMenusMusicAndAFaultySoundFileIsToldOnce) {
     for (bool faulty : {false, true}) {
         SCOPED_TRACE(faulty ? "a bank missing, a package broken" : "the sample data");
         qvtest::TempTree tree;
-        CopySampleData(tree);
+        qvtest::CopySampleTree(tree);
         qvtest::WithoutSplashPictures(tree);
         if (faulty) {
             std::string config = tree.Read("Assets/Config/config.ini");
@@ -1032,7 +1024,7 @@ TEST(GameRun, AGameWithoutItsSettingsOrDataSaysWhatIsMissingAndFails) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         qvtest::TempTree tree;
-        CopySampleData(tree);
+        qvtest::CopySampleTree(tree);
         qvtest::WithoutSplashPictures(tree);
         c.apply(tree);
         Result r = RunGame("--frames 300");
@@ -1055,7 +1047,7 @@ TEST(GameRun, AGameWithoutItsSettingsOrDataSaysWhatIsMissingAndFails) {
 // wait for a writer that never comes.)
 TEST(GameRun, TheSettingsAreReadOnce) {
     qvtest::TempTree tree;
-    CopySampleData(tree);
+    qvtest::CopySampleTree(tree);
     const std::string settings = tree.Read("Assets/Config/config.ini");
     const std::string path = tree.Path("Assets/Config/config.ini");
     std::filesystem::remove(path);
@@ -1086,7 +1078,7 @@ TEST(GameRun, AQuitSignalEndsAStartUp) {
     for (int signal : {SIGINT, SIGTERM}) {
         SCOPED_TRACE(signal);
         qvtest::TempTree tree;
-        CopySampleData(tree);
+        qvtest::CopySampleTree(tree);
         const std::string path = tree.Path("Assets/Config/config.ini");
         std::filesystem::remove(path);
         ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
@@ -1111,7 +1103,7 @@ TEST(GameRun, AQuitSignalEndsAStartUp) {
 // the run (its folder gone meanwhile) fails the run, with the reason.
 TEST(GameRun, ASoundThatCannotBeSavedIsToldWithItsReasonAndFailsTheRun) {
     qvtest::TempTree tree;
-    CopySampleData(tree);
+    qvtest::CopySampleTree(tree);
     namespace fs = std::filesystem;
     ASSERT_EQ(mkfifo(tree.Path("pipe").c_str(), 0600), 0);
     tree.Write("kept.wav", "mine");
@@ -1183,7 +1175,7 @@ TEST(GameRun, TheSummaryIsCleanOnlyWhenNothingWasToldAmiss) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         qvtest::TempTree tree;
-        CopySampleData(tree);
+        qvtest::CopySampleTree(tree);
         c.apply(tree);
         Result r = RunGame(c.args);
         EXPECT_EQ(r.exitCode, 0) << r.output;
@@ -1226,7 +1218,7 @@ TEST(GameRun, IntoTheWorldFailsWherePlayDoesNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         qvtest::TempTree tree;
-        CopySampleData(tree);
+        qvtest::CopySampleTree(tree);
         c.apply(tree);
         Result r = RunGame("--into-world --frames 3000");
         EXPECT_EQ(r.exitCode, 1) << r.output;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "support/CapturedLog.h"
+#include "tests/app/GameDriving.h"
 #include "support/TempTree.h"
 
 namespace {
@@ -52,11 +53,6 @@ private:
     Result result_;
 };
 
-void CopySampleData(const qvtest::TempTree& tree) {
-    for (const char* folder : {"Assets", "Graphics"})
-        fs::copy(qvtest::SourceDir() + "/" + folder, tree.Path(folder), fs::copy_options::recursive);
-}
-
 // Each file of the folder with the number of its file-system entry: a file written anew through
 // a temporary file and a rename has a new one.
 std::map<std::string, ino_t> FilesOf(const std::string& folder) {
@@ -70,7 +66,7 @@ std::map<std::string, ino_t> FilesOf(const std::string& folder) {
 
 TEST(SharedDataTree, GamesStartedTogetherEachEndCleanAndACurrentNormalMapIsNotWrittenAgain) {
     qvtest::TempTree tree;
-    CopySampleData(tree);
+    qvtest::CopySampleTree(tree);
     std::map<std::string, ino_t> written;
     for (const int round : {1, 2}) {
         SCOPED_TRACE(round);
@@ -90,7 +86,7 @@ TEST(SharedDataTree, GamesStartedTogetherEachEndCleanAndACurrentNormalMapIsNotWr
 
 TEST(SharedDataTree, AGameOnATreeItMayNotWriteEndsClean) {
     qvtest::TempTree tree;
-    CopySampleData(tree);
+    qvtest::CopySampleTree(tree);
     std::vector<fs::path> folders;
     for (const char* top : {"Assets", "Graphics"}) {
         folders.push_back(tree.Path(top));
