@@ -1,7 +1,7 @@
 #pragma once
 // The headless game taken into the world as a player would go: past the splash and the loading
 // screen to the main menu, and through the menu's "Play" into the world, where the intro plays
-// and the vehicle flies on by itself.
+// and the vehicle then waits at its start: nothing holds the throttle, so it does not fly.
 #include <functional>
 #include <string>
 

@@ -11,6 +11,24 @@ case "$#:${1:-}" in
 esac
 cd "$(dirname "$0")/.."
 formatter="${CLANG_FORMAT:-clang-format}"
+# The layout was made with clang-format 14, and another major version lays some lines out
+# otherwise: with another, the check says so and passes over the layout rather than fail on it,
+# and a layout run refuses rather than rewrite the tree. CLANG_FORMAT names another program.
+made_with=14
+version="$("$formatter" --version 2>/dev/null | sed -n 's/.*version \([0-9][0-9]*\)\..*/\1/p' | head -n 1 || true)"
+if [ "$version" != "$made_with" ]; then
+  if [ -z "$version" ]; then
+    found="no clang-format at '$formatter'"
+  else
+    found="$formatter is clang-format $version"
+  fi
+  if [ "${1:-}" = "--check" ]; then
+    echo "tools/format.sh: the layout is clang-format $made_with's and $found: the layout check is skipped" >&2
+    exit 0
+  fi
+  echo "tools/format.sh: the layout is clang-format $made_with's and $found (CLANG_FORMAT=clang-format-$made_with names another)" >&2
+  exit 1
+fi
 # Tables written by tools or laid out as one row per line for reading: left as they are.
 generated='^(sound/engine/vorbis/SxVorbisLibraryData\.cpp|sound/engine/vorbis/SxVorbisFloorTable\.cpp|sound/plugins/studio/DeviceSimModelTable\.cpp)$'
 mode=(-i)

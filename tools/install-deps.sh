@@ -20,8 +20,8 @@ for p in "$@"; do
 done
 packages=(cmake g++ make ninja-build lld pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           liblua5.1-0-dev libtinyxml-dev libpng-dev
-          libvorbis-dev vorbis-tools sound-theme-freedesktop libsdl2-dev libgl-dev libegl-dev xvfb xauth clang-format universal-ctags
-          libgl1-mesa-dri libimgui-dev python3-pil fonts-dejavu-core "$@")
+          libvorbis-dev vorbis-tools sound-theme-freedesktop libsdl2-dev libgl-dev libegl-dev xvfb clang-format universal-ctags
+          libgl1-mesa-dri libimgui-dev python3 python3-pil fonts-dejavu-core "$@")
 # One query for them all: a query a package costs seconds on a busy machine, before every ./run.
 installed=$(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null | awk '/install ok installed/ { print $1 }' || true)
 missing=()

@@ -25,29 +25,6 @@
 
 namespace qvtest {
 
-// A copy of the sample data the game reads through "../Assets" and "../Graphics", as the
-// repository holds it: without the normal maps a game run on the source tree made there (the
-// README's ./run does), so each copy starts as a fresh checkout does.
-inline void CopySampleTree(const TempTree& tree) {
-    namespace fs = std::filesystem;
-    const fs::path made = fs::path(SourceDir()) / "Assets/Textures/NormalMaps";
-    for (const char* folder : {"Assets", "Graphics"}) {
-        const fs::path from = fs::path(SourceDir()) / folder;
-        for (auto entry = fs::recursive_directory_iterator(from); entry != fs::recursive_directory_iterator();
-             ++entry) {
-            if (entry->path() == made) {
-                entry.disable_recursion_pending();
-                continue;
-            }
-            const fs::path to = fs::path(tree.Path(folder)) / fs::relative(entry->path(), from);
-            if (entry->is_directory())
-                fs::create_directories(to);
-            else
-                fs::copy_file(entry->path(), to, fs::copy_options::overwrite_existing);
-        }
-    }
-}
-
 // Sets key=value in a section of the tree's Assets/Config/config.ini; both must be there.
 inline void SetConfig(const TempTree& tree, const std::string& section, const std::string& key,
                       const std::string& value) {

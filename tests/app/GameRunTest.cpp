@@ -42,6 +42,14 @@ Result RunGame(const std::string& args, const std::string& wrapper = "") {
     return qvtest::RunCommand(wrapper + std::string(QV_GAME_EXE) + " " + args);
 }
 
+// Runs the game on a fresh copy of the sample data that `change` alters first.
+Result RunOnChangedTree(const std::function<void(const qvtest::TempTree&)>& change, const std::string& args) {
+    qvtest::TempTree tree;
+    qvtest::CopySampleTree(tree);
+    change(tree);
+    return RunGame(args);
+}
+
 // What runs the game as a user whom file permissions bind: as root, without the capabilities that
 // pass over them; empty when the tests run as a user already. Null when that cannot be done.
 const char* Unprivileged() {
@@ -232,10 +240,7 @@ TEST(GameRun, AWorldWithoutItsVehicleOrGatheringsFailsNamingWhatItLacks) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        qvtest::TempTree tree;
-        qvtest::CopySampleTree(tree);
-        c.apply(tree);
-        Result r = RunGame("--into-world --frames 400");
+        Result r = RunOnChangedTree(c.apply, "--into-world --frames 400");
         EXPECT_EQ(r.exitCode, 1) << r.output;
         EXPECT_NE(r.output.find("\nquorvanta: failed: frames 400, state World, "), std::string::npos) << r.output;
         EXPECT_NE(r.output.find(", error: needed data could not be read: " + c.said), std::string::npos) << r.output;
@@ -436,39 +441,44 @@ std::string FlightAndEnd(const std::string& output) {
 
 // A headless run is the same run on any machine under any load: every frame is one frame step of
 // the game's own clock, its random numbers start from the same seed, and no thread's timing
-// changes what it does. Two runs into the world side by side, one of them stopped for a second
-// and a half again and again while the other runs (as a machine too busy to run it would, each
-// stop longer than the longest frame the wall clock counts), pass the splash, the loading, the
-// menu and the intro in the same frames, the intro is over on the same frame, and they end in the
-// same state: the fireflies spawned, the particles' work, the objects alive, the draw calls, the
-// vehicle and the story.
+// changes what it does. A run into the world stopped for a second and a half again and again (as
+// a machine too busy to run it would, each stop longer than the longest frame the wall clock
+// counts) passes the splash, the loading, the menu and the intro in the same frames as one that
+// ran without a stop, the intro is over on the same frame, and they end in the same state: the
+// fireflies spawned, the particles' work, the objects alive, the draw calls, the vehicle and the
+// story. The run without stops goes first: its length here spaces the stops through the other,
+// so they fall within the run on a quick machine and a slow one alike.
 TEST(GameRun, AHeadlessRunIsTheSameRunHoweverItsFramesAreDelayed) {
     qvtest::TempTree tree;
     qvtest::CopySampleTree(tree);
     const std::vector<std::string> args{"--into-world", "--frames", "2400"};
-    RunningGame steady(tree, args), stalled(tree, args);
+    int status = 0;
+    const auto started = std::chrono::steady_clock::now();
+    RunningGame steady(tree, args);
     ASSERT_GT(steady.pid, 0);
+    const std::string unstopped = steady.Finish(status);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status << "\n" << unstopped;
+    constexpr int kStops = 4;
+    const auto between = (std::chrono::steady_clock::now() - started) / (kStops + 1);
+
+    RunningGame stalled(tree, args);
     ASSERT_GT(stalled.pid, 0);
     // Whether the game has ended, leaving it to be reaped (until then its number is not reused).
     const auto ended = [](pid_t pid) {
         siginfo_t info{};
         return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
     };
-    int stalls = 0;
-    while (!ended(steady.pid)) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-        if (ended(steady.pid) || ended(stalled.pid)) break;
+    int stops = 0;
+    for (; stops < kStops; ++stops) {
+        std::this_thread::sleep_for(between);
+        if (ended(stalled.pid)) break;
         kill(stalled.pid, SIGSTOP);
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         kill(stalled.pid, SIGCONT);
-        ++stalls;
     }
-    int status = 0;
-    const std::string unstopped = steady.Finish(status);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status << "\n" << unstopped;
     const std::string stopped = stalled.Finish(status);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status << "\n" << stopped;
-    EXPECT_GT(stalls, 2);
+    EXPECT_GE(stops, 2) << "the run with stops went well over twice as fast as the one without";
     ASSERT_NE(FlightAndEnd(unstopped).find("quorvanta: flying from frame "), std::string::npos) << unstopped;
     ASSERT_NE(FlightAndEnd(unstopped).find(", gatherings gathered "), std::string::npos) << unstopped;
     EXPECT_EQ(FlightAndEnd(stopped), FlightAndEnd(unstopped)) << stopped;
@@ -1217,10 +1227,7 @@ TEST(GameRun, IntoTheWorldFailsWherePlayDoesNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        qvtest::TempTree tree;
-        qvtest::CopySampleTree(tree);
-        c.apply(tree);
-        Result r = RunGame("--into-world --frames 3000");
+        Result r = RunOnChangedTree(c.apply, "--into-world --frames 3000");
         EXPECT_EQ(r.exitCode, 1) << r.output;
         const std::string said =
             "--into-world: \"Play\" on the main menu did nothing: the menu is still there 10 s "

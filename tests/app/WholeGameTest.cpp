@@ -274,9 +274,7 @@ void SupplyClassesOnce() {
 // The sample tree with a small, slow window (a small window keeps the headless device's clears
 // cheap) and the editor's autosave off.
 void MakeSampleTree(const qvtest::TempTree& tree) {
-    for (const char* folder : {"Assets", "Graphics"})
-        std::filesystem::copy(qvtest::SourceDir() + "/" + folder, tree.Path(folder),
-                              std::filesystem::copy_options::recursive);
+    qvtest::CopySampleTree(tree);
     SetConfig(tree, "LevelEditor", "AutoSaveDuration", "0");
     SetConfig(tree, "FrameRateController", "fps", "20");
     SetConfig(tree, "Window", "Width", "64");

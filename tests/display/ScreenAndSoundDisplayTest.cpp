@@ -72,9 +72,7 @@ TEST(ScreenAndSoundDisplay, SessionAfterSessionOpensOnOneDisplay) {
 TEST(ScreenAndSoundDisplay, WithoutASoundCardTheGameSaysSoOnOneLineAlone) {
     AudioDriver alsa("alsa");
     qvtest::TempTree tree;
-    for (const char* folder : {"Assets", "Graphics"})
-        std::filesystem::copy(qvtest::SourceDir() + "/" + folder, tree.Path(folder),
-                              std::filesystem::copy_options::recursive);
+    qvtest::CopySampleTree(tree);
     // Only its output is read here: the window system's libraries leave two blocks at exit that
     // the leak checker of a sanitized build reports without a name, whatever the sound does.
     const std::string command = "ASAN_OPTIONS=detect_leaks=0 " + std::string(QV_GAME_EXE) + " --window --frames 3";

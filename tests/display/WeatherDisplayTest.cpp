@@ -85,9 +85,7 @@ protected:
         // Start-up seeds the game's generator from the run-time one, which earlier runs in this
         // process have moved on; each check starts it afresh, as a new process would.
         platform::crt_srand(1);
-        for (const char* folder : {"Assets", "Graphics"})
-            std::filesystem::copy(qvtest::SourceDir() + "/" + folder, tree_.Path(folder),
-                                  std::filesystem::copy_options::recursive);
+        qvtest::CopySampleTree(tree_);
         // Ten frames a second of game time take the world's intro in few frames; the window is
         // large enough for thin streaks and soft shadows to cover many pixels.
         qvtest::SetConfig(tree_, "Window", "Width", "480");

@@ -139,9 +139,7 @@ class WindowDisplay : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { QV::SupplyWholeGame(SD::StartupRegistrations()); }
     void SetUp() override {
-        for (const char* folder : {"Assets", "Graphics"})
-            std::filesystem::copy(qvtest::SourceDir() + "/" + folder, tree_.Path(folder),
-                                  std::filesystem::copy_options::recursive);
+        qvtest::CopySampleTree(tree_);
         // A small window keeps the software renderer quick.
         qvtest::SetConfig(tree_, "Window", "Width", "320");
         qvtest::SetConfig(tree_, "Window", "Height", "200");

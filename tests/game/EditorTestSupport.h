@@ -54,8 +54,8 @@ protected:
     explicit EditorFixture(const std::string& config = kConfig) {
         namespace fs = std::filesystem;
         const std::string source = qvtest::SourceDir();
-        fs::copy(source + "/Assets/Objects", tree.Path("Assets/Objects"), fs::copy_options::recursive);
-        fs::copy(source + "/Assets/Levels", tree.Path("Assets/Levels"), fs::copy_options::recursive);
+        qvtest::CopySampleFolder(tree, "Assets/Objects");
+        qvtest::CopySampleFolder(tree, "Assets/Levels");
         tree.Write("Assets/Levels/Meadow/objects.xml", kMeadowObjectsXml);
         tree.Write("Assets/Levels/Meadow/LevelData.ld", kMeadowLevelData);
         // The editor's blueprints with a camera component the renderer will own.

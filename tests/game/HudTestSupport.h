@@ -113,10 +113,8 @@ protected:
     // states that open them and of the sensor HUD; without them the tree holds only what the test
     // writes.
     void CopySampleAssets() {
-        namespace fs = std::filesystem;
-        const std::string source = qvtest::SourceDir();
         for (const char* folder : {"Assets/Objects", "Assets/HudFiles", "Assets/LuaScripts"})
-            fs::copy(source + "/" + folder, tree.Path(folder), fs::copy_options::recursive);
+            qvtest::CopySampleFolder(tree, folder);
     }
 
     // Loads the blueprints of the tree's manifest and those given, written beside them, then

@@ -31,11 +31,8 @@ class SampleWorldTest : public WorldLogicFixture {
 protected:
     SampleWorldTest() {
         for (const char* folder :
-             {"Assets/Objects", "Assets/Levels/World_v6", "Assets/PhysicsMeshData", "Assets/Textures/HeightMaps"}) {
-            std::filesystem::create_directories(tree.Path(folder));
-            std::filesystem::copy(qvtest::SourceDir() + "/" + folder, tree.Path(folder),
-                                  std::filesystem::copy_options::recursive);
-        }
+             {"Assets/Objects", "Assets/Levels/World_v6", "Assets/PhysicsMeshData", "Assets/Textures/HeightMaps"})
+            qvtest::CopySampleFolder(tree, folder);
         factory.LoadObjectManifest("../Assets/Objects/Objects.man");
         layers.Initialize();
     }

@@ -92,9 +92,7 @@ protected:
     // A renderer on a headless window with the sample effects, able to draw frames.
     void DrawingRenderer() {
         renderer.reset();
-        std::filesystem::copy(
-            qvtest::SourceDir() + "/Graphics", tree.Path("Graphics"),
-            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        qvtest::CopySampleFolder(tree, "Graphics");
         window = std::make_unique<platform::Window>("game", 0, 0, 320, 180);
         renderer = std::make_unique<Aperture::Graphics_>();
         renderer->SetWindow(window.get(), 320, 180, false);

@@ -29,9 +29,7 @@ using Aperture::Resource::Model;
 
 void CopySampleAssets(qvtest::TempTree& tree) {
     for (const char* folder : {"Assets/Textures", "Assets/Materials", "Assets/Models"})
-        std::filesystem::copy(
-            qvtest::SourceDir() + "/" + folder, tree.Path(folder),
-            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        qvtest::CopySampleFolder(tree, folder);
 }
 
 TEST(AssetNames, TableNamesAndFileNames) {

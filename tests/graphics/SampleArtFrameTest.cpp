@@ -39,9 +39,7 @@ bool Has(const std::vector<Size>& sizes, Size size) {
 // models.
 void LoadSampleArt(gfxtest::SceneFixture& f) {
     for (const char* folder : {"Assets/Textures", "Assets/Materials", "Assets/Models"})
-        std::filesystem::copy(
-            qvtest::SourceDir() + "/" + folder, f.tree.Path(folder),
-            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        qvtest::CopySampleFolder(f.tree, folder);
     ASSERT_TRUE(gfxtest::LoadArt(*f.graphics));
     f.graphics->CreateBuiltInModels();
 }

@@ -1,5 +1,6 @@
 #include "support/TempTree.h"
 
+#include <fnmatch.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -58,6 +60,47 @@ bool TempTree::Exists(const std::string& relative) const { return fs::exists(fs:
 std::string SourceDir() {
     const char* dir = std::getenv("QV_SOURCE_DIR");
     return dir ? dir : QV_DEFAULT_SOURCE_DIR;
+}
+
+namespace {
+
+// The folders .gitignore lists under the sample data ("/Assets/Levels/*/save_*/"), as patterns
+// of a path relative to the source tree.
+std::vector<std::string> FoldersTheGameWrites() {
+    std::vector<std::string> patterns;
+    std::ifstream ignore(fs::path(SourceDir()) / ".gitignore");
+    for (std::string line; std::getline(ignore, line);) {
+        const bool sample = line.rfind("/Assets/", 0) == 0 || line.rfind("/Graphics/", 0) == 0;
+        if (sample && line.back() == '/') patterns.push_back(line.substr(1, line.size() - 2));
+    }
+    return patterns;
+}
+
+}  // namespace
+
+void CopySampleFolder(const TempTree& tree, const std::string& folder) {
+    const std::vector<std::string> written = FoldersTheGameWrites();
+    const fs::path source = SourceDir();
+    const fs::path from = source / folder;
+    fs::create_directories(tree.Path(folder));
+    for (auto entry = fs::recursive_directory_iterator(from); entry != fs::recursive_directory_iterator(); ++entry) {
+        const std::string relative = fs::relative(entry->path(), source).string();
+        if (entry->is_directory()) {
+            bool skip = false;
+            for (const std::string& pattern : written)
+                skip = skip || fnmatch(pattern.c_str(), relative.c_str(), FNM_PATHNAME) == 0;
+            if (skip)
+                entry.disable_recursion_pending();
+            else
+                fs::create_directories(tree.Path(relative));
+        } else {
+            fs::copy_file(entry->path(), tree.Path(relative), fs::copy_options::overwrite_existing);
+        }
+    }
+}
+
+void CopySampleTree(const TempTree& tree) {
+    for (const char* folder : {"Assets", "Graphics"}) CopySampleFolder(tree, folder);
 }
 
 StderrCapture::StderrCapture() {

@@ -30,6 +30,13 @@ private:
 
 // The source tree (for sample data), from QV_SOURCE_DIR or the compiled-in path.
 std::string SourceDir();
+// Copies a folder of the source tree's sample data ("Assets/Textures") into the tree as the
+// repository holds it: what a game run on the source tree wrote there (the folders .gitignore
+// lists under Assets/ and Graphics/: the normal maps, the editor's copies) stays behind, so a
+// copy made after the README's ./run starts as one made on a fresh checkout.
+void CopySampleFolder(const TempTree& tree, const std::string& folder);
+// The whole sample data the game reads through "../Assets" and "../Graphics".
+void CopySampleTree(const TempTree& tree);
 // Captures what is written to standard error while it lives.
 class StderrCapture {
 public:
