@@ -4,14 +4,7 @@
 # value, and no file written; a sound value beside them is written.
 #   tool-values.sh <mediawriter> <modelwriter> <sxpack> <qv_samplebanks> <vorbispacker> <physics_samples>
 set -uo pipefail
-mediawriter=$1
-modelwriter=$2
-sxpack=$3
-samplebanks=$4
-vorbispacker=$5
-physics=$6
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+source "$(dirname "$0")/tool-cases.sh"
 : >"$scratch/empty.model"
 printf 'mesh a\nv 0 0 0 0 0 1 0 0 7\nend\n' >"$scratch/extra.model"
 printf 'mesh a\nv 0 0 0 0 0 1 0 0\nv 1 0 0 0 0 1 1 0\nv 0 1 0 0 0 1 0 1\nf 0 1 2\nend\n' >"$scratch/triangle.model"
@@ -61,12 +54,6 @@ cases=(
   "$vorbispacker pack $ogg \$dir/none/bell.med|cannot write $scratch/dir/none/bell.med: No such file or directory"
   "$physics \$dir $scratch/no-models|no model file $scratch/no-models/seasonal_island0.bin"
 )
-failures=0
-failed=0
-fail() {
-  echo "FAILED: $*"
-  failed=1
-}
 for case in "${cases[@]}"; do
   failed=0
   command=${case%%|*}
@@ -77,11 +64,7 @@ for case in "${cases[@]}"; do
   mkdir "$dir"
   words=${command//\$out/$out}
   read -r -a words <<<"${words//\$dir/$dir}"
-  "${words[@]}" >/dev/null 2>"$scratch/err" </dev/null
-  status=$?
-  [ "$status" -eq 1 ] || fail "$command exits $status"
-  grep -qF -- "$said" "$scratch/err" || fail "$command: standard error lacks \"$said\": $(head -c 300 "$scratch/err")"
-  [ "$(wc -l <"$scratch/err")" -eq 1 ] || fail "$command: not one line: $(head -c 300 "$scratch/err")"
+  refused "$said" "${words[@]}"
   [ ! -e "$out" ] || fail "$command wrote $out"
   [ -z "$(ls -A "$dir")" ] || fail "$command wrote into $dir: $(ls -A "$dir" | head -3)"
   failures=$((failures + failed))
@@ -95,12 +78,10 @@ for command in "$mediawriter $scratch/good.med --sine 440 --seconds 0.5 --loop 0
   "$sxpack $scratch/banks $scratch/good.sxpk --block-size 16384" \
   "$samplebanks $scratch/good.txt $scratch/good"; do
   read -r -a words <<<"$command"
-  "${words[@]}" >/dev/null 2>"$scratch/err" || fail "$command: $(head -c 300 "$scratch/err")"
+  written "${words[@]}"
 done
 for file in good.med good.bin good.sxpk good/Good.bnk; do
   [ -s "$scratch/$file" ] || fail "a sound value wrote no $file"
 done
 failures=$((failures + failed))
-total=$((${#cases[@]} + 1))
-echo "$((total - failures)) passed, $failures failed"
-[ "$failures" -eq 0 ]
+passed $((${#cases[@]} + 1))

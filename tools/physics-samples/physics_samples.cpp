@@ -21,6 +21,7 @@
 #include "core/FileUtil.h"
 #include "physics/MeshFile.h"
 #include "platform/os/ToolCommandLine.h"
+#include "tools/common/OutputsApart.h"
 
 namespace {
 
@@ -157,6 +158,7 @@ int main(int argc, char** argv) {
     // Every file is made before any is written: a model that is missing or does not read leaves
     // the Assets folder as it was.
     std::vector<std::pair<std::string, std::vector<unsigned char>>> files;
+    tools::ToolInputs inputs;
     const std::vector<unsigned char> hill = MeshDataOf(HillModel(), "the hill model");
     if (hill.empty()) return 1;
     files.emplace_back("Models/fin/SampleHill.bin", HillModel());
@@ -164,7 +166,8 @@ int main(int argc, char** argv) {
     for (int i = 0; i < kIslandCount; ++i) {
         const std::string name = "seasonal_island" + std::to_string(i) + ".bin";
         std::vector<unsigned char> model;
-        if (!SD::ReadWholeFile(models + "/" + name, model)) {
+        inputs.files.push_back(models + "/" + name);
+        if (!SD::ReadWholeFile(inputs.files.back(), model)) {
             std::fprintf(stderr, "physics_samples: no model file %s/%s\n", models.c_str(), name.c_str());
             return 1;
         }
@@ -174,6 +177,10 @@ int main(int argc, char** argv) {
         files.emplace_back("Models/fin/" + name, turned);
         files.emplace_back("PhysicsMeshData/" + name, data);
     }
+    // Written over the models it read, the turned islands would be turned back by the next run.
+    std::vector<std::string> outputs{assets + "/Textures/HeightMaps/SampleHill.bmp"};
+    for (const auto& file : files) outputs.push_back(assets + "/" + file.first);
+    if (!tools::OutputsStandApart("physics_samples", inputs, outputs)) return 1;
     for (const auto& [path, bytes] : files)
         if (!Write(assets + "/" + path, bytes)) return 1;
     std::filesystem::create_directories(assets + "/Textures/HeightMaps");

@@ -24,21 +24,32 @@ const std::map<std::string, Verb>& VerbsByName() {
     return verbs;
 }
 
-// bank <Name> [motion]: a motion bank's nodes may play on the pad.
-bool StartBank(std::istringstream& args, std::vector<NamedBank>& banks) {
+// bank <Name> [motion]: a motion bank's nodes may play on the pad. The name is that of the bank's
+// file in the output folder, and the engine knows the bank by its ID: a name of another folder, or
+// of a bank given before (in any case, or as its ID), is refused with `why`.
+bool StartBank(std::istringstream& args, std::vector<NamedBank>& banks, std::string& why) {
     NamedBank bank;
     std::string kind;
     if (!(args >> bank.name) || (args >> kind && kind != "motion")) return false;
     bank.file.id = ID(bank.name);
+    if (bank.name.find('/') != std::string::npos) {
+        why = "the bank's file would leave the output folder";
+        return false;
+    }
+    for (const NamedBank& before : banks)
+        if (before.file.id == bank.file.id) {
+            why = "bank " + before.name + " is given twice";
+            return false;
+        }
     bank.file.feedback = kind == "motion" ? 1 : 0;
     banks.push_back(std::move(bank));
     return true;
 }
 
 bool Apply(const std::string& verb, std::istringstream& args, std::vector<NamedBank>& banks,
-           const std::string& streamedFolder) {
+           const std::string& streamedFolder, std::string& why) {
     if (verb == "bank") {
-        if (!StartBank(args, banks)) return false;
+        if (!StartBank(args, banks, why)) return false;
         banks.back().streamedFolder = streamedFolder;
         return true;
     }
@@ -66,8 +77,10 @@ bool ReadDescription(std::istream& in, std::vector<NamedBank>& banks, std::strin
         args.imbue(WithWholeWordNumbers(args.getloc()));
         std::string verb;
         if (!(args >> verb)) continue;
-        if (!Apply(verb, args, banks, streamedFolder)) {
-            error = "line " + std::to_string(number) + ": cannot read \"" + line + "\"";
+        std::string why;
+        if (!Apply(verb, args, banks, streamedFolder, why)) {
+            error =
+                "line " + std::to_string(number) + ": cannot read \"" + line + "\"" + (why.empty() ? "" : ": " + why);
             return false;
         }
         std::string rest;

@@ -9,6 +9,7 @@
 #include "platform/os/ToolCommandLine.h"
 #include "sound/engine/streamapi/SxStreamTypes.h"
 #include "sound/stream/package/SxPackageWriter.h"
+#include "tools/common/OutputsApart.h"
 
 namespace {
 
@@ -51,6 +52,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s", kUsage);
         return 2;
     }
+    // A package written among the files it packs would be packed into the next one.
+    if (!tools::OutputsStandApart("sxpack", {{}, {positional[0]}}, {positional[1]})) return 1;
     std::vector<SX::SxPackageInput> files;
     std::string error;
     if (!SX::CollectPackageFolder(positional[0], files, error)) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/os/ToolCommandLine.h"
+#include "tools/common/OutputsApart.h"
 #include "tools/mediawriter/MediaWriter.h"
 
 namespace {
@@ -92,6 +93,7 @@ int main(int argc, char** argv) {
             return Usage();
         }
     }
+    if (!wav.empty() && !tools::OutputsStandApart("mediawriter", {{wav}, {}}, {out})) return 1;
     Signal signal;
     if (!wav.empty()) {
         std::string error;

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "platform/os/ToolCommandLine.h"
+#include "tools/common/OutputsApart.h"
 #include "tools/modelwriter/ModelWriter.h"
 
 int main(int argc, char** argv) {
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: modelwriter <description> <model file>\n");
         return 2;
     }
+    if (!tools::OutputsStandApart("modelwriter", {{argv[1]}, {}}, {argv[2]})) return 1;
     std::ifstream in(argv[1]);
     if (!in) {
         std::fprintf(stderr, "modelwriter: cannot read %s\n", argv[1]);

@@ -11,9 +11,12 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/os/Files.h"
 #include "platform/os/ToolCommandLine.h"
+#include "tools/common/OutputsApart.h"
 #include "tools/samplebanks/BankDescription.h"
 
 namespace {
@@ -75,15 +78,27 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::string folder = argv[2];
+    const std::string streamed = folder + "/Streamed/";
+    std::vector<std::pair<std::string, bankwriter::Bytes>> files;
     for (const auto& bank : banks) {
-        if (!WriteFile(folder + "/" + bank.name + ".bnk", bankwriter::WriteBank(bank.file))) return 1;
+        files.emplace_back(folder + "/" + bank.name + ".bnk", bankwriter::WriteBank(bank.file));
         for (const auto& media : bank.streamed) {
-            std::error_code ignored;
-            std::filesystem::create_directories(folder + "/Streamed", ignored);
             const bool vorbis = std::find(bank.vorbis.begin(), bank.vorbis.end(), media.id) != bank.vorbis.end();
-            const std::string name = std::to_string(media.id) + (vorbis ? ".wav" : ".med");
-            if (!WriteFile(folder + "/Streamed/" + name, vorbis ? PlainWav(media.bytes) : media.bytes)) return 1;
+            files.emplace_back(streamed + std::to_string(media.id) + (vorbis ? ".wav" : ".med"),
+                               vorbis ? PlainWav(media.bytes) : media.bytes);
         }
+    }
+    // Written over the description or among the finished media the heads are read from, the
+    // files would be read back in their place.
+    tools::ToolInputs inputs{{argv[1]}, {}};
+    if (argc == 4) inputs.folders.push_back(argv[3]);
+    std::vector<std::string> outputs;
+    for (const auto& file : files) outputs.push_back(file.first);
+    if (!tools::OutputsStandApart("qv_samplebanks", inputs, outputs)) return 1;
+    for (const auto& [path, bytes] : files) {
+        std::error_code ignored;
+        if (path.rfind(streamed, 0) == 0) std::filesystem::create_directories(streamed, ignored);
+        if (!WriteFile(path, bytes)) return 1;
     }
     return 0;
 }

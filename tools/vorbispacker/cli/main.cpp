@@ -14,6 +14,7 @@
 
 #include "core/FileUtil.h"
 #include "platform/os/ToolCommandLine.h"
+#include "tools/common/OutputsApart.h"
 #include "tools/vorbispacker/VorbisPacker.h"
 
 namespace {
@@ -62,6 +63,7 @@ int main(int argc, char** argv) {
     if (argc < 4) return Usage();
     std::string error;
     if (std::strcmp(argv[1], "pack") == 0) {
+        if (!tools::OutputsStandApart("vorbispacker", {{argv[2]}, {}}, {argv[3]})) return 1;
         Bytes file;
         if (!Read(argv[2], file)) return 1;
         PackOptions options;
@@ -92,6 +94,7 @@ int main(int argc, char** argv) {
         return Write(argv[3], media.data(), media.size());
     }
     if (std::strcmp(argv[1], "library") == 0) {
+        if (!tools::OutputsStandApart("vorbispacker", {{argv + 3, argv + argc}, {}}, {argv[2]})) return 1;
         std::vector<Bytes> books = LibraryBooks(SX::SxVorbisBuiltInLibrary());
         std::set<Bytes> seen(books.begin(), books.end());
         for (int i = 3; i < argc; ++i) {

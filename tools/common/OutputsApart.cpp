@@ -1,0 +1,56 @@
+#include "tools/common/OutputsApart.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+namespace tools {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Compared as the file system's entries (device and inode), so that two paths to one file, a
+// link and its target, or two hard links are one.
+bool SameEntry(const fs::path& a, const fs::path& b) {
+    std::error_code ec;
+    return fs::equivalent(a, b, ec) && !ec;
+}
+
+// The output with its links resolved as far as it exists, then each folder holding it outwards:
+// a folder reached through a link is found where the link leads.
+std::vector<fs::path> OutputAndItsFolders(const std::string& output) {
+    std::error_code ec;
+    fs::path at = fs::weakly_canonical(fs::absolute(output, ec), ec);
+    if (ec) at = fs::absolute(output, ec).lexically_normal();
+    std::vector<fs::path> chain{at};
+    while (at.has_relative_path()) {
+        at = at.parent_path();
+        chain.push_back(at);
+    }
+    return chain;
+}
+
+}  // namespace
+
+bool OutputsStandApart(const char* tool, const ToolInputs& inputs, const std::vector<std::string>& outputs) {
+    for (const std::string& output : outputs) {
+        for (const std::string& file : inputs.files) {
+            if (!SameEntry(output, file)) continue;
+            std::fprintf(stderr, "%s: %s is its input %s; nothing is written\n", tool, output.c_str(), file.c_str());
+            return false;
+        }
+        const std::vector<fs::path> chain = OutputAndItsFolders(output);
+        for (const std::string& folder : inputs.folders) {
+            for (const fs::path& at : chain) {
+                if (!SameEntry(at, folder)) continue;
+                std::fprintf(stderr, "%s: %s lies in its input folder %s; nothing is written\n", tool, output.c_str(),
+                             folder.c_str());
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace tools
