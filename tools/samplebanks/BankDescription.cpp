@@ -36,7 +36,7 @@ bool StartBank(std::istringstream& args, std::vector<NamedBank>& banks) {
 }
 
 bool Apply(const std::string& verb, std::istringstream& args, std::vector<NamedBank>& banks,
-           const std::string& streamedFolder) {
+           const std::string& streamedFolder, std::string& refusal) {
     if (verb == "bank") {
         if (!StartBank(args, banks)) return false;
         banks.back().streamedFolder = streamedFolder;
@@ -46,8 +46,10 @@ bool Apply(const std::string& verb, std::istringstream& args, std::vector<NamedB
     if (banks.empty() || found == VerbsByName().end()) return false;
     // Music nodes carry no motion bus.
     if (verb.compare(0, 6, "music-") == 0 && banks.back().file.feedback != 0) return false;
-    Line line{args, banks};
-    return found->second.apply(line);
+    Line line{args, banks, {}};
+    if (found->second.apply(line)) return true;
+    refusal = line.refusal;
+    return false;
 }
 
 }  // namespace
@@ -66,8 +68,10 @@ bool ReadDescription(std::istream& in, std::vector<NamedBank>& banks, std::strin
         args.imbue(WithWholeWordNumbers(args.getloc()));
         std::string verb;
         if (!(args >> verb)) continue;
-        if (!Apply(verb, args, banks, streamedFolder)) {
-            error = "line " + std::to_string(number) + ": cannot read \"" + line + "\"";
+        std::string refusal;
+        if (!Apply(verb, args, banks, streamedFolder, refusal)) {
+            error = "line " + std::to_string(number) + ": " +
+                    (refusal.empty() ? "cannot read \"" + line + "\"" : refusal);
             return false;
         }
         std::string rest;
