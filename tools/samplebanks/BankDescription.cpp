@@ -70,8 +70,8 @@ bool ReadDescription(std::istream& in, std::vector<NamedBank>& banks, std::strin
         if (!(args >> verb)) continue;
         std::string refusal;
         if (!Apply(verb, args, banks, streamedFolder, refusal)) {
-            error = "line " + std::to_string(number) + ": " +
-                    (refusal.empty() ? "cannot read \"" + line + "\"" : refusal);
+            error =
+                "line " + std::to_string(number) + ": " + (refusal.empty() ? "cannot read \"" + line + "\"" : refusal);
             return false;
         }
         std::string rest;

@@ -223,8 +223,9 @@ bool BusVerb(Line& line, uint8_t type) {
         }
     }
     if (bus.environmental && !bus.effects.empty()) {
-        line.refusal = "bus " + name + " sends its sounds to the environments, and such a bus runs no effects of its own: " +
-                       effects + " would never run; give them to the bus it feeds (parent=)";
+        line.refusal = "bus " + name +
+                       " sends its sounds to the environments, and such a bus runs no effects of its own: " + effects +
+                       " would never run; give them to the bus it feeds (parent=)";
         return false;
     }
     file.records.push_back(bw::Record(type, bw::BusBody(ID(name), bus)));

@@ -197,8 +197,8 @@ private:
     uint32_t m_startBatch = 0;
     bool m_sourceReady = false;
     // The source's position at the start of this frame's buffer goes to the repository.
-    void NotifyPosition();       // the source answered ready: it is not asked again
-    bool m_seekPending = false;  // the instance's start position or seek is still to be reached
+    void NotifyPosition();          // the source answered ready: it is not asked again
+    bool m_seekPending = false;     // the instance's start position or seek is still to be reached
     bool m_breakPending = false;    // the end of its loop is still to be taken
     bool m_seekAfterBreak = false;  // the pending seek came after the pending break
     uint8_t m_belowThreshold = kKeepPlaying;

@@ -160,7 +160,8 @@ TEST_F(VoiceSeek, ABreakOfAChainsNextItemStillFillingPlaysItsPassToTheEnd) {
     // while it waits: the tone plays one pass and the chain ends.
     streams.notReadyFrames = 10;
     g_media = QV::media::Build(QV::media::Sine(1000.0, 0.5, 4800, 48000, 0x4), QV::media::Encoding::Pcm16);
-    streams.files[kFile] = QV::media::Build(QV::media::Sine(1000.0, 0.5, 48000, 48000, 0x4), QV::media::Encoding::Pcm16);
+    streams.files[kFile] =
+        QV::media::Build(QV::media::Sine(1000.0, 0.5, 48000, 48000, 0x4), QV::media::Encoding::Pcm16);
     bw::Source inMemory;
     inMemory.pluginID = 1 << 16 | 1;
     inMemory.mediaID = kMedia;

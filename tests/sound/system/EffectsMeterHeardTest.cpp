@@ -38,8 +38,8 @@ protected:
     // The water on the global object from the first frame (unless left out) and the effect
     // posted there before frame kEffectAt (unless none), over kFrames frames.
     Played Play(bool water, const char* effect) {
-        SD::Manager manager(SD::Manager::Settings{qvtest::SourceDir() + "/Assets/Sound/", "Effects.bnk Game.bnk",
-                                                  "Streamed.sxpk"});
+        SD::Manager manager(
+            SD::Manager::Settings{qvtest::SourceDir() + "/Assets/Sound/", "Effects.bnk Game.bnk", "Streamed.sxpk"});
         manager.Init();
         EXPECT_TRUE(manager.Started());
         EXPECT_EQ(manager.Failures(), std::vector<std::string>{});

@@ -244,13 +244,14 @@ TEST(BankDescription, MalformedLinesAreRefusedByNumber) {
 TEST(BankDescription, AnEnvironmentalBusNamingEffectsIsRefusedNamingThem) {
     std::vector<samplebanks::NamedBank> banks;
     std::string error;
-    EXPECT_FALSE(Read("bank Init\nbus Master\nbus Effects parent=Master effect=Peaks effect=Meter env\n", banks, error));
+    EXPECT_FALSE(
+        Read("bank Init\nbus Master\nbus Effects parent=Master effect=Peaks effect=Meter env\n", banks, error));
     EXPECT_EQ(error,
               "line 3: bus Effects sends its sounds to the environments, and such a bus runs no effects of its own: "
               "Peaks, Meter would never run; give them to the bus it feeds (parent=)");
     banks.clear();
-    EXPECT_TRUE(Read("bank Init\nbus Effects_Mix effect=Peaks effect=Meter\nbus Effects parent=Effects_Mix env\n", banks,
-                     error))
+    EXPECT_TRUE(Read("bank Init\nbus Effects_Mix effect=Peaks effect=Meter\nbus Effects parent=Effects_Mix env\n",
+                     banks, error))
         << error;
 }
 
