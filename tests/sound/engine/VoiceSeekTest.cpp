@@ -40,12 +40,7 @@ protected:
             return;
         }
         streams.files[kFile] = QV::media::Build(signal, encoding);
-        bw::Source source;
-        source.pluginID = codec << 16 | 1;
-        source.streamType = 1;
-        source.fileID = kFile;
-        source.mediaID = kFile;
-        LoadSource(source, {bw::PropI(SxProp_LoopCount, loops)});
+        LoadSource(StreamedSource(kFile, codec), {bw::PropI(SxProp_LoopCount, loops)});
     }
     // Posts the event, asks as the steps say and runs until it ends (and a few frames more) or
     // maxFrames have passed, capturing the device's left channel.
@@ -162,15 +157,6 @@ TEST_F(VoiceSeek, ABreakOfAChainsNextItemStillFillingPlaysItsPassToTheEnd) {
     g_media = QV::media::Build(QV::media::Sine(1000.0, 0.5, 4800, 48000, 0x4), QV::media::Encoding::Pcm16);
     streams.files[kFile] =
         QV::media::Build(QV::media::Sine(1000.0, 0.5, 48000, 48000, 0x4), QV::media::Encoding::Pcm16);
-    bw::Source inMemory;
-    inMemory.pluginID = 1 << 16 | 1;
-    inMemory.mediaID = kMedia;
-    inMemory.size = static_cast<uint32_t>(g_media.size());
-    bw::Source streamed;
-    streamed.pluginID = 1 << 16 | 1;
-    streamed.streamType = 1;
-    streamed.fileID = kFile;
-    streamed.mediaID = kFile;
     bw::NodeBase item;
     item.parentID = kChain;
     bw::NodeBase looping = item;
@@ -183,8 +169,8 @@ TEST_F(VoiceSeek, ABreakOfAChainsNextItemStillFillingPlaysItsPassToTheEnd) {
     sequence.children = {kSound, kStreamedItem};
     sequence.playList = {{kSound, CSxPlayList::kDefaultWeight}, {kStreamedItem, CSxPlayList::kDefaultWeight}};
     LoadRecords({
-        bw::Record(SxHirc_Sound, bw::SoundBody(kSound, inMemory, item)),
-        bw::Record(SxHirc_Sound, bw::SoundBody(kStreamedItem, streamed, looping)),
+        bw::Record(SxHirc_Sound, bw::SoundBody(kSound, MemorySource(kMedia), item)),
+        bw::Record(SxHirc_Sound, bw::SoundBody(kStreamedItem, StreamedSource(kFile), looping)),
         bw::Record(SxHirc_RanSeq, bw::RanSeqBody(kChain, bw::NodeBase(), sequence)),
         bw::Record(SxHirc_Action, bw::ActionBody(kEvent + 1, 0x0403, kChain, {}, {}, bw::PlayParams(4, 0))),
         bw::Record(SxHirc_Event, bw::EventBody(kEvent, {kEvent + 1})),
