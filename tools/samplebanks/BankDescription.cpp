@@ -57,8 +57,10 @@ bool Apply(const std::string& verb, std::istringstream& args, std::vector<NamedB
     if (banks.empty() || found == VerbsByName().end()) return false;
     // Music nodes carry no motion bus.
     if (verb.compare(0, 6, "music-") == 0 && banks.back().file.feedback != 0) return false;
-    Line line{args, banks};
-    return found->second.apply(line);
+    Line line{args, banks, {}};
+    if (found->second.apply(line)) return true;
+    why = line.refusal;
+    return false;
 }
 
 }  // namespace

@@ -64,7 +64,8 @@
 //       -96.3 to 0 over x); one without a curve at its own level
 //   bus <Name> [parent=<Bus>] [db=] [effect=<Effect>]... [duck=<Bus>:<dB>:<out ms>:<in ms>]...
 //       [state=] [rtpc=] [env]                 env: its sounds send to the environments (effect
-//                                              share sets) their game objects send to
+//                                              share sets) their game objects send to; such a
+//                                              bus runs no effects of its own and takes none
 //   motion-bus <Name> [parent=<Bus>] [db=]       a bus of the pad's motion
 //   rumble <Name> <seconds> <left> <right> [bus=<Motion bus>] [options]   in a motion bank: the
 //       pad's motors held at the levels (0 to 1) for that long

@@ -193,6 +193,7 @@ bool BusVerb(Line& line, uint8_t type) {
     bw::Bus bus;
     bus.environmental = words.Flag("env");
     bus.maxDuckVolume = -96.0f;
+    std::string effects;  // their names, for a refusal
     for (const auto& [key, value] : words.options) {
         float number;
         if (key == "parent") {
@@ -201,6 +202,7 @@ bool BusVerb(Line& line, uint8_t type) {
             bus.props.push_back(bw::PropF(SX::SxProp_Volume, number));
         } else if (key == "effect" && bus.effects.size() < 4) {
             bus.effects.push_back({static_cast<uint8_t>(bus.effects.size()), ID(value), 1});
+            effects += (effects.empty() ? "" : ", ") + value;
         } else if (key == "duck") {
             const std::vector<std::string> parts = Split(value, ':');
             float db, out, in;
@@ -219,6 +221,12 @@ bool BusVerb(Line& line, uint8_t type) {
         } else {
             return false;
         }
+    }
+    if (bus.environmental && !bus.effects.empty()) {
+        line.refusal = "bus " + name +
+                       " sends its sounds to the environments, and such a bus runs no effects of its own: " + effects +
+                       " would never run; give them to the bus it feeds (parent=)";
+        return false;
     }
     file.records.push_back(bw::Record(type, bw::BusBody(ID(name), bus)));
     return true;

@@ -17,10 +17,12 @@ namespace samplebanks {
 namespace bw = bankwriter;
 
 // One line being applied: the words after its verb and the banks read so far, the last of
-// which the line adds to.
+// which the line adds to. A verb that refuses the line for a reason the words alone do not show
+// says why in refusal.
 struct Line {
     std::istringstream& args;
     std::vector<NamedBank>& banks;
+    std::string refusal;
     NamedBank& Bank() { return banks.back(); }
     bw::BankFile& File() { return banks.back().file; }
 };

@@ -58,6 +58,8 @@ CSxBus::CSxBus(SxUniqueID id) : CSxParentNode(id) {}
 
 CSxBus::~CSxBus() {
     for (DuckItem* item : m_duckItems) SxDelete(g_DefaultPoolId, item);
+    // Its bypass of the environments goes with it.
+    if (m_environmental) SxEnvironmentsMgr().BusGone(ID());
     SxUnderTableLock(SxIndex_Node, [this] {
         if (g_masterBus == this) g_masterBus = nullptr;
     });
@@ -244,7 +246,7 @@ bool CSxBus::IsBusFxBypassed(uint32_t slot) const {
 }
 
 void CSxBus::TellEnvironmentsBypass() const {
-    if (m_environmental) SxEnvironmentsMgr().SetBypassedByBus(IsBusFxBypassed(0) || IsBusFxBypassed(4));
+    if (m_environmental) SxEnvironmentsMgr().SetBypassedByBus(ID(), IsBusFxBypassed(0) || IsBusFxBypassed(4));
 }
 
 void CSxBus::NotifyEffectChanged(uint32_t slot, bool effect) const {

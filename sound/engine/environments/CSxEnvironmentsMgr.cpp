@@ -20,6 +20,7 @@ CSxFxShareSet* FindEnvironment(SxUniqueID environment) {
 SXRESULT CSxEnvironmentsMgr::Init() {
     for (bool& enabled : m_enabled) enabled = false;
     m_bypassedByBus = false;
+    m_bypassingBus = 0;
     return SX_Success;
 }
 

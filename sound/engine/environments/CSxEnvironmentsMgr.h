@@ -41,10 +41,19 @@ public:
     SXRESULT Bypass(SxUniqueID environment, bool bypass);
     // True for an unknown environment.
     bool IsBypassed(SxUniqueID environment) const;
-    // The environmental bus bypasses its first effect or all of them: every environment is out
-    // of the mix, as if each were bypassed, until the bus lifts it. Bank or audio thread, under
-    // the global audio lock.
-    void SetBypassedByBus(bool bypassed) { m_bypassedByBus = bypassed; }
+    // An environmental bus bypasses its first effect or all of them: every environment is out
+    // of the mix, as if each were bypassed, until the bus lifts it or goes. One flag serves every
+    // environmental bus: the last bus to tell it sets it, and its going clears it. Bank or audio
+    // thread, under the global audio lock.
+    void SetBypassedByBus(SxUniqueID bus, bool bypassed) {
+        m_bypassedByBus = bypassed;
+        m_bypassingBus = bus;
+    }
+    void BusGone(SxUniqueID bus) {
+        if (bus != m_bypassingBus) return;
+        m_bypassedByBus = false;
+        m_bypassingBus = 0;
+    }
     // Whether the voices send to the environment: to every one but a bypassed one, and to none
     // while the environmental bus bypasses them (one no bank defines is heard through a node of
     // its own, without an effect, at full speaker volumes).
@@ -55,6 +64,7 @@ private:
 
     bool m_enabled[kCurves] = {};
     bool m_bypassedByBus = false;
+    SxUniqueID m_bypassingBus = 0;  // the bus that set the flag last
     CSxConversionTable m_curves[kCurves];
 };
 

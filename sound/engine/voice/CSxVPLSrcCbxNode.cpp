@@ -141,8 +141,19 @@ SXRESULT CSxVPLSrcCbxNode::IsReadyToPlay() {
         HoldStart();
         return SX_NotReady;
     }
-    m_sourceReady = result == SX_Success && ApplyPendingSeek() == SX_Success;
+    m_sourceReady = result == SX_Success && ApplyPendingAsks() == SX_Success;
     return m_sourceReady ? SX_Success : SX_Fail;
+}
+
+SXRESULT CSxVPLSrcCbxNode::ApplyPendingAsks() {
+    // A seek after the break counts within the one pass left; one before it, within the whole
+    // play, whose pass it lands in is then played to the end.
+    const bool breakFirst = m_breakPending && m_seekAfterBreak;
+    const bool breakAfter = m_breakPending && !m_seekAfterBreak;
+    m_breakPending = m_seekAfterBreak = false;
+    if (breakFirst && m_current.source->StopLooping() != SX_Success) return SX_Fail;
+    if (ApplyPendingSeek() != SX_Success) return SX_Fail;
+    return breakAfter ? m_current.source->StopLooping() : SX_Success;
 }
 
 void CSxVPLSrcCbxNode::HoldStart() {
@@ -188,6 +199,13 @@ void CSxVPLSrcCbxNode::Resume() {
 }
 
 void CSxVPLSrcCbxNode::StopLooping() {
+    // A source not ready yet (a stream still filling) knows neither its loop nor its passes:
+    // the break waits for it, as a seek does.
+    if (m_current.source && !m_sourceReady) {
+        m_breakPending = true;
+        m_seekAfterBreak = false;
+        return;
+    }
     if (!m_current.source || !m_current.source->IsStarted() || m_current.source->StopLooping() != SX_Success) Stop();
 }
 
@@ -196,6 +214,7 @@ void CSxVPLSrcCbxNode::SeekVoice() {
     // knows neither its length nor where its frames lie: the seek waits for it. The instance
     // keeps the last seek asked for.
     m_seekPending = true;
+    m_seekAfterBreak = m_breakPending;
     if (!m_sourceReady) return;
     m_pitch.Restart();
     m_lowPass.ResetHistory();

@@ -59,6 +59,8 @@ public:
     void Stop();
     void Pause();
     void Resume();
+    // The current pass played to the end of the media: at once when the source is ready, else
+    // as soon as it is. A source that cannot stops the voice.
     void StopLooping();
     // To the instance's requested position: at once when the source is ready, else as soon as
     // it is. A failure stops the voice.
@@ -128,6 +130,8 @@ private:
     // Moves the current source where the instance's start position or its last seek asks, once
     // (by time, or by a share of the play, snapped to a marker when asked).
     SXRESULT ApplyPendingSeek();
+    // What was asked of a source not ready yet, in the order it came: the seek and the break.
+    SXRESULT ApplyPendingAsks();
     struct SourceSlot {
         CSxPBI* instance = nullptr;
         CSxVPLSrcNode* source = nullptr;
@@ -193,8 +197,10 @@ private:
     uint32_t m_startBatch = 0;
     bool m_sourceReady = false;
     // The source's position at the start of this frame's buffer goes to the repository.
-    void NotifyPosition();       // the source answered ready: it is not asked again
-    bool m_seekPending = false;  // the instance's start position or seek is still to be reached
+    void NotifyPosition();          // the source answered ready: it is not asked again
+    bool m_seekPending = false;     // the instance's start position or seek is still to be reached
+    bool m_breakPending = false;    // the end of its loop is still to be taken
+    bool m_seekAfterBreak = false;  // the pending seek came after the pending break
     uint8_t m_belowThreshold = kKeepPlaying;
     uint8_t m_resume = kFromBeginning;
     bool m_audibleLast = true;

@@ -326,6 +326,44 @@ TEST_F(BankMixBus, AnEnvironmentalBusBypassedByItsBankSendsToNoEnvironment) {
     }
 }
 
+// One flag serves every environmental bus: the last to tell it sets it, and it goes with the bus
+// that set it. A second environmental bus whose bank bypasses its effects takes the environments
+// out of the mix while it is loaded (the sound on the first bus heard dry alone), and once it is
+// released the sends are heard again.
+TEST_F(BankMixBus, AnEnvironmentalBusBypassGoesWithItsBus) {
+    constexpr SxUniqueID kSecondEnvBus = 13;
+    struct Case {
+        const char* what;
+        uint8_t bits;
+    } cases[] = {
+        {"its first effect bypassed", 0x01},
+        {"every effect bypassed", 0x10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Restart();
+        Load(kEnvBus);
+        bw::Bus second;
+        second.parentBusID = kMaster;
+        second.environmental = true;
+        second.bypassBits = c.bits;
+        const bw::Bytes chunk = bw::HircChunk({bw::Record(SxHirc_Bus, bw::BusBody(kSecondEnvBus, second))});
+        std::vector<CSxIndexable*> secondBank;
+        ASSERT_EQ(SxReadHircChunk(chunk.data(), static_cast<uint32_t>(chunk.size()), secondBank), SX_Success);
+        const SxEnvironmentValue send{kEnvSet, 1.0f};
+        SoundEngine::SetGameObjectDryLevelValue(kGameObject, 1.0f);
+        SoundEngine::SetGameObjectEnvironmentsValues(kGameObject, &send, 1);
+        uint32_t busNodes = 0, envNodes = 0;
+        EXPECT_NEAR(Measure(Play(busNodes, envNodes)).peak, plain * 0.5, plain * 0.5 * 0.03) << "dry alone";
+        {
+            platform::Lock lock(g_csMain);
+            for (CSxIndexable* object : secondBank) object->Release();
+        }
+        g_ended.clear();
+        EXPECT_NEAR(Measure(Play(busNodes, envNodes)).peak, plain * 0.75, plain * 0.75 * 0.03) << "dry and send";
+    }
+}
+
 TEST_F(BankMixBus, TheMasterMakesItsEffectsAgainEachTimeItWakesAndStartsEachOnce) {
     // The sound on the master bus (-6 dB) with its effect (-6 dB), played twice with the master
     // idle between.

@@ -22,15 +22,8 @@ protected:
         g_media = Level(0.2f);
         streams.files[kFile] = Level(0.3f);
         streams.notReady = notReady;
-        bw::Source inMemory;
-        inMemory.pluginID = 1 << 16 | 1;
-        inMemory.mediaID = kMedia;
-        inMemory.size = static_cast<uint32_t>(g_media.size());
-        bw::Source streamed;
-        streamed.pluginID = 1 << 16 | 1;
-        streamed.streamType = 1;
-        streamed.fileID = kFile;
-        streamed.mediaID = kFile;
+        const bw::Source inMemory = MemorySource(kMedia);
+        const bw::Source streamed = StreamedSource(kFile);
         auto play = [](SxUniqueID id, SxUniqueID sound) {
             return bw::Record(SxHirc_Action, bw::ActionBody(id, 0x0403, sound, {}, {}, bw::PlayParams(4, 0)));
         };

@@ -74,6 +74,25 @@ inline std::vector<double> Balance(const std::vector<float>& left, const std::ve
     return balance;
 }
 
+// A PCM source (codec 1) of the media held in g_mediaByID under that ID.
+inline bw::Source MemorySource(SxUniqueID media, uint32_t codec = 1) {
+    bw::Source source;
+    source.pluginID = codec << 16 | 1;
+    source.mediaID = media;
+    source.size = static_cast<uint32_t>(g_mediaByID[media].size());
+    return source;
+}
+
+// A source streamed from the file of that ID.
+inline bw::Source StreamedSource(SxUniqueID file, uint32_t codec = 1) {
+    bw::Source source;
+    source.pluginID = codec << 16 | 1;
+    source.streamType = 1;
+    source.fileID = file;
+    source.mediaID = file;
+    return source;
+}
+
 class VoiceFixture : public EngineFixture {
 protected:
     void SetUp() override {
@@ -106,11 +125,7 @@ protected:
     // The sound of an ID with its media of an ID, played by an event of an ID.
     void LoadSoundNode(const bw::NodeBase& node, uint32_t codec, SxUniqueID sound = kSound, SxUniqueID event = kEvent,
                        SxUniqueID media = kMedia) {
-        bw::Source source;
-        source.pluginID = codec << 16 | 1;
-        source.mediaID = media;
-        source.size = static_cast<uint32_t>(g_mediaByID[media].size());
-        LoadSource(source, node, sound, event);
+        LoadSource(MemorySource(media, codec), node, sound, event);
     }
     void LoadSource(const bw::Source& source, const std::vector<bw::Prop>& props,
                     const bw::AdvancedSettings& advanced = {}) {

@@ -1,14 +1,16 @@
-// Seeks posted to a playing sound, heard at the device: after a break, while its stream still
-// fills, snapped to a marker, and told to a source plug-in of the game's own.
+// Seeks and breaks posted to a playing sound, heard at the device: a seek after a break, either
+// while its stream still fills, a break of a chain's next item still filling, a seek snapped to a
+// marker, and one told to a source plug-in of the game's own.
 #include "SxMemoryStreams.h"
 #include "SxTestPlugins.h"
 #include "SxVoiceFixture.h"
+#include "sound/engine/containers/CSxPlayList.h"
 
 using namespace sxtest;
 
 namespace {
 
-constexpr SxUniqueID kFile = 88;
+constexpr SxUniqueID kFile = 88, kStreamedItem = 201, kChain = 51;
 constexpr uint32_t kNotedSeekSourceID = 9;
 
 // What the game asks of the sound before an audio frame.
@@ -38,12 +40,7 @@ protected:
             return;
         }
         streams.files[kFile] = QV::media::Build(signal, encoding);
-        bw::Source source;
-        source.pluginID = codec << 16 | 1;
-        source.streamType = 1;
-        source.fileID = kFile;
-        source.mediaID = kFile;
-        LoadSource(source, {bw::PropI(SxProp_LoopCount, loops)});
+        LoadSource(StreamedSource(kFile, codec), {bw::PropI(SxProp_LoopCount, loops)});
     }
     // Posts the event, asks as the steps say and runs until it ends (and a few frames more) or
     // maxFrames have passed, capturing the device's left channel.
@@ -116,6 +113,73 @@ TEST_F(VoiceSeek, ASeekWhileTheStreamFillsIsTakenOnceItIsReady) {
         EXPECT_EQ(g_ended.size(), 1u) << "the sound ends";
         EXPECT_NEAR(Heard(left), 12000.0, 1600.0);
     }
+}
+
+TEST_F(VoiceSeek, ABreakWhileTheStreamFillsIsTakenOnceItIsReady) {
+    // The stream has nothing for four frames: the break, and a seek beside it, wait for it and
+    // are taken in the order they came.
+    struct Case {
+        const char* what;
+        int loops;
+        std::vector<Step> steps;
+        double heard;
+    } cases[] = {
+        {"looping forever, broken in the play's own frame", 0, {{0, Ask::Break, 0.0f, false}}, 48000.0},
+        {"three passes, broken at frame 1", 3, {{1, Ask::Break, 0.0f, false}}, 48000.0},
+        {"one pass, broken at frame 1", 1, {{1, Ask::Break, 0.0f, false}}, 48000.0},
+        {"looping forever, broken then sought to 500 ms",
+         0,
+         {{1, Ask::Break, 0.0f, false}, {1, Ask::SeekMs, 500.0f, false}},
+         24000.0},
+        // 1.5 s into three passes is half way through the second; the break plays that pass out.
+        {"three passes, sought to 1500 ms then broken",
+         3,
+         {{1, Ask::SeekMs, 1500.0f, false}, {2, Ask::Break, 0.0f, false}},
+         24000.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Restart();
+        streams.notReadyFrames = 4;
+        LoadTone(QV::media::Encoding::Pcm16, c.loops, true);
+        const std::vector<float> left = Play(c.steps);
+        EXPECT_EQ(g_ended.size(), 1u) << "the sound ends";
+        EXPECT_NEAR(Heard(left), c.heard, 1600.0);
+    }
+}
+
+TEST_F(VoiceSeek, ABreakOfAChainsNextItemStillFillingPlaysItsPassToTheEnd) {
+    // A sequence joined sample-accurately: a tenth of a second in memory, then the streamed
+    // tone looping forever, whose stream has nothing for ten frames after it is made (with the
+    // first item's start), so the voice waits for it once the first item ends. The break comes
+    // while it waits: the tone plays one pass and the chain ends.
+    streams.notReadyFrames = 10;
+    g_media = QV::media::Build(QV::media::Sine(1000.0, 0.5, 4800, 48000, 0x4), QV::media::Encoding::Pcm16);
+    streams.files[kFile] =
+        QV::media::Build(QV::media::Sine(1000.0, 0.5, 48000, 48000, 0x4), QV::media::Encoding::Pcm16);
+    bw::NodeBase item;
+    item.parentID = kChain;
+    bw::NodeBase looping = item;
+    looping.props = {bw::PropI(SxProp_LoopCount, 0)};
+    bw::RanSeq sequence;
+    sequence.playMode = 1;
+    sequence.continuous = true;
+    sequence.resetAtEachPlay = true;
+    sequence.transitionMode = 4;
+    sequence.children = {kSound, kStreamedItem};
+    sequence.playList = {{kSound, CSxPlayList::kDefaultWeight}, {kStreamedItem, CSxPlayList::kDefaultWeight}};
+    LoadRecords({
+        bw::Record(SxHirc_Sound, bw::SoundBody(kSound, MemorySource(kMedia), item)),
+        bw::Record(SxHirc_Sound, bw::SoundBody(kStreamedItem, StreamedSource(kFile), looping)),
+        bw::Record(SxHirc_RanSeq, bw::RanSeqBody(kChain, bw::NodeBase(), sequence)),
+        bw::Record(SxHirc_Action, bw::ActionBody(kEvent + 1, 0x0403, kChain, {}, {}, bw::PlayParams(4, 0))),
+        bw::Record(SxHirc_Event, bw::EventBody(kEvent, {kEvent + 1})),
+    });
+    SoundEngine::RegisterGameObj(kGameObject);
+    const std::vector<float> left = Play({{8, Ask::Break, 0.0f, false}});
+    EXPECT_EQ(g_ended.size(), 1u) << "the chain ends";
+    const std::vector<float> second(left.begin() + std::min<size_t>(left.size(), 8 * 1024), left.end());
+    EXPECT_NEAR(Heard(second), 48000.0, 1600.0);
 }
 
 TEST_F(VoiceSeek, ASnappedSeekGoesToTheNearestMarker) {

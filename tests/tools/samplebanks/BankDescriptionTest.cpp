@@ -238,6 +238,24 @@ TEST(BankDescription, MalformedLinesAreRefusedByNumber) {
     }
 }
 
+// A bus that sends its sounds to the environments mixes them, and their sends, without effects
+// of its own: effects named on it would never run, and the line is refused naming the bus and
+// them. On the bus it feeds they run on both.
+TEST(BankDescription, AnEnvironmentalBusNamingEffectsIsRefusedNamingThem) {
+    std::vector<samplebanks::NamedBank> banks;
+    std::string error;
+    EXPECT_FALSE(
+        Read("bank Init\nbus Master\nbus Effects parent=Master effect=Peaks effect=Meter env\n", banks, error));
+    EXPECT_EQ(error,
+              "line 3: cannot read \"bus Effects parent=Master effect=Peaks effect=Meter env\": "
+              "bus Effects sends its sounds to the environments, and such a bus runs no effects of its own: "
+              "Peaks, Meter would never run; give them to the bus it feeds (parent=)");
+    banks.clear();
+    EXPECT_TRUE(Read("bank Init\nbus Effects_Mix effect=Peaks effect=Meter\nbus Effects parent=Effects_Mix env\n",
+                     banks, error))
+        << error;
+}
+
 TEST(BankDescription, NumbersStandAsIDsAndEveryObjectLandsInItsBank) {
     std::vector<samplebanks::NamedBank> banks;
     std::string error;
