@@ -108,8 +108,10 @@ public:
     void SetControlsEnabled(bool enabled) override;
     // A vehicle allowed no roll has nothing to lean by.
     float RollShare() const override { return flight_.maxRoll != 0.0f ? flight_.angles.z / flight_.maxRoll : 0.0f; }
-    void TurnTowards(const SD::Vec3& place, float aside, float most) override;
-    void SpeedAtLeast(float speed) override;
+    // The speed the throttle held alone flies the vehicle at level, before its speed-up: where the
+    // push of the forward speed on the body's mass and the body's loss of speed balance (some 13
+    // units a second in the sample).
+    float CruiseSpeed() const;
     // Whether the vehicle touched a rain storm since the last call: the season cycle asks each
     // frame, and the summer's water darkens while it does.
     bool TakeRainContact() { return std::exchange(rainContact_, false); }
@@ -147,6 +149,16 @@ private:
     void EndSpeedUp();
     // The view the speed sets; `dt` bounds its return from a visit's rest view.
     void WidenView(float dt);
+    // While the follow camera's visit holds the controls, the vehicle turns towards the next
+    // gathering, so that it shows in the picture beside the vehicle once they come back; and
+    // while the camera swings round it on the glide back to see past what it just flew through,
+    // it flies on at its cruise at least, out of the gathered cube's way.
+    void FollowTheVisit(float dt);
+    // Turns the heading about the world's up, seen from above, towards `place` by the least turn
+    // that brings it within `aside` degrees of the heading, and by `most` degrees at most.
+    void TurnTowards(const SD::Vec3& place, float aside, float most);
+    // Flies on along the heading at `speed` at least, whatever its speed across it.
+    void SpeedAtLeast(float speed);
 
     SD::Transform* transform_ = nullptr;
     float throttleOnlyTime_ = 0.0f;

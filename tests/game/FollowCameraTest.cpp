@@ -145,6 +145,38 @@ TEST_F(FollowCameraTest, AVisitGlidesAwayCirclesTheTargetOnceAndReturns) {
     EXPECT_EQ(follow->GetTarget(), flower);
 }
 
+// The visited object goes (destroyed, or made anew by the level editor's reload) at any point of
+// the visit: the visit ends, the camera glides back to the vehicle and the controls come back when
+// the glide ends. The camera stood still with the controls off for good.
+TEST_F(FollowCameraTest, AVisitWhoseObjectGoesEndsAndGivesTheControlsBack) {
+    const struct {
+        const char* when;
+        int steps;  // steps of the visit before the object goes
+    } cases[] = {{"as it is handed over", 0}, {"in the approach", 10}, {"in the circle", 90}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.when);
+        SD::GameObject* player = Spawn("Vehicle", "Player");
+        SD::GameObject* flower = Spawn("Marker", "Flower", {200, 1000, 0});
+        SD::GameObject* camera = Spawn("Cam", "PlayerCam");
+        QV::VernholmCameraLogic* follow = CameraOf(camera);
+        Play(2, kDt);
+        follow->SetTarget(flower);
+        Play(c.steps, kDt);
+        factory.DestroyGameObject(flower);
+        factory.Update(0);
+        Play(1, kDt);
+        EXPECT_EQ(follow->GetTarget(), player);
+        EXPECT_EQ(follow->GetState(), QV::VernholmCameraLogic::kGlide);
+        Play(QV::VernholmCameraLogic::kGlideFrames, kDt);
+        EXPECT_EQ(follow->GetState(), QV::VernholmCameraLogic::kFollow);
+        EXPECT_TRUE(qvtest::PlayerLogicProbe::ControlsEnabled(*PlayerOf(player)));
+        ExpectSane(camera, "after the visit");
+        factory.DestroyGameObject(camera);
+        factory.DestroyGameObject(player);
+        factory.Update(0);
+    }
+}
+
 TEST_F(FollowCameraTest, ACameraWithoutItsTargetWaitsWhereItStarted) {
     SD::GameObject* camera = Spawn("LostCam", "PlayerCam");
     EXPECT_EQ(camera->GetTransform().GetLocalPos(), SD::Vec3(0, 0, -30));
