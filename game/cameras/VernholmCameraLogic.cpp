@@ -31,8 +31,8 @@ constexpr double kMaxViewSlope = 0.15;
 // many times the distance between them, so both stand within the middle half of the narrowest
 // view (tan 12.5 degrees x 4.5 x 0.5 covers half that distance either side of the middle).
 constexpr double kFrameBoth = 4.5;
-// Nearer than this a visited gathering's cube (5.2 units corner to corner) would span over a
-// third of the narrowest view's height: the camera does not move in closer than it stands.
+// The nearest the camera moves in to a visited object from farther out: from 40 units a gathering's
+// cube, 5 units a side at the world's scale, spans some 28 % of the narrowest view's height.
 constexpr double kNearestVisit = 40.0;
 // After a visit the camera's line of sight to the vehicle passes this far from the object it
 // visited, which the vehicle has just flown through, seen from above, as far as a swing of
@@ -47,6 +47,10 @@ constexpr double kMostSwing = 1.0471975511965976;
 // moves it a degree at most, a frame at 8 frames a second (7 or 8 steps) 8 degrees at most, and a
 // change of side or a turn of the vehicle is a swing, never a jump.
 constexpr double kMostBearingRate = 1.0471975511965976;
+// The follow's line of sight turns no faster than the camera comes round the vehicle: after R the
+// look-ahead ring still led where the vehicle had flown, and the view swung some 50 degrees in a
+// sixth of a second; a gathering coming into the picture's width tilts the view up at that rate too.
+constexpr double kMostViewRate = kMostBearingRate;
 // A circle ends once the camera stands within this many radians (30 degrees) of behind the
 // vehicle: the glide back has little way round it left.
 constexpr double kBehindSlack = 0.5235987755982988;
@@ -135,6 +139,18 @@ SD::Vec3d AtLeastFrom(const SD::Vec3d& wanted, const SD::Vec3d& vehicle, double 
     if (reach >= least) return wanted;
     const double at = reach > 1e-6 ? std::atan2(wx, wz) : bearing;
     return SD::Vec3d(vehicle.x + least * std::sin(at), wanted.y, vehicle.z + least * std::cos(at));
+}
+
+// `wanted` (any length) turned from `last` (unit length) by `most` radians at most, towards it;
+// `wanted` itself with no last direction to turn from.
+SD::Vec3d TurnedAtMost(const SD::Vec3d& last, const SD::Vec3d& wanted, double most) {
+    const SD::Vec3d to = NormalizedOr(wanted, SD::Vec3d());
+    if (!(last.Length() > 0.5) || !(to.Length() > 0.5)) return wanted;
+    const double cosine = std::clamp(last.Dot(to), -1.0, 1.0);
+    if (std::acos(cosine) <= most) return wanted;
+    const SD::Vec3d across = NormalizedOr(Sub(to, last * cosine), SD::Vec3d());
+    if (!(across.Length() > 0.5)) return wanted;
+    return Add(last * std::cos(most), across * std::sin(most));
 }
 
 // The tangent of half the picture's width: its half height's widened by the screen's shape.
@@ -445,7 +461,8 @@ void VernholmCameraLogic::StepFollow(const Frame& f, double dt, double pitch, do
     const double radius = std::min(minRadius_ + (maxRadius_ - minRadius_) * lead * dt, maxRadius_);
     const SD::Vec3d camera = PlaceFollowing(f, radius, dt);
     BlendUp(BankedUp(f.facing, f.up), keepUp_);
-    const SD::Vec3d view = FollowView(f, camera, radius * kRise, pitch, yaw);
+    SD::Vec3d view = FollowView(f, camera, radius * kRise, pitch, yaw);
+    if (!VehicleCut()) view = TurnedAtMost(orientation_.GetColumn(2), view, kMostViewRate * dt);
     lookPoint_ = Add(f.position, direction_ * lead);
     WriteOrientation(LookAtOr(view, up_, orientation_, true));
 }

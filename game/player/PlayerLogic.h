@@ -81,9 +81,8 @@ public:
     // One step of the flight: the return home or the control mode, the speed ramp.
     void VFixedUpdate(float step) override;
 
-    // Stops the body and puts the vehicle back at its reset position and angles, facing the way on
-    // when the world has one (the gathering still to fly through): the throttle alone then flies
-    // the vehicle through it.
+    // Stops the body and puts the vehicle back at its reset position and angles, facing the next
+    // gathering when the story names one: the throttle alone then flies the vehicle through it.
     void Reset();
     // The pad and keyboard control mode: nothing unless controls are enabled.
     void StepPadInput(float dt);

@@ -65,16 +65,14 @@ UnderTheCubes FlyLevel(double frame) {
         if (to.Length() > kNear || to.y < kHigher || to.Dot(vehicle.GetTransform().GetDir()) <= 0.0f) return;
         const std::string when = "gathering " + std::to_string(stage) + " at " + std::to_string(seconds) + " s: ";
         ++under.watched;
-        if (!qvtest::ProjectOnScreen(*camera, cube).Shown()) {
-            ++under.cubeOut;
-            if (under.firstFault.empty()) under.firstFault = when + "the cube out of the picture";
-        }
-        if (!qvtest::ProjectOnScreen(*camera, self).Shown()) {
-            ++under.vehicleOut;
-            if (under.firstFault.empty()) under.firstFault = when + "the vehicle out of the picture";
-        }
+        qvtest::CountOutOfPicture(*camera, cube, when + "the cube out of the picture", &under.cubeOut,
+                                  &under.firstFault);
+        qvtest::CountOutOfPicture(*camera, self, when + "the vehicle out of the picture", &under.vehicleOut,
+                                  &under.firstFault);
     };
-    EXPECT_TRUE(qvtest::FlyHeld(frame, 150.0, pilot, everyFrame)) << frame;
+    // On until the ninth gathering is gathered, which the last stage does not follow.
+    EXPECT_TRUE(qvtest::FlyHeld(frame, 150.0, pilot, everyFrame, nullptr, nullptr, [&] { return under.gathered == 9; }))
+        << frame;
     return under;
 }
 

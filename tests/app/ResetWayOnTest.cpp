@@ -84,7 +84,10 @@ Resets ResetAfterEachGathering(double frame) {
         if (seconds - pressedAt > kMostSeconds && resets.firstFault.empty())
             resets.firstFault = when + "not reached " + std::to_string(kMostSeconds) + " s after R";
     };
-    EXPECT_TRUE(qvtest::FlyHeld(frame, 8 * kMostSeconds + 10.0, pilot, everyFrame)) << frame;
+    // On until the last gathering is reached.
+    EXPECT_TRUE(qvtest::FlyHeld(frame, 8 * kMostSeconds + 10.0, pilot, everyFrame, nullptr, nullptr, [&] {
+        return resets.reached == 8;
+    })) << frame;
     return resets;
 }
 
@@ -127,7 +130,7 @@ AfterR PressR(const RPressed& r, double frame) {
     AfterR after;
     std::optional<SD::Vec3> start, lastAt, lastView;
     unsigned lastState = QV::VernholmCameraLogic::kReturn;
-    double circleFrom = -1.0, pressedAt = -1.0;
+    double circleFrom = -1.0, pressedAt = -1.0, lastSeconds = 0.0;
     const auto pilot = [&](double seconds, SD::GameObject& vehicle, std::set<uint32_t>& keys) {
         keys = {SD::key_SPACE};
         if (r.circled < 0.0 && pressedAt < 0.0) keys.insert(SD::key_D);
@@ -145,6 +148,7 @@ AfterR PressR(const RPressed& r, double frame) {
         const SD::Vec3 at = vehicle.GetTransform().GetPos();
         const SD::Vec3 view = cameraObject->GetTransform().GetDir().GetNormalized();
         const unsigned state = follow->GetState();
+        lastSeconds = seconds;
         if (!start) start = at;
         if (circleFrom < 0.0 && state == QV::VernholmCameraLogic::kOrbit) circleFrom = seconds;
         // The vehicle put back: farther in a frame than any flight here takes it.
@@ -165,7 +169,9 @@ AfterR PressR(const RPressed& r, double frame) {
         lastView = view;
         lastState = state;
     };
-    EXPECT_TRUE(qvtest::FlyHeld(frame, 10.0, pilot, everyFrame)) << frame;
+    EXPECT_TRUE(qvtest::FlyHeld(frame, 10.0, pilot, everyFrame, nullptr, nullptr, [&] {
+        return pressedAt >= 0.0 && lastSeconds - pressedAt > kWatched;
+    })) << frame;
     return after;
 }
 

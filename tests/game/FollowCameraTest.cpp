@@ -30,6 +30,21 @@ protected:
     static QV::VernholmCameraLogic* CameraOf(SD::GameObject* object) {
         return Get<QV::VernholmCameraLogic>(object, SD::CID_VernholmCameraLogic);
     }
+    // A vehicle and its camera, which is handed a flower to visit two steps in.
+    struct Visit {
+        SD::GameObject* player;
+        SD::GameObject* flower;
+        SD::GameObject* camera;
+        QV::VernholmCameraLogic* follow;
+    };
+    Visit StartVisit() {
+        Visit visit{Spawn("Vehicle", "Player"), Spawn("Marker", "Flower", {200, 1000, 0}), Spawn("Cam", "PlayerCam"),
+                    nullptr};
+        visit.follow = CameraOf(visit.camera);
+        Play(2, kDt);
+        visit.follow->SetTarget(visit.flower);
+        return visit;
+    }
     static void ExpectSane(SD::GameObject* camera, const char* what) {
         EXPECT_TRUE(Finite(camera->GetTransform().GetLocalPos())) << what;
         EXPECT_TRUE(Finite(camera->GetTransform().GetOrient())) << what;
@@ -111,12 +126,7 @@ TEST_F(FollowCameraTest, ASteepDiveOrClimbIsWatchedFromAShallowSlope) {
 }
 
 TEST_F(FollowCameraTest, AVisitGlidesAwayCirclesTheTargetOnceAndReturns) {
-    SD::GameObject* player = Spawn("Vehicle", "Player");
-    SD::GameObject* flower = Spawn("Marker", "Flower", {200, 1000, 0});
-    SD::GameObject* camera = Spawn("Cam", "PlayerCam");
-    QV::VernholmCameraLogic* follow = CameraOf(camera);
-    Play(2, kDt);
-    follow->SetTarget(flower);
+    const auto [player, flower, camera, follow] = StartVisit();
     EXPECT_EQ(follow->GetState(), QV::VernholmCameraLogic::kLeave);
     Play(1, kDt);
     EXPECT_FALSE(qvtest::PlayerLogicProbe::ControlsEnabled(*PlayerOf(player)));
@@ -155,12 +165,7 @@ TEST_F(FollowCameraTest, AVisitWhoseObjectGoesEndsAndGivesTheControlsBack) {
     } cases[] = {{"as it is handed over", 0}, {"in the approach", 10}, {"in the circle", 90}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.when);
-        SD::GameObject* player = Spawn("Vehicle", "Player");
-        SD::GameObject* flower = Spawn("Marker", "Flower", {200, 1000, 0});
-        SD::GameObject* camera = Spawn("Cam", "PlayerCam");
-        QV::VernholmCameraLogic* follow = CameraOf(camera);
-        Play(2, kDt);
-        follow->SetTarget(flower);
+        const auto [player, flower, camera, follow] = StartVisit();
         Play(c.steps, kDt);
         factory.DestroyGameObject(flower);
         factory.Update(0);
