@@ -123,7 +123,7 @@ ThroughEach FlyThroughTheGatherings(double frame) {
     bool visitStarted = false;
     double visitFrom = 0.0, largeCubeFrom = -1.0;
     int sized = -1;  // the gathering whose return is watched
-    double backAt = -1.0, lastSize = 0.0;
+    double backAt = -1.0, lastSize = 0.0, lastSeconds = 0.0;
     const auto pilot = [](double, SD::GameObject&, std::set<uint32_t>& keys) { keys = {SD::key_SPACE}; };
     // The visit, as it shows: the vehicle and the horizon in the picture, the cube not filling it.
     const auto watchVisit = [&](double seconds, SD::GameObject& vehicle, bool following,
@@ -185,6 +185,7 @@ ThroughEach FlyThroughTheGatherings(double frame) {
         if (!follow || !camera) return;
         const unsigned state = follow->GetState();
         const bool following = state == QV::VernholmCameraLogic::kFollow;
+        lastSeconds = seconds;
         watchVisit(seconds, vehicle, following, *camera);
         watchSize(seconds, vehicle, state, *camera, *follow->GetOwner());
         // Following on, kAfterReturn after the last return: the gathering the story names next, once
@@ -206,7 +207,12 @@ ThroughEach FlyThroughTheGatherings(double frame) {
         sized = stage < 8 ? stage : -1;
         backAt = -1.0;
     };
-    flight.clean = qvtest::FlyHeld(frame, 8 * 8.0, pilot, everyFrame);
+    // On until the last visit has ended (the camera follows again) and the eighth return has been
+    // watched.
+    const auto done = [&] {
+        return visits.collected == 9 && visiting < 0 && steps.returns == 8 && lastSeconds - backAt > kAfterReturn;
+    };
+    flight.clean = qvtest::FlyHeld(frame, 8 * 8.0, pilot, everyFrame, nullptr, nullptr, done);
     return flight;
 }
 
@@ -326,7 +332,7 @@ void SetDownAtTheEdge(SD::GameObject& vehicle, SD::GameObject& gathering, float 
         body->SetVelocity(heading * speed);
 }
 
-struct WayOn {
+struct FlownOn {
     int visits = 0;
     int followFrames = 0;     // frames flown after a visit, the camera following
     int cubeLarge = 0;        // of those, frames the gathered cube covers over a fifth of the picture
@@ -339,8 +345,8 @@ struct WayOn {
 // After each visit the pilot flies on towards the next gathering for `flyOn` seconds, as a person
 // does (a turn towards it held from one look to the next, a climb or a dive towards its height),
 // and is then set down where it enters the gathering's reach, heading in at kRampingSpeed.
-WayOn FlyOnAfterEachVisit(double frame, double flyOn) {
-    WayOn way;
+FlownOn FlyOnAfterEachVisit(double frame, double flyOn) {
+    FlownOn way;
     int visiting = -1;
     double followingFrom = -1.0, lastSeconds = 0.0;
     bool setDown = false;  // until the camera leaves to visit the gathering the vehicle was set in
@@ -419,7 +425,7 @@ WayOn FlyOnAfterEachVisit(double frame, double flyOn) {
 
 TEST(GatheringVisitView, AfterEachVisitThePlayerSeesTheVehicleAndTheNextGatheringClearOfTheGatheredCube) {
     for (double frame : {1.0 / 20.0, 1.0 / 8.0}) {
-        const WayOn way = FlyOnAfterEachVisit(frame, 4.0);
+        const FlownOn way = FlyOnAfterEachVisit(frame, 4.0);
         const std::string at = std::to_string(frame) + " s frames, first fault " + way.firstFault;
         EXPECT_EQ(way.visits, 8) << at;
         EXPECT_GT(way.nextShownFrames, way.followFrames / 2) << at << ": the next gathering was seldom in sight";

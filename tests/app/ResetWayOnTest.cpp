@@ -126,7 +126,8 @@ struct AfterR {
 // From R on, frame by frame: how far the line of sight turns while the camera glides back or
 // follows, the frame R puts the vehicle back aside (a cut may turn it at once).
 AfterR PressR(const RPressed& r, double frame) {
-    constexpr double kWatched = 5.0;
+    // Past the glide back after R in the circle.
+    constexpr double kWatched = 4.0;
     AfterR after;
     std::optional<SD::Vec3> start, lastAt, lastView;
     unsigned lastState = QV::VernholmCameraLogic::kReturn;

@@ -11,6 +11,7 @@
 #include "PlayTestSupport.h"
 #include "PlayerLogicProbe.h"
 #include "core/Matrix.h"
+#include "support/PlaceObject.h"
 
 namespace {
 
@@ -180,6 +181,22 @@ TEST_F(FollowCameraTest, AVisitWhoseObjectGoesEndsAndGivesTheControlsBack) {
         factory.DestroyGameObject(player);
         factory.Update(0);
     }
+}
+
+// A vehicle put somewhere else (R, a script) under the distance the camera cuts at carries the
+// camera along: the camera stands where it stood round the vehicle and looks the way it looked. The
+// look-ahead ring led back to where the vehicle had been, and the view swung towards it.
+TEST_F(FollowCameraTest, AVehiclePutSomewhereElseCarriesTheCameraAndItsView) {
+    SD::GameObject* player = Spawn("Vehicle", "Player");
+    SD::GameObject* camera = Spawn("Cam", "PlayerCam");
+    Play(60, kDt);
+    const SD::Vec3 offset = camera->GetTransform().GetLocalPos() - player->GetTransform().GetLocalPos();
+    const SD::Vec3 view = camera->GetTransform().GetDir().GetNormalized();
+    qvtest::PlaceAt(player, player->GetTransform().GetLocalPos() + SD::Vec3(30, 0, 10));
+    Play(10, kDt);
+    const SD::Vec3 carried = camera->GetTransform().GetLocalPos() - player->GetTransform().GetLocalPos();
+    EXPECT_LT((carried - offset).Length(), 0.01f);
+    EXPECT_GT(camera->GetTransform().GetDir().GetNormalized().Dot(view), 0.9999f);
 }
 
 TEST_F(FollowCameraTest, ACameraWithoutItsTargetWaitsWhereItStarted) {
