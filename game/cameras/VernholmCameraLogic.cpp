@@ -64,9 +64,9 @@ constexpr double kHandover = 0.25;
 // cube out of the top of the picture before it reached it.
 constexpr double kNextWithin = 0.05;
 // A vehicle that moves more than kPut in one step beyond what its velocity carried it was put
-// somewhere else (R, or a script): the camera is carried with it from the glide back on, keeping
-// its place round it, so the line of sight turns no faster than the camera comes round; put
-// farther than kCut, the camera cuts to it instead.
+// somewhere else (R, or a script): from the glide back on the camera is carried with it, keeping
+// its place round it and its view, so the line of sight turns no faster than the camera comes
+// round; put farther than kCut, the camera also cuts straight to its place behind it.
 constexpr double kPut = 1.0;
 constexpr double kCut = 50.0;
 // The follow camera stands this share of its distance above the vehicle and looks as far over
@@ -339,7 +339,7 @@ SD::Vec3d VernholmCameraLogic::Eased(const SD::Vec3d& wanted, const SD::Vec3d& v
 void VernholmCameraLogic::CarryOverPut(const Frame& f, double dt) {
     const SD::Vec3d put = Sub(Sub(f.position, previousTarget_), f.velocity * dt);
     const double length = put.Length();
-    if (!(length > kPut) || length > kCut) return;
+    if (!(length > kPut)) return;
     for (SD::Vec3d& entry : cameraRing_) entry = Add(entry, put);
     for (SD::Vec3d& entry : targetRing_) entry = Add(entry, put);
     for (SD::Vec3d& entry : lookAhead_) entry = Add(entry, put);

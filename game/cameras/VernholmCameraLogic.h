@@ -131,8 +131,8 @@ private:
     SD::Vec3d Eased(const SD::Vec3d& wanted, const SD::Vec3d& vehicle, double dt) const;
     // Whether the vehicle was put farther than kCut since the last step.
     bool VehicleCut() const;
-    // A vehicle put somewhere else, not farther than kCut: the camera, its rings and the way it
-    // remembers move with it, so its view of the vehicle stays as it was.
+    // A vehicle put somewhere else: the camera, its rings and the way it remembers move with it, so
+    // its view of the vehicle stays as it was.
     void CarryOverPut(const Frame& f, double dt);
     // Keeps where the vehicle stands and the camera's bearing round it for the next step.
     void NoteBearing();

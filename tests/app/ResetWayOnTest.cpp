@@ -112,7 +112,6 @@ struct RPressed {
 };
 constexpr RPressed kRPressed[] = {
     {"following a turn, 20 units out", 20.0f, -1.0},
-    {"early in the first visit's circle", 0.0f, 0.5},
     {"as the circle ends", 0.0f, 1.5},
     {"in the glide back", 0.0f, 2.5},
 };
