@@ -2,7 +2,9 @@
 // gathering in turn as its fireflies come out, flying on through it, and from the collection until
 // the camera follows again (its glide away, its circle and its glide back) every frame shows the
 // vehicle and the horizon, and the gathering's cube spans more than a third of the picture's height
-// for a moment at most, as the camera draws back from the vehicle that flew through it. After each
+// for a moment at most, as the camera draws back from the vehicle that flew through it, and the
+// vehicle keeps its size in the picture as the controls come back (one flight at each frame rate,
+// read by both checks: ThroughEachGathering). After each
 // visit, flying on towards the next gathering as a person does, the player sees the vehicle clear
 // of the gathered cube and the next gathering neither behind the vehicle nor behind that cube; and
 // a gathering flown through at the ramped speed is seen as the camera circles it, the next one not
