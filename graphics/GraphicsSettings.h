@@ -24,6 +24,8 @@ public:
     bool GetRenderShadows() const { return renderShadows; }
     int GetWaterQuality() const { return reflectionQuality; }
     void SetSkyEnabled(bool on) { skyEnabled = on; }
+    // The shape of the picture, its width over its height.
+    float GetTargetAspect() const { return targetAspect; }
 
 protected:
     std::string reloadTarget = "no_target";

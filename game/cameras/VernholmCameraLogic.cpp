@@ -10,7 +10,9 @@
 #include "game/cameras/CameraMath.h"
 #include "game/cameras/FollowTarget.h"
 #include "game/world/PlayWorld.h"
+#include "graphics/Graphics.h"
 #include "graphics/components/Camera.h"
+#include "graphics/components/Geometry.h"
 #include "physics/Body.h"
 #include "physics/PhysicsSystem.h"
 #include "runtime/Input.h"
@@ -29,29 +31,26 @@ constexpr double kMaxViewSlope = 0.15;
 // many times the distance between them, so both stand within the middle half of the narrowest
 // view (tan 12.5 degrees x 4.5 x 0.5 covers half that distance either side of the middle).
 constexpr double kFrameBoth = 4.5;
-// Nearer than this a visited gathering's cube (5.2 units corner to corner) would span over a
-// third of the narrowest view's height: the camera does not move in closer than it stands.
+// The nearest the camera moves in to a visited object from farther out: from 40 units a gathering's
+// cube, 5 units a side at the world's scale, spans some 28 % of the narrowest view's height.
 constexpr double kNearestVisit = 40.0;
 // After a visit the camera's line of sight to the vehicle passes this far from the object it
 // visited, which the vehicle has just flown through, seen from above, as far as a swing of
 // kMostSwing allows: the camera stays out of it and it stays out from between the camera and the
-// vehicle.
+// vehicle. Where the line passes over or under the object, clear of its drawn box and the
+// vehicle's, it needs no swing (visitedClearance_).
 constexpr double kClearOfVisited = 10.0;
-// A visited object whose middle stands this far above or below the line of sight, where it passes
-// nearest, stands clear of it whatever its bearing: a gathering's cube reaches 2.5 up and down from
-// its middle at the world's scale of 5, so a vehicle flying on under or over it stays in sight.
-constexpr double kClearAboveOrBelow = 4.0;
 // The farthest the camera swings round the vehicle to keep that clearance, in radians (60 degrees).
 constexpr double kMostSwing = 1.0471975511965976;
-// While the glide back still holds the controls, a vehicle the camera has to swing round to see
-// past the gathering it just left is set off towards the next at this speed at least (about the
-// throttle's cruise, units a second): left at rest just past the gathered cube, it would be seen
-// side on with the next gathering out of the picture until the player flew on.
-constexpr double kSetOffSpeed = 15.0;
 // From the glide back on, the camera comes round the vehicle (seen from above) at this many
-// radians a second at most (60 degrees): at 8 frames a second a frame moves it 7.5 degrees at
-// most, and a change of side or a turn of the vehicle is a swing, never a jump.
+// radians a second at most (60 degrees): each of the simulation's steps (a sixtieth of a second)
+// moves it a degree at most, a frame at 8 frames a second (7 or 8 steps) 8 degrees at most, and a
+// change of side or a turn of the vehicle is a swing, never a jump.
 constexpr double kMostBearingRate = 1.0471975511965976;
+// The follow's line of sight turns no faster than the camera comes round the vehicle: after R the
+// look-ahead ring still led where the vehicle had flown, and the view swung some 50 degrees in a
+// sixth of a second; a gathering coming into the picture's width tilts the view up at that rate too.
+constexpr double kMostViewRate = kMostBearingRate;
 // A circle ends once the camera stands within this many radians (30 degrees) of behind the
 // vehicle: the glide back has little way round it left.
 constexpr double kBehindSlack = 0.5235987755982988;
@@ -59,19 +58,17 @@ constexpr double kBehindSlack = 0.5235987755982988;
 // the follow takes over from where the glide left the camera and closes the gap with this time
 // constant (seconds), where the camera jumped some 10 units nearer in one step.
 constexpr double kHandover = 0.25;
-// The follow view tilts up until the gathering still to fly through, ahead and above, stands this
-// far (radians, some 3 degrees) within the picture's top edge, as long as the vehicle stands as far
-// within its bottom edge: a vehicle flown level towards a cube high over it lost the cube out of
-// the top of the picture before it reached it.
-constexpr double kWayOnWithin = 0.05;
-// A vehicle that moves farther than this in one step was put somewhere else: the camera cuts to it.
+// The follow view tilts up until the next gathering, ahead within the picture's width and above,
+// stands this far (radians, some 3 degrees) within the picture's top edge, as long as the vehicle
+// stands as far within its bottom edge: a vehicle flown level towards a cube high over it lost the
+// cube out of the top of the picture before it reached it.
+constexpr double kNextWithin = 0.05;
+// A vehicle that moves more than kPut in one step beyond what its velocity carried it was put
+// somewhere else (R, or a script): from the glide back on the camera is carried with it, keeping
+// its place round it and its view, so the line of sight turns no faster than the camera comes
+// round; put farther than kCut, the camera also cuts straight to its place behind it.
+constexpr double kPut = 1.0;
 constexpr double kCut = 50.0;
-// While a visit holds the controls, the vehicle turns (seen from above) until the way on lies
-// within kWayOnAside of its heading (10 degrees, where it shows in the picture beside the
-// vehicle, not behind it), at kWayOnTurnRate at most (90 degrees a second: any turn is done within
-// the visit's approach and circle).
-constexpr double kWayOnAside = 0.17453292519943295;
-constexpr double kWayOnTurnRate = 1.5707963267948966;
 // The follow camera stands this share of its distance above the vehicle and looks as far over
 // it: the vehicle is drawn below the picture's middle (some 6 degrees), and what lies straight
 // ahead of it at its height, the next gathering on the way, shows above it instead of behind it.
@@ -115,6 +112,52 @@ FollowTarget* PlayerOf(SD::GameObject* object) {
 }
 
 double Distance(const SD::Vec3d& a, const SD::Vec3d& b) { return Sub(a, b).Length(); }
+
+// How far the object's drawn box reaches above or below its position, the farther of the two;
+// none for an object that draws nothing.
+double ReachUpOrDown(SD::GameObject* object) {
+    auto* geometry = object ? static_cast<Aperture::Geometry*>(object->GetComponent(SD::CID_Geometry)) : nullptr;
+    if (!geometry) return 0.0;
+    Aperture::AABB box;
+    geometry->ComputeBounds(box);
+    const double y = object->GetTransform().GetPos().y;
+    if (!(box.max.y >= box.min.y)) return 0.0;
+    return std::max(box.max.y - y, y - box.min.y);
+}
+
+// The story's next gathering; null outside the play state or while the story names none.
+SD::GameObject* NextGathering() {
+    PlayWorld* world = PlayWorld::Current();
+    return world ? world->NextGathering() : nullptr;
+}
+
+// `wanted` moved out from `vehicle`, seen from above, to `least` at the least, on its bearing (on
+// `bearing` when it stands right over the vehicle), its height kept.
+SD::Vec3d AtLeastFrom(const SD::Vec3d& wanted, const SD::Vec3d& vehicle, double least, double bearing) {
+    const double wx = wanted.x - vehicle.x, wz = wanted.z - vehicle.z;
+    const double reach = std::hypot(wx, wz);
+    if (reach >= least) return wanted;
+    const double at = reach > 1e-6 ? std::atan2(wx, wz) : bearing;
+    return SD::Vec3d(vehicle.x + least * std::sin(at), wanted.y, vehicle.z + least * std::cos(at));
+}
+
+// `wanted` (any length) turned from `last` (unit length) by `most` radians at most, towards it;
+// `wanted` itself with no last direction to turn from.
+SD::Vec3d TurnedAtMost(const SD::Vec3d& last, const SD::Vec3d& wanted, double most) {
+    const SD::Vec3d to = NormalizedOr(wanted, SD::Vec3d());
+    if (!(last.Length() > 0.5) || !(to.Length() > 0.5)) return wanted;
+    const double cosine = std::clamp(last.Dot(to), -1.0, 1.0);
+    if (std::acos(cosine) <= most) return wanted;
+    const SD::Vec3d across = NormalizedOr(Sub(to, last * cosine), SD::Vec3d());
+    if (!(across.Length() > 0.5)) return wanted;
+    return Add(last * std::cos(most), across * std::sin(most));
+}
+
+// The tangent of half the picture's width: its half height's widened by the screen's shape.
+double HalfWidthTangent(const Aperture::Camera& lens) {
+    const Aperture::Graphics_* graphics = Aperture::Graphics_::Peek();
+    return std::tan(lens.GetFov() * (kTwoPi / 720.0)) * (graphics ? graphics->GetTargetAspect() : 1.0);
+}
 
 // `wanted` turned round `vehicle` (seen from above) to within `most` radians of `bearing` (from
 // +z towards +x), its distance and height kept.
@@ -166,7 +209,7 @@ void VernholmCameraLogic::VInitialize(bool) {
     state_ = kFollow;
     clearOfVisited_ = false;
     swingSide_ = 0.0;
-    holdsControls_ = turnsToWayOn_ = false;
+    holdsControls_ = false;
     lookAheadIndex_ = inputIndex_ = 0;
     NoteBearing();
 }
@@ -232,7 +275,7 @@ SD::Vec3d VernholmCameraLogic::ClearOfVisited(const SD::Vec3d& wanted, const SD:
     if (toObject < 1.0 || toCamera < 1e-6) return wanted;
     // The line of sight's height where it passes nearest the object, seen from above.
     const double along = std::clamp(-(ax * ux + az * uz) / (toCamera * toCamera) + 1.0, 0.0, 1.0);
-    if (std::fabs(visitedAt_.y - (wanted.y + along * (vehicle.y - wanted.y))) >= kClearAboveOrBelow) {
+    if (std::fabs(visitedAt_.y - (wanted.y + along * (vehicle.y - wanted.y))) > visitedClearance_) {
         swingSide_ = 0.0;
         return wanted;
     }
@@ -274,8 +317,11 @@ SD::Vec3d VernholmCameraLogic::ClearOfVisited(const SD::Vec3d& wanted, const SD:
     return SD::Vec3d(vehicle.x + (ux * c - uz * s) * stretch, wanted.y, vehicle.z + (ux * s + uz * c) * stretch);
 }
 
-void VernholmCameraLogic::GlidePlacement(const SD::Vec3d& target, double dt) {
-    const SD::Vec3d wanted = ClearOfVisited(Add(previousCamera_ * kKeepOld, Mean(cameraRing_) * kTakeNew), target);
+void VernholmCameraLogic::GlidePlacement(const SD::Vec3d& target, double dt, double least) {
+    const SD::Vec3d blended = Add(previousCamera_ * kKeepOld, Mean(cameraRing_) * kTakeNew);
+    // Never nearer the vehicle than where the glide ends: a glide from the far side of the vehicle
+    // passed a few units from it, and the line of sight swung round it in a frame or two.
+    const SD::Vec3d wanted = AtLeastFrom(ClearOfVisited(blended, target), target, least, lastBearing_);
     const SD::Vec3d camera = PlaceCamera(Eased(wanted, target, dt), target);
     WriteOrientation(LookAtOr(Sub(Mean(targetRing_), camera), up_, orientation_, false));
 }
@@ -288,6 +334,19 @@ bool VernholmCameraLogic::VehicleCut() const {
 SD::Vec3d VernholmCameraLogic::Eased(const SD::Vec3d& wanted, const SD::Vec3d& vehicle, double dt) const {
     if (!bearingKnown_ || VehicleCut()) return wanted;
     return BearingAtMost(wanted, lastBearing_, vehicle, kMostBearingRate * dt);
+}
+
+void VernholmCameraLogic::CarryOverPut(const Frame& f, double dt) {
+    const SD::Vec3d put = Sub(Sub(f.position, previousTarget_), f.velocity * dt);
+    const double length = put.Length();
+    if (!(length > kPut)) return;
+    for (SD::Vec3d& entry : cameraRing_) entry = Add(entry, put);
+    for (SD::Vec3d& entry : targetRing_) entry = Add(entry, put);
+    for (SD::Vec3d& entry : lookAhead_) entry = Add(entry, put);
+    previousCamera_ = Add(previousCamera_, put);
+    previousTarget_ = Add(previousTarget_, put);
+    lastVehicle_ = Add(lastVehicle_, put);
+    GetOwner()->GetTransform().SetPos(ToFloat(Add(CameraPosition(), put)));
 }
 
 void VernholmCameraLogic::NoteBearing() {
@@ -307,16 +366,6 @@ bool VernholmCameraLogic::LooksAlongVehicle(const SD::Vec3d& across) const {
     const SD::Vec3 facing = vehicle->GetTransform().GetDir();
     const SD::Vec3d flat = NormalizedOr(SD::Vec3d(facing.x, 0.0, facing.z), SD::Vec3d());
     return across.Dot(flat) >= std::cos(kBehindSlack);
-}
-
-void VernholmCameraLogic::TurnTowardsWayOn(double dt) {
-    SD::GameObject* vehicle = SD::Factory_::GetGameObjectByName("Player");
-    FollowTarget* player = PlayerOf(vehicle);
-    PlayWorld* world = PlayWorld::Current();
-    SD::Vec3 wayOn;
-    turnsToWayOn_ = player && world && world->WayOn(vehicle->GetTransform().GetLocalPos(), &wayOn);
-    if (!turnsToWayOn_) return;
-    player->TurnTowards(wayOn, static_cast<float>(kWayOnAside), static_cast<float>(kWayOnTurnRate * dt));
 }
 
 VernholmCameraLogic::VisitView VernholmCameraLogic::FrameVisit(const SD::Vec3d& visited) const {
@@ -353,64 +402,15 @@ void VernholmCameraLogic::SetPlayerControls(bool enabled) {
         player->SetControlsEnabled(enabled);
 }
 
-void VernholmCameraLogic::StepFollow(const Frame& f, double dt, double pitch, double yaw) {
-    BlendDirection(f);
-    const double lead = Lead(f);
-    const double radius = std::min(minRadius_ + (maxRadius_ - minRadius_) * lead * dt, maxRadius_);
-    SD::Vec3d lean;
-    if (const FollowTarget* player = PlayerOf(target_.get())) lean = f.rightRaw * (player->RollShare() * kLean);
-    // Behind the vehicle, but never so far above or below it that the view loses the horizon: a
-    // steep dive or climb is watched from a shallow slope.
-    const SD::Vec3d behind = NormalizedOr(WithSlopeAtMost(direction_, kMaxViewSlope), direction_);
-    const SD::Vec3d over = kWorldUp * (radius * kRise);
-    const SD::Vec3d wanted = ClearOfVisited(Add(Add(Sub(f.position, behind * radius), lean), over), f.position);
-    if (handingOver_) handover_ = Sub(previousCamera_, wanted);
-    handingOver_ = false;
-    handover_ = VehicleCut() ? SD::Vec3d() : handover_ * std::exp(-dt / kHandover);
-    const SD::Vec3d camera = PlaceCamera(Eased(Add(wanted, handover_), f.position, dt), f.position);
-    BlendUp(BankedUp(f.facing, f.up), keepUp_);
-    pitchRing_[inputIndex_] = -pitch;
-    yawRing_[inputIndex_] = yaw;
-    SD::Vec3d look = Add(Add(Add(Mean(lookAhead_), over), f.right * Mean(yawRing_)), f.up * Mean(pitchRing_));
-    if (std::fabs(look.x) < kDegenerate && std::fabs(look.y) < kDegenerate && std::fabs(look.z) < kDegenerate)
-        look = Add(camera, SD::Vec3d(0.0, 0.0, 1.0));
-    lookPoint_ = Add(f.position, direction_ * lead);
-    const SD::Vec3d view =
-        UpTowardsWayOn(groundLift_.Apply(Sub(look, camera), f.position, kMaxViewSlope), camera, f.position);
-    WriteOrientation(LookAtOr(view, up_, orientation_, true));
+SD::GameObject* VernholmCameraLogic::EndVisit() {
+    clearOfVisited_ = false;
+    swingSide_ = 0.0;
+    SetTarget(SD::Factory_::GetGameObjectByName("Player"));
+    return target_.get();
 }
 
-SD::Vec3d VernholmCameraLogic::UpTowardsWayOn(const SD::Vec3d& view, const SD::Vec3d& camera,
-                                              const SD::Vec3d& vehicle) const {
-    PlayWorld* world = PlayWorld::Current();
-    auto* lens = static_cast<const Aperture::Camera*>(GetOwner()->GetComponent(SD::CID_Camera));
-    const double flat = std::hypot(view.x, view.z);
-    SD::Vec3 wayOn;
-    if (!world || !lens || !(flat > 1e-9) || !world->WayOn(ToFloat(vehicle), &wayOn)) return view;
-    // Heights over the distance along the view's heading, seen from the camera.
-    const auto slopeTo = [&](const SD::Vec3d& point, double* slope) {
-        const SD::Vec3d to = Sub(point, camera);
-        const double ahead = (to.x * view.x + to.z * view.z) / flat;
-        if (ahead > 1e-6) *slope = to.y / ahead;
-        return ahead > 1e-6;
-    };
-    const double within = lens->GetFov() * (kTwoPi / 720.0) - kWayOnWithin;
-    double wayOnSlope = 0.0, vehicleSlope = 0.0;
-    if (!(within > 0.0) || !slopeTo(SD::Vec3d(wayOn), &wayOnSlope) || !slopeTo(vehicle, &vehicleSlope)) return view;
-    const double slope = view.y / flat;
-    const double lifted =
-        std::min(std::tan(std::atan(wayOnSlope) - within), std::tan(std::atan(vehicleSlope) + within));
-    if (!(lifted > slope)) return view;
-    return SD::Vec3d(view.x, lifted * flat, view.z);
-}
-
-void VernholmCameraLogic::VFixedUpdate(float step) {
-    SD::GameObject* target = target_.get();
-    if (!target || !GetOwner()) return;
-    const double dt = step;
-    // While a visit holds the controls the vehicle turns.
-    if (holdsControls_) TurnTowardsWayOn(dt);
-    SD::Transform& transform = target->GetTransform();
+VernholmCameraLogic::Frame VernholmCameraLogic::ReadFrame(SD::GameObject& target) const {
+    SD::Transform& transform = target.GetTransform();
     Frame f;
     f.position = SD::Vec3d(transform.GetLocalPos());
     f.facingRaw = SD::Vec3d(transform.GetDir());
@@ -418,8 +418,164 @@ void VernholmCameraLogic::VFixedUpdate(float step) {
     f.up = NormalizedOr(SD::Vec3d(transform.GetUp()), up_);
     f.rightRaw = SD::Vec3d(transform.GetRight());
     f.right = NormalizedOr(f.rightRaw, SD::Vec3d());
-    auto* body = static_cast<Gedankenexperiment::Body*>(target->GetComponent(SD::CID_Body));
+    auto* body = static_cast<Gedankenexperiment::Body*>(target.GetComponent(SD::CID_Body));
     f.velocity = SD::Vec3d(body ? body->GetVelocity() : transform.GetFakeVel());
+    return f;
+}
+
+SD::Vec3d VernholmCameraLogic::ChasePlace(const Frame& f, double radius) const {
+    SD::Vec3d lean;
+    if (const FollowTarget* player = PlayerOf(target_.get())) lean = f.rightRaw * (player->RollShare() * kLean);
+    // Behind the vehicle, but never so far above or below it that the view loses the horizon: a
+    // steep dive or climb is watched from a shallow slope.
+    const SD::Vec3d behind = NormalizedOr(WithSlopeAtMost(direction_, kMaxViewSlope), direction_);
+    return Add(Add(Sub(f.position, behind * radius), lean), kWorldUp * (radius * kRise));
+}
+
+SD::Vec3d VernholmCameraLogic::HandOver(const SD::Vec3d& wanted, double dt) {
+    if (handingOver_) handover_ = Sub(previousCamera_, wanted);
+    handingOver_ = false;
+    handover_ = VehicleCut() ? SD::Vec3d() : handover_ * std::exp(-dt / kHandover);
+    return handover_;
+}
+
+SD::Vec3d VernholmCameraLogic::PlaceFollowing(const Frame& f, double radius, double dt) {
+    const SD::Vec3d wanted = ClearOfVisited(ChasePlace(f, radius), f.position);
+    return PlaceCamera(Eased(Add(wanted, HandOver(wanted, dt)), f.position, dt), f.position);
+}
+
+SD::Vec3d VernholmCameraLogic::FollowView(const Frame& f, const SD::Vec3d& camera, double rise, double pitch,
+                                          double yaw) {
+    pitchRing_[inputIndex_] = -pitch;
+    yawRing_[inputIndex_] = yaw;
+    const SD::Vec3d over = kWorldUp * rise;
+    SD::Vec3d look = Add(Add(Add(Mean(lookAhead_), over), f.right * Mean(yawRing_)), f.up * Mean(pitchRing_));
+    if (std::fabs(look.x) < kDegenerate && std::fabs(look.y) < kDegenerate && std::fabs(look.z) < kDegenerate)
+        look = Add(camera, SD::Vec3d(0.0, 0.0, 1.0));
+    return UpTowardsNext(groundLift_.Apply(Sub(look, camera), f.position, kMaxViewSlope), camera, f.position);
+}
+
+void VernholmCameraLogic::StepFollow(const Frame& f, double dt, double pitch, double yaw) {
+    BlendDirection(f);
+    const double lead = Lead(f);
+    const double radius = std::min(minRadius_ + (maxRadius_ - minRadius_) * lead * dt, maxRadius_);
+    const SD::Vec3d camera = PlaceFollowing(f, radius, dt);
+    BlendUp(BankedUp(f.facing, f.up), keepUp_);
+    SD::Vec3d view = FollowView(f, camera, radius * kRise, pitch, yaw);
+    if (!VehicleCut()) view = TurnedAtMost(orientation_.GetColumn(2), view, kMostViewRate * dt);
+    lookPoint_ = Add(f.position, direction_ * lead);
+    WriteOrientation(LookAtOr(view, up_, orientation_, true));
+}
+
+SD::Vec3d VernholmCameraLogic::UpTowardsNext(const SD::Vec3d& view, const SD::Vec3d& camera,
+                                             const SD::Vec3d& vehicle) const {
+    SD::GameObject* next = NextGathering();
+    auto* lens = static_cast<const Aperture::Camera*>(GetOwner()->GetComponent(SD::CID_Camera));
+    const double flat = std::hypot(view.x, view.z);
+    if (!next || !lens || !(flat > 1e-9)) return view;
+    const SD::Vec3d at(next->GetTransform().GetPos());
+    // Ahead along the view's heading and across it, seen from the camera from above.
+    const auto ahead = [&](const SD::Vec3d& point) {
+        const SD::Vec3d to = Sub(point, camera);
+        return (to.x * view.x + to.z * view.z) / flat;
+    };
+    const double across = ((at.x - camera.x) * view.z - (at.z - camera.z) * view.x) / flat;
+    // A gathering aside, out of the picture's width, is not brought in by a tilt: the tilt only
+    // pushed the vehicle down to the picture's bottom edge.
+    if (!(ahead(at) > 1e-6) || std::fabs(across) > ahead(at) * HalfWidthTangent(*lens)) return view;
+    // Heights over the distance along the view's heading.
+    const auto slopeTo = [&](const SD::Vec3d& point, double* slope) {
+        const double along = ahead(point);
+        if (along > 1e-6) *slope = (point.y - camera.y) / along;
+        return along > 1e-6;
+    };
+    const double within = lens->GetFov() * (kTwoPi / 720.0) - kNextWithin;
+    double nextSlope = 0.0, vehicleSlope = 0.0;
+    if (!(within > 0.0) || !slopeTo(at, &nextSlope) || !slopeTo(vehicle, &vehicleSlope)) return view;
+    const double slope = view.y / flat;
+    const double lifted = std::min(std::tan(std::atan(nextSlope) - within), std::tan(std::atan(vehicleSlope) + within));
+    if (!(lifted > slope)) return view;
+    return SD::Vec3d(view.x, lifted * flat, view.z);
+}
+
+void VernholmCameraLogic::StepGlide(const Frame& f, double dt) {
+    BlendDirection(f);
+    BlendUp(BankedUp(f.facing, f.up), keepUp_);
+    const double radius = minRadius_ + (maxRadius_ - minRadius_) * dt * Lead(f);
+    const unsigned i = frameCounter_ % kRingCount;
+    // Behind the vehicle at the follow view's slope at most, so the glide back ends where
+    // following begins and shows the horizon on the way.
+    const SD::Vec3d behind = NormalizedOr(WithSlopeAtMost(f.facing, kMaxViewSlope), f.facing);
+    const SD::Vec3d over = kWorldUp * (radius * kRise);
+    cameraRing_[i] = Add(Sub(f.position, behind * radius), over);
+    targetRing_[i] = Add(f.position, over);
+    GlidePlacement(f.position, dt, std::hypot(behind.x, behind.z) * radius);
+    if (++frameCounter_ < kGlideFrames) return;
+    state_ = kFollow;
+    handingOver_ = true;
+    holdsControls_ = false;
+    SetPlayerControls(true);
+}
+
+void VernholmCameraLogic::LeaveVehicle() {
+    SetPlayerControls(false);
+    holdsControls_ = true;
+    if (auto* camera = static_cast<Aperture::Camera*>(GetOwner()->GetComponent(SD::CID_Camera)))
+        camera->SetTargetFov(kFollowRestFov);
+    // The view turns from where the vehicle stands, even one put there since the last step.
+    if (SD::GameObject* vehicle = SD::Factory_::GetGameObjectByName("Player"); vehicle && VehicleCut())
+        previousTarget_ = SD::Vec3d(vehicle->GetTransform().GetLocalPos());
+    Prime();
+}
+
+void VernholmCameraLogic::StepApproach(const Frame& f) {
+    orbitAngle_ = 0.0;
+    SD::Vec3d offset = Sub(f.position, CameraPosition());
+    offset.y = 0.0;
+    orbitOffset_ = NormalizedOr(offset, orbitOffset_);
+    BlendUp(kWorldUp, kKeepOld);
+    const VisitView view = FrameVisit(f.position);
+    const unsigned i = std::min(frameCounter_, static_cast<unsigned>(kRingCount - 1));
+    cameraRing_[i] = OrbitPlace(view, orbitOffset_);
+    targetRing_[i] = view.look;
+    const SD::Vec3d camera =
+        PlaceVisiting(Add(previousCamera_ * kKeepOld, Mean(cameraRing_) * kTakeNew), view, f.position);
+    WriteOrientation(LookAtOr(Sub(Mean(targetRing_), camera), up_, orientation_, false));
+    if (++frameCounter_ >= kApproachFrames) state_ = kOrbit;
+}
+
+void VernholmCameraLogic::StepOrbit(const Frame& f, double dt) {
+    orbitAngle_ += dt * flowerSpeed_;
+    // About the world's up, so the circle stays level and the horizon with it.
+    const SD::Vec3d turned = SD::Mtx33d::AxisAngle(orbitAngle_, kWorldUp) * orbitOffset_;
+    BlendUp(kWorldUp, kKeepOld);
+    const VisitView view = FrameVisit(f.position);
+    const SD::Vec3d candidate = OrbitPlace(view, turned);
+    const SD::Vec3d camera = PlaceVisiting(Add(previousCamera_ * kKeepOld, candidate * kTakeNew), view, f.position);
+    WriteOrientation(LookAtOr(Sub(view.look, camera), up_, orientation_, false));
+    // Once round, and, where the story names a next gathering the vehicle has turned towards
+    // meanwhile, on until the camera stands behind the vehicle, two turns at most: the glide back
+    // then shows the next gathering ahead of it.
+    if (!(orbitAngle_ > kTwoPi) || (NextGathering() && !LooksAlongVehicle(turned) && !(orbitAngle_ > 2.0 * kTwoPi)))
+        return;
+    SD::GameObject* vehicle = SD::Factory_::GetGameObjectByName("Player");
+    visitedAt_ = f.position;
+    visitedClearance_ = ReachUpOrDown(target_.get()) + ReachUpOrDown(vehicle);
+    clearOfVisited_ = true;
+    swingSide_ = 0.0;
+    SetTarget(vehicle);
+    state_ = kReturn;
+}
+
+void VernholmCameraLogic::VFixedUpdate(float step) {
+    SD::GameObject* target = target_.get();
+    // A visit whose object went (destroyed, or made anew by the level editor's reload) ends: the
+    // camera glides back to the vehicle and gives it its controls back.
+    if (!target && (state_ == kLeave || state_ == kApproach || state_ == kOrbit)) target = EndVisit();
+    if (!target || !GetOwner()) return;
+    const double dt = step;
+    const Frame f = ReadFrame(*target);
+    if (state_ == kGlide || state_ == kFollow) CarryOverPut(f, dt);
 
     const double pitch = Analog("CamUpDown_RightAxis") * dt * kPitchScale;
     const double yaw = Analog("CamLeftRight_RightAxis") * dt * kYawScale;
@@ -428,90 +584,29 @@ void VernholmCameraLogic::VFixedUpdate(float step) {
 
     // A frame that starts by priming (states 0 and 3) leads with the zero vector.
     const bool priming = state_ == kReturn || state_ == kLeave;
-    SD::Vec3d lookAhead;
+    SD::Vec3d lookAhead = f.position;
     switch (state_) {
         case kReturn:
             Prime();
             state_ = kGlide;
             [[fallthrough]];
-        case kGlide: {
-            BlendDirection(f);
-            BlendUp(BankedUp(f.facing, f.up), keepUp_);
-            const double radius = minRadius_ + (maxRadius_ - minRadius_) * dt * Lead(f);
-            const unsigned i = frameCounter_ % kRingCount;
-            // Behind the vehicle at the follow view's slope at most, so the glide back ends where
-            // following begins and shows the horizon on the way.
-            const SD::Vec3d behind = NormalizedOr(WithSlopeAtMost(f.facing, kMaxViewSlope), f.facing);
-            const SD::Vec3d over = kWorldUp * (radius * kRise);
-            cameraRing_[i] = Add(Sub(f.position, behind * radius), over);
-            targetRing_[i] = Add(f.position, over);
-            GlidePlacement(f.position, dt);
-            if (holdsControls_ && turnsToWayOn_ && swingSide_ != 0.0)
-                if (FollowTarget* player = PlayerOf(target)) player->SpeedAtLeast(static_cast<float>(kSetOffSpeed));
-            if (++frameCounter_ >= kGlideFrames) {
-                state_ = kFollow;
-                handingOver_ = true;
-                holdsControls_ = false;
-                SetPlayerControls(true);
-            }
-            lookAhead = f.position;
+        case kGlide:
+            StepGlide(f, dt);
             break;
-        }
         case kFollow:
             StepFollow(f, dt, pitch, yaw);
             lookAhead = lookPoint_;
             break;
         case kLeave:
-            SetPlayerControls(false);
-            holdsControls_ = true;
-            turnsToWayOn_ = false;
-            if (auto* camera = static_cast<Aperture::Camera*>(GetOwner()->GetComponent(SD::CID_Camera)))
-                camera->SetTargetFov(kFollowRestFov);
-            // The view turns from where the vehicle stands, even one put there since the last step.
-            if (SD::GameObject* vehicle = SD::Factory_::GetGameObjectByName("Player"); vehicle && VehicleCut())
-                previousTarget_ = SD::Vec3d(vehicle->GetTransform().GetLocalPos());
-            Prime();
+            LeaveVehicle();
             state_ = kApproach;
             [[fallthrough]];
-        case kApproach: {
-            orbitAngle_ = 0.0;
-            SD::Vec3d offset = Sub(f.position, CameraPosition());
-            offset.y = 0.0;
-            orbitOffset_ = NormalizedOr(offset, orbitOffset_);
-            BlendUp(kWorldUp, kKeepOld);
-            const VisitView view = FrameVisit(f.position);
-            const unsigned i = std::min(frameCounter_, static_cast<unsigned>(kRingCount - 1));
-            cameraRing_[i] = OrbitPlace(view, orbitOffset_);
-            targetRing_[i] = view.look;
-            const SD::Vec3d camera =
-                PlaceVisiting(Add(previousCamera_ * kKeepOld, Mean(cameraRing_) * kTakeNew), view, f.position);
-            WriteOrientation(LookAtOr(Sub(Mean(targetRing_), camera), up_, orientation_, false));
-            if (++frameCounter_ >= kApproachFrames) state_ = kOrbit;
-            lookAhead = f.position;
+        case kApproach:
+            StepApproach(f);
             break;
-        }
-        case kOrbit: {
-            orbitAngle_ += dt * flowerSpeed_;
-            // About the world's up, so the circle stays level and the horizon with it.
-            const SD::Vec3d turned = SD::Mtx33d::AxisAngle(orbitAngle_, kWorldUp) * orbitOffset_;
-            BlendUp(kWorldUp, kKeepOld);
-            const VisitView view = FrameVisit(f.position);
-            const SD::Vec3d candidate = OrbitPlace(view, turned);
-            const SD::Vec3d camera =
-                PlaceVisiting(Add(previousCamera_ * kKeepOld, candidate * kTakeNew), view, f.position);
-            WriteOrientation(LookAtOr(Sub(view.look, camera), up_, orientation_, false));
-            lookAhead = f.position;
-            // Once round, and, where the vehicle has turned towards a way on meanwhile, on until
-            // the camera stands behind it: the glide back then shows the way on ahead of it.
-            if (orbitAngle_ > kTwoPi && (!turnsToWayOn_ || LooksAlongVehicle(turned) || orbitAngle_ > 2.0 * kTwoPi)) {
-                visitedAt_ = f.position;
-                clearOfVisited_ = true;
-                swingSide_ = 0.0;
-                SetTarget(SD::Factory_::GetGameObjectByName("Player"));
-                state_ = kReturn;
-            }
+        case kOrbit:
+            StepOrbit(f, dt);
             break;
-        }
         default:
             break;
     }

@@ -1,15 +1,18 @@
 #pragma once
 // The follow camera of the player's vehicle: sits a speed-dependent distance behind its target,
-// looks at a point that leads with the target's speed (tilted up towards the gathering still to
-// fly through where it stands high ahead), lets the right stick shift the view and leans with the
-// vehicle's roll. Handed another target, it glides there, circles it once and
-// glides back to the vehicle; while it visits, the vehicle, the horizon and the visited object
-// all stay in the picture, the object never so near that it fills it, and the vehicle turns until
-// the way on (the gathering still to fly through) lies in the picture beside it. From the glide
-// back on it comes round the vehicle at a bounded rate, never in a jump. In every state it keeps out
-// of the ground and the islands, and nothing solid stands between it and its target. All arithmetic
-// is in double precision. It moves in the fixed steps of the simulation, right after the vehicle,
-// so its blends, rings and glide take the same seconds at any frame rate.
+// looks at a point that leads with the target's speed (tilted up towards the story's next
+// gathering where it stands high ahead in the picture), lets the right stick shift the view and
+// leans with the vehicle's roll. Handed another target, it glides there, circles it once (on until
+// it stands behind the vehicle where the story names a next gathering) and glides back to the
+// vehicle; while it visits, the vehicle, the horizon and the visited object all stay in the
+// picture, the object never so near that it fills it, and the visit ends when its object goes.
+// Beyond itself it changes only the vehicle's controls, which a visit takes and gives back: the
+// vehicle reads what the visit does (HoldsControls, SwingsRoundVisited). From the glide back on it
+// comes round the vehicle at a bounded rate, never in a jump, and a vehicle put somewhere else
+// carries it along. In every state it keeps out of the ground and the islands, and nothing solid
+// stands between it and its target. All arithmetic is in double precision. It moves in the fixed
+// steps of the simulation, right after the vehicle, so its blends, rings and glide take the same
+// seconds at any frame rate.
 #include <string>
 
 #include "core/Matrix.h"
@@ -57,6 +60,10 @@ public:
     void SetTargetName(const std::string& name);
 
     unsigned GetState() const { return state_; }
+    // From the step a visit takes the player's controls to the step it gives them back.
+    bool HoldsControls() const { return holdsControls_; }
+    // Whether the camera swings round the vehicle to see past the object it last visited.
+    bool SwingsRoundVisited() const { return swingSide_ != 0.0; }
     SD::GameObject* GetTarget() const { return target_.get(); }
     void SetMaxRadius(double radius) { maxRadius_ = radius; }
     // The chase radius times `factor`, held within kMostRadiusGrowth of the filed one.
@@ -83,22 +90,54 @@ private:
         double radius;
     };
 
+    Frame ReadFrame(SD::GameObject& target) const;
     void BlendDirection(const Frame& f);
     void BlendUp(const SD::Vec3d& up, double keep);
     double Lead(const Frame& f) const;
     void Prime();
-    void GlidePlacement(const SD::Vec3d& target, double dt);
+
+    // The steps of the states.
+    void StepGlide(const Frame& f, double dt);
+    void StepFollow(const Frame& f, double dt, double pitch, double yaw);
+    // The player's controls taken and the rest view set for a visit.
+    void LeaveVehicle();
+    void StepApproach(const Frame& f);
+    void StepOrbit(const Frame& f, double dt);
+    // The visit ended without its object: back to the vehicle ("Player"); the new target, null
+    // without a vehicle.
+    SD::GameObject* EndVisit();
+
+    // The glide's placement, never nearer the vehicle `target` than `least`, seen from above.
+    void GlidePlacement(const SD::Vec3d& target, double dt, double least);
+
+    // The stages of a follow step. The place: the chase place behind the vehicle (ChasePlace),
+    // kept clear of the object last visited (ClearOfVisited), handed over from the glide back
+    // (HandOver), held to the bearing's rate round the vehicle (Eased) and kept out of the ground
+    // (PlaceCamera). The view: towards the look-ahead ring's point shifted by the stick, lifted over
+    // rising ground (GroundLift) and tilted up towards the next gathering (UpTowardsNext).
+    SD::Vec3d PlaceFollowing(const Frame& f, double radius, double dt);
+    // Behind the vehicle at `radius`, leaning with its roll and raised by a tenth of the radius.
+    SD::Vec3d ChasePlace(const Frame& f, double radius) const;
+    // The gap the glide back left, taken at the first follow step and closed with kHandover.
+    SD::Vec3d HandOver(const SD::Vec3d& wanted, double dt);
+    SD::Vec3d FollowView(const Frame& f, const SD::Vec3d& camera, double rise, double pitch, double yaw);
+    // `view` (from `camera`) tilted up, as far as keeps `vehicle` in the picture, until the next
+    // gathering, ahead within the picture's width and above, stands within the picture's top edge;
+    // `view` itself where it does, or where the gathering stands out of the picture's width.
+    SD::Vec3d UpTowardsNext(const SD::Vec3d& view, const SD::Vec3d& camera, const SD::Vec3d& vehicle) const;
+
     // `wanted` held to the bearing round the vehicle the camera stood at, seen from above, as far
     // as it may come round in `dt`; `wanted` itself after a cut.
     SD::Vec3d Eased(const SD::Vec3d& wanted, const SD::Vec3d& vehicle, double dt) const;
-    // Whether the vehicle was put somewhere else since the last step (not flown there).
+    // Whether the vehicle was put farther than kCut since the last step.
     bool VehicleCut() const;
+    // A vehicle put somewhere else: the camera, its rings and the way it remembers move with it, so
+    // its view of the vehicle stays as it was.
+    void CarryOverPut(const Frame& f, double dt);
     // Keeps where the vehicle stands and the camera's bearing round it for the next step.
     void NoteBearing();
     // Whether a camera looking `across` (horizontal, unit length) looks along the vehicle's heading.
     bool LooksAlongVehicle(const SD::Vec3d& across) const;
-    // The vehicle turned towards the world's way on, as far as a step turns it.
-    void TurnTowardsWayOn(double dt);
     // `wanted` swung round the vehicle, seen from above, as far as it takes to keep the last
     // visited object clear of the line of sight to the vehicle; `wanted` itself when it is clear.
     SD::Vec3d ClearOfVisited(const SD::Vec3d& wanted, const SD::Vec3d& vehicle);
@@ -114,10 +153,6 @@ private:
     // PlaceCamera about the visit's look point, never drawn in nearer the visited object than
     // kNearestVisit from farther out.
     SD::Vec3d PlaceVisiting(const SD::Vec3d& wanted, const VisitView& view, const SD::Vec3d& visited);
-    void StepFollow(const Frame& f, double dt, double pitch, double yaw);
-    // `view` (from `camera`) tilted up, as far as keeps `vehicle` in the picture, until the world's
-    // way on, ahead and above, stands within the picture's top edge; `view` itself where it does.
-    SD::Vec3d UpTowardsWayOn(const SD::Vec3d& view, const SD::Vec3d& camera, const SD::Vec3d& vehicle) const;
     void SetPlayerControls(bool enabled);
     SD::Vec3d CameraPosition() const;
 
@@ -151,8 +186,10 @@ private:
     double pitchRing_[kInputCount] = {};
     double yawRing_[kInputCount] = {};
     SD::Vec3d lookPoint_;
-    // Where the last visited object stood, kept clear of from the glide back on.
+    // Where the last visited object stood, kept clear of from the glide back on, and how far above
+    // or below the line of sight it stands clear of it: its drawn box's reach and the vehicle's.
     SD::Vec3d visitedAt_;
+    double visitedClearance_ = 0.0;
     bool clearOfVisited_ = false;
     // The side the camera swings round the vehicle to keep clear of it (+1 or -1), 0 while it need
     // not.
@@ -162,10 +199,7 @@ private:
     SD::Vec3d lastVehicle_;
     double lastBearing_ = 0.0;
     bool bearingKnown_ = false;
-    // From the step a visit takes the player's controls to the step it gives them back.
     bool holdsControls_ = false;
-    // Whether the world showed a way on to turn the vehicle towards at the last step of a visit.
-    bool turnsToWayOn_ = false;
     // The camera's offset from where the follow puts it, left by the glide back and closed over
     // the first follow steps; set on the first of them.
     SD::Vec3d handover_;

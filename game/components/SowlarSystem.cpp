@@ -19,12 +19,14 @@
 #include "game/components/SeasonTuning.h"
 #include "game/components/SpawnLogic.h"
 #include "game/components/Spawner.h"
+#include "game/components/Trigger.h"
 #include "game/components/WindLogic.h"
 #include "game/fireflies/Firefly.h"
 #include "game/fireflies/FireflyManager.h"
 #include "game/player/PlayerLogic.h"
 #include "game/world/AudioLogic.h"
 #include "game/world/ObjectLooks.h"
+#include "game/world/WorldLogic.h"
 #include "graphics/Graphics.h"
 #include "graphics/photon/ParticleSystem.h"
 #include "platform/os/Random.h"
@@ -407,6 +409,19 @@ void SowlarSystem_::RunStage(float dt) {
     }
     // A counter raised past the next stage's value still moves the story on, one stage a frame.
     if (stage_ != kFinalStoryStage && storyCounter_ >= StageNumber(NextStage(stage_))) EnterNextStage();
+}
+
+SD::GameObject* SowlarSystem_::NextGathering() const {
+    if (stage_ == kFinalStoryStage) return nullptr;
+    for (SD::Component* member : SD::Group::FindGroup(SD::SharedString(GatheringGroup(stage_)))) {
+        SD::GameObject* owner = member->GetOwner();
+        const auto* trigger = owner ? static_cast<const Trigger*>(owner->GetComponent(SD::CID_Trigger)) : nullptr;
+        const auto* spawner = owner ? static_cast<const Spawner*>(owner->GetComponent(SD::CID_Spawner)) : nullptr;
+        if (trigger && trigger->NamesAction(kCollectGathering) && spawner && spawner->GetSpawn_state() &&
+            !GroupInactive(owner))
+            return owner;
+    }
+    return nullptr;
 }
 
 void SowlarSystem_::BringInStageGroup() {

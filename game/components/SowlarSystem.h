@@ -17,6 +17,10 @@
 #include "platform/TestProbe.h"
 #include "runtime/InterpolatorSystem.h"
 
+namespace SD {
+class GameObject;
+}
+
 namespace QV {
 
 class Wind;
@@ -64,6 +68,12 @@ public:
     void ActivateGroup(const char* group, bool flag);
     void DeactivateGroup(const char* group);
     void AdvanceMoon();
+    // The next gathering, the place the player is to fly next: the member of the stage's group whose
+    // trigger collects it (kCollectGathering), while its group is on and its spawner releases its
+    // fireflies. None once it is collected until the next stage brings its own in, after the last,
+    // and in the opening, whose group the world starts without bringing it in. Only the stage's
+    // group is looked through.
+    SD::GameObject* NextGathering() const;
     // The group the story's stage brought in comes in again (the level's objects made anew while
     // the story ran); spring's is the world's to start, and the ending has none.
     void BringInStageGroup();

@@ -15,7 +15,6 @@
 #include "game/components/Spawner.h"
 #include "game/components/Tombstones.h"
 #include "game/components/Trigger.h"
-#include "game/components/WayOn.h"
 #include "game/fireflies/CollectionBurst.h"
 #include "game/fireflies/Firefly.h"
 #include "game/world/PlayWorld.h"
@@ -166,7 +165,7 @@ struct NamedAction {
 
 const NamedAction kActions[] = {
     {"AttachFirefliesToPlayer", &AttachFirefliesToPlayer},
-    {kGatheringAction, &AttachOrangeFirefliesToPlayer},
+    {kCollectGathering, &AttachOrangeFirefliesToPlayer},
     {"ActivateStonedGroup", &ActivateStonedGroup},
     {"SpawnFriendlyWind", &SpawnFriendlyWind},
     {"StartSummerEvent", &StartSummerEvent},

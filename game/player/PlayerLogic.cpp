@@ -38,6 +38,12 @@ namespace {
 constexpr float kActive = 0.0001f;
 constexpr float kPlayableRadius = 16000.0f;
 constexpr float kReturnedRadius = 15800.0f;
+// While a visit holds the controls, the vehicle turns (seen from above) until the next gathering
+// lies within kNextAside degrees of its heading, where it shows in the picture beside the
+// vehicle, not behind it, at kNextTurnRate degrees a second at most: any turn is done within the
+// visit's approach and circle.
+constexpr float kNextAside = 10.0f;
+constexpr float kNextTurnRate = 90.0f;
 
 float Analog(const char* name) {
     SD::Input_* input = SD::Input_::GetInstance();
@@ -168,14 +174,30 @@ Gedankenexperiment::Body* PlayerLogic::GetBody() const {
     return GetOwner() ? static_cast<Gedankenexperiment::Body*>(GetOwner()->GetComponent(SD::CID_Body)) : nullptr;
 }
 
+namespace {
+
+// The story's next gathering; null outside the play state or while the story names none.
+SD::GameObject* NextGathering() {
+    PlayWorld* world = PlayWorld::Current();
+    return world ? world->NextGathering() : nullptr;
+}
+
+// The follow camera on "PlayerCam"; null without one.
+const VernholmCameraLogic* FollowCamera() {
+    SD::GameObject* camera = SD::Factory_::GetGameObjectByName("PlayerCam");
+    return camera ? static_cast<const VernholmCameraLogic*>(camera->GetComponent(SD::CID_VernholmCameraLogic))
+                  : nullptr;
+}
+
+}  // namespace
+
 void PlayerLogic::Reset() {
     ResetToStart();
-    SD::Vec3 wayOn;
-    PlayWorld* world = PlayWorld::Current();
-    if (!transform_ || !world || !world->WayOn(resetPosition_, &wayOn)) return;
+    SD::GameObject* next = NextGathering();
+    if (!transform_ || !next) return;
     // Aimed straight at it from the start (where the body is put, the transform follows later):
     // the yaw turns the nose from +z towards +x, a positive pitch turns it down.
-    const SD::Vec3 to = wayOn - resetPosition_;
+    const SD::Vec3 to = next->GetTransform().GetPos() - resetPosition_;
     const float flat = std::hypot(to.x, to.z);
     if (!(flat > 1e-3f)) return;
     SetAngles(SD::Vec3(-std::atan2(to.y, flat) / SD::kDegrees, std::atan2(to.x, to.z) / SD::kDegrees, 0.0f));
@@ -188,16 +210,31 @@ void PlayerLogic::SetAngles(const SD::Vec3& angles) {
     facing_ = transform_->GetDir();
 }
 
+void PlayerLogic::FollowTheVisit(float dt) {
+    const VernholmCameraLogic* camera = FollowCamera();
+    SD::GameObject* next = camera && camera->HoldsControls() ? NextGathering() : nullptr;
+    if (!next) return;
+    TurnTowards(next->GetTransform().GetPos(), kNextAside, kNextTurnRate * dt);
+    // Left at rest just past the gathered cube, the vehicle was seen side on with the next
+    // gathering out of the picture until the player flew on.
+    if (camera->GetState() == VernholmCameraLogic::kGlide && camera->SwingsRoundVisited()) SpeedAtLeast(CruiseSpeed());
+}
+
 void PlayerLogic::TurnTowards(const SD::Vec3& place, float aside, float most) {
-    if (!transform_) return;
     const SD::Vec3 to = place - transform_->GetLocalPos();
     if (!(std::hypot(to.x, to.z) > 1e-3f)) return;
     const float off = std::remainder(std::atan2(to.x, to.z) / SD::kDegrees - flight_.angles.y, 360.0f);
-    const float beyond = std::fabs(off) - aside / SD::kDegrees;
+    const float beyond = std::fabs(off) - aside;
     if (!(beyond > 0.0f)) return;
     SD::Vec3 angles = flight_.angles;
-    angles.y += std::copysign(std::min(beyond, most / SD::kDegrees), off);
+    angles.y += std::copysign(std::min(beyond, most), off);
     SetAngles(angles);
+}
+
+float PlayerLogic::CruiseSpeed() const {
+    const Gedankenexperiment::Body* body = GetBody();
+    return body ? baseForwardSpeed_ * body->GetInverseMass() / -std::log(Gedankenexperiment::Body::kDecayPerSecond)
+                : 0.0f;
 }
 
 void PlayerLogic::SpeedAtLeast(float speed) {
@@ -244,6 +281,7 @@ void PlayerLogic::VFixedUpdate(float step) {
     }
     const bool holdMode = returning_ && ReturnToWorld(step);
     if (!holdMode && modeIndex_ < modes_.size()) modes_[modeIndex_](step);
+    FollowTheVisit(step);
     RampSpeed(step);
     PushBackOnKey();
 }

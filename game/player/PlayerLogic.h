@@ -2,7 +2,8 @@
 // The player's vehicle: reads the flight controls (pad and keyboard, or the hands before the
 // body-tracking sensor) in every fixed step of the simulation, flies the owner through the flight
 // model and pushes its body along the facing axis, so that keys held for the same seconds fly the
-// same way at any frame rate; once a frame it flaps the wings, slides the letterbox, widens the
+// same way at any frame rate, and while the follow camera's visit holds its controls turns towards
+// the story's next gathering; once a frame it flaps the wings, slides the letterbox, widens the
 // player camera's view with speed and takes a mode key; and it takes the push of strong winds.
 #include <algorithm>
 #include <cstdint>
@@ -81,9 +82,8 @@ public:
     // One step of the flight: the return home or the control mode, the speed ramp.
     void VFixedUpdate(float step) override;
 
-    // Stops the body and puts the vehicle back at its reset position and angles, facing the way on
-    // when the world has one (the gathering still to fly through): the throttle alone then flies
-    // the vehicle through it.
+    // Stops the body and puts the vehicle back at its reset position and angles, facing the next
+    // gathering when the story names one: the throttle alone then flies the vehicle through it.
     void Reset();
     // The pad and keyboard control mode: nothing unless controls are enabled.
     void StepPadInput(float dt);
@@ -108,8 +108,10 @@ public:
     void SetControlsEnabled(bool enabled) override;
     // A vehicle allowed no roll has nothing to lean by.
     float RollShare() const override { return flight_.maxRoll != 0.0f ? flight_.angles.z / flight_.maxRoll : 0.0f; }
-    void TurnTowards(const SD::Vec3& place, float aside, float most) override;
-    void SpeedAtLeast(float speed) override;
+    // The speed the throttle held alone flies the vehicle at level, before its speed-up: where the
+    // push of the forward speed on the body's mass and the body's loss of speed balance (some 13
+    // units a second in the sample).
+    float CruiseSpeed() const;
     // Whether the vehicle touched a rain storm since the last call: the season cycle asks each
     // frame, and the summer's water darkens while it does.
     bool TakeRainContact() { return std::exchange(rainContact_, false); }
@@ -147,6 +149,16 @@ private:
     void EndSpeedUp();
     // The view the speed sets; `dt` bounds its return from a visit's rest view.
     void WidenView(float dt);
+    // While the follow camera's visit holds the controls, the vehicle turns towards the next
+    // gathering, so that it shows in the picture beside the vehicle once they come back; and
+    // while the camera swings round it on the glide back to see past what it just flew through,
+    // it flies on at its cruise at least, out of the gathered cube's way.
+    void FollowTheVisit(float dt);
+    // Turns the heading about the world's up, seen from above, towards `place` by the least turn
+    // that brings it within `aside` degrees of the heading, and by `most` degrees at most.
+    void TurnTowards(const SD::Vec3& place, float aside, float most);
+    // Flies on along the heading at `speed` at least, whatever its speed across it.
+    void SpeedAtLeast(float speed);
 
     SD::Transform* transform_ = nullptr;
     float throttleOnlyTime_ = 0.0f;

@@ -19,7 +19,6 @@
 #include "game/components/ProximityTriggers.h"
 #include "game/components/SowlarSystem.h"
 #include "game/components/Spawner.h"
-#include "game/components/WayOn.h"
 #include "game/editor/EditorScene.h"
 #include "game/editor/LevelEditor.h"
 #include "game/fireflies/Firefly.h"
@@ -264,7 +263,7 @@ void World::TakeUpRemadeLevel() {
         StartFirstGathering();
 }
 
-bool World::WayOn(const SD::Vec3& from, SD::Vec3* at) const { return FindLitGathering(GetObjects(), from, at); }
+SD::GameObject* World::NextGathering() const { return SowlarSystem_::GetInstance().NextGathering(); }
 
 void World::BeginSummerEvent() {
     releaseActive_ = true;

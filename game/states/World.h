@@ -57,8 +57,7 @@ public:
     // The gathering the story stands at glows and swarms again: the first once the intro has
     // handed over the controls, a later one as its stage brought it in.
     void TakeUpRemadeLevel() override;
-    // The lit gathering among the level's objects nearest `from`.
-    bool WayOn(const SD::Vec3& from, SD::Vec3* at) const override;
+    SD::GameObject* NextGathering() const override;
 
 private:
     friend struct platform::TestProbe<World>;

@@ -1,9 +1,13 @@
 #pragma once
 // The play state as the world's objects see it: the spawners that release fireflies, the yellow
-// fireflies and swaying scenery of the visit, the summer's event, the queue of narration lines
-// and the way on, all kept by the world state (states/World.h) while it is the current one.
-#include "core/Vector.h"
+// fireflies and swaying scenery of the visit, the summer's event and the queue of narration lines,
+// all kept by the world state (states/World.h) while it is the current one, and the story's next
+// gathering, which the world state passes on from the story.
 #include "engine/GameObjectHandle.h"
+
+namespace SD {
+class GameObject;
+}
 
 namespace QV {
 
@@ -24,9 +28,9 @@ public:
     // The level's objects were made anew while the story ran (the level editor's reload): the
     // story goes on where it stood, with them.
     virtual void TakeUpRemadeLevel() = 0;
-    // Where the player is to fly next, from `from`: the gathering still to fly through; false
-    // while none is lit.
-    virtual bool WayOn(const SD::Vec3& from, SD::Vec3* at) const = 0;
+    // The story's next gathering (SowlarSystem_::NextGathering): where the player is to fly next;
+    // null while the story names none.
+    virtual SD::GameObject* NextGathering() const = 0;
 
 protected:
     ~PlayWorld() = default;

@@ -21,6 +21,10 @@ enum class StoryStage : int {
 };
 constexpr StoryStage kFinalStoryStage = StoryStage::kWinter;
 
+// The trigger action of the gathering a stage brings in: it collects the gathering's fireflies and
+// moves the story on.
+constexpr const char* kCollectGathering = "AttachOrangeFirefliesToPlayer";
+
 // The stage's number: the story counter that enters it, and the number of its group.
 constexpr int StageNumber(StoryStage stage) { return static_cast<int>(stage); }
 // The stage after it; the final stage is its own.

@@ -2,7 +2,9 @@
 // gathering in turn as its fireflies come out, flying on through it, and from the collection until
 // the camera follows again (its glide away, its circle and its glide back) every frame shows the
 // vehicle and the horizon, and the gathering's cube spans more than a third of the picture's height
-// for a moment at most, as the camera draws back from the vehicle that flew through it. After each
+// for a moment at most, as the camera draws back from the vehicle that flew through it, and the
+// vehicle keeps its size in the picture as the controls come back (one flight at each frame rate,
+// read by both checks: ThroughEachGathering). After each
 // visit, flying on towards the next gathering as a person does, the player sees the vehicle clear
 // of the gathered cube and the next gathering neither behind the vehicle nor behind that cube; and
 // a gathering flown through at the ramped speed is seen as the camera circles it, the next one not
@@ -19,6 +21,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/Factory.h"
 #include "engine/Transform.h"
@@ -83,19 +86,50 @@ struct Visits {
     std::string firstFault;
 };
 
-Visits FlyThroughTheGatherings(double frame) {
+// The vehicle's width in the picture: what one unit across the view at the vehicle spans.
+double VehicleSize(const Aperture::Camera& camera, SD::GameObject& cameraObject, const SD::Vec3& vehicle) {
+    const SD::Vec3 across = cameraObject.GetTransform().GetRight().GetNormalized();
+    const qvtest::OnScreen at = qvtest::ProjectOnScreen(camera, vehicle);
+    const qvtest::OnScreen beside = qvtest::ProjectOnScreen(camera, vehicle + across);
+    return at.inFront && beside.inFront ? std::fabs(beside.x - at.x) : 0.0;
+}
+
+// Seconds watched after the controls come back from a visit, before the next.
+constexpr double kAfterReturn = 1.5;
+
+struct SizeSteps {
+    int returns = 0;           // of the first eight visits, those whose controls came back
+    int frames = 0;            // frames watched
+    double largestStep = 1.0;  // the largest ratio of one frame's vehicle size to the last's
+    std::string where;
+};
+
+struct ThroughEach {
+    double frame = 0.0;
+    bool clean = false;
     Visits visits;
+    SizeSteps sizes;
+};
+
+// The vehicle set down in the middle of each gathering in turn, once its fireflies are out and
+// kAfterReturn after the controls came back from the last visit, flying on through it at
+// kThroughSpeed. Watched frame by frame: each visit from the collection until the camera follows
+// again, and the vehicle's size in the picture from each glide's end until kAfterReturn after the
+// controls' return.
+ThroughEach FlyThroughTheGatherings(double frame) {
+    ThroughEach flight;
+    flight.frame = frame;
+    Visits& visits = flight.visits;
+    SizeSteps& steps = flight.sizes;
     int visiting = -1;  // the gathering whose visit the camera is on; -1 while following
     bool visitStarted = false;
     double visitFrom = 0.0, largeCubeFrom = -1.0;
+    int sized = -1;  // the gathering whose return is watched
+    double backAt = -1.0, lastSize = 0.0, lastSeconds = 0.0;
     const auto pilot = [](double, SD::GameObject&, std::set<uint32_t>& keys) { keys = {SD::key_SPACE}; };
-    const auto everyFrame = [&](double seconds, SD::GameObject& vehicle) {
-        QV::VernholmCameraLogic* follow = qvtest::FollowCamera();
-        const Aperture::Camera* camera = Aperture::Graphics_::GetInstance()->GetActiveCamera();
-        if (!follow || !camera) return;
-        // The story counts the gatherings collected: the next one is the one it names.
-        const int stage = QV::SowlarSystem_::GetInstance().GetStoryCounter();
-        const bool following = follow->GetState() == QV::VernholmCameraLogic::kFollow;
+    // The visit, as it shows: the vehicle and the horizon in the picture, the cube not filling it.
+    const auto watchVisit = [&](double seconds, SD::GameObject& vehicle, bool following,
+                                const Aperture::Camera& camera) {
         // The collection comes in the frame after the vehicle is set down; the visit ends when
         // the camera follows again.
         if (visiting >= 0 && following && visitStarted) visiting = -1;
@@ -104,35 +138,63 @@ Visits FlyThroughTheGatherings(double frame) {
             visitFrom = seconds;
             largeCubeFrom = -1.0;
         }
-        if (visiting >= 0 && visitStarted) {
-            SD::GameObject* gathering =
-                SD::Factory_::GetGameObjectByName(("Gathering_" + std::to_string(visiting)).c_str());
-            const std::string when =
-                "gathering " + std::to_string(visiting) + " at " + std::to_string(seconds) + " s: ";
-            ++visits.visitFrames;
-            if (!qvtest::ProjectOnScreen(*camera, vehicle.GetTransform().GetPos()).Shown()) {
-                ++visits.vehicleHidden;
-                if (visits.firstFault.empty()) visits.firstFault = when + "no vehicle";
-            }
-            if (!HorizonShown(*camera)) {
-                ++visits.noHorizon;
-                if (visits.firstFault.empty()) visits.firstFault = when + "no horizon";
-            }
-            const float cube = gathering ? HeightShare(*camera, gathering->GetTransform().GetPos()) : 0.0f;
-            if (cube > 1.0f / 3.0f) {
-                if (largeCubeFrom < 0.0) largeCubeFrom = seconds - frame;
-                visits.longestLargeCube = std::max(visits.longestLargeCube, seconds - largeCubeFrom);
-            } else {
-                largeCubeFrom = -1.0;
-            }
-            if (seconds - visitFrom > 1.0)
-                visits.largestCubeAfterASecond = std::max(visits.largestCubeAfterASecond, cube);
-            return;
+        if (visiting < 0 || !visitStarted) return;
+        SD::GameObject* gathering =
+            SD::Factory_::GetGameObjectByName(("Gathering_" + std::to_string(visiting)).c_str());
+        const std::string when = "gathering " + std::to_string(visiting) + " at " + std::to_string(seconds) + " s: ";
+        ++visits.visitFrames;
+        qvtest::CountOutOfPicture(camera, vehicle.GetTransform().GetPos(), when + "no vehicle", &visits.vehicleHidden,
+                                  &visits.firstFault);
+        if (!HorizonShown(camera)) {
+            ++visits.noHorizon;
+            if (visits.firstFault.empty()) visits.firstFault = when + "no horizon";
         }
-        if (visiting >= 0) return;
-        // Following: the gathering the story names next, once its fireflies are out, is flown
-        // through at once.
-        // One story: after the ninth the ending leads to the menu and a new one.
+        const float cube = gathering ? HeightShare(camera, gathering->GetTransform().GetPos()) : 0.0f;
+        if (cube > 1.0f / 3.0f) {
+            if (largeCubeFrom < 0.0) largeCubeFrom = seconds - frame;
+            visits.longestLargeCube = std::max(visits.longestLargeCube, seconds - largeCubeFrom);
+        } else {
+            largeCubeFrom = -1.0;
+        }
+        if (seconds - visitFrom > 1.0) visits.largestCubeAfterASecond = std::max(visits.largestCubeAfterASecond, cube);
+    };
+    // The vehicle's size from frame to frame as the controls come back.
+    const auto watchSize = [&](double seconds, SD::GameObject& vehicle, unsigned state, const Aperture::Camera& camera,
+                               SD::GameObject& cameraObject) {
+        const bool following = state == QV::VernholmCameraLogic::kFollow;
+        if (sized >= 0 && following && backAt < 0.0) {
+            backAt = seconds;
+            ++steps.returns;
+        }
+        // From the glide's last frame until kAfterReturn after the controls' return.
+        const bool watched = sized >= 0 && following && seconds - backAt <= kAfterReturn;
+        const double size = watched || state == QV::VernholmCameraLogic::kGlide
+                                ? VehicleSize(camera, cameraObject, vehicle.GetTransform().GetPos())
+                                : 0.0;
+        if (watched && lastSize > 0.0 && size > 0.0) {
+            ++steps.frames;
+            const double step = std::max(size / lastSize, lastSize / size);
+            if (step > steps.largestStep) {
+                steps.largestStep = step;
+                steps.where = "gathering " + std::to_string(sized) + " at " + std::to_string(seconds) + " s";
+            }
+        }
+        lastSize = size;
+    };
+    const auto everyFrame = [&](double seconds, SD::GameObject& vehicle) {
+        QV::VernholmCameraLogic* follow = qvtest::FollowCamera();
+        const Aperture::Camera* camera = Aperture::Graphics_::GetInstance()->GetActiveCamera();
+        if (!follow || !camera) return;
+        const unsigned state = follow->GetState();
+        const bool following = state == QV::VernholmCameraLogic::kFollow;
+        lastSeconds = seconds;
+        watchVisit(seconds, vehicle, following, *camera);
+        watchSize(seconds, vehicle, state, *camera, *follow->GetOwner());
+        // Following on, kAfterReturn after the last return: the gathering the story names next, once
+        // its fireflies are out, is flown through. One story: after the ninth the ending leads to
+        // the menu and a new one.
+        const int stage = QV::SowlarSystem_::GetInstance().GetStoryCounter();
+        if (!following || visiting >= 0 || (sized >= 0 && seconds - backAt <= kAfterReturn)) return;
         if (stage > 8 || visits.collected == 9) return;
         SD::GameObject* gathering = SD::Factory_::GetGameObjectByName(("Gathering_" + std::to_string(stage)).c_str());
         if (!gathering || !qvtest::FirefliesOut(*gathering)) return;
@@ -143,17 +205,33 @@ Visits FlyThroughTheGatherings(double frame) {
         visiting = stage;
         visitStarted = false;
         ++visits.collected;
+        // The last gathering starts the ending: the sizes are watched as the first eight end.
+        sized = stage < 8 ? stage : -1;
+        backAt = -1.0;
     };
-    EXPECT_TRUE(qvtest::FlyHeld(frame, 60.0, pilot, everyFrame)) << frame;
-    return visits;
+    // On until the last visit has ended (the camera follows again) and the eighth return has been
+    // watched.
+    const auto done = [&] {
+        return visits.collected == 9 && visiting < 0 && steps.returns == 8 && lastSeconds - backAt > kAfterReturn;
+    };
+    flight.clean = qvtest::FlyHeld(frame, 8 * 8.0, pilot, everyFrame, nullptr, nullptr, done);
+    return flight;
 }
 
-TEST(GatheringVisitView, EveryVisitKeepsTheVehicleAndTheHorizonInThePictureAndTheCubeSmall) {
-    for (double frame : {1.0 / 20.0, 1.0 / 8.0}) {
-        const Visits visits = FlyThroughTheGatherings(frame);
-        const std::string at = std::to_string(frame) + " s frames";
+void FlyThroughEachAtEveryRate(std::vector<ThroughEach>& flights) {
+    for (double frame : qvtest::kFlightFrames) flights.push_back(FlyThroughTheGatherings(frame));
+}
+
+// One flight through the gatherings at each frame rate, read by each check.
+class ThroughEachGathering : public qvtest::OnePlaySuite<std::vector<ThroughEach>, FlyThroughEachAtEveryRate> {};
+
+TEST_F(ThroughEachGathering, EveryVisitKeepsTheVehicleAndTheHorizonInThePictureAndTheCubeSmall) {
+    for (const ThroughEach& flight : Played()) {
+        const Visits& visits = flight.visits;
+        const std::string at = std::to_string(flight.frame) + " s frames";
+        EXPECT_TRUE(flight.clean) << at;
         EXPECT_EQ(visits.collected, 9) << at;
-        EXPECT_GT(visits.visitFrames, visits.collected * 3.0 / frame) << at << ": each visit lasts seconds";
+        EXPECT_GT(visits.visitFrames, visits.collected * 3.0 / flight.frame) << at << ": each visit lasts seconds";
         EXPECT_EQ(visits.vehicleHidden, 0) << at << ", first fault " << visits.firstFault;
         EXPECT_EQ(visits.noHorizon, 0) << at << ", first fault " << visits.firstFault;
         EXPECT_LE(visits.longestLargeCube, 1.0) << at << ": the cube filled the picture";
@@ -161,6 +239,24 @@ TEST(GatheringVisitView, EveryVisitKeepsTheVehicleAndTheHorizonInThePictureAndTh
             "[ measured ] %s: %d visits, %d frames, the cube over a third of the height for %.2f s at most, "
             "at most %.2f of it after a visit's first second\n",
             at.c_str(), visits.collected, visits.visitFrames, visits.longestLargeCube, visits.largestCubeAfterASecond);
+    }
+}
+
+// Frame by frame, from the glide's end until a while after the controls' return, the vehicle's
+// size in the picture changes smoothly: where the glide handed over to the follow, the view
+// snapped from the visit's rest view to the wide one the speed sets and the camera jumped some 10
+// units nearer, so the vehicle shrank and grew by a third or more within a frame or two.
+TEST_F(ThroughEachGathering, TheVehicleKeepsItsSizeInThePictureFromFrameToFrameAsTheControlsComeBack) {
+    for (const ThroughEach& flight : Played()) {
+        const SizeSteps& steps = flight.sizes;
+        const std::string at = std::to_string(flight.frame) + " s frames";
+        EXPECT_EQ(steps.returns, 8) << at;
+        EXPECT_GT(steps.frames, 8 * kAfterReturn / flight.frame) << at;
+        // Following, the vehicle's size changes by a few per cent a frame as the speed changes and
+        // the camera closes in from where the glide left it.
+        EXPECT_LE(steps.largestStep, 1.1 + flight.frame) << at << ", at " << steps.where;
+        std::printf("[ measured ] %s: the vehicle's size changed by at most %.1f %% a frame in %d frames (%s)\n",
+                    at.c_str(), 100.0 * (steps.largestStep - 1.0), steps.frames, steps.where.c_str());
     }
 }
 
@@ -238,7 +334,7 @@ void SetDownAtTheEdge(SD::GameObject& vehicle, SD::GameObject& gathering, float 
         body->SetVelocity(heading * speed);
 }
 
-struct WayOn {
+struct FlownOn {
     int visits = 0;
     int followFrames = 0;     // frames flown after a visit, the camera following
     int cubeLarge = 0;        // of those, frames the gathered cube covers over a fifth of the picture
@@ -251,10 +347,10 @@ struct WayOn {
 // After each visit the pilot flies on towards the next gathering for `flyOn` seconds, as a person
 // does (a turn towards it held from one look to the next, a climb or a dive towards its height),
 // and is then set down where it enters the gathering's reach, heading in at kRampingSpeed.
-WayOn FlyOnAfterEachVisit(double frame, double flyOn) {
-    WayOn way;
+FlownOn FlyOnAfterEachVisit(double frame, double flyOn) {
+    FlownOn way;
     int visiting = -1;
-    double followingFrom = -1.0;
+    double followingFrom = -1.0, lastSeconds = 0.0;
     bool setDown = false;  // until the camera leaves to visit the gathering the vehicle was set in
     const auto next = [] {
         const int stage = QV::SowlarSystem_::GetInstance().GetStoryCounter();
@@ -279,6 +375,7 @@ WayOn FlyOnAfterEachVisit(double frame, double flyOn) {
         const Aperture::Camera* camera = Aperture::Graphics_::GetInstance()->GetActiveCamera();
         if (!follow || !camera || !cameraObject) return;
         const bool following = follow->GetState() == QV::VernholmCameraLogic::kFollow;
+        lastSeconds = seconds;
         if (!following) {
             followingFrom = -1.0;
             setDown = false;
@@ -320,13 +417,17 @@ WayOn FlyOnAfterEachVisit(double frame, double flyOn) {
             if (way.firstFault.empty()) way.firstFault = when + "the next gathering hidden";
         }
     };
-    EXPECT_TRUE(qvtest::FlyHeld(frame, 8 * (flyOn + 6.0) + flyOn, pilot, everyFrame)) << frame;
+    // On until the flight after the last visit has been watched as long as those after the others.
+    const auto done = [&] {
+        return way.visits == 8 && !setDown && followingFrom >= 0.0 && lastSeconds - followingFrom >= flyOn;
+    };
+    EXPECT_TRUE(qvtest::FlyHeld(frame, 8 * (flyOn + 6.0) + flyOn, pilot, everyFrame, nullptr, nullptr, done)) << frame;
     return way;
 }
 
 TEST(GatheringVisitView, AfterEachVisitThePlayerSeesTheVehicleAndTheNextGatheringClearOfTheGatheredCube) {
     for (double frame : {1.0 / 20.0, 1.0 / 8.0}) {
-        const WayOn way = FlyOnAfterEachVisit(frame, 4.0);
+        const FlownOn way = FlyOnAfterEachVisit(frame, 4.0);
         const std::string at = std::to_string(frame) + " s frames, first fault " + way.firstFault;
         EXPECT_EQ(way.visits, 8) << at;
         EXPECT_GT(way.nextShownFrames, way.followFrames / 2) << at << ": the next gathering was seldom in sight";
@@ -380,6 +481,24 @@ void LookForTheNext(Way& way, double since, SD::GameObject* next, const Aperture
     }
 }
 
+// What a frame of a visit's aftermath shows: the follow camera, its object, the picture's camera,
+// the vehicle's logic and whether it has its controls; none until the world has them all.
+struct Seen {
+    QV::VernholmCameraLogic* follow;
+    SD::GameObject* cameraObject;
+    const Aperture::Camera* camera;
+    QV::PlayerLogic* logic;
+    bool controls;
+};
+std::optional<Seen> See(SD::GameObject& vehicle) {
+    QV::VernholmCameraLogic* follow = qvtest::FollowCamera();
+    SD::GameObject* cameraObject = SD::Factory_::GetGameObjectByName("PlayerCam");
+    const Aperture::Camera* camera = Aperture::Graphics_::GetInstance()->GetActiveCamera();
+    auto* logic = static_cast<QV::PlayerLogic*>(vehicle.GetComponent(SD::CID_Player));
+    if (!follow || !camera || !cameraObject || !logic) return std::nullopt;
+    return Seen{follow, cameraObject, camera, logic, qvtest::PlayerLogicProbe::ControlsEnabled(*logic)};
+}
+
 struct WayBack {
     int visits = 0;
     int nextSeen = 0;                 // visits after which the next gathering was in the picture in time
@@ -394,6 +513,7 @@ WayBack ComeBackFromEachVisit(double frame) {
     enum { kVisiting, kBack } phase = kBack;
     double backAt = -1.0;
     bool judged = false, left = false;
+    double lastSeconds = 0.0;
     std::optional<double> lastBearing;
     const auto next = [] {
         const int stage = QV::SowlarSystem_::GetInstance().GetStoryCounter();
@@ -405,13 +525,13 @@ WayBack ComeBackFromEachVisit(double frame) {
         keys.insert(seconds - backAt < kLooksFor + kTurnsFor ? SD::key_A : SD::key_D);
     };
     const auto everyFrame = [&](double seconds, SD::GameObject& vehicle) {
-        QV::VernholmCameraLogic* follow = qvtest::FollowCamera();
-        SD::GameObject* cameraObject = SD::Factory_::GetGameObjectByName("PlayerCam");
-        const Aperture::Camera* camera = Aperture::Graphics_::GetInstance()->GetActiveCamera();
-        auto* logic = static_cast<QV::PlayerLogic*>(vehicle.GetComponent(SD::CID_Player));
-        if (!follow || !camera || !cameraObject || !logic) return;
-        const unsigned state = follow->GetState();
-        const bool controls = qvtest::PlayerLogicProbe::ControlsEnabled(*logic);
+        const std::optional<Seen> seen = See(vehicle);
+        if (!seen) return;
+        lastSeconds = seconds;
+        const unsigned state = seen->follow->GetState();
+        const bool controls = seen->controls;
+        SD::GameObject* cameraObject = seen->cameraObject;
+        const Aperture::Camera* camera = seen->camera;
         const std::string when = "visit " + std::to_string(way.visits) + " at " + std::to_string(seconds) + " s: ";
         // From the glide back on, the camera's way round the vehicle.
         if (state == QV::VernholmCameraLogic::kGlide || state == QV::VernholmCameraLogic::kFollow) {
@@ -446,7 +566,14 @@ WayBack ComeBackFromEachVisit(double frame) {
         left = false;
         backAt = -1.0;
     };
-    EXPECT_TRUE(qvtest::FlyHeld(frame, 8 * (kLooksFor + 2.0 * kTurnsFor + 7.0) + 10.0, pilot, everyFrame)) << frame;
+    // On until the turns after the last visit are flown.
+    const auto done = [&] {
+        return way.visits == 8 && phase == kBack && backAt >= 0.0 &&
+               lastSeconds - backAt >= kLooksFor + 2.0 * kTurnsFor;
+    };
+    EXPECT_TRUE(qvtest::FlyHeld(frame, 8 * (kLooksFor + 2.0 * kTurnsFor + 7.0) + 10.0, pilot, everyFrame, nullptr,
+                                nullptr, done))
+        << frame;
     return way;
 }
 
@@ -493,6 +620,7 @@ LeftAtRest ArriveAndLetGo(const Arrival& arrival, double frame) {
     enum { kVisiting, kBack } phase = kBack;
     double backAt = -1.0;
     bool judged = false, left = false;
+    double lastSeconds = 0.0;
     int visiting = -1;
     const auto gatheringNamed = [](int index) {
         return SD::Factory_::GetGameObjectByName(("Gathering_" + std::to_string(index)).c_str());
@@ -503,12 +631,13 @@ LeftAtRest ArriveAndLetGo(const Arrival& arrival, double frame) {
         if (visiting < 0) keys.insert(SD::key_SPACE);
     };
     const auto everyFrame = [&](double seconds, SD::GameObject& vehicle) {
-        QV::VernholmCameraLogic* follow = qvtest::FollowCamera();
-        SD::GameObject* cameraObject = SD::Factory_::GetGameObjectByName("PlayerCam");
-        const Aperture::Camera* camera = Aperture::Graphics_::GetInstance()->GetActiveCamera();
-        auto* logic = static_cast<QV::PlayerLogic*>(vehicle.GetComponent(SD::CID_Player));
-        if (!follow || !camera || !cameraObject || !logic) return;
-        const bool controls = qvtest::PlayerLogicProbe::ControlsEnabled(*logic);
+        const std::optional<Seen> seen = See(vehicle);
+        if (!seen) return;
+        QV::VernholmCameraLogic* follow = seen->follow;
+        SD::GameObject* cameraObject = seen->cameraObject;
+        const Aperture::Camera* camera = seen->camera;
+        const bool controls = seen->controls;
+        lastSeconds = seconds;
         const std::string when = "visit " + std::to_string(visiting) + " at " + std::to_string(seconds) + " s: ";
         if (phase == kVisiting) {
             left = left || !controls;
@@ -540,7 +669,8 @@ LeftAtRest ArriveAndLetGo(const Arrival& arrival, double frame) {
         SD::Vec3 from = before ? before->GetTransform().GetPos() : SD::Vec3(0.0f, at.y, 0.0f);
         from.y = at.y;
         const SD::Vec3 onward = (at - from).GetNormalized();
-        qvtest::PlayerLogicProbe::TurnTo(*logic, SD::Vec3(0.0f, std::atan2(onward.x, onward.z) * 57.29578f, 0.0f));
+        qvtest::PlayerLogicProbe::TurnTo(*seen->logic,
+                                         SD::Vec3(0.0f, std::atan2(onward.x, onward.z) * 57.29578f, 0.0f));
         qvtest::PlaceAt(&vehicle, at + onward * arrival.along);
         if (auto* body = static_cast<Gedankenexperiment::Body*>(vehicle.GetComponent(SD::CID_Body)))
             body->SetVelocity(onward * arrival.speed);
@@ -550,7 +680,12 @@ LeftAtRest ArriveAndLetGo(const Arrival& arrival, double frame) {
         left = false;
         backAt = -1.0;
     };
-    EXPECT_TRUE(qvtest::FlyHeld(frame, 8 * (kLooksFor + 8.0) + 10.0, pilot, everyFrame)) << frame;
+    // On until the second after the last visit is over.
+    const auto done = [&] {
+        return way.visits == 8 && phase == kBack && backAt >= 0.0 && lastSeconds - backAt > kLooksFor;
+    };
+    EXPECT_TRUE(qvtest::FlyHeld(frame, 8 * (kLooksFor + 8.0) + 10.0, pilot, everyFrame, nullptr, nullptr, done))
+        << frame;
     return way;
 }
 
@@ -627,7 +762,8 @@ RampedVisit FlyInAtTheRampedSpeed(double frame) {
                 break;
         }
     };
-    EXPECT_TRUE(qvtest::FlyHeld(frame, 40.0, pilot, everyFrame)) << frame;
+    EXPECT_TRUE(qvtest::FlyHeld(frame, 40.0, pilot, everyFrame, nullptr, nullptr, [&] { return phase == kDone; }))
+        << frame;
     return visit;
 }
 

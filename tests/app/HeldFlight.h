@@ -42,11 +42,12 @@ using FlightWatch = std::function<void(double seconds, SD::GameObject& vehicle)>
 // At every look, before the pilot.
 using LookWatch = std::function<void(double seconds, SD::GameObject& vehicle)>;
 
-// Flies `seconds` of game time at frames of `frame` seconds; whether the run ended cleanly in the
-// world. `prepare` changes the copied data before the game starts.
+// Flies `seconds` of game time at frames of `frame` seconds, or until `done` says the watch has
+// seen all it looks for; whether the run ended cleanly in the world. `prepare` changes the copied
+// data before the game starts.
 inline bool FlyHeld(double frame, double seconds, const HeldPilot& pilot, const FlightWatch& everyFrame,
-                    const LookWatch& everyLook = nullptr,
-                    const std::function<void(const TempTree&)>& prepare = nullptr) {
+                    const LookWatch& everyLook = nullptr, const std::function<void(const TempTree&)>& prepare = nullptr,
+                    const std::function<bool()>& done = nullptr) {
     // Slower than the old hitch rule's half a second: such frames still count in full.
     constexpr double kIntroFrame = 0.7;
     TempTree tree;
@@ -83,7 +84,7 @@ inline bool FlyHeld(double frame, double seconds, const HeldPilot& pilot, const 
             if (everyLook) everyLook(flown, *vehicle);
             pilot(flown, *vehicle, keys);
         }
-        if (flown >= seconds) {
+        if (flown >= seconds || (done && done())) {
             // The sound engine's threads wait on the clock to unload their banks as the program
             // ends: from now on every reading moves it.
             clock.SetStepPerRead(0.0005);

@@ -50,6 +50,15 @@ inline OnScreen ProjectOnScreen(const Aperture::Camera& camera, const SD::Vec3& 
     return at;
 }
 
+// Counts a frame with `point` out of the picture in `out`, and keeps `what` as the first fault
+// told when none was.
+inline void CountOutOfPicture(const Aperture::Camera& camera, const SD::Vec3& point, const std::string& what, int* out,
+                              std::string* firstFault) {
+    if (ProjectOnScreen(camera, point).Shown()) return;
+    ++*out;
+    if (firstFault->empty()) *firstFault = what;
+}
+
 // A gathering shows as its fireflies: one counts while its spawner holds any.
 inline bool FirefliesOut(SD::GameObject& gathering) {
     auto* spawner = static_cast<QV::Spawner*>(gathering.GetComponent(SD::CID_Spawner));

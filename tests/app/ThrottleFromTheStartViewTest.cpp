@@ -46,6 +46,7 @@ AfterTheFirstVisit HoldTheThrottle(double frame) {
     AfterTheFirstVisit after;
     bool visited = false;
     double backAt = -1.0;
+    bool watched = false;
     const auto pilot = [](double, SD::GameObject&, std::set<uint32_t>& keys) { keys = {SD::key_SPACE}; };
     const auto everyFrame = [&](double seconds, SD::GameObject& vehicle) {
         SD::GameObject* cameraObject = SD::Factory_::GetGameObjectByName("PlayerCam");
@@ -57,7 +58,8 @@ AfterTheFirstVisit HoldTheThrottle(double frame) {
         if (!visited || !controls) return;
         if (backAt < 0.0) backAt = seconds;
         after.controlsBack = true;
-        if (seconds - backAt > kWatched) return;
+        watched = seconds - backAt > kWatched;
+        if (watched) return;
         const int stage = QV::SowlarSystem_::GetInstance().GetStoryCounter();
         SD::GameObject* next = SD::Factory_::GetGameObjectByName(("Gathering_" + std::to_string(stage)).c_str());
         const SD::Vec3 self = vehicle.GetTransform().GetPos(), eye = cameraObject->GetTransform().GetPos();
@@ -67,16 +69,13 @@ AfterTheFirstVisit HoldTheThrottle(double frame) {
         const std::string when = std::to_string(seconds) + " s: ";
         ++after.frames;
         after.mostAside = std::max(after.mostAside, aside);
-        if (!next || !qvtest::ProjectOnScreen(*camera, next->GetTransform().GetPos()).Shown()) {
-            ++after.nextOut;
-            if (after.firstFault.empty()) after.firstFault = when + "the next gathering out of the picture";
-        }
-        if (!qvtest::ProjectOnScreen(*camera, self).Shown()) {
-            ++after.vehicleOut;
-            if (after.firstFault.empty()) after.firstFault = when + "no vehicle";
-        }
+        // No next gathering counts as one out of the picture: the eye itself is never in it.
+        qvtest::CountOutOfPicture(*camera, next ? next->GetTransform().GetPos() : eye,
+                                  when + "the next gathering out of the picture", &after.nextOut, &after.firstFault);
+        qvtest::CountOutOfPicture(*camera, self, when + "no vehicle", &after.vehicleOut, &after.firstFault);
     };
-    EXPECT_TRUE(qvtest::FlyHeld(frame, 14.0, pilot, everyFrame)) << frame;
+    // On until the flight after the visit has been watched.
+    EXPECT_TRUE(qvtest::FlyHeld(frame, 14.0, pilot, everyFrame, nullptr, nullptr, [&] { return watched; })) << frame;
     return after;
 }
 

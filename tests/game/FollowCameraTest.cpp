@@ -11,6 +11,7 @@
 #include "PlayTestSupport.h"
 #include "PlayerLogicProbe.h"
 #include "core/Matrix.h"
+#include "support/PlaceObject.h"
 
 namespace {
 
@@ -29,6 +30,21 @@ protected:
     }
     static QV::VernholmCameraLogic* CameraOf(SD::GameObject* object) {
         return Get<QV::VernholmCameraLogic>(object, SD::CID_VernholmCameraLogic);
+    }
+    // A vehicle and its camera, which is handed a flower to visit two steps in.
+    struct Visit {
+        SD::GameObject* player;
+        SD::GameObject* flower;
+        SD::GameObject* camera;
+        QV::VernholmCameraLogic* follow;
+    };
+    Visit StartVisit() {
+        Visit visit{Spawn("Vehicle", "Player"), Spawn("Marker", "Flower", {200, 1000, 0}), Spawn("Cam", "PlayerCam"),
+                    nullptr};
+        visit.follow = CameraOf(visit.camera);
+        Play(2, kDt);
+        visit.follow->SetTarget(visit.flower);
+        return visit;
     }
     static void ExpectSane(SD::GameObject* camera, const char* what) {
         EXPECT_TRUE(Finite(camera->GetTransform().GetLocalPos())) << what;
@@ -111,12 +127,7 @@ TEST_F(FollowCameraTest, ASteepDiveOrClimbIsWatchedFromAShallowSlope) {
 }
 
 TEST_F(FollowCameraTest, AVisitGlidesAwayCirclesTheTargetOnceAndReturns) {
-    SD::GameObject* player = Spawn("Vehicle", "Player");
-    SD::GameObject* flower = Spawn("Marker", "Flower", {200, 1000, 0});
-    SD::GameObject* camera = Spawn("Cam", "PlayerCam");
-    QV::VernholmCameraLogic* follow = CameraOf(camera);
-    Play(2, kDt);
-    follow->SetTarget(flower);
+    const auto [player, flower, camera, follow] = StartVisit();
     EXPECT_EQ(follow->GetState(), QV::VernholmCameraLogic::kLeave);
     Play(1, kDt);
     EXPECT_FALSE(qvtest::PlayerLogicProbe::ControlsEnabled(*PlayerOf(player)));
@@ -143,6 +154,49 @@ TEST_F(FollowCameraTest, AVisitGlidesAwayCirclesTheTargetOnceAndReturns) {
     EXPECT_EQ(follow->GetState(), QV::VernholmCameraLogic::kFollow);
     follow->SetTargetName("Nobody");
     EXPECT_EQ(follow->GetTarget(), flower);
+}
+
+// The visited object goes (destroyed, or made anew by the level editor's reload) at any point of
+// the visit: the visit ends, the camera glides back to the vehicle and the controls come back when
+// the glide ends. The camera stood still with the controls off for good.
+TEST_F(FollowCameraTest, AVisitWhoseObjectGoesEndsAndGivesTheControlsBack) {
+    const struct {
+        const char* when;
+        int steps;  // steps of the visit before the object goes
+    } cases[] = {{"as it is handed over", 0}, {"in the approach", 10}, {"in the circle", 90}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.when);
+        const auto [player, flower, camera, follow] = StartVisit();
+        Play(c.steps, kDt);
+        factory.DestroyGameObject(flower);
+        factory.Update(0);
+        Play(1, kDt);
+        EXPECT_EQ(follow->GetTarget(), player);
+        EXPECT_EQ(follow->GetState(), QV::VernholmCameraLogic::kGlide);
+        Play(QV::VernholmCameraLogic::kGlideFrames, kDt);
+        EXPECT_EQ(follow->GetState(), QV::VernholmCameraLogic::kFollow);
+        EXPECT_TRUE(qvtest::PlayerLogicProbe::ControlsEnabled(*PlayerOf(player)));
+        ExpectSane(camera, "after the visit");
+        factory.DestroyGameObject(camera);
+        factory.DestroyGameObject(player);
+        factory.Update(0);
+    }
+}
+
+// A vehicle put somewhere else (R, a script) under the distance the camera cuts at carries the
+// camera along: the camera stands where it stood round the vehicle and looks the way it looked. The
+// look-ahead ring led back to where the vehicle had been, and the view swung towards it.
+TEST_F(FollowCameraTest, AVehiclePutSomewhereElseCarriesTheCameraAndItsView) {
+    SD::GameObject* player = Spawn("Vehicle", "Player");
+    SD::GameObject* camera = Spawn("Cam", "PlayerCam");
+    Play(60, kDt);
+    const SD::Vec3 offset = camera->GetTransform().GetLocalPos() - player->GetTransform().GetLocalPos();
+    const SD::Vec3 view = camera->GetTransform().GetDir().GetNormalized();
+    qvtest::PlaceAt(player, player->GetTransform().GetLocalPos() + SD::Vec3(30, 0, 10));
+    Play(10, kDt);
+    const SD::Vec3 carried = camera->GetTransform().GetLocalPos() - player->GetTransform().GetLocalPos();
+    EXPECT_LT((carried - offset).Length(), 0.01f);
+    EXPECT_GT(camera->GetTransform().GetDir().GetNormalized().Dot(view), 0.9999f);
 }
 
 TEST_F(FollowCameraTest, ACameraWithoutItsTargetWaitsWhereItStarted) {

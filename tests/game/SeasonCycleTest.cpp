@@ -16,6 +16,8 @@
 #include "core/Season.h"
 #include "engine/Group.h"
 #include "game/components/SeasonTuning.h"
+#include "game/components/Spawner.h"
+#include "game/world/StoryStage.h"
 #include "graphics/Graphics.h"
 #include "graphics/photon/ParticleSystem.h"
 #include "platform/gfx/Device.h"
@@ -60,6 +62,14 @@ protected:
                                         BoolXml("Begin Playing?", false) + BoolXml("Play On Music Sync Entry?", false) +
                                         BoolXml("Play On Beat?", false))) +
             Blueprint("Gathering", TransformXml({}) + GroupXml("Group_01")) +
+            // Spawners of the first two stages' groups: two gatherings, whose triggers collect them,
+            // and beside the first a spawner of fireflies that only joins them to the vehicle.
+            Blueprint("FirstGathering", TransformXml({}) + GroupXml("Group_01") + TriggerXml({QV::kCollectGathering}) +
+                                            Component("Spawner", 3, "")) +
+            Blueprint("SecondGathering", TransformXml({}) + GroupXml("Group_02") + TriggerXml({QV::kCollectGathering}) +
+                                             Component("Spawner", 3, "")) +
+            Blueprint("Fireflies", TransformXml({}) + GroupXml("Group_01") + TriggerXml({"AttachFirefliesToPlayer"}) +
+                                       Component("Spawner", 3, "")) +
             Blueprint("Grower", TransformXml({}, {2, 2, 2}) + GroupXml("Group_03") +
                                     Component("SpawnLogic", 2,
                                               FloatXml("SinkDepth", 0) + FloatXml("Duration", 1) +
@@ -363,6 +373,29 @@ TEST_F(SeasonCycleTest, AGroupIsActiveFromItsStageUntilTheNextSendsItAway) {
     Year(1);
     ASSERT_EQ(qvtest::SowlarSystemProbe::Stage(seasons), QV::StoryStage::kSecondGroup);
     EXPECT_FALSE(group->IsActive()) << "sent away by the next stage";
+}
+
+// The next gathering is the story's to name: the member of its stage's group whose trigger collects
+// it, while the group is on and its spawner releases fireflies. None in the opening, whose group
+// the world starts without bringing it in, none once it is collected, and the next stage's once
+// that stage comes; never the other spawner of its group.
+TEST_F(SeasonCycleTest, TheNextGatheringIsTheStagesOwnWhileItsFirefliesAreOut) {
+    Configure("");
+    Spawn("Vehicle", "Player");
+    Spawn("Fireflies", "Fireflies");
+    SD::GameObject* first = Spawn("FirstGathering", "Gathering_1");
+    SD::GameObject* second = Spawn("SecondGathering", "Gathering_2");
+    seasons.ResetCycle();
+    Year(1);
+    EXPECT_EQ(seasons.NextGathering(), nullptr) << "in the opening";
+    seasons.AdvanceStory();
+    Year(1);
+    EXPECT_EQ(seasons.NextGathering(), first) << "the first group's";
+    Get<QV::Spawner>(first, SD::CID_Spawner)->SetSpawn_state(false);
+    EXPECT_EQ(seasons.NextGathering(), nullptr) << "collected";
+    seasons.AdvanceStory();
+    Year(1);
+    EXPECT_EQ(seasons.NextGathering(), second) << "the second group's";
 }
 
 // The world's effects and entrances follow the story: the player's dust wakes once with the
