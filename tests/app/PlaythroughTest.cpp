@@ -214,10 +214,10 @@ private:
     std::set<std::string> felt_;
 };
 
-// The sights beside the way that act this frame, by their names: an
-// updraught or a wind volume whose wind reached the vehicle (among `winds`), the gate blowing its
-// gust, the crystal's mist bursting, the crystal flashing as it chimes, the lookout holding the
-// camera, the floating bulb pushed by a wind.
+// The sights beside the way that act this frame, by their names: an updraught or a wind volume
+// whose wind reached the vehicle (among `winds`), the gate blowing its gust, the crystal's mist
+// bursting, the crystal flashing as it chimes, the lookout holding the camera, the floating bulb
+// pushed by a wind.
 std::set<std::string> SightsActing(const std::set<std::string>& winds) {
     std::set<std::string> acting;
     for (const char* wind : {"WindTube", "WindVolume"})
@@ -385,20 +385,19 @@ void PlayTheStory(Story& story) {
     const auto now = [&story]() -> const Seen& { return story.frames.back(); };
     bool lightningSeen = false;
     WindsOnTheVehicle winds;
-    size_t sight = 0;  // the next sight to fly to
+    std::set<std::string> met;  // the sights seen acting so far
     const auto placeSights = [&story] {
         for (int i = 0; i < kGatherings; ++i)
             story.gatherings.push_back(WorldPosition(("Gathering_" + std::to_string(i)).c_str()));
         for (const auto& flown : kSightsFlownTo) story.placed[flown.name] = WorldPosition(flown.name);
         for (const char* met : kSightsMetOnTheWay) story.placed[met] = WorldPosition(met);
     };
-    // The next sight beside the way, or none when every one was visited.
+    // The next sight beside the way that has not acted yet, or none.
     const auto nextSight = [&]() -> const Sight* {
-        for (; sight < std::size(kSightsFlownTo); ++sight) {
-            const auto& flown = kSightsFlownTo[sight];
-            if (FromTheWay(story.placed[flown.name], story.gatherings) > kBesideTheWay) continue;
-            if (!now().sights.count(flown.name)) return &flown;
-        }
+        met.insert(now().sights.begin(), now().sights.end());
+        for (const Sight& flown : kSightsFlownTo)
+            if (!met.count(flown.name) && FromTheWay(story.placed[flown.name], story.gatherings) <= kBesideTheWay)
+                return &flown;
         return nullptr;
     };
     const auto fly = [&pilot](int gathering) {
