@@ -20,9 +20,9 @@ struct AxisABoxNode {
     std::vector<Collider*> colliders;
 };
 
-// Whether a collider's shape, at the collider's position, overlaps the node's box. Sphere,
-// oriented box, axis-aligned box, height map and mesh have a test; the other kinds overlap
-// nothing.
+// Whether a collider's shape, at the collider's position, overlaps the node's box; every kind
+// has a test (physics/OverlapTests.h), so a static collider of any kind is in the nodes it
+// reaches however the tree splits.
 bool NodeOverlaps(const AxisABoxNode& node, Collider& collider);
 
 class AxisABoxTree {

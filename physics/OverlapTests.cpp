@@ -6,6 +6,7 @@
 #include "physics/Collider.h"
 #include "physics/MeshData.h"
 #include "physics/PairSupport.h"
+#include "physics/WorldBox.h"
 #include "platform/Seam.h"
 
 namespace Gedankenexperiment {
@@ -27,6 +28,22 @@ bool BoxSphere(Shape& first, const SD::Vec3& a, Shape& second, const SD::Vec3& b
     return SphereBox(second, b, first, a);
 }
 
+// A field or a cylinder has no box of its own: a box is tested against the box of everything
+// its pair tests reach (a field's shell above it, a cylinder's rounded ends). One whose sizes
+// give no bounded box touches every box, as it is paired with every dynamic collider.
+bool BoxReach(Shape& first, const SD::Vec3& a, Shape& second, const SD::Vec3& b) {
+    SD::Vec3 c, e;
+    if (!ShapeBox(first, a, &c, &e)) return false;
+    WorldBox reach;
+    ShapeWorldBox(&second, b, reach);
+    return !(reach.lo.x > c.x + e.x || reach.hi.x < c.x - e.x || reach.lo.y > c.y + e.y || reach.hi.y < c.y - e.y ||
+             reach.lo.z > c.z + e.z || reach.hi.z < c.z - e.z);
+}
+
+bool ReachBox(Shape& first, const SD::Vec3& a, Shape& second, const SD::Vec3& b) {
+    return BoxReach(second, b, first, a);
+}
+
 using Row = OverlapTest[kShapeTypeCount];
 // Rows: the first shape's kind; columns: the second's (Sphere, OBB, AAB, HM, SphereFF,
 // Cylinder, Mesh). A box-box entry reads each shape's own box, so it serves the oriented box,
@@ -34,10 +51,10 @@ using Row = OverlapTest[kShapeTypeCount];
 const Row kTable[kShapeTypeCount] = {
     {nullptr, nullptr, &SphereBox, nullptr, nullptr, nullptr, nullptr},
     {nullptr, nullptr, &BoxBox, nullptr, nullptr, nullptr, nullptr},
-    {&BoxSphere, &BoxBox, &BoxBox, &BoxBox, nullptr, nullptr, &BoxBox},
+    {&BoxSphere, &BoxBox, &BoxBox, &BoxBox, &BoxReach, &BoxReach, &BoxBox},
     {nullptr, nullptr, &BoxBox, nullptr, nullptr, nullptr, nullptr},
-    {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
-    {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {nullptr, nullptr, &ReachBox, nullptr, nullptr, nullptr, nullptr},
+    {nullptr, nullptr, &ReachBox, nullptr, nullptr, nullptr, nullptr},
     {nullptr, nullptr, &BoxBox, nullptr, nullptr, nullptr, nullptr},
 };
 

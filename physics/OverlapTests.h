@@ -2,7 +2,8 @@
 // Whether two shapes touch, without a contact record or a push: the box-overlap tests by which
 // the broad phase sorts and finds static colliders, in one table over the pairs of shape kinds.
 // Every test but the sphere's works on the shapes' boxes: an oriented box turned onto the world
-// axes, a height map's and a mesh's bounding boxes.
+// axes, a height map's and a mesh's bounding boxes, and for a field or a cylinder the box of all
+// its pair tests reach (physics/WorldBox.h), so that the tree holds every static collider.
 #include "core/Matrix.h"
 #include "core/Vector.h"
 #include "physics/Shapes.h"

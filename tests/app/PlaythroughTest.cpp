@@ -4,32 +4,50 @@
 // storms of the late summer, into the winter's white ending, the final poem and the credits; then
 // Play again, a second game that must start as the first did.
 // Each frame is watched as a player would see it: snow, the storm darkening the light, rain,
-// lightning, the moon and the stars moving, the sun's shadow cascades in the frame. The story is
-// played once for the suite and each behaviour is a check of its own on that record.
+// lightning, the moon and the stars moving, the sun's shadow cascades in the frame; the sound zone
+// on the way and its reverb; the sights beside the way, which the vehicle visits while the storm is
+// awaited, acting as it meets them. The story is played once for the suite and each behaviour is a
+// check of its own on that record.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cmath>
 #include <iterator>
+#include <limits>
+#include <map>
 #include <sstream>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "GameDriving.h"
 #include "GameScript.h"
+#include "core/MessageIds.h"
+#include "core/MessageSystem.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
+#include "game/cameras/VernholmCameraLogic.h"
 #include "game/components/SowlarSystem.h"
+#include "game/components/WindLogic.h"
+#include "game/systems/GameSoundLogic.h"
+#include "game/world/ObjectLooks.h"
+#include "game/world/SoundZones.h"
 #include "graphics/Graphics.h"
 #include "graphics/components/Sprite.h"
 #include "graphics/photon/ParticleSystem.h"
 #include "graphics/photon/RainSystem.h"
+#include "physics/Body.h"
+#include "physics/Collider.h"
 #include "platform/gfx/Device.h"
 #include "platform/os/Clock.h"
 #include "runtime/InputCodes.h"
+#include "sound/engine/base/SxAudioThread.h"
+#include "sound/engine/base/SxIDFromString.h"
+#include "sound/engine/lower/CSxLEngine.h"
 #include "tests/game/SowlarSystemProbe.h"
+#include "tests/game/WindProbe.h"
 #include "tests/graphics/GraphicsProbes.h"
 
 namespace {
@@ -142,6 +160,105 @@ SD::Vec3 FirstStar() {
     return stars ? gfxtest::ParticleSystemProbe::GetParticle(*stars, 0).position : SD::Vec3();
 }
 
+// The vehicle is in one of the world's sound zones, where the game's sound sends to their reverb.
+bool VehicleInZone() {
+    SD::GameObject* player = Find("Player");
+    auto* collider =
+        player ? static_cast<Gedankenexperiment::Collider*>(player->GetComponent(SD::CID_Collider)) : nullptr;
+    return collider && QV::InSoundZone(player->GetTransform().GetLocalPos(), collider->GetRadius());
+}
+
+// The sound engine has made the zones' reverb, which a sound sent to it makes.
+bool ZoneReverbMade() {
+    platform::Lock lock(SX::g_csMain);
+    return SX::CSxLEngine::FindEnvNode(SX::SoundEngine::GetIDFromString(QV::GameSoundLogic::kZoneEnvironment)) !=
+           nullptr;
+}
+
+// The winds that reach the vehicle, by the names of the objects that blow them: each wind message
+// sent to the vehicle is heard here beside its own handler.
+class WindsOnTheVehicle {
+public:
+    WindsOnTheVehicle() = default;
+    WindsOnTheVehicle(const WindsOnTheVehicle&) = delete;
+    WindsOnTheVehicle& operator=(const WindsOnTheVehicle&) = delete;
+    ~WindsOnTheVehicle() { Stop(); }
+
+    // Listens to the running world's vehicle, once it is there.
+    void Follow() {
+        SD::GameObject* vehicle = Find("Player");
+        if (!vehicle || (listening_ && vehicle->GetHandle() == vehicle_)) return;
+        Stop();
+        vehicle_ = vehicle->GetHandle();
+        SD::Message_System::GetInstance()->RegisterObjectHandler(SD::MessageIds::WindMessage, vehicle_, this,
+                                                                 &WindsOnTheVehicle::OnWind);
+        listening_ = true;
+    }
+    // The winds heard since the last call.
+    std::set<std::string> Take() { return std::exchange(felt_, {}); }
+
+private:
+    void Stop() {
+        if (listening_) SD::Message_System::GetInstance()->RemoveHandlersOf28(vehicle_, this);
+        listening_ = false;
+    }
+    void OnWind(SD::IMessage* message) {
+        const auto* wind = static_cast<const QV::WindMessage*>(message);
+        const auto* blowing = dynamic_cast<const SD::Component*>(wind->GetWind());
+        if (wind->GetTarget() == vehicle_ && blowing && blowing->GetOwner())
+            felt_.insert(blowing->GetOwner()->GetName());
+    }
+
+    bool listening_ = false;
+    SD::GameObjectHandle vehicle_;
+    std::set<std::string> felt_;
+};
+
+// The sights beside the way that act this frame, by their names: an updraught or a wind volume
+// whose wind reached the vehicle (among `winds`), the gate blowing its gust, the crystal's mist
+// bursting, the crystal flashing as it chimes, the lookout holding the camera, the floating bulb
+// pushed by a wind.
+std::set<std::string> SightsActing(const std::set<std::string>& winds) {
+    std::set<std::string> acting;
+    for (const char* wind : {"WindTube", "WindVolume"})
+        if (winds.count(wind)) acting.insert(wind);
+    if (auto* gate = ComponentOf<QV::WindTrigger>("WindGate", SD::CID_WindTrigger);
+        gate && qvtest::WindTriggerProbe::IsGusting(*gate))
+        acting.insert("WindGate");
+    if (auto* mist = ComponentOf<Aperture::Photon::ParticleSystem>("CrystalMist", SD::CID_CrystalMist);
+        mist && mist->IsActive())
+        acting.insert("CrystalMist");
+    // A crystal rests at a glow of 1 and flashes towards 65 as it chimes.
+    if (SD::Vec4 glow; QV::looks::GeometryColor(Find("Crystal"), &glow) && glow.x > 2.0f) acting.insert("Crystal");
+    if (auto* camera = ComponentOf<QV::VernholmCameraLogic>("PlayerCam", SD::CID_VernholmCameraLogic);
+        camera && Find("Lookout") && camera->GetTarget() == Find("Lookout"))
+        acting.insert("Lookout");
+    if (auto* bulb = ComponentOf<Gedankenexperiment::Body>("Bulb", SD::CID_Body);
+        bulb && bulb->GetVelocity().Length() > 0.1f)
+        acting.insert("Bulb");
+    return acting;
+}
+
+// The sights the pilot flies to in turn while the storm is awaited, each aimed at this far above
+// where it stands until it acts; the crystal and the floating bulb act on the way, near the
+// others. A sight is flown to only when it stands beside the way, within kBesideTheWay of a
+// gathering.
+struct Sight {
+    const char* name;
+    float above;
+};
+const Sight kSightsFlownTo[] = {
+    {"WindTube", 20.0f}, {"CrystalMist", 0.0f}, {"WindVolume", 5.0f}, {"WindGate", 0.0f}, {"Lookout", 0.0f}};
+const char* const kSightsMetOnTheWay[] = {"Crystal", "Bulb"};
+constexpr float kBesideTheWay = 300.0f;
+
+// How far a place lies from the way: from the nearest of the gatherings.
+float FromTheWay(const SD::Vec3& place, const std::vector<SD::Vec3>& gatherings) {
+    float nearest = std::numeric_limits<float>::infinity();
+    for (const SD::Vec3& gathering : gatherings) nearest = std::min(nearest, (place - gathering).Length());
+    return nearest;
+}
+
 // A pilot at the controls: full throttle always, turning and climbing or diving towards a
 // point the way a player holds the keys, a few degrees either side counting as straight on.
 struct Pilot {
@@ -188,9 +305,11 @@ struct Seen {
     bool credits = false;                   // the credits page is there
     double seconds = 0.0;                   // game time
     SD::Vec3 moon, star, vehicle;
+    bool inZone = false, reverbMade = false;  // the vehicle in a sound zone, the zones' reverb made
+    std::set<std::string> sights;             // the sights beside the way acting
 };
 
-Seen SeeFrame(size_t step) {
+Seen SeeFrame(size_t step, const std::set<std::string>& winds) {
     Seen seen;
     seen.step = step;
     seen.stage = Stage();
@@ -219,6 +338,9 @@ Seen SeeFrame(size_t step) {
     seen.moon = WorldPosition("Moon");
     seen.star = FirstStar();
     seen.vehicle = WorldPosition("Player");
+    seen.inZone = VehicleInZone();
+    seen.reverbMade = ZoneReverbMade();
+    seen.sights = SightsActing(winds);
     return seen;
 }
 
@@ -227,7 +349,8 @@ constexpr const char* kIntro = "the intro's slides, then the world";
 constexpr const char* kStart = "the story at its start, in snow, under a sun drawing its three cascades";
 constexpr const char* kStillSnowing = "it still snows";
 constexpr const char* kMelt = "the ice melts as summer comes";
-constexpr const char* kStorm = "round and round until a storm breaks, rain falls and lightning strikes";
+constexpr const char* kStorm =
+    "to the sights beside the way, then round and round until a storm breaks, rain falls and lightning strikes";
 constexpr const char* kSkyMoved = "the moon and the stars have moved on";
 constexpr const char* kWinter = "winter: it snows again";
 constexpr const char* kPoem = "the final poem";
@@ -247,6 +370,8 @@ struct Story {
     std::vector<std::string> reached;
     std::string where;  // the step the script stuck at or was waiting on; empty when it finished
     std::vector<Seen> frames;
+    std::map<std::string, SD::Vec3> placed;  // where the level put the sights
+    std::vector<SD::Vec3> gatherings;        // and the gatherings
     qvtest::GameRun run;
 };
 
@@ -259,6 +384,22 @@ void PlayTheStory(Story& story) {
     // What this frame shows, seen before its step is asked.
     const auto now = [&story]() -> const Seen& { return story.frames.back(); };
     bool lightningSeen = false;
+    WindsOnTheVehicle winds;
+    std::set<std::string> met;  // the sights seen acting so far
+    const auto placeSights = [&story] {
+        for (int i = 0; i < kGatherings; ++i)
+            story.gatherings.push_back(WorldPosition(("Gathering_" + std::to_string(i)).c_str()));
+        for (const auto& flown : kSightsFlownTo) story.placed[flown.name] = WorldPosition(flown.name);
+        for (const char* met : kSightsMetOnTheWay) story.placed[met] = WorldPosition(met);
+    };
+    // The next sight beside the way that has not acted yet, or none.
+    const auto nextSight = [&]() -> const Sight* {
+        met.insert(now().sights.begin(), now().sights.end());
+        for (const Sight& flown : kSightsFlownTo)
+            if (!met.count(flown.name) && FromTheWay(story.placed[flown.name], story.gatherings) <= kBesideTheWay)
+                return &flown;
+        return nullptr;
+    };
     const auto fly = [&pilot](int gathering) {
         const std::string name = "Gathering_" + std::to_string(gathering);
         return [&pilot, name, gathering] {
@@ -281,7 +422,9 @@ void PlayTheStory(Story& story) {
              if (story.frames.size() < 2) return false;
              std::set<uint32_t> both = now().cascades;
              both.insert(story.frames.end()[-2].cascades.begin(), story.frames.end()[-2].cascades.end());
-             return both.size() == 3;
+             if (both.size() != 3) return false;
+             placeSights();
+             return true;
          }},
         {kToGathering[0], fly(0)},
         {kToGathering[1], fly(1)},
@@ -292,12 +435,16 @@ void PlayTheStory(Story& story) {
         {kToGathering[4], fly(4)},
         {kToGathering[5], fly(5)},
         {kToGathering[6], fly(6)},
-        // The late summer's storms: waiting for one beside the way on.
+        // The late summer's storms: waiting for one beside the way on, after a visit to each sight
+        // there.
         {kStorm,
          [&] {
-             pilot.Circle(WorldPosition("Gathering_7") + SD::Vec3(250.0f, 0.0f, -75.0f), 120.0f);
+             if (const auto* next = nextSight())
+                 pilot.Towards(WorldPosition(next->name) + SD::Vec3(0.0f, next->above, 0.0f));
+             else
+                 pilot.Circle(WorldPosition("Gathering_7") + SD::Vec3(250.0f, 0.0f, -75.0f), 120.0f);
              lightningSeen = lightningSeen || now().lightning;
-             return lightningSeen && now().raining;
+             return !nextSight() && lightningSeen && now().raining;
          }},
         {kSkyMoved, [] { return true; }},
         {kToGathering[7], fly(7)},
@@ -327,7 +474,8 @@ void PlayTheStory(Story& story) {
     SD::RunOptions options;
     options.maxFrames = 14000;
     options.afterFrame = [&](unsigned long) {
-        story.frames.push_back(SeeFrame(script.next));
+        winds.Follow();
+        story.frames.push_back(SeeFrame(script.next, winds.Take()));
         script.Frame();
     };
     story.run = qvtest::RunWholeGame(options);
@@ -516,6 +664,51 @@ TEST_F(Playthrough, PlayAgainStartsTheSecondStoryAsTheFirstStarted) {
             EXPECT_NEAR((&second[i].fogColour.x)[c], (&first[i].fogColour.x)[c], 0.01f) << "fog " << c;
         }
         EXPECT_EQ(second[i].stonesStanding, first[i].stonesStanding);
+    }
+}
+
+// The way from the third gathering to the fourth passes through the summer glade, the world's
+// sound zone: there the game's sounds send to the zones' reverb, which the sound engine makes only
+// then.
+TEST_F(Playthrough, TheWayPassesThroughTheSoundZoneWhereTheSoundsRingInItsReverb) {
+    ASSERT_TRUE(Reached(kToGathering[3]));
+    const std::vector<Seen>& frames = Played().frames;
+    const auto entered = std::find_if(frames.begin(), frames.end(), [](const Seen& seen) { return seen.inZone; });
+    ASSERT_TRUE(entered != frames.end()) << "the vehicle never entered a sound zone";
+    EXPECT_EQ(Played().steps[entered->step], kToGathering[3]) << "the zone is met on the way to the fourth gathering";
+    EXPECT_TRUE(std::none_of(frames.begin(), entered, [](const Seen& seen) { return seen.reverbMade; }))
+        << "the reverb was made before any sound was in a zone";
+    const auto left = std::find_if(entered, frames.end(), [](const Seen& seen) { return !seen.inZone; });
+    EXPECT_TRUE(std::any_of(entered, left, [](const Seen& seen) { return seen.reverbMade; }))
+        << "the sounds in the zone sent nothing to its reverb";
+}
+
+// Beside the way by the fifth and sixth gatherings stand an updraught, a crystal with its mist and
+// another that chimes, a wind volume, a wind gate, a floating bulb and a lookout: flown to in turn
+// while the storm is awaited, each acts as the vehicle meets it (the gate's gust pushing the bulb).
+TEST_F(Playthrough, EachSightBesideTheWayActsAsTheVehicleMeetsIt) {
+    ASSERT_TRUE(Reached(kStorm));
+    const std::vector<Seen> waiting = During(kStorm);
+    const struct {
+        const char* sight;
+        const char* act;
+    } sights[] = {
+        {"WindTube", "the updraught's wind reaches the vehicle"},
+        {"CrystalMist", "the crystal's mist bursts"},
+        {"Crystal", "the crystal flashes as it chimes"},
+        {"Lookout", "the lookout takes the camera"},
+        {"WindVolume", "the wind volume's wind reaches the vehicle"},
+        {"WindGate", "the gate blows a gust"},
+        {"Bulb", "a wind pushes the floating bulb"},
+    };
+    for (const auto& [sight, act] : sights) {
+        SCOPED_TRACE(sight);
+        const std::map<std::string, SD::Vec3>& placed = Played().placed;
+        ASSERT_TRUE(placed.count(sight));
+        EXPECT_LE(FromTheWay(placed.at(sight), Played().gatherings), kBesideTheWay) << "it stands beside the way";
+        EXPECT_TRUE(std::any_of(waiting.begin(), waiting.end(), [sight = std::string(sight)](const Seen& seen) {
+            return seen.sights.count(sight);
+        })) << act;
     }
 }
 

@@ -2,14 +2,15 @@
 // cloud of fireflies by the start is gathered by the vehicle flown through it, in sparkles; the
 // stone caller's Lua trigger function lights a lamp and its group spawner wakes the sleeping
 // stones, which rise out of the ground one after another; the tombstone caller raises the short
-// tombstones; the hill's mesh collider holds the vehicle up; the configuration's normal maps are
-// generated from the height maps at start-up.
+// tombstones; the hill's mesh collider holds the vehicle up; the updraught lifts the vehicle in
+// it; the configuration's normal maps are generated from the height maps at start-up.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -168,6 +169,47 @@ TEST(SampleContent, TriggersLuaStonesTombstonesAndTheHillsMeshActWhereThePlayerM
     EXPECT_GT(tombstoneProgress, 0.5f);
 
     EXPECT_GT(lowestOverHill, hillTop * 0.5f) << "the vehicle fell through the hill's mesh";
+}
+
+// The sample updraught lifts the vehicle put at rest in it, 20 units over its foot, on its axis or
+// off it within its radius (10); put beside it, the vehicle stays where it was put.
+TEST(SampleContent, TheUpdraughtLiftsTheVehicleAtRestInItAndNotBesideIt) {
+    const struct {
+        float offAxis;
+        bool lifted;
+    } cases[] = {{0.0f, true}, {5.0f, true}, {9.0f, true}, {12.0f, false}, {40.0f, false}};
+    constexpr int kFrames = 10;
+    float put[std::size(cases)] = {}, rise[std::size(cases)] = {};
+    qvtest::StepScript script;
+    script.steps.push_back({"the intro over", ControlsEnabled});
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        script.steps.push_back({"put at rest " + std::to_string(cases[i].offAxis) + " off the axis", [&, i] {
+                                    SD::GameObject* tube = Named("WindTube");
+                                    if (!tube) return false;
+                                    const SD::Vec3 at =
+                                        tube->GetTransform().GetPos() + SD::Vec3(cases[i].offAxis, 20, 0);
+                                    qvtest::PlaceAt(Named("Player"), at);
+                                    put[i] = at.y;
+                                    return true;
+                                }});
+        script.steps.push_back({"a moment later", [&, i, left = kFrames]() mutable {
+                                    rise[i] = Named("Player")->GetTransform().GetPos().y - put[i];
+                                    return --left <= 0;
+                                }});
+    }
+    const SD::RunSummary summary = qvtest::RunIntoTheWorld([&](int) {
+        script.Advance();
+        return !script.Finished() && script.stuck.empty();
+    });
+    EXPECT_TRUE(summary.clean) << summary.error;
+    ASSERT_TRUE(script.Finished()) << "stuck at: " << script.Where();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].offAxis);
+        if (cases[i].lifted)
+            EXPECT_GT(rise[i], 1.0f) << "the updraught lifts the vehicle";
+        else
+            EXPECT_NEAR(rise[i], 0.0f, 1e-3f) << "the vehicle beside the updraught stays";
+    }
 }
 
 // The sample configuration has the normal maps made from the height maps at start-up.

@@ -7,6 +7,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <set>
+#include <string>
 
 #include "AudioLogicProbe.h"
 #include "CollectorProbe.h"
@@ -15,7 +17,9 @@
 #include "WorldLogicTestSupport.h"
 #include "game/player/PlayerLogic.h"
 #include "engine/LevelLayerManager.h"
+#include "game/components/ShaderWind.h"
 #include "game/components/SowlarSystem.h"
+#include "tests/engine/LevelLayerProbes.h"
 
 namespace {
 
@@ -154,7 +158,8 @@ TEST_F(SampleWorldTest, TheWorldCarriesEveryKindAndTheyBehave) {
 
     // Into the summer glade, three quarters across: the season and the bloom's colour follow.
     GiveGeometry(Named("Bloom"), SD::Vec4());
-    Place(player, {310, 1, 0});
+    const SD::Transform& glade = Named("SummerGlade")->GetTransform();
+    Place(player, glade.GetLocalPos() + SD::Vec3(glade.GetScale().x * 0.25f, 1, 0));
     Frames(1, 0.1f);
     EXPECT_NEAR(SeasonBlend(), 0.75f, 1e-4f);
     EXPECT_EQ(SD::WorldSeason::Get().GetSoundSeason(), SD::SoundSeason::kSummer);
@@ -185,6 +190,33 @@ TEST_F(SampleWorldTest, TheWorldCarriesEveryKindAndTheyBehave) {
     EXPECT_GT(
         Named("MountainEast")->GetTransform().GetLocalPos().x - Named("MountainWest")->GetTransform().GetLocalPos().x,
         20.0f + 150.0f);
+}
+
+// A wind is a collider without a body, which meets only colliders that have one: every object the
+// level places whose components take the wind's message has a collider and a body, so that the
+// winds it meets reach it.
+TEST_F(SampleWorldTest, EveryPlacedListenerForTheWindHasAColliderAndABody) {
+    factory.RegisterComponentCreator("ShaderWind", SD::CID_ShaderWind, new SD::ComponentCreator<QV::ShaderWind>);
+    SD::LevelLayerFile* level = SD::LevelLayerManager::LoadLayerFile("../Assets/Levels/World_v6/objects.xml");
+    ASSERT_NE(level, nullptr);
+    const SD::ComponentID listeners[] = {SD::CID_Player, SD::CID_Firefly, SD::CID_FloatingBulbLogic, SD::CID_ShaderWind,
+                                         SD::CID_DustSystem};
+    std::set<std::string> listening;
+    std::function<void(SD::GameObject&)> check = [&](SD::GameObject& object) {
+        for (const SD::ComponentID id : listeners) {
+            if (!object.GetComponent(id)) continue;
+            const std::string what = object.GetBlueprintName() + " " + object.GetName();
+            listening.insert(object.GetBlueprintName());
+            EXPECT_NE(object.GetComponent(SD::CID_Collider), nullptr) << what;
+            EXPECT_NE(object.GetComponent(SD::CID_Body), nullptr) << what;
+        }
+        for (SD::GameObject* child : object.GetChildren()) check(*child);
+    };
+    for (const auto& layer : platform::TestProbe<SD::LevelLayerFile>::Layers(*level))
+        for (const SD::GameObjectHandle& handle : layer->GetObjects())
+            if (SD::GameObject* object = handle.get()) check(*object);
+    for (const char* placed : {"WorldLogic/Bulb", "World/WindBentReed"})
+        EXPECT_TRUE(listening.count(placed)) << placed << " is placed and listens for the wind";
 }
 
 // Left alone where the level puts them, the crate comes down on the floor and the vehicle holds its

@@ -4,12 +4,15 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
+#include <memory>
 #include <random>
 #include <set>
 
 #include "PhysicsSystemProbe.h"
 #include "PhysicsTestSupport.h"
 #include "physics/AxisABoxTree.h"
+#include "physics/MeshData.h"
 #include "physics/PairTests.h"
 
 namespace {
@@ -134,7 +137,7 @@ TEST_F(BroadPhaseTest, ChildrenStayInsideTheirParentsWhateverThePositions) {
     EXPECT_LE(SplitDepth(*tree.GetRoot()), AxisABoxTree::kMaxDepth);
 }
 
-TEST_F(BroadPhaseTest, FarAwayOrUntestableShapesFindNothingAndNothingBeforeABuild) {
+TEST_F(BroadPhaseTest, FarAwayShapesFindNothingAndNothingBeforeABuild) {
     std::vector<Collider*> statics;
     for (int i = 0; i < 20; ++i) statics.push_back(Ball({i * 10.0f, 0, 0}, 5));
     Collider* dynamic = Ball({50, 0, 0}, 2, true);
@@ -144,10 +147,87 @@ TEST_F(BroadPhaseTest, FarAwayOrUntestableShapesFindNothingAndNothingBeforeABuil
     EXPECT_TRUE(Candidates(tree, *dynamic).count(statics[5]));
     dynamic->position = {50000, 0, 0};
     EXPECT_TRUE(Candidates(tree, *dynamic).empty());
-    auto field = std::make_unique<SphereFF>();
-    field->radius = 100;
-    Collider* fieldCollider = Static(std::move(field), {50, 0, 0}, true);
-    EXPECT_TRUE(Candidates(tree, *fieldCollider).empty());
+}
+
+// A static collider of each kind in a level that splits: a ball touching it is given it (a
+// field's shell above it, a cylinder's side and rounded end), and so is a field or a cylinder
+// with a body standing where it stands.
+TEST_F(BroadPhaseTest, EveryKindOfStaticIsFoundOnceTheTreeSplits) {
+    std::vector<Collider*> statics;
+    for (int i = 0; i < 12; ++i) statics.push_back(Ball({i * 700.0f - 4000.0f, 0, i * 500.0f - 3000.0f}, 5));
+    const auto cylinder = [](float radius) {
+        auto tube = std::make_unique<Cylinder>();
+        tube->point2 = {0, 50, 0};
+        tube->radius = radius;
+        return tube;
+    };
+    const auto field = [] {
+        auto sphere = std::make_unique<SphereFF>();
+        sphere->radius = 5;
+        sphere->fieldThickness = 10;
+        return sphere;
+    };
+    const struct {
+        const char* what;
+        std::function<Collider*(SD::Vec3 at)> make;
+        SD::Vec3 toucher;  // where a ball of radius 1 touches it, from its position
+    } cases[] = {
+        {"sphere", [&](SD::Vec3 at) { return Ball(at, 5); }, {5.5f, 0, 0}},
+        {"box",
+         [&](SD::Vec3 at) {
+             return Box(at, {4, 4, 4});
+         },
+         {4.5f, 0, 0}},
+        {"turned box",
+         [&](SD::Vec3 at) {
+             auto box = std::make_unique<OrientedBox>();
+             box->extents = {4, 4, 4};
+             return Static(std::move(box), at);
+         },
+         {4.5f, 0, 0}},
+        {"height map",
+         [&](SD::Vec3 at) {
+             Collider* ground = Static(std::make_unique<HeightMap>(), at);
+             auto& map = static_cast<HeightMap&>(*ground->GetShape());
+             map.sizeX = map.sizeZ = 20;
+             map.heightScale = 10;
+             return ground;
+         },
+         {19, 5, 19}},
+        {"mesh",
+         [&](SD::Vec3 at) {
+             auto mesh = std::make_unique<Mesh>();
+             auto data = std::make_shared<MeshData>();
+             data->extents = {4, 4, 4};
+             mesh->data = data;
+             return Static(std::move(mesh), at);
+         },
+         {4.5f, 0, 0}},
+        {"field, within its shell above it", [&](SD::Vec3 at) { return Static(field(), at); }, {0, 15, 14.5f}},
+        {"cylinder, off its axis", [&](SD::Vec3 at) { return Static(cylinder(10), at); }, {9, 20, 0}},
+        {"cylinder, over its rounded end", [&](SD::Vec3 at) { return Static(cylinder(10), at); }, {0, 60.5f, 0}},
+    };
+    std::vector<Collider*> placed;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        placed.push_back(cases[i].make({i * 300.0f - 1000.0f, 0, 1500.0f - i * 400.0f}));
+        statics.push_back(placed.back());
+    }
+    AxisABoxTree tree;
+    tree.Build(statics);
+    ASSERT_GT(Leaves(*tree.GetRoot()), 1);
+    Collider* ball = Ball({}, 1, true);
+    Collider* dynamicField = Static(field(), {}, true);
+    Collider* dynamicTube = Static(cylinder(1), {}, true);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        ball->position = placed[i]->position + cases[i].toucher;
+        EXPECT_TRUE(Candidates(tree, *ball).count(placed[i]));
+        dynamicField->position = dynamicTube->position = placed[i]->position;
+        EXPECT_TRUE(Candidates(tree, *dynamicField).count(placed[i]));
+        EXPECT_TRUE(Candidates(tree, *dynamicTube).count(placed[i]));
+    }
+    ball->position = {50000, 0, 0};
+    EXPECT_TRUE(Candidates(tree, *ball).empty());
 }
 
 TEST_F(BroadPhaseTest, TreeQueriesFindWhatAScanOfEveryStaticFinds) {

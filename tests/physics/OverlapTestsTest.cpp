@@ -17,7 +17,7 @@ using namespace Gedankenexperiment;
 TEST(OverlapTable, OnlyPairsWithAnAxisAlignedBoxAreTested) {
     // Rows and columns: Sphere, OBB, AAB, HM, SphereFF, Cylinder, Mesh.
     const char* const expected[kShapeTypeCount] = {
-        "..x....", "..x....", "xxxx..x", "..x....", ".......", ".......", "..x....",
+        "..x....", "..x....", "xxxxxxx", "..x....", "..x....", "..x....", "..x....",
     };
     for (int first = 0; first < kShapeTypeCount; ++first) {
         std::string row;
@@ -55,6 +55,18 @@ std::unique_ptr<Shape> MakeShape(ShapeType type) {
             map.heightScale = 4.0f;
             break;
         }
+        case kShapeSphereFF: {
+            auto& field = static_cast<SphereFF&>(*shape);
+            field.radius = 1.0f;
+            field.fieldThickness = 2.0f;
+            break;
+        }
+        case kShapeCylinder: {
+            auto& tube = static_cast<Cylinder&>(*shape);
+            tube.point2 = SD::Vec3(0, 4, 0);
+            tube.radius = 1.0f;
+            break;
+        }
         case kShapeMesh: {
             auto data = std::make_shared<MeshData>();
             data->extents = SD::Vec3(3, 1, 1);
@@ -84,6 +96,17 @@ TEST(OverlapTable, EachTestedPairAnswersAtItsEdges) {
         {"height map first", kShapeHeightMap, {0, 0, 0}, kShapeAAB, {10.5f, 0, 0}, true},
         {"mesh box reaches", kShapeAAB, {3.9f, 0, 0}, kShapeMesh, {0, 0, 0}, true},
         {"mesh box too far", kShapeMesh, {0, 0, 0}, kShapeAAB, {4.1f, 0, 0}, false},
+        // A field's shell (its radius and thickness, 3) stands 15 above it.
+        {"box reaching into the field's shell", kShapeAAB, {0, 18.9f, 0}, kShapeSphereFF, {0, 0, 0}, true},
+        {"box over the field's shell", kShapeAAB, {0, 19.1f, 0}, kShapeSphereFF, {0, 0, 0}, false},
+        {"box beside the field's shell", kShapeAAB, {4.1f, 15, 0}, kShapeSphereFF, {0, 0, 0}, false},
+        {"field first", kShapeSphereFF, {0, 0, 0}, kShapeAAB, {3.9f, 15, 0}, true},
+        // A cylinder reaches its radius beyond its axis, from 0 to 4 up, and over its ends.
+        {"box reaching the cylinder's side", kShapeAAB, {1.9f, 2, 0}, kShapeCylinder, {0, 0, 0}, true},
+        {"box beside the cylinder", kShapeAAB, {2.1f, 2, 0}, kShapeCylinder, {0, 0, 0}, false},
+        {"box over the cylinder's end", kShapeAAB, {0, 6.1f, 0}, kShapeCylinder, {0, 0, 0}, false},
+        {"cylinder first", kShapeCylinder, {0, 0, 0}, kShapeAAB, {0, 5.9f, 0}, true},
+        {"cylinder at its position", kShapeAAB, {10, 0, 0}, kShapeCylinder, {11.9f, 0, 0}, true},
     };
     for (const PairCase& c : cases) {
         std::unique_ptr<Shape> first = MakeShape(c.first);
@@ -91,6 +114,20 @@ TEST(OverlapTable, EachTestedPairAnswersAtItsEdges) {
         const OverlapTest test = GetOverlapTest(c.first, c.second);
         ASSERT_NE(test, nullptr) << c.what;
         EXPECT_EQ(test(*first, c.a, *second, c.b), c.touch) << c.what;
+    }
+}
+
+// A cylinder or a field whose sizes give it no bounded box touches every box, as it is paired
+// with every dynamic collider.
+TEST(OverlapTable, ACylinderOrFieldOfUnusableSizeTouchesEveryBox) {
+    for (ShapeType type : {kShapeCylinder, kShapeSphereFF}) {
+        std::unique_ptr<Shape> shape = MakeShape(type);
+        if (type == kShapeCylinder) static_cast<Cylinder&>(*shape).radius = -1.0f;
+        if (type == kShapeSphereFF) static_cast<SphereFF&>(*shape).fieldThickness = std::nanf("");
+        std::unique_ptr<Shape> box = MakeShape(kShapeAAB);
+        const OverlapTest test = GetOverlapTest(kShapeAAB, type);
+        ASSERT_NE(test, nullptr) << ShapeTypeText(type);
+        EXPECT_TRUE(test(*box, {5000, 0, 0}, *shape, {0, 0, 0})) << ShapeTypeText(type);
     }
 }
 

@@ -83,10 +83,9 @@ TEST_F(StaticProbeTest, PointsWithinTheClearanceOfSolidStaticsAreInside) {
     for (bool tree : {false, true}) {
         if (tree) Physics().BuildTree();
         for (const auto& c : cases) {
-            // Once the broad phase sorts the statics, a cylinder, which it has no test for, is met
-            // by nothing: neither by the bodies nor by these probes.
-            const bool inside = c.inside && !(tree && c.point.z == 80);
-            EXPECT_EQ(PhysicsProbe::InsideStatic(Physics(), c.point, c.clearance), inside)
+            // Once the broad phase sorts the statics the probes see them through it, the
+            // cylinder as the others.
+            EXPECT_EQ(PhysicsProbe::InsideStatic(Physics(), c.point, c.clearance), c.inside)
                 << c.point.x << ", " << c.point.y << ", " << c.point.z << " clearance " << c.clearance << " tree "
                 << tree;
         }
@@ -115,7 +114,6 @@ TEST_F(StaticProbeTest, AViewIsPushedOutOfTheGroundAndDrawnInBeforeWhatStandsBet
     for (bool tree : {false, true}) {
         if (tree) Physics().BuildTree();
         for (const auto& c : cases) {
-            if (tree && c.wanted.z == 80) continue;  // the pillar, a cylinder, as above
             const SD::Vec3 place = Physics().ClearView(c.from, c.wanted, kClearance);
             ExpectNear(place, c.expected, 0.01, (std::string(c.what) + (tree ? " (tree)" : "")).c_str());
             EXPECT_FALSE(PhysicsProbe::InsideStatic(Physics(), place, kClearance * 0.99f)) << c.what;
