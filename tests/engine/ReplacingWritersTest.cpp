@@ -219,24 +219,37 @@ TEST(ReplacingWriters, RefuseAFileThisProcessMayNotWrite) {
     }
 }
 
-// A disc that fills as the new contents are written: the writer says so ("No space left on
-// device", read where the write failed), the file keeps its old contents and nothing is left
+// A disc that fills as the new contents are written, or that is full already and takes no page
+// of a small file held in a writer's buffer until it closes: the writer says so ("No space left on
+// device", read where the call failed), the file keeps its old contents and nothing is left
 // beside it.
 TEST(ReplacingWriters, AFullDiscIsToldAsSuchAndLeavesTheFileAsItWas) {
+    const struct {
+        const char* label;
+        size_t written;
+        bool filledFirst;  // the disc's free pages taken before the write
+    } cases[] = {
+        {"more than the disc holds", 256 * 1024, false},
+        {"a small file on a full disc", 100, true},
+    };
     for (const Writer& writer : Writers()) {
-        SCOPED_TRACE(writer.name);
-        qvtest::TempTree tree;
-        const std::string folder = tree.Path("disc");
-        const bool mounted = qvtest::OnSmallDisc(folder, 64 * 1024, [&] {
-            std::FILE* file = std::fopen((folder + "/target").c_str(), "wb");
-            std::fputs("old", file);
-            std::fclose(file);
-            const std::string said = writer.write(folder + "/target", std::string(256 * 1024, 'x'));
-            EXPECT_NE(said.find(std::strerror(ENOSPC)), std::string::npos) << said;
-            EXPECT_EQ(Read(folder + "/target"), "old");
-            EXPECT_EQ(Names(folder), std::vector<std::string>{"target"});
-        });
-        if (!mounted) GTEST_SKIP() << "no file system can be mounted here (it needs root)";
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(writer.name) + ", " + c.label);
+            qvtest::TempTree tree;
+            const std::string folder = tree.Path("disc");
+            const bool mounted = qvtest::OnSmallDisc(folder, 64 * 1024, [&] {
+                std::FILE* file = std::fopen((folder + "/target").c_str(), "wb");
+                std::fputs("old", file);
+                std::fclose(file);
+                if (c.filledFirst) qvtest::FillTheDiscWith(folder + "/filler");
+                const std::vector<std::string> before = Names(folder);
+                const std::string said = writer.write(folder + "/target", std::string(c.written, 'x'));
+                EXPECT_NE(said.find(std::strerror(ENOSPC)), std::string::npos) << said;
+                EXPECT_EQ(Read(folder + "/target"), "old");
+                EXPECT_EQ(Names(folder), before);
+            });
+            if (!mounted) GTEST_SKIP() << "no file system can be mounted here (it needs root)";
+        }
     }
 }
 

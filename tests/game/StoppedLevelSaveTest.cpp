@@ -237,12 +237,7 @@ TEST_F(StoppedLevelSaveTest, ACopySavedOnAFullDiscLeavesNoEmptyFolder) {
     const bool mounted = qvtest::OnSmallDisc(folder, 16 * 1024, [&] {
         tree.Write(std::string(kFolder) + "LevelData.ld", kDataBefore);
         tree.Write(std::string(kFolder) + "objects.xml", objects);
-        // The rest of the disc taken.
-        std::FILE* filler = std::fopen((folder + "/filler").c_str(), "wb");
-        const std::string block(4096, 'f');
-        while (std::fwrite(block.data(), 1, block.size(), filler) == block.size() && std::fflush(filler) == 0) {
-        }
-        std::fclose(filler);
+        qvtest::FillTheDiscWith(folder + "/filler");
         qvtest::CapturedLog log;
         EXPECT_FALSE(editor->SaveLevel("Meadow/save_01-02-03_04-05-06"));
         EXPECT_NE(log.Text().find(std::strerror(ENOSPC)), std::string::npos) << log.Text();

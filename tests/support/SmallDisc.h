@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <cstddef>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <thread>
@@ -31,6 +32,16 @@ inline bool OnSmallDisc(const std::string& folder, size_t bytes, const std::func
     });
     on.join();
     return mounted;
+}
+
+// Writes the file at `path` until its disc has no page left.
+inline void FillTheDiscWith(const std::string& path) {
+    std::FILE* filler = std::fopen(path.c_str(), "wb");
+    if (!filler) return;
+    const std::string page(4096, 'f');
+    while (std::fwrite(page.data(), 1, page.size(), filler) == page.size() && std::fflush(filler) == 0) {
+    }
+    std::fclose(filler);
 }
 
 }  // namespace qvtest
