@@ -142,7 +142,7 @@ bool WriteFilesTogether(const std::vector<FileText>& files, std::string& why, bo
 
     for (size_t i = 0; i < files.size(); ++i) {
         Replacement& step = steps[i];
-        if (step.write->Replace()) {
+        if (step.write->ReplaceTarget()) {
             step.replaced = true;
             continue;
         }

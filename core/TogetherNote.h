@@ -46,7 +46,6 @@ public:
     // Removes the note, flushing its folder: the write it kept is over.
     bool Drop();
 
-    const std::string& Path() const { return path_; }
     const std::string& Token() const { return token_; }
     const std::string& Failure() const { return failure_; }
 

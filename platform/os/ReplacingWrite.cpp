@@ -127,7 +127,7 @@ bool ReplacingWrite::Write(std::initializer_list<std::string_view> parts) {
     return CheckTarget() && MakeBeside() && WriteAll(parts);
 }
 
-bool ReplacingWrite::Replace() {
+bool ReplacingWrite::ReplaceTarget() {
     if (written_.empty()) return false;
     if (std::rename(written_.c_str(), target_.c_str()) != 0) return Fail(SystemReason(errno));
     written_.clear();
@@ -154,7 +154,7 @@ std::string ReplaceFileWith(const std::string& target, const void* header, size_
                             size_t bodySize) {
     ReplacingWrite write(target);
     if (write.Write({{static_cast<const char*>(header), headerSize}, {static_cast<const char*>(body), bodySize}}) &&
-        write.Replace())
+        write.ReplaceTarget())
         return "";
     return write.Failure();
 }

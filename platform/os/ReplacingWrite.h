@@ -37,9 +37,8 @@ public:
     bool Write(std::initializer_list<std::string_view> parts);
     // Renames the written file over the target and flushes the folder. False, with Failure() set,
     // when it cannot; when only the folder's flush failed, the target holds the new contents.
-    bool Replace();
+    bool ReplaceTarget();
 
-    const std::string& Target() const { return target_; }
     // The written file's name while it is beside the target; empty otherwise.
     const std::string& Written() const { return written_; }
     // Why the last step failed, in words: the system's reason read where the call failed ("No
