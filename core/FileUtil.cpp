@@ -6,6 +6,7 @@
 
 #include "core/Logger.h"
 #include "platform/os/Files.h"
+#include "platform/os/ReplacingWrite.h"
 
 namespace SD {
 namespace {
@@ -58,10 +59,10 @@ bool ReadWholeFile(const std::string& path, std::vector<unsigned char>& bytes) {
 
 bool WriteWholeFile(const std::string& path, const void* header, size_t headerSize, const void* body, size_t bodySize,
                     std::string* why) {
-    const int error = platform::ReplaceFileWith(platform::NativePath(path), header, headerSize, body, bodySize);
-    if (error == 0) return true;
-    // Told by the file asked for: the temporary file is this function's own business.
-    const std::string reason = error > 0 ? std::strerror(error) : "it could not be written in full";
+    // Told by the file asked for: the file written beside it is the replacing write's business.
+    const std::string reason =
+        platform::ReplaceFileWith(platform::NativePath(path), header, headerSize, body, bodySize);
+    if (reason.empty()) return true;
     SD_WARNING(Debug::kLogData, "Failed to write file \"%s\": %s", path.c_str(), reason.c_str());
     if (why) *why = reason;
     return false;

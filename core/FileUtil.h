@@ -12,11 +12,12 @@ namespace SD {
 // be opened or read (a folder, a missing file).
 bool ReadWholeFile(const std::string& path, std::vector<unsigned char>& bytes);
 
-// Writes the header bytes followed by the body bytes. The file is replaced only once both are
-// written in full, so a failed write leaves the previous file as it was; they are written to a
-// temporary file of a name no other writer shares, so writers of one file at once (two games on
-// one data tree) each replace it whole. A failure is told, naming the file and the system's
-// reason, which `why` (when given) receives too.
+// Writes the header bytes followed by the body bytes through platform::ReplacingWrite: the file
+// is replaced only once both are written in full and on the disc, keeping its mode, so a failed
+// write leaves the previous file as it was; they are written to a temporary file of a name no
+// other writer shares, so writers of one file at once (two games on one data tree) each replace it
+// whole. A link, or a file this process may not write, is refused. A failure is told, naming the
+// file and the reason, which `why` (when given) receives too.
 bool WriteWholeFile(const std::string& path, const void* header, size_t headerSize, const void* body, size_t bodySize,
                     std::string* why = nullptr);
 

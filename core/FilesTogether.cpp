@@ -1,121 +1,163 @@
 #include "core/FilesTogether.h"
 
-#include <atomic>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <set>
 #include <system_error>
 
+#include "core/TogetherNote.h"
 #include "platform/os/Files.h"
+#include "platform/os/ReplacingWrite.h"
 
 namespace SD {
 namespace {
 
-namespace fs = std::filesystem;
-
-// The name the old contents are kept under: taken only where no file of that name is, so no
-// other process (or another save of this one) ever shares it.
-std::atomic<unsigned> g_besideCounter{0};
-constexpr int kNameAttempts = 1000;
-
-std::string BesideName(const std::string& target) { return target + ".old" + std::to_string(++g_besideCounter); }
-
 struct Replacement {
+    std::unique_ptr<platform::ReplacingWrite> write;  // the new contents, beside the target until it replaces it
     std::string target;
-    std::string written;  // the new contents, beside the target until it replaces it
-    std::string kept;     // the target's old contents under a second name; empty when it had none
+    std::string kept;  // the target's old contents under a second name; empty when it had none
+    together::TargetFiles files;
     bool replaced = false;
 };
 
-std::string Reason(int error) { return std::strerror(error); }
-
-// Writes `text` to a new file beside `target`; empty, or why not.
-std::string WriteBeside(const std::string& target, const std::string& text, std::string& written) {
-    errno = 0;
-    std::FILE* file = platform::CreateTemporaryBeside(target, written);
-    if (!file) {
-        const std::string why = "cannot be written beside it (" + Reason(errno ? errno : EEXIST) + ")";
-        written.clear();
-        return why;
-    }
-    const bool whole = text.empty() || std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    const int error = errno;
-    if (std::fclose(file) == 0 && whole) return {};
-    std::remove(written.c_str());
-    written.clear();
-    return "could not be written whole beside it (" + Reason(error ? error : EIO) + ")";
+std::string FolderPart(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : path.substr(0, slash + 1);
 }
 
-// Keeps the target's old contents under a second name: a second link to them, or where the file
-// system has none, a copy; empty, or why not.
-std::string KeepOld(const std::string& target, std::string& kept) {
-    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        kept = BesideName(target);
-        std::error_code error;
-        fs::create_hard_link(target, kept, error);
-        if (!error) return {};
-        if (error == std::errc::file_exists) continue;
-        error.clear();
-        if (fs::copy_file(target, kept, fs::copy_options::none, error)) return {};
-        if (error == std::errc::file_exists) continue;
-        kept.clear();
-        return "cannot be kept aside while it is replaced (" + error.message() + ")";
-    }
-    kept.clear();
-    return "has no free name beside it";
+// Keeps the target's old contents under `kept`: a second link to them, or where the file system
+// has none, a copy flushed to the disc. Empty, or why not.
+std::string KeepOld(const std::string& target, const std::string& kept) {
+    if (link(target.c_str(), kept.c_str()) == 0) return {};
+    std::error_code error;
+    if (!std::filesystem::copy_file(target, kept, std::filesystem::copy_options::none, error)) return error.message();
+    const int fd = open(kept.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool flushed = fd >= 0 && fsync(fd) == 0;
+    const int reason = errno;
+    if (fd >= 0) close(fd);
+    if (flushed) return {};
+    unlink(kept.c_str());
+    return std::strerror(reason);
 }
 
-// Puts back what was replaced; the names of what is put back go. Adds to `why` what could not be.
-void PutBack(std::vector<Replacement>& steps, std::string& why) {
+// Flushes each folder of the targets once; empty, or the first reason one could not be.
+std::string FlushFolders(const std::vector<Replacement>& steps) {
+    std::set<std::string> flushed;
+    for (const Replacement& step : steps) {
+        if (!flushed.insert(FolderPart(step.target)).second) continue;
+        const std::string why = platform::FlushFolderOf(step.target);
+        if (!why.empty()) return why;
+    }
+    return {};
+}
+
+// Puts back what was replaced, with the note saying so first, so that a stop on the way is undone
+// by the next write; the names of what is put back go. True when every target is as it was;
+// otherwise `why` gains what could not be put back and where its old contents are.
+bool PutBack(std::vector<Replacement>& steps, together::Note& note, std::string& why) {
+    note.Say(together::kUndoing);
+    bool whole = true;
     for (Replacement& step : steps) {
         if (step.replaced) {
-            const bool back = step.kept.empty() ? std::remove(step.target.c_str()) == 0
+            const bool back = step.kept.empty() ? unlink(step.target.c_str()) == 0
                                                 : std::rename(step.kept.c_str(), step.target.c_str()) == 0;
             if (!back) {
-                why += "; " + step.target + " could not be put back (" + Reason(errno) + ")" +
+                why += "; " + step.target + " could not be put back (" + std::strerror(errno) + ")" +
                        (step.kept.empty() ? std::string() : ": its old contents are in " + step.kept);
-                continue;
+                whole = false;
             }
         } else if (!step.kept.empty()) {
-            std::remove(step.kept.c_str());
+            unlink(step.kept.c_str());
         }
-        if (!step.written.empty() && !step.replaced) std::remove(step.written.c_str());
     }
+    return whole;
+}
+
+// Removes the targets' folders that hold nothing: made for these files (a new level, a copy's
+// folder), they would be left empty by a write that failed.
+void RemoveEmptyFolders(const std::vector<Replacement>& steps) {
+    for (const Replacement& step : steps) rmdir(FolderPart(step.target).c_str());
 }
 
 }  // namespace
 
-bool WriteFilesTogether(const std::vector<FileText>& files, std::string& why) {
+bool WriteFilesTogether(const std::vector<FileText>& files, std::string& why, bool* asTheyWere) {
     why.clear();
+    if (asTheyWere) *asTheyWere = true;
+    if (files.empty()) return true;
+    std::vector<std::string> paths;
+    for (const FileText& file : files) paths.push_back(platform::NativePath(file.path));
+    // What a stopped write of these files left is made whole first; where it cannot be, nothing is
+    // written over it.
+    why = FinishStoppedWrite(paths);
+    if (!why.empty()) return false;
+
     std::vector<Replacement> steps(files.size());
-    auto fail = [&](size_t i, const std::string& reason) {
+    together::Note note;
+    const auto fail = [&](size_t i, const std::string& reason) {
         why = files[i].path + " " + reason;
-        PutBack(steps, why);
+        for (Replacement& step : steps) {
+            step.write.reset();
+            if (!step.kept.empty()) unlink(step.kept.c_str());
+        }
+        note.Drop();
+        RemoveEmptyFolders(steps);
         return false;
     };
+    for (size_t i = 0; i < files.size(); ++i) steps[i].target = paths[i];
+    if (!note.Make(paths[0])) {
+        why = files[0].path + " cannot be written beside it (" + note.Failure() + ")";
+        RemoveEmptyFolders(steps);
+        return false;
+    }
+    std::vector<together::TargetFiles> targetFiles;
     for (size_t i = 0; i < files.size(); ++i) {
         Replacement& step = steps[i];
-        step.target = platform::NativePath(files[i].path);
-        std::error_code error;
-        const fs::file_status status = fs::symlink_status(step.target, error);
-        const bool file = fs::is_regular_file(status);
-        // A link or a device is not written through; a folder in a target's place is refused by
-        // the replacing itself, once the targets before it have been replaced, which are then
-        // put back.
-        if (fs::exists(status) && !file && !fs::is_directory(status)) return fail(i, "is not a plain file");
-        std::string reason = WriteBeside(step.target, files[i].text, step.written);
-        if (reason.empty() && file) reason = KeepOld(step.target, step.kept);
-        if (!reason.empty()) return fail(i, reason);
+        step.write =
+            std::make_unique<platform::ReplacingWrite>(step.target, together::NewFileOf(step.target, note.Token()));
+        if (!step.write->Write({files[i].text})) return fail(i, "cannot be replaced (" + step.write->Failure() + ")");
+        step.files.newFile = together::FileSerial(step.write->Written());
+        step.files.oldFile = together::FileSerial(step.target);
+        if (step.files.oldFile != 0) {
+            step.kept = together::OldFileOf(step.target, note.Token());
+            const std::string reason = KeepOld(step.target, step.kept);
+            if (!reason.empty()) {
+                step.kept.clear();
+                return fail(i, "cannot be kept aside while it is replaced (" + reason + ")");
+            }
+        }
+        targetFiles.push_back(step.files);
     }
+    // Every new file and every second name of an old one is on the disc before the note says the
+    // targets are being replaced: a stop from then on finds all it needs.
+    const std::string unflushed = FlushFolders(steps);
+    if (!unflushed.empty()) return fail(0, "cannot be written beside it (" + unflushed + ")");
+    if (!note.Say(together::ReplacingText(targetFiles)))
+        return fail(0, "cannot note its progress beside it (" + note.Failure() + ")");
+
     for (size_t i = 0; i < files.size(); ++i) {
         Replacement& step = steps[i];
-        if (std::rename(step.written.c_str(), step.target.c_str()) != 0)
-            return fail(i, "cannot be replaced (" + Reason(errno) + ")");
-        step.replaced = true;
+        if (step.write->ReplaceTarget()) {
+            step.replaced = true;
+            continue;
+        }
+        why = files[i].path + " cannot be replaced (" + step.write->Failure() + ")";
+        const bool whole = PutBack(steps, note, why);
+        for (Replacement& other : steps) other.write.reset();
+        if (asTheyWere) *asTheyWere = whole;
+        // A target not put back keeps the note, so that the next write, or load, puts it back.
+        if (whole) note.Drop();
+        return false;
     }
+    // Every target holds its new contents: the old ones go, then the note, which ends the write.
     for (const Replacement& step : steps)
-        if (!step.kept.empty()) std::remove(step.kept.c_str());
+        if (!step.kept.empty()) unlink(step.kept.c_str());
+    note.Drop();
     return true;
 }
 

@@ -1,8 +1,14 @@
 #pragma once
-// Several files written as one: every file is written whole under a new name beside its target
-// first, and only then are the targets replaced, one after another; when one cannot be, those
+// Several files written as one: every file is written whole and flushed to the disc under a new
+// name beside its target first (platform::ReplacingWrite, with its checks of what stands at the
+// target), and only then are the targets replaced, one after another; when one cannot be, those
 // already replaced get their old contents back. So a failure anywhere leaves every target as it
 // was, never some old and some new.
+//
+// A write stopped part way (the process killed, the power cut) leaves its note beside the first
+// file (core/TogetherNote.h). The next write of the same files, or FinishStoppedWrite, finds it and
+// makes the files one whole set again: the new ones, once every new file had been written whole,
+// else the old ones, and says so on the log.
 #include <string>
 #include <vector>
 
@@ -14,7 +20,14 @@ struct FileText {
 };
 
 // True when every file now holds its text. Otherwise false, with `why` naming the file and the
-// reason, and no target changed; the names it wrote beside them are gone again.
-bool WriteFilesTogether(const std::vector<FileText>& files, std::string& why);
+// reason; `asTheyWere` (when given) says whether every target is as it was, which is so unless a
+// target replaced could not be put back (`why` then says where its old contents are).
+bool WriteFilesTogether(const std::vector<FileText>& files, std::string& why, bool* asTheyWere = nullptr);
+
+// Finds what stopped writes of the files at `paths` (the same files, in the same order, as the
+// write was given) left beside them, makes the files one whole set again and says so on the log.
+// Empty when nothing of such a write is left; otherwise why something is (a write under way in
+// another process, a file that could not be moved back), which is said on the log as well.
+std::string FinishStoppedWrite(const std::vector<std::string>& paths);
 
 }  // namespace SD

@@ -1,11 +1,13 @@
 #include "engine/TextFileDataStream.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/Logger.h"
 #include "core/NeededData.h"
 #include "platform/os/Files.h"
+#include "platform/os/ReplacingWrite.h"
 
 namespace Data {
 
@@ -14,21 +16,26 @@ TextFileDataStream::~TextFileDataStream() { close(); }
 bool TextFileDataStream::close() {
     if (!file_) return true;
     bool ok = true;
-    if (!temporaryPath_.empty()) {
+    if (writing_) {
+        // The text is complete once its stream is closed; then it replaces the file in one write.
         ok = std::ferror(file_) == 0;
         ok = std::fclose(file_) == 0 && ok;
-        if (ok) ok = std::rename(temporaryPath_.c_str(), path_.c_str()) == 0;
-        if (!ok) {
-            std::remove(temporaryPath_.c_str());
-            SD_WARNING(Debug::kLogData, "Failed to complete the file \"%s\"; the previous file was kept.",
-                       path_.c_str());
+        const std::string why =
+            ok ? platform::ReplaceFileWith(path_, nullptr, 0, written_, writtenSize_) : "it could not be held whole";
+        if (!why.empty()) {
+            ok = false;
+            SD_WARNING(Debug::kLogData, "Failed to complete the file \"%s\" (%s); the previous file was kept.",
+                       path_.c_str(), why.c_str());
         }
+        std::free(written_);
+        written_ = nullptr;
+        writtenSize_ = 0;
+        writing_ = false;
     } else {
         std::fclose(file_);
     }
     file_ = nullptr;
     path_.clear();
-    temporaryPath_.clear();
     text_.clear();
     direction_ = Direction::None;
     return ok;
@@ -49,7 +56,12 @@ bool TextFileDataStream::openFile(const char* path, const char* mode) {
     path_ = platform::NativePath(path);
     std::string why;
     if (mode[0] == 'w') {
-        file_ = platform::CreateTemporaryBeside(path_, temporaryPath_);
+        // Held in memory until closed, so that the file is written whole or not at all; a file
+        // that cannot be written is refused here already.
+        const std::string refusal = platform::WhyNotReplaceable(path_);
+        if (refusal.empty()) file_ = open_memstream(&written_, &writtenSize_);
+        if (!refusal.empty()) why = "cannot be written (" + refusal + ")";
+        writing_ = file_ != nullptr;
     } else {
         // Read whole through one opening, and no further than any text file of data can need.
         bool larger = false;
@@ -65,7 +77,6 @@ bool TextFileDataStream::openFile(const char* path, const char* mode) {
         const std::string said = why.empty() ? std::string() : ": it " + why;
         SD_WARNING(Debug::kLogData, "Failed to open file \"%s\"%s.", path, said.c_str());
         path_.clear();
-        temporaryPath_.clear();
         text_.clear();
         return false;
     }

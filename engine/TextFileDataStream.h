@@ -1,7 +1,8 @@
 #pragma once
 // A text file of whitespace-separated values. A file opened for reading is read whole at once,
-// within the size of any text data; a file opened for writing is written beside its final name
-// and moved into place when it is closed, so a failed write never replaces a good file.
+// within the size of any text data; a file opened for writing is held in memory and replaces the
+// file when it is closed, through platform::ReplacingWrite, so a failed write never replaces a
+// good file.
 #include <cstdio>
 #include <string>
 
@@ -75,8 +76,10 @@ private:
     std::string path_;
     // A file opened for reading, read whole: file_ reads these bytes.
     std::string text_;
-    // Where a file opened for writing is written until it is closed.
-    std::string temporaryPath_;
+    // What a file opened for writing holds until it is closed: file_ writes these bytes.
+    bool writing_ = false;
+    char* written_ = nullptr;
+    size_t writtenSize_ = 0;
     Direction direction_ = Direction::None;
 };
 

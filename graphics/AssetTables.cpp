@@ -22,6 +22,7 @@
 #include "graphics/resources/Texture.h"
 #include "graphics/resources/Vertex.h"
 #include "platform/os/Files.h"
+#include "platform/os/ReplacingWrite.h"
 
 namespace Aperture {
 namespace {
@@ -254,17 +255,14 @@ void Graphics_::GenerateNormalMaps() {
         if (std::filesystem::is_regular_file(target, ec) && SD::ReadWholeFile(target, current) && current == normals)
             continue;
         if (!savable) continue;
-        std::string temporary;
-        std::FILE* probe = platform::CreateTemporaryBeside(target, temporary);
-        if (!probe) {
+        const std::string refusal = platform::WhyNotReplaceable(platform::NativePath(target));
+        if (!refusal.empty()) {
             SD_WARNING(Debug::kLogNotice,
                        "The normal maps are made in memory only: the folder \"%s\" takes no files (%s)",
-                       kNormalMapFolder, std::strerror(errno));
+                       kNormalMapFolder, refusal.c_str());
             savable = false;
             continue;
         }
-        std::fclose(probe);
-        std::remove(temporary.c_str());
         if (!SD::WriteWholeFile(target, normals.data(), normals.size(), nullptr, 0))
             SD_WARNING(Debug::kLogError, "Normal map \"%s\" could not be written", target.c_str());
     }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Saves the levels of Assets/Levels again through the level editor's own save (every level, or
 # those named), so that they are kept in the form the editor writes. Builds the tool in the
-# release build folder ./run uses first.
+# release build folder ./run uses first. Ctrl-C (or SIGTERM) while the levels are saved lets the
+# level under way finish and begins no other, as the game finishes what it saves on a quit signal.
 #   tools/resave-levels.sh [level ...]
 set -euo pipefail
 cd "$(dirname "$0")/.."

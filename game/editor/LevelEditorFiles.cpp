@@ -297,10 +297,11 @@ bool LevelEditor::SaveLevel(const char* name) {
                              SpawnLine(spawnPosition_, dataPath, kPositionFields, SD::NumberRange::Position()) +
                              SpawnLine(spawnAngles_, dataPath, kAngleFields, SD::NumberRange::Angle());
     // The two files are one level: either both are the new ones or both stay as they were.
+    bool asTheyWere = true;
     if (!SD::WriteFilesTogether({{dataPath, data}, {objectsPath, SD::SuperialDataMap::WriteToString(*document)}},
-                                saveFailure_)) {
-        SD_WARNING(Debug::kLogError, "Level [%s] is not saved, its files left as they were: %s.", name,
-                   saveFailure_.c_str());
+                                saveFailure_, &asTheyWere)) {
+        SD_WARNING(Debug::kLogError, "Level [%s] is not saved%s: %s.", name,
+                   asTheyWere ? ", its files left as they were" : "", saveFailure_.c_str());
         return false;
     }
     // The level itself saved (not a copy in a sub-folder): nothing is unsaved, and the edited
@@ -321,10 +322,12 @@ bool LevelEditor::LoadLevel(const char* name) {
         loadFailure_ = std::string("level name [") + (name ? name : "(null)") + "] is refused";
         return false;
     }
-    // Both files are read before anything the editor holds is changed.
+    // Both files are read before anything the editor holds is changed, once what a stopped save
+    // left of them is made one level again.
     const std::string folder = LevelFolder(name);
     const std::string dataPath = folder + "LevelData.ld";
     const std::string objectsPath = folder + "objects.xml";
+    SD::FinishStoppedWrite({dataPath, objectsPath});
     LevelData data;
     std::unique_ptr<SD::SuperialDataMap> document;
     std::vector<unsigned char> bytes;

@@ -1,13 +1,10 @@
 #include "platform/audio/OutputCapture.h"
 
-#include <unistd.h>
-
-#include <cerrno>
+#include <algorithm>
 #include <cstdio>
-#include <cstring>
 
 #include "platform/audio/AudioControlState.h"
-#include "platform/os/Files.h"
+#include "platform/os/ReplacingWrite.h"
 
 namespace platform::audio {
 
@@ -62,27 +59,30 @@ void Put32(std::vector<uint8_t>& out, uint32_t v) {
     Put16(out, v >> 16);
 }
 
-// Why the file at `path` is not to be written over, empty when it may be: only a regular file the
-// user may write, or a new one, is. A pipe, a device or a link is the user's or the system's, and
-// the saved file would take its place.
-std::string WhyNotWrittenOver(const std::string& path) {
-    const std::string standing = platform::NotARegularFile(path);
-    if (standing == "a folder") return std::strerror(EISDIR);
-    if (!standing.empty()) return "it is " + standing + ", not a regular file";
-    errno = 0;
-    if (access(path.c_str(), F_OK) == 0 && access(path.c_str(), W_OK) != 0) return std::strerror(errno);
-    return "";
+// Seconds of a take of `bytes` in `format`, for telling what a file kept.
+std::string SecondsOf(uint64_t bytes, const PcmFormat& format) {
+    char text[32];
+    const double perSecond = static_cast<double>(format.sampleRate) * std::max(1u, format.BlockAlign());
+    std::snprintf(text, sizeof text, "%.1f s", static_cast<double>(bytes) / std::max(1.0, perSecond));
+    return text;
 }
 }  // namespace
 
+size_t WavBytesKept(size_t captured, const PcmFormat& format) {
+    // The file's sizes count 32 bits, and the header's 36 bytes are counted with the sound.
+    const uint64_t align = std::max(1u, format.BlockAlign());
+    const uint64_t most = (0xFFFFFFFFull - 36) / align * align;
+    return static_cast<size_t>(std::min<uint64_t>(captured, most));
+}
+
 bool SaveWav(const std::string& path, const PcmFormat& format, const std::vector<uint8_t>& data, std::string* why) {
-    const auto failed = [why](const char* reason) {
+    const auto failed = [why](const std::string& reason) {
         if (why) *why = reason;
         return false;
     };
-    if (data.size() > 0xFFFFFFFFu - 36) return failed("the sound is too long for a WAV file");
+    const size_t kept = WavBytesKept(data.size(), format);
     std::vector<uint8_t> header;
-    const auto size = static_cast<uint32_t>(data.size());
+    const auto size = static_cast<uint32_t>(kept);
     header.insert(header.end(), {'R', 'I', 'F', 'F'});
     Put32(header, 36 + size);
     header.insert(header.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
@@ -96,24 +96,17 @@ bool SaveWav(const std::string& path, const PcmFormat& format, const std::vector
     header.insert(header.end(), {'d', 'a', 't', 'a'});
     Put32(header, size);
 
-    // Checked again: what stands at the path may have changed since the run began.
-    const std::string refusal = WhyNotWrittenOver(path);
-    if (!refusal.empty()) return failed(refusal.c_str());
-    const int error = platform::ReplaceFileWith(path, header.data(), header.size(), data.data(), data.size());
-    if (error == 0) return true;
-    return failed(error > 0 ? std::strerror(error) : "the file could not be written in full");
+    // What stands at the path is checked again as it is written: it may have changed since the run
+    // began.
+    const std::string reason = platform::ReplaceFileWith(path, header.data(), header.size(), data.data(), kept);
+    if (!reason.empty()) return failed(reason);
+    if (kept < data.size())
+        return failed("the sound is longer than a WAV file holds: its first " + SecondsOf(kept, format) +
+                      " are saved, the last " + SecondsOf(data.size() - kept, format) + " are not");
+    return true;
 }
 
-std::string WhyWavUnsavable(const std::string& path) {
-    const std::string refusal = WhyNotWrittenOver(path);
-    if (!refusal.empty()) return refusal;
-    std::string temp;
-    std::FILE* f = platform::CreateTemporaryBeside(path, temp);
-    if (!f) return std::strerror(errno);
-    std::fclose(f);
-    std::remove(temp.c_str());
-    return "";
-}
+std::string WhyWavUnsavable(const std::string& path) { return platform::WhyNotReplaceable(path); }
 
 }  // namespace control
 }  // namespace platform::audio

@@ -1,6 +1,7 @@
 #pragma once
 // Capture of everything the engine writes to the output device, in order across buffers, and
 // its saving as a WAV file: how a run without a sound card is listened to afterwards.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,13 +16,16 @@ void StopCapture();
 std::vector<uint8_t> Captured();
 PcmFormat CapturedFormat();
 
-// Writes 16-bit PCM as a WAV file, through a new temporary file beside it renamed into place;
-// false on failure, with `why` (when given) the reason: WhyWavUnsavable's, or the system's.
+// Writes 16-bit PCM as a WAV file through platform::ReplacingWrite (ReplacingWrite.h: the
+// checks of what stands at the path, the mode kept, the flushes); false on failure, with `why`
+// (when given) the reason. A take longer than the file's 32-bit sizes can count is saved up to the
+// last whole sample frame that fits, and false tells how much was left out.
 bool SaveWav(const std::string& path, const PcmFormat& format, const std::vector<uint8_t>& data,
              std::string* why = nullptr);
-// Why SaveWav could not save at `path`, empty when it can: only a regular file the user may
-// write, or a new one, is written. A temporary file of its own is made and removed again;
-// nothing else is touched.
+// The bytes of a take of `captured` bytes that a WAV file holds: all of them, or the whole sample
+// frames from its start that fit.
+size_t WavBytesKept(size_t captured, const PcmFormat& format);
+// Why SaveWav could not save at `path`, empty when it can (platform::WhyNotReplaceable).
 std::string WhyWavUnsavable(const std::string& path);
 
 }  // namespace platform::audio::control

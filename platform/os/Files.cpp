@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -19,50 +18,6 @@ namespace platform {
 std::string NativePath(std::string path) {
     std::replace(path.begin(), path.end(), '\\', '/');
     return path;
-}
-
-std::FILE* CreateTemporaryBeside(const std::string& target, std::string& temporary) {
-    static std::atomic<unsigned long> made{0};
-    const std::string stem = NativePath(target) + "." + std::to_string(getpid()) + "-";
-    // A name still taken is one another writer holds, or one a process of the same id left
-    // behind: the next number is tried, and neither is touched.
-    for (int tries = 0; tries < 100; ++tries) {
-        temporary = stem + std::to_string(made++) + ".tmp";
-        const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            std::FILE* file = fdopen(fd, "wb");
-            if (file) return file;
-            const int error = errno;
-            close(fd);
-            unlink(temporary.c_str());
-            errno = error;
-            return nullptr;
-        }
-        if (errno != EEXIST) return nullptr;
-    }
-    return nullptr;
-}
-
-int ReplaceFileWith(const std::string& target, const void* header, size_t headerSize, const void* body,
-                    size_t bodySize) {
-    std::string temporary;
-    std::FILE* file = CreateTemporaryBeside(target, temporary);
-    if (!file) return errno ? errno : -1;
-    errno = 0;
-    bool written = (headerSize == 0 || std::fwrite(header, 1, headerSize, file) == headerSize) &&
-                   (bodySize == 0 || std::fwrite(body, 1, bodySize, file) == bodySize);
-    int error = written ? 0 : errno;
-    if (std::fclose(file) != 0 && written) {
-        written = false;
-        error = errno;
-    }
-    if (written && std::rename(temporary.c_str(), target.c_str()) != 0) {
-        written = false;
-        error = errno;
-    }
-    if (written) return 0;
-    std::remove(temporary.c_str());
-    return error ? error : -1;
 }
 
 std::FILE* OpenBytesAsFile(const void* data, size_t size) {

@@ -1,5 +1,7 @@
 #pragma once
-// Folders, wildcard file search and the application-data folder.
+// Paths, folders and what stands at a path: the game's separators made the system's, folders
+// made, wildcard file search, a file moved without replacing another, bytes read as a file, the
+// application-data folder. Whole files are written over by platform/os/ReplacingWrite.h.
 #include <cstddef>
 #include <cstdio>
 #include <optional>
@@ -30,20 +32,6 @@ bool WildcardMatch(const std::string& pattern, const std::string& name);
 // Moves (renames) a file to `to` only where no file of that name is: a file there already is
 // never replaced. 0 when moved; otherwise the system's error number (EEXIST when `to` is taken).
 int MoveFileWithoutReplacing(const std::string& from, const std::string& to);
-
-// Makes and opens for writing ("wb") a new file beside `target`, to be renamed over it once
-// written: named "<target>.<process id>-<number>.tmp", a name no other process and no other
-// writer of this one shares, never one that is there already. Made with the permissions a new
-// file of this process takes. Null, with errno set, when none can be made; `temporary` is its
-// name, or the last name tried.
-std::FILE* CreateTemporaryBeside(const std::string& target, std::string& temporary);
-
-// Replaces `target` whole with `header` then `body` (either may be empty): written into a file
-// made by CreateTemporaryBeside and renamed over the target only once closed in full, so a failed
-// write leaves the target as it was and no temporary file behind. 0 when replaced; otherwise the
-// system's error number, or -1 when a write fell short without one.
-int ReplaceFileWith(const std::string& target, const void* header, size_t headerSize, const void* body,
-                    size_t bodySize);
 
 // A stream that reads the `size` bytes at `data` as a file's, for readers written against
 // files; the bytes must outlive it (closed with fclose). Null when none can be made.

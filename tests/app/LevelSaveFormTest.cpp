@@ -4,11 +4,14 @@
 // for byte as the repository holds it. A level edited by hand (or laid out by a tool) fails here
 // until tools/resave-levels.sh is run.
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <sstream>
 #include <string>
 
 #include "support/CommandOutput.h"
@@ -86,6 +89,64 @@ TEST(LevelSaveForm, ALevelTheSaveWouldWriteLessOfIsRefusedBeforeAnyIsSaved) {
         for (const auto& file : fs::recursive_directory_iterator(tree.Path("Assets/Levels")))
             if (file.is_regular_file()) after[file.path().string()] = ReadFile(file.path());
         EXPECT_TRUE(after == before) << "a level file was written";
+    }
+}
+
+// A quit signal reaches the resave tool as it reaches the game. While the game's data loads (here
+// config.ini is a pipe the tool waits on) it ends the tool at once, before any level is saved.
+// Once the levels are being saved (here one level's LevelData.ld is a pipe the tool reads as it
+// loads the level), the level under way is saved, no other is begun, and the tool names those left
+// unsaved; the exit status is the signal's either way.
+TEST(LevelSaveForm, AQuitSignalStopsTheResaveAsItStopsTheGame) {
+    const struct {
+        const char* label;
+        std::string pipe;  // the file the tool waits on when the signal comes
+        std::string saved;
+        std::string said;  // what the tool says of the levels left
+    } cases[] = {
+        {"while the data loads", "Assets/Config/config.ini", "", ""},
+        {"while the levels are saved", "Assets/Levels/Logic_Test/LevelData.ld",
+         "saved Graphics_Test\nsaved Logic_Test\n",
+         "level_resave: stopped by SIGTERM; not saved: MainMenu World_EscortMission World_v6\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        qvtest::TempTree tree;
+        qvtest::CopySampleTree(tree);
+        std::map<std::string, std::string> before;
+        for (const auto& file : fs::recursive_directory_iterator(tree.Path("Assets/Levels")))
+            if (file.is_regular_file()) before[file.path().string()] = ReadFile(file.path());
+        // The file's contents are kept aside and a pipe put in its place, held open here; once the
+        // tool holds the pipe, it is sent the signal, the file is put back in the pipe's place and
+        // its contents are sent through the pipe.
+        tree.Write("stop.sh", "pipe=$(realpath '../" + c.pipe +
+                                  "')\nmv \"$pipe\" ../held\nmkfifo \"$pipe\"\n"
+                                  "exec 3<>\"$pipe\"\n'" +
+                                  QV_LEVEL_RESAVE_EXE +
+                                  "' 3>&- >../said 2>&1 &\ntool=$!\n"
+                                  "for i in $(seq 6000); do\n"
+                                  "  ls -l /proc/$tool/fd 2>/dev/null | grep -qF \" -> $pipe\" && break\n"
+                                  "  kill -0 $tool 2>/dev/null || break\n  sleep 0.01\ndone\n"
+                                  "kill -TERM $tool\nmv ../held \"$pipe\"\ncat \"$pipe\" >&3\nexec 3>&-\nwait $tool\n"
+                                  "echo \"status $?\" >>../said\n");
+        const auto [exitCode, output] = qvtest::RunCommand("bash ../stop.sh");
+        ASSERT_EQ(exitCode, 0) << output;
+        const std::string said = tree.Read("said");
+        const std::string status = "status " + std::to_string(128 + SIGTERM) + "\n";
+        EXPECT_EQ(said.substr(said.size() - std::min(said.size(), status.size())), status) << said;
+        EXPECT_EQ(said.find("level_resave: stopped by ") == std::string::npos, c.said.empty()) << said;
+        if (!c.said.empty()) {
+            EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        }
+        std::string saved;
+        std::istringstream lines(said);
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("saved ", 0) == 0) saved += line + "\n";
+        EXPECT_EQ(saved, c.saved) << said;
+        std::map<std::string, std::string> after;
+        for (const auto& file : fs::recursive_directory_iterator(tree.Path("Assets/Levels")))
+            if (file.is_regular_file()) after[file.path().string()] = ReadFile(file.path());
+        EXPECT_TRUE(after == before) << "a level was not saved whole";
     }
 }
 

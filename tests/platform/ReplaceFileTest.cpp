@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
-#include "platform/os/Files.h"
+#include "platform/os/ReplacingWrite.h"
 #include "support/ReadOnlyFolder.h"
 #include "support/TempTree.h"
 
@@ -24,23 +25,25 @@ TEST(ReplaceFile, ReplacesTheTargetWholeOrLeavesItAsItWas) {
     const std::string target = tree.Path("out/kept.bin");
     const std::string header = "HEAD", body = "body bytes";
 
-    EXPECT_EQ(platform::ReplaceFileWith(target, header.data(), header.size(), body.data(), body.size()), 0);
+    EXPECT_EQ(platform::ReplaceFileWith(target, header.data(), header.size(), body.data(), body.size()), "");
     EXPECT_EQ(tree.Read("out/kept.bin"), "HEADbody bytes");
-    EXPECT_EQ(platform::ReplaceFileWith(target, nullptr, 0, body.data(), body.size()), 0);
+    EXPECT_EQ(platform::ReplaceFileWith(target, nullptr, 0, body.data(), body.size()), "");
     EXPECT_EQ(tree.Read("out/kept.bin"), "body bytes");
     EXPECT_EQ(FilesIn(tree.Path("out")), 1u) << "a temporary file was left beside the target";
 
     // A folder that may not be written: the system's reason, the target untouched, nothing beside it.
     {
         qvtest::ReadOnlyFolder readOnly(tree.Path("out"));
-        EXPECT_EQ(platform::ReplaceFileWith(target, header.data(), header.size(), nullptr, 0), EACCES);
+        EXPECT_EQ(platform::ReplaceFileWith(target, header.data(), header.size(), nullptr, 0), std::strerror(EACCES));
     }
     EXPECT_EQ(tree.Read("out/kept.bin"), "body bytes");
     // A target in no folder.
-    EXPECT_EQ(platform::ReplaceFileWith(tree.Path("none/x.bin"), header.data(), header.size(), nullptr, 0), ENOENT);
+    EXPECT_EQ(platform::ReplaceFileWith(tree.Path("none/x.bin"), header.data(), header.size(), nullptr, 0),
+              std::strerror(ENOENT));
     // A folder in the target's place is not replaced by a file.
     std::filesystem::create_directory(tree.Path("out/folder"));
-    EXPECT_NE(platform::ReplaceFileWith(tree.Path("out/folder"), header.data(), header.size(), nullptr, 0), 0);
+    EXPECT_EQ(platform::ReplaceFileWith(tree.Path("out/folder"), header.data(), header.size(), nullptr, 0),
+              std::strerror(EISDIR));
     EXPECT_TRUE(std::filesystem::is_directory(tree.Path("out/folder")));
     EXPECT_EQ(FilesIn(tree.Path("out")), 1u) << "a temporary file was left beside the target";
 }

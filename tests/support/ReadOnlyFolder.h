@@ -1,6 +1,6 @@
 #pragma once
-// A folder this process may read but not write in while the object lives, as a data tree the
-// game may not write: its write permissions are taken away, and a thread running as root, whom
+// A folder (or a file) this process may read but not write in while the object lives, as a data
+// tree the game may not write: its write permissions are taken away, and a thread running as root, whom
 // the file permissions do not stop, gives up that power meanwhile (the calling thread only: the
 // writes under test are made on it).
 #include <linux/capability.h>

@@ -5,6 +5,10 @@
 // Without names every level of "../Assets/Levels/" is saved again. Prints one line per level;
 // exits 1 when any could not be loaded or saved. A level file that holds what the save would not
 // keep (a comment, a layer given twice) is refused, naming it, before any level is saved.
+// A quit signal (Ctrl-C, SIGTERM, SIGHUP) is taken as the game takes it: while the game's data
+// loads it ends the tool at once; once the levels are being saved, the level under way is saved,
+// no other is begun, the levels left unsaved are named, and the exit status is the signal's; a
+// second signal ends the tool at once (a save it stops is made whole at the next load or save).
 #include <tinyxml.h>
 
 #include <algorithm>
@@ -14,6 +18,7 @@
 #include <vector>
 
 #include "app/GameStartup.h"
+#include "app/QuitSignals.h"
 #include "core/EngineCore.h"
 #include "engine/Level.h"
 #include "game/editor/LevelEditor.h"
@@ -87,12 +92,16 @@ int main(int argc, char** argv) {
         return 1;
     }
     QV::SupplyWholeGame(SD::StartupRegistrations());
+    QV::EndAtOnceOnQuitSignals();
     // The levels are loaded as the game loads them: after the loading state has loaded the art
     // their objects ask for (materials, models) and set the editor up with its templates. The
     // splash, which would wait for a key, is passed over.
     int failed = -1;
+    std::vector<std::string> unsaved;
     SD::RunOptions options;
-    options.afterFrame = [&](unsigned long) {
+    options.afterFrame = [&, running = false](unsigned long) mutable {
+        if (!running) QV::InstallQuitSignals();
+        running = true;
         if (failed >= 0) return;
         SD::GameStateManager_* states = SD::GameStateManager_::GetInstance();
         QV::LevelEditor* editor = QV::LevelEditor::GetInstance();
@@ -103,6 +112,10 @@ int main(int argc, char** argv) {
         }
         failed = 0;
         for (const std::string& name : names) {
+            if (!QV::QuitSignalTaken().empty()) {
+                unsaved.push_back(name);
+                continue;
+            }
             const bool saved = editor->LoadLevel(name.c_str()) && editor->SaveLevel(name.c_str());
             std::printf("%s %s\n", saved ? "saved" : "FAILED", name.c_str());
             failed += saved ? 0 : 1;
@@ -110,5 +123,17 @@ int main(int argc, char** argv) {
         SD::Core::GetInstance()->Quit();
     };
     const SD::RunSummary summary = SD::RunProgram(options);
-    return summary.clean && failed == 0 ? 0 : 1;
+    if (!QV::QuitSignalTaken().empty()) {
+        // Stopped before the levels were reached: none was begun.
+        if (failed < 0) {
+            unsaved = names;
+            failed = 0;
+        }
+        std::string left;
+        for (const std::string& name : unsaved) left += " " + name;
+        std::fprintf(stderr, "level_resave: stopped by %s; %s\n", QV::QuitSignalTaken().c_str(),
+                     unsaved.empty() ? "every level was saved" : ("not saved:" + left).c_str());
+    }
+    if (!summary.clean || failed != 0) return 1;
+    return QV::StoppedExitStatus();
 }

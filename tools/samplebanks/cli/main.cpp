@@ -4,7 +4,6 @@
 // temporary file renamed into place. The banks take the heads they prefetch from the finished
 // files "<ID>.med" of the last folder when it is given.
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -14,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/os/Files.h"
+#include "platform/os/ReplacingWrite.h"
 #include "platform/os/ToolCommandLine.h"
 #include "tools/common/OutputsApart.h"
 #include "tools/samplebanks/BankDescription.h"
@@ -22,9 +21,9 @@
 namespace {
 
 bool WriteFile(const std::string& path, const bankwriter::Bytes& bytes) {
-    const int error = platform::ReplaceFileWith(path, bytes.data(), bytes.size(), nullptr, 0);
-    if (error != 0) {
-        std::cerr << "cannot write " << path << (error > 0 ? std::string(": ") + std::strerror(error) : "") << "\n";
+    const std::string why = platform::ReplaceFileWith(path, bytes.data(), bytes.size(), nullptr, 0);
+    if (!why.empty()) {
+        std::cerr << "cannot write " << path << ": " << why << "\n";
         return false;
     }
     std::cout << path << ": " << bytes.size() << " bytes\n";

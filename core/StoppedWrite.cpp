@@ -1,0 +1,146 @@
+// What a write of several files together left when it was stopped part way, found by its note
+// (core/TogetherNote.h) and made one whole set of files again.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "core/FilesTogether.h"
+#include "core/Logger.h"
+#include "core/TogetherNote.h"
+#include "platform/os/Files.h"
+#include "platform/os/ReplacingWrite.h"
+
+namespace SD {
+namespace {
+
+std::string Listed(const std::vector<std::string>& paths) {
+    std::string text;
+    for (size_t i = 0; i < paths.size(); ++i) text += (i == 0 ? "" : i + 1 == paths.size() ? " and " : ", ") + paths[i];
+    return text;
+}
+
+bool Exists(const std::string& path) { return together::FileSerial(path) != 0; }
+
+// Moves `from` over `to`; adds to `why` what could not be.
+void MoveOver(const std::string& from, const std::string& to, std::string& why) {
+    if (std::rename(from.c_str(), to.c_str()) == 0) return;
+    why += (why.empty() ? "" : "; ") + from + " cannot be moved to " + to + " (" + std::strerror(errno) + ")";
+}
+
+// The new files over the targets: each was written whole and flushed before any target was
+// replaced. Adds to `why` what could not be done.
+void PutNewInPlace(const std::vector<std::string>& paths, const together::NoteText& text, const std::string& token,
+                   std::string& why) {
+    for (size_t i = 0; i < paths.size(); ++i) {
+        const std::string written = together::NewFileOf(paths[i], token);
+        if (together::FileSerial(paths[i]) == text.targets[i].newFile) continue;
+        if (together::FileSerial(written) == text.targets[i].newFile)
+            MoveOver(written, paths[i], why);
+        else
+            why += (why.empty() ? "" : "; ") + written + ", the new contents of " + paths[i] + ", is gone";
+    }
+    if (!why.empty()) return;
+    for (const std::string& path : paths) unlink(together::OldFileOf(path, token).c_str());
+}
+
+// The old files back over the targets, as the write was doing when it stopped. Adds to `why`
+// what could not be done.
+void PutOldBack(const std::vector<std::string>& paths, const together::NoteText& text, const std::string& token,
+                std::string& why) {
+    for (size_t i = 0; i < paths.size(); ++i) {
+        const std::string kept = together::OldFileOf(paths[i], token);
+        const std::string written = together::NewFileOf(paths[i], token);
+        if (text.targets[i].oldFile == 0) {
+            // It had no file: the new one goes, whether it replaced nothing yet or stands there.
+            if (!Exists(written) && unlink(paths[i].c_str()) != 0 && errno != ENOENT)
+                why += (why.empty() ? "" : "; ") + paths[i] + " cannot be removed (" + std::strerror(errno) + ")";
+        } else if (together::FileSerial(paths[i]) != text.targets[i].oldFile) {
+            if (Exists(kept))
+                MoveOver(kept, paths[i], why);
+            else
+                why += (why.empty() ? "" : "; ") + kept + ", the old contents of " + paths[i] + ", is gone";
+        }
+        unlink(written.c_str());
+        unlink(kept.c_str());
+    }
+}
+
+// Makes the files of one stopped write whole again; empty, or why they are not.
+std::string FinishOne(const std::string& notePath, const std::vector<std::string>& paths) {
+    const std::string files = Listed(paths);
+    together::Note note;
+    if (!note.Take(notePath)) {
+        if (!Exists(notePath)) return "";
+        const std::string why = "a write of " + files + " is under way in another process (" + notePath + ")";
+        SD_WARNING(Debug::kLogNotice, "%s.", why.c_str());
+        return why;
+    }
+    const together::NoteText text = note.Read();
+    const std::string& token = note.Token();
+    if (!text.replacing) {
+        // Stopped while it wrote the new files: no target was touched.
+        for (const std::string& path : paths) {
+            unlink(together::NewFileOf(path, token).c_str());
+            unlink(together::OldFileOf(path, token).c_str());
+        }
+        note.Drop();
+        SD_WARNING(Debug::kLogError,
+                   "A write of %s was stopped before it replaced any of them: they are as they were, and what it "
+                   "left beside them is removed.",
+                   files.c_str());
+        return "";
+    }
+    if (text.targets.size() != paths.size()) {
+        const std::string why = notePath + " is the note of a stopped write of " + std::to_string(text.targets.size()) +
+                                " files, not of " + files + ": it is left as it is";
+        SD_WARNING(Debug::kLogError, "%s.", why.c_str());
+        return why;
+    }
+    // Each target holds the old or the new file of that write, unless something else was put there
+    // since: then the files are left as they are, and so is what the write left beside them.
+    for (size_t i = 0; i < paths.size(); ++i) {
+        const unsigned long long now = together::FileSerial(paths[i]);
+        if (now == text.targets[i].oldFile || now == text.targets[i].newFile) continue;
+        note.Drop();
+        SD_WARNING(Debug::kLogError,
+                   "Files %s were changed after a write of them was stopped part way: they are left as they are, and "
+                   "what that write left beside them (\"*.%s.new\", \"*.%s.old\") stays there.",
+                   files.c_str(), token.c_str(), token.c_str());
+        return "";
+    }
+    std::string why;
+    if (text.undoing)
+        PutOldBack(paths, text, token, why);
+    else
+        PutNewInPlace(paths, text, token, why);
+    if (!why.empty()) {
+        why = "files " + files + ", left part way through a write that was stopped, cannot be made whole: " + why +
+              " (" + notePath + " is kept for the next try)";
+        SD_WARNING(Debug::kLogError, "%s.", why.c_str());
+        return why;
+    }
+    for (const std::string& path : paths) platform::FlushFolderOf(path);
+    note.Drop();
+    SD_WARNING(Debug::kLogError, "Files %s were left part way through a write that was stopped: %s.", files.c_str(),
+               text.undoing ? "it was putting the old ones back after a failure, and they are all put back"
+                            : "every new one had been written whole, and they are all put in place");
+    return "";
+}
+
+}  // namespace
+
+std::string FinishStoppedWrite(const std::vector<std::string>& given) {
+    if (given.empty()) return "";
+    std::vector<std::string> paths;
+    for (const std::string& path : given) paths.push_back(platform::NativePath(path));
+    std::string left;
+    for (const std::string& note : together::NotesBeside(paths[0])) {
+        const std::string why = FinishOne(note, paths);
+        if (left.empty()) left = why;
+    }
+    return left;
+}
+
+}  // namespace SD

@@ -1,0 +1,89 @@
+#pragma once
+// The one way a whole file is written over: the new contents go into a file of their own beside
+// the target, which takes the target's mode (and its owner, where this process may give it), is
+// flushed to the disc, and only then is renamed over the target; the folder is flushed after the
+// rename, so a power cut leaves the old file or the new one, never an empty or missing one. A
+// failure at any step leaves the target as it was and nothing beside it.
+//
+// What stands at the target is checked first: a folder, a symbolic link, a named pipe, a device or
+// a socket is refused (the link and what it leads to are left alone: a file written through it
+// may lie anywhere, and a file in its place would cut the user's link), and so is a file this
+// process may not write. A file with other names (hard links) is replaced under the name given
+// alone, said on standard error: its other names keep the old contents, since keeping them would
+// mean writing into the file in place, which a failure half way leaves damaged.
+//
+// Paths are taken as the system takes them: a caller converts the game's paths (NativePath)
+// first, so that the path checked is the path written.
+#include <cstddef>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+class ReplacingWrite {
+public:
+    // `besideName`, when given, is the name of the new file (a caller that must find it again
+    // after a stop chooses it); otherwise it is "<target>.<process id>-<number>.tmp", a name no
+    // other writer, in this process or another, shares.
+    explicit ReplacingWrite(std::string target, std::string besideName = "");
+    // The new file goes unless it replaced the target.
+    ~ReplacingWrite();
+    ReplacingWrite(const ReplacingWrite&) = delete;
+    ReplacingWrite& operator=(const ReplacingWrite&) = delete;
+
+    // Checks what stands at the target and writes the parts, one after another, into the new file,
+    // flushed to the disc. False, with Failure() set and no new file left, when it cannot be.
+    bool Write(std::initializer_list<std::string_view> parts);
+    // Renames the written file over the target and flushes the folder. False, with Failure() set,
+    // when it cannot; when only the folder's flush failed, the target holds the new contents.
+    bool ReplaceTarget();
+
+    // The written file's name while it is beside the target; empty otherwise.
+    const std::string& Written() const { return written_; }
+    // Why the last step failed, in words: the system's reason read where the call failed ("No
+    // space left on device"), or what stands at the target ("it is a named pipe, not a regular
+    // file").
+    const std::string& Failure() const { return failure_; }
+
+private:
+    bool Fail(const std::string& why);
+    bool CheckTarget();
+    bool MakeBeside();
+    bool WriteAll(std::initializer_list<std::string_view> parts);
+
+    std::string target_;
+    std::string besideName_;
+    std::string written_;
+    std::string failure_;
+    int fd_ = -1;
+    bool targetThere_ = false;
+    unsigned targetMode_ = 0;
+    unsigned targetOwner_ = 0;
+    unsigned targetGroup_ = 0;
+    unsigned long otherNames_ = 0;  // the target's names beyond the one written
+};
+
+// Replaces `target` whole with `header` then `body` (either may be empty) through a
+// ReplacingWrite. Empty when replaced; otherwise why not, in its words.
+std::string ReplaceFileWith(const std::string& target, const void* header, size_t headerSize, const void* body,
+                            size_t bodySize);
+
+// Why `target` could not be replaced, empty when it can: what stands there is checked, and a new
+// file is made beside it and removed again; nothing else is touched.
+std::string WhyNotReplaceable(const std::string& target);
+
+// Writes the parts whole at the open file `fd`'s position, one after another, and flushes the file
+// to the disc. Empty when done; otherwise the system's reason, read where the call failed.
+std::string WriteAndFlush(int fd, std::initializer_list<std::string_view> parts);
+
+// Flushes the folder holding the file at `path` to the disc, so that a rename or a removal there
+// lasts through a power cut. Empty when done (or where the folder cannot be flushed at all);
+// otherwise the system's reason.
+std::string FlushFolderOf(const std::string& path);
+
+// `target` with `suffix` after its name, the name cut short where the whole would pass the
+// longest name a folder holds (255 bytes): the file beside a target of a long valid name.
+std::string NameBeside(const std::string& target, const std::string& suffix);
+
+}  // namespace platform

@@ -1,0 +1,256 @@
+// Every writer of a whole file replaces it the one way (platform/os/ReplacingWrite.h), so each
+// keeps what the file was: its mode and its owner; a symbolic link or a file this process may not
+// write is refused, said and left as it was; a file with a second name is replaced under the name
+// written, and the other name, which keeps the old contents, is said; a full disc is told as
+// such, the file left as it was and nothing beside it; a file of a long valid name is written.
+// The writers: the one the sample bank tool calls, the data files' (config.var among them), the
+// level pair's, the object text files' and the saved sound's.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/FileUtil.h"
+#include "core/FilesTogether.h"
+#include "engine/TextFileDataStream.h"
+#include "platform/audio/OutputCapture.h"
+#include "platform/os/ReplacingWrite.h"
+#include "support/CapturedLog.h"
+#include "support/ReadOnlyFolder.h"
+#include "support/SmallDisc.h"
+#include "support/TempTree.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Writer {
+    const char* name;
+    // Writes `text` as the file at `path`: empty when it did, otherwise what it said of why not.
+    std::function<std::string(const std::string& path, const std::string& text)> write;
+    // Whether a file holds `text` as this writer writes it.
+    std::function<bool(const std::string& file, const std::string& text)> holds;
+};
+
+bool Exactly(const std::string& file, const std::string& text) { return file == text; }
+
+std::vector<Writer> Writers() {
+    return {
+        {"ReplaceFileWith (the sample bank tool)",
+         [](const std::string& path, const std::string& text) {
+             return platform::ReplaceFileWith(path, nullptr, 0, text.data(), text.size());
+         },
+         Exactly},
+        {"WriteWholeFile (config.var and the data files)",
+         [](const std::string& path, const std::string& text) {
+             std::string why;
+             return SD::WriteWholeFile(path, nullptr, 0, text.data(), text.size(), &why) ? "" : why;
+         },
+         Exactly},
+        {"WriteFilesTogether (a level's files)",
+         [](const std::string& path, const std::string& text) {
+             std::string why;
+             return SD::WriteFilesTogether({{path, text}}, why) ? "" : why;
+         },
+         Exactly},
+        {"TextFileDataStream (an object's text file)",
+         [](const std::string& path, const std::string& text) {
+             Debug::GlobalLogger logger;
+             qvtest::CapturedLog log;
+             Data::TextFileDataStream stream;
+             const bool written = stream.openFile(path.c_str(), "wt") && stream.write(text) && stream.close();
+             return written ? std::string() : log.Text();
+         },
+         [](const std::string& file, const std::string& text) { return file == text + " "; }},
+        {"SaveWav (--wav)",
+         [](const std::string& path, const std::string& text) {
+             std::string why;
+             const std::vector<uint8_t> sound(text.begin(), text.end());
+             return platform::audio::control::SaveWav(path, platform::audio::PcmFormat(), sound, &why) ? "" : why;
+         },
+         [](const std::string& file, const std::string& text) {
+             return file.rfind("RIFF", 0) == 0 && file.size() == 44 + text.size() &&
+                    file.compare(44, text.size(), text) == 0;
+         }},
+    };
+}
+
+std::string Read(const std::string& path) {
+    std::string bytes;
+    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+        char chunk[4096];
+        for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;) bytes.append(chunk, got);
+        std::fclose(file);
+    }
+    return bytes;
+}
+
+// The names in a folder, sorted: what a write left beside its target shows here.
+std::vector<std::string> Names(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+struct stat StatusOf(const std::string& path) {
+    struct stat status {};
+    lstat(path.c_str(), &status);
+    return status;
+}
+
+TEST(ReplacingWriters, KeepModeAndOwnerAndRefuseWhatIsNotTheirsToReplace) {
+    const bool root = geteuid() == 0;
+    const struct Case {
+        const char* label;
+        std::string name;  // the target's, in the folder
+        // Sets the folder up with the target (and what else the case needs).
+        std::function<void(const std::string& folder)> setUp;
+        bool written;
+        const char* says;  // in what the writer says: why it refused, or what it told on the way
+        std::function<void(const std::string& folder)> check;
+    } cases[] = {
+        {"a file of mode 0600", "target",
+         [](const std::string& folder) {
+             std::FILE* file = std::fopen((folder + "/target").c_str(), "wb");
+             std::fclose(file);
+             chmod((folder + "/target").c_str(), 0600);
+         },
+         true, "", [](const std::string& folder) { EXPECT_EQ(StatusOf(folder + "/target").st_mode & 07777, 0600u); }},
+        {"a file of another owner, mode 0640", "target",
+         [root](const std::string& folder) {
+             std::FILE* file = std::fopen((folder + "/target").c_str(), "wb");
+             std::fclose(file);
+             chmod((folder + "/target").c_str(), 0640);
+             if (root) {
+                 EXPECT_EQ(chown((folder + "/target").c_str(), 4321, 4322), 0);
+             }
+         },
+         true, "",
+         [root](const std::string& folder) {
+             const struct stat status = StatusOf(folder + "/target");
+             EXPECT_EQ(status.st_mode & 07777, 0640u);
+             if (!root) return;
+             EXPECT_EQ(status.st_uid, 4321u);
+             EXPECT_EQ(status.st_gid, 4322u);
+         }},
+        {"a symbolic link to the user's own copy", "target",
+         [](const std::string& folder) {
+             std::FILE* file = std::fopen((folder + "/mine").c_str(), "wb");
+             std::fputs("mine", file);
+             std::fclose(file);
+             fs::create_symlink("mine", folder + "/target");
+         },
+         false, "it is a symbolic link, not a regular file",
+         [](const std::string& folder) {
+             EXPECT_TRUE(fs::is_symlink(folder + "/target"));
+             EXPECT_EQ(Read(folder + "/mine"), "mine");
+         }},
+        {"a file with a second name", "target",
+         [](const std::string& folder) {
+             std::FILE* file = std::fopen((folder + "/target").c_str(), "wb");
+             std::fputs("old", file);
+             std::fclose(file);
+             fs::create_hard_link(folder + "/target", folder + "/second");
+         },
+         true, "target: replaced under this name only; its 1 other name (hard links) keeps the old contents",
+         [](const std::string& folder) { EXPECT_EQ(Read(folder + "/second"), "old"); }},
+        {"a new file of a 252-byte name", std::string(252, 'n'), [](const std::string&) {}, true, "", nullptr},
+    };
+    for (const Writer& writer : Writers()) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(writer.name) + ", " + c.label);
+            qvtest::TempTree tree;
+            const std::string folder = tree.Path("out");
+            fs::create_directories(folder);
+            c.setUp(folder);
+            const std::string target = folder + "/" + c.name;
+            const std::vector<std::string> before = Names(folder);
+            std::string said;
+            {
+                qvtest::StderrCapture err;
+                said = writer.write(target, "new contents");
+                said += err.Text();
+            }
+            if (c.written) {
+                EXPECT_TRUE(writer.holds(Read(target), "new contents"));
+                if (!std::string(c.says).empty()) {
+                    EXPECT_NE(said.find(c.says), std::string::npos) << said;
+                }
+            } else {
+                EXPECT_NE(said.find(c.says), std::string::npos) << said;
+            }
+            std::vector<std::string> expected = before;
+            if (c.written && std::find(before.begin(), before.end(), c.name) == before.end())
+                expected.push_back(c.name);
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(Names(folder), expected) << "a file was left beside the target";
+            if (c.check) c.check(folder);
+        }
+    }
+}
+
+// A file this process may not write (a level a designer made read-only) is refused, as --wav
+// refuses one, though the folder would let a file be renamed over it: it keeps its contents and
+// its mode. Root, whom file permissions do not stop, gives that power up for the write.
+TEST(ReplacingWriters, RefuseAFileThisProcessMayNotWrite) {
+    for (const Writer& writer : Writers()) {
+        SCOPED_TRACE(writer.name);
+        qvtest::TempTree tree;
+        tree.Write("out/target", "the designer's");
+        const std::string target = tree.Path("out/target");
+        chmod(target.c_str(), 0444);
+        std::string said;
+        {
+            qvtest::ReadOnlyFolder readOnly(target);
+            said = writer.write(target, "new contents");
+        }
+        EXPECT_NE(said.find(std::strerror(EACCES)), std::string::npos) << said;
+        EXPECT_EQ(tree.Read("out/target"), "the designer's");
+        EXPECT_EQ(StatusOf(target).st_mode & 07777, 0444u);
+        EXPECT_EQ(Names(tree.Path("out")), std::vector<std::string>{"target"});
+    }
+}
+
+// A disc that fills as the new contents are written, or that is full already and takes no page
+// of a small file held in a writer's buffer until it closes: the writer says so ("No space left on
+// device", read where the call failed), the file keeps its old contents and nothing is left
+// beside it.
+TEST(ReplacingWriters, AFullDiscIsToldAsSuchAndLeavesTheFileAsItWas) {
+    const struct {
+        const char* label;
+        size_t written;
+        bool filledFirst;  // the disc's free pages taken before the write
+    } cases[] = {
+        {"more than the disc holds", 256 * 1024, false},
+        {"a small file on a full disc", 100, true},
+    };
+    for (const Writer& writer : Writers()) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(writer.name) + ", " + c.label);
+            qvtest::TempTree tree;
+            const std::string folder = tree.Path("disc");
+            const bool mounted = qvtest::OnSmallDisc(folder, 64 * 1024, [&] {
+                std::FILE* file = std::fopen((folder + "/target").c_str(), "wb");
+                std::fputs("old", file);
+                std::fclose(file);
+                if (c.filledFirst) qvtest::FillTheDiscWith(folder + "/filler");
+                const std::vector<std::string> before = Names(folder);
+                const std::string said = writer.write(folder + "/target", std::string(c.written, 'x'));
+                EXPECT_NE(said.find(std::strerror(ENOSPC)), std::string::npos) << said;
+                EXPECT_EQ(Read(folder + "/target"), "old");
+                EXPECT_EQ(Names(folder), before);
+            });
+            if (!mounted) GTEST_SKIP() << "no file system can be mounted here (it needs root)";
+        }
+    }
+}
+
+}  // namespace
