@@ -13,6 +13,7 @@
 #include "core/System.h"
 #include "core/Vector.h"
 #include "engine/GameObjectHandle.h"
+#include "game/editor/CtrlCombinations.h"
 #include "platform/TestProbe.h"
 #include "runtime/InputBindingSet.h"
 
@@ -151,6 +152,8 @@ public:
     const SD::Vec3& GetPlayerSpawnAngles() const { return spawnAngles_; }
     // The bar of the group or spline mode; null when none is open.
     platform::tweak::Bar* GetModeBar() const;
+    // The keys Ctrl combinations hold, which move nothing meanwhile.
+    const CtrlCombinations& GetCtrlCombinations() const { return combinations_; }
 
 private:
     friend struct platform::TestProbe<LevelEditor>;
@@ -163,7 +166,9 @@ private:
     // LevelEditor.cpp
     void UpdateMainMode();
     void UpdateObjectEditMode(float frameTime);
-    void UpdateCameraZoom();
+    // The map camera panned and zoomed, or the cursor camera's distance changed, by the keys of
+    // the one looked through.
+    void UpdateCameraKeys(float frameTime);
     // Puts the selection marker ("LE_Selection") round the edited object, or shrinks it to
     // nothing while no object is edited; the cursor shrinks to nothing while one is.
     void MarkSelection();
@@ -230,6 +235,7 @@ private:
     void DropRecords();
 
     SD::InputBindingSet bindings_;
+    CtrlCombinations combinations_;
     bool setupDone_ = false;
     uint32_t cameraSlotIndex_ = 0;
     EditMode mode_ = kModeMain;

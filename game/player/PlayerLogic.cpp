@@ -5,6 +5,7 @@
 
 #include "core/Delegate.h"
 #include "core/Logger.h"
+#include "core/MathUtil.h"
 #include "core/Matrix.h"
 #include "core/MessageIds.h"
 #include "core/MessageSystem.h"
