@@ -89,14 +89,9 @@ void LevelEditor::ReadConfig(SD::ConfigFile& config) {
             SD_WARNING(Debug::kLogData, "%s: [LevelEditor] LevelManifest=%s %s; the editor offers no object templates",
                        config.GetFullPath().c_str(), manifestPath_.c_str(), why.c_str());
     }
-    // 0 switches autosaving off. Autosaves are named by the second, so two within one would share a
-    // folder; one less often than daily is none in a session.
-    using SD::NumberRange;
-    autoSaveDuration_ =
-        config.GetFloat("AutoSaveDuration", 300.0f, NumberRange::Between(0, kLongestAutoSave, SD::OutOfRange::kRefuse));
-    if (autoSaveDuration_ != 0.0f)
-        autoSaveDuration_ = config.GetFloat("AutoSaveDuration", 300.0f,
-                                            NumberRange::Between(1, kLongestAutoSave, SD::OutOfRange::kRefuse));
+    // 0 switches autosaving off. Autosaves are named by the second, and more than one a second only
+    // piles copies up; one less often than daily is none in a session.
+    autoSaveDuration_ = config.GetFloatOffOrBetween("AutoSaveDuration", 300.0f, 1, kLongestAutoSave);
 }
 
 void LevelEditor::Initialize() {

@@ -395,9 +395,9 @@ TEST_F(DesignerFixture, ACtrlCombinationsLetterMovesNothingUntilItIsLetGo) {
         uint32_t letter;
         int ctrlLetGoEarly;  // frames of 16 ms before the letter
     } cases[] = {
-        {kMap, SD::key_S, 0},    {kMap, SD::key_S, 3},    {kMap, SD::key_S, 6},    {kCursor, SD::key_S, 3},
-        {kCursor, SD::key_S, 6}, {kEdited, SD::key_S, 3}, {kEdited, SD::key_F, 0}, {kEdited, SD::key_F, 3},
-        {kEdited, SD::key_F, 6},
+        {kMap, SD::key_S, 0},    {kMap, SD::key_S, 3},    {kMap, SD::key_S, 6},
+        {kCursor, SD::key_S, 3}, {kCursor, SD::key_S, 6}, {kEdited, SD::key_S, 3},
+        {kEdited, SD::key_F, 0}, {kEdited, SD::key_F, 3}, {kEdited, SD::key_F, 6},
     };
     // The frames the renderer would run, its camera pass among them.
     auto frames = [&](int count) {
@@ -415,9 +415,10 @@ TEST_F(DesignerFixture, ACtrlCombinationsLetterMovesNothingUntilItIsLetGo) {
         if ((QV::editorscene::ActiveCamera() == lens) != (c.view == kMap)) PersonsTap({SD::key_C});
         if ((QV::editorscene::ActiveCamera() == lens) != (c.view == kMap)) PersonsTap({SD::key_C});
         ASSERT_EQ(QV::editorscene::ActiveCamera() == lens, c.view == kMap);
-        SD::Transform& watched = c.view == kMap      ? lens->GetOwner()->GetTransform()
-                                 : c.view == kCursor ? Cursor()->GetTransform()
-                                                     : qvtest::LevelEditorProbe::SelectedObject(*editor)->GetTransform();
+        SD::Transform& watched = c.view == kMap ? lens->GetOwner()->GetTransform()
+                                 : c.view == kCursor
+                                     ? Cursor()->GetTransform()
+                                     : qvtest::LevelEditorProbe::SelectedObject(*editor)->GetTransform();
         const SD::Vec3 place = watched.GetLocalPos();
         const SD::Vec3 facing = watched.GetDir();
         const bool fog = QV::editorscene::FogEnabled();
