@@ -593,12 +593,10 @@ void LevelEditor::UpdateBarKeys(float frameTime) {
     CountNoticeDown(frameTime);
     if (!KeyHeld(SD::key_CONTROL)) return;
     const std::string level = levelName_;
-    if (Triggered("LE_Save"))
-        Notify(SaveLevel(level.c_str()) ? "Saved " + level : "Could not save " + level + ": " + saveFailure_);
+    if (Triggered("LE_Save")) SaveHeldLevel(level);
     if (Triggered("LE_Load")) {
         // Unsaved changes are dropped only by a second Ctrl+O while the question stands.
-        const bool asked = noticeSeconds_ > 0.0f && notice_ == kReloadQuestion;
-        if (HasUnsavedChanges() && !asked)
+        if (HasUnsavedChanges() && !Asked(kReloadQuestion))
             Notify(kReloadQuestion);
         else
             Notify(ReloadLevel(level) ? "Loaded " + level : "Could not load " + level + ": " + loadFailure_);
@@ -632,6 +630,8 @@ void LevelEditor::Notify(const std::string& text) {
     notice_ = text;
     noticeSeconds_ = kNoticeSeconds;
 }
+
+bool LevelEditor::Asked(const std::string& question) const { return noticeSeconds_ > 0.0f && notice_ == question; }
 
 size_t LevelEditor::RewriteTemplates() {
     SD::Factory_* factory = SD::Factory_::GetInstance();
