@@ -132,6 +132,7 @@ void LevelEditor::Shutdown() {
     templateRecords_.clear();
     groups_.clear();
     loadedObjects_.reset();
+    filesSeen_ = LevelFilesSeen();
     selected_ = SD::GameObjectHandle();
     touched_ = SD::GameObjectHandle();
     editStartObject_ = SD::GameObjectHandle();

@@ -56,7 +56,7 @@ using LevelObjectRecords = std::vector<LevelObjectRecord>;
 struct LevelFileSeen {
     std::string text;
     std::string why;
-    bool operator==(const LevelFileSeen& other) const { return text == other.text && why == other.why; }
+    bool operator!=(const LevelFileSeen& other) const { return text != other.text || why != other.why; }
 };
 
 struct LevelFilesSeen {

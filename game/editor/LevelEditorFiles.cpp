@@ -585,8 +585,8 @@ void LevelEditor::SaveHeldLevel(const std::string& level) {
 std::string LevelEditor::WhatSavingWouldLose(const std::string& level) const {
     const LevelFilesSeen now = ReadLevelFiles(LevelFolder(level));
     std::string changed;
-    if (!(now.data == filesSeen_.data)) changed = "LevelData.ld";
-    if (!(now.objects == filesSeen_.objects)) changed += (changed.empty() ? "" : " and ") + std::string("objects.xml");
+    if (now.data != filesSeen_.data) changed = "LevelData.ld";
+    if (now.objects != filesSeen_.objects) changed += (changed.empty() ? "" : " and ") + std::string("objects.xml");
     std::string lost;
     if (!changed.empty()) lost = changed + " changed on disk since " + level + " was loaded or saved here";
     const std::string dropped = now.objects.why.empty() ? WhatASaveWouldLose(now.objects.text) : "";

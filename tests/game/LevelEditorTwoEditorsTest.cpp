@@ -116,7 +116,7 @@ TEST_F(TwoEditors, ClosedInTheSameSecondEachKeepsItsChangesInAFolderOfItsOwn) {
 
 // Ctrl+S over what the save would lose says what and saves nothing; a second Ctrl+S while that
 // stands saves all the same. What it would lose: another editor's save of the level since this one
-// loaded it, files changed or gone by another hand, a designer's comment, a layer given twice
+// loaded it, files changed, damaged or gone by another hand, a designer's comment, a layer given twice
 // (the save merges it into one). A level changed by no one else, or by this editor's own last
 // save, is saved at once.
 struct SaveCase {
@@ -150,6 +150,8 @@ TEST_P(SavingOver, WhatTheSaveWouldLoseIsAskedAboutFirst) {
         ASSERT_TRUE(Other().SaveLevel("Meadow"));
     } else if (what == "the spawn point written by hand") {
         tree.Write(kLevelData, "2\n5 5 5\n0 0 0\n");
+    } else if (what == "objects.xml cut short by hand") {
+        tree.Write(kObjects, "<LevelLayers ><LevelLayer name=\"Main\" ");
     } else if (what == "both files gone") {
         fs::remove(tree.Path(kLevelData));
         fs::remove(tree.Path(kObjects));
@@ -177,6 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
         SaveCase{"another editor's save", "objects.xml changed on disk since Meadow was loaded or saved here"},
         SaveCase{"the spawn point written by hand",
                  "LevelData.ld changed on disk since Meadow was loaded or saved here"},
+        SaveCase{"objects.xml cut short by hand", "objects.xml changed on disk since Meadow was loaded or saved here"},
         SaveCase{"both files gone",
                  "LevelData.ld and objects.xml changed on disk since Meadow was loaded or saved here"},
         SaveCase{"a comment", "objects.xml line 3: a comment, which the editor's save does not keep"},
