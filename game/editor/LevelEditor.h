@@ -84,7 +84,7 @@ public:
     static constexpr const char* kReloadQuestion = "Unsaved changes: Ctrl+O again drops them, Ctrl+S saves them";
     // Ends what Ctrl+S says when saving would lose something (another writer's save of the level,
     // a designer's comments); a second Ctrl+S while it stands saves all the same.
-    static constexpr const char* kSaveAgain = ": Ctrl+S again saves all the same";
+    static constexpr const char* kSaveAgain = ": Ctrl+S again saves anyway";
     static constexpr float kLongestNoticeStep = 0.1f;
     // The selection marker's sphere is this much wider than the edited object's box, and never
     // narrower than kSmallestMark, so a small object is still seen marked.
@@ -254,10 +254,12 @@ private:
     std::string SaveCopy(std::string& why);
     // Ctrl+S: the level held saved, but first asked where saving it would lose something.
     void SaveHeldLevel(const std::string& level);
-    // What replacing the level's files would lose, each said on its own and joined by "; ":
-    // their changes on disk since this editor read or wrote them (another editor's save), and what
-    // of objects.xml the save does not write back (a designer's comments). Empty when nothing.
-    std::string WhatSavingWouldLose(const std::string& level) const;
+    // What replacing the level's files would lose: their changes on disk since this editor read or
+    // wrote them (another editor's save), and what of objects.xml the save does not write back (a
+    // designer's comments). The first of them in words short enough to stand whole beside the
+    // mode ("objects.xml changed on disk", "objects.xml line 3 would be dropped"), empty when
+    // nothing; `why` gets all of them in full, naming the files, for the log.
+    std::string WhatSavingWouldLose(const std::string& level, std::string& why) const;
     // Empties the records, the object list and its buttons; the objects are left as they are.
     void DropRecords();
 

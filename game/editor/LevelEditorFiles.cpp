@@ -574,24 +574,34 @@ std::string LevelEditor::SaveCopy(std::string& why) {
 
 void LevelEditor::SaveHeldLevel(const std::string& level) {
     // A level that may not be saved is refused by the save itself, saying why.
-    const std::string lost = saveRefusal_.empty() ? WhatSavingWouldLose(level) : "";
+    std::string why;
+    const std::string lost = saveRefusal_.empty() ? WhatSavingWouldLose(level, why) : "";
     if (!lost.empty() && !Asked(lost + kSaveAgain)) {
         Notify(lost + kSaveAgain);
+        SD_WARNING(Debug::kLogData, "Level [%s] is not saved yet: %s; a second Ctrl+S saves it all the same.",
+                   level.c_str(), why.c_str());
         return;
     }
     Notify(SaveLevel(level.c_str()) ? "Saved " + level : "Could not save " + level + ": " + saveFailure_);
 }
 
-std::string LevelEditor::WhatSavingWouldLose(const std::string& level) const {
-    const LevelFilesSeen now = ReadLevelFiles(LevelFolder(level));
-    std::string changed;
-    if (now.data != filesSeen_.data) changed = "LevelData.ld";
-    if (now.objects != filesSeen_.objects) changed += (changed.empty() ? "" : " and ") + std::string("objects.xml");
+std::string LevelEditor::WhatSavingWouldLose(const std::string& level, std::string& why) const {
+    const std::string folder = LevelFolder(level);
+    const LevelFilesSeen now = ReadLevelFiles(folder);
+    std::vector<std::string> changed;
+    if (now.data != filesSeen_.data) changed.push_back("LevelData.ld");
+    if (now.objects != filesSeen_.objects) changed.push_back("objects.xml");
+    const LevelFileLoss dropped = now.objects.why.empty() ? WhatASaveWouldLose(now.objects.text) : LevelFileLoss();
     std::string lost;
-    if (!changed.empty()) lost = changed + " changed on disk since " + level + " was loaded or saved here";
-    const std::string dropped = now.objects.why.empty() ? WhatASaveWouldLose(now.objects.text) : "";
-    if (!dropped.empty()) lost += (lost.empty() ? "" : "; ") + std::string("objects.xml ") + dropped;
-    return lost;
+    why.clear();
+    for (const std::string& file : changed) {
+        why += (why.empty() ? "" : "; ") + folder + file + " changed on disk since the editor loaded or saved it";
+        lost = lost.empty() ? file + " changed on disk" : "Both level files changed on disk";
+    }
+    if (dropped.line == 0) return lost;
+    const std::string line = "line " + std::to_string(dropped.line);
+    why += (why.empty() ? "" : "; ") + folder + "objects.xml " + line + ": " + dropped.what;
+    return lost.empty() ? "objects.xml " + line + " would be dropped" : lost;
 }
 
 void LevelEditor::NoteSelected(SD::GameObject* object) {

@@ -7,9 +7,13 @@
 
 namespace QV {
 
-// The first such thing in the text, in the file's order, naming its line ("line 3: a comment,
-// which the editor's save does not keep"); empty when a save keeps all of it, or when the text is
-// no XML (the level's load tells that).
-std::string WhatASaveWouldLose(const std::string& objectsText);
+struct LevelFileLoss {
+    int line = 0;      // 0: nothing is lost
+    std::string what;  // "a comment, which the editor's save does not keep"
+};
+
+// The first such thing in the text, in the file's order; nothing when a save keeps all of it, or
+// when the text is no XML (the level's load tells that).
+LevelFileLoss WhatASaveWouldLose(const std::string& objectsText);
 
 }  // namespace QV

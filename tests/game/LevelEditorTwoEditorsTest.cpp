@@ -121,7 +121,8 @@ TEST_F(TwoEditors, ClosedInTheSameSecondEachKeepsItsChangesInAFolderOfItsOwn) {
 // save, is saved at once.
 struct SaveCase {
     const char* name;
-    const char* asks;  // null: saves at once
+    const char* asks;  // on screen; null: saves at once
+    const char* logs;  // the whole of it, in the log
 };
 
 void PrintTo(const SaveCase& c, std::ostream* out) { *out << c.name; }
@@ -159,9 +160,14 @@ TEST_P(SavingOver, WhatTheSaveWouldLoseIsAskedAboutFirst) {
     const std::string objectsBefore = tree.Exists(kObjects) ? tree.Read(kObjects) : "";
     const std::string dataBefore = tree.Exists(kLevelData) ? tree.Read(kLevelData) : "";
 
+    qvtest::CapturedLog log;
     CtrlS();
     if (GetParam().asks) {
         EXPECT_TRUE(Drew(std::string(GetParam().asks) + QV::LevelEditor::kSaveAgain));
+        EXPECT_EQ(qvtest::Occurrences(log.Text(), std::string("Level [Meadow] is not saved yet: ../Assets/Levels/") +
+                                                      GetParam().logs + " a second Ctrl+S saves it all the same."),
+                  1u)
+            << log.Text();
         EXPECT_EQ(tree.Exists(kObjects) ? tree.Read(kObjects) : "", objectsBefore) << "nothing is saved yet";
         EXPECT_EQ(tree.Exists(kLevelData) ? tree.Read(kLevelData) : "", dataBefore);
         CtrlS();
@@ -176,17 +182,21 @@ TEST_P(SavingOver, WhatTheSaveWouldLoseIsAskedAboutFirst) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, SavingOver,
     ::testing::Values(
-        SaveCase{"another editor's save", "objects.xml changed on disk since Meadow was loaded or saved here"},
-        SaveCase{"the spawn point written by hand",
-                 "LevelData.ld changed on disk since Meadow was loaded or saved here"},
-        SaveCase{"objects.xml cut short by hand", "objects.xml changed on disk since Meadow was loaded or saved here"},
-        SaveCase{"both files gone",
-                 "LevelData.ld and objects.xml changed on disk since Meadow was loaded or saved here"},
-        SaveCase{"a comment", "objects.xml line 3: a comment, which the editor's save does not keep"},
-        SaveCase{"a layer given twice",
-                 "objects.xml line 7: the layer \"Sky\" again (first on line 3), which the editor's save would merge "
-                 "into one"},
-        SaveCase{"nothing changed", nullptr}, SaveCase{"saved here before", nullptr}),
+        SaveCase{"another editor's save", "objects.xml changed on disk",
+                 "Meadow/objects.xml changed on disk since the editor loaded or saved it;"},
+        SaveCase{"the spawn point written by hand", "LevelData.ld changed on disk",
+                 "Meadow/LevelData.ld changed on disk since the editor loaded or saved it;"},
+        SaveCase{"objects.xml cut short by hand", "objects.xml changed on disk",
+                 "Meadow/objects.xml changed on disk since the editor loaded or saved it;"},
+        SaveCase{"both files gone", "Both level files changed on disk",
+                 "Meadow/LevelData.ld changed on disk since the editor loaded or saved it; "
+                 "../Assets/Levels/Meadow/objects.xml changed on disk since the editor loaded or saved it;"},
+        SaveCase{"a comment", "objects.xml line 3 would be dropped",
+                 "Meadow/objects.xml line 3: a comment, which the editor's save does not keep;"},
+        SaveCase{"a layer given twice", "objects.xml line 7 would be dropped",
+                 "Meadow/objects.xml line 7: the layer \"Sky\" again (first on line 3), which the editor's save "
+                 "would merge into one;"},
+        SaveCase{"nothing changed", nullptr, nullptr}, SaveCase{"saved here before", nullptr, nullptr}),
     [](const ::testing::TestParamInfo<SaveCase>& info) {
         std::string name;
         for (const char* c = info.param.name; *c; ++c)

@@ -52,9 +52,10 @@ int main(int argc, char** argv) {
         // A file that does not read is left to the editor's load, which tells it.
         std::string text;
         if (!SD::ReadFileOfAtMost(path, SD::SuperialDataMap::kLargestFile, text).empty()) continue;
-        const std::string lost = QV::WhatASaveWouldLose(text);
-        if (lost.empty()) continue;
-        std::fprintf(stderr, "level_resave: %s %s; no level is saved\n", path.c_str(), lost.c_str());
+        const QV::LevelFileLoss lost = QV::WhatASaveWouldLose(text);
+        if (lost.line == 0) continue;
+        std::fprintf(stderr, "level_resave: %s line %d: %s; no level is saved\n", path.c_str(), lost.line,
+                     lost.what.c_str());
         return 1;
     }
     QV::SupplyWholeGame(SD::StartupRegistrations());
