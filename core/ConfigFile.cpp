@@ -175,6 +175,13 @@ float ConfigFile::GetFloat(const std::string& key, float defaultValue, const Num
     return static_cast<float>(CheckValue(key, text, value, defaultValue, range, ofFloat));
 }
 
+float ConfigFile::GetFloatOffOrBetween(const std::string& key, float defaultValue, double lowest,
+                                       double highest) const {
+    const float value = GetFloat(key, defaultValue, NumberRange::Between(0, highest, OutOfRange::kRefuse));
+    return value == 0.0f ? value
+                         : GetFloat(key, defaultValue, NumberRange::Between(lowest, highest, OutOfRange::kRefuse));
+}
+
 bool ConfigFile::GetBool(const std::string& key, bool defaultValue) const {
     const char* choices[] = {"true", "false"};
     return GetChoice(key, defaultValue ? "true" : "false", choices, 2) == "true";

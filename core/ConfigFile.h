@@ -44,6 +44,9 @@ public:
     // outside `range` is told once, naming the file, section, key and the value as written.
     int GetInt(const std::string& key, int defaultValue, const NumberRange& range = NumberRange::OfInt()) const;
     float GetFloat(const std::string& key, float defaultValue, const NumberRange& range = NumberRange::Any()) const;
+    // 0 (what the key sets is off) or a number from `lowest` to `highest`; any other is told as
+    // GetFloat tells it, and the default is kept.
+    float GetFloatOffOrBetween(const std::string& key, float defaultValue, double lowest, double highest) const;
     // "true" or "false", in any case.
     bool GetBool(const std::string& key, bool defaultValue) const;
     // One of `count` lower-case `choices`, the key's text read in any case; other text is told

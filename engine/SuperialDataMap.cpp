@@ -13,10 +13,6 @@
 namespace SD {
 
 namespace {
-// The largest data file read: the largest level is some hundred kilobytes, and a file hundreds
-// of times that is no data of this game, however long it would take to parse.
-constexpr size_t kLargestDataFile = 64u << 20;
-
 // Tells a refusal of a text on one line naming it, or hands its words to a caller who tells it.
 void Refuse(const std::string& what, const std::string& words, const char* tail, std::string* refusal) {
     if (refusal)
@@ -29,10 +25,10 @@ void Refuse(const std::string& what, const std::string& words, const char* tail,
 // larger than any data file (refused). The text ends at a NUL byte, told.
 bool ReadText(const char* path, std::string& out, std::string* refusal) {
     bool larger = false;
-    if (!ReadFileOfAtMost(path, kLargestDataFile, out, &larger).empty()) {
+    if (!ReadFileOfAtMost(path, SuperialDataMap::kLargestFile, out, &larger).empty()) {
         if (larger)
             Refuse("XML file [" + std::string(path) + "]",
-                   "is larger than " + std::to_string(kLargestDataFile) + " bytes: it is no data file",
+                   "is larger than " + std::to_string(SuperialDataMap::kLargestFile) + " bytes: it is no data file",
                    " and is not read.", refusal);
         return false;
     }

@@ -1,6 +1,7 @@
 #pragma once
 // A loaded data document: the slot that owns a value tree's top-level list, with the XML
 // reader (TinyXML parses) and the engine's own writer.
+#include <cstddef>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -13,6 +14,9 @@ class SuperialDataMap {
 public:
     // Deepest element nesting accepted from text.
     static constexpr int kMaxNesting = 1024;
+    // The largest data file read: the largest level is some hundred kilobytes, and a file hundreds
+    // of times that is no data of this game, however long it would take to parse.
+    static constexpr size_t kLargestFile = 64u << 20;
 
     // The top-level slot holds a fresh Null node owned by this map.
     SuperialDataMap();

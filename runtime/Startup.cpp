@@ -275,8 +275,7 @@ RunSummary RunProgram(const RunOptions& options) {
     bool limit = config->GetBool("limit_frame_rate", false);
     // 0 turns the limiter off; a rate beyond a thousand would as good as turn it off unasked, and
     // one under a frame a second would make every frame longer than the stall a frame is cut to.
-    float fps = config->GetFloat("fps", 60.0f, NumberRange::Between(0, 1000, OutOfRange::kRefuse));
-    if (fps != 0.0f) fps = config->GetFloat("fps", 60.0f, NumberRange::Between(1, 1000, OutOfRange::kRefuse));
+    const float fps = config->GetFloatOffOrBetween("fps", 60.0f, 1, 1000);
     const double rate = limit ? fps : 0.0;
     // Counted in steps, a frame is what it would be on a machine that keeps the rate; without a
     // limit, one simulation step.

@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the level editor's loader as a level's "LevelData.ld" and
 // "objects.xml" (the input split at its first zero byte), saves what loaded under another
 // name, loads that and saves it once more (the two saves must be the same file), and clears
-// the level again.
+// the level again. The objects part is also read for what a save of it would not write back.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +18,7 @@
 #include "engine/Transform.h"
 #include "fuzz/FuzzFile.h"
 #include "game/editor/LevelEditor.h"
+#include "game/editor/LevelFileLosses.h"
 #include "tests/engine/FactoryProbe.h"
 
 namespace {
@@ -61,6 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzfile::WriteAt("../Assets/Levels/F/LevelData.ld", data, split);
     const size_t rest = split < size ? split + 1 : size;
     fuzzfile::WriteAt("../Assets/Levels/F/objects.xml", data + rest, size - rest);
+    QV::WhatASaveWouldLose(std::string(reinterpret_cast<const char*>(data) + rest, size - rest));
     QV::LevelEditor& editor = world.editor;
     // A saved level, loaded and saved again, is the same file.
     if (editor.LoadLevel("F") && editor.SaveLevel("G") && editor.LoadLevel("G") && editor.SaveLevel("H") &&

@@ -15,6 +15,11 @@
 namespace QV {
 namespace {
 
+// The cursor's keys; the pad's entries of the same bindings are made before them.
+constexpr KeyAxis kUpDown{"LE_Cursor_UpDown", SD::key_E, SD::key_Q, 1.0f};
+constexpr KeyAxis kForwardBackward{"LE_Cursor_ForwardBackward", SD::key_S, SD::key_W, 1.0f};
+constexpr KeyAxis kLeftRight{"LE_Cursor_LeftRight", SD::key_A, SD::key_D, 1.0f};
+
 SD::Vec3 Normalized(const SD::Vec3& v) {
     const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
     return length > 0.0f ? SD::Vec3(v.x / length, v.y / length, v.z / length) : v;
@@ -31,9 +36,9 @@ void CursorLogic::VInitialize(bool) {
     bindings_.BindAnalog("LE_Cursor_LeftRight", SD::xpad1_AXIS_LX_N, 0, 1.0f);
     bindings_.BindAnalog("LE_Cursor_Accelerate", 0, SD::key_SHIFT, 5.0f);
     bindings_.BindAnalog("LE_Cursor_Accelerate", 0, SD::key_V, 0.2f);
-    bindings_.BindAnalog("LE_Cursor_UpDown", SD::key_E, SD::key_Q, 1.0f);
-    bindings_.BindAnalog("LE_Cursor_ForwardBackward", SD::key_S, SD::key_W, 1.0f);
-    bindings_.BindAnalog("LE_Cursor_LeftRight", SD::key_A, SD::key_D, 1.0f);
+    BindKeys(bindings_, kUpDown);
+    BindKeys(bindings_, kForwardBackward);
+    BindKeys(bindings_, kLeftRight);
     if (GetOwner()) editorscene::AttachCursorBody(GetOwner());
 }
 
@@ -51,20 +56,20 @@ void CursorLogic::VUpdate(float) {
     const SD::Core* core = SD::Core::GetInstance();
     const float dt = core ? static_cast<float>(core->GetFrameTime()) : 0.0f;
     MoveTransform(cameraObject->GetTransform(), GetOwner()->GetTransform(), dt, 100.0f,
-                  input->GetAnalog("LE_Cursor_Accelerate"));
+                  input->GetAnalog("LE_Cursor_Accelerate"), editor->GetCtrlCombinations());
 }
 
 void CursorLogic::MoveTransform(SD::Transform& camera, SD::Transform& moved, float dt, float baseSpeed,
-                                float accelerate) {
+                                float accelerate, const CtrlCombinations& combinations) {
     SD::Input_* input = SD::Input_::GetInstance();
     if (!input) return;
     const SD::Vec3 p = moved.GetPos();
     const SD::Vec3& scale = moved.GetScale();
     const float size = scale.x + scale.y + scale.z;
     const float f = size == 0.0f ? 1.0f : 2.5f * std::log(size);
-    const float ud = input->GetAnalog("LE_Cursor_UpDown");
-    float fb = input->GetAnalog("LE_Cursor_ForwardBackward");
-    float lr = input->GetAnalog("LE_Cursor_LeftRight");
+    const float ud = combinations.Axis(kUpDown);
+    float fb = combinations.Axis(kForwardBackward);
+    float lr = combinations.Axis(kLeftRight);
     if (input->GetKeyState(SD::mouse_BUTTON3)) {
         char text[64];
         std::snprintf(text, sizeof text, "Speed = %f", baseSpeed);
@@ -72,8 +77,6 @@ void CursorLogic::MoveTransform(SD::Transform& camera, SD::Transform& moved, flo
         fb = static_cast<float>(input->GetMouseDeltaY()) * baseSpeed * -0.00075f;
         lr = static_cast<float>(input->GetMouseDeltaX()) * baseSpeed * 0.00075f;
     }
-    // S saves with Ctrl held; it must not move the cursor backwards then.
-    if (input->GetKeyState(SD::key_CONTROL) && input->GetDigital("LE_Save")) fb = 0.0f;
     const float a = accelerate == 0.0f ? 1.0f : accelerate;
     const float k = f * dt * baseSpeed * a;
 

@@ -3,6 +3,7 @@
 // hands the cursor's body to the editor so that what it touches is reported, and flies the
 // cursor through the level in the view of the editor's main camera while that camera is active.
 #include "engine/UpdateComponent.h"
+#include "game/editor/CtrlCombinations.h"
 #include "runtime/InputBindingSet.h"
 
 namespace SD {
@@ -23,8 +24,10 @@ public:
 
     // Moves `moved` in the horizontal view of `camera`: forward and backward along the
     // camera's facing (its up axis when it looks almost straight up or down), sideways along its
-    // right axis, up and down along world Y; the step grows with the object's size.
-    static void MoveTransform(SD::Transform& camera, SD::Transform& moved, float dt, float baseSpeed, float accelerate);
+    // right axis, up and down along world Y; the step grows with the object's size. A key a Ctrl
+    // combination holds moves nothing.
+    static void MoveTransform(SD::Transform& camera, SD::Transform& moved, float dt, float baseSpeed, float accelerate,
+                              const CtrlCombinations& combinations);
 
 private:
     SD::InputBindingSet bindings_;

@@ -47,6 +47,10 @@ SD::Component* MapCamera() {
     return nullptr;
 }
 
+void PanMapCamera(SD::Component* camera, float upDown, float leftRight, float zoom, float seconds) {
+    if (auto* map = dynamic_cast<Aperture::OrthoCamera*>(camera)) map->Pan(upDown, leftRight, zoom, seconds);
+}
+
 bool CameraRadius(SD::Component* camera, float* radius) {
     auto* orbit = dynamic_cast<Aperture::SphericalCamera*>(camera);
     if (!orbit) return false;

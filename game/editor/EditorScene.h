@@ -20,6 +20,8 @@ SD::Component* ActiveCamera();
 void ActivateCamera(SD::Component* camera);
 // The first map camera (an orthographic free camera) the renderer holds; null for none.
 SD::Component* MapCamera();
+// Pans a map camera along its own axes (OrthoCamera::Pan); other cameras are left alone.
+void PanMapCamera(SD::Component* camera, float upDown, float leftRight, float zoom, float seconds);
 // The distance of a spherical camera from its target; false for other cameras.
 bool CameraRadius(SD::Component* camera, float* radius);
 void SetCameraRadius(SD::Component* camera, float radius);

@@ -44,6 +44,16 @@ LevelEditor* g_levelEditor = nullptr;
 // The longest time between autosaves "AutoSaveDuration" may set, in seconds: a day.
 constexpr float kLongestAutoSave = 86400.0f;
 
+// Minus and plus drive the camera looked through: the cursor camera's distance from the cursor,
+// or the map camera's zoom along its view. W, S, A and D pan the map camera as they move the
+// cursor in the other views.
+constexpr KeyAxis kCursorCameraDistance{"LE_Camera_ZoomInOut", SD::key_MINUS, SD::key_PLUS, 3.0f};
+constexpr KeyAxis kMapCameraUpDown{"LE_Camera_UpDown", SD::key_S, SD::key_W, 1.0f};
+constexpr KeyAxis kMapCameraLeftRight{"LE_Camera_LeftRight", SD::key_A, SD::key_D, 1.0f};
+constexpr KeyAxis kMapCameraZoom{"LE_Camera_Zoom_InOut", SD::key_MINUS, SD::key_PLUS, 3.0f};
+constexpr KeyButton kRotateLeft{"LE_RotateLeft", SD::key_R};
+constexpr KeyButton kRotateRight{"LE_RotateRight", SD::key_F};
+
 SD::Input_* Input() { return SD::Input_::GetInstance(); }
 
 bool Triggered(const char* binding) { return Input() && Input()->GetDigitalTriggered(binding); }
@@ -79,14 +89,9 @@ void LevelEditor::ReadConfig(SD::ConfigFile& config) {
             SD_WARNING(Debug::kLogData, "%s: [LevelEditor] LevelManifest=%s %s; the editor offers no object templates",
                        config.GetFullPath().c_str(), manifestPath_.c_str(), why.c_str());
     }
-    // 0 switches autosaving off. Autosaves are named by the second, so two within one would share a
-    // folder; one less often than daily is none in a session.
-    using SD::NumberRange;
-    autoSaveDuration_ =
-        config.GetFloat("AutoSaveDuration", 300.0f, NumberRange::Between(0, kLongestAutoSave, SD::OutOfRange::kRefuse));
-    if (autoSaveDuration_ != 0.0f)
-        autoSaveDuration_ = config.GetFloat("AutoSaveDuration", 300.0f,
-                                            NumberRange::Between(1, kLongestAutoSave, SD::OutOfRange::kRefuse));
+    // 0 switches autosaving off. Autosaves are named by the second, and more than one a second only
+    // piles copies up; one less often than daily is none in a session.
+    autoSaveDuration_ = config.GetFloatOffOrBetween("AutoSaveDuration", 300.0f, 1, kLongestAutoSave);
 }
 
 void LevelEditor::Initialize() {
@@ -94,18 +99,16 @@ void LevelEditor::Initialize() {
     std::free(actionName_);
     actionName_ = nullptr;
     TweakableSystem::CopyCDString(&actionName_, "ScaleIn");
-    bindings_.BindAnalog("LE_Camera_ZoomInOut", SD::key_MINUS, SD::key_PLUS, 3.0f);
-    // The map camera's pan and zoom, on the cursor's keys and the zoom's: they move what is
-    // looked through.
-    bindings_.BindAnalog("LE_Camera_UpDown", SD::key_S, SD::key_W, 1.0f);
-    bindings_.BindAnalog("LE_Camera_LeftRight", SD::key_A, SD::key_D, 1.0f);
-    bindings_.BindAnalog("LE_Camera_Zoom_InOut", SD::key_MINUS, SD::key_PLUS, 3.0f);
+    BindKeys(bindings_, kCursorCameraDistance);
+    BindKeys(bindings_, kMapCameraUpDown);
+    BindKeys(bindings_, kMapCameraLeftRight);
+    BindKeys(bindings_, kMapCameraZoom);
     bindings_.BindDigital("LE_FnCtrl", SD::key_CONTROL);
     bindings_.BindDigital("LE_Save", SD::key_S);
     bindings_.BindDigital("LE_Load", SD::key_O);
     bindings_.BindDigital("LE_GroupPlacement", SD::key_G);
-    bindings_.BindDigital("LE_RotateLeft", SD::key_R);
-    bindings_.BindDigital("LE_RotateRight", SD::key_F);
+    BindKeys(bindings_, kRotateLeft);
+    BindKeys(bindings_, kRotateRight);
     bindings_.BindDigital("LE_EscapeMenu", SD::key_ESCAPE);
     bindings_.BindDigital("LE_CreateObject", SD::xpad1_A);
     bindings_.BindDigital("LE_CreateObject", SD::key_SPACE);
@@ -129,6 +132,7 @@ void LevelEditor::Shutdown() {
     templateRecords_.clear();
     groups_.clear();
     loadedObjects_.reset();
+    filesSeen_ = LevelFilesSeen();
     selected_ = SD::GameObjectHandle();
     touched_ = SD::GameObjectHandle();
     editStartObject_ = SD::GameObjectHandle();
@@ -315,7 +319,7 @@ void LevelEditor::Update(float dt) {
     }
     // Escape in Main mode may have switched the editor off.
     if (active_) {
-        UpdateCameraZoom();
+        UpdateCameraKeys(frameTime);
         UpdatePlayerKeys();
         UpdateBarKeys(frameTime);
         AutoSave(frameTime);
@@ -332,6 +336,8 @@ void LevelEditor::Update(float dt) {
     }
     if (KeyTriggered(SD::key_F2) || KeyTriggered(SD::xpad1_BACK)) SetActive(!active_);
     touched_ = SD::GameObjectHandle();
+    // Every frame, on or off: a key let go while the editor was off is no combination's.
+    combinations_.Update();
 }
 
 void LevelEditor::MarkSelection() {
@@ -508,12 +514,12 @@ void LevelEditor::UpdateObjectEditMode(float frameTime) {
     if (GetCameraSlot(0)) {
         SD::Input_* input = Input();
         CursorLogic::MoveTransform(cameras_[0].owner.get()->GetTransform(), object->GetTransform(), frameTime, 10.0f,
-                                   input ? input->GetAnalog("LE_Cursor_Accelerate") : 0.0f);
+                                   input ? input->GetAnalog("LE_Cursor_Accelerate") : 0.0f, combinations_);
     }
     cursor->GetTransform().SetPos(object->GetTransform().GetPos());
     const float turn = frameTime * 3.0f;
-    if (Held("LE_RotateLeft")) object->GetTransform().RotateLocalYRad(-turn);
-    if (Held("LE_RotateRight")) object->GetTransform().RotateLocalYRad(turn);
+    if (combinations_.Held(kRotateLeft)) object->GetTransform().RotateLocalYRad(-turn);
+    if (combinations_.Held(kRotateRight)) object->GetTransform().RotateLocalYRad(turn);
     TweakableSystem* tweakables = TweakableSystem::GetInstance();
     if (Triggered("LE_CreateObject") || Triggered("LE_EscapeMenu")) {
         if (tweakables) tweakables->HideObject(object);
@@ -529,17 +535,22 @@ void LevelEditor::UpdateObjectEditMode(float frameTime) {
     }
 }
 
-void LevelEditor::UpdateCameraZoom() {
+void LevelEditor::UpdateCameraKeys(float frameTime) {
+    // Each camera's keys are the cursor's or the other camera's in the other views: only the view
+    // looked through moves.
+    SD::Component* looked = editorscene::ActiveCamera();
+    if (SD::Component* map = editorscene::MapCamera(); map && map == looked)
+        editorscene::PanMapCamera(map, combinations_.Axis(kMapCameraUpDown), combinations_.Axis(kMapCameraLeftRight),
+                                  combinations_.Axis(kMapCameraZoom), frameTime);
     SD::Component* camera = GetCameraSlot(0);
     float radius = 0.0f;
-    // Only the view looked through zooms: the map camera's zoom is on the same keys.
-    if (!camera || camera != editorscene::ActiveCamera() || !editorscene::CameraRadius(camera, &radius)) return;
+    if (!camera || camera != looked || !editorscene::CameraRadius(camera, &radius)) return;
     SD::Input_* input = Input();
     if (!input) return;
     float a = input->GetAnalog("LE_Cursor_Accelerate");
     if (a == 0.0f) a = 1.0f;
     if (SD::GameObject* object = selected_.get()) a = object->GetTransform().GetScaleX() * a * 0.1f;
-    float zoom = input->GetAnalog("LE_Camera_ZoomInOut") * a;
+    float zoom = combinations_.Axis(kCursorCameraDistance) * a;
     if (KeyHeld(SD::mouse_BUTTON2)) zoom = static_cast<float>(input->GetMouseDeltaY()) * 0.075f;
     radius += zoom;
     editorscene::SetCameraRadius(camera, radius < 1.0f ? 1.0f : radius);
@@ -583,12 +594,10 @@ void LevelEditor::UpdateBarKeys(float frameTime) {
     CountNoticeDown(frameTime);
     if (!KeyHeld(SD::key_CONTROL)) return;
     const std::string level = levelName_;
-    if (Triggered("LE_Save"))
-        Notify(SaveLevel(level.c_str()) ? "Saved " + level : "Could not save " + level + ": " + saveFailure_);
+    if (Triggered("LE_Save")) SaveHeldLevel(level);
     if (Triggered("LE_Load")) {
         // Unsaved changes are dropped only by a second Ctrl+O while the question stands.
-        const bool asked = noticeSeconds_ > 0.0f && notice_ == kReloadQuestion;
-        if (HasUnsavedChanges() && !asked)
+        if (HasUnsavedChanges() && !Asked(kReloadQuestion))
             Notify(kReloadQuestion);
         else
             Notify(ReloadLevel(level) ? "Loaded " + level : "Could not load " + level + ": " + loadFailure_);
@@ -622,6 +631,8 @@ void LevelEditor::Notify(const std::string& text) {
     notice_ = text;
     noticeSeconds_ = kNoticeSeconds;
 }
+
+bool LevelEditor::Asked(const std::string& question) const { return noticeSeconds_ > 0.0f && notice_ == question; }
 
 size_t LevelEditor::RewriteTemplates() {
     SD::Factory_* factory = SD::Factory_::GetInstance();

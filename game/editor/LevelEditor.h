@@ -13,6 +13,7 @@
 #include "core/System.h"
 #include "core/Vector.h"
 #include "engine/GameObjectHandle.h"
+#include "game/editor/CtrlCombinations.h"
 #include "platform/TestProbe.h"
 #include "runtime/InputBindingSet.h"
 
@@ -50,6 +51,19 @@ struct LevelObjectRecord {
 
 using LevelObjectRecords = std::vector<LevelObjectRecord>;
 
+// A file of a level as an editor last read or wrote it: its text, or why it had none ("is
+// missing").
+struct LevelFileSeen {
+    std::string text;
+    std::string why;
+    bool operator!=(const LevelFileSeen& other) const { return text != other.text || why != other.why; }
+};
+
+struct LevelFilesSeen {
+    LevelFileSeen data;     // "LevelData.ld"
+    LevelFileSeen objects;  // "objects.xml"
+};
+
 struct DebugText {
     int x;
     int y;
@@ -68,6 +82,9 @@ public:
     static constexpr float kNoticeSeconds = 3.0f;  // how long a save or reload is told on screen
     // Said when Ctrl+O would drop unsaved changes; a second Ctrl+O while it stands reloads.
     static constexpr const char* kReloadQuestion = "Unsaved changes: Ctrl+O again drops them, Ctrl+S saves them";
+    // Ends what Ctrl+S says when saving would lose something (another writer's save of the level,
+    // a designer's comments); a second Ctrl+S while it stands saves all the same.
+    static constexpr const char* kSaveAgain = ": Ctrl+S again saves anyway";
     static constexpr float kLongestNoticeStep = 0.1f;
     // The selection marker's sphere is this much wider than the edited object's box, and never
     // narrower than kSmallestMark, so a small object is still seen marked.
@@ -151,6 +168,8 @@ public:
     const SD::Vec3& GetPlayerSpawnAngles() const { return spawnAngles_; }
     // The bar of the group or spline mode; null when none is open.
     platform::tweak::Bar* GetModeBar() const;
+    // The keys Ctrl combinations hold, which move nothing meanwhile.
+    const CtrlCombinations& GetCtrlCombinations() const { return combinations_; }
 
 private:
     friend struct platform::TestProbe<LevelEditor>;
@@ -163,7 +182,9 @@ private:
     // LevelEditor.cpp
     void UpdateMainMode();
     void UpdateObjectEditMode(float frameTime);
-    void UpdateCameraZoom();
+    // The map camera panned and zoomed, or the cursor camera's distance changed, by the keys of
+    // the one looked through.
+    void UpdateCameraKeys(float frameTime);
     // Puts the selection marker ("LE_Selection") round the edited object, or shrinks it to
     // nothing while no object is edited; the cursor shrinks to nothing while one is.
     void MarkSelection();
@@ -173,6 +194,8 @@ private:
     // Tab, Ctrl+S, Ctrl+O, Ctrl+F and Ctrl+T, and the notice of what the last of those did.
     void UpdateBarKeys(float frameTime);
     void Notify(const std::string& text);
+    // The question is on screen: the last thing said, and still standing.
+    bool Asked(const std::string& question) const;
     // Ctrl+O: the level loaded again over itself.
     bool ReloadLevel(const std::string& level);
     void CountNoticeDown(float frameTime);
@@ -226,10 +249,22 @@ private:
     // does), said on screen and in the log with where; `how` says what ended the editing ("was
     // left", "was closed"). A copy that cannot be written is noted as lost for the run's end.
     void KeepUnsaved(const char* how);
+    // A copy of the level held, in a sub-folder of its own as autosaves and kept changes are: the
+    // copy's level name ("World_v6/save_..."), or empty with why not (no folder is left then).
+    std::string SaveCopy(std::string& why);
+    // Ctrl+S: the level held saved, but first asked where saving it would lose something.
+    void SaveHeldLevel(const std::string& level);
+    // What replacing the level's files would lose: their changes on disk since this editor read or
+    // wrote them (another editor's save), and what of objects.xml the save does not write back (a
+    // designer's comments). The first of them in words short enough to stand whole beside the
+    // mode ("objects.xml changed on disk", "objects.xml line 3 would be dropped"), empty when
+    // nothing; `why` gets all of them in full, naming the files, for the log.
+    std::string WhatSavingWouldLose(const std::string& level, std::string& why) const;
     // Empties the records, the object list and its buttons; the objects are left as they are.
     void DropRecords();
 
     SD::InputBindingSet bindings_;
+    CtrlCombinations combinations_;
     bool setupDone_ = false;
     uint32_t cameraSlotIndex_ = 0;
     EditMode mode_ = kModeMain;
@@ -292,6 +327,8 @@ private:
     std::shared_ptr<const SD::SuperialDataMap> editStart_;
     // The running state's leaving was already looked at.
     bool leavingNoted_ = false;
+    // The held level's files as this editor last read or wrote them.
+    LevelFilesSeen filesSeen_;
 };
 
 }  // namespace QV

@@ -26,6 +26,7 @@
 #include "engine/SuperialValue.h"
 #include "game/editor/EditorScene.h"
 #include "game/editor/LevelEditor.h"
+#include "game/editor/LevelFileLosses.h"
 #include "game/editor/ObjectLabel.h"
 #include "platform/os/Dialogs.h"
 #include "runtime/GameStateManager.h"
@@ -173,6 +174,45 @@ std::string TimeStamp() {
     return text;
 }
 
+// The most copies of one level kept in one second: editors and autosaves of one level in one
+// second are a handful.
+constexpr int kCopiesASecond = 100;
+
+// A sub-folder of the level for a copy of it, made here so that it is this copy's alone: named by
+// the second, and where that name is taken (another editor closed in the same second) by the
+// second and a number. The copy's level name ("World_v6/save_..."); empty, with `why`, when no
+// folder could be made.
+std::string TakeCopyFolder(const std::string& level, std::string& why) {
+    if (!MakeLevelFolder(level)) {
+        why = "the folder of level " + level + " cannot be made";
+        return "";
+    }
+    const std::string stamp = TimeStamp();
+    for (int number = 1; number <= kCopiesASecond; ++number) {
+        const std::string copy = level + "/" + stamp + (number == 1 ? "" : "_" + std::to_string(number));
+        std::string path = LevelFolder(copy);
+        path.pop_back();
+        const int made = SD::MakeDirectory(path.c_str());
+        if (made == 0) return copy;
+        if (made > 1) {
+            why = "the folder " + path + " cannot be made";
+            return "";
+        }
+    }
+    why = "the names of " + std::to_string(kCopiesASecond) + " copies of this second are taken";
+    return "";
+}
+
+LevelFileSeen ReadSeen(const std::string& path) {
+    LevelFileSeen seen;
+    seen.why = SD::ReadFileOfAtMost(path, SD::SuperialDataMap::kLargestFile, seen.text);
+    return seen;
+}
+
+LevelFilesSeen ReadLevelFiles(const std::string& folder) {
+    return {ReadSeen(folder + "LevelData.ld"), ReadSeen(folder + "objects.xml")};
+}
+
 // The object's entry as a save would write it afresh, under the top of a document of its own.
 std::unique_ptr<SD::SuperialDataMap> EntryOf(SD::GameObject& object) {
     // Made only to be compared: no file is written, so a number held on the way is not told.
@@ -296,10 +336,10 @@ bool LevelEditor::SaveLevel(const char* name) {
     const std::string data = std::to_string(kDataVersion) + "\n" +
                              SpawnLine(spawnPosition_, dataPath, kPositionFields, SD::NumberRange::Position()) +
                              SpawnLine(spawnAngles_, dataPath, kAngleFields, SD::NumberRange::Angle());
+    const std::string objectsText = SD::SuperialDataMap::WriteToString(*document);
     // The two files are one level: either both are the new ones or both stay as they were.
     bool asTheyWere = true;
-    if (!SD::WriteFilesTogether({{dataPath, data}, {objectsPath, SD::SuperialDataMap::WriteToString(*document)}},
-                                saveFailure_, &asTheyWere)) {
+    if (!SD::WriteFilesTogether({{dataPath, data}, {objectsPath, objectsText}}, saveFailure_, &asTheyWere)) {
         SD_WARNING(Debug::kLogError, "Level [%s] is not saved%s: %s.", name,
                    asTheyWere ? ", its files left as they were" : "", saveFailure_.c_str());
         return false;
@@ -309,6 +349,7 @@ bool LevelEditor::SaveLevel(const char* name) {
     if (levelName_ == name) {
         unsaved_ = false;
         if (SD::GameObject* edited = editStartObject_.get()) NoteEditStart(edited);
+        filesSeen_ = {{data, ""}, {objectsText, ""}};
     }
     return true;
 }
@@ -328,6 +369,9 @@ bool LevelEditor::LoadLevel(const char* name) {
     const std::string dataPath = folder + "LevelData.ld";
     const std::string objectsPath = folder + "objects.xml";
     SD::FinishStoppedWrite({dataPath, objectsPath});
+    // Read before the level is: a save by another writer landing meanwhile is taken for a change
+    // since the load (the next Ctrl+S asks), never for what was loaded.
+    const LevelFilesSeen onDisk = ReadLevelFiles(folder);
     LevelData data;
     std::unique_ptr<SD::SuperialDataMap> document;
     std::vector<unsigned char> bytes;
@@ -343,6 +387,7 @@ bool LevelEditor::LoadLevel(const char* name) {
             spawnPosition_ = spawnAngles_ = SD::Vec3();
             saveRefusal_.clear();
             unsaved_ = false;
+            filesSeen_ = onDisk;
             loadFailure_ = dataPath + " is missing (level " + name + " is new: the editor's Ctrl+S makes it)";
             SD_WARNING(Debug::kLogData, "Level [%s] is missing: [%s] is not there; the next save makes it.", name,
                        dataPath.c_str());
@@ -421,6 +466,7 @@ bool LevelEditor::LoadLevel(const char* name) {
     }
     loadedObjects_ = std::move(document);
     saveRefusal_.clear();
+    filesSeen_ = onDisk;
     return true;
 }
 
@@ -500,20 +546,65 @@ void LevelEditor::KeepUnsavedOnLeaving() {
 
 void LevelEditor::KeepUnsaved(const char* how) {
     if (!HasUnsavedChanges()) return;
-    const std::string copy = levelName_ + "/" + TimeStamp();
-    if (SaveLevel(copy.c_str())) {
+    std::string why;
+    const std::string copy = SaveCopy(why);
+    if (!copy.empty()) {
         Notify("Unsaved changes kept in " + copy);
         SD_WARNING(Debug::kLogData, "Level [%s] %s with unsaved changes; they are kept in level [%s] (%s).",
                    levelName_.c_str(), how, copy.c_str(), LevelFolder(copy).c_str());
     } else {
         Notify("Unsaved changes to " + levelName_ + " could not be kept");
-        SD_WARNING(Debug::kLogSevere, "Level [%s] %s with unsaved changes, and they could not be kept in [%s]: %s.",
-                   levelName_.c_str(), how, LevelFolder(copy).c_str(), saveFailure_.c_str());
-        SD::NoteDataLost("the unsaved changes to level " + levelName_ + ", which " + how + " (" + saveFailure_ + ")");
+        SD_WARNING(Debug::kLogSevere,
+                   "Level [%s] %s with unsaved changes, and they could not be kept in a copy in [%s]: %s.",
+                   levelName_.c_str(), how, LevelFolder(levelName_).c_str(), why.c_str());
+        SD::NoteDataLost("the unsaved changes to level " + levelName_ + ", which " + how + " (" + why + ")");
     }
     // They are in the copy (or told lost): the next ending has nothing of them to keep again.
     unsaved_ = false;
     NoteEditStart(editStartObject_.get());
+}
+
+std::string LevelEditor::SaveCopy(std::string& why) {
+    const std::string copy = TakeCopyFolder(levelName_, why);
+    if (copy.empty()) return copy;
+    if (SaveLevel(copy.c_str())) return copy;
+    why = saveFailure_;
+    // The folder taken for the copy holds nothing: a failed save leaves no file behind.
+    std::error_code ignored;
+    std::filesystem::remove(LevelFolder(copy), ignored);
+    return "";
+}
+
+void LevelEditor::SaveHeldLevel(const std::string& level) {
+    // A level that may not be saved is refused by the save itself, saying why.
+    std::string why;
+    const std::string lost = saveRefusal_.empty() ? WhatSavingWouldLose(level, why) : "";
+    if (!lost.empty() && !Asked(lost + kSaveAgain)) {
+        Notify(lost + kSaveAgain);
+        SD_WARNING(Debug::kLogData, "Level [%s] is not saved yet: %s; a second Ctrl+S saves it all the same.",
+                   level.c_str(), why.c_str());
+        return;
+    }
+    Notify(SaveLevel(level.c_str()) ? "Saved " + level : "Could not save " + level + ": " + saveFailure_);
+}
+
+std::string LevelEditor::WhatSavingWouldLose(const std::string& level, std::string& why) const {
+    const std::string folder = LevelFolder(level);
+    const LevelFilesSeen now = ReadLevelFiles(folder);
+    std::vector<std::string> changed;
+    if (now.data != filesSeen_.data) changed.push_back("LevelData.ld");
+    if (now.objects != filesSeen_.objects) changed.push_back("objects.xml");
+    const LevelFileLoss dropped = now.objects.why.empty() ? WhatASaveWouldLose(now.objects.text) : LevelFileLoss();
+    std::string lost;
+    why.clear();
+    for (const std::string& file : changed) {
+        why += (why.empty() ? "" : "; ") + folder + file + " changed on disk since the editor loaded or saved it";
+        lost = lost.empty() ? file + " changed on disk" : "Both level files changed on disk";
+    }
+    if (dropped.line == 0) return lost;
+    const std::string line = "line " + std::to_string(dropped.line);
+    why += (why.empty() ? "" : "; ") + folder + "objects.xml " + line + ": " + dropped.what;
+    return lost.empty() ? "objects.xml " + line + " would be dropped" : lost;
 }
 
 void LevelEditor::NoteSelected(SD::GameObject* object) {
@@ -549,8 +640,10 @@ void LevelEditor::AutoSave(float frameTime) {
     if (!(autoSaveDuration_ > 0.0f)) return;
     autoSaveCountdown_ -= frameTime;
     if (autoSaveCountdown_ >= 0.0f) return;
-    SaveLevel((levelName_ + "/" + TimeStamp()).c_str());
     autoSaveCountdown_ = autoSaveDuration_;
+    std::string why;
+    if (SaveCopy(why).empty())
+        SD_WARNING(Debug::kLogError, "Level [%s] is not autosaved: %s.", levelName_.c_str(), why.c_str());
 }
 
 }  // namespace QV

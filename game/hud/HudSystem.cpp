@@ -90,14 +90,14 @@ bool EditorHasTheKeys() {
 
 }  // namespace
 
-bool HudSystem::MenuSeen() {
+bool HudSystem::StateRunning() {
     const SD::GameStateManager_* states = SD::GameStateManager_::GetInstance();
     return !states || states->GetPhase() == SD::GameStateManager_::kRun;
 }
 
 bool HudSystem::MenuKeyTriggered(const char* action) {
     SD::Input_* input = SD::Input_::GetInstance();
-    return MenuSeen() && input && input->GetDigitalTriggered(action);
+    return StateRunning() && input && input->GetDigitalTriggered(action);
 }
 
 bool HudSystem::HasFocusedWidget() const {

@@ -68,9 +68,9 @@ public:
     // True while the front collector has a focused widget: the menu keys are its to act on. The
     // level editor, while on, has the keys instead, and no collector is updated.
     bool HasFocusedWidget() const;
-    // Whether the menus on the screen are seen: the game state they belong to runs. While it
-    // comes in or goes out (fades from or to black) a key counts on no menu of it.
-    static bool MenuSeen();
+    // Whether the game state runs (its phase is kRun), so its menus are seen. While it comes in
+    // or goes out (fades from or to black) a key counts on no menu of it.
+    static bool StateRunning();
     // A menu action pressed in this frame on a menu that is seen.
     static bool MenuKeyTriggered(const char* action);
 

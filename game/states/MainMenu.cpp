@@ -70,7 +70,7 @@ void MainMenu::Update(float dt) {
     if (startCoolDown_ > 0.0f) startCoolDown_ -= dt;
     KinectStep(dt);
     // Keys count only on a menu that is seen: not while it fades in from black.
-    if (SD::Input_* input = SD::Input_::GetInstance(); input && HudSystem::MenuSeen()) ReadKeys(*input);
+    if (SD::Input_* input = SD::Input_::GetInstance(); input && HudSystem::StateRunning()) ReadKeys(*input);
     // Held in that spring every frame: nothing the menu's scene runs moves the seasons on.
     SowlarSystem_::GetInstance().ResetCycle();
 }

@@ -1,29 +1,24 @@
 #pragma once
-// The level editor's free camera: placed from its Position, Direction and Up, then, while it is
-// the active camera, panned along its own axes by the editor's analog bindings. Its field of view
-// stays as loaded.
+// The level editor's free camera: placed from its Position, Direction and Up, then panned along
+// its own axes as the editor steers it (the editor decides which of its keys reach it). Its field
+// of view stays as loaded.
 #include "graphics/components/Camera.h"
 
 namespace Aperture {
 
 class OrthoCamera : public Camera {
 public:
-    // The analog bindings it moves by, which the level editor makes.
-    static constexpr const char* kUpDown = "LE_Camera_UpDown";
-    static constexpr const char* kLeftRight = "LE_Camera_LeftRight";
-    static constexpr const char* kZoomInOut = "LE_Camera_Zoom_InOut";
-    // The editor's save, Ctrl with S, whose S is also the key down: held with Ctrl it does not pan.
-    static constexpr const char* kSave = "LE_Save";
-
     OrthoCamera() { SetID(SD::CID_OrthoCamera); }
 
     SD::ComponentID VGetID() const override { return SD::CID_OrthoCamera; }
     int VGetVersion() const override { return 1; }
     void VInitialize(bool fromScript) override;
     void VSerialize(SD::IStream& stream, int version) override;
-    // While active: position += t x 100 x (up-down x up + zoom x dir - left-right x right), t the
-    // core's frame time (dt without a core).
-    void VUpdate(float dt) override;
+    // Nothing: the field of view does not ease towards a target as a plain camera's does.
+    void VUpdate(float) override {}
+    // Moves the camera for `seconds` at 100 units a second times each amount: position +=
+    // seconds x 100 x (upDown x up + zoom x dir - leftRight x right).
+    void Pan(float upDown, float leftRight, float zoom, float seconds);
 
     const SD::Vec3& GetPosition() const { return position; }
     void SetPosition(const SD::Vec3& p) { position = p; }

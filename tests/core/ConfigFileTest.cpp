@@ -256,4 +256,36 @@ TEST_F(ConfigFileTest, ADamagedNumberIsHeldToItsRangeAndToldOnce) {
     }
 }
 
+// A setting that is 0 (what it sets is off) or from 1 to its most: 0 is taken as written, a
+// number between 0 and 1, below 0 or above the most is told once and the default kept.
+TEST_F(ConfigFileTest, ASettingOfZeroOrOneToItsMostKeepsItsDefaultForAnythingElse) {
+    Debug::GlobalLogger logger;
+    const struct {
+        const char* value;
+        float expected;
+        const char* said;  // null: nothing
+    } cases[] = {
+        {"0", 0.0f, nullptr},
+        {"1", 1.0f, nullptr},
+        {"1000", 1000.0f, nullptr},
+        {"0.5", 60.0f, "\"fps\" 0.5 is below 1; 60 is used"},
+        {"-5", 60.0f, "\"fps\" -5 is below 0; 60 is used"},
+        {"1001", 60.0f, "\"fps\" 1001 is above 1000; 60 is used"},
+        {"nan", 60.0f, "\"fps\" nan is not a number; 60 is used"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        tree.Write("Assets/Config/config.ini", std::string("[S]\nfps=") + c.value + "\n");
+        SD::ConfigFile fresh;
+        fresh.SetSection("S");
+        qvtest::CapturedLog log;
+        for (int twice = 0; twice < 2; ++twice)
+            EXPECT_EQ(fresh.GetFloatOffOrBetween("fps", 60.0f, 1, 1000), c.expected);
+        EXPECT_EQ(qvtest::Occurrences(log.Text(), "\n"), c.said ? 1u : 0u) << log.Text();
+        if (c.said) {
+            EXPECT_EQ(qvtest::Occurrences(log.Text(), c.said), 1u) << log.Text();
+        }
+    }
+}
+
 }  // namespace

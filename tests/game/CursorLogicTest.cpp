@@ -24,7 +24,8 @@ protected:
         for (uint32_t code : codes) keys.insert(code);
         input.Update(kDt);
         moved.SetPos(SD::Vec3());
-        QV::CursorLogic::MoveTransform(camera, moved, kDt, baseSpeed, input.GetAnalog("LE_Cursor_Accelerate"));
+        QV::CursorLogic::MoveTransform(camera, moved, kDt, baseSpeed, input.GetAnalog("LE_Cursor_Accelerate"),
+                                       editor->GetCtrlCombinations());
         for (uint32_t code : codes) keys.erase(code);
         input.Update(kDt);
         return moved.GetLocalPos();

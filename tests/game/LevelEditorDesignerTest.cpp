@@ -379,4 +379,72 @@ TEST_F(DesignerFixture, ZoomAndSaveKeysMoveOnlyTheViewLookedThrough) {
     }
 }
 
+// A Ctrl combination's letter moves nothing it moves alone, from the moment Ctrl goes down until
+// the letter is let go, though Ctrl be let go with it or 48 or 96 ms before: Ctrl+S saves without
+// panning the map, moving the cursor or moving the edited object back; Ctrl+F switches the fog
+// without turning the edited object. Pressed alone afterwards, the letter moves them again.
+TEST_F(DesignerFixture, ACtrlCombinationsLetterMovesNothingUntilItIsLetGo) {
+    std::unique_ptr<SD::Core> core(SD::Core::CreateInstance());
+    Aperture::OrthoCamera* lens = MapCamera();
+    ASSERT_NE(lens, nullptr);
+    ASSERT_TRUE(editor->LoadLevel("Meadow"));
+    PersonsSwitchOn();
+    enum View { kMap, kCursor, kEdited };
+    const struct {
+        View view;
+        uint32_t letter;
+        int ctrlLetGoEarly;  // frames of 16 ms before the letter
+    } cases[] = {
+        {kMap, SD::key_S, 0},    {kMap, SD::key_S, 3},    {kMap, SD::key_S, 6},
+        {kCursor, SD::key_S, 3}, {kCursor, SD::key_S, 6}, {kEdited, SD::key_S, 3},
+        {kEdited, SD::key_F, 0}, {kEdited, SD::key_F, 3}, {kEdited, SD::key_F, 6},
+    };
+    // The frames the renderer would run, its camera pass among them.
+    auto frames = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            Frame(kFrame);
+            lens->VUpdate(0.0f);
+        }
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "view " << c.view << ", key " << c.letter << ", Ctrl let go "
+                                          << c.ctrlLetGoEarly * 16 << " ms before it");
+        if (c.view == kEdited && editor->GetMode() != QV::kModeObjectEdit) {
+            ASSERT_NE(Place(), nullptr);
+        }
+        if ((QV::editorscene::ActiveCamera() == lens) != (c.view == kMap)) PersonsTap({SD::key_C});
+        if ((QV::editorscene::ActiveCamera() == lens) != (c.view == kMap)) PersonsTap({SD::key_C});
+        ASSERT_EQ(QV::editorscene::ActiveCamera() == lens, c.view == kMap);
+        SD::Transform& watched = c.view == kMap ? lens->GetOwner()->GetTransform()
+                                 : c.view == kCursor
+                                     ? Cursor()->GetTransform()
+                                     : qvtest::LevelEditorProbe::SelectedObject(*editor)->GetTransform();
+        const SD::Vec3 place = watched.GetLocalPos();
+        const SD::Vec3 facing = watched.GetDir();
+        const bool fog = QV::editorscene::FogEnabled();
+
+        keys.insert(SD::key_CONTROL);
+        frames(3);
+        keys.insert(c.letter);
+        frames(10);
+        keys.erase(SD::key_CONTROL);
+        frames(c.ctrlLetGoEarly);
+        keys.erase(c.letter);
+        frames(2);
+        EXPECT_EQ(watched.GetLocalPos(), place) << (watched.GetLocalPos() - place).Length() << " units";
+        EXPECT_EQ(watched.GetDir(), facing);
+        if (c.letter == SD::key_S) {
+            EXPECT_TRUE(Drew("Saved Meadow"));
+        } else {
+            EXPECT_NE(QV::editorscene::FogEnabled(), fog) << "Ctrl+F switches the fog";
+        }
+
+        keys.insert(c.letter);
+        frames(kPersonsFrames);
+        keys.erase(c.letter);
+        frames(2);
+        EXPECT_TRUE(watched.GetLocalPos() != place || watched.GetDir() != facing) << "the letter alone moves again";
+    }
+}
+
 }  // namespace

@@ -194,22 +194,23 @@ TEST(OrthoCamera, PlacedFromItsVectorsAndLooksAlongMinusDirection) {
     EXPECT_TRUE(Aperture::IsSphereCulled(record, behind, camera->GetFrustum().planes, 1.0f));
 }
 
-TEST(OrthoCamera, PansAlongItsAxesByTheEditorBindings) {
+// The camera reads no keys of its own: the editor that drives it pans it.
+TEST(OrthoCamera, PansAlongItsAxesAsItsDriverSteersIt) {
     CameraRig rig;
-    rig.Add<OrthoCamera>();
+    OrthoCamera* camera = rig.Add<OrthoCamera>();
     // Its vectors were zero at initialise; give it the plain axes.
     rig.objects.back()->GetTransform().SetOrient(SD::Mtx33::Identity());
-    rig.input.BindAnalog(OrthoCamera::kZoomInOut, 0, SD::key_W, 1.0f);
-    rig.input.BindAnalog(OrthoCamera::kLeftRight, 0, SD::key_D, 1.0f);
-    rig.Frame(0.01f);  // unbound or idle: no motion
+    rig.input.BindAnalog("LE_Camera_Zoom_InOut", 0, SD::key_W, 1.0f);
+    rig.Key('W', true);
+    rig.Frame(0.01f);
     const SD::Transform& t = rig.objects.back()->GetTransform();
     EXPECT_EQ(t.GetLocalPos(), SD::Vec3(0, 0, 0));
-    rig.Key('W', true);
-    rig.Key('D', true);
-    rig.Frame(0.01f);
-    // dt x 100 = 1 step: forward along dir (+z here), and left-right subtracts the right axis.
+    camera->Pan(0.0f, 1.0f, 1.0f, 0.01f);
+    // seconds x 100 = 1 step: forward along dir (+z here), and left-right subtracts the right axis.
     EXPECT_NEAR(t.GetLocalPos().z, 1.0f, 1e-5f);
     EXPECT_NEAR(t.GetLocalPos().x, -1.0f, 1e-5f);
+    camera->Pan(1.0f, 0.0f, 0.0f, 0.02f);
+    EXPECT_NEAR(t.GetLocalPos().y, 2.0f, 1e-5f);
 }
 
 // The orbit camera turns by the mouse only while it is active, the developer keys are on and

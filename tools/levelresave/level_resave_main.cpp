@@ -9,55 +9,23 @@
 // loads it ends the tool at once; once the levels are being saved, the level under way is saved,
 // no other is begun, the levels left unsaved are named, and the exit status is the signal's; a
 // second signal ends the tool at once (a save it stops is made whole at the next load or save).
-#include <tinyxml.h>
-
 #include <algorithm>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "app/GameStartup.h"
 #include "app/QuitSignals.h"
 #include "core/EngineCore.h"
+#include "core/NeededData.h"
 #include "engine/Level.h"
+#include "engine/SuperialDataMap.h"
 #include "game/editor/LevelEditor.h"
+#include "game/editor/LevelFileLosses.h"
 #include "platform/os/ToolCommandLine.h"
 #include "runtime/GameStateManager.h"
 #include "runtime/Registration.h"
 #include "runtime/Startup.h"
-
-namespace {
-
-// What the editor's save would not write back of the level file at `path`, first in the file:
-// a comment, or a layer given twice (the editor loads both into one). Empty when it keeps all
-// of it; a file that does not read is left to the editor's load, which tells it.
-std::string WhatASaveWouldLose(const std::string& path) {
-    TiXmlDocument document;
-    if (!document.LoadFile(path.c_str())) return "";
-    std::map<std::string, int> layers;  // name, line
-    std::vector<const TiXmlNode*> nodes{&document};
-    while (!nodes.empty()) {
-        const TiXmlNode* node = nodes.back();
-        nodes.pop_back();
-        const std::string line = "line " + std::to_string(node->Row());
-        if (node->ToComment()) return line + ": a comment, which the editor's save does not keep";
-        const TiXmlElement* element = node->ToElement();
-        if (element && node->Parent() == document.RootElement() && node->ValueStr() == "LevelLayer") {
-            const char* name = element->Attribute("name");
-            const auto [at, added] = layers.emplace(name ? name : "", node->Row());
-            if (!added)
-                return line + ": the layer \"" + at->first + "\" again (first on line " + std::to_string(at->second) +
-                       "), which the editor's save would merge into one";
-        }
-        // Children pushed last first, so that the file is walked in its order.
-        for (const TiXmlNode* child = node->LastChild(); child; child = child->PreviousSibling())
-            nodes.push_back(child);
-    }
-    return "";
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     const int answered = platform::AnswerHelpOrUnknownOption(
@@ -86,9 +54,13 @@ int main(int argc, char** argv) {
     // Nor is a level saved where the save would write less than its file holds.
     for (const std::string& name : names) {
         const std::string path = std::string(QV::LevelEditor::kLevelsFolder) + name + "/objects.xml";
-        const std::string lost = WhatASaveWouldLose(path);
-        if (lost.empty()) continue;
-        std::fprintf(stderr, "level_resave: %s %s; no level is saved\n", path.c_str(), lost.c_str());
+        // A file that does not read is left to the editor's load, which tells it.
+        std::string text;
+        if (!SD::ReadFileOfAtMost(path, SD::SuperialDataMap::kLargestFile, text).empty()) continue;
+        const QV::LevelFileLoss lost = QV::WhatASaveWouldLose(text);
+        if (lost.line == 0) continue;
+        std::fprintf(stderr, "level_resave: %s line %d: %s; no level is saved\n", path.c_str(), lost.line,
+                     lost.what.c_str());
         return 1;
     }
     QV::SupplyWholeGame(SD::StartupRegistrations());
