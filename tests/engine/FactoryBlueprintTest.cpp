@@ -11,8 +11,8 @@
 
 #include "EngineTestSupport.h"
 #include "core/ConfigFile.h"
-#include "core/NeededData.h"
 #include "core/Logger.h"
+#include "core/RunFailures.h"
 #include "engine/BlueprintFileSupport.h"
 #include "engine/ObjectCreated.h"
 #include "engine/SuperialDataMap.h"
@@ -571,7 +571,7 @@ TEST(FactoryStartUp, DamagedSettingsAreToldWithTheFileAndKey) {
     qvtest::TempTree tree;
     tree.Write("Assets/Config/config.ini",
                "[Factory]\nObjectInFormat=json\nObjectOutFormat=XML\nObjectManifest=../Assets/Objects/none.man\n");
-    SD::ForgetNeededDataUnread();
+    SD::ForgetNotedFailures();
     Debug::GlobalLogger logger;
     SD::Factory_ factory(4);
     qvtest::StderrCapture capture;
@@ -584,11 +584,11 @@ TEST(FactoryStartUp, DamagedSettingsAreToldWithTheFileAndKey) {
               std::string::npos)
         << log;
     EXPECT_EQ(log.find("ObjectOutFormat"), std::string::npos) << log;
-    ASSERT_EQ(SD::NeededDataUnread().size(), 1u);
-    EXPECT_EQ(SD::NeededDataUnread()[0],
-              "../Assets/Objects/none.man is missing (../Assets/Config/config.ini [Factory] ObjectManifest)");
+    EXPECT_EQ(SD::NotedFailure(),
+              "needed data could not be read: ../Assets/Objects/none.man is missing (../Assets/Config/config.ini "
+              "[Factory] ObjectManifest)");
     factory.Shutdown();
-    SD::ForgetNeededDataUnread();
+    SD::ForgetNotedFailures();
 }
 
 }  // namespace
