@@ -179,14 +179,16 @@ TEST(GameRun, APoolTooSmallForTheWorldIsToldOnceByItsSetting) {
 }
 
 // The world cannot be played without its vehicle and the gathering each stage of the story brings
-// in. Where they cannot be made (their blueprint file missing, emptied or cut short, the object
-// manifest cut in half) the run plays on to its bound but fails, its summary naming what the world
-// lacks and the file at fault. A blueprint file the manifest lists that holds nothing is told on
-// one line naming the manifest beside it.
+// in. Where they cannot be made (their blueprint file missing, emptied or cut short, its line gone
+// from the object manifest, the manifest cut in half) the run plays on to its bound but fails, its
+// summary naming what the world lacks and the file at fault, or the manifests that list no file
+// holding it. A blueprint file the manifest lists that holds nothing is told on one line naming
+// the manifest beside it; a blueprint no file holds, once, however often the world asks for it.
 TEST(GameRun, AWorldWithoutItsVehicleOrGatheringsFailsNamingWhatItLacks) {
     const std::string manifest = "../Assets/Objects/Objects.man";
+    const std::string unlisted = "no blueprint file listed in " + manifest + " or ../Assets/Objects/LevelTemplates.man";
     const std::string vehicle =
-        "the vehicle cannot be made from its blueprint [World/Player]: no loaded blueprint file holds it; ";
+        "the vehicle cannot be made from its blueprint [World/Player]: " + unlisted + " holds it";
     const std::string world = "../Assets/Objects/World/World.xml, listed in " + manifest + ", ";
     // The sample manifest's first half ends inside a line, which is no line the manifest can hold.
     std::ifstream shipped(qvtest::SourceDir() + "/Assets/Objects/Objects.man");
@@ -203,12 +205,12 @@ TEST(GameRun, AWorldWithoutItsVehicleOrGatheringsFailsNamingWhatItLacks) {
     const Case cases[] = {
         {"the vehicle's blueprint file missing",
          [](const qvtest::TempTree& t) { std::filesystem::remove(t.Path("Assets/Objects/World/World.xml")); },
-         vehicle + world + "is missing",
+         vehicle + "; " + world + "is missing",
          "Blueprint file [../Assets/Objects/World/World.xml], listed in " + manifest +
              ", is missing; its blueprints are not loaded."},
         {"the vehicle's blueprint file emptied",
          [](const qvtest::TempTree& t) { t.Write("Assets/Objects/World/World.xml", ""); },
-         vehicle + world + "holds no element",
+         vehicle + "; " + world + "holds no element",
          "Blueprint file [../Assets/Objects/World/World.xml], listed in " + manifest +
              ", holds no element; its blueprints are not loaded."},
         {"the vehicle's blueprint file cut short",
@@ -216,7 +218,16 @@ TEST(GameRun, AWorldWithoutItsVehicleOrGatheringsFailsNamingWhatItLacks) {
              const std::string text = t.Read("Assets/Objects/World/World.xml");
              t.Write("Assets/Objects/World/World.xml", text.substr(0, text.size() / 2));
          },
-         vehicle + world + "is not readable XML data: row ", ""},
+         vehicle + "; " + world + "is not readable XML data: row ", ""},
+        {"the vehicle's file's line gone from the manifest",
+         [](const qvtest::TempTree& t) {
+             std::string lines = t.Read("Assets/Objects/Objects.man");
+             const std::string line = "\"World/World.xml\"\n";
+             ASSERT_NE(lines.find(line), std::string::npos);
+             t.Write("Assets/Objects/Objects.man", lines.erase(lines.find(line), line.size()));
+         },
+         vehicle + "\n",
+         "No " + unlisted.substr(3) + " holds the Blueprint [World/Water]; no object of it is created (told once)."},
         {"the object manifest cut in half",
          [half](const qvtest::TempTree& t) { t.Write("Assets/Objects/Objects.man", half); },
          manifest + " line " + std::to_string(cutLine) +

@@ -139,10 +139,24 @@ TEST_F(BlueprintTest, PlainBlueprintGivesComponentsWithTheirData) {
     car->Initialize(false);
     EXPECT_TRUE(mover->IsRegistered());
 
-    EXPECT_EQ(factory.CreateObject("Nothing", nullptr), nullptr);
-    EXPECT_NE(Log().find("Blueprint [Nothing]; the object is not created."), std::string::npos) << Log();
     ASSERT_NE(factory.CreateObject("Vehicles\\Van", nullptr), nullptr);
     EXPECT_EQ(created.back()->GetBlueprintName(), "Vehicles/Van");
+}
+
+// A blueprint no file the manifest lists holds (its file's line gone from the manifest) is told
+// the first time it is asked for, naming the manifest, and not again however often a level or a
+// spawner asks for it; why its object could not be made names the manifest too.
+TEST_F(BlueprintTest, ABlueprintNoListedFileHoldsIsToldOnceNamingTheManifest) {
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(factory.CreateObject("Nothing", nullptr), nullptr);
+    const std::string manifest = "../Assets/Objects/objects.man";
+    EXPECT_EQ(qvtest::Occurrences(Log(), "No blueprint file listed in " + manifest +
+                                             " holds the Blueprint [Nothing]; no object of it is created (told once)."),
+              1u)
+        << Log();
+    EXPECT_EQ(qvtest::Occurrences(Log(), "[Nothing]"), 1u) << Log();
+    EXPECT_EQ(factory.WhyNotMade("Nothing"), "no blueprint file listed in " + manifest +
+                                                 " holds it; ../Assets/Objects/missing.xml, listed in " + manifest +
+                                                 ", is missing (and 2 more files)");
 }
 
 TEST_F(BlueprintTest, UnknownComponentTagsAndStrayElementsAreSkipped) {
