@@ -332,6 +332,7 @@ void LevelEditor::Update(float dt) {
     }
     if (KeyTriggered(SD::key_F2) || KeyTriggered(SD::xpad1_BACK)) SetActive(!active_);
     touched_ = SD::GameObjectHandle();
+    unsavedDue_.Set(HasUnsavedChanges() ? "the unsaved changes to level " + levelName_ : std::string());
 }
 
 void LevelEditor::MarkSelection() {

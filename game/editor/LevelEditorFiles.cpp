@@ -510,6 +510,7 @@ void LevelEditor::KeepUnsaved(const char* how) {
     }
     // They are in the copy (or told lost): the next ending has nothing of them to keep again.
     unsaved_ = false;
+    unsavedDue_.Set("");
     NoteEditStart(editStartObject_.get());
 }
 
