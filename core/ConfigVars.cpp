@@ -47,25 +47,27 @@ std::string ConfigVars::ReadRecords(const std::string& bytes) {
     for (size_t at = 0; at < bytes.size();) {
         const size_t nameEnd = bytes.find('\0', at);
         const std::string name = bytes.substr(at, nameEnd == std::string::npos ? nameEnd : nameEnd - at);
-        const std::string record = "\"" + Printable(name, kShownNameBytes) + "\" at byte " + std::to_string(at);
+        const auto record = [&name, at] {
+            return "\"" + Printable(name, kShownNameBytes) + "\" at byte " + std::to_string(at);
+        };
         if (nameEnd == std::string::npos) {
-            damage("the name " + record + " ends without its closing NUL");
+            damage("the name " + record() + " ends without its closing NUL");
             break;
         }
         const size_t valueEnd = bytes.find('\0', nameEnd + 1);
         if (nameEnd + 1 == bytes.size()) {
-            damage("the variable " + record + " has no value");
+            damage("the variable " + record() + " has no value");
             break;
         }
         if (valueEnd == std::string::npos) {
-            damage("the value of the variable " + record + " ends without its closing NUL");
+            damage("the value of the variable " + record() + " ends without its closing NUL");
             break;
         }
         const auto [held, added] = readAt.emplace(name, at);
         if (added)
             FindOrCreate(name, bytes.substr(nameEnd + 1, valueEnd - nameEnd - 1));
         else
-            damage("the variable " + record + " is held again (first at byte " + std::to_string(held->second) +
+            damage("the variable " + record() + " is held again (first at byte " + std::to_string(held->second) +
                    "); the first value is read");
         at = valueEnd + 1;
     }
