@@ -1,9 +1,12 @@
 #include "app/QuitSignals.h"
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cstring>
 
+#include "core/DueSaves.h"
 #include "engine/ScriptWatchdog.h"
 #include "platform/window/CloseRequest.h"
 
@@ -11,6 +14,8 @@ namespace QV {
 namespace {
 
 constexpr int kQuitSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// The time the last line of a run cut short has to be written: its reader may read no more.
+constexpr unsigned kSecondsToSay = 1;
 
 // A hang-up the game was started to ignore (nohup) stays ignored: it is to outlive its terminal.
 bool g_hangUpIgnored = false;
@@ -20,7 +25,23 @@ bool Handled(int signal) { return signal != SIGHUP || !g_hangUpIgnored; }
 // The first quit signal taken, 0 before one; set in the handler, read once the run is over.
 std::atomic<int> g_firstSignal{0};
 std::atomic<int> g_signalsSeen{0};
-static_assert(std::atomic<int>::is_always_lock_free, "counted in a signal handler");
+// Set once the run is being cut short: a second alarm while its line is written ends it unsaid.
+std::atomic<bool> g_cuttingShort{false};
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
+              "used in a signal handler");
+
+const char* NameOf(int signal) {
+    switch (signal) {
+        case SIGINT:
+            return "SIGINT";
+        case SIGTERM:
+            return "SIGTERM";
+        case SIGHUP:
+            return "SIGHUP";
+        default:
+            return "";
+    }
+}
 
 void SetAction(int signal, void (*handler)(int), int flags) {
     struct sigaction action {};
@@ -30,8 +51,92 @@ void SetAction(int signal, void (*handler)(int), int flags) {
     sigaction(signal, &action, nullptr);
 }
 
+// A line put together in a signal handler, in a buffer of its own, and written by write(2).
+class Line {
+public:
+    Line& operator<<(const char* text) {
+        Append(text, std::strlen(text));
+        return *this;
+    }
+    Line& operator<<(unsigned number) {
+        char digits[16];
+        size_t count = 0;
+        for (; count == 0 || number > 0; number /= 10) digits[sizeof digits - ++count] = char('0' + number % 10);
+        Append(digits + sizeof digits - count, count);
+        return *this;
+    }
+    void Append(const char* text, size_t length) {
+        const size_t room = sizeof text_ - 1 - used_;
+        const size_t taken = length < room ? length : room;
+        std::memcpy(text_ + used_, text, taken);
+        used_ += taken;
+    }
+    void Say() {
+        text_[used_++] = '\n';
+        for (size_t written = 0; written < used_;) {
+            const ssize_t n = write(STDOUT_FILENO, text_ + written, used_ - written);
+            if (n <= 0) return;
+            written += size_t(n);
+        }
+    }
+
+private:
+    char text_[SD::DueSave::kSlots * SD::DueSave::kLongest + 512] = {};
+    size_t used_ = 0;
+};
+
+// The handlers' lines, made before any handler runs.
+Line g_secondSignalLine;
+Line g_lastLine;
+char g_lost[SD::DueSave::kSlots * SD::DueSave::kLongest];
+// The exit status of a run cut short, known before its last line is written.
+std::atomic<int> g_cutShortStatus{1};
+// The exit status of a run that is over, its summary out; -1 before.
+std::atomic<int> g_runOverStatus{-1};
+
+// Ends a run that is over at once, as it would have ended.
+void EndIfOver() {
+    const int status = g_runOverStatus.load();
+    if (status >= 0) _exit(status);
+}
+
+extern "C" void OnSavingTooLong(int);
+
+// Ends the run where it stands (`timeUp`: the time after a second signal is up; else a third
+// came), its last line naming what a person made that it had not saved as lost, exit status 1;
+// with nothing unsaved, the first signal's. A line that cannot be written in time lets the alarm
+// come again, which ends the run unsaid.
+[[noreturn]] void CutShort(bool timeUp) {
+    EndIfOver();
+    if (g_cuttingShort.exchange(true)) _exit(g_cutShortStatus.load());
+    SetAction(SIGALRM, OnSavingTooLong, SA_NODEFER);
+    alarm(kSecondsToSay);
+    const size_t length = SD::DescribeDueSaves(g_lost, sizeof g_lost);
+    const int first = g_firstSignal.load();
+    g_cutShortStatus.store(length > 0 ? 1 : 128 + first);
+    Line& line = g_lastLine;
+    line << "quorvanta: " << (length > 0 ? "failed: " : "") << "stopped by " << NameOf(first)
+         << (length > 0 ? ", " : ": ");
+    if (timeUp)
+        line << "not ended within " << kSecondsToSave << " s of a second quit signal";
+    else
+        line << "ended at once by a third quit signal";
+    if (length > 0) {
+        line << ", error: lost: ";
+        line.Append(g_lost, length);
+    } else {
+        line << ", nothing unsaved";
+    }
+    line.Say();
+    _exit(g_cutShortStatus.load());
+}
+
+extern "C" void OnSavingTooLong(int) { CutShort(true); }
+
 extern "C" void OnQuitSignal(int signal) {
-    if (g_signalsSeen.fetch_add(1) == 0) {
+    EndIfOver();
+    const int seen = g_signalsSeen.fetch_add(1);
+    if (seen == 0) {
         g_firstSignal.store(signal);
         // A hang-up takes the terminal and often the reader of a pipe with it: a write there would
         // end the game by SIGPIPE before it saved what it holds. Such writes fail quietly instead.
@@ -40,9 +145,14 @@ extern "C" void OnQuitSignal(int signal) {
         platform::RequestWindowClose();
         return;
     }
-    // The second: the default action of the signal, which ends the program.
-    SetAction(signal, SIG_DFL, 0);
-    raise(signal);
+    if (seen > 1) CutShort(false);
+    // The second: what the run saves is given its time, bounded.
+    SetAction(SIGALRM, OnSavingTooLong, SA_NODEFER);
+    alarm(kSecondsToSave);
+    g_secondSignalLine << "quorvanta: a second quit signal (" << NameOf(signal)
+                       << "): the run ends once what it is saving is saved, within " << kSecondsToSave
+                       << " s; a third ends it at once";
+    g_secondSignalLine.Say();
 }
 
 }  // namespace
@@ -59,18 +169,12 @@ void InstallQuitSignals() {
         if (Handled(signal)) SetAction(signal, OnQuitSignal, SA_RESTART);
 }
 
-std::string QuitSignalTaken() {
-    switch (g_firstSignal.load()) {
-        case SIGINT:
-            return "SIGINT";
-        case SIGTERM:
-            return "SIGTERM";
-        case SIGHUP:
-            return "SIGHUP";
-        default:
-            return "";
-    }
+void QuitSignalsAfterTheRun(int exitStatus) {
+    g_runOverStatus.store(exitStatus);
+    alarm(0);
 }
+
+std::string QuitSignalTaken() { return NameOf(g_firstSignal.load()); }
 
 int StoppedExitStatus() {
     const int signal = g_firstSignal.load();

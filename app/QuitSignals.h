@@ -5,17 +5,26 @@
 // window, so the game leaves the way a closed window makes it leave (shutdown in order, variables
 // saved, the sound saved, summary printed), and stops a script that runs on instead of returning
 // to the frame (engine/ScriptWatchdog.h); output that has nowhere to go (its reader gone with the
-// terminal) no longer ends the program from then on. A second one ends the program at once. A
-// hang-up ignored when the game started (nohup) is left ignored.
+// terminal) no longer ends the program from then on. A second one (a double Ctrl-C, a supervisor
+// that signals twice) gives what the run is saving kSecondsToSave more to be saved, and says so;
+// a run not over by then, or a third signal, ends it where it stands, its last line naming what a
+// person made that was not saved yet (core/DueSaves.h) as lost, exit status 1 (with nothing
+// unsaved, the signal's). A hang-up ignored when the game started (nohup) is left ignored.
 #include <string>
 
 namespace QV {
+
+// After a second quit signal, the seconds the run has to end before it is cut short.
+constexpr unsigned kSecondsToSave = 5;
 
 // Their default action, whatever an earlier part of the program (the window's library) set; it
 // notes whether the hang-up was ignored, before anything else sets it.
 void EndAtOnceOnQuitSignals();
 // From the first frame on.
 void InstallQuitSignals();
+// Once the run's summary is out, nothing of it is left to save or say: a quit signal from then on
+// ends the program at once, with the run's exit status.
+void QuitSignalsAfterTheRun(int exitStatus);
 // The first quit signal the running game took ("SIGTERM"), empty while none came.
 std::string QuitSignalTaken();
 // The exit status of a run that signal stopped: 128 and its number, as a shell reports a command

@@ -8,6 +8,7 @@
 #include "app/QuitSignals.h"
 #include "app/RunCommand.h"
 #include "app/ToldProblems.h"
+#include "core/DueSaves.h"
 #include "core/ErrorReport.h"
 #include "platform/audio/OutputCapture.h"
 #include "platform/sdl/SdlSession.h"
@@ -49,7 +50,12 @@ int main(int argc, char** argv) {
     }
     QV::EndAtOnceOnQuitSignals();
     QV::ToldProblems problems;
-    if (!cmd.wavPath.empty()) control::StartCapture();
+    // The take is a person's: a run cut short before it is saved names it lost.
+    SD::DueSave take;
+    if (!cmd.wavPath.empty()) {
+        control::StartCapture();
+        take.Set("the sound take, to be saved as " + cmd.wavPath);
+    }
     std::string intoWorldFailure;
     std::function<void(unsigned long)> intoWorld;
     if (cmd.intoWorld) intoWorld = QV::IntoTheWorld(intoWorldFailure);
@@ -73,10 +79,13 @@ int main(int argc, char** argv) {
             summary.clean = false;
         }
         control::StopCapture();
+        take.Set("");
     }
     // A run a signal stopped did not run as long as it was asked to: it says so, and its exit
     // status is the signal's.
     std::printf("%s\n", QV::SummaryLine(summary, problems.Count(), QV::QuitSignalTaken()).c_str());
-    if (!summary.clean) return 1;
-    return QV::StoppedExitStatus();
+    std::fflush(stdout);
+    const int status = summary.clean ? QV::StoppedExitStatus() : 1;
+    QV::QuitSignalsAfterTheRun(status);
+    return status;
 }

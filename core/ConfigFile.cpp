@@ -6,6 +6,7 @@
 
 #include "core/Logger.h"
 #include "core/NeededData.h"
+#include "core/PrintableText.h"
 
 namespace SD {
 namespace {
@@ -28,23 +29,6 @@ std::string Key(const std::string& section, const std::string& key) { return Low
 // that cannot be the start or middle of UTF-8.
 bool IsStrayByte(unsigned char c) {
     return (c < 0x20 && c != '\t') || c == 0x7f || c == 0xc0 || c == 0xc1 || c >= 0xf5;
-}
-
-// The text as written, its stray bytes (a NUL, a control character, bytes no UTF-8 text has) as
-// \xNN: a line of the log shows every byte, and none of them ends or garbles it.
-std::string Printable(const std::string& text) {
-    std::string out;
-    for (unsigned char c : text) {
-        if (!IsStrayByte(c)) {
-            out += static_cast<char>(c);
-            continue;
-        }
-        static const char kDigits[] = "0123456789abcdef";
-        out += "\\x";
-        out += kDigits[c >> 4];
-        out += kDigits[c & 15];
-    }
-    return out;
 }
 
 bool HasStrayBytes(const std::string& line) {

@@ -9,19 +9,14 @@
 #include "core/FolderMap.h"
 #include "core/Logger.h"
 #include "core/NeededData.h"
+#include "core/PrintableText.h"
 
 namespace SD {
 namespace {
 
-// Reads bytes up to a NUL; false when the file ended first (what was read is in text).
-bool ReadString(FILE* file, std::string& text) {
-    text.clear();
-    for (int c; (c = std::fgetc(file)) != EOF;) {
-        if (c == '\0') return true;
-        text.push_back(char(c));
-    }
-    return false;
-}
+// A damaged record's name is shown cut to this many bytes: a file of random bytes may hold a
+// "name" as long as the file.
+constexpr size_t kShownNameBytes = 40;
 
 // The C library's integer and float readings, saturated where they would not fit.
 int32_t ToInt(const std::string& text) {
@@ -39,21 +34,45 @@ float ToFloat(const std::string& text) {
 
 }  // namespace
 
-void ConfigVars::Load(FILE* file) {
-    if (!file) return;
-    std::string name, value;
-    for (;;) {
-        if (!ReadString(file, name)) {
-            if (!name.empty()) SD_WARNING(Debug::kLogData, "Dropped the unterminated variable name %s", name.c_str());
+std::string ConfigVars::ReadRecords(const std::string& bytes) {
+    std::unordered_map<std::string, size_t> readAt;  // each name read, and the byte its record starts at
+    std::string first;
+    size_t more = 0;
+    const auto damage = [&first, &more](std::string what) {
+        if (first.empty())
+            first = std::move(what);
+        else
+            ++more;
+    };
+    for (size_t at = 0; at < bytes.size();) {
+        const size_t nameEnd = bytes.find('\0', at);
+        const std::string name = bytes.substr(at, nameEnd == std::string::npos ? nameEnd : nameEnd - at);
+        const auto record = [&name, at] {
+            return "\"" + Printable(name, kShownNameBytes) + "\" at byte " + std::to_string(at);
+        };
+        if (nameEnd == std::string::npos) {
+            damage("the name " + record() + " ends without its closing NUL");
             break;
         }
-        if (!ReadString(file, value)) {
-            SD_WARNING(Debug::kLogData, "Dropped the variable %s: its value is not terminated", name.c_str());
+        const size_t valueEnd = bytes.find('\0', nameEnd + 1);
+        if (nameEnd + 1 == bytes.size()) {
+            damage("the variable " + record() + " has no value");
             break;
         }
-        FindOrCreate(name, value);
+        if (valueEnd == std::string::npos) {
+            damage("the value of the variable " + record() + " ends without its closing NUL");
+            break;
+        }
+        const auto [held, added] = readAt.emplace(name, at);
+        if (added)
+            FindOrCreate(name, bytes.substr(nameEnd + 1, valueEnd - nameEnd - 1));
+        else
+            damage("the variable " + record() + " is held again (first at byte " + std::to_string(held->second) +
+                   "); the first value is read");
+        at = valueEnd + 1;
     }
-    std::fclose(file);
+    if (more > 0) first += " (and " + std::to_string(more) + (more == 1 ? " more damage)" : " more damages)");
+    return first;
 }
 
 bool ConfigVars::Load(const std::string& path) {
@@ -61,8 +80,15 @@ bool ConfigVars::Load(const std::string& path) {
     bool larger = false;
     const std::string why = ReadFileOfAtMost(path, kLargestFile, bytes, &larger);
     if (why.empty()) {
-        if (!bytes.empty()) Load(fmemopen(bytes.data(), bytes.size(), "rb"));
-        return true;
+        const std::string damage = ReadRecords(bytes);
+        if (damage.empty()) return true;
+        // What the records after the damage hold, or a second value of a name, would be lost if
+        // the store were written back from what was read.
+        SD_WARNING(Debug::kLogError,
+                   "%s is damaged: %s; the store is not written over, and the variables kept there stay as they are",
+                   path.c_str(), damage.c_str());
+        refusedPath_ = path;
+        return false;
     }
     // None yet is a first run's store: the end of the run makes it.
     std::error_code ec;
@@ -85,13 +111,6 @@ std::string ConfigVars::SavedRecords() const {
         records.push_back('\0');
     }
     return records;
-}
-
-bool ConfigVars::Save(FILE* file) {
-    if (!file) return false;
-    const std::string records = SavedRecords();
-    const bool ok = records.empty() || std::fwrite(records.data(), 1, records.size(), file) == records.size();
-    return std::fclose(file) == 0 && ok;
 }
 
 bool ConfigVars::Save(const std::string& path) {

@@ -4,7 +4,6 @@
 // value text as NUL-terminated byte strings, with no header, count or padding. Start-up keeps the
 // run's one store: it loads it before the systems are made and saves it after the main loop.
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,17 +35,16 @@ public:
     // program, and is neither read beyond that size nor written over.
     static constexpr size_t kLargestFile = 1u << 20;
 
-    // Reads records until the end of the file and closes it. A record whose value is not
-    // NUL-terminated before the end is dropped. A name already present keeps its value.
-    void Load(FILE* file);
-    // False when there is no file, or when it cannot be read (a folder, no permission) or is
-    // larger than kLargestFile: told, and the store is left as it is.
+    // Reads the store at `path`. True when it was read whole. False when there is none; when it
+    // cannot be read (a folder, no permission) or is larger than kLargestFile; or when it is
+    // damaged: a name or a value without its closing NUL, a name without a value, a name held
+    // twice. All but a missing store are told with the path and why, the file is left as it is
+    // (Save will not write over it) and the records read whole before the damage are held, the
+    // first of a name held twice. A name the store held before keeps its value.
     bool Load(const std::string& path);
-    // Writes every saved variable in the order they were created, then closes the file.
-    // False when a write failed.
-    bool Save(FILE* file);
-    // Replaces the file only once the new contents are written in full. False, told with the
-    // reason, when it cannot be written; false, and nothing written, for a file Load refused.
+    // Replaces the file only once the new contents are written in full: every saved variable, in
+    // the order they were created. False, told with the reason, when it cannot be written; false,
+    // and nothing written, for a file Load did not read whole.
     bool Save(const std::string& path);
 
     // The variable of that name; created from the text when absent. Flagged saved either way.
@@ -62,12 +60,15 @@ public:
 private:
     // Name, NUL, value text, NUL for every variable flagged saved, in creation order.
     std::string SavedRecords() const;
+    // Holds the records of a store's bytes; empty when every byte belongs to a whole record and
+    // no name comes twice, else the first damage in words (and how many more there are).
+    std::string ReadRecords(const std::string& bytes);
 
     // Kept in creation order so that the saved file is stable.
     std::vector<std::unique_ptr<ConfigVar>> vars_;
     std::unordered_map<std::string, ConfigVar*> byName_;
     bool unlocked_ = false;
-    std::string refusedPath_;  // a file that could not be read or is too large to be a store, kept as it is
+    std::string refusedPath_;  // a file not read whole (unreadable, too large or damaged), kept as it is
 };
 
 // The path of "config.var" in the program's application-data folder, or nothing when that

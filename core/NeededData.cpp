@@ -9,11 +9,6 @@
 namespace SD {
 namespace {
 
-std::vector<std::string>& Unread() {
-    static std::vector<std::string> unread;
-    return unread;
-}
-
 std::string InWords(int error) {
     if (error == ENOENT) return "is missing";
     if (error == EACCES) return "may not be read (permission denied)";
@@ -22,12 +17,6 @@ std::string InWords(int error) {
 }
 
 }  // namespace
-
-void NoteNeededDataUnread(const std::string& what) { Unread().push_back(what); }
-
-const std::vector<std::string>& NeededDataUnread() { return Unread(); }
-
-void ForgetNeededDataUnread() { Unread().clear(); }
 
 std::string WhyUnreadable(const std::string& path) {
     errno = 0;

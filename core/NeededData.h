@@ -1,18 +1,11 @@
 #pragma once
-// Data the program needs that could not be read (its configuration's object manifest, a level's
-// files, a sound bank): each loader that finds such a file notes it beside its own line, and a
-// run that noted any ends failed, naming the first, however long it went on. Noted on the main
-// thread; a run starts by forgetting what an earlier one noted.
+// Reading the data the program needs, and why a file of it cannot be read, in words a person
+// reads. A loader that cannot do without a file notes it as the run's failure
+// (core/RunFailures.h).
+#include <cstddef>
 #include <string>
-#include <vector>
 
 namespace SD {
-
-// `what`: the file and why, as a person reads it ("../Assets/Objects/Objects.man is missing").
-void NoteNeededDataUnread(const std::string& what);
-// Everything noted since the last Forget, in the order noted.
-const std::vector<std::string>& NeededDataUnread();
-void ForgetNeededDataUnread();
 
 // Why `path` cannot be read, in words ("is missing", "may not be read (permission denied)", "is a
 // folder, not a file", "cannot be read (<the system's reason>)"); empty when it can be opened

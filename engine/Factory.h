@@ -100,9 +100,9 @@ public:
     // read was not, or the first of its lines not read whole ("line 8 was not understood").
     void LoadObjectManifest(const std::string& path, std::vector<std::string>* names = nullptr, bool nameFlag = false,
                             std::string* why = nullptr);
-    // Why an object of the blueprint could not be made, in words: the pool full, or no loaded
-    // file holding the blueprint, with the files that hold nothing; empty when nothing stands in
-    // its way.
+    // Why an object of the blueprint could not be made, in words: the pool full, or no file the
+    // manifests read list holding the blueprint ("no blueprint file listed in <manifest> holds
+    // it"), with the files that hold nothing; empty when nothing stands in its way.
     std::string WhyNotMade(const std::string& blueprint) const;
     // The first file a manifest listed that holds no blueprints, in words ("<file>, listed in
     // <manifest>, is missing", and how many more there are); empty when every one holds some.
@@ -145,6 +145,9 @@ private:
     // same path is kept and the file not read again), or null when nothing was added. A file
     // `manifest` lists is told by it when it holds nothing, and kept among the unheld.
     const BlueprintFile* HoldBlueprintFile(const char* path, const std::string& manifest = std::string());
+    // "no blueprint file listed in <manifest>[ or <manifest>]", or "no loaded blueprint file"
+    // before any manifest was read: what does not hold a blueprint asked for.
+    std::string NoFileHolding() const;
     GameObject* CreateFromBlueprintName(const std::string& name, GameObject* parent);
     GameObject* CreateFromBlueprint(SuperialValue* node, GameObject* parent);
     GameObject* CreateFromText(const std::string& name, GameObject* parent);
@@ -172,6 +175,9 @@ private:
     std::vector<GameObjectHandle> pendingDestruction_;
     std::vector<BlueprintFile> blueprintFiles_;
     std::vector<UnheldFile> unheldFiles_;
+    // The manifests read, in the order first read: a blueprint none of their files holds was
+    // left out of one of them.
+    std::vector<std::string> manifestsRead_;
     std::unordered_map<std::string, SuperialValue*> fastLookupMap_;
     bool fastLookup_ = false;
     // Names of the blueprints being created, outermost first.

@@ -233,6 +233,8 @@ void Factory_::LoadObjectManifest(const std::string& path, std::vector<std::stri
     std::string damage;
     if (!ReadManifest(path, files, why, &damage)) return;
     if (why) *why = damage;
+    if (std::find(manifestsRead_.begin(), manifestsRead_.end(), path) == manifestsRead_.end())
+        manifestsRead_.push_back(path);
     for (std::string& entry : files) {
         // A file that holds nothing gives no name: the file added before it is another file.
         const BlueprintFile* held = HoldBlueprintFile(entry.c_str(), path);
@@ -246,7 +248,14 @@ std::string Factory_::WhyNotMade(const std::string& blueprint) const {
                " objects, config.ini [Factory] \"TotalObjects\")";
     if (objectInFormat_ != "xml" || FindBlueprintFile(WithForwardSlashes(blueprint))) return std::string();
     const std::string unheld = UnheldFiles();
-    return "no loaded blueprint file holds it" + (unheld.empty() ? std::string() : "; " + unheld);
+    return NoFileHolding() + " holds it" + (unheld.empty() ? std::string() : "; " + unheld);
+}
+
+std::string Factory_::NoFileHolding() const {
+    if (manifestsRead_.empty()) return "no loaded blueprint file";
+    std::string words = "no blueprint file listed in " + manifestsRead_.front();
+    for (size_t i = 1; i < manifestsRead_.size(); ++i) words += " or " + manifestsRead_[i];
+    return words;
 }
 
 std::string Factory_::UnheldFiles() const {
@@ -282,9 +291,14 @@ GameObject* Factory_::CreateFromBlueprintName(const std::string& name, GameObjec
     const BlueprintFile* file = FindBlueprintFile(name);
     if (!file) {
         // Asked for by code or data that names a blueprint no loaded file holds: said here, so
-        // the missing name shows instead of an object that silently never appears.
-        SD_WARNING(Debug::kLogData, "No loaded blueprint file holds the Blueprint [%s]; the object is not created.",
-                   name.c_str());
+        // the missing name shows instead of an object that silently never appears. A level's
+        // objects or a spawner ask for it again and again: the first time says it for all.
+        if (FirstNote("unheld blueprint " + name)) {
+            std::string none = NoFileHolding();
+            none[0] = 'N';
+            SD_WARNING(Debug::kLogData, "%s holds the Blueprint [%s]; no object of it is created (told once).",
+                       none.c_str(), name.c_str());
+        }
         return nullptr;
     }
     SuperialValue* node = FindBlueprintNode(*file, name);

@@ -1,6 +1,6 @@
 // The factory as a system: start-up, shutdown, play-state changes, and saving objects.
 #include "core/MessageSystem.h"
-#include "core/NeededData.h"
+#include "core/RunFailures.h"
 #include "core/SharedString.h"
 #include "engine/ChangeActiveState.h"
 #include "engine/DataFileScope.h"

@@ -8,16 +8,15 @@
 #include <vector>
 
 #include "core/ConfigFile.h"
-#include "core/NeededData.h"
 #include "core/ConfigVars.h"
 #include "core/CrashHandler.h"
 #include "core/EngineCore.h"
 #include "core/FixedSteps.h"
 #include "core/Logger.h"
-#include "core/LostData.h"
 #include "core/MessageSystem.h"
 #include "core/RTTI.h"
 #include "core/Random.h"
+#include "core/RunFailures.h"
 #include "core/Timer.h"
 #include "core/WorkerPool.h"
 #include "engine/ComponentManager.h"
@@ -211,8 +210,7 @@ RunSummary RunProgram(const RunOptions& options) {
     SeedRandom();
 
     std::unique_ptr<Core> core(Core::CreateInstance());
-    ForgetNeededDataUnread();
-    ForgetDataLost();
+    ForgetNotedFailures();
     ForgetScriptStops();
     auto config = std::make_unique<ConfigFile>();
     Registrations& registrations = StartupRegistrations();
@@ -302,18 +300,11 @@ RunSummary RunProgram(const RunOptions& options) {
     }
     core->RemoveFrameObserver(&bound);
     // However far it went, a run that lost what a person made, or went without data it needed,
-    // did not do what it was asked; a loss is told first.
-    const std::vector<std::string>& lost = DataLost();
-    if (summary.clean && !lost.empty()) {
+    // did not do what it was asked.
+    const std::string failure = NotedFailure();
+    if (summary.clean && !failure.empty()) {
         summary.clean = false;
-        summary.error = "lost: " + lost.front();
-        if (lost.size() > 1) summary.error += " (and " + std::to_string(lost.size() - 1) + " more)";
-    }
-    const std::vector<std::string>& unread = NeededDataUnread();
-    if (summary.clean && !unread.empty()) {
-        summary.clean = false;
-        summary.error = "needed data could not be read: " + unread.front();
-        if (unread.size() > 1) summary.error += " (and " + std::to_string(unread.size() - 1) + " more)";
+        summary.error = failure;
     }
     summary.frames = core->GetFrameCount();
     summary.state = RunningStateName(*systems.states);

@@ -338,6 +338,7 @@ void LevelEditor::Update(float dt) {
     touched_ = SD::GameObjectHandle();
     // Every frame, on or off: a key let go while the editor was off is no combination's.
     combinations_.Update();
+    unsavedDue_.Set(HasUnsavedChanges() ? "the unsaved changes to level " + levelName_ : std::string());
 }
 
 void LevelEditor::MarkSelection() {

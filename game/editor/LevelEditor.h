@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/DueSaves.h"
 #include "core/SharedString.h"
 #include "core/System.h"
 #include "core/Vector.h"
@@ -322,6 +323,8 @@ private:
     std::string saveRefusal_;
     std::string saveFailure_;
     bool unsaved_ = false;
+    // The unsaved changes as a run cut short names them lost; kept each frame.
+    SD::DueSave unsavedDue_;
     // The edited object as its editing began, to tell whether it was changed.
     SD::GameObjectHandle editStartObject_;
     std::shared_ptr<const SD::SuperialDataMap> editStart_;

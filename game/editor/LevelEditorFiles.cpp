@@ -12,10 +12,10 @@
 #include "core/FilePath.h"
 #include "core/FileUtil.h"
 #include "core/FilesTogether.h"
-#include "core/LostData.h"
 #include "core/Logger.h"
 #include "core/NeededData.h"
 #include "core/NumberRule.h"
+#include "core/RunFailures.h"
 #include "engine/DataFileScope.h"
 #include "engine/Factory.h"
 #include "engine/GameObject.h"
@@ -561,6 +561,7 @@ void LevelEditor::KeepUnsaved(const char* how) {
     }
     // They are in the copy (or told lost): the next ending has nothing of them to keep again.
     unsaved_ = false;
+    unsavedDue_.Set("");
     NoteEditStart(editStartObject_.get());
 }
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/Logger.h"
-#include "core/NeededData.h"
+#include "core/RunFailures.h"
 #include "engine/Factory.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"

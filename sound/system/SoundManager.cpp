@@ -5,6 +5,7 @@
 
 #include "core/Logger.h"
 #include "core/NeededData.h"
+#include "core/RunFailures.h"
 #include "engine/GameObject.h"
 #include "sound/engine/base/SxManagers.h"
 #include "sound/engine/bank/SxBankCalls.h"

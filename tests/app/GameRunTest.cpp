@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -23,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/QuitSignals.h"
 #include "app/RunCommand.h"
 #include "core/ConfigVars.h"
 #include "support/CapturedLog.h"
@@ -187,14 +189,16 @@ TEST(GameRun, APoolTooSmallForTheWorldIsToldOnceByItsSetting) {
 }
 
 // The world cannot be played without its vehicle and the gathering each stage of the story brings
-// in. Where they cannot be made (their blueprint file missing, emptied or cut short, the object
-// manifest cut in half) the run plays on to its bound but fails, its summary naming what the world
-// lacks and the file at fault. A blueprint file the manifest lists that holds nothing is told on
-// one line naming the manifest beside it.
+// in. Where they cannot be made (their blueprint file missing, emptied or cut short, its line gone
+// from the object manifest, the manifest cut in half) the run plays on to its bound but fails, its
+// summary naming what the world lacks and the file at fault, or the manifests that list no file
+// holding it. A blueprint file the manifest lists that holds nothing is told on one line naming
+// the manifest beside it; a blueprint no file holds, once, however often the world asks for it.
 TEST(GameRun, AWorldWithoutItsVehicleOrGatheringsFailsNamingWhatItLacks) {
     const std::string manifest = "../Assets/Objects/Objects.man";
+    const std::string unlisted = "no blueprint file listed in " + manifest + " or ../Assets/Objects/LevelTemplates.man";
     const std::string vehicle =
-        "the vehicle cannot be made from its blueprint [World/Player]: no loaded blueprint file holds it; ";
+        "the vehicle cannot be made from its blueprint [World/Player]: " + unlisted + " holds it";
     const std::string world = "../Assets/Objects/World/World.xml, listed in " + manifest + ", ";
     // The sample manifest's first half ends inside a line, which is no line the manifest can hold.
     std::ifstream shipped(qvtest::SourceDir() + "/Assets/Objects/Objects.man");
@@ -211,12 +215,12 @@ TEST(GameRun, AWorldWithoutItsVehicleOrGatheringsFailsNamingWhatItLacks) {
     const Case cases[] = {
         {"the vehicle's blueprint file missing",
          [](const qvtest::TempTree& t) { std::filesystem::remove(t.Path("Assets/Objects/World/World.xml")); },
-         vehicle + world + "is missing",
+         vehicle + "; " + world + "is missing",
          "Blueprint file [../Assets/Objects/World/World.xml], listed in " + manifest +
              ", is missing; its blueprints are not loaded."},
         {"the vehicle's blueprint file emptied",
          [](const qvtest::TempTree& t) { t.Write("Assets/Objects/World/World.xml", ""); },
-         vehicle + world + "holds no element",
+         vehicle + "; " + world + "holds no element",
          "Blueprint file [../Assets/Objects/World/World.xml], listed in " + manifest +
              ", holds no element; its blueprints are not loaded."},
         {"the vehicle's blueprint file cut short",
@@ -224,7 +228,16 @@ TEST(GameRun, AWorldWithoutItsVehicleOrGatheringsFailsNamingWhatItLacks) {
              const std::string text = t.Read("Assets/Objects/World/World.xml");
              t.Write("Assets/Objects/World/World.xml", text.substr(0, text.size() / 2));
          },
-         vehicle + world + "is not readable XML data: row ", ""},
+         vehicle + "; " + world + "is not readable XML data: row ", ""},
+        {"the vehicle's file's line gone from the manifest",
+         [](const qvtest::TempTree& t) {
+             std::string lines = t.Read("Assets/Objects/Objects.man");
+             const std::string line = "\"World/World.xml\"\n";
+             ASSERT_NE(lines.find(line), std::string::npos);
+             t.Write("Assets/Objects/Objects.man", lines.erase(lines.find(line), line.size()));
+         },
+         vehicle + "\n",
+         "No " + unlisted.substr(3) + " holds the Blueprint [World/Water]; no object of it is created (told once)."},
         {"the object manifest cut in half",
          [half](const qvtest::TempTree& t) { t.Write("Assets/Objects/Objects.man", half); },
          manifest + " line " + std::to_string(cutLine) +
@@ -359,18 +372,37 @@ struct RunningGame {
         if (output >= 0) close(output);
     }
 
-    // Waits until the game has its handlers for SIGINT, SIGTERM and SIGHUP (a minute at most).
-    bool CatchesQuitSignals() const {
-        const unsigned long long wanted = (1ull << (SIGINT - 1)) | (1ull << (SIGTERM - 1)) | (1ull << (SIGHUP - 1));
+    // Waits until the signals of the mask the game's status shows under `field` ("SigCgt:", the
+    // signals it has handlers for; "ShdPnd:", those pending) hold `wanted` (a minute at most).
+    bool WaitForSignalMask(const char* field, unsigned long long mask, unsigned long long wanted) const {
         for (int i = 0; i < 6000; ++i) {
             std::ifstream status("/proc/" + std::to_string(pid) + "/status");
             std::string line;
             while (std::getline(status, line))
-                if (line.rfind("SigCgt:", 0) == 0 && (std::stoull(line.substr(7), nullptr, 16) & wanted) == wanted)
+                if (line.rfind(field, 0) == 0 && (std::stoull(line.substr(7), nullptr, 16) & mask) == wanted)
                     return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return false;
+    }
+
+    // Waits until the game has its handlers for SIGINT, SIGTERM and SIGHUP.
+    bool CatchesQuitSignals() const {
+        const unsigned long long wanted = (1ull << (SIGINT - 1)) | (1ull << (SIGTERM - 1)) | (1ull << (SIGHUP - 1));
+        return WaitForSignalMask("SigCgt:", wanted, wanted);
+    }
+
+    // Waits until the game has taken the signal sent to it: it is no longer pending.
+    bool Took(int signal) const { return WaitForSignalMask("ShdPnd:", 1ull << (signal - 1), 0); }
+
+    // Reads the game's output until it holds `text`; false when the output ended first.
+    bool OutputHolds(const std::string& text) {
+        std::array<char, 512> buffer;
+        ssize_t got;
+        while (read_.find(text) == std::string::npos && output >= 0 &&
+               (got = read(output, buffer.data(), buffer.size())) > 0)
+            read_.append(buffer.data(), size_t(got));
+        return read_.find(text) != std::string::npos;
     }
 
     // Whether the game has ended, leaving it to be reaped.
@@ -399,7 +431,7 @@ struct RunningGame {
 
     // Everything the game printed until it ended (while its output was read), and how it ended.
     std::string Finish(int& status) {
-        std::string text;
+        std::string text = std::move(read_);
         std::array<char, 512> buffer;
         ssize_t got;
         while (output >= 0 && (got = read(output, buffer.data(), buffer.size())) > 0)
@@ -408,6 +440,9 @@ struct RunningGame {
         pid = -1;
         return text;
     }
+
+private:
+    std::string read_;  // what OutputHolds read
 };
 
 // Opens the pipe at `path` for writing once the game has opened it for reading (a minute at
@@ -652,25 +687,123 @@ TEST(GameRun, AStoreOfVariablesThatCannotBeReadOrWrittenIsToldAndKept) {
     }
 }
 
-TEST(GameRun, ASecondQuitSignalEndsTheProgramAtOnce) {
-    qvtest::TempTree tree;
-    qvtest::CopySampleTree(tree);
-    RunningGame game(tree);
-    ASSERT_GT(game.pid, 0);
-    ASSERT_TRUE(game.CatchesQuitSignals());
-    // Both arrive before the game can act on the first (in either order).
-    kill(game.pid, SIGSTOP);
-    int stopped = 0;
-    ASSERT_EQ(waitpid(game.pid, &stopped, WUNTRACED), game.pid);
-    ASSERT_TRUE(WIFSTOPPED(stopped));
-    kill(game.pid, SIGINT);
-    kill(game.pid, SIGTERM);
-    kill(game.pid, SIGCONT);
-    int status = 0;
-    const std::string output = game.Finish(status);
-    ASSERT_TRUE(WIFSIGNALED(status)) << output;
-    EXPECT_TRUE(WTERMSIG(status) == SIGINT || WTERMSIG(status) == SIGTERM) << WTERMSIG(status);
-    EXPECT_EQ(output.find("quorvanta:"), std::string::npos) << output;
+// A second quit signal (a double Ctrl-C, a supervisor that signals twice) never loses what the run
+// is saving without a word. It says that the run ends once that is saved, within its time (unless
+// the run was over by then, its summary out); the run then ends as the first signal stopped it,
+// the sound take saved whole; or, cut short, it names the take as lost and exits 1. Either way the
+// store of variables is as it was, written back through a file of its own. The second comes 0 ms
+// after the first (both waiting before the game can act on the first, taken in either order),
+// 20 ms and 100 ms after it.
+TEST(GameRun, ASecondQuitSignalLetsTheSaveFinishOrSaysWhatItLost) {
+    const std::string stored = std::string("volume\0", 7) + std::string("7\0", 2);
+    const std::string store = "data/Vernholm/config.var";
+    const std::string seconds = std::to_string(QV::kSecondsToSave) + " s";
+    for (int delay : {0, 20, 100}) {
+        SCOPED_TRACE(std::to_string(delay) + " ms between them");
+        qvtest::TempTree tree;
+        qvtest::CopySampleTree(tree);
+        tree.Write(store, stored);
+        const std::string wav = tree.Path("take.wav");
+        RunningGame game(tree, {"--wav", wav});
+        ASSERT_GT(game.pid, 0);
+        ASSERT_TRUE(game.CatchesQuitSignals());
+        if (delay == 0) {
+            kill(game.pid, SIGSTOP);
+            int stopped = 0;
+            ASSERT_EQ(waitpid(game.pid, &stopped, WUNTRACED), game.pid);
+        }
+        kill(game.pid, SIGINT);
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+        kill(game.pid, SIGTERM);
+        if (delay == 0) kill(game.pid, SIGCONT);
+        int status = 0;
+        bool hung = false;
+        const std::string output = game.FinishWithin(60, status, hung);
+        EXPECT_FALSE(hung) << output;
+        ASSERT_TRUE(WIFEXITED(status)) << "wait status " << status << "\n" << output;
+        const size_t stoppedBy = output.find("stopped by SIG");
+        ASSERT_NE(stoppedBy, std::string::npos) << output;
+        const bool intFirst = output.compare(stoppedBy, 17, "stopped by SIGINT") == 0;
+        const std::string first = intFirst ? "SIGINT" : "SIGTERM";
+        EXPECT_LE(qvtest::Occurrences(output, "quorvanta: a second quit signal (" +
+                                                  std::string(intFirst ? "SIGTERM" : "SIGINT") +
+                                                  "): the run ends once what it is saving is saved, within " + seconds +
+                                                  "; a third ends it at once\n"),
+                  1u)
+            << output;
+        EXPECT_EQ(tree.Read(store), stored);
+        if (WEXITSTATUS(status) == 1) {
+            EXPECT_EQ(
+                qvtest::Occurrences(output, "quorvanta: failed: stopped by " + first + ", not ended within " + seconds +
+                                                " of a second quit signal, error: lost: the sound take, to "
+                                                "be saved as " +
+                                                wav + "\n"),
+                1u)
+                << output;
+            EXPECT_FALSE(std::filesystem::exists(wav));
+            continue;
+        }
+        EXPECT_EQ(WEXITSTATUS(status), 128 + (intFirst ? SIGINT : SIGTERM)) << output;
+        EXPECT_NE(output.find("\nquorvanta: stopped by " + first + ": frames "), std::string::npos) << output;
+        const std::string take = tree.Read("take.wav");
+        ASSERT_GE(take.size(), 44u);
+        EXPECT_EQ(take.substr(0, 4), "RIFF");
+        EXPECT_EQ(take.substr(8, 4), "WAVE");
+        uint32_t riffSize = 0;
+        std::memcpy(&riffSize, take.data() + 4, 4);
+        EXPECT_EQ(riffSize + 8u, take.size()) << "the take is saved whole";
+        EXPECT_TRUE(TemporaryFiles(tree.Path("")).empty());
+        EXPECT_TRUE(TemporaryFiles(tree.Path("data/Vernholm")).empty());
+    }
+}
+
+// A run that does not end after a second quit signal (here held in a read that never ends: the
+// hill's physics mesh, which loading reads, is a pipe nobody writes) is cut short when its time
+// is up, or at once by a third signal: its last line names the sound take it had not saved as
+// lost, and it exits 1.
+TEST(GameRun, ARunThatDoesNotEndAfterASecondQuitSignalSaysWhatItLost) {
+    const std::string seconds = std::to_string(QV::kSecondsToSave) + " s";
+    const struct {
+        const char* label;
+        bool third;
+        std::string why;
+    } cases[] = {
+        {"its time up", false, "not ended within " + seconds + " of a second quit signal"},
+        {"a third signal", true, "ended at once by a third quit signal"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        qvtest::TempTree tree;
+        qvtest::CopySampleTree(tree);
+        const std::string mesh = "Assets/PhysicsMeshData/SampleHill.bin";
+        std::filesystem::remove(tree.Path(mesh));
+        ASSERT_EQ(mkfifo(tree.Path(mesh).c_str(), 0600), 0);
+        const std::string wav = tree.Path("take.wav");
+        RunningGame game(tree, {"--into-world", "--wav", wav});
+        ASSERT_GT(game.pid, 0);
+        const int writer = OpenedByTheGame(game, tree.Path(mesh));
+        ASSERT_GE(writer, 0);
+        ASSERT_TRUE(game.CatchesQuitSignals());
+        kill(game.pid, SIGTERM);
+        ASSERT_TRUE(game.Took(SIGTERM));
+        kill(game.pid, SIGINT);
+        if (c.third) {
+            ASSERT_TRUE(game.OutputHolds("quorvanta: a second quit signal (SIGINT)"));
+            kill(game.pid, SIGHUP);
+        }
+        int status = 0;
+        bool hung = false;
+        const std::string output = game.FinishWithin(60, status, hung);
+        close(writer);
+        EXPECT_FALSE(hung) << output;
+        ASSERT_TRUE(WIFEXITED(status)) << "wait status " << status << "\n" << output;
+        EXPECT_EQ(WEXITSTATUS(status), 1) << output;
+        EXPECT_EQ(qvtest::Occurrences(output, "quorvanta: failed: stopped by SIGTERM, " + c.why +
+                                                  ", error: lost: the sound take, to be saved as " + wav + "\n"),
+                  1u)
+            << output;
+        EXPECT_FALSE(std::filesystem::exists(wav));
+    }
 }
 
 // --console binds the standard streams to the terminal the game was started from: with its

@@ -20,6 +20,7 @@
 
 #include "GameScript.h"
 #include "app/GameStartup.h"
+#include "core/DueSaves.h"
 #include "core/EngineCore.h"
 #include "engine/Factory.h"
 #include "engine/GameObject.h"
@@ -991,10 +992,18 @@ TEST_F(FromTheMenu, TheEditorReloadsTheWorldOverAndOverWithoutFillingThePool) {
     EXPECT_EQ(qvtest::Occurrences(log, "object pool is full"), 0u) << log;
 }
 
+// What a run cut short now would name as lost (a second quit signal's time up, app/QuitSignals.h).
+std::string DueSaves() {
+    std::string text(SD::DueSave::kSlots * SD::DueSave::kLongest, '\0');
+    text.resize(SD::DescribeDueSaves(text.data(), text.size()));
+    return text;
+}
+
 // With the editor on over the main menu every key is the editor's: a digit opens no developer
 // state, and Escape ending an object's editing, then F2 half a second later, opens no quit prompt.
 // The menu left for a developer state with that placement unsaved keeps it in a copy of the
-// level, and says so on screen in the state it leads to.
+// level, and says so on screen in the state it leads to. While it is unsaved a run cut short
+// would name it lost; once kept, nothing.
 TEST_F(FromTheMenu, TheEditorOverTheMenuKeepsItsKeysAndLeavingKeepsItsPlacement) {
     auto editor = [] { return QV::LevelEditor::GetInstance(); };
     std::string placed;
@@ -1017,6 +1026,11 @@ TEST_F(FromTheMenu, TheEditorOverTheMenuKeepsItsKeysAndLeavingKeepsItsPlacement)
         {"space places a template", Tap(SD::key_SPACE)},
         {"placed", Placed(&placed)},
         {"escape ends its editing", Tap(SD::key_ESCAPE)},
+        {"the placement due to be saved",
+         [] {
+             EXPECT_EQ(DueSaves(), "the unsaved changes to level MainMenu");
+             return true;
+         }},
         {"F2 half a second later", Tap(SD::key_F2)},
         {"a second in the menu", Player::WaitGameSeconds(1.0)},
         {"no quit prompt",
@@ -1031,7 +1045,9 @@ TEST_F(FromTheMenu, TheEditorOverTheMenuKeepsItsKeysAndLeavingKeepsItsPlacement)
              if (Running() != "TestLevel") return false;
              for (const QV::DebugText& line : qvtest::LevelEditorProbe::DebugText(*editor()))
                  if (line.text.rfind("Unsaved changes kept in MainMenu/save_", 0) == 0) told = line.text;
-             return !told.empty();
+             if (told.empty()) return false;
+             EXPECT_EQ(DueSaves(), "");
+             return true;
          }},
         {"back to the menu", Tap(SD::key_TILDA)},
         {"the menu again", In("MainMenu")},

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <utility>
 
 #include "core/FolderMap.h"
@@ -19,6 +20,20 @@ std::string Bytes(const Pairs& pairs) {
     std::string bytes;
     for (const auto& [name, value] : pairs) bytes += name + '\0' + value + '\0';
     return bytes;
+}
+
+// Whether the text is lines of characters a terminal prints: no control byte but the line break,
+// and every byte from 0x80 up a part of a whole UTF-8 character.
+bool PrintableLines(const std::string& text) {
+    for (size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const size_t length = c < 0x80 ? 1 : c >= 0xf0 ? 4 : c >= 0xe0 ? 3 : c >= 0xc2 ? 2 : 0;
+        if (length == 0 || i + length > text.size() || (c < 0x20 && c != '\n') || c == 0x7f) return false;
+        for (size_t k = 1; k < length; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xc0) != 0x80) return false;
+        i += length;
+    }
+    return true;
 }
 
 class ConfigVarsFile : public testing::Test {
@@ -64,28 +79,70 @@ TEST_F(ConfigVarsFile, RecordsLoadAndSaveBackAsTheyWere) {
     }
 }
 
-TEST_F(ConfigVarsFile, MalformedFilesKeepWhatIsWhole) {
+// A damaged store is not read whole: what a save made from it would lose (the records after the
+// damage, a second value of a name) stays in the file. It is told once, naming the store, where it
+// is damaged and how, its bytes shown as text; the records read whole before the damage are
+// held; and the run's save leaves the file byte for byte as it was.
+TEST_F(ConfigVarsFile, ADamagedStoreIsToldAndLeftAsItWas) {
+    const Pairs settings = {{"fullscreen", "0"}, {"volume", "7"}, {"resolution", "1280x800"}};
+    const std::string whole = Bytes(settings);
+    const Pairs firstTwo(settings.begin(), settings.begin() + 2);
+    std::mt19937 random(7);
+    std::string noise(200, '\0');
+    for (char& c : noise) c = static_cast<char>(random());
     struct Case {
-        const char* name;
+        const char* label;
         std::string bytes;
-        Pairs kept;
-        bool logged;
+        std::string damage;  // as the line words it
+        Pairs held;
     };
     const Case cases[] = {
-        {"duplicate name keeps the first",
-         Bytes({{"a", "1"}, {"b", "2"}, {"a", "3"}}),
-         {{"a", "1"}, {"b", "2"}},
-         false},
-        {"value without its final NUL", Bytes({{"a", "1"}}) + std::string("b\0002", 3), {{"a", "1"}}, true},
-        {"name without a value", Bytes({{"a", "1"}}) + std::string("b\0", 2), {{"a", "1"}}, true},
-        {"name without its NUL", Bytes({{"a", "1"}}) + "b", {{"a", "1"}}, true},
-        {"a single NUL", std::string(1, '\0'), {}, true},
+        {"the last value without its closing byte", whole.substr(0, whole.size() - 1),
+         "the value of the variable \"resolution\" at byte 22 ends without its closing NUL", firstTwo},
+        {"the last name without its closing byte", Bytes(firstTwo) + "resolution",
+         "the name \"resolution\" at byte 22 ends without its closing NUL", firstTwo},
+        {"a name without a value", Bytes(firstTwo) + std::string("resolution\0", 11),
+         "the variable \"resolution\" at byte 22 has no value", firstTwo},
+        {"a name twice", whole + Bytes({{"volume", "3"}}),
+         "the variable \"volume\" at byte 42 is held again (first at byte 13); the first value is read", settings},
+        {"two names twice", whole + Bytes({{"volume", "3"}, {"fullscreen", "1"}}),
+         "the variable \"volume\" at byte 42 is held again (first at byte 13); the first value is read (and 1 more "
+         "damage)",
+         settings},
+        {"a single NUL", std::string(1, '\0'), "the variable \"\" at byte 0 has no value", {}},
+        {"bytes of no text", Bytes(firstTwo) + "\x93\x01\xc3\xa9\x1b[2J\xff",
+         "the name \"\\x93\\x01\xc3\xa9\\x1b[2J\\xff\" at byte 22 ends without its closing NUL", firstTwo},
+        {"a name as long as a file",
+         std::string(5000, 'x'),
+         "the name \"" + std::string(40, 'x') + " ... and 4960 bytes more\" at byte 0 ends without its closing NUL",
+         {}},
+        {"random bytes", noise, "", {}},
     };
     for (const Case& c : cases) {
-        vars.Clear();
-        qvtest::StderrCapture capture;
-        EXPECT_EQ(RoundTrip(c.bytes), Bytes(c.kept)) << c.name;
-        EXPECT_EQ(capture.Text().find("warning") != std::string::npos, c.logged) << c.name << capture.Text();
+        SCOPED_TRACE(c.label);
+        SD::ConfigVars store;
+        tree.Write("config.var", c.bytes);
+        const std::string path = tree.Path("config.var");
+        qvtest::CapturedLog log;
+        EXPECT_FALSE(store.Load(path));
+        store.FindOrCreate("set this run", "1");
+        EXPECT_FALSE(store.Save(path));
+        EXPECT_EQ(tree.Read("config.var"), c.bytes);
+        const std::string told = path + " is damaged: " + c.damage;
+        EXPECT_EQ(qvtest::Occurrences(log.Text(), told), 1u) << log.Text();
+        EXPECT_EQ(qvtest::Occurrences(log.Text(),
+                                      "; the store is not written over, and the variables kept there stay "
+                                      "as they are\n"),
+                  1u)
+            << log.Text();
+        EXPECT_TRUE(PrintableLines(log.Text())) << log.Text();
+        if (c.damage.empty()) continue;
+        EXPECT_EQ(store.Size(), c.held.size() + 1);
+        for (const auto& [name, value] : c.held) {
+            const SD::ConfigVar* var = store.Find(name);
+            ASSERT_NE(var, nullptr) << name;
+            EXPECT_EQ(var->value, value) << name;
+        }
     }
 }
 

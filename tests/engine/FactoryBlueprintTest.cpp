@@ -11,8 +11,8 @@
 
 #include "EngineTestSupport.h"
 #include "core/ConfigFile.h"
-#include "core/NeededData.h"
 #include "core/Logger.h"
+#include "core/RunFailures.h"
 #include "engine/BlueprintFileSupport.h"
 #include "engine/ObjectCreated.h"
 #include "engine/SuperialDataMap.h"
@@ -139,10 +139,24 @@ TEST_F(BlueprintTest, PlainBlueprintGivesComponentsWithTheirData) {
     car->Initialize(false);
     EXPECT_TRUE(mover->IsRegistered());
 
-    EXPECT_EQ(factory.CreateObject("Nothing", nullptr), nullptr);
-    EXPECT_NE(Log().find("Blueprint [Nothing]; the object is not created."), std::string::npos) << Log();
     ASSERT_NE(factory.CreateObject("Vehicles\\Van", nullptr), nullptr);
     EXPECT_EQ(created.back()->GetBlueprintName(), "Vehicles/Van");
+}
+
+// A blueprint no file the manifest lists holds (its file's line gone from the manifest) is told
+// the first time it is asked for, naming the manifest, and not again however often a level or a
+// spawner asks for it; why its object could not be made names the manifest too.
+TEST_F(BlueprintTest, ABlueprintNoListedFileHoldsIsToldOnceNamingTheManifest) {
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(factory.CreateObject("Nothing", nullptr), nullptr);
+    const std::string manifest = "../Assets/Objects/objects.man";
+    EXPECT_EQ(qvtest::Occurrences(Log(), "No blueprint file listed in " + manifest +
+                                             " holds the Blueprint [Nothing]; no object of it is created (told once)."),
+              1u)
+        << Log();
+    EXPECT_EQ(qvtest::Occurrences(Log(), "[Nothing]"), 1u) << Log();
+    EXPECT_EQ(factory.WhyNotMade("Nothing"), "no blueprint file listed in " + manifest +
+                                                 " holds it; ../Assets/Objects/missing.xml, listed in " + manifest +
+                                                 ", is missing (and 2 more files)");
 }
 
 TEST_F(BlueprintTest, UnknownComponentTagsAndStrayElementsAreSkipped) {
@@ -571,7 +585,7 @@ TEST(FactoryStartUp, DamagedSettingsAreToldWithTheFileAndKey) {
     qvtest::TempTree tree;
     tree.Write("Assets/Config/config.ini",
                "[Factory]\nObjectInFormat=json\nObjectOutFormat=XML\nObjectManifest=../Assets/Objects/none.man\n");
-    SD::ForgetNeededDataUnread();
+    SD::ForgetNotedFailures();
     Debug::GlobalLogger logger;
     SD::Factory_ factory(4);
     qvtest::StderrCapture capture;
@@ -584,11 +598,11 @@ TEST(FactoryStartUp, DamagedSettingsAreToldWithTheFileAndKey) {
               std::string::npos)
         << log;
     EXPECT_EQ(log.find("ObjectOutFormat"), std::string::npos) << log;
-    ASSERT_EQ(SD::NeededDataUnread().size(), 1u);
-    EXPECT_EQ(SD::NeededDataUnread()[0],
-              "../Assets/Objects/none.man is missing (../Assets/Config/config.ini [Factory] ObjectManifest)");
+    EXPECT_EQ(SD::NotedFailure(),
+              "needed data could not be read: ../Assets/Objects/none.man is missing (../Assets/Config/config.ini "
+              "[Factory] ObjectManifest)");
     factory.Shutdown();
-    SD::ForgetNeededDataUnread();
+    SD::ForgetNotedFailures();
 }
 
 }  // namespace

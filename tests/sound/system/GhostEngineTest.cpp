@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/ConfigFile.h"
-#include "core/NeededData.h"
+#include "core/RunFailures.h"
 #include "core/Vector.h"
 #include "engine/GameObject.h"
 #include "engine/ObjectPool.h"
@@ -83,18 +83,16 @@ TEST_F(GhostEngineRun, TheSummarySaysWhatFailedAtStartUp) {
 
 // A bank the settings name that does not load is noted with the settings that name it.
 TEST_F(GhostEngineRun, AnUnloadedBankIsNotedWithTheSettingsThatNameIt) {
-    SD::ForgetNeededDataUnread();
+    SD::ForgetNotedFailures();
     SD::Manager::Settings settings{tree.Path("Audio/"), "Gone.bnk", ""};
     settings.source = "config.ini [GhostEngine]";
     SD::GhostEngine_ ghost;
     ghost.SetSettings(settings);
     ghost.Initialize();
     ghost.Shutdown();
-    ASSERT_EQ(SD::NeededDataUnread().size(), 1u);
-    EXPECT_EQ(SD::NeededDataUnread()[0],
-              "sound bank \"" + tree.Path("Audio/") +
-                  "Gone.bnk\": the file is missing (config.ini [GhostEngine] BasePath, Banks)");
-    SD::ForgetNeededDataUnread();
+    EXPECT_EQ(SD::NotedFailure(), "needed data could not be read: sound bank \"" + tree.Path("Audio/") +
+                                      "Gone.bnk\": the file is missing (config.ini [GhostEngine] BasePath, Banks)");
+    SD::ForgetNotedFailures();
 }
 
 // A folder where a bank should be is told as a folder, not as a missing file.
@@ -116,7 +114,7 @@ TEST_F(GhostEngineRun, ABankRefusedForAPartOfItSaysSoInWords) {
     // An attenuation that asks for a curve beyond those it has.
     broken.records = {bankwriter::Record(SX::SxHirc_Attenuation, {0x92, 0x10, 0, 0, 0, 9, 255, 255, 255, 255, 0})};
     tree.Write("Audio/Broken.bnk", BankBytes(broken));
-    SD::ForgetNeededDataUnread();
+    SD::ForgetNotedFailures();
     SD::Manager::Settings settings{tree.Path("Audio/"), "Broken.bnk", ""};
     settings.source = "config.ini [GhostEngine]";
     Debug::GlobalLogger logger;
@@ -127,15 +125,14 @@ TEST_F(GhostEngineRun, ABankRefusedForAPartOfItSaysSoInWords) {
     ghost.Shutdown();
     const std::string said = "bank \"Broken.bnk\" did not load: a part of it is refused";
     EXPECT_EQ(ghost.Summary(), "sounds played 0, sound failures 1 (" + said + ")");
-    ASSERT_EQ(SD::NeededDataUnread().size(), 1u);
-    EXPECT_EQ(SD::NeededDataUnread()[0], "sound bank \"" + tree.Path("Audio/") +
-                                             "Broken.bnk\": a part of it is refused (config.ini [GhostEngine] "
-                                             "BasePath, Banks)");
+    EXPECT_EQ(SD::NotedFailure(),
+              "needed data could not be read: sound bank \"" + tree.Path("Audio/") +
+                  "Broken.bnk\": a part of it is refused (config.ini [GhostEngine] BasePath, Banks)");
     EXPECT_EQ(qvtest::Occurrences(log.Text(), "(Broken.bnk) is not loaded: a part of it is refused\n"), 1u)
         << log.Text();
     EXPECT_EQ(qvtest::Occurrences(log.Text(), said), 1u) << log.Text();
     EXPECT_EQ(log.Text().find("failed"), std::string::npos) << log.Text();
-    SD::ForgetNeededDataUnread();
+    SD::ForgetNotedFailures();
 }
 
 // A package or a prepared event the settings name that cannot be had is named among the

@@ -1,0 +1,40 @@
+#pragma once
+// What the run holds that a person made and that is still to be saved as it ends (a take of its
+// sound, an editor's unsaved placements): each holder keeps its save marked due while it holds
+// something unsaved, and clears it once that is written or told lost. A run cut short before its
+// saves are done (app/QuitSignals.h) names what is still due as lost. The descriptions are kept in
+// fixed slots of atomic characters, so that a signal handler on any thread reads them while the
+// main thread runs.
+#include <cstddef>
+#include <string>
+
+namespace SD {
+
+// One holder's save. Marked and cleared on the main thread.
+class DueSave {
+public:
+    // Room for this many saves due at once; one more is not named when the run is cut short.
+    static constexpr int kSlots = 8;
+    // A description is cut to this many bytes.
+    static constexpr size_t kLongest = 1024;
+
+    DueSave() = default;
+    ~DueSave() { Set(std::string()); }
+    DueSave(const DueSave&) = delete;
+    DueSave& operator=(const DueSave&) = delete;
+
+    // Due, as what would be lost, in words ("the sound take, to be saved as quorvanta.wav");
+    // empty: nothing is due.
+    void Set(const std::string& what);
+
+private:
+    int slot_ = -1;     // the slot held while due
+    std::string what_;  // as last set
+};
+
+// What every save still due would lose, ", " between them, copied into `out` (at most `room`
+// bytes, not terminated) by loads and stores alone: safe in a signal handler. Its length; 0 when
+// nothing is due.
+size_t DescribeDueSaves(char* out, size_t room);
+
+}  // namespace SD
