@@ -26,7 +26,10 @@ void ComponentManager_::Update(float dt) {
     const int32_t state = static_cast<int32_t>(GetCurrentPlayState());
     if (state == kPlayStateDevPause && lastPlayState_ != kPlayStateDevPause)
         updates_.ForEach([](IUpdateComponent* c) { c->VOnDevPauseEnter(); });
-    for (std::size_t i = 0; i < updates_.Size();) {
+    // The paused world rests: its components keep their places in the list and go on from where
+    // they stood as the game resumes.
+    const bool moving = !WorldStandsStill();
+    for (std::size_t i = 0; moving && i < updates_.Size();) {
         IUpdateComponent* c = updates_[i];
         if (!c) {
             ++i;

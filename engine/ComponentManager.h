@@ -1,7 +1,8 @@
 #pragma once
 // The system that updates every registered update component once a frame, in registration
-// order, steps those that take fixed steps on the simulation's clock, and tells them when
-// developer pause begins and ends.
+// order (none while the game is paused: engine/PlayStateQuery.h, WorldStandsStill), steps those
+// that take fixed steps on the simulation's clock, and tells them when developer pause begins
+// and ends.
 #include <cstdint>
 
 #include "core/System.h"

@@ -6,6 +6,7 @@
 #include "engine/LuaLogic.h"
 #include "engine/LuaState.h"
 #include "engine/ObjectBindings.h"
+#include "engine/PlayStateQuery.h"
 
 namespace SD {
 namespace {
@@ -66,7 +67,8 @@ void LuaComponentManager::RemoveActiveObject(LuaLogic* logic) {
 }
 
 void LuaComponentManager::Update(float dt) {
-    if (!host_ || !host_->L) return;
+    // The scripted objects rest with the paused world, as the other components do.
+    if (!host_ || !host_->L || WorldStandsStill()) return;
     lua_State* L = host_->L;
     int top = lua_gettop(L);
     PushRawGlobal(L, "ActiveLuaGameObjects");

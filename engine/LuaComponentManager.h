@@ -20,7 +20,8 @@ public:
     static LuaComponentManager* GetInstance();
 
     const char* GetName() const override { return "LuaComponentManager"; }
-    // Calls ActiveLuaGameObjects.update(ActiveLuaGameObjects, dt); nothing without the table.
+    // Calls ActiveLuaGameObjects.update(ActiveLuaGameObjects, dt); nothing without the table or
+    // while the game is paused.
     void Update(float dt) override;
 
     void AddActiveObject(LuaLogic* logic);

@@ -17,4 +17,6 @@ uint32_t GetCurrentPlayState() {
     return query ? query->CurrentPlayState() : kPlayStatePlay;
 }
 
+bool WorldStandsStill() { return GetCurrentPlayState() == kPlayStatePause; }
+
 }  // namespace SD

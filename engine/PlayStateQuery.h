@@ -23,4 +23,11 @@ bool SetPlayStateQuery(IPlayStateQuery* query);
 void RemovePlayStateQuery(IPlayStateQuery* query);
 uint32_t GetCurrentPlayState();
 
+// Whether the world stands still this frame: the game is paused behind its menu (Pause). The
+// systems that move the world's things ask here and move none of them then (the component
+// manager, the fireflies' manager; the graphics system its effects), so a new moving component
+// or effect rests in the pause without a flag of its own. The level editor's pause (DevPause) is
+// not this one: the editor still calls the components, with no time, to answer its edits.
+bool WorldStandsStill();
+
 }  // namespace SD

@@ -220,8 +220,10 @@ public:
     void CullParticleSystems();
     // The frame's particle updates: the point list, then the quad list, each cut into one run
     // per worker plus the last run on this thread, which waits for the workers; then the work
-    // the updates deferred to this thread.
-    void UpdateParticleSystems(float dt);
+    // the updates deferred to this thread. The effects move by the frame's time, none while the
+    // game is paused and the core's frame time while the level editor is on; a frame that gives
+    // them none updates none.
+    void UpdateParticleSystems(float frameTime);
     // The renderer of the particle lists, made at Initialize; the passes draw the views'
     // particle lists through its DrawPointSprites and DrawQuadSprites.
     Photon::ParticleManager* GetParticleManager() const { return particleManager.get(); }

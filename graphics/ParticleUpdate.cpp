@@ -2,12 +2,24 @@
 #include "core/EngineCore.h"
 #include "core/Random.h"
 #include "core/WorkerPool.h"
+#include "engine/PlayStateQuery.h"
 #include "graphics/Graphics.h"
 #include "graphics/ParallelForEach.h"
 #include "graphics/photon/MainThreadQueue.h"
 
 namespace Aperture {
 namespace {
+
+// The time the effects move by in a frame: the frame's own, none while the game is paused (the
+// world stands still behind its menu, whatever clock an effect reads), and the core's frame time
+// while the level editor holds the world, so that a designer sees an effect play where it is
+// placed as it will in the game.
+float EffectsTime(float dt) {
+    if (SD::WorldStandsStill()) return 0.0f;
+    const SD::Core* core = SD::Core::GetInstance();
+    if (SD::GetCurrentPlayState() == SD::kPlayStateDevPause && core) return static_cast<float>(core->GetFrameTime());
+    return dt;
+}
 
 using Position = SceneLists::ParticleList::Iterator;
 
@@ -34,7 +46,13 @@ void PrepareUpdates(SceneLists::ParticleList& list, uint64_t& place) {
 
 }  // namespace
 
-void Graphics_::UpdateParticleSystems(float dt) {
+void Graphics_::UpdateParticleSystems(float frameTime) {
+    // A frame that gives the effects no time leaves every one of them as it is.
+    float dt = EffectsTime(frameTime);
+    if (!(dt > 0.0f)) {
+        Photon::RunDeferredWork();
+        return;
+    }
     SD::WorkerPool& pool = workerPool ? *workerPool : SD::WorkerPool::GetInstance();
     uint64_t place = 0;
     PrepareUpdates(sceneLists.PointParticles(), place);

@@ -10,6 +10,7 @@
 #include "core/Random.h"
 #include "engine/Factory.h"
 #include "engine/GameObject.h"
+#include "engine/PlayStateQuery.h"
 #include "engine/Transform.h"
 #include "game/fireflies/Firefly.h"
 #include "game/fireflies/FireflyMessages.h"
@@ -139,6 +140,9 @@ void Firefly_Manager::Shutdown() {
 }
 
 void Firefly_Manager::Update(float dt) {
+    // The fireflies rest with the paused world: their wings, lights and calls run on the engine
+    // clock, which goes on through a pause.
+    if (SD::WorldStandsStill()) return;
     if (SD::Core::GetTime() - escortAt_ > kEscortInterval) {
         if (SD::GameObject* player = FindPlayer()) {
             UpdateEscort(player, dt);

@@ -49,7 +49,7 @@ public:
     // Destroys every group, empties the group lists, removes the handler and the bindings.
     void Shutdown() override;
     // The escort step (at most once a frame), then every firefly's wings and glow in
-    // registration order.
+    // registration order; nothing while the game is paused.
     void Update(float dt) override;
     // Every firefly's actions, in the simulation's fixed steps: their forces push bodies that
     // move in those steps.

@@ -13,10 +13,4 @@ void StartGust(SD::InterpolatorF& gust) {
 
 double EngineClock() { return SD::Core::GetTime(); }
 
-float CoreFrameTime(float fallback) {
-    SD::Core* core = SD::Core::GetInstance();
-    if (!core) return fallback;
-    return core->IsPaused() ? 0.0f : static_cast<float>(core->GetFrameTime());
-}
-
 }  // namespace Aperture::Photon

@@ -65,7 +65,9 @@ public:
     void VRegister() override;
     void VUnregister() override;
 
-    // Effects advance their particles; called on a worker thread.
+    // Effects advance their particles by `dt`, on a worker thread. The graphics system calls it
+    // only in a frame that gives the effects time: none of them moves while the game is paused,
+    // whatever clock it reads (Graphics_::UpdateParticleSystems).
     virtual void Update(float dt) { (void)dt; }
     // Effects lay out their particles and set the live count; main thread.
     virtual void Start() {}

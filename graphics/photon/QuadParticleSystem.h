@@ -55,6 +55,7 @@ public:
     void VRegister() override;
     void VUnregister() override;
 
+    // As ParticleSystem::Update: called only in a frame that gives the effects time.
     virtual void Update(float dt) { (void)dt; }
     virtual void SetActive(bool flag) { active = flag; }
     virtual void Start() {}

@@ -138,9 +138,6 @@ SD::Vec3 ShootingStar::Tail(float dt) {
 }
 
 void ShootingStar::Update(float dt) {
-    // A frame that takes no time (the game paused) leaves the star as it is: its streak's blend
-    // and its phase's end would move it all the same.
-    if (dt <= 0.0f) return;
     const uint32_t n = particleCount;
     if (starPhase == kHover) {
         if (phaseTime > 0.0f) {

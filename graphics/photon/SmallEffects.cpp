@@ -77,8 +77,7 @@ void ParticleTester::Start() {
     for (uint32_t i = 0; i < kSparks; ++i) Respawn(i);
 }
 
-void ParticleTester::Update(float dt) {
-    const float t = CoreFrameTime(dt);
+void ParticleTester::Update(float t) {
     emitter = OwnerPosition();
     particleCount = kSparks;
     for (uint32_t i = 0; i < kSparks; ++i) {
@@ -152,8 +151,7 @@ void BubbleEffect::Spawn() {
     particleCount = std::max(particleCount, head);
 }
 
-void BubbleEffect::Update(float dt) {
-    const float t = CoreFrameTime(dt);
+void BubbleEffect::Update(float t) {
     const int spawns = static_cast<int>(std::lround(t * kSpawnRate));
     for (int k = 0; k < spawns; ++k) Spawn();
     for (uint32_t i = 0; i < particleCount; ++i) {

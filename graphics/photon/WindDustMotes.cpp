@@ -50,9 +50,6 @@ void WindDustMotes::InitParticle(uint32_t i) {
 }
 
 void GateDust::Update(float dt) {
-    // A paused frame moves nothing: the motes' fades run on the engine clock through a pause and
-    // would start them again behind the pause menu.
-    if (!(dt > 0.0f)) return;
     for (uint32_t i = 0; i < particleCount; ++i) {
         if (particles[i].position.y < -0.1f || fades[i].IsComplete()) InitParticle(i);
         Particle& p = particles[i];

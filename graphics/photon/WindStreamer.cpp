@@ -81,7 +81,7 @@ void WindStreamer::VInitialize(bool) {
 }
 
 void WindStreamer::Update(float dt) {
-    if (state) (this->*state)(CoreFrameTime(dt));
+    if (state) (this->*state)(dt);
 }
 
 void WindStreamer::Wait(float t) {

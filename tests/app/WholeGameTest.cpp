@@ -44,6 +44,7 @@
 #include "graphics/components/Camera.h"
 #include "graphics/components/Sprite.h"
 #include "graphics/photon/ParticleSystem.h"
+#include "graphics/photon/QuadParticleSystem.h"
 #include "sound/engine/base/SxAudioThread.h"
 #include "sound/engine/CSxEngine.h"
 #include "tests/graphics/GraphicsInspector.h"
@@ -736,26 +737,26 @@ float DimOverTheWorld() {
 // sprites, the menus and the pause's dim, left out), and where each particle of its effects is.
 struct WorldPose {
     std::vector<std::pair<SD::GameObjectHandle, SD::Mtx44>> objects;
-    std::map<const Aperture::Photon::ParticleSystem*, std::vector<SD::Vec3>> particles;
+    std::map<const SD::Component*, std::vector<SD::Vec3>> particles;
 };
-
-std::vector<const Aperture::Photon::ParticleSystem*> ParticleSystemsDrawn() {
-    std::vector<const Aperture::Photon::ParticleSystem*> systems;
-    for (Aperture::CulledParticles* culled : Aperture::Graphics_::GetInstance()->GetSceneLists().PointParticles())
-        if (auto* system = dynamic_cast<const Aperture::Photon::ParticleSystem*>(culled)) systems.push_back(system);
-    return systems;
-}
 
 WorldPose PoseOfTheWorld() {
     WorldPose pose;
     for (const SD::GameObjectHandle& handle : SD::GameStateManager_::GetInstance()->GetCurrentLevel()->GetObjects())
         if (SD::GameObject* object = handle.get(); object && !object->GetComponent(SD::CID_UISprite))
             pose.objects.emplace_back(handle, object->GetTransform().GetGlobalMatrix());
-    for (const Aperture::Photon::ParticleSystem* system : ParticleSystemsDrawn()) {
-        std::vector<SD::Vec3>& at = pose.particles[system];
-        for (uint32_t i = 0; i < system->GetParticleCount(); ++i)
-            at.push_back(gfxtest::ParticleSystemProbe::GetParticle(*system, i).position);
-    }
+    Aperture::SceneLists& lists = Aperture::Graphics_::GetInstance()->GetSceneLists();
+    for (Aperture::CulledParticles* culled : lists.PointParticles())
+        if (auto* system = dynamic_cast<const Aperture::Photon::ParticleSystem*>(culled)) {
+            std::vector<SD::Vec3>& at = pose.particles[system];
+            for (uint32_t i = 0; i < system->GetParticleCount(); ++i)
+                at.push_back(gfxtest::ParticleSystemProbe::GetParticle(*system, i).position);
+        }
+    for (Aperture::CulledParticles* culled : lists.QuadParticles())
+        if (auto* system = dynamic_cast<const Aperture::Photon::QuadParticleSystem*>(culled)) {
+            std::vector<SD::Vec3>& at = pose.particles[system];
+            for (uint32_t i = 0; i < system->GetParticleCount(); ++i) at.push_back(system->GetBody(i).position);
+        }
     return pose;
 }
 

@@ -1,11 +1,10 @@
 #pragma once
-// The graphics system's frame drawn again with nothing moving, read back from the window: the
-// clock held, no time step, and the particle systems set aside (some advance by the frame's
-// measured time whatever step they are given) except one a check wants to see. The camera eases
-// its field of view a step each drawing, whatever the time step; each drawing starts from the
-// field of view it has now, and leaves it so. The post-processing blends in the bloom of the
-// frame drawn before, so the frame is drawn twice and the second, which blends the still
-// scene's own bloom, is kept.
+// The frame the window shows, read back; and the graphics system's frame drawn again with nothing
+// moving, read back from the window: the clock held, no time step, and the particle systems set
+// aside except one a check wants to see. The camera eases its field of view a step each drawing,
+// whatever the time step; each drawing starts from the field of view it has now, and leaves it so.
+// The post-processing blends in the bloom of the frame drawn before, so the frame is drawn twice
+// and the second, which blends the still scene's own bloom, is kept.
 #include <vector>
 
 #include "core/EngineCore.h"
@@ -17,6 +16,12 @@
 #include "tests/display/SdlSessionProbe.h"
 
 namespace displaytest {
+
+// The frame the window showed last, read back.
+inline qvdisplay::Frame Shown(const platform::sdl::SdlSession& session) {
+    return {SdlSessionProbe::LastFrameWidth(session), SdlSessionProbe::LastFrameHeight(session),
+            SdlSessionProbe::LastFrame(session)};
+}
 
 inline qvdisplay::Frame RedrawStill(const platform::sdl::SdlSession& session,
                                     const Aperture::CulledParticles* keep = nullptr) {
@@ -41,8 +46,7 @@ inline qvdisplay::Frame RedrawStill(const platform::sdl::SdlSession& session,
     if (camera) camera->SetFov(fov);
     for (Aperture::CulledParticles* system : points) lists.PointParticles().PushBack(system);
     for (Aperture::CulledParticles* system : quads) lists.QuadParticles().PushBack(system);
-    return {SdlSessionProbe::LastFrameWidth(session), SdlSessionProbe::LastFrameHeight(session),
-            SdlSessionProbe::LastFrame(session)};
+    return Shown(session);
 }
 
 }  // namespace displaytest

@@ -29,6 +29,7 @@
 #include "runtime/Registration.h"
 #include "support/TempTree.h"
 #include "display/GameInWindow.h"
+#include "display/SpriteBox.h"
 #include "display/StillRedraw.h"
 #include "tests/app/GameDriving.h"
 #include "tests/app/Newcomer.h"
@@ -40,6 +41,8 @@
 #include "core/Season.h"
 #include "game/components/SowlarSystem.h"
 #include "graphics/components/Light.h"
+#include "game/hud/HudCollector.h"
+#include "support/StepScript.h"
 
 namespace {
 
@@ -48,6 +51,7 @@ using qvdisplay::Frame;
 using displaytest::PressKey;
 using displaytest::RedrawStill;
 using displaytest::Showing;
+using displaytest::SpriteOf;
 
 // Pixels that differ between two frames of the same size by at least `by` in the sum of their
 // channels, counted by whether the second frame is the darker or the brighter there.
@@ -399,6 +403,98 @@ TEST_F(WeatherDisplay, TheLitGatheringStandsApartFromTheDarkOnesInEverySeasonsLi
                 rainCover, rainOver);
     EXPECT_LE(rainCover, 0.1) << "the rain covers the lit gathering";
     EXPECT_LE(rainOver, 0.03) << "the rain's drops cover the picture";
+}
+
+// The pixels outside `allowed` that differ between two frames of the same size.
+size_t ChangedOutside(const Frame& before, const Frame& after, const qvdisplay::Box& allowed) {
+    size_t changed = 0;
+    if (before.rgba.size() != after.rgba.size()) return before.rgba.size() / 4;
+    for (int y = 0; y < before.height; ++y)
+        for (int x = 0; x < before.width; ++x) {
+            if (x >= allowed.left && x < allowed.right && y >= allowed.top && y < allowed.bottom) continue;
+            const size_t i = (static_cast<size_t>(y) * before.width + x) * 4;
+            if (before.rgba[i] != after.rgba[i] || before.rgba[i + 1] != after.rgba[i + 1] ||
+                before.rgba[i + 2] != after.rgba[i + 2])
+                ++changed;
+        }
+    return changed;
+}
+
+// The world paused in each season's light, the storm's with its rain falling, stands still behind
+// the pause menu: two frames three seconds apart in the pause differ only where the focused
+// button's frame pulses.
+TEST_F(WeatherDisplay, ThePausedWorldStandsStillInEverySeasonButForTheFocusedButton) {
+    constexpr size_t kLights = std::size(kSeasonLights);
+    // Frames of a tenth of a second of game time.
+    constexpr int kSettle = 10, kIntoThePause = 10, kApart = 30;
+    struct Seen {
+        Frame first, later;
+        qvdisplay::Box focus;
+    } seen[kLights];
+    Aperture::Photon::RainSystem* rain = nullptr;
+    const auto playState = [] { return SD::GameStateManager_::GetInstance()->GetPlayState(); };
+    qvtest::StepScript script;
+    script.limit = 200;
+    script.steps.push_back(
+        {"the storm's rain found", [&] {
+             SD::GameObject* storm = SD::Factory_::GetGameObjectByName("RainStorm");
+             rain =
+                 storm ? static_cast<Aperture::Photon::RainSystem*>(storm->GetComponent(SD::CID_RainSystem)) : nullptr;
+             return rain != nullptr;
+         }});
+    for (size_t i = 0; i < kLights; ++i) {
+        const SeasonLight& light = kSeasonLights[i];
+        const bool stormy = light.storm > 0.0f;
+        const std::string name = light.name;
+        script.steps.push_back({name + " set", [&, stormy, i] {
+                                    SetWorldSeason(kSeasonLights[i]);
+                                    QV::SowlarSystem_::GetInstance().SetStormDarkness(kSeasonLights[i].storm);
+                                    if (rain->IsRaining() != stormy) rain->SetActive(stormy);
+                                    return true;
+                                }});
+        script.steps.push_back({name + " settled", qvtest::StepScript::Wait(kSettle)});
+        script.steps.push_back({name + ": pause pressed", displaytest::Tap(SDL_SCANCODE_ESCAPE)});
+        script.steps.push_back({name + ": paused", [&] {
+                                    return playState() == SD::GameStateManager_::kPause &&
+                                           SpriteOf(QV::HudCollector::kFocusFrame) != nullptr;
+                                }});
+        script.steps.push_back({name + ": into the pause", qvtest::StepScript::Wait(kIntoThePause)});
+        script.steps.push_back({name + ": seen", [&, i] {
+                                    seen[i].first = displaytest::Shown(*session_);
+                                    const Aperture::UISprite* frame = SpriteOf(QV::HudCollector::kFocusFrame);
+                                    const SD::Vec3& at = frame->GetOwner()->GetTransform().GetLocalPos();
+                                    seen[i].focus = displaytest::SpriteBox(displaytest::RenderArea(seen[i].first), at.x,
+                                                                           at.y, *frame);
+                                    return true;
+                                }});
+        script.steps.push_back({name + ": three seconds on", qvtest::StepScript::Wait(kApart)});
+        script.steps.push_back({name + ": seen again", [&, i] {
+                                    seen[i].later = displaytest::Shown(*session_);
+                                    return true;
+                                }});
+        script.steps.push_back({name + ": resume pressed", displaytest::Tap(SDL_SCANCODE_ESCAPE)});
+        script.steps.push_back({name + ": playing again", [&] { return playState() == SD::GameStateManager_::kPlay; }});
+    }
+    const SD::RunSummary summary = PlayIntoTheWorld([&](unsigned long) {
+        script.Advance();
+        return script.Finished() || !script.stuck.empty();
+    });
+    qvdisplay::KeepFrames({{"paused-storm", &seen[2].first},
+                           {"paused-storm-later", &seen[2].later},
+                           {"paused-fall", &seen[3].first},
+                           {"paused-fall-later", &seen[3].later}});
+    ASSERT_TRUE(summary.clean) << summary.error;
+    ASSERT_TRUE(script.Finished()) << "stuck at: " << script.Where();
+    for (size_t i = 0; i < kLights; ++i) {
+        SCOPED_TRACE(kSeasonLights[i].name);
+        // The frame's pulse may spread a pixel past its sprite through the filtering.
+        const qvdisplay::Box focus = {seen[i].focus.left - 2, seen[i].focus.top - 2, seen[i].focus.right + 2,
+                                      seen[i].focus.bottom + 2};
+        const size_t outside = ChangedOutside(seen[i].first, seen[i].later, focus);
+        std::printf("[ measured ] %s: %zu pixels changed outside the focused button in three seconds of the pause\n",
+                    kSeasonLights[i].name, outside);
+        EXPECT_EQ(outside, 0u) << "the world moved behind the pause menu";
+    }
 }
 
 }  // namespace

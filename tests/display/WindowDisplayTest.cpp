@@ -25,6 +25,7 @@
 #include "display/FrameMeasures.h"
 #include "display/GameInWindow.h"
 #include "display/RenderArea.h"
+#include "display/SpriteBox.h"
 #include "display/StillRedraw.h"
 #include "engine/Factory.h"
 #include "engine/GameObject.h"
@@ -77,6 +78,7 @@ using displaytest::PressKey;
 using displaytest::RedrawStill;
 using displaytest::RenderArea;
 using displaytest::Showing;
+using displaytest::SpriteOf;
 using displaytest::Tap;
 
 Aperture::DX9Abstract& DeviceLayer() { return Aperture::Graphics_::GetInstance()->GetDeviceLayer(); }
@@ -92,27 +94,6 @@ bool HudEntryPosition(const std::string& path, const std::string& blueprint, flo
         if (words >> name && name == blueprint && words >> *x >> *y >> z) return true;
     }
     return false;
-}
-
-const Aperture::UISprite* SpriteOf(const std::string& blueprint) {
-    for (const Aperture::UISprite* sprite : Aperture::Graphics_::GetInstance()->GetSceneLists().UISprites())
-        if (sprite->GetOwner() && sprite->GetOwner()->GetBlueprintName() == blueprint) return sprite;
-    return nullptr;
-}
-
-// The logo's rectangle in the window: sizes are fractions of the reference screen's width
-// (1920 x 1200 keeps its proportions on any render width), the anchor picks the quad's point
-// that sits on the position.
-Box ExpectedLogoBox(const Box& area, float x, float y, const Aperture::UISprite& sprite) {
-    const SD::Transform& transform = sprite.GetOwner()->GetTransform();
-    const double w = area.Width(), h = area.Height();
-    const double pw = w * transform.GetScaleX();
-    const double ph =
-        w * transform.GetScaleY() * (Aperture::UISprite::kReferenceHeight / Aperture::UISprite::kReferenceWidth);
-    const double centreX = area.left + w * x + (sprite.GetAnchor().x - 0.5) * pw;
-    const double centreY = area.top + h * y - (sprite.GetAnchor().y - 0.5) * ph;
-    return {int(std::lround(centreX - pw / 2)), int(std::lround(centreY - ph / 2)), int(std::lround(centreX + pw / 2)),
-            int(std::lround(centreY + ph / 2))};
 }
 
 // The colour a material file tints its surface ("float4 tint r g b a"); black without one.
@@ -265,7 +246,7 @@ bool EntryBox(const std::string& hudFile, const std::string& blueprint, const Bo
     float x = 0.0f, y = 0.0f;
     const Aperture::UISprite* sprite = SpriteOf(blueprint);
     if (!sprite || !HudEntryPosition(hudFile, blueprint, &x, &y)) return false;
-    *box = ExpectedLogoBox(area, x, y, *sprite);
+    *box = displaytest::SpriteBox(area, x, y, *sprite);
     return true;
 }
 
@@ -308,7 +289,7 @@ TEST_F(WindowDisplay, MenuAndWorldReachTheScreenAndSurviveAMinimisedWindowALostC
                 logoPlaced = HudEntryPosition(tree_.Path(kMenuHud), kLogoBlueprint, &logoX, &logoY);
                 if (const Aperture::UISprite* sprite = SpriteOf(kLogoBlueprint)) {
                     logoFound = true;
-                    logo = ExpectedLogoBox(menuArea, logoX, logoY, *sprite);
+                    logo = displaytest::SpriteBox(menuArea, logoX, logoY, *sprite);
                     logoTexture = sprite->GetTexture();
                 }
             }

@@ -40,14 +40,18 @@ struct FrameCase {
     std::vector<std::string> journal;
 };
 
-TEST_F(ComponentManagerTest, DevPauseHooksWrapTheFramesUpdate) {
+// The developer pause's hooks wrap the frame's updates; while the game is paused (1) the frame
+// updates none, and the components go on in their order as it resumes.
+TEST_F(ComponentManagerTest, DevPauseHooksWrapTheFramesUpdateAndThePauseUpdatesNone) {
     const FrameCase cases[] = {
         {0, 0, {"a:update", "b:update"}},
         {0, 2, {"a:enter", "b:enter", "a:update", "b:update"}},
         {1, 2, {"a:enter", "b:enter", "a:update", "b:update"}},
         {2, 2, {"a:update", "b:update"}},
         {2, 0, {"a:update", "b:update", "a:exit", "b:exit"}},
-        {2, 1, {"a:update", "b:update", "a:exit", "b:exit"}},
+        {2, 1, {"a:exit", "b:exit"}},
+        {0, 1, {}},
+        {1, 1, {}},
         {1, 0, {"a:update", "b:update"}},
     };
     AddMover("a");

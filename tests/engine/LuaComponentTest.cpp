@@ -13,6 +13,7 @@
 #include "engine/SuperialValue.h"
 #include "engine/TextFileDataStream.h"
 #include "support/CapturedLog.h"
+#include "support/PlayStateDouble.h"
 #include "support/TempTree.h"
 #include "tests/engine/ComponentListProbes.h"
 #include "tests/engine/FactoryProbe.h"
@@ -221,6 +222,22 @@ TEST_F(LuaComponentTest, LogicIsUpdatedThroughTheActiveObjectTable) {
         lua.Run("left = 0 for k, v in pairs(ActiveLuaGameObjects.objects) do "
                 "if type(v) == 'userdata' then left = left + 1 end end"));
     EXPECT_EQ(lua.Number("left"), 0);
+}
+
+// While the game is paused neither kind of scripted object is updated; both go on as it resumes.
+TEST_F(LuaComponentTest, ScriptedObjectsRestWhileTheGameIsPaused) {
+    uint32_t playState = SD::kPlayStatePause;
+    qvtest::PlayStateDouble query(playState);
+    ASSERT_TRUE(lua.host.executeFile("counter.lua"));
+    ASSERT_NE(Create("Counter"), nullptr);
+    ASSERT_NE(Create("Logic"), nullptr);
+    EXPECT_EQ(Frames(3, 0.0f), "");
+    EXPECT_EQ(lua.Number("frames"), 0);
+    EXPECT_EQ(lua.Number("logicFrames"), 0);
+    playState = SD::kPlayStatePlay;
+    EXPECT_EQ(Frames(1, 0.25f), "");
+    EXPECT_EQ(lua.Number("frames"), 1);
+    EXPECT_EQ(lua.Number("logicFrames"), 1);
 }
 
 TEST_F(LuaComponentTest, ManagerCopesWithABrokenOrMissingTable) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/EngineCore.h"
@@ -26,8 +27,11 @@
 #include "graphics/photon/RainSystem.h"
 #include "graphics/photon/SkyEffects.h"
 #include "graphics/photon/SmallEffects.h"
+#include "graphics/photon/WindDustMotes.h"
+#include "platform/os/Clock.h"
 #include "platform/os/Random.h"
 #include "runtime/InterpolatorSystem.h"
+#include "support/PlayStateDouble.h"
 #include "tests/graphics/GraphicsProbes.h"
 
 namespace {
@@ -212,6 +216,93 @@ TEST(ParticleUpdate, AFrameUpdatesActiveSystemsAndRunsTheirDeferredWork) {
         asleep->VUnregister();
     }
     factory.Shutdown();
+}
+
+// Every particle of an effect as it is drawn: its place, its colour and its size.
+std::vector<float> Looks(const ParticleSystem& system) {
+    std::vector<float> looks;
+    Record(system, looks);
+    return looks;
+}
+std::vector<float> Looks(const QuadParticleSystem& system) {
+    std::vector<float> looks;
+    for (uint32_t k = 0; k < system.GetParticleCount(); ++k) {
+        const SD::Vec3& at = system.GetBody(k).position;
+        const SD::Vec4& colour = gfxtest::QuadParticleSystemProbe::GetAppearance(system, k).color;
+        looks.insert(looks.end(), {at.x, at.y, at.z, colour.x, colour.y, colour.z, colour.w});
+    }
+    return looks;
+}
+
+// A frame of the graphics system in each play state: the effects move by the frame's time while
+// the game plays, stand as they are in a frame that gives no time and all the while the game is
+// paused behind its menu (from the frame it pauses in, which still takes time), whatever clock
+// each reads besides, and move by the core's frame time while the level editor holds the world.
+// Each effect comes to the frame after seconds of the engine clock that no update has seen, as a
+// pause leaves them: the rain's drops and the gate's motes past their fades, the shooting star in
+// its streak.
+TEST(ParticleUpdate, EffectsMoveByTheFramesTimeNoneWhilePausedAndTheCoresInTheEditor) {
+    struct Case {
+        const char* name;
+        uint32_t playState;
+        float frameTime;
+        bool moves;
+    };
+    const Case cases[] = {
+        {"playing", SD::kPlayStatePlay, 1.0f / 60.0f, true},
+        {"a frame of no time", SD::kPlayStatePlay, 0.0f, false},
+        {"paused", SD::kPlayStatePause, 0.0f, false},
+        {"the frame the game pauses in", SD::kPlayStatePause, 1.0f / 60.0f, false},
+        {"the level editor on", SD::kPlayStateDevPause, 0.0f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SD::SetRandomState(SD::kRandomStartState);
+        uint32_t playState = SD::kPlayStatePlay;
+        qvtest::PlayStateDouble query(playState);
+        platform::ManualClock clock;
+        platform::ScopedClock scoped(clock);
+        std::unique_ptr<SD::Core> core(SD::Core::CreateInstance());
+        SD::WorkerPool pool;
+        Aperture::Graphics_ graphics;
+        GraphicsInspector(graphics).SetWorkerPool(&pool);
+        SD::GameObject owner;
+        std::unique_ptr<RainSystem> rain(new RainSystem());
+        std::unique_ptr<GateDust> dust(new GateDust());
+        std::unique_ptr<ShootingStar> star(new ShootingStar());
+        std::unique_ptr<BubbleEffect> bubbles(new BubbleEffect());
+        std::unique_ptr<ParticleTester> sparks(new ParticleTester());
+        rain->SetOwner(&owner);
+        rain->VRegister();
+        rain->SetActive(true);
+        dust->SetWind(SD::Vec3(1.0f, 0.0f, 0.0f), SD::Vec3(0.0f, 5.0f, 0.0f));
+        const std::vector<ParticleSystem*> points = {dust.get(), star.get(), bubbles.get(), sparks.get()};
+        for (ParticleSystem* system : points) {
+            system->SetOwner(&owner);
+            system->VRegister();
+        }
+        for (int frame = 0; frame < 30; ++frame) graphics.UpdateParticleSystems(1.0f / 60.0f);
+        for (int frame = 0; star->GetPhase() != ShootingStar::kStreak && frame < 2000; ++frame) star->Update(0.05f);
+        ASSERT_EQ(star->GetPhase(), ShootingStar::kStreak);
+        star->Update(0.05f);
+        clock.Advance(6.0);
+        SD::InterpolatorSystem::GetInstance().Update(0.0f);
+
+        const std::vector<std::vector<float>> before = {Looks(*rain), Looks(*dust), Looks(*star), Looks(*bubbles),
+                                                        Looks(*sparks)};
+        // As the game-state manager sets them: the core paused in both pauses.
+        playState = c.playState;
+        core->SetPaused(c.playState != SD::kPlayStatePlay);
+        graphics.UpdateParticleSystems(c.frameTime);
+        const std::vector<std::vector<float>> after = {Looks(*rain), Looks(*dust), Looks(*star), Looks(*bubbles),
+                                                       Looks(*sparks)};
+        const char* const names[] = {"the rain", "the gate's dust", "the shooting star", "the bubbles", "the sparks"};
+        for (size_t e = 0; e < before.size(); ++e) EXPECT_EQ(before[e] != after[e], c.moves) << names[e];
+
+        for (ParticleSystem* system : points) system->VUnregister();
+        rain->VUnregister();
+    }
+    SD::InterpolatorSystem::DestroyInstance();
 }
 
 }  // namespace

@@ -63,11 +63,13 @@ struct ClockWorld {
 
 TEST(GateDust, MotesLeaveTheWindPointAlongTheWindFadeOnceAndAreBlownAgain) {
     ClockWorld world;
+    SD::WorkerPool pool;
+    Aperture::Graphics_ graphics;
+    GraphicsInspector(graphics).SetWorkerPool(&pool);
     auto dust = Make<GateDust>();
     dust->SetWind(SD::Vec3(1.0f, 0.0f, 0.0f), SD::Vec3(10.0f, 5.0f, 0.0f));
     gfxtest::WindDustMotesProbe::SetDust(*dust, SD::Vec3(0.5f, 0.5f, 0.5f), 0.0f);
-    dust->SetActiveFlag(true);
-    dust->Start();
+    dust->VRegister();
     ASSERT_EQ(dust->GetParticleCount(), 512u);
     for (uint32_t i = 0; i < 512; ++i) {
         const Particle& p = gfxtest::ParticleSystemProbe::GetParticle(*dust, i);
@@ -85,19 +87,21 @@ TEST(GateDust, MotesLeaveTheWindPointAlongTheWindFadeOnceAndAreBlownAgain) {
         ASSERT_NEAR(p.color.w, std::sin(dust->GetFade(i).GetValue()), 1e-6f);
         ASSERT_GT(p.color.w, 0.0f) << "a mote of at most a second is fading in at 1/8 s";
     }
-    // Every fade runs out within a second: a paused frame (no time) leaves each mote where it was;
-    // the next frame that takes time blows each from the wind point again.
+    // Every fade runs out within a second: a frame of the graphics system that takes no time (a
+    // paused one) leaves each mote where it was; the next frame that takes time blows each from
+    // the wind point again.
     world.Advance(1.0);
-    dust->Update(0.0f);
+    graphics.UpdateParticleSystems(0.0f);
     for (uint32_t i = 0; i < 512; ++i) {
         const Particle& p = gfxtest::ParticleSystemProbe::GetParticle(*dust, i);
         ASSERT_NEAR(p.position.x, 10.0f + p.velocity.x * 0.125f, 1e-3f) << "a paused frame moved a mote";
     }
-    dust->Update(0.001f);
+    graphics.UpdateParticleSystems(0.001f);
     for (uint32_t i = 0; i < 512; ++i) {
         const Particle& p = gfxtest::ParticleSystemProbe::GetParticle(*dust, i);
         ASSERT_NEAR((p.position - (SD::Vec3(10.0f, 5.0f, 0.0f) + p.velocity * 0.001f)).Length(), 0.0f, 1e-3f);
     }
+    dust->VUnregister();
 }
 
 // Scripts reach the super trail's motes by index; bad indices and a missing trail are reported.
@@ -315,12 +319,15 @@ TEST(ShootingStar, HoversThenStreaksBackFromTheHeadThenFadesAndStartsAgain) {
     for (uint32_t i = 0; i < 256; ++i) ASSERT_GE(gfxtest::ParticleSystemProbe::GetParticle(*star, i).size, 0.0f);
 }
 
-// A paused game's frames take no time: the star stands still in them, whatever its phase, even at
-// its phase's end.
+// A paused game's frames take no time: the graphics system leaves the star still in them, whatever
+// its phase, even at its phase's end.
 TEST(ShootingStar, StandsStillThroughFramesThatTakeNoTime) {
     ClockWorld world;
+    SD::WorkerPool pool;
+    Aperture::Graphics_ graphics;
+    GraphicsInspector(graphics).SetWorkerPool(&pool);
     auto star = Make<ShootingStar>();
-    star->Start();
+    star->VRegister();
     const auto positions = [&] {
         std::vector<SD::Vec3> at;
         for (uint32_t i = 0; i < 256; ++i) at.push_back(gfxtest::ParticleSystemProbe::GetParticle(*star, i).position);
@@ -332,11 +339,12 @@ TEST(ShootingStar, StandsStillThroughFramesThatTakeNoTime) {
     while (star->GetPhase() != ShootingStar::kHover) {
         const std::vector<SD::Vec3> before = positions();
         const auto phase = star->GetPhase();
-        for (int still = 0; still < 10; ++still) star->Update(0.0f);
+        for (int still = 0; still < 10; ++still) graphics.UpdateParticleSystems(0.0f);
         ASSERT_EQ(star->GetPhase(), phase);
         ASSERT_EQ(positions(), before) << "moved in a frame of no time";
         star->Update(0.05f);
     }
+    star->VUnregister();
 }
 
 TEST(Snow, FlakesGatherAheadOfTheTargetAndStopWhenItIsGone) {
