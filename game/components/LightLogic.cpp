@@ -139,11 +139,13 @@ void FadeInLightLogic::VRestoreStartState() {
 void FadeInLightLogic::Shine(float share) {
     SD::GameObject* owner = GetOwner();
     looks::SetLightColor(owner, captured_ * share);
-    // The bulb glows with its light: the storm's darkening of the ambient light, which shades it,
-    // is made up for, so a lit gathering stays orange in a storm instead of a dark red hardly
-    // told from the unlit ones.
+    // The bulb glows with its light, a fifth brighter than the light it casts, so that its sides
+    // turned from the sun still read as lit beside the unlit cubes; the storm's darkening of the
+    // ambient light, which shades it, is made up for, so a lit gathering stays orange in a storm
+    // instead of a dark red hardly told from the unlit ones.
+    constexpr float kGlow = 1.2f;
     const float kept = std::max(SowlarSystem_::GetInstance().StormLightKept(), 0.01f);
-    SD::Vec4 glowing = captured_ * (1.0f / kept);
+    SD::Vec4 glowing = captured_ * (kGlow / kept);
     glowing.w = captured_.w;
     looks::SetGeometryColor(owner, bulb_ + (glowing - bulb_) * share);
 }
@@ -164,7 +166,9 @@ void FadeInLightLogic::VUpdate(float dt) {
     if (!player) return;
     if (elapsed_ < 0.0001f && Near(owner, player, startDistance_)) elapsed_ += dt;
     if (elapsed_ > 0.0001f && fadeTime_ > elapsed_) elapsed_ += dt;
-    Shine(elapsed_ / fadeTime_);
+    // The last step of the fade may pass its time: the light comes to its own colour, never beyond
+    // it; a fade of no time is lit at once.
+    Shine(fadeTime_ > 0.0f ? std::min(elapsed_ / fadeTime_, 1.0f) : 1.0f);
 }
 
 void FadeInLightLogic::RegisterFunctions() {

@@ -94,7 +94,9 @@ TEST_F(LightLogicTest, ALightFadesInOnlyOnceThePlayerIsNearAndStaysLit) {
     player->GetTransform().SetPos({5, 0, 0});
     Frame(0.1f);  // the first frame in range counts twice
     EXPECT_NEAR(LightColour(lamp).x, 0.2f, 1e-5f);
-    for (int i = 0; i < 8; ++i) Frame(0.1f);
+    for (int i = 0; i < 7; ++i) Frame(0.1f);
+    EXPECT_NEAR(LightColour(lamp).x, 0.9f, 1e-4f);
+    Frame(0.5f);  // a long last frame passes the fade's time: the light stops at its own colour
     EXPECT_NEAR(LightColour(lamp).x, 1.0f, 1e-4f);
     player->GetTransform().SetPos({500, 0, 0});
     Frame(0.1f);
@@ -119,7 +121,8 @@ TEST_F(LightLogicTest, TheLightsDataIsReadFromBlueprintsAndWrittenInOrder) {
 }
 
 TEST_F(LightLogicTest, AGatheringsLightShinesOnlyWhileItSpawnsAndItsBulbKeepsItsOwnColourWhenOut) {
-    const SD::Vec4 own(0.35f, 0.6f, 1.0f, 1.0f), orange(1.0f, 0.6f, 0.2f, 1.0f);
+    // The bulb glows a fifth above the light it casts.
+    const SD::Vec4 own(0.35f, 0.6f, 1.0f, 1.0f), orange(1.0f, 0.6f, 0.2f, 1.0f), glow(1.2f, 0.72f, 0.24f, 1.0f);
     SD::GameObject* gathering = factory.CreateObject("Fade", nullptr);
     GiveLight(gathering, orange);
     GiveGeometry(gathering, own);
@@ -143,9 +146,9 @@ TEST_F(LightLogicTest, AGatheringsLightShinesOnlyWhileItSpawnsAndItsBulbKeepsIts
         SCOPED_TRACE("called: spawning, faded in");
         spawner->SetSpawn_state(true);
         Frame(0.1f);  // the first frame in range counts twice
-        expectColours(orange * 0.2f, own + (orange - own) * 0.2f);
+        expectColours(orange * 0.2f, own + (glow - own) * 0.2f);
         for (int i = 0; i < 12; ++i) Frame(0.1f);
-        expectColours(orange, orange);
+        expectColours(orange, glow);
     }
     {
         SCOPED_TRACE("gathered: its spawner stopped");
