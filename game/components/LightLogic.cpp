@@ -139,13 +139,11 @@ void FadeInLightLogic::VRestoreStartState() {
 void FadeInLightLogic::Shine(float share) {
     SD::GameObject* owner = GetOwner();
     looks::SetLightColor(owner, captured_ * share);
-    // The bulb glows with its light, a fifth brighter than the light it casts, so that its sides
-    // turned from the sun still read as lit beside the unlit cubes; the storm's darkening of the
-    // ambient light, which shades it, is made up for, so a lit gathering stays orange in a storm
-    // instead of a dark red hardly told from the unlit ones.
-    constexpr float kGlow = 1.2f;
+    // The bulb glows with its light (kBulbGlow); the storm's darkening of the ambient light, which
+    // shades it, is made up for, so a lit gathering stays orange in a storm instead of a dark red
+    // hardly told from the unlit ones.
     const float kept = std::max(SowlarSystem_::GetInstance().StormLightKept(), 0.01f);
-    SD::Vec4 glowing = captured_ * (kGlow / kept);
+    SD::Vec4 glowing = captured_ * (kBulbGlow / kept);
     glowing.w = captured_.w;
     looks::SetGeometryColor(owner, bulb_ + (glowing - bulb_) * share);
 }

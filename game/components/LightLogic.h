@@ -72,6 +72,10 @@ public:
     float GetFadeLightDistanceCheck() const { return startDistance_; }
     void SetFadeLightDistanceCheck(float distance) { startDistance_ = distance; }
 
+    // A lit bulb glows a fifth brighter than the light it casts, so that its sides turned from
+    // the sun still read as lit beside the unlit cubes.
+    static constexpr float kBulbGlow = 1.2f;
+
 private:
     // The light at `share` of its colour, the bulb from its own colour towards the light's.
     void Shine(float share);

@@ -15,6 +15,7 @@
 
 #include "engine/Factory.h"
 #include "engine/GameObject.h"
+#include "game/components/LightLogic.h"
 #include "game/components/SowlarSystem.h"
 #include "graphics/components/Geometry.h"
 #include "engine/Transform.h"
@@ -41,12 +42,12 @@ Glow GlowOf(const char* name) {
     return {geometry ? geometry->GetColor() : SD::Vec4(), light ? light->GetColor() : SD::Vec4()};
 }
 
-// A gathering to fly through: its light on, its cube the light's orange.
+// A gathering to fly through: its light on, its cube glowing the light's orange.
 void ExpectGlowing(const Glow& glow) {
     EXPECT_GT(glow.light.x, 0.9f);
     EXPECT_GT(glow.cube.x, 0.9f);
-    EXPECT_NEAR(glow.cube.y, 0.6f, 0.05f);
-    EXPECT_LT(glow.cube.z, 0.3f);
+    EXPECT_NEAR(glow.cube.y, 0.6f * QV::FadeInLightLogic::kBulbGlow, 0.05f);
+    EXPECT_LT(glow.cube.z, 0.3f * QV::FadeInLightLogic::kBulbGlow);
 }
 
 // A gathering still to come or done: its light out, its cube its own colour, bluer than it is

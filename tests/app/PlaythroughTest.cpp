@@ -263,6 +263,7 @@ float FromTheWay(const SD::Vec3& place, const std::vector<SD::Vec3>& gatherings)
 // point the way a player holds the keys, a few degrees either side counting as straight on.
 struct Pilot {
     std::set<uint32_t>* keys;
+    bool comingRound = false;  // flying on from a point missed, to turn back at it from afar
 
     void Towards(const SD::Vec3& goal) const {
         keys->clear();
@@ -277,6 +278,24 @@ struct Pilot {
         // Flown like an aircraft: the stick pulled back (S) raises the nose.
         if (want > have + 0.05f) keys->insert(SD::key_S);
         if (want < have - 0.05f) keys->insert(SD::key_W);
+    }
+    // Through a point: towards it, but one passed too near to turn onto (the vehicle would circle
+    // it for good) is flown on from straight, to come round at it again from far enough away to
+    // line up, as a player does.
+    void Through(const SD::Vec3& goal) {
+        SD::GameObject* player = Find("Player");
+        if (!player) return;
+        constexpr float kTooNearToTurnOnto = 60.0f, kFarEnoughToLineUp = 160.0f;
+        const SD::Vec3 at = player->GetTransform().GetLocalPos();
+        SD::Vec3 to = goal - at, facing = player->GetTransform().GetDir();
+        to.y = facing.y = 0.0f;
+        const float away = to.Length();
+        const bool aimed = to.Dot(facing) > 0.7f * away * facing.Length();
+        if (away < kTooNearToTurnOnto && !aimed) comingRound = true;
+        if (away > kFarEnoughToLineUp) comingRound = false;
+        if (!comingRound) return Towards(goal);
+        const SD::Vec3 ahead = at + facing * (100.0f / std::max(facing.Length(), 1e-3f));
+        Towards(SD::Vec3(ahead.x, goal.y, ahead.z));
     }
     // Round a centre at a radius, aiming a little ahead along the circle.
     void Circle(const SD::Vec3& centre, float radius) const {
@@ -440,7 +459,7 @@ void PlayTheStory(Story& story) {
         {kStorm,
          [&] {
              if (const auto* next = nextSight())
-                 pilot.Towards(WorldPosition(next->name) + SD::Vec3(0.0f, next->above, 0.0f));
+                 pilot.Through(WorldPosition(next->name) + SD::Vec3(0.0f, next->above, 0.0f));
              else
                  pilot.Circle(WorldPosition("Gathering_7") + SD::Vec3(250.0f, 0.0f, -75.0f), 120.0f);
              lightningSeen = lightningSeen || now().lightning;

@@ -121,8 +121,10 @@ TEST_F(LightLogicTest, TheLightsDataIsReadFromBlueprintsAndWrittenInOrder) {
 }
 
 TEST_F(LightLogicTest, AGatheringsLightShinesOnlyWhileItSpawnsAndItsBulbKeepsItsOwnColourWhenOut) {
-    // The bulb glows a fifth above the light it casts.
-    const SD::Vec4 own(0.35f, 0.6f, 1.0f, 1.0f), orange(1.0f, 0.6f, 0.2f, 1.0f), glow(1.2f, 0.72f, 0.24f, 1.0f);
+    // The bulb glows above the light it casts.
+    const SD::Vec4 own(0.35f, 0.6f, 1.0f, 1.0f), orange(1.0f, 0.6f, 0.2f, 1.0f);
+    SD::Vec4 glow = orange * QV::FadeInLightLogic::kBulbGlow;
+    glow.w = 1.0f;
     SD::GameObject* gathering = factory.CreateObject("Fade", nullptr);
     GiveLight(gathering, orange);
     GiveGeometry(gathering, own);
