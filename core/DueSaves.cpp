@@ -6,7 +6,9 @@ namespace SD {
 namespace {
 
 // A holder's slot. Its description is read whole or not at all: its version is odd while the
-// holder writes it, and a reader that saw it change reads again.
+// holder writes it, and a reader that saw it change reads again. Each character is stored with
+// release and loaded with acquire (no fences, which ThreadSanitizer cannot follow): a reader that
+// loads a character of a rewrite under way then sees the version it made odd.
 struct Slot {
     std::atomic<bool> taken{false};
     std::atomic<unsigned> version{0};
@@ -24,10 +26,9 @@ constexpr int kReadTries = 100;
 
 void Write(Slot& slot, const std::string& what) {
     slot.version.fetch_add(1, std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_release);
     const size_t length = what.size() < DueSave::kLongest ? what.size() : DueSave::kLongest;
-    for (size_t i = 0; i < length; ++i) slot.text[i].store(what[i], std::memory_order_relaxed);
-    slot.length.store(length, std::memory_order_relaxed);
+    for (size_t i = 0; i < length; ++i) slot.text[i].store(what[i], std::memory_order_release);
+    slot.length.store(length, std::memory_order_release);
     slot.version.fetch_add(1, std::memory_order_release);
 }
 
@@ -57,9 +58,8 @@ size_t DescribeDueSaves(char* out, size_t room) {
         size_t length = 0;
         for (int tries = 0; tries < kReadTries; ++tries) {
             const unsigned before = slot.version.load(std::memory_order_acquire);
-            length = slot.length.load(std::memory_order_relaxed);
-            for (size_t i = 0; i < length; ++i) text[i] = slot.text[i].load(std::memory_order_relaxed);
-            std::atomic_thread_fence(std::memory_order_acquire);
+            length = slot.length.load(std::memory_order_acquire);
+            for (size_t i = 0; i < length; ++i) text[i] = slot.text[i].load(std::memory_order_acquire);
             if (before % 2 == 0 && slot.version.load(std::memory_order_relaxed) == before) break;
             length = 0;
         }
