@@ -68,8 +68,10 @@ void Graphics_::DrawPointSprites(Resource::RenderBuffer* color, Resource::Render
     BindTarget(particleTarget, prepare);
     DrawFullScreenQuad(prepare);
     prepare->SetTexture("geometry", nullptr);
-    particleManager->DrawPointSprites(systems, effect, targetWidth,
-                                      SpriteBand(view, targetWidth, kSmallSpritePixels * targetWidth / width, 0.0f));
+    // Each sprite is written and judged in the view once for both draws.
+    particleManager->JudgePointSprites(systems, SpriteViewOf(view));
+    particleManager->DrawJudgedPointSprites(
+        effect, targetWidth, SpriteBand(view, targetWidth, kSmallSpritePixels * targetWidth / width, 0.0f));
     particleTarget->Unbind();
     particlesInBloom = postProcess.BloomRuns();
     if (!particlesInBloom) {
@@ -77,7 +79,7 @@ void Graphics_::DrawPointSprites(Resource::RenderBuffer* color, Resource::Render
         BlendAdditive(particleTarget, color);
     }
     color->Bind();
-    particleManager->DrawPointSprites(systems, effect, width, SpriteBand(view, width, 0.0f, kSmallSpritePixels));
+    particleManager->DrawJudgedPointSprites(effect, width, SpriteBand(view, width, 0.0f, kSmallSpritePixels));
 }
 
 }  // namespace Aperture

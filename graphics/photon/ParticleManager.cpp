@@ -67,22 +67,20 @@ constexpr float kClipMargin = 1.0f / 65536.0f;
 // Whether a square lies wholly beyond one of the view's clip planes (-w <= x, y <= w, 0 <= z <= w):
 // its centre at `clip`, its corners at the centre plus or minus `reach` times `alongX` and times
 // `alongY`. A plane is a . clip > 0 outside; over the corners a . clip is least at the centre's
-// value less the reach times |a . alongX| + |a . alongY|.
+// value less the reach times |a . alongX| + |a . alongY|. Each plane's a has one or two terms of
+// +-1, written out: every sprite of every frame passes here.
 bool SquareBeyondView(const float clip[4], const float alongX[4], const float alongY[4], float reach) {
-    static constexpr float kPlanes[6][4] = {{1, 0, 0, -1},  {-1, 0, 0, -1}, {0, 1, 0, -1},
-                                            {0, -1, 0, -1}, {0, 0, -1, 0},  {0, 0, 1, -1}};
-    const float scale = std::fabs(clip[0]) + std::fabs(clip[1]) + std::fabs(clip[2]) + std::fabs(clip[3]);
-    for (const auto& a : kPlanes) {
-        float centre = 0.0f, x = 0.0f, y = 0.0f;
-        for (int j = 0; j < 4; ++j) {
-            centre += a[j] * clip[j];
-            x += a[j] * alongX[j];
-            y += a[j] * alongY[j];
-        }
-        const float spread = reach * (std::fabs(x) + std::fabs(y));
-        if (centre - spread > kClipMargin * (scale + spread)) return true;
-    }
-    return false;
+    const float x = clip[0], y = clip[1], z = clip[2], w = clip[3];
+    const float ux = alongX[0], uy = alongX[1], uz = alongX[2], uw = alongX[3];
+    const float vx = alongY[0], vy = alongY[1], vz = alongY[2], vw = alongY[3];
+    const float scale = std::fabs(x) + std::fabs(y) + std::fabs(z) + std::fabs(w);
+    const auto beyond = [reach, scale](float centre, float overX, float overY) {
+        const float spread = reach * (std::fabs(overX) + std::fabs(overY));
+        return centre - spread > kClipMargin * (scale + spread);
+    };
+    return beyond(x - w, ux - uw, vx - vw) || beyond(-x - w, -ux - uw, -vx - vw) ||  // x <= w, -w <= x
+           beyond(y - w, uy - uw, vy - vw) || beyond(-y - w, -uy - uw, -vy - vw) ||  // y <= w, -w <= y
+           beyond(-z, -uz, -vz) || beyond(z - w, uz - uw, vz - vw);                  // 0 <= z, z <= w
 }
 
 // A world point (w 1) or direction (w 0) in the view's clip space.
@@ -167,7 +165,30 @@ void ParticleManager::UploadAndDrawPoints(Resource::Effect* effect, unsigned pas
 }
 
 void ParticleManager::DrawPointSprites(const std::vector<CulledParticles*>& list, Resource::Effect* effect,
-                                       float viewportWidth, SpriteWidths widths) {
+                                       float viewportWidth, const SpriteWidths& widths) {
+    JudgePointSprites(list, widths.view);
+    DrawJudgedPointSprites(effect, viewportWidth, widths);
+}
+
+void ParticleManager::JudgePointSprites(const std::vector<CulledParticles*>& list, const SpriteView& view) {
+    judgedSystems.clear();
+    uint32_t at = 0;
+    for (CulledParticles* entry : list) {
+        auto* system = dynamic_cast<ParticleSystem*>(entry);
+        if (!system) continue;
+        const uint32_t n = system->GetParticleCount();
+        if (n == 0) continue;
+        // The records stay from frame to frame: the store grows to the most sprites a view held.
+        if (judged.size() < at + n) judged.resize(at + n);
+        ParticleVertexRecord* first = judged.data() + at;
+        const uint32_t kept = KeepThoseInView(first, system->WriteVertices(first, n), view);
+        judgedSystems.push_back({at, kept, n});
+        at += kept;
+    }
+}
+
+void ParticleManager::DrawJudgedPointSprites(Resource::Effect* effect, float viewportWidth,
+                                             const SpriteWidths& widths) {
     SD::ProfileScope scope("Rendering Point-Sprite Particles");
     platform::gfx::Device* device = DeviceOf(resources);
     if (!device || !effect || !pointInstances) return;
@@ -179,28 +200,24 @@ void ParticleManager::DrawPointSprites(const std::vector<CulledParticles*>& list
     const uint32_t capacityBytes = pointInstances->GetSizeBytes();
     uint32_t written = 0;
     uint32_t instances = 0;
-    for (CulledParticles* entry : list) {
-        auto* system = dynamic_cast<ParticleSystem*>(entry);
-        if (!system) continue;
-        const uint32_t n = system->GetParticleCount();
-        if (n == 0) continue;
-        if (written + kPointStride * n > capacityBytes) {
+    for (const JudgedSystem& system : judgedSystems) {
+        // A batch is drawn before a system whose every particle might not fit behind it.
+        if (written + kPointStride * system.count > capacityBytes) {
             stagedBytes = written;
             UploadAndDrawPoints(effect, passCount);
             written = 0;
             instances = 0;
         }
-        // The cursor moves by what the system really wrote (an inactive one writes nothing) and
-        // the draw keeps: a band judged here spares the renderer the vertices of the other band.
-        uint32_t kept = system->WriteVertices(staging + instances, n);
-        ParticleVertexRecord* first = staging + instances;
-        if (widths.pixelsPerUnit > 0.0f) {
-            kept = static_cast<uint32_t>(
-                std::remove_if(first, first + kept,
-                               [&widths](const ParticleVertexRecord& record) { return !MayBeInBand(record, widths); }) -
-                first);
-        }
-        kept = KeepThoseInView(first, kept, widths.view);
+        // A band judged here spares the renderer the vertices of the other band.
+        const ParticleVertexRecord* first = judged.data() + system.first;
+        ParticleVertexRecord* into = staging + instances;
+        const uint32_t kept = widths.pixelsPerUnit > 0.0f
+                                  ? static_cast<uint32_t>(std::copy_if(first, first + system.kept, into,
+                                                                       [&widths](const ParticleVertexRecord& record) {
+                                                                           return MayBeInBand(record, widths);
+                                                                       }) -
+                                                          into)
+                                  : static_cast<uint32_t>(std::copy(first, first + system.kept, into) - into);
         written += kPointStride * kept;
         instances += kept;
     }

@@ -86,7 +86,13 @@ public:
     // The draw entries of the passes: every point system of the list (in list order) with
     // `effect`, then the quad systems with theirs. Lists come from Graphics_::GetScene.
     void DrawPointSprites(const std::vector<CulledParticles*>& list, Resource::Effect* effect, float viewportWidth,
-                          SpriteWidths widths = SpriteWidths());
+                          const SpriteWidths& widths = SpriteWidths());
+    // A view drawn in bands of widths writes its point systems' sprites, and judges them in the
+    // view, once for all its bands: JudgePointSprites keeps those of the list that may show in
+    // `view` (every one while it is not judged), and each DrawJudgedPointSprites then draws, as
+    // DrawPointSprites would, those of one band (`widths.view` is not looked at again).
+    void JudgePointSprites(const std::vector<CulledParticles*>& list, const SpriteView& view);
+    void DrawJudgedPointSprites(Resource::Effect* effect, float viewportWidth, const SpriteWidths& widths);
     void DrawQuadSprites(const std::vector<CulledParticles*>& list, Resource::Effect* effect,
                          const SpriteView& view = SpriteView());
 
@@ -116,6 +122,15 @@ private:
     bool quadFormatLoaded = false;
     ParticleVertexRecord staging[kMaxParticles];
     uint32_t stagedBytes = 0;
+    // The sprites JudgePointSprites kept, system after system, and where each system's lie: its
+    // particle count, which the draws batch by as the direct draw does.
+    struct JudgedSystem {
+        uint32_t first = 0;
+        uint32_t kept = 0;
+        uint32_t count = 0;
+    };
+    std::vector<ParticleVertexRecord> judged;
+    std::vector<JudgedSystem> judgedSystems;
 };
 
 }  // namespace Aperture::Photon

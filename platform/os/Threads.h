@@ -51,6 +51,8 @@ private:
 
 // The name the current thread carries (as set by Thread::Start).
 std::string CurrentThreadName();
+// The processors this process may run on: its affinity set, which a container's CPU set or a
+// `taskset` narrows (the machine's count only where that set cannot be read).
 unsigned ProcessorCount();
 
 enum class WaitResult { Signalled, TimedOut };

@@ -1,6 +1,7 @@
 #include "core/WorkerPool.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <atomic>
 #include <thread>
@@ -112,6 +113,25 @@ TEST(WorkerPool, DefaultStartFollowsTheMachine) {
     SD::WorkerPool pool;
     pool.Start();
     EXPECT_EQ(pool.Size(), SD::WorkerPool::WorkerCountFor(platform::ProcessorCount()));
+}
+
+// A game narrowed to some of the machine's processors (a container's CPU set, taskset) counts only
+// those: on one processor the pool starts no worker to fight the game's own thread for it.
+TEST(WorkerPool, DefaultStartCountsOnlyTheProcessorsTheGameMayRunOn) {
+    std::thread([] {
+        cpu_set_t allowed;
+        ASSERT_EQ(sched_getaffinity(0, sizeof(allowed), &allowed), 0);
+        int first = 0;
+        while (!CPU_ISSET(first, &allowed)) ++first;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(first, &one);
+        ASSERT_EQ(sched_setaffinity(0, sizeof(one), &one), 0);
+        EXPECT_EQ(platform::ProcessorCount(), 1u);
+        SD::WorkerPool pool;
+        pool.Start();
+        EXPECT_EQ(pool.Size(), 0u);
+    }).join();
 }
 
 }  // namespace
