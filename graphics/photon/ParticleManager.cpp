@@ -86,7 +86,8 @@ bool SquareBeyondView(const float clip[4], const float alongX[4], const float al
 // A world point (w 1) or direction (w 0) in the view's clip space.
 void ToClip(const float* p, float w, const SpriteView& view, float clip[4]) {
     const float* m = view.clipFromWorld;
-    for (int j = 0; j < 4; ++j) clip[j] = p[0] * m[j] + p[1] * m[4 + j] + p[2] * m[8 + j] + w * m[12 + j];
+    const float x = p[0], y = p[1], z = p[2];
+    for (int j = 0; j < 4; ++j) clip[j] = x * m[j] + y * m[4 + j] + z * m[8 + j] + w * m[12 + j];
 }
 
 // Moves the records that may show in `view` to the front, in their order; returns their count.
