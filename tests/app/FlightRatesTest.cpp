@@ -85,9 +85,12 @@ struct Flight {
     bool clean = false;
 };
 
-Flight Fly(double frame, double seconds, const qvtest::HeldPilot& pilot) {
+// `alsoEveryFrame`, when given, watches every frame of the same flight too.
+Flight Fly(double frame, double seconds, const qvtest::HeldPilot& pilot,
+           const qvtest::FlightWatch& alsoEveryFrame = nullptr) {
     Flight flight;
-    const auto everyFrame = [&flight](double, SD::GameObject& vehicle) {
+    const auto everyFrame = [&flight, &alsoEveryFrame](double seconds, SD::GameObject& vehicle) {
+        if (alsoEveryFrame) alsoEveryFrame(seconds, vehicle);
         const SD::Vec3 at = vehicle.GetTransform().GetLocalPos();
         Gedankenexperiment::Physics_System* physics = Gedankenexperiment::Physics_System::Peek();
         if (SD::GameObject* camera = Find("PlayerCam"); camera && physics) {
@@ -196,6 +199,49 @@ TEST(FlightRates, TheSameKeysForTheSameSecondsReachTheSameGatheringsAtEveryFrame
     }
 }
 
+// How long the view took to ease half the way back to the rest view after the first visit took
+// the controls, from as wide as the flight's speed had made it; -1 while it has not.
+struct EaseBack {
+    double lastFollowed = -1.0;
+    float from = 0.0f;
+    double halfway = -1.0;
+
+    void Watch(double seconds) {
+        const Aperture::Camera* camera = Aperture::Graphics_::GetInstance()->GetActiveCamera();
+        const auto* follow = camera && camera->GetOwner()
+                                 ? static_cast<const QV::VernholmCameraLogic*>(
+                                       camera->GetOwner()->GetComponent(SD::CID_VernholmCameraLogic))
+                                 : nullptr;
+        if (!follow || halfway >= 0.0) return;
+        const float wide = camera->GetFov() - QV::PlayerLogic::kRestFov;
+        if (follow->GetState() == QV::VernholmCameraLogic::kFollow) {
+            lastFollowed = seconds;
+            from = wide;
+        } else if (lastFollowed >= 0.0 && wide <= 0.5f * from) {
+            halfway = seconds - lastFollowed;
+        }
+    }
+};
+
+// The throttle alone, held for 28 s at each frame rate: one flight each, read by both checks.
+struct ThrottleFlight {
+    double frame = 0.0;
+    Flight flight;
+    EaseBack ease;
+};
+
+void FlyTheThrottleAloneAtEveryRate(std::vector<ThrottleFlight>& flights) {
+    for (double frame : qvtest::kFlightFrames) {
+        flights.push_back({frame, {}, {}});
+        EaseBack& ease = flights.back().ease;
+        flights.back().flight = Fly(
+            frame, 28.0, [](double, SD::GameObject&, std::set<uint32_t>& keys) { keys = {SD::key_SPACE}; },
+            [&ease](double seconds, SD::GameObject&) { ease.Watch(seconds); });
+    }
+}
+
+class ThrottleAlone : public qvtest::OnePlaySuite<std::vector<ThrottleFlight>, FlyTheThrottleAloneAtEveryRate> {};
+
 // The throttle alone held for 28 s: the first gathering, straight on, is gathered on the way and
 // holds the vehicle while the camera circles it (some 6 s), which ends the speed-up; after 5 s more
 // of the throttle the speed ramps up to some 230 units a second, and the flight crosses thousands
@@ -203,11 +249,11 @@ TEST(FlightRates, TheSameKeysForTheSameSecondsReachTheSameGatheringsAtEveryFrame
 // The level gives it room: the world lies under the vehicle all the way (the sea's floor under it
 // at every look), nothing on the way throws it up or down, and the camera keeps the horizon in its
 // picture.
-TEST(FlightRates, TheThrottleAloneForTwentyEightSecondsCrossesTheWorldLevelAtEveryFrameRate) {
+TEST_F(ThrottleAlone, ForTwentyEightSecondsItCrossesTheWorldLevelAtEveryFrameRate) {
     std::vector<Flight> flights;
-    for (double frame : qvtest::kFlightFrames) {
-        flights.push_back(
-            Fly(frame, 28.0, [](double, SD::GameObject&, std::set<uint32_t>& keys) { keys = {SD::key_SPACE}; }));
+    for (const ThrottleFlight& flown : Played()) {
+        const double frame = flown.frame;
+        flights.push_back(flown.flight);
         const Flight& f = flights.back();
         ASSERT_TRUE(f.clean) << frame;
         ASSERT_FALSE(f.samples.empty()) << frame;
@@ -223,6 +269,21 @@ TEST(FlightRates, TheThrottleAloneForTwentyEightSecondsCrossesTheWorldLevelAtEve
     }
     EXPECT_LT(Apart(flights[0], flights[1]), 5.0f);
     EXPECT_LT(Apart(flights[0], flights[2]), 5.0f);
+}
+
+// Into the first gathering: its visit takes the controls, and the view, as wide as the flight's
+// speed made it, eases back to the rest view. Half of the way back takes the same time at 60 frames
+// a second as at 8, within a frame of the slower.
+TEST_F(ThrottleAlone, AVisitEasesTheViewBackInTheSameTimeAtEveryFrameRate) {
+    for (const ThrottleFlight& flown : Played()) {
+        ASSERT_TRUE(flown.flight.clean) << flown.frame;
+        ASSERT_GT(flown.ease.from, 5.0f) << "the flight did not widen the view at " << flown.frame;
+        ASSERT_GE(flown.ease.halfway, 0.0) << "the view did not ease back at " << flown.frame;
+    }
+    const ThrottleFlight& fastest = Played().front();
+    const ThrottleFlight& slowest = Played().back();
+    EXPECT_NEAR(slowest.ease.halfway, fastest.ease.halfway, slowest.frame)
+        << "half the ease took " << fastest.ease.halfway << " s at 60 frames a second";
 }
 
 // The fastest the vehicle went between two looks, in units a second.
@@ -252,39 +313,6 @@ TEST(FlightRates, AtTheRampedSpeedTheCameraKeepsItsChaseDistanceAtEveryFrameRate
         EXPECT_LE(f.chaseStretch, 1.5f) << "the camera trailed behind at " << frame;
         EXPECT_EQ(f.cameraInGround, 0) << frame;
     }
-}
-
-// The throttle alone into the first gathering: its visit takes the controls, and the view, as wide
-// as the flight's speed made it, eases back to the rest view. Half of the way back takes the same
-// time at 60 frames a second as at 8, within a frame of the slower.
-TEST(FlightRates, AVisitEasesTheViewBackInTheSameTimeAtEveryFrameRate) {
-    const double frames[] = {1.0 / 60.0, 1.0 / 8.0};
-    double halfway[2] = {-1.0, -1.0};
-    for (int i = 0; i < 2; ++i) {
-        double lastFollowed = -1.0;
-        float from = 0.0f;
-        const bool clean = qvtest::FlyHeld(
-            frames[i], 16.0, [](double, SD::GameObject&, std::set<uint32_t>& keys) { keys = {SD::key_SPACE}; },
-            [&](double seconds, SD::GameObject&) {
-                const Aperture::Camera* camera = Aperture::Graphics_::GetInstance()->GetActiveCamera();
-                const auto* follow = camera && camera->GetOwner()
-                                         ? static_cast<const QV::VernholmCameraLogic*>(
-                                               camera->GetOwner()->GetComponent(SD::CID_VernholmCameraLogic))
-                                         : nullptr;
-                if (!follow || halfway[i] >= 0.0) return;
-                const float wide = camera->GetFov() - QV::PlayerLogic::kRestFov;
-                if (follow->GetState() == QV::VernholmCameraLogic::kFollow) {
-                    lastFollowed = seconds;
-                    from = wide;
-                } else if (lastFollowed >= 0.0 && wide <= 0.5f * from) {
-                    halfway[i] = seconds - lastFollowed;
-                }
-            });
-        ASSERT_TRUE(clean) << frames[i];
-        ASSERT_GT(from, 5.0f) << "the flight did not widen the view at " << frames[i];
-        ASSERT_GE(halfway[i], 0.0) << "the view did not ease back at " << frames[i];
-    }
-    EXPECT_NEAR(halfway[1], halfway[0], frames[1]) << "half the ease took " << halfway[0] << " s at 60 frames a second";
 }
 
 }  // namespace
