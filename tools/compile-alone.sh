@@ -5,14 +5,30 @@
 # sources (./run, ./test), where such a source compiles by chance; run this before handing work
 # over. Configures build/alone once (a Debug build without batches, with its compile commands)
 # and prints each source that fails with the compiler's first errors; exits 1 when one fails.
-#   tools/compile-alone.sh [path filter, a regular expression]   e.g. tools/compile-alone.sh '^sound/'
+#   tools/compile-alone.sh [--alone-in <build folder>] [path filter, a regular expression]
+#   e.g. tools/compile-alone.sh '^sound/'
+# --alone-in leaves out the sources that the configured Ninja build in that folder already compiles
+# alone, whole: each on its own, or first in its batch, where no other source has been read yet.
+# ./test passes its sanitizer build, which it then builds.
 # QV_BUILD_JOBS=N runs N compilers at once (default: as many as there are cores).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-usage() { echo "usage: tools/compile-alone.sh [path filter]   compiles every source alone, only checking it (build/alone)"; }
+usage() { echo "usage: tools/compile-alone.sh [--alone-in <build folder>] [path filter]   compiles every source alone, only checking it (build/alone)"; }
+case "${1:-}" in
+  --help | -h) usage; exit 0 ;;
+esac
+alone_in=""
+if [ "${1:-}" = --alone-in ]; then
+  if [ $# -lt 2 ] || [ ! -f "$2/build.ninja" ]; then
+    usage >&2
+    echo "tools/compile-alone.sh: --alone-in needs a configured Ninja build folder" >&2
+    exit 2
+  fi
+  alone_in="$2"
+  shift 2
+fi
 case "$#:${1:-}" in
   0: | 1:[!-]*) ;;
-  1:--help | 1:-h) usage; exit 0 ;;
   *) usage >&2; exit 2 ;;
 esac
 filter="${1:-.}"
@@ -24,21 +40,40 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DQV_BATCHES=OFF -DQV_TESTS=ON -
 # One line per source, quoted for the shell: its folder, the source, then the command the build
 # runs for it with the output and the dependency files left out and -fsyntax-only added.
 commands="$build/alone-commands.txt"
-python3 - "$build/compile_commands.json" "$PWD" "$filter" >"$commands" <<'EOF'
+compiled_alone="$build/compiled-alone.json"
+if [ -n "$alone_in" ]; then
+  ninja -C "$alone_in" -t compdb >"$compiled_alone"
+else
+  echo "[]" >"$compiled_alone"
+fi
+python3 - "$build/compile_commands.json" "$PWD" "$filter" "$compiled_alone" >"$commands" <<'EOF'
 import json, os, re, shlex, sys
 entries, root, pattern = json.load(open(sys.argv[1])), sys.argv[2], re.compile(sys.argv[3])
 # The test programs' sources compile in batches in every build: each source of a batch (the
 # batch's file includes them) takes the batch's command.
 include = re.compile(r'#include "([^"]+)"')
+def batch_sources(path):
+    with open(path) as batch:
+        return include.findall(batch.read())
+# What the other build compiles alone: a source it compiles on its own, and the first of a batch.
+alone = set()
+for entry in json.load(open(sys.argv[4])):
+    path = os.path.join(entry["directory"], entry["file"])
+    if path.endswith((".cxx", ".cpp", ".cc")):
+        firsts = batch_sources(path)[:1] if "/Unity/" in path else [path]
+        alone.update(os.path.realpath(first) for first in firsts)
+left_to_the_other_build = 0
 for entry in entries:
     words = entry.get("arguments") or shlex.split(entry["command"])
     sources = [entry["file"]]
     if os.path.relpath(entry["file"], root).startswith("build/"):
-        with open(entry["file"]) as batch:
-            sources = include.findall(batch.read())
+        sources = batch_sources(entry["file"])
     for path in sources:
         source = os.path.relpath(path, root)
         if source.startswith("build/") or not pattern.search(source):
+            continue
+        if os.path.realpath(path) in alone:
+            left_to_the_other_build += 1
             continue
         kept, skip = [], False
         for word in words:
@@ -49,6 +84,8 @@ for entry in entries:
             elif word not in ("-c", "-MD", "-MMD") and not (word.endswith("ccache") and not kept):
                 kept.append(path if word == entry["file"] else word)
         print(shlex.join([entry["directory"], source] + kept + ["-fsyntax-only"]))
+if left_to_the_other_build:
+    print(f"{left_to_the_other_build} sources compile alone in that build", file=sys.stderr)
 EOF
 total="$(wc -l <"$commands")"
 echo "Compiling $total sources alone with $jobs jobs"
@@ -58,7 +95,7 @@ mkdir -p "$failed"
 export failed
 # Each failing source leaves a file of its first errors, named after it.
 # shellcheck disable=SC2016
-xargs -d '\n' -n 1 -P "$jobs" sh -c '
+xargs -r -d '\n' -n 1 -P "$jobs" sh -c '
   eval "set -- $1"
   directory="$1" source="$2"
   shift 2
