@@ -133,6 +133,11 @@ void LogWarningInWindow(unsigned level, const char* file, int line, const char* 
 std::string QualifiedFunctionName(const char* pretty) {
     if (!pretty) return {};
     std::string s = pretty;
+    // An anonymous namespace is named "{anonymous}" by GCC and "(anonymous namespace)" by Clang,
+    // whose parenthesis would pass for the parameter list: both are named as GCC names them.
+    static const std::string kClangAnonymous = "(anonymous namespace)";
+    for (size_t at = s.find(kClangAnonymous); at != std::string::npos; at = s.find(kClangAnonymous, at))
+        s.replace(at, kClangAnonymous.size(), "{anonymous}");
     // Drop the parameter list: the first '(' at template depth 0 ...
     int depth = 0;
     size_t paren = std::string::npos;

@@ -75,7 +75,8 @@ void LogWarningInWindow(unsigned level, const char* file, int line, const char* 
 // for a path the compiler was given under the root; any other path as it is.
 const char* ProjectPath(const char* file);
 
-// "SD::Factory_::CreateObject" from a compiler's full function signature.
+// "SD::Factory_::CreateObject" from a compiler's full function signature (GCC's or Clang's; an
+// anonymous namespace is "{anonymous}").
 std::string QualifiedFunctionName(const char* prettyFunction);
 
 }  // namespace Debug

@@ -131,8 +131,7 @@ bool TemplateVertex<T>::Load() {
     if (declaration) return true;
     if (!device || platform::gfx::Failed(device->CreateVertexDeclaration(Elements(), &declaration))) {
         declaration = nullptr;
-        const char* noMessage = nullptr;
-        Debug::ShowErrorBox("graphics\\Vertex", 127, noMessage);
+        Debug::ShowErrorBox("graphics\\Vertex", 127, nullptr);
     }
     return true;
 }

@@ -34,8 +34,7 @@ TEST_F(ErrorBoxTest, RecordsTheBoxAndGoesOnWithTheCursorShown) {
 
 TEST_F(ErrorBoxTest, NullFormatAndOverlongMessage) {
     qvtest::StderrCapture err;
-    const char* none = nullptr;
-    Debug::ShowErrorBox("Vertex", 127, none);
+    Debug::ShowErrorBox("Vertex", 127, nullptr);
     std::string huge(10000, 'x');
     Debug::ShowErrorBox("f", 1, "%s", huge.c_str());
     auto boxes = platform::RecordedMessageBoxes();

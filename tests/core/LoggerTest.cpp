@@ -146,6 +146,9 @@ TEST(Logger, FunctionNamesAreQualified) {
     EXPECT_EQ(ns::Widget().Name(), "{anonymous}::ns::Widget::Name");
     EXPECT_EQ(Debug::QualifiedFunctionName("void SD::Factory_::Update(float)"), "SD::Factory_::Update");
     EXPECT_EQ(Debug::QualifiedFunctionName("std::vector<int, std::allocator<int> > f<a b>(int)"), "f<a b>");
+    // Clang's name of the same function as the first.
+    EXPECT_EQ(Debug::QualifiedFunctionName("std::string (anonymous namespace)::ns::Widget::Name() const"),
+              "{anonymous}::ns::Widget::Name");
 }
 
 }  // namespace

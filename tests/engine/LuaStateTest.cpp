@@ -14,6 +14,7 @@
 #include "support/CapturedLog.h"
 #include "support/TempTree.h"
 #include "tests/engine/LuaProbes.h"
+#include "tests/engine/lastact/LastActReport.h"
 
 namespace {
 
@@ -242,14 +243,6 @@ TEST(LuaStateCallTest, AnErrorIsToldAtTheCallingSourceLine) {
     EXPECT_EQ(log.Text().find("given.cpp"), std::string::npos) << log.Text();
 }
 
-// Reports a failure as its last act, compiled as an optimised build compiles it whatever this
-// build's optimisation: as a jump to the reporter, which then returns straight to the caller's
-// caller.
-constexpr int kLastActLine = __LINE__ + 2;
-__attribute__((noinline, optimize("O2"))) void ReportAsTheLastAct(lua_State* L, bool failed) {
-    if (failed) SD::ReportLuaError(L, "fail");
-}
-
 // A caller that reaches the reporter by a jump is named all the same, in any build: from the
 // program's line tables where it has them, else from the call's own position.
 TEST(LuaStateCallTest, AnErrorReportedAsTheCallersLastActIsToldAtItsLine) {
@@ -259,8 +252,9 @@ TEST(LuaStateCallTest, AnErrorReportedAsTheCallersLastActIsToldAtItsLine) {
     qvtest::CapturedLog log;
     SD::PushRawGlobal(L, "fail");
     ASSERT_NE(lua_pcall(L, 0, 0, 0), 0);
-    ReportAsTheLastAct(L, true);
-    EXPECT_EQ(qvtest::Occurrences(log.Text(), "tests/engine/LuaStateTest.cpp(" + std::to_string(kLastActLine) +
+    qvtest::ReportAsTheLastAct(L, true);
+    EXPECT_EQ(qvtest::Occurrences(log.Text(), "tests/engine/lastact/LastActReport.cpp(" +
+                                                  std::to_string(qvtest::kLastActLine) +
                                                   ") : warning in function SD::ReportLuaError : Lua function 'fail' "
                                                   "failed: "),
               1u)

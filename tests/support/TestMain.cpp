@@ -66,10 +66,30 @@ private:
 
 }  // namespace
 
+// A sanitizer's runtime starts each thread through its own pthread_create, a weak symbol that the
+// definition below replaces. Linked into the program (Clang's runtimes are), it is not found by
+// looking past the program, so its interceptor is called by name; a sanitizer cannot follow a
+// thread it did not see start (ThreadSanitizer stops at the thread's first call). Older runtimes
+// name it with two underscores, newer ones with three.
+extern "C" int __interceptor_pthread_create(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*)
+    __attribute__((weak));
+extern "C" int ___interceptor_pthread_create(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*)
+    __attribute__((weak));
+
+namespace {
+
+ThreadStart NextThreadStart() {
+    if (___interceptor_pthread_create) return ___interceptor_pthread_create;
+    if (__interceptor_pthread_create) return __interceptor_pthread_create;
+    return reinterpret_cast<ThreadStart>(dlsym(RTLD_NEXT, "pthread_create"));
+}
+
+}  // namespace
+
 // Every thread of a test program, its libraries' included, starts here first: the count of
 // threads started is what the recorder compares.
 extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attr, void* (*start)(void*), void* arg) {
-    static const auto next = reinterpret_cast<ThreadStart>(dlsym(RTLD_NEXT, "pthread_create"));
+    static const ThreadStart next = NextThreadStart();
     if (!next) return EAGAIN;
     g_threadsStarted.fetch_add(1);
     return next(thread, attr, start, arg);

@@ -96,7 +96,7 @@ void BM_PlainPan1000Emitters(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainPan1000Emitters);
 
-class BusChain : public ISxBusObject {
+class BusChain final : public ISxBusObject {
 public:
     explicit BusChain(SxUniqueID id, ISxEffectObject* effect) : m_id(id), m_effect(effect) {}
     SxUniqueID BusID() const override { return m_id; }

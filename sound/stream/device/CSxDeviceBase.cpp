@@ -69,13 +69,13 @@ void CSxDeviceBase::DeleteReleasedTasks() {
     }
 }
 
-SXRESULT CSxDeviceBase::CreateStd(const SxFileDesc& desc, SxOpenMode openMode, ISxStdStream*& stream,
+SXRESULT CSxDeviceBase::CreateStd(const SxFileDesc& desc, SxOpenMode /*openMode*/, ISxStdStream*& stream,
                                   CSxStmTask*& task) {
     if (desc.fileSize < 0) return SX_InvalidParameter;
     SxFileDesc copy = desc;
     const uint32_t blockSize = CheckedBlockSize(copy);
     if (!blockSize) return SX_Fail;
-    auto* stdStm = NewTask<CSxStdStmBase>(this, desc, blockSize, openMode);
+    auto* stdStm = NewTask<CSxStdStmBase>(this, desc, blockSize);
     if (!stdStm) return SX_Fail;
     AddTask(stdStm);
     stream = stdStm;

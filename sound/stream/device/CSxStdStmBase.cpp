@@ -10,8 +10,8 @@ namespace SX::StreamMgr {
 
 using Guard = std::unique_lock<platform::CriticalSection>;
 
-CSxStdStmBase::CSxStdStmBase(CSxDeviceBase* device, const SxFileDesc& desc, uint32_t blockSize, SxOpenMode openMode)
-    : CSxStmTask(device, desc, blockSize), openMode_(openMode) {}
+CSxStdStmBase::CSxStdStmBase(CSxDeviceBase* device, const SxFileDesc& desc, uint32_t blockSize)
+    : CSxStmTask(device, desc, blockSize) {}
 
 void CSxStdStmBase::WaitForTransferInFlight(Guard& lock) {
     while (inFlight_) WaitForSignal(lock);

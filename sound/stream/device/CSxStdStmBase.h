@@ -8,7 +8,7 @@ namespace SX::StreamMgr {
 
 class CSxStdStmBase : public CSxStmTask, public ISxStdStream {
 public:
-    CSxStdStmBase(CSxDeviceBase* device, const SxFileDesc& desc, uint32_t blockSize, SxOpenMode openMode);
+    CSxStdStmBase(CSxDeviceBase* device, const SxFileDesc& desc, uint32_t blockSize);
 
     // ISxStdStream
     void Destroy() override;
@@ -49,7 +49,6 @@ private:
     int64_t requestStamp_ = 0;
     SxStmStatus status_ = SX_StmStatusIdle;
     bool inFlight_ = false;
-    SxOpenMode openMode_;
 };
 
 }  // namespace SX::StreamMgr

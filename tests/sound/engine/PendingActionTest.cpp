@@ -23,7 +23,7 @@ struct Launch {
 };
 std::vector<Launch> g_launches;
 
-class TestAction : public ISxEventAction {
+class TestAction final : public ISxEventAction {
 public:
     TestAction(int tag, uint32_t delay, uint16_t type, SxUniqueID target = 0)
         : tag_(tag), delay_(delay), type_(type), target_(target) {}

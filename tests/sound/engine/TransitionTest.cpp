@@ -12,7 +12,7 @@ namespace {
 
 using namespace SX;
 
-struct Recorder : ITransitionable {
+struct Recorder final : ITransitionable {
     struct Call {
         int32_t target;
         float value;
