@@ -18,7 +18,7 @@ for p in "$@"; do
     exit 2
   fi
 done
-packages=(cmake g++ make ninja-build lld pkg-config libgtest-dev libgmock-dev libbenchmark-dev
+packages=(cmake g++ clang libclang-rt-dev make ninja-build lld pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           liblua5.1-0-dev libtinyxml-dev libpng-dev
           libvorbis-dev vorbis-tools sound-theme-freedesktop libsdl2-dev libgl-dev libegl-dev xvfb clang-format universal-ctags
           libgl1-mesa-dri libimgui-dev python3 python3-pil fonts-dejavu-core "$@")

@@ -29,13 +29,15 @@ fi
 # run in the same process, which starts and stops every thread again.
 filter=${1:-'Playthrough.*:GameSound.*:GameSoundInFlight.*:FromTheMenu.*:WorldStart.*'}
 jobs="${QV_BUILD_JOBS:-$(nproc)}"
+# Compiled with Clang, as ./test compiles its sanitizer builds.
+compilers=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
 if [ "$sanitizer" = tsan ]; then
   build=build/tsan-game
-  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DQV_TSAN=ON -DQV_TSAN_GAME=ON -DQV_WERROR=ON -DQV_TESTS=ON \
+  cmake -S . -B "$build" "${compilers[@]}" -DCMAKE_BUILD_TYPE=Debug -DQV_TSAN=ON -DQV_TSAN_GAME=ON -DQV_WERROR=ON -DQV_TESTS=ON \
         -DQV_BENCH=OFF >/dev/null
 else
   build=build/test
-  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_TESTS=ON -DQV_BENCH=ON -DQV_WERROR=ON \
+  cmake -S . -B "$build" "${compilers[@]}" -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_TESTS=ON -DQV_BENCH=ON -DQV_WERROR=ON \
         -DQV_BIN_DIR="$PWD/$build/bin" >/dev/null
   export LSAN_OPTIONS="suppressions=$PWD/tools/lsan-system.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 fi
