@@ -29,16 +29,14 @@ fi
 # run in the same process, which starts and stops every thread again.
 filter=${1:-'Playthrough.*:GameSound.*:GameSoundInFlight.*:FromTheMenu.*:WorldStart.*'}
 jobs="${QV_BUILD_JOBS:-$(nproc)}"
-# Compiled with Clang, as ./test compiles its sanitizer builds.
-compilers=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
 if [ "$sanitizer" = tsan ]; then
   build=build/tsan-game
-  cmake -S . -B "$build" "${compilers[@]}" -DCMAKE_BUILD_TYPE=Debug -DQV_TSAN=ON -DQV_TSAN_GAME=ON -DQV_WERROR=ON -DQV_TESTS=ON \
-        -DQV_BENCH=OFF >/dev/null
+  ./tools/sanitizer-configure.sh "$build" -DCMAKE_BUILD_TYPE=Debug -DQV_TSAN=ON -DQV_TSAN_GAME=ON -DQV_WERROR=ON \
+    -DQV_TESTS=ON -DQV_BENCH=OFF
 else
   build=build/test
-  cmake -S . -B "$build" "${compilers[@]}" -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_TESTS=ON -DQV_BENCH=ON -DQV_WERROR=ON \
-        -DQV_BIN_DIR="$PWD/$build/bin" >/dev/null
+  ./tools/sanitizer-configure.sh "$build" -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_TESTS=ON -DQV_BENCH=ON \
+    -DQV_WERROR=ON -DQV_BIN_DIR="$PWD/$build/bin"
   export LSAN_OPTIONS="suppressions=$PWD/tools/lsan-system.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 fi
 cmake --build "$build" -j"$jobs" --target app_tests

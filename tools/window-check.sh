@@ -38,9 +38,8 @@ fi
 build=build/test
 if [ $# -gt 0 ] && [[ $1 != -* ]]; then build=$1; shift; fi
 if [ ! -f "$build/CMakeCache.txt" ]; then
-  # Compiled with Clang, as ./test compiles its sanitizer builds.
-  cmake -S . -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
-        -DQV_SANITIZE=ON -DQV_TESTS=ON -DQV_BENCH=OFF -DQV_BIN_DIR="$PWD/$build/bin" >/dev/null
+  ./tools/sanitizer-configure.sh "$build" -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_TESTS=ON -DQV_BENCH=OFF \
+    -DQV_BIN_DIR="$PWD/$build/bin"
 fi
 cmake --build "$build" -j3 --target display_tests quorvanta
 export QV_SOURCE_DIR=$PWD
