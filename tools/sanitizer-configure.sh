@@ -16,7 +16,12 @@ esac
 build=$1
 shift
 cache="$build/CMakeCache.txt"
-if [ -f "$cache" ] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++$' "$cache"; then
+# Only a build folder of this tree is configured afresh: another project's cache is left as it is.
+if [ -f "$cache" ] && ! grep -qx "CMAKE_HOME_DIRECTORY:INTERNAL=$(pwd -P)" "$cache"; then
+  echo "tools/sanitizer-configure.sh: $build is the build folder of another source tree: nothing done" >&2
+  exit 1
+fi
+if [ -f "$cache" ] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=\(.*/\)\?clang++$' "$cache"; then
   echo "tools/sanitizer-configure.sh: $build was configured with another compiler: configuring it afresh with Clang"
   rm -rf "$cache" "$build/CMakeFiles"
 fi

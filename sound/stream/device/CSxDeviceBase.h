@@ -21,8 +21,8 @@ public:
     // Stops the thread and frees everything. SX_Fail, leaving the device running, when its
     // thread has not ended within the time given (streams still held by their clients).
     virtual SXRESULT Destroy(uint32_t timeoutMs);
-    // The open mode is for a device that opens its files itself; this one's reach the file through
-    // the resolver, or the stream's deferred-open record, which the manager gives the mode.
+    // The open mode is for a device that opens its files itself. This device's streams get their
+    // file from the resolver, or open it later by the deferred-open record, which holds the mode.
     virtual SXRESULT CreateStd(const SxFileDesc& desc, SxOpenMode openMode, ISxStdStream*& stream, CSxStmTask*& task);
     virtual SXRESULT CreateAuto(const SxFileDesc& desc, uint32_t fileID, const SxAutoStmHeuristics& heuristics,
                                 const SxAutoStmBufSettings* bufferSettings, ISxAutoStream*& stream, CSxStmTask*& task);
