@@ -8,8 +8,10 @@
 #   tools/compile-alone.sh [--alone-in <build folder>] [path filter, a regular expression]
 #   e.g. tools/compile-alone.sh '^sound/'
 # --alone-in leaves out the sources that the configured Ninja build in that folder already compiles
-# alone, whole: each on its own, or first in its batch, where no other source has been read yet.
-# ./test passes its sanitizer build, which it then builds.
+# alone, whole: each on its own, or first in its batch, where no other source has been read yet;
+# and checks each of that build's batches once with this build's compiler, so that its warnings
+# stop every source that build compiles, the tests' included (tools/alone-commands.py). ./test
+# passes its sanitizer build, made with Clang, which it then builds: GCC sees every source too.
 # QV_BUILD_JOBS=N runs N compilers at once (default: as many as there are cores).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -37,58 +39,17 @@ jobs="${QV_BUILD_JOBS:-$(nproc)}"
 build=build/alone
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DQV_BATCHES=OFF -DQV_TESTS=ON -DQV_BENCH=ON -DQV_WERROR=ON \
       -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
-# One line per source, quoted for the shell: its folder, the source, then the command the build
+# One line per check, quoted for the shell: its folder, what it checks, then the command the build
 # runs for it with the output and the dependency files left out and -fsyntax-only added.
 commands="$build/alone-commands.txt"
-compiled_alone="$build/compiled-alone.json"
+batched=()
 if [ -n "$alone_in" ]; then
-  ninja -C "$alone_in" -t compdb >"$compiled_alone"
-else
-  echo "[]" >"$compiled_alone"
+  ninja -C "$alone_in" -t compdb >"$build/batched-commands.json"
+  batched=(--batched-build "$build/batched-commands.json")
 fi
-python3 - "$build/compile_commands.json" "$PWD" "$filter" "$compiled_alone" >"$commands" <<'EOF'
-import json, os, re, shlex, sys
-entries, root, pattern = json.load(open(sys.argv[1])), sys.argv[2], re.compile(sys.argv[3])
-# The test programs' sources compile in batches in every build: each source of a batch (the
-# batch's file includes them) takes the batch's command.
-include = re.compile(r'#include "([^"]+)"')
-def batch_sources(path):
-    with open(path) as batch:
-        return include.findall(batch.read())
-# What the other build compiles alone: a source it compiles on its own, and the first of a batch.
-alone = set()
-for entry in json.load(open(sys.argv[4])):
-    path = os.path.join(entry["directory"], entry["file"])
-    if path.endswith((".cxx", ".cpp", ".cc")):
-        firsts = batch_sources(path)[:1] if "/Unity/" in path else [path]
-        alone.update(os.path.realpath(first) for first in firsts)
-left_to_the_other_build = 0
-for entry in entries:
-    words = entry.get("arguments") or shlex.split(entry["command"])
-    sources = [entry["file"]]
-    if os.path.relpath(entry["file"], root).startswith("build/"):
-        sources = batch_sources(entry["file"])
-    for path in sources:
-        source = os.path.relpath(path, root)
-        if source.startswith("build/") or not pattern.search(source):
-            continue
-        if os.path.realpath(path) in alone:
-            left_to_the_other_build += 1
-            continue
-        kept, skip = [], False
-        for word in words:
-            if skip:
-                skip = False
-            elif word in ("-o", "-MF", "-MT", "-MQ"):
-                skip = True
-            elif word not in ("-c", "-MD", "-MMD") and not (word.endswith("ccache") and not kept):
-                kept.append(path if word == entry["file"] else word)
-        print(shlex.join([entry["directory"], source] + kept + ["-fsyntax-only"]))
-if left_to_the_other_build:
-    print(f"{left_to_the_other_build} sources compile alone in that build", file=sys.stderr)
-EOF
+python3 tools/alone-commands.py "$build/compile_commands.json" "$PWD" "$filter" ${batched[@]+"${batched[@]}"} >"$commands"
 total="$(wc -l <"$commands")"
-echo "Compiling $total sources alone with $jobs jobs"
+echo "Checking $total sources alone or batches with $jobs jobs"
 failed="$build/alone-failed"
 rm -rf "$failed"
 mkdir -p "$failed"
@@ -105,7 +66,7 @@ xargs -r -d '\n' -n 1 -P "$jobs" sh -c '
 count="$(find "$failed" -type f | wc -l)"
 if [ "$count" -gt 0 ]; then
   cat "$failed"/*
-  echo "$count of $total sources do not compile alone"
+  echo "$count of $total sources or batches do not compile alone"
   exit 1
 fi
-echo "All $total sources compile alone"
+echo "All $total sources and batches compile alone"

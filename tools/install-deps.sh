@@ -1,14 +1,26 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the project builds with, and any named on the command line, only
-# those that are missing, and names them; it fails naming them when they cannot be installed.
-#   tools/install-deps.sh [package ...]
+# Installs the Debian packages the project builds and runs with, and any named on the command line,
+# only those that are missing, and names them; it fails naming them when they cannot be installed.
+# --tests adds what only the tests need: Clang and its sanitizer runtimes, the linker the sanitizer
+# builds link with, the virtual display, the layout checker and the tag reader. ./run installs what
+# the game's build needs (GCC, the libraries, GoogleTest and Google Benchmark for a plain CMake
+# build) and no second compiler; ./test installs both.
+#   tools/install-deps.sh [--tests] [package ...]
 set -euo pipefail
-usage() { echo "usage: tools/install-deps.sh [package ...]   installs the missing build packages and those named"; }
+usage() { echo "usage: tools/install-deps.sh [--tests] [package ...]   installs the missing build packages (--tests: and the tests' own) and those named"; }
 for p in "$@"; do
   case "$p" in
     --help | -h) usage; exit 0 ;;
   esac
 done
+packages=(cmake g++ make ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
+          liblua5.1-0-dev libtinyxml-dev libpng-dev
+          libvorbis-dev vorbis-tools sound-theme-freedesktop libsdl2-dev libgl-dev libegl-dev
+          libgl1-mesa-dri libimgui-dev python3 python3-pil fonts-dejavu-core)
+if [ "${1:-}" = --tests ]; then
+  packages+=(clang libclang-rt-dev lld xvfb clang-format universal-ctags)
+  shift
+fi
 # A package's name is lower-case letters, digits and + - . (Debian's rule): an option or any other
 # word is refused before apt-get is asked.
 for p in "$@"; do
@@ -18,10 +30,7 @@ for p in "$@"; do
     exit 2
   fi
 done
-packages=(cmake g++ clang libclang-rt-dev make ninja-build lld pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          liblua5.1-0-dev libtinyxml-dev libpng-dev
-          libvorbis-dev vorbis-tools sound-theme-freedesktop libsdl2-dev libgl-dev libegl-dev xvfb clang-format universal-ctags
-          libgl1-mesa-dri libimgui-dev python3 python3-pil fonts-dejavu-core "$@")
+packages+=("$@")
 # One query for them all: a query a package costs seconds on a busy machine, before every ./run.
 installed=$(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null | awk '/install ok installed/ { print $1 }' || true)
 missing=()

@@ -17,9 +17,13 @@ build=$1
 shift
 cache="$build/CMakeCache.txt"
 # Only a build folder of this tree is configured afresh: another project's cache is left as it is.
-if [ -f "$cache" ] && ! grep -qx "CMAKE_HOME_DIRECTORY:INTERNAL=$(pwd -P)" "$cache"; then
-  echo "tools/sanitizer-configure.sh: $build is the build folder of another source tree: nothing done" >&2
-  exit 1
+# CMake keeps the tree's path as it was given, through a link or not, so both are resolved.
+if [ -f "$cache" ]; then
+  home="$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$cache")"
+  if [ -z "$home" ] || [ "$(realpath -e -- "$home" 2>/dev/null || true)" != "$(pwd -P)" ]; then
+    echo "tools/sanitizer-configure.sh: $build is the build folder of another source tree: nothing done" >&2
+    exit 1
+  fi
 fi
 if [ -f "$cache" ] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=\(.*/\)\?clang++$' "$cache"; then
   echo "tools/sanitizer-configure.sh: $build was configured with another compiler: configuring it afresh with Clang"

@@ -18,7 +18,7 @@ for arg in "$@"; do
     -*) usage >&2; echo "tools/tsan-game.sh: unknown option $arg" >&2; exit 2 ;;
   esac
 done
-./tools/install-deps.sh
+./tools/install-deps.sh --tests
 sanitizer=tsan
 if [ "${1:-}" = --asan ]; then
   sanitizer=asan

@@ -19,7 +19,7 @@ for arg in "$@"; do
     -*) usage >&2; echo "tools/window-bench.sh: unknown option $arg" >&2; exit 2 ;;
   esac
 done
-./tools/install-deps.sh
+./tools/install-deps.sh --tests
 build=build/bench
 if [ $# -gt 0 ] && [[ $1 != -* ]]; then build=$1; shift; fi
 if [ ! -f "$build/CMakeCache.txt" ]; then

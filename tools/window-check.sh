@@ -30,7 +30,7 @@ done
 # What the play needs beside the build's own packages (the virtual display and the converter of
 # the screenshots among them): the key sender and the screenshot tool. install-deps.sh names those
 # missing and installs them.
-./tools/install-deps.sh xdotool imagemagick
+./tools/install-deps.sh --tests xdotool imagemagick
 if [ $# -gt 1 ] && [ "$1" = --wav ]; then
   export QV_PLAY_WAV=$(realpath -m "$2")
   shift 2

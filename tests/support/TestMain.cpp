@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -76,11 +77,23 @@ extern "C" int __interceptor_pthread_create(pthread_t*, const pthread_attr_t*, v
 extern "C" int ___interceptor_pthread_create(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*)
     __attribute__((weak));
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define QV_THREADS_INTERCEPTED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define QV_THREADS_INTERCEPTED 1
+#endif
+#endif
+
 namespace {
 
-ThreadStart NextThreadStart() {
+ThreadStart Interceptor() {
     if (___interceptor_pthread_create) return ___interceptor_pthread_create;
-    if (__interceptor_pthread_create) return __interceptor_pthread_create;
+    return __interceptor_pthread_create;
+}
+
+ThreadStart NextThreadStart() {
+    if (const ThreadStart interceptor = Interceptor()) return interceptor;
     return reinterpret_cast<ThreadStart>(dlsym(RTLD_NEXT, "pthread_create"));
 }
 
@@ -96,6 +109,17 @@ extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attr, voi
 }
 
 int main(int argc, char** argv) {
+#ifdef QV_THREADS_INTERCEPTED
+    // Without its interceptor the sanitizer would check none of the tests' threads, and say nothing.
+    if (!Interceptor()) {
+        std::fprintf(stderr,
+                     "%s: built with a sanitizer whose runtime names its thread start neither "
+                     "__interceptor_pthread_create nor ___interceptor_pthread_create: its threads "
+                     "would go unchecked (tests/support/TestMain.cpp)\n",
+                     program_invocation_short_name);
+        return 1;
+    }
+#endif
     testing::InitGoogleTest(&argc, argv);
     if (const char* folder = std::getenv("QV_THREADED_TESTS")) {
         g_baselineThreads = LiveThreads();

@@ -5,6 +5,8 @@
 #   user's, the tree it runs in) and leaves it as it was; a new one receives the runs.
 # - tools/samplebanks/make-sound.sh, a step of which fails, leaves Assets/Sound as it was; when
 #   every step works, it replaces the files it makes and leaves the others alone.
+# - tools/sanitizer-configure.sh leaves a build folder of another tree as it was, and configures
+#   one of its own tree when the tree is reached through a symbolic link.
 #   scripts-keep-others-files.sh <source tree>
 set -uo pipefail
 source=$1
@@ -79,5 +81,28 @@ for packer in fails packs; do
       fail "make-sound.sh left in Assets/Sound: $(ls -A "$tree/Assets/Sound")"
   fi
 done
+# The sanitizer builds' configuration, on a stand-in for CMake that notes what it was asked.
+tree=$scratch/configured
+mkdir -p "$tree/tools" "$scratch/bin" "$scratch/other-build" "$scratch/own-build"
+cp "$source/tools/sanitizer-configure.sh" "$tree/tools/"
+printf '#!/bin/sh\necho "$@" >>"%s/cmake-asked"\n' "$scratch" >"$scratch/bin/cmake"
+chmod +x "$scratch/bin/cmake"
+ln -s "$tree" "$scratch/linked"
+printf 'CMAKE_HOME_DIRECTORY:INTERNAL=%s\nCMAKE_CXX_COMPILER:FILEPATH=/usr/bin/clang++\n' "$scratch/elsewhere" \
+  >"$scratch/other-build/CMakeCache.txt"
+printf 'CMAKE_HOME_DIRECTORY:INTERNAL=%s\nCMAKE_CXX_COMPILER:FILEPATH=/usr/bin/clang++\n' "$scratch/linked" \
+  >"$scratch/own-build/CMakeCache.txt"
+before=$(snapshot "$scratch/other-build")
+PATH=$scratch/bin:$PATH "$scratch/linked/tools/sanitizer-configure.sh" "$scratch/other-build" >/dev/null 2>"$scratch/err"
+status=$?
+[ "$status" -eq 1 ] && grep -qF "is the build folder of another source tree" "$scratch/err" ||
+  fail "sanitizer-configure.sh on another tree's build folder exits $status: $(head -c 300 "$scratch/err")"
+[ "$(snapshot "$scratch/other-build")" = "$before" ] && [ ! -e "$scratch/cmake-asked" ] ||
+  fail "sanitizer-configure.sh changed another tree's build folder"
+PATH=$scratch/bin:$PATH "$scratch/linked/tools/sanitizer-configure.sh" "$scratch/own-build" >/dev/null 2>"$scratch/err" ||
+  fail "sanitizer-configure.sh in a tree reached through a link: $(head -c 300 "$scratch/err")"
+grep -qF -- "-B $scratch/own-build" "$scratch/cmake-asked" 2>/dev/null ||
+  fail "sanitizer-configure.sh in a tree reached through a link did not configure its build folder"
+
 echo "$failures failed"
 [ "$failures" -eq 0 ]
