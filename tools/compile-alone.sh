@@ -47,7 +47,7 @@ if [ -n "$alone_in" ]; then
   ninja -C "$alone_in" -t compdb >"$build/batched-commands.json"
   batched=(--batched-build "$build/batched-commands.json")
 fi
-python3 tools/alone-commands.py "$build/compile_commands.json" "$PWD" "$filter" ${batched[@]+"${batched[@]}"} >"$commands"
+tools/alone-commands.py "$build/compile_commands.json" "$PWD" "$filter" ${batched[@]+"${batched[@]}"} >"$commands"
 total="$(wc -l <"$commands")"
 echo "Checking $total sources alone or batches with $jobs jobs"
 failed="$build/alone-failed"

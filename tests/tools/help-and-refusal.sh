@@ -25,7 +25,7 @@ cases=(./run ./test tools/format.sh tools/install-deps.sh tools/resave-levels.sh
        tools/make-samples.sh tools/compile-alone.sh tools/sanitizer-configure.sh tools/test-twice.sh tools/tsan-game.sh
        tools/window-bench.sh
        tools/window-check.sh tools/window-play.sh tools/on-display.sh tools/unreferenced-names.py
-       tools/include-floors.py tools/samplebanks/make-sound.sh tools/vorbispacker/make-library.sh
+       tools/include-floors.py tools/alone-commands.py tools/samplebanks/make-sound.sh tools/vorbispacker/make-library.sh
        "python3 tools/modelwriter/sample_models.py" "python3 tools/sampletextures/make_sample_textures.py"
        "bin/$(basename "$game")")
 for tool in "$@"; do cases+=("bin/$(basename "$tool")"); done
