@@ -56,9 +56,8 @@ struct WindSight {
     const char* name;
     const char* shot;
 };
-const WindSight kWinds[] = {{"WindTube", "sight-updraught"},
-                            {"WindGate", "sight-wind-gate"},
-                            {"WindVolume", "sight-wind-volume"}};
+const WindSight kWinds[] = {
+    {"WindTube", "sight-updraught"}, {"WindGate", "sight-wind-gate"}, {"WindVolume", "sight-wind-volume"}};
 
 struct ModelSight {
     const char* name;
@@ -214,7 +213,8 @@ TEST_F(SightsDisplay, EachSightBesideTheWayIsDrawnWhereAPlayerMeetsIt) {
         const Seen& wind = seen[sight.name];
         const Box area = displaytest::RenderArea(wind.with);
         std::printf("[ measured ] %s: %s\n", sight.name, Where(wind).c_str());
-        EXPECT_GE(wind.changed.pixels, area.Width() * area.Height() / 200) << "the gust is hardly seen: " << Where(wind);
+        EXPECT_GE(wind.changed.pixels, area.Width() * area.Height() / 200)
+            << "the gust is hardly seen: " << Where(wind);
         EXPECT_GT(Brightness(wind.changed.mean), Brightness(wind.behind) + 60.0)
             << "the streaks are no brighter than what lies behind them: " << Where(wind);
     }
