@@ -8,14 +8,16 @@
 # when the fireflies' light covers over a tenth of it (PlayingDisplayTest.cpp). It fails too on a
 # particle image drawn square, oblong or as a flat disc at any width (ParticleDisplayTest.cpp), and
 # on a firefly between the camera and the vehicle that hides a third of it (FireflyLightDisplayTest.cpp),
-# and on a flat grey band across the foot of the start view (StartViewDisplayTest.cpp).
+# and on a flat grey band across the foot of the start view (StartViewDisplayTest.cpp), and on a
+# sight beside the way (the winds' streamers, the floating bulb, the lookout, the crystal) not drawn
+# where a player meets it (SightsDisplayTest.cpp).
 # A newcomer then plays the story by the picture alone, on the game's clock at 8 and at 20 frames a
 # second: he must gather the first swarm within a minute and a half of flight and reach the ending
 # within fifteen minutes of game time (NewcomerByPictureDisplayTest.cpp; under the sanitizers some 17 and 20 minutes of wall clock).
 #   tools/window-check.sh [--wav FILE] [build folder, default build/test] [test options, e.g. --gtest_filter=...]
 # --wav keeps the sound of the played run (tools/window-play.sh) in FILE, to be listened to.
-# The screenshots the checks take (the menu, the start view, the flight along the way, each
-# season, the ending, the editor, ...) are kept as PNG images named by what they show, in
+# The screenshots the checks take (the menu, the start view, the flight along the way, the sights
+# beside it, each season, the ending, the editor, ...) are kept as PNG images named by what they show, in
 # <build folder>/screenshots (or the folder QV_FRAMES names), for a person to look at.
 set -euo pipefail
 cd "$(dirname "$0")/.."

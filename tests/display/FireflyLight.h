@@ -26,17 +26,22 @@ inline bool IsFireflyLight(SD::ComponentID id) {
            id == SD::kFireflyCollectionSparklesID;
 }
 
-// The drawn firefly effects switched off; they are returned.
-inline std::vector<Aperture::Photon::ParticleSystem*> SwitchOffFireflyLight() {
+// The drawn point-sprite effects of the kinds `kind` picks switched off; they are returned.
+inline std::vector<Aperture::Photon::ParticleSystem*> SwitchOffEffects(bool (*kind)(SD::ComponentID)) {
     std::vector<Aperture::Photon::ParticleSystem*> off;
     for (Aperture::CulledParticles* culled : Aperture::Graphics_::GetInstance()->GetSceneLists().PointParticles()) {
         auto* system = dynamic_cast<Aperture::Photon::ParticleSystem*>(culled);
-        if (system && system->IsActive() && IsFireflyLight(system->VGetID())) {
+        if (system && system->IsActive() && kind(system->VGetID())) {
             system->SetActiveFlag(false);
             off.push_back(system);
         }
     }
     return off;
+}
+
+// The drawn firefly effects switched off; they are returned.
+inline std::vector<Aperture::Photon::ParticleSystem*> SwitchOffFireflyLight() {
+    return SwitchOffEffects(IsFireflyLight);
 }
 
 // Those switched back on; only the systems still in the scene are touched, as a firefly may be

@@ -24,6 +24,24 @@ Box Clipped(const Frame& frame, const Box& box) {
 
 }  // namespace
 
+Difference Compare(const Frame& a, const Frame& b, const Box& box, int by) {
+    Difference d;
+    if (a.rgba.size() != b.rgba.size()) return d;
+    for (int y = box.top; y < box.bottom; ++y)
+        for (int x = box.left; x < box.right; ++x) {
+            const size_t i = (size_t(y) * a.width + x) * 4;
+            int most = 0;
+            for (int c = 0; c < 3; ++c) most = std::max(most, std::abs(int(a.rgba[i + c]) - int(b.rgba[i + c])));
+            if (most <= by) continue;
+            ++d.pixels;
+            d.left = std::min(d.left, x), d.right = std::max(d.right, x + 1);
+            d.top = std::min(d.top, y), d.bottom = std::max(d.bottom, y + 1);
+            d.mean.r += a.rgba[i], d.mean.g += a.rgba[i + 1], d.mean.b += a.rgba[i + 2];
+        }
+    if (d.pixels) d.mean = {d.mean.r / d.pixels, d.mean.g / d.pixels, d.mean.b / d.pixels};
+    return d;
+}
+
 size_t DistinctColours(const Frame& frame, size_t cap) {
     std::set<uint32_t> colours;
     for (size_t i = 0; i + 3 < frame.rgba.size() && colours.size() < cap; i += 4)

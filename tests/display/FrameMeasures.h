@@ -29,6 +29,14 @@ struct Box {
     int Height() const { return bottom - top; }
 };
 
+// The pixels of a box that differ between two frames by more than some amount in some channel:
+// how many, the rectangle they fill and the mean colour they have in the first frame.
+struct Difference {
+    int pixels = 0, left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+    Colour mean;
+};
+Difference Compare(const Frame& a, const Frame& b, const Box& box, int by);
+
 // The distinct colours of the frame, counted up to `cap`.
 size_t DistinctColours(const Frame& frame, size_t cap = 256);
 Colour MeanColour(const Frame& frame, const Box& box);

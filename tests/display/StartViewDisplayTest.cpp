@@ -1,10 +1,11 @@
 // The view at the start of the world in a real window (run by tools/window-check.sh under a
 // virtual X server with the software OpenGL renderer), read back as a player sees it once the
 // intro hands him the vehicle. The frame is drawn again on a held clock three ways: as shown but
-// without the fireflies' light, with no particle effects at all, and with none of them and the far
-// fireflies taken away; the pixels are compared. Nothing white stands on the sea or hangs in the
-// sky there but what the level places (no effect adds a white patch), and the fireflies' bodies far
-// off, each found where it stands in the picture, read as warm points of light, not white ones;
+// without the fireflies' light and the winds' streaks, with no particle effects at all, and with
+// none of them and the far fireflies taken away; the pixels are compared. Nothing white stands on
+// the sea or hangs in the sky there but what the level places (no effect adds a white patch), and
+// the fireflies' bodies far off, each found where it stands in the picture, read as warm points of
+// light, not white ones;
 // the ground in front of the camera is the meadow, with no flat grey band across the picture's
 // foot.
 #include <gtest/gtest.h>
@@ -190,10 +191,15 @@ TEST_F(StartView, NothingWhiteStandsOnTheSeaOrInTheSkyAndFarFirefliesGlowWarm) {
     };
     const SD::RunSummary summary = RunToStart(
         [&] {
-            // The effects but the fireflies' own light, then none at all.
+            // The effects but the fireflies' own light and the winds' streaks, then none at all.
+            // The streaks are white by design: they show the winds the level places beside the
+            // way, some thousand units ahead (SightsDisplayTest.cpp looks at them there).
             const std::vector<Aperture::Photon::ParticleSystem*> off = displaytest::SwitchOffFireflyLight();
+            const std::vector<Aperture::Photon::ParticleSystem*> winds =
+                displaytest::SwitchOffEffects([](SD::ComponentID id) { return id == SD::kWindStreamerID; });
             effects = DrawHeld(*session_);
             displaytest::SwitchOnFireflyLight(off);
+            displaytest::SwitchOnFireflyLight(winds);
             bare = displaytest::RedrawStill(*session_);
             const Box area = displaytest::RenderArea(bare);
             addedWhite = 0;

@@ -62,6 +62,8 @@ using DeviceProbe = platform::TestProbe<platform::gfx::Device>;
 
 using qvdisplay::Box;
 using qvdisplay::Colour;
+using qvdisplay::Compare;
+using qvdisplay::Difference;
 using qvdisplay::Frame;
 
 // The menu's logo: the HUD file places it, its blueprint sizes it in reference pixels.
@@ -816,30 +818,6 @@ bool SomeBlade(SD::Vec3* at) {
         if (found) return true;
     }
     return false;
-}
-
-// The pixels of the box that differ between two frames by more than `by` in some channel, and
-// the mean colour they have in the first.
-struct Difference {
-    int pixels = 0, left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
-    Colour mean;
-};
-Difference Compare(const Frame& a, const Frame& b, const Box& box, int by) {
-    Difference d;
-    if (a.rgba.size() != b.rgba.size()) return d;
-    for (int y = box.top; y < box.bottom; ++y)
-        for (int x = box.left; x < box.right; ++x) {
-            const size_t i = (size_t(y) * a.width + x) * 4;
-            int most = 0;
-            for (int c = 0; c < 3; ++c) most = std::max(most, std::abs(int(a.rgba[i + c]) - int(b.rgba[i + c])));
-            if (most <= by) continue;
-            ++d.pixels;
-            d.left = std::min(d.left, x), d.right = std::max(d.right, x + 1);
-            d.top = std::min(d.top, y), d.bottom = std::max(d.bottom, y + 1);
-            d.mean.r += a.rgba[i], d.mean.g += a.rgba[i + 1], d.mean.b += a.rgba[i + 2];
-        }
-    if (d.pixels) d.mean = {d.mean.r / d.pixels, d.mean.g / d.pixels, d.mean.b / d.pixels};
-    return d;
 }
 
 // The pixels of the box where `a` and `b` differ by more than `by` in some channel and `c`

@@ -2,8 +2,9 @@
 """Writes the descriptions of the sample world's models into tools/modelwriter/samples/: the
 winged vehicle's body and wings, the grass islands, a floating island, rocks and a standing
 stone, a lantern, tombstones, a ring tree, a flower, the water surface, the floor, the rover's
-hull and its round part, a crystal, a buoy, a pinwheel and a reed. The model writer turns each description
-into its model file (tools/make-samples.sh runs both).
+hull and its round part, a crystal, a buoy, a pinwheel, a reed, a floating bulb and a lookout
+tower. The model writer turns each description into its model file (tools/make-samples.sh runs
+both).
 
 Each shape is a handful of polygons given counter-clockwise as seen from outside; a mesh emits
 them in the model files' winding (clockwise from outside) with flat normals, or with normals
@@ -546,6 +547,56 @@ A pinwheel: four bent blades round its hub at the origin, turning about z, on a 
 A clump of five reed blades leaning out from y = 0, up to 2.7 high.""", [reed])
 
 
+def floating_bulb(folder):
+    # The bulb's logic sets its origin 5 units down wherever it is placed and bobs it by a few
+    # tenths: the float rides at y = 3, the water line 3 units under the sea's surface, so the
+    # keel hangs below and the glass stands clear above.
+    keel = Mesh("metal", uv=cylinder_uv)
+    keel.polygons_from(lathe([(0.0, 0.0), (0.35, 0.1), (0.4, 0.35), (0.25, 0.6), (0.0, 0.65)], 6))
+    keel.polygons_from(lathe([(0.09, 0.6), (0.09, 2.4), (0.0, 2.4)], 5))
+    keel.polygons_from(lathe([(0.0, 3.7), (0.4, 3.7), (0.3, 4.25), (0.0, 4.25)], 8))
+    float_ring = Mesh("buoy", uv=cylinder_uv)
+    float_ring.polygons_from(lathe([(0.0, 2.3), (0.9, 2.35), (1.6, 2.8), (1.65, 3.25), (1.2, 3.65), (0.4, 3.75),
+                                    (0.0, 3.75)], 12))
+    glass = Mesh("bulb_glow", smooth=True, uv=cylinder_uv)
+    profile = [(0.0, 4.2)]
+    for k in range(1, 9):
+        a = math.pi * k / 9
+        profile.append((1.6 * math.sin(a), 5.9 - 1.6 * math.cos(a)))
+    profile.append((0.0, 7.5))
+    glass.polygons_from(lathe(profile, 12))
+    write_model(folder, "floating_bulb", """
+A floating bulb: a glowing glass globe 3.2 units across on a red float, a weighted keel hanging
+below it to its foot at y = 0; the float's water line is at y = 3.""", [keel, float_ring, glass])
+
+
+def lookout(folder):
+    stone = Mesh("rock", uv=cylinder_uv)
+    stone.polygons_from(lathe([(0.0, -22.0), (2.6, -22.0), (2.3, -8.0), (1.9, -1.6), (0.0, -1.6)], 8))
+    # The platform's rim corbels out from the shaft.
+    stone.polygons_from(lathe([(1.9, -1.6), (3.4, -1.1), (3.4, -0.4), (0.0, -0.4)], 8))
+    wood = Mesh("wood", uv=lambda p: (p[0] + p[2], p[1]))
+    for k in range(4):
+        a = math.pi / 4 + k * math.pi / 2
+        x, z = 2.9 * math.cos(a), 2.9 * math.sin(a)
+        wood.polygons_from(box(x - 0.15, -0.4, z - 0.15, x + 0.15, 4.0, z + 0.15))
+        # The rail between this post and the next.
+        b = a + math.pi / 2
+        nx, nz = 2.9 * math.cos(b), 2.9 * math.sin(b)
+        mx, mz = (x + nx) / 2, (z + nz) / 2
+        half = math.hypot(nx - x, nz - z) / 2
+        rail = box(-half, 0.9, -0.07, half, 1.1, 0.07)
+        wood.polygons_from(moved(mapped(rail, lambda p, t=math.atan2(nz - z, nx - x): rotate_y(p, -t)),
+                                 (mx, 0.0, mz)))
+    wood.polygons_from(lathe([(0.0, 3.9), (3.8, 3.9), (0.0, 6.6)], 4, math.pi / 4))
+    beacon = Mesh("lantern_glow", smooth=True)
+    beacon.polygons_from(moved(lathe([(0.0, -0.35), (0.35, 0.0), (0.0, 0.35)], 6), (0.0, 7.0, 0.0)))
+    write_model(folder, "lookout", """
+A lookout: a stone tower rising 20 units to a railed wooden platform 6.8 across at y = 0, under
+a pointed roof on four posts with a lamp on its tip; the tower's foot is 22 units down.""",
+                [stone, wood, beacon])
+
+
 def main():
     usage = "usage: sample_models.py <output folder>   writes the sample models' descriptions there\n"
     if sys.argv[1:] in (["--help"], ["-h"]):
@@ -557,7 +608,7 @@ def main():
     folder = sys.argv[1]
     os.makedirs(folder, exist_ok=True)
     for make in (flyer, islands, floating_island, rocks, lantern, tombstones, ring_tree, flower, water, ground, rover,
-                 small_things):
+                 small_things, floating_bulb, lookout):
         make(folder)
     return 0
 
