@@ -19,13 +19,13 @@ CSxFxShareSet* FindEnvironment(SxUniqueID environment) {
 
 SXRESULT CSxEnvironmentsMgr::Init() {
     for (bool& enabled : m_enabled) enabled = false;
-    m_bypassedByBus = false;
-    m_bypassingBus = 0;
+    m_bypassingBuses.clear();
     return SX_Success;
 }
 
 void CSxEnvironmentsMgr::Term() {
     for (CSxConversionTable& curve : m_curves) curve.Unset();
+    m_bypassingBuses.clear();
 }
 
 SXRESULT CSxEnvironmentsMgr::SetObsOccCurve(SxObsOccCurveKind kind, SxObsOccCurveTarget target, uint32_t scaling,
@@ -84,8 +84,14 @@ bool CSxEnvironmentsMgr::IsBypassed(SxUniqueID environment) const {
     return bypassed;
 }
 
+void CSxEnvironmentsMgr::SetBypassedByBus(SxUniqueID bus, bool bypassed) {
+    const auto found = std::find(m_bypassingBuses.begin(), m_bypassingBuses.end(), bus);
+    if (bypassed && found == m_bypassingBuses.end()) m_bypassingBuses.push_back(bus);
+    if (!bypassed && found != m_bypassingBuses.end()) m_bypassingBuses.erase(found);
+}
+
 bool CSxEnvironmentsMgr::TakesSends(SxUniqueID environment) const {
-    if (m_bypassedByBus) return false;
+    if (!m_bypassingBuses.empty()) return false;
     CSxFxShareSet* shareSet = FindEnvironment(environment);
     if (!shareSet) return true;
     const bool bypassed = shareSet->IsBypassed();

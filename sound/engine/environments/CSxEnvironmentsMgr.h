@@ -3,6 +3,7 @@
 // occlusion, one curve to a volume and one to a low-pass filter value. It also answers for the
 // environments, whose speaker volumes and bypass live in the effect share set of their ID.
 #include <cstdint>
+#include <vector>
 
 #include "sound/engine/base/SxTypes.h"
 #include "sound/engine/curves/CSxConversionTable.h"
@@ -42,20 +43,14 @@ public:
     // True for an unknown environment.
     bool IsBypassed(SxUniqueID environment) const;
     // An environmental bus bypasses its first effect or all of them: every environment is out
-    // of the mix, as if each were bypassed, until the bus lifts it or goes. One flag serves every
-    // environmental bus: the last bus to tell it sets it, and its going clears it. Bank or audio
-    // thread, under the global audio lock.
-    void SetBypassedByBus(SxUniqueID bus, bool bypassed) {
-        m_bypassedByBus = bypassed;
-        m_bypassingBus = bus;
-    }
-    void BusGone(SxUniqueID bus) {
-        if (bus != m_bypassingBus) return;
-        m_bypassedByBus = false;
-        m_bypassingBus = 0;
-    }
+    // of the mix, as if each were bypassed, while any loaded environmental bus bypasses them. A
+    // bus that lifts its bypass, or goes, leaves those of the others standing, and a plain bus
+    // loaded beside a bypassing one lifts nothing. Bank or audio thread, under the global audio
+    // lock.
+    void SetBypassedByBus(SxUniqueID bus, bool bypassed);
+    void BusGone(SxUniqueID bus) { SetBypassedByBus(bus, false); }
     // Whether the voices send to the environment: to every one but a bypassed one, and to none
-    // while the environmental bus bypasses them (one no bank defines is heard through a node of
+    // while an environmental bus bypasses them (one no bank defines is heard through a node of
     // its own, without an effect, at full speaker volumes).
     bool TakesSends(SxUniqueID environment) const;
 
@@ -63,8 +58,7 @@ private:
     static uint32_t Index(SxObsOccCurveKind kind, SxObsOccCurveTarget target) { return (kind & 1) * 2 + (target & 1); }
 
     bool m_enabled[kCurves] = {};
-    bool m_bypassedByBus = false;
-    SxUniqueID m_bypassingBus = 0;  // the bus that set the flag last
+    std::vector<SxUniqueID> m_bypassingBuses;  // the environmental buses that bypass, each once
     CSxConversionTable m_curves[kCurves];
 };
 

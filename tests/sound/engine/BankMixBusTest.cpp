@@ -326,10 +326,9 @@ TEST_F(BankMixBus, AnEnvironmentalBusBypassedByItsBankSendsToNoEnvironment) {
     }
 }
 
-// One flag serves every environmental bus: the last to tell it sets it, and it goes with the bus
-// that set it. A second environmental bus whose bank bypasses its effects takes the environments
-// out of the mix while it is loaded (the sound on the first bus heard dry alone), and once it is
-// released the sends are heard again.
+// An environmental bus's bypass goes with the bus. A second environmental bus whose bank bypasses
+// its effects takes the environments out of the mix while it is loaded (the sound on the first
+// bus heard dry alone), and once it is released the sends are heard again.
 TEST_F(BankMixBus, AnEnvironmentalBusBypassGoesWithItsBus) {
     constexpr SxUniqueID kSecondEnvBus = 13;
     struct Case {
@@ -361,6 +360,53 @@ TEST_F(BankMixBus, AnEnvironmentalBusBypassGoesWithItsBus) {
         }
         g_ended.clear();
         EXPECT_NEAR(Measure(Play(busNodes, envNodes)).peak, plain * 0.75, plain * 0.75 * 0.03) << "dry and send";
+    }
+}
+
+// Two more environmental buses, B and C, each from a bank of its own, loaded in that order beside
+// the sound's: the environments stay out of the mix while either bypasses them, whichever goes
+// first, and a plain bus loaded after a bypassing one lifts nothing. The sound on the first bus,
+// dry and sent, heard with both loaded and again once one of their banks is released.
+TEST_F(BankMixBus, TheEnvironmentsStayOutWhileAnyLoadedEnvironmentalBusBypassesThem) {
+    constexpr SxUniqueID kB = 13, kC = 14;
+    struct Case {
+        const char* what;
+        uint8_t bBits, cBits;
+        SxUniqueID released;
+        double loaded, after;  // the gain heard with both loaded, and after the release
+    } cases[] = {
+        {"B and C bypass, C released", 0x01, 0x10, kC, 0.5, 0.5},
+        {"B and C bypass, B released", 0x01, 0x10, kB, 0.5, 0.5},
+        {"B plain, C bypasses, C released", 0x00, 0x01, kC, 0.5, 0.75},
+        {"B bypasses, then C plain loaded; B released", 0x10, 0x00, kB, 0.5, 0.75},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Restart();
+        Load(kEnvBus);
+        std::map<SxUniqueID, std::vector<CSxIndexable*>> banks;
+        for (const auto& [id, bits] : {std::make_pair(kB, c.bBits), std::make_pair(kC, c.cBits)}) {
+            bw::Bus bus;
+            bus.parentBusID = kMaster;
+            bus.environmental = true;
+            bus.bypassBits = bits;
+            const bw::Bytes chunk = bw::HircChunk({bw::Record(SxHirc_Bus, bw::BusBody(id, bus))});
+            ASSERT_EQ(SxReadHircChunk(chunk.data(), static_cast<uint32_t>(chunk.size()), banks[id]), SX_Success);
+        }
+        const auto release = [&banks](SxUniqueID id) {
+            platform::Lock lock(g_csMain);
+            for (CSxIndexable* object : banks[id]) object->Release();
+            banks.erase(id);
+        };
+        const SxEnvironmentValue send{kEnvSet, 1.0f};
+        SoundEngine::SetGameObjectDryLevelValue(kGameObject, 1.0f);
+        SoundEngine::SetGameObjectEnvironmentsValues(kGameObject, &send, 1);
+        uint32_t busNodes = 0, envNodes = 0;
+        EXPECT_NEAR(Measure(Play(busNodes, envNodes)).peak, plain * c.loaded, plain * c.loaded * 0.03) << "both loaded";
+        release(c.released);
+        g_ended.clear();
+        EXPECT_NEAR(Measure(Play(busNodes, envNodes)).peak, plain * c.after, plain * c.after * 0.03) << "one released";
+        release(c.released == kB ? kC : kB);
     }
 }
 
