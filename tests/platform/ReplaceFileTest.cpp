@@ -78,7 +78,9 @@ TEST(ReplaceFile, AFolderNotFlushedAfterTheRenameIsToldApartFromATargetNotReplac
                                 "): a power cut may yet undo that\n");
         }
         EXPECT_EQ(platform::ReplaceFileWith(target, nullptr, 0, "newer", 5, asked ? &unflushed : nullptr), "");
-        if (asked) EXPECT_EQ(unflushed, "");
+        if (asked) {
+            EXPECT_EQ(unflushed, "");
+        }
     }
 }
 
