@@ -21,6 +21,7 @@ namespace {
 
 constexpr const char* kNoteEnd = ".together";
 constexpr const char* kWriting = "writing\n";
+constexpr const char* kReplacing = "replacing\n";
 
 std::string NoteOf(const std::string& first, const std::string& token) {
     return platform::NameBeside(first, "." + token + kNoteEnd);
@@ -42,7 +43,9 @@ bool StillThere(int fd, const std::string& path) {
 
 // The most bytes a note of a write of `files` files holds: its three words, and two serial numbers
 // of at most twenty digits for each file.
-size_t LongestNote(size_t files) { return std::strlen(kWriting) + 10 + std::strlen(kUndoing) + files * 42; }
+size_t LongestNote(size_t files) {
+    return std::strlen(kWriting) + std::strlen(kReplacing) + std::strlen(kUndoing) + files * 42;
+}
 
 // Why a regular file of `status` is no note of a write of `files` files; empty when it may be.
 std::string WhyNoNote(const struct stat& status, size_t files) {
@@ -163,7 +166,7 @@ bool Note::ReadText(size_t files) {
     }
     size_t line = 0;
     if (lines[line] + "\n" == kWriting) ++line;
-    if (line == 1 && line < lines.size() && lines[line] == "replacing") {
+    if (line == 1 && line < lines.size() && lines[line] + "\n" == kReplacing) {
         text_.replacing = true;
         for (++line; line < lines.size(); ++line) {
             TargetFiles target;
@@ -229,7 +232,7 @@ std::vector<std::string> NotesBeside(const std::string& first) {
 }
 
 std::string ReplacingText(const std::vector<TargetFiles>& targets) {
-    std::string text = "replacing\n";
+    std::string text = kReplacing;
     for (const TargetFiles& files : targets)
         text += std::to_string(files.oldFile) + " " + std::to_string(files.newFile) + "\n";
     return text;

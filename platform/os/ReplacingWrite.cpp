@@ -201,19 +201,11 @@ std::string ReplaceFileWith(const std::string& target, const void* header, size_
     ReplacingWrite write(target);
     if (!write.Write({{static_cast<const char*>(header), headerSize}, {static_cast<const char*>(body), bodySize}}))
         return write.Failure();
-    switch (write.ReplaceTarget()) {
-        case ReplacingWrite::Replaced::kNot:
-            return write.Failure();
-        case ReplacingWrite::Replaced::kUnflushed:
-            if (unflushed)
-                *unflushed = write.Failure();
-            else
-                std::fprintf(stderr, "%s: replaced, but %s\n", target.c_str(),
-                             FolderNotFlushed(write.Failure()).c_str());
-            return "";
-        case ReplacingWrite::Replaced::kFlushed:
-            break;
-    }
+    const ReplacingWrite::Replaced replaced = write.ReplaceTarget();
+    if (replaced == ReplacingWrite::Replaced::kNot) return write.Failure();
+    if (replaced == ReplacingWrite::Replaced::kUnflushed && unflushed) *unflushed = write.Failure();
+    if (replaced == ReplacingWrite::Replaced::kUnflushed && !unflushed)
+        std::fprintf(stderr, "%s: replaced, but %s\n", target.c_str(), FolderNotFlushed(write.Failure()).c_str());
     return "";
 }
 
