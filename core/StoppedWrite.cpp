@@ -172,10 +172,12 @@ std::string FinishOne(const std::string& notePath, const std::vector<std::string
                    files.c_str());
         return "";
     }
-    if (text.targets.size() != paths.size())
-        return KeepHalves(
-            note, notePath, paths,
-            "names " + std::to_string(text.targets.size()) + " files, not " + std::to_string(paths.size()));
+    if (text.targets.size() != paths.size()) {
+        const std::string why = notePath + " is the note of a stopped write of " + std::to_string(text.targets.size()) +
+                                " files, not of " + files + ": it is left as it is";
+        SD_WARNING(Debug::kLogError, "%s.", why.c_str());
+        return why;
+    }
     // Each target holds the old or the new file of that write, unless something else was put there
     // since: then the files are left as they are, and so is what the write left beside them.
     for (size_t i = 0; i < paths.size(); ++i) {
