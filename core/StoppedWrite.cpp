@@ -190,8 +190,16 @@ std::string FinishOne(const std::string& notePath, const std::vector<std::string
                    files.c_str(), token.c_str(), token.c_str());
         return "";
     }
+    // Every target holding its old file again while a new one is gone is a putting back that the
+    // note could not be told of (its disc failing): the old ones are whole.
+    bool allOld = true, newGone = false;
+    for (size_t i = 0; i < paths.size(); ++i) {
+        allOld = allOld && together::FileSerial(paths[i]) == text.targets[i].oldFile;
+        newGone = newGone || together::FileSerial(together::NewFileOf(paths[i], token)) != text.targets[i].newFile;
+    }
+    const bool undoing = text.undoing || (allOld && newGone);
     std::string why;
-    if (text.undoing)
+    if (undoing)
         PutOldBack(paths, text, token, why);
     else
         PutNewInPlace(paths, text, token, why);
@@ -204,8 +212,8 @@ std::string FinishOne(const std::string& notePath, const std::vector<std::string
     for (const std::string& path : paths) platform::FlushFolderOf(path);
     note.Drop();
     SD_WARNING(Debug::kLogError, "Files %s were left part way through a write that was stopped: %s.", files.c_str(),
-               text.undoing ? "it was putting the old ones back after a failure, and they are all put back"
-                            : "every new one had been written whole, and they are all put in place");
+               undoing ? "it was putting the old ones back after a failure, and they are all put back"
+                       : "every new one had been written whole, and they are all put in place");
     return "";
 }
 

@@ -288,6 +288,27 @@ TEST_F(StoppedLevelSaveTest, AFolderNotFlushedAfterARenamePutsTheOldPairBack) {
     }
 }
 
+// A disc failing the flush after the first rename, and then the note's word that the old files
+// are being put back, leaves the old pair put back under a note that says the files were being
+// replaced: the next load finds the old pair whole, says so, and removes what is left, where
+// putting the new pair in place could not be done and would keep every later save away.
+TEST_F(StoppedLevelSaveTest, AnOldPairPutBackWithoutItsWordInTheNoteIsTakenAsWhole) {
+    g_renames = {Call::kPass, Call::kStop};
+    ASSERT_TRUE(SaveStopped());
+    g_renames.clear();
+    const std::string token = SD::together::TokenOf(Beside(".together"));
+    ASSERT_FALSE(Beside("LevelData.ld." + token + ".old").empty());
+    fs::rename(Beside("LevelData.ld." + token + ".old"), tree.Path(std::string(kFolder) + "LevelData.ld"));
+    qvtest::CapturedLog log;
+    ASSERT_TRUE(editor->LoadLevel("Meadow"));
+    EXPECT_NE(log.Text().find("it was putting the old ones back after a failure, and they are all put back."),
+              std::string::npos)
+        << log.Text();
+    EXPECT_EQ(tree.Read(std::string(kFolder) + "LevelData.ld"), kDataBefore);
+    EXPECT_EQ(tree.Read(std::string(kFolder) + "objects.xml"), gametest::kMeadowObjectsXml);
+    EXPECT_EQ(LevelFolder(), (std::vector<std::string>{"LevelData.ld", "objects.xml"}));
+}
+
 // A save stopped between its two renames leaves LevelData.ld new and objects.xml old, the old
 // LevelData.ld and the new objects.xml beside them, and its note. A note damaged since, or one the
 // files belie, is not followed: the next load says why, keeps every file the save left (the only
