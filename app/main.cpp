@@ -11,6 +11,7 @@
 #include "core/DueSaves.h"
 #include "core/ErrorReport.h"
 #include "platform/audio/OutputCapture.h"
+#include "platform/os/ReplacingWrite.h"
 #include "platform/sdl/SdlSession.h"
 #include "runtime/Registration.h"
 
@@ -73,11 +74,16 @@ int main(int argc, char** argv) {
     }
     if (!cmd.wavPath.empty()) {
         std::string why;
-        if (!control::SaveWav(cmd.wavPath, control::CapturedFormat(), control::Captured(), &why)) {
+        std::string unflushed;
+        if (!control::SaveWav(cmd.wavPath, control::CapturedFormat(), control::Captured(), &why, &unflushed)) {
             std::fprintf(stderr, "quorvanta: could not save the sound as %s: %s\n", cmd.wavPath.c_str(), why.c_str());
             if (summary.clean) summary.error = "the sound could not be saved as " + cmd.wavPath + ": " + why;
             summary.clean = false;
         }
+        // Saved: the file holds the take, though the disc did not confirm its name.
+        if (!unflushed.empty())
+            std::fprintf(stderr, "quorvanta: the sound is saved as %s, but %s\n", cmd.wavPath.c_str(),
+                         platform::FolderNotFlushed(unflushed).c_str());
         control::StopCapture();
         take.Set("");
     }

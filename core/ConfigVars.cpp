@@ -10,6 +10,7 @@
 #include "core/Logger.h"
 #include "core/NeededData.h"
 #include "core/PrintableText.h"
+#include "platform/os/FolderFlush.h"
 
 namespace SD {
 namespace {
@@ -119,7 +120,9 @@ bool ConfigVars::Save(const std::string& path) {
     // not write), making it again gives the reason. A folder above it is not the program's to make.
     const std::filesystem::path folder = std::filesystem::path(path).parent_path();
     std::error_code ec;
-    if (!folder.empty()) std::filesystem::create_directory(folder, ec);
+    // A folder made lasts through a power cut only once the folder holding it is flushed.
+    if (!folder.empty() && std::filesystem::create_directory(folder, ec))
+        static_cast<void>(platform::FlushFolderOf(folder.string()));
     if (ec) {
         SD_WARNING(Debug::kLogData, "Failed to write file \"%s\": its folder cannot be made (%s)", path.c_str(),
                    ec.message().c_str());

@@ -60,8 +60,12 @@ bool ReadWholeFile(const std::string& path, std::vector<unsigned char>& bytes) {
 bool WriteWholeFile(const std::string& path, const void* header, size_t headerSize, const void* body, size_t bodySize,
                     std::string* why) {
     // Told by the file asked for: the file written beside it is the replacing write's business.
+    std::string unflushed;
     const std::string reason =
-        platform::ReplaceFileWith(platform::NativePath(path), header, headerSize, body, bodySize);
+        platform::ReplaceFileWith(platform::NativePath(path), header, headerSize, body, bodySize, &unflushed);
+    if (!unflushed.empty())
+        SD_WARNING(Debug::kLogData, "File \"%s\" is replaced, but %s.", path.c_str(),
+                   platform::FolderNotFlushed(unflushed).c_str());
     if (reason.empty()) return true;
     SD_WARNING(Debug::kLogData, "Failed to write file \"%s\": %s", path.c_str(), reason.c_str());
     if (why) *why = reason;

@@ -17,7 +17,8 @@ bool ReadWholeFile(const std::string& path, std::vector<unsigned char>& bytes);
 // write leaves the previous file as it was; they are written to a temporary file of a name no
 // other writer shares, so writers of one file at once (two games on one data tree) each replace it
 // whole. A link, or a file this process may not write, is refused. A failure is told, naming the
-// file and the reason, which `why` (when given) receives too.
+// file and the reason, which `why` (when given) receives too. A file replaced whose folder could
+// not then be flushed to the disc is written (true), and that is told.
 bool WriteWholeFile(const std::string& path, const void* header, size_t headerSize, const void* body, size_t bodySize,
                     std::string* why = nullptr);
 

@@ -10,6 +10,7 @@
 #include <set>
 #include <system_error>
 
+#include "core/StoppedWrite.h"
 #include "core/TogetherNote.h"
 #include "platform/os/Files.h"
 #include "platform/os/ReplacingWrite.h"
@@ -24,11 +25,6 @@ struct Replacement {
     together::TargetFiles files;
     bool replaced = false;
 };
-
-std::string FolderPart(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? "." : path.substr(0, slash + 1);
-}
 
 // Keeps the target's old contents under `kept`: a second link to them, or where the file system
 // has none, a copy flushed to the disc. Empty, or why not.
@@ -49,7 +45,7 @@ std::string KeepOld(const std::string& target, const std::string& kept) {
 std::string FlushFolders(const std::vector<Replacement>& steps) {
     std::set<std::string> flushed;
     for (const Replacement& step : steps) {
-        if (!flushed.insert(FolderPart(step.target)).second) continue;
+        if (!flushed.insert(platform::FolderOf(step.target)).second) continue;
         const std::string why = platform::FlushFolderOf(step.target);
         if (!why.empty()) return why;
     }
@@ -78,12 +74,6 @@ bool PutBack(std::vector<Replacement>& steps, together::Note& note, std::string&
     return whole;
 }
 
-// Removes the targets' folders that hold nothing: made for these files (a new level, a copy's
-// folder), they would be left empty by a write that failed.
-void RemoveEmptyFolders(const std::vector<Replacement>& steps) {
-    for (const Replacement& step : steps) rmdir(FolderPart(step.target).c_str());
-}
-
 }  // namespace
 
 bool WriteFilesTogether(const std::vector<FileText>& files, std::string& why, bool* asTheyWere) {
@@ -101,18 +91,18 @@ bool WriteFilesTogether(const std::vector<FileText>& files, std::string& why, bo
     together::Note note;
     const auto fail = [&](size_t i, const std::string& reason) {
         why = files[i].path + " " + reason;
-        for (Replacement& step : steps) {
-            step.write.reset();
-            if (!step.kept.empty()) unlink(step.kept.c_str());
+        // In the opposite order to the making, so that a stop on the way leaves what a stop while
+        // they were made would (core/StoppedWrite.cpp judges the note by it).
+        for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
+            if (!step->kept.empty()) unlink(step->kept.c_str());
+            step->write.reset();
         }
         note.Drop();
-        RemoveEmptyFolders(steps);
         return false;
     };
     for (size_t i = 0; i < files.size(); ++i) steps[i].target = paths[i];
     if (!note.Make(paths[0])) {
         why = files[0].path + " cannot be written beside it (" + note.Failure() + ")";
-        RemoveEmptyFolders(steps);
         return false;
     }
     std::vector<together::TargetFiles> targetFiles;
@@ -142,16 +132,23 @@ bool WriteFilesTogether(const std::vector<FileText>& files, std::string& why, bo
 
     for (size_t i = 0; i < files.size(); ++i) {
         Replacement& step = steps[i];
-        if (step.write->ReplaceTarget()) {
+        const platform::ReplacingWrite::Replaced replaced = step.write->ReplaceTarget();
+        if (replaced == platform::ReplacingWrite::Replaced::kFlushed) {
             step.replaced = true;
             continue;
         }
-        why = files[i].path + " cannot be replaced (" + step.write->Failure() + ")";
+        // Replaced, but not on the disc for sure: put back with the others, so that the files are
+        // one whole set whichever way the disc keeps them.
+        step.replaced = replaced == platform::ReplacingWrite::Replaced::kUnflushed;
+        why = files[i].path +
+              (step.replaced ? " cannot be flushed to the disc once replaced (" : " cannot be replaced (") +
+              step.write->Failure() + ")";
         const bool whole = PutBack(steps, note, why);
         for (Replacement& other : steps) other.write.reset();
         if (asTheyWere) *asTheyWere = whole;
-        // A target not put back keeps the note, so that the next write, or load, puts it back.
-        if (whole) note.Drop();
+        // A target not put back keeps the note, so that the next write, or load, puts it back; so
+        // does one whose putting back is not on the disc.
+        if (whole && FlushFolders(steps).empty()) note.Drop();
         return false;
     }
     // Every target holds its new contents: the old ones go, then the note, which ends the write.

@@ -6,9 +6,9 @@
 // was, never some old and some new.
 //
 // A write stopped part way (the process killed, the power cut) leaves its note beside the first
-// file (core/TogetherNote.h). The next write of the same files, or FinishStoppedWrite, finds it and
-// makes the files one whole set again: the new ones, once every new file had been written whole,
-// else the old ones, and says so on the log.
+// file (core/TogetherNote.h). The next write of the same files, or FinishStoppedWrite
+// (core/StoppedWrite.h), finds it and makes the files one whole set again: the new ones, once
+// every new file had been written whole, else the old ones, and says so on the log.
 #include <string>
 #include <vector>
 
@@ -21,13 +21,10 @@ struct FileText {
 
 // True when every file now holds its text. Otherwise false, with `why` naming the file and the
 // reason; `asTheyWere` (when given) says whether every target is as it was, which is so unless a
-// target replaced could not be put back (`why` then says where its old contents are).
+// target replaced could not be put back (`why` then says where its old contents are). A target
+// replaced whose folder could not then be flushed to the disc counts as one that could not be
+// replaced, and is put back with the others. No folder is made or removed: the targets' folders
+// are the caller's.
 bool WriteFilesTogether(const std::vector<FileText>& files, std::string& why, bool* asTheyWere = nullptr);
-
-// Finds what stopped writes of the files at `paths` (the same files, in the same order, as the
-// write was given) left beside them, makes the files one whole set again and says so on the log.
-// Empty when nothing of such a write is left; otherwise why something is (a write under way in
-// another process, a file that could not be moved back), which is said on the log as well.
-std::string FinishStoppedWrite(const std::vector<std::string>& paths);
 
 }  // namespace SD

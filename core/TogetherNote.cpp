@@ -8,17 +8,20 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <filesystem>
-#include <sstream>
 #include <system_error>
 
+#include "platform/os/Files.h"
 #include "platform/os/ReplacingWrite.h"
 
 namespace SD::together {
 namespace {
 
 constexpr const char* kNoteEnd = ".together";
+constexpr const char* kWriting = "writing\n";
+constexpr const char* kReplacing = "replacing\n";
 
 std::string NoteOf(const std::string& first, const std::string& token) {
     return platform::NameBeside(first, "." + token + kNoteEnd);
@@ -38,6 +41,32 @@ bool StillThere(int fd, const std::string& path) {
            held.st_dev == named.st_dev;
 }
 
+// The most bytes a note of a write of `files` files holds: its three words, and two serial numbers
+// of at most twenty digits for each file.
+size_t LongestNote(size_t files) {
+    return std::strlen(kWriting) + std::strlen(kReplacing) + std::strlen(kUndoing) + files * 42;
+}
+
+// Why a regular file of `status` is no note of a write of `files` files; empty when it may be.
+std::string WhyNoNote(const struct stat& status, size_t files) {
+    if (status.st_nlink > 1)
+        return "it has " + std::to_string(status.st_nlink - 1) + " other name" + (status.st_nlink == 2 ? "" : "s") +
+               " (hard links), which no note has";
+    if (static_cast<unsigned long long>(status.st_size) > LongestNote(files))
+        return "it holds " + std::to_string(status.st_size) + " bytes, more than a note of " + std::to_string(files) +
+               " files does";
+    return "";
+}
+
+// A line "<old> <new>" of serial numbers.
+bool ReadTargetLine(const std::string& line, TargetFiles& files) {
+    const char* end = line.data() + line.size();
+    const auto first = std::from_chars(line.data(), end, files.oldFile);
+    if (first.ec != std::errc() || first.ptr == end || *first.ptr != ' ') return false;
+    const auto second = std::from_chars(first.ptr + 1, end, files.newFile);
+    return second.ec == std::errc() && second.ptr == end;
+}
+
 }  // namespace
 
 Note::~Note() {
@@ -54,7 +83,13 @@ bool Note::Make(const std::string& first) {
         if (fd_ < 0) continue;
         // Another process finding the note before it is locked takes it for a stopped write's and
         // removes it: a new one is made.
-        if (flock(fd_, LOCK_EX) == 0 && StillThere(fd_, path_)) return true;
+        if (flock(fd_, LOCK_EX) == 0 && StillThere(fd_, path_)) {
+            if (Say(kWriting)) return true;
+            const std::string why = failure_;
+            Drop();
+            failure_ = why;
+            return false;
+        }
         close(fd_);
         fd_ = -1;
     }
@@ -62,18 +97,89 @@ bool Note::Make(const std::string& first) {
     return false;
 }
 
-bool Note::Take(const std::string& path) {
+Note::Taken Note::Take(const std::string& path, size_t files) {
     path_ = path;
-    fd_ = open(path.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd_ < 0) return false;
-    if (flock(fd_, LOCK_EX | LOCK_NB) == 0 && StillThere(fd_, path)) {
-        const std::string name = NameInFolder(path);
-        const std::string stem = name.substr(0, name.size() - std::strlen(kNoteEnd));
-        token_ = stem.substr(stem.rfind('.') + 1);
-        return true;
+    token_ = TokenOf(path);
+    struct stat named {};
+    if (lstat(path.c_str(), &named) != 0) {
+        failure_ = std::strerror(errno);
+        return errno == ENOENT ? Taken::kGone : Taken::kUnreadable;
     }
-    close(fd_);
-    fd_ = -1;
+    if (!S_ISREG(named.st_mode)) {
+        failure_ = "it is " + platform::NotARegularFile(path) + ", not a regular file";
+        return Taken::kUnreadable;
+    }
+    failure_ = WhyNoNote(named, files);
+    if (!failure_.empty()) return Taken::kUnreadable;
+    // Not followed, and not waited on: what stands there may have changed since it was looked at.
+    fd_ = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd_ < 0) {
+        failure_ = std::strerror(errno);
+        return errno == ENOENT ? Taken::kGone : Taken::kUnreadable;
+    }
+    const bool locked = flock(fd_, LOCK_EX | LOCK_NB) == 0;
+    const int error = errno;
+    if (!locked || !StillThere(fd_, path)) {
+        close(fd_);
+        fd_ = -1;
+        if (locked || error == EWOULDBLOCK) return lstat(path.c_str(), &named) == 0 ? Taken::kHeld : Taken::kGone;
+        failure_ = std::strerror(error);
+        return Taken::kUnreadable;
+    }
+    return ReadText(files) ? Taken::kTaken : Taken::kUnreadable;
+}
+
+bool Note::ReadText(size_t files) {
+    text_ = NoteText();
+    struct stat held {};
+    if (fstat(fd_, &held) != 0 || !S_ISREG(held.st_mode)) {
+        failure_ = "it is no regular file";
+        return false;
+    }
+    failure_ = WhyNoNote(held, files);
+    if (!failure_.empty()) return false;
+    // No further than a note's size, however the file grows meanwhile.
+    std::string text(LongestNote(files) + 1, '\0');
+    size_t have = 0;
+    for (ssize_t got; have < text.size() && (got = pread(fd_, &text[have], text.size() - have, have)) != 0;) {
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            failure_ = std::strerror(errno);
+            return false;
+        }
+        have += static_cast<size_t>(got);
+    }
+    text.resize(have);
+    if (have > LongestNote(files)) {
+        failure_ = "it holds more than a note of " + std::to_string(files) + " files does";
+        return false;
+    }
+    if (text.empty() || text.back() != '\n') {
+        failure_ = text.empty() ? "it is empty" : "its last line is cut short";
+        return false;
+    }
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = text.find('\n', at);
+        lines.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    size_t line = 0;
+    if (lines[line] + "\n" == kWriting) ++line;
+    if (line == 1 && line < lines.size() && lines[line] + "\n" == kReplacing) {
+        text_.replacing = true;
+        for (++line; line < lines.size(); ++line) {
+            TargetFiles target;
+            if (!ReadTargetLine(lines[line], target)) break;
+            text_.targets.push_back(target);
+        }
+        if (line < lines.size() && lines[line] + "\n" == kUndoing) {
+            text_.undoing = true;
+            ++line;
+        }
+    }
+    if (line == lines.size()) return true;
+    failure_ = "its line " + std::to_string(line + 1) + " is no note's";
     return false;
 }
 
@@ -82,29 +188,8 @@ bool Note::Say(const std::string& text) {
     return failure_.empty();
 }
 
-NoteText Note::Read() const {
-    NoteText note;
-    std::string text;
-    char chunk[4096];
-    ssize_t got;
-    for (off_t at = 0; (got = pread(fd_, chunk, sizeof chunk, at)) > 0; at += got) text.append(chunk, got);
-    std::istringstream lines(text);
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (line == "replacing") {
-            note.replacing = true;
-        } else if (line + "\n" == kUndoing) {
-            note.undoing = true;
-        } else {
-            TargetFiles files;
-            std::istringstream numbers(line);
-            if (numbers >> files.oldFile >> files.newFile) note.targets.push_back(files);
-        }
-    }
-    return note;
-}
-
 bool Note::Drop() {
+    if (fd_ < 0) return false;
     if (unlink(path_.c_str()) != 0) {
         failure_ = std::strerror(errno);
         return false;
@@ -113,6 +198,13 @@ bool Note::Drop() {
     close(fd_);
     fd_ = -1;
     return failure_.empty();
+}
+
+std::string TokenOf(const std::string& path) {
+    const std::string name = NameInFolder(path);
+    const std::string stem = name.substr(0, name.size() - std::min(name.size(), std::strlen(kNoteEnd)));
+    const size_t dot = stem.rfind('.');
+    return dot == std::string::npos ? stem : stem.substr(dot + 1);
 }
 
 std::string NewFileOf(const std::string& target, const std::string& token) {
@@ -124,11 +216,9 @@ std::string OldFileOf(const std::string& target, const std::string& token) {
 }
 
 std::vector<std::string> NotesBeside(const std::string& first) {
-    const size_t slash = first.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : first.substr(0, slash + 1);
     std::vector<std::string> notes;
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    for (const auto& entry : std::filesystem::directory_iterator(platform::FolderOf(first), error)) {
         const std::string name = entry.path().filename().string();
         const size_t end = name.size() >= std::strlen(kNoteEnd) ? name.size() - std::strlen(kNoteEnd) : 0;
         if (end == 0 || name.compare(end, std::string::npos, kNoteEnd) != 0) continue;
@@ -142,7 +232,7 @@ std::vector<std::string> NotesBeside(const std::string& first) {
 }
 
 std::string ReplacingText(const std::vector<TargetFiles>& targets) {
-    std::string text = "replacing\n";
+    std::string text = kReplacing;
     for (const TargetFiles& files : targets)
         text += std::to_string(files.oldFile) + " " + std::to_string(files.newFile) + "\n";
     return text;

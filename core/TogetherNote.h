@@ -3,13 +3,16 @@
 // while it goes on: "<first>.<token>.together", made only where no file of that name is and held
 // locked by the writing process, so a note nobody holds is one a stopped write left. Its token
 // names every file the write makes beside its targets ("<target>.<token>.new" for the new
-// contents, "<target>.<token>.old" for the old ones while they are replaced), and what it says
-// tells how far the write went:
-//   nothing            the new files were being written; no target was touched;
+// contents, "<target>.<token>.old" for the old ones while they are replaced), and what it says,
+// a line at a time, tells how far the write went:
+//   "writing"          the new files were being written; no target was touched;
 //   "replacing" ...    every new file was written whole and flushed, and the targets were being
 //                      replaced; a line for each target gives the serial numbers of its old file
 //                      (0: it had none) and of its new one;
-//   ... "undoing"      a target could not be replaced, and those replaced were being put back.
+//   "undoing"          a target could not be replaced, and those replaced were being put back.
+// A note that says anything else, or is no regular file of one name and of a note's size, cannot
+// be read: what its write left is then judged by the files alone (core/StoppedWrite.h).
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -34,15 +37,22 @@ public:
     Note(const Note&) = delete;
     Note& operator=(const Note&) = delete;
 
-    // A new note beside `first`, locked by this process. False, with Failure() set, when none can
-    // be made.
+    // A new note beside `first`, locked by this process, saying "writing". False, with Failure()
+    // set, when none can be made.
     bool Make(const std::string& first);
-    // The note at `path`, locked by this process. False when it is gone or another holds it (a
-    // write under way there).
-    bool Take(const std::string& path);
+
+    enum class Taken {
+        kTaken,       // locked by this process, its text read (Text())
+        kGone,        // nothing is there
+        kHeld,        // another process holds it: a write under way there
+        kUnreadable,  // Failure() says why: what stands there, its size or its text
+    };
+    // The note at `path` of a write of `files` files.
+    Taken Take(const std::string& path, size_t files);
+    const NoteText& Text() const { return text_; }
+
     // Adds `text` to the note and flushes it to the disc.
     bool Say(const std::string& text);
-    NoteText Read() const;
     // Removes the note, flushing its folder: the write it kept is over.
     bool Drop();
 
@@ -50,11 +60,17 @@ public:
     const std::string& Failure() const { return failure_; }
 
 private:
+    bool ReadText(size_t files);
+
     std::string path_;
     std::string token_;
     std::string failure_;
+    NoteText text_;
     int fd_ = -1;
 };
+
+// The token of the note at `path`.
+std::string TokenOf(const std::string& path);
 
 // The names a write of token `token` gives the new and the old contents of `target`.
 std::string NewFileOf(const std::string& target, const std::string& token);

@@ -16,6 +16,7 @@
 #include "core/NeededData.h"
 #include "core/NumberRule.h"
 #include "core/RunFailures.h"
+#include "core/StoppedWrite.h"
 #include "engine/DataFileScope.h"
 #include "engine/Factory.h"
 #include "engine/GameObject.h"
@@ -49,22 +50,30 @@ std::vector<std::string> PathParts(const std::string& name) {
     return parts;
 }
 
-// Creates the levels folder and every folder of the name below it.
-bool MakeLevelFolder(const std::string& name) {
+// Creates the levels folder and every folder of the name below it; `made` (when given) gains
+// those this call made, outermost first.
+bool MakeLevelFolder(const std::string& name, std::vector<std::string>* made = nullptr) {
     std::string path = LevelEditor::kLevelsFolder;
     path.pop_back();
-    if (SD::MakeDirectory(path.c_str()) > 1) {
-        SD_WARNING(Debug::kLogData, "Cannot create the folder [%s].", path.c_str());
-        return false;
-    }
-    for (const std::string& part : PathParts(name)) {
-        path += "/" + part;
-        if (SD::MakeDirectory(path.c_str()) > 1) {
+    std::vector<std::string> parts = PathParts(name);
+    parts.insert(parts.begin(), "");
+    for (const std::string& part : parts) {
+        if (!part.empty()) path += "/" + part;
+        const int result = SD::MakeDirectory(path.c_str());
+        if (result > 1) {
             SD_WARNING(Debug::kLogData, "Cannot create the folder [%s].", path.c_str());
             return false;
         }
+        if (result == 0 && made) made->push_back(path);
     }
     return true;
+}
+
+// Removes the folders a save made (`made`, outermost first) that still hold nothing: a save that
+// failed leaves no empty level behind. A folder that was there before is the user's, and stays.
+void RemoveMadeFolders(const std::vector<std::string>& made) {
+    std::error_code ignored;
+    for (auto folder = made.rbegin(); folder != made.rend(); ++folder) std::filesystem::remove(*folder, ignored);
 }
 
 // A number of the spawn point as the file holds it: the stream's six significant digits.
@@ -309,7 +318,9 @@ bool LevelEditor::SaveLevel(const char* name) {
         saveFailure_ = std::string("the template ") + kTemplatePath + " is missing or not a level file";
         return false;
     }
-    if (!MakeLevelFolder(name)) {
+    std::vector<std::string> madeFolders;
+    if (!MakeLevelFolder(name, &madeFolders)) {
+        RemoveMadeFolders(madeFolders);
         saveFailure_ = "its folder cannot be made";
         return false;
     }
@@ -340,6 +351,7 @@ bool LevelEditor::SaveLevel(const char* name) {
     // The two files are one level: either both are the new ones or both stay as they were.
     bool asTheyWere = true;
     if (!SD::WriteFilesTogether({{dataPath, data}, {objectsPath, objectsText}}, saveFailure_, &asTheyWere)) {
+        RemoveMadeFolders(madeFolders);
         SD_WARNING(Debug::kLogError, "Level [%s] is not saved%s: %s.", name,
                    asTheyWere ? ", its files left as they were" : "", saveFailure_.c_str());
         return false;

@@ -75,7 +75,8 @@ size_t WavBytesKept(size_t captured, const PcmFormat& format) {
     return static_cast<size_t>(std::min<uint64_t>(captured, most));
 }
 
-bool SaveWav(const std::string& path, const PcmFormat& format, const std::vector<uint8_t>& data, std::string* why) {
+bool SaveWav(const std::string& path, const PcmFormat& format, const std::vector<uint8_t>& data, std::string* why,
+             std::string* unflushed) {
     const auto failed = [why](const std::string& reason) {
         if (why) *why = reason;
         return false;
@@ -98,7 +99,8 @@ bool SaveWav(const std::string& path, const PcmFormat& format, const std::vector
 
     // What stands at the path is checked again as it is written: it may have changed since the run
     // began.
-    const std::string reason = platform::ReplaceFileWith(path, header.data(), header.size(), data.data(), kept);
+    const std::string reason =
+        platform::ReplaceFileWith(path, header.data(), header.size(), data.data(), kept, unflushed);
     if (!reason.empty()) return failed(reason);
     if (kept < data.size())
         return failed("the sound is longer than a WAV file holds: its first " + SecondsOf(kept, format) +

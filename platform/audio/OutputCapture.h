@@ -19,9 +19,11 @@ PcmFormat CapturedFormat();
 // Writes 16-bit PCM as a WAV file through platform::ReplacingWrite (ReplacingWrite.h: the
 // checks of what stands at the path, the mode kept, the flushes); false on failure, with `why`
 // (when given) the reason. A take longer than the file's 32-bit sizes can count is saved up to the
-// last whole sample frame that fits, and false tells how much was left out.
+// last whole sample frame that fits, and false tells how much was left out. A file saved whose
+// folder could not then be flushed to the disc is saved: `unflushed` (as ReplaceFileWith's) says
+// why the folder could not be.
 bool SaveWav(const std::string& path, const PcmFormat& format, const std::vector<uint8_t>& data,
-             std::string* why = nullptr);
+             std::string* why = nullptr, std::string* unflushed = nullptr);
 // The bytes of a take of `captured` bytes that a WAV file holds: all of them, or the whole sample
 // frames from its start that fit.
 size_t WavBytesKept(size_t captured, const PcmFormat& format);

@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/os/FolderFlush.h"
+
 namespace platform {
 
 std::string NativePath(std::string path) {
@@ -24,10 +26,23 @@ std::FILE* OpenBytesAsFile(const void* data, size_t size) {
     return data ? fmemopen(const_cast<void*>(data), size, "r") : nullptr;
 }
 
+std::string FolderOf(const std::string& path) {
+    size_t end = path.size();
+    while (end > 1 && path[end - 1] == '/') --end;
+    const size_t slash = path.rfind('/', end - 1);
+    if (slash == std::string::npos || end == 0) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 CreateDirectoryResult CreateDirectory(const std::string& given) {
     if (given.empty()) return CreateDirectoryResult::Failed;
     const std::string path = NativePath(given);
-    if (mkdir(path.c_str(), 0755) == 0) return CreateDirectoryResult::Created;
+    if (mkdir(path.c_str(), 0755) == 0) {
+        // The folder is made whether or not the flush takes: there is nothing more to do here
+        // about a disc that fails it.
+        static_cast<void>(FlushFolderOf(path));
+        return CreateDirectoryResult::Created;
+    }
     if (errno == EEXIST) {
         struct stat st;
         if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return CreateDirectoryResult::AlreadyExists;

@@ -14,7 +14,13 @@ namespace platform {
 // scripts use either separator.
 std::string NativePath(std::string path);
 
+// The folder holding the file or folder at `path` (a system path): "." where the path names no
+// folder, "/" for what is at the root. A slash at the end of `path` names no further entry.
+std::string FolderOf(const std::string& path);
+
 enum class CreateDirectoryResult { Created, AlreadyExists, Failed };
+// Makes the folder, and flushes the folder holding it to the disc, so that the new one lasts
+// through a power cut with what is written in it.
 CreateDirectoryResult CreateDirectory(const std::string& path);
 
 struct FoundFile {

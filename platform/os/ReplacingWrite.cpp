@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,10 +19,27 @@ namespace {
 
 std::string SystemReason(int error) { return std::strerror(error); }
 
-std::string FolderOfFile(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
+// Where the system keeps a file's access list among its extended attributes.
+constexpr const char* kAccessList = "system.posix_acl_access";
+
+// What `read` fills (the names of a file's attributes, or the value of one) read whole; false,
+// with errno set, when it cannot be. `read` is called with a buffer and its size, or with none to
+// learn the size, and answers as the system's attribute calls do.
+template <class Read>
+bool ReadWhole(Read read, std::string& bytes) {
+    // A value that grows between the two calls is asked for again.
+    for (int tries = 0; tries < 3; ++tries) {
+        const ssize_t size = read(nullptr, 0);
+        if (size < 0) return false;
+        bytes.resize(static_cast<size_t>(size));
+        const ssize_t got = read(bytes.data(), bytes.size());
+        if (got >= 0) {
+            bytes.resize(static_cast<size_t>(got));
+            return true;
+        }
+        if (errno != ERANGE) return false;
+    }
+    return false;
 }
 
 }  // namespace
@@ -96,7 +114,39 @@ bool ReplacingWrite::MakeBeside() {
         fstat(fd_, &madeStatus) != 0 || madeStatus.st_uid != targetOwner_ || madeStatus.st_gid != targetGroup_;
     if (differs && fchown(fd_, targetOwner_, targetGroup_) != 0)
         static_cast<void>(fchown(fd_, static_cast<uid_t>(-1), targetGroup_) == 0);
+    if (!CopyAttributes()) return false;
+    // After the access list: with one, the group's bits of the mode are its mask.
     if (fchmod(fd_, targetMode_) != 0) return Fail(SystemReason(errno));
+    return true;
+}
+
+bool ReplacingWrite::CopyAttributes() {
+    const char* target = target_.c_str();
+    std::string names;
+    if (!ReadWhole([target](char* to, size_t size) { return llistxattr(target, to, size); }, names)) {
+        // A file system that keeps no attributes has none to copy.
+        if (errno == ENOTSUP) return true;
+        return Fail("its extended attributes cannot be read (" + SystemReason(errno) + ")");
+    }
+    bool accessList = false;
+    for (size_t at = 0; at < names.size(); at += std::strlen(names.c_str() + at) + 1) {
+        const char* name = names.c_str() + at;
+        std::string value;
+        const bool copied =
+            ReadWhole([target, name](char* to, size_t size) { return lgetxattr(target, name, to, size); }, value) &&
+            fsetxattr(fd_, name, value.data(), value.size(), 0) == 0;
+        // Gone since it was listed: nothing to copy.
+        if (!copied && errno == ENODATA) continue;
+        const bool isAccessList = std::strcmp(name, kAccessList) == 0;
+        if (!copied && isAccessList)
+            return Fail("its access list cannot be given to the new file (" + SystemReason(errno) + ")");
+        if (!copied) unkept_ += std::string(unkept_.empty() ? "" : ", ") + name + " (" + SystemReason(errno) + ")";
+        accessList = accessList || isAccessList;
+    }
+    // A list the new file took from its folder's default would give named users rights the target
+    // did not.
+    if (!accessList && fremovexattr(fd_, kAccessList) != 0 && errno != ENODATA && errno != ENOTSUP)
+        return Fail("the access list its folder gives a new file cannot be taken off (" + SystemReason(errno) + ")");
     return true;
 }
 
@@ -127,36 +177,40 @@ bool ReplacingWrite::Write(std::initializer_list<std::string_view> parts) {
     return CheckTarget() && MakeBeside() && WriteAll(parts);
 }
 
-bool ReplacingWrite::ReplaceTarget() {
-    if (written_.empty()) return false;
-    if (std::rename(written_.c_str(), target_.c_str()) != 0) return Fail(SystemReason(errno));
+ReplacingWrite::Replaced ReplacingWrite::ReplaceTarget() {
+    if (written_.empty()) return Replaced::kNot;
+    if (std::rename(written_.c_str(), target_.c_str()) != 0) {
+        Fail(SystemReason(errno));
+        return Replaced::kNot;
+    }
     written_.clear();
     if (otherNames_ > 0)
         std::fprintf(stderr,
                      "%s: replaced under this name only; its %lu other name%s (hard links) keep%s the old contents\n",
                      target_.c_str(), otherNames_, otherNames_ == 1 ? "" : "s", otherNames_ == 1 ? "s" : "");
-    const std::string unflushed = FlushFolderOf(target_);
-    return unflushed.empty() || Fail(unflushed);
-}
-
-std::string FlushFolderOf(const std::string& path) {
-    // A folder that cannot be opened for it, or a file system that flushes no folders, is passed
-    // over: there is nothing more this process can do.
-    const int folder = open(FolderOfFile(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0) return "";
-    const bool flushed = fsync(folder) == 0 || errno == EINVAL;
-    const int error = errno;
-    close(folder);
-    return flushed ? "" : SystemReason(error);
+    if (!unkept_.empty())
+        std::fprintf(stderr, "%s: replaced without these attributes of the old file: %s\n", target_.c_str(),
+                     unkept_.c_str());
+    failure_ = FlushFolderOf(target_);
+    return failure_.empty() ? Replaced::kFlushed : Replaced::kUnflushed;
 }
 
 std::string ReplaceFileWith(const std::string& target, const void* header, size_t headerSize, const void* body,
-                            size_t bodySize) {
+                            size_t bodySize, std::string* unflushed) {
+    if (unflushed) unflushed->clear();
     ReplacingWrite write(target);
-    if (write.Write({{static_cast<const char*>(header), headerSize}, {static_cast<const char*>(body), bodySize}}) &&
-        write.ReplaceTarget())
-        return "";
-    return write.Failure();
+    if (!write.Write({{static_cast<const char*>(header), headerSize}, {static_cast<const char*>(body), bodySize}}))
+        return write.Failure();
+    const ReplacingWrite::Replaced replaced = write.ReplaceTarget();
+    if (replaced == ReplacingWrite::Replaced::kNot) return write.Failure();
+    if (replaced == ReplacingWrite::Replaced::kUnflushed && unflushed) *unflushed = write.Failure();
+    if (replaced == ReplacingWrite::Replaced::kUnflushed && !unflushed)
+        std::fprintf(stderr, "%s: replaced, but %s\n", target.c_str(), FolderNotFlushed(write.Failure()).c_str());
+    return "";
+}
+
+std::string FolderNotFlushed(const std::string& why) {
+    return "its folder cannot be flushed to the disc (" + why + "): a power cut may yet undo that";
 }
 
 std::string WhyNotReplaceable(const std::string& target) {

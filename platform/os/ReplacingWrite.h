@@ -1,16 +1,22 @@
 #pragma once
 // The one way a whole file is written over: the new contents go into a file of their own beside
-// the target, which takes the target's mode (and its owner, where this process may give it), is
-// flushed to the disc, and only then is renamed over the target; the folder is flushed after the
-// rename, so a power cut leaves the old file or the new one, never an empty or missing one. A
-// failure at any step leaves the target as it was and nothing beside it.
+// the target, which takes the target's extended attributes (its access list among them), its mode
+// and its owner (where this process may give it), is flushed to the disc, and only then is renamed
+// over the target; the folder is flushed after the rename, so a power cut leaves the old file or
+// the new one, never an empty or missing one. A failure before the rename leaves the target as it
+// was and nothing beside it; a folder that cannot be flushed after it is told apart, the target
+// then holding the new contents.
 //
 // What stands at the target is checked first: a folder, a symbolic link, a named pipe, a device or
 // a socket is refused (the link and what it leads to are left alone: a file written through it
 // may lie anywhere, and a file in its place would cut the user's link), and so is a file this
 // process may not write. A file with other names (hard links) is replaced under the name given
 // alone, said on standard error: its other names keep the old contents, since keeping them would
-// mean writing into the file in place, which a failure half way leaves damaged.
+// mean writing into the file in place, which a failure half way leaves damaged. An attribute the
+// new file cannot take is said there too; the access list is never left behind, since without it
+// the mode would give the file's group what the list only let named users have: a target whose
+// list cannot be given is not replaced, and a new file given a list by its folder loses it where
+// the target had none.
 //
 // Paths are taken as the system takes them: a caller converts the game's paths (NativePath)
 // first, so that the path checked is the path written.
@@ -18,6 +24,8 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+
+#include "platform/os/FolderFlush.h"
 
 namespace platform {
 
@@ -35,9 +43,15 @@ public:
     // Checks what stands at the target and writes the parts, one after another, into the new file,
     // flushed to the disc. False, with Failure() set and no new file left, when it cannot be.
     bool Write(std::initializer_list<std::string_view> parts);
-    // Renames the written file over the target and flushes the folder. False, with Failure() set,
-    // when it cannot; when only the folder's flush failed, the target holds the new contents.
-    bool ReplaceTarget();
+    // What ReplaceTarget came to.
+    enum class Replaced {
+        kNot,        // the target is as it was (Failure() says why)
+        kUnflushed,  // the target holds the new contents, but its folder could not be flushed to the
+                     // disc (Failure() says why): a power cut may yet bring the old ones back
+        kFlushed,    // the target holds the new contents, on the disc
+    };
+    // Renames the written file over the target, then flushes the folder.
+    Replaced ReplaceTarget();
 
     // The written file's name while it is beside the target; empty otherwise.
     const std::string& Written() const { return written_; }
@@ -50,6 +64,7 @@ private:
     bool Fail(const std::string& why);
     bool CheckTarget();
     bool MakeBeside();
+    bool CopyAttributes();
     bool WriteAll(std::initializer_list<std::string_view> parts);
 
     std::string target_;
@@ -62,12 +77,20 @@ private:
     unsigned targetOwner_ = 0;
     unsigned targetGroup_ = 0;
     unsigned long otherNames_ = 0;  // the target's names beyond the one written
+    std::string unkept_;            // the target's attributes the new file could not take, and why
 };
 
 // Replaces `target` whole with `header` then `body` (either may be empty) through a
-// ReplacingWrite. Empty when replaced; otherwise why not, in its words.
+// ReplacingWrite. Empty when the target holds them; otherwise why not, in its words, the target as
+// it was. A target replaced whose folder could not then be flushed to the disc counts as replaced:
+// `unflushed` (when given) receives why the folder could not be, and is emptied otherwise; not
+// given, that is said on standard error.
 std::string ReplaceFileWith(const std::string& target, const void* header, size_t headerSize, const void* body,
-                            size_t bodySize);
+                            size_t bodySize, std::string* unflushed = nullptr);
+
+// What is told of a file replaced whose folder could not then be flushed (`why`, the system's
+// reason), after "replaced, but".
+std::string FolderNotFlushed(const std::string& why);
 
 // Why `target` could not be replaced, empty when it can: what stands there is checked, and a new
 // file is made beside it and removed again; nothing else is touched.
@@ -76,11 +99,6 @@ std::string WhyNotReplaceable(const std::string& target);
 // Writes the parts whole at the open file `fd`'s position, one after another, and flushes the file
 // to the disc. Empty when done; otherwise the system's reason, read where the call failed.
 std::string WriteAndFlush(int fd, std::initializer_list<std::string_view> parts);
-
-// Flushes the folder holding the file at `path` to the disc, so that a rename or a removal there
-// lasts through a power cut. Empty when done (or where the folder cannot be flushed at all);
-// otherwise the system's reason.
-std::string FlushFolderOf(const std::string& path);
 
 // `target` with `suffix` after its name, the name cut short where the whole would pass the
 // longest name a folder holds (255 bytes): the file beside a target of a long valid name.

@@ -5,11 +5,14 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "core/FolderMap.h"
 #include "core/Logger.h"
 #include "support/CapturedLog.h"
+#include "support/FolderFlushes.h"
 #include "support/TempTree.h"
 
 namespace {
@@ -193,6 +196,23 @@ TEST_F(ConfigVarsFile, UnsavedVariablesAreLeftOutAndMissingFilesLoadNothing) {
     qvtest::StderrCapture capture;
     EXPECT_FALSE(vars.Save(tree.Path("no/such/folder/config.var")));
     EXPECT_NE(capture.Text().find("config.var"), std::string::npos);
+}
+
+// The program's folder, made by the save where start-up could not make it, is flushed into the
+// folder holding it before the store is written in it, so that a power cut keeps the folder and
+// the store; a folder already there is not flushed again.
+TEST_F(ConfigVarsFile, TheFolderASaveMakesIsFlushedIntoItsOwn) {
+    vars.FindOrCreate("kept", "1");
+    for (const bool made : {true, false}) {
+        SCOPED_TRACE(made ? "the folder is made" : "the folder is there");
+        qvtest::FolderFlushes flushes;
+        ASSERT_TRUE(flushes.Installed());
+        EXPECT_TRUE(vars.Save(tree.Path("Vernholm/config.var")));
+        std::vector<std::string> expected;
+        if (made) expected.push_back(tree.Root());
+        expected.push_back(tree.Path("Vernholm"));
+        EXPECT_EQ(flushes.Flushed(), expected);
+    }
 }
 
 // A file hundreds of times larger than any store is refused as it is read, on one line naming it,

@@ -2,15 +2,19 @@
 // keeps what the file was: its mode and its owner; a symbolic link or a file this process may not
 // write is refused, said and left as it was; a file with a second name is replaced under the name
 // written, and the other name, which keeps the old contents, is said; a full disc is told as
-// such, the file left as it was and nothing beside it; a file of a long valid name is written.
+// such, the file left as it was and nothing beside it; a file of a long valid name is written; a
+// folder not flushed after the rename is told as that, not as a file left as it was; the file's
+// extended attributes and access list are kept, and no right is widened.
 // The writers: the one the sample bank tool calls, the data files' (config.var among them), the
 // level pair's, the object text files' and the saved sound's.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -23,6 +27,7 @@
 #include "platform/audio/OutputCapture.h"
 #include "platform/os/ReplacingWrite.h"
 #include "support/CapturedLog.h"
+#include "support/FolderFlushes.h"
 #include "support/ReadOnlyFolder.h"
 #include "support/SmallDisc.h"
 #include "support/TempTree.h"
@@ -250,6 +255,114 @@ TEST(ReplacingWriters, AFullDiscIsToldAsSuchAndLeavesTheFileAsItWas) {
             });
             if (!mounted) GTEST_SKIP() << "no file system can be mounted here (it needs root)";
         }
+    }
+}
+
+// A disc that fails the flush of the folder after the rename: a writer of one file holds the new
+// contents and says its folder could not be flushed, never that the old file was kept; the
+// writer of files together puts the file back, so that a set stays one whole set, and says why.
+TEST(ReplacingWriters, AFolderNotFlushedAfterTheRenameIsToldAsSuch) {
+    for (const Writer& writer : Writers()) {
+        SCOPED_TRACE(writer.name);
+        const bool putBack = std::string(writer.name).rfind("WriteFilesTogether", 0) == 0;
+        qvtest::TempTree tree;
+        tree.Write("out/target", "old");
+        const std::string target = tree.Path("out/target");
+        qvtest::FolderFlushes flushes([&] { return writer.holds(Read(target), "new contents"); });
+        ASSERT_TRUE(flushes.Installed());
+        std::string result, said;
+        {
+            Debug::GlobalLogger logger;
+            qvtest::StderrCapture err;
+            result = writer.write(target, "new contents");
+            said = err.Text();
+        }
+        EXPECT_TRUE(flushes.Failed());
+        const std::string eio = std::strerror(EIO);
+        if (putBack) {
+            EXPECT_EQ(Read(target), "old");
+            EXPECT_NE(result.find("cannot be flushed to the disc once replaced (" + eio + ")"), std::string::npos)
+                << result;
+        } else {
+            EXPECT_TRUE(writer.holds(Read(target), "new contents"));
+            EXPECT_EQ(result, "");
+            EXPECT_NE(said.find("replaced, but its folder cannot be flushed to the disc (" + eio + ")"),
+                      std::string::npos)
+                << said;
+            EXPECT_EQ(said.find("kept"), std::string::npos) << said;
+        }
+        EXPECT_EQ(Names(tree.Path("out")), std::vector<std::string>{"target"});
+    }
+}
+
+// An access list as the system keeps it among a file's attributes: a version, then each entry's
+// kind, rights and id.
+struct ListEntry {
+    uint16_t kind;
+    uint16_t rights;
+    uint32_t id;
+};
+constexpr uint16_t kOwner = 0x01, kNamedUser = 0x02, kGroup = 0x04, kMask = 0x10, kOthers = 0x20;
+constexpr uint32_t kNoId = 0xFFFFFFFF;
+
+std::string AccessList(const std::vector<ListEntry>& entries) {
+    std::string bytes;
+    const auto put = [&bytes](uint32_t value, int size) {
+        for (int i = 0; i < size; ++i) bytes.push_back(static_cast<char>(value >> (8 * i)));
+    };
+    put(2, 4);
+    for (const ListEntry& entry : entries) {
+        put(entry.kind, 2);
+        put(entry.rights, 2);
+        put(entry.id, 4);
+    }
+    return bytes;
+}
+
+// The attribute's value, or "(none)".
+std::string Attribute(const std::string& path, const char* name) {
+    std::string value(4096, '\0');
+    const ssize_t size = lgetxattr(path.c_str(), name, value.data(), value.size());
+    if (size < 0) return "(none)";
+    value.resize(static_cast<size_t>(size));
+    return value;
+}
+
+bool SetAttribute(const std::string& path, const char* name, const std::string& value) {
+    return lsetxattr(path.c_str(), name, value.data(), value.size(), 0) == 0;
+}
+
+// Every writer keeps the file's extended attributes and its access list: a named user keeps the
+// rights the list gave, and the file's group keeps its own, not those the list's mask allows. A
+// new file given a list by its folder's default loses it where the file replaced had none.
+TEST(ReplacingWriters, KeepTheAttributesAndTheAccessListAndWidenNoRight) {
+    const std::string listed = AccessList(
+        {{kOwner, 6, kNoId}, {kNamedUser, 6, 1234}, {kGroup, 4, kNoId}, {kMask, 6, kNoId}, {kOthers, 0, kNoId}});
+    const std::string folderDefault = AccessList(
+        {{kOwner, 6, kNoId}, {kNamedUser, 7, 1234}, {kGroup, 4, kNoId}, {kMask, 7, kNoId}, {kOthers, 0, kNoId}});
+    for (const Writer& writer : Writers()) {
+        SCOPED_TRACE(writer.name);
+        qvtest::TempTree tree;
+        tree.Write("out/listed", "old");
+        tree.Write("out/plain", "old");
+        const std::string listedFile = tree.Path("out/listed"), plainFile = tree.Path("out/plain");
+        chmod(plainFile.c_str(), 0640);
+        if (!SetAttribute(listedFile, "user.designer", "Ilse"))
+            GTEST_SKIP() << "the test's file system keeps no user attributes (" << std::strerror(errno) << ")";
+        if (!SetAttribute(listedFile, "system.posix_acl_access", listed) ||
+            !SetAttribute(tree.Path("out"), "system.posix_acl_default", folderDefault))
+            GTEST_SKIP() << "the test's file system keeps no access lists (" << std::strerror(errno) << ")";
+        ASSERT_EQ(StatusOf(listedFile).st_mode & 0777, 0660u);
+
+        EXPECT_EQ(writer.write(listedFile, "new contents"), "");
+        EXPECT_TRUE(writer.holds(Read(listedFile), "new contents"));
+        EXPECT_EQ(Attribute(listedFile, "user.designer"), "Ilse");
+        EXPECT_EQ(Attribute(listedFile, "system.posix_acl_access"), listed);
+        EXPECT_EQ(StatusOf(listedFile).st_mode & 0777, 0660u);
+
+        EXPECT_EQ(writer.write(plainFile, "new contents"), "");
+        EXPECT_EQ(Attribute(plainFile, "system.posix_acl_access"), "(none)");
+        EXPECT_EQ(StatusOf(plainFile).st_mode & 0777, 0640u);
     }
 }
 

@@ -25,6 +25,7 @@
 #include "platform/tweak/TweakBar.h"
 #include "platform/tweak/TweakInspect.h"
 #include "support/CapturedLog.h"
+#include "support/FolderFlushes.h"
 
 namespace {
 
@@ -804,6 +805,23 @@ TEST_F(AutoSaveTest, AutosavesGoIntoTimeStampedFoldersOfTheLevel) {
     EXPECT_EQ(saves[0].size(), std::string("save_12-09-26_23-11-00").size());
     EXPECT_TRUE(tree.Exists("Assets/Levels/Meadow/" + saves[0] + "/objects.xml"));
     EXPECT_EQ(qvtest::LevelEditorProbe::AutoSaveCountdown(*editor), 300.0f);
+}
+
+// A copy's folder, made for it, is flushed into the level's folder before the copy's files are
+// written: a power cut after the copy is told kept does not take the folder, and the copy with it.
+TEST_F(AutoSaveTest, ACopysNewFolderIsFlushedIntoTheLevelsFolder) {
+    ASSERT_TRUE(editor->LoadLevel("Meadow"));
+    qvtest::FolderFlushes flushes;
+    ASSERT_TRUE(flushes.Installed());
+    editor->AutoSave(301.0f);
+    const std::vector<std::string> saves = Saves("Meadow");
+    ASSERT_EQ(saves.size(), 1u);
+    const std::vector<std::string> flushed = flushes.Flushed();
+    const auto level = std::find(flushed.begin(), flushed.end(), "../Assets/Levels/Meadow");
+    const auto copy = std::find(flushed.begin(), flushed.end(), "../Assets/Levels/Meadow/" + saves[0]);
+    EXPECT_NE(level, flushed.end());
+    EXPECT_NE(copy, flushed.end());
+    EXPECT_LT(level, copy);
 }
 
 class DisabledAutoSaveTest : public AutoSaveTest {

@@ -1,23 +1,30 @@
 // A level save stopped part way (the process killed, as by a crash or a power cut) is found by the
 // next load or save of the level, which puts one whole pair of its files in place, the new one or
-// the old one, says so, and leaves nothing of the stopped save beside them. The stops are made
+// the old one, says so, and leaves nothing of the stopped save beside them; where its note cannot
+// be trusted, every file it left is kept and the level is not saved over. The stops are made
 // where they hurt: the renames and links of the files a save makes beside the level's are
-// scripted here, each passing, failing or ending the process that makes it.
+// scripted here, each passing, failing or ending the process that makes it; the disc's folder
+// flushes fail through the folder flusher; a disc fills.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "EditorTestSupport.h"
+#include "core/TogetherNote.h"
 #include "support/CapturedLog.h"
+#include "support/FolderFlushes.h"
 #include "support/SmallDisc.h"
 
 namespace {
@@ -95,6 +102,13 @@ protected:
             if (SD::GameObject* object = record.handle.get(); object && object->GetTransform().GetPosX() == x)
                 return object;
         return nullptr;
+    }
+    // The path in the level's folder of the one file whose name ends in `end`; empty when none.
+    std::string Beside(const std::string& end) const {
+        for (const std::string& name : LevelFolder())
+            if (name.size() >= end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0)
+                return tree.Path(kFolder + name);
+        return "";
     }
     std::vector<std::string> LevelFolder() const {
         std::vector<std::string> names;
@@ -246,6 +260,186 @@ TEST_F(StoppedLevelSaveTest, ACopySavedOnAFullDiscLeavesNoEmptyFolder) {
         EXPECT_EQ(tree.Read(std::string(kFolder) + "LevelData.ld"), kDataBefore);
     });
     if (!mounted) GTEST_SKIP() << "no file system can be mounted here (it needs root)";
+}
+
+// A disc that fails the flush of the level's folder after one of the save's two renames: the save
+// puts back the file it replaced, says it is not saved and why, and the pair stays the old one,
+// with nothing beside it for the next load to find.
+TEST_F(StoppedLevelSaveTest, AFolderNotFlushedAfterARenamePutsTheOldPairBack) {
+    const std::string objectsBefore = gametest::kMeadowObjectsXml;
+    for (const char* failedAfter : {"LevelData.ld", "objects.xml"}) {
+        SCOPED_TRACE(failedAfter);
+        tree.Write(std::string(kFolder) + "LevelData.ld", kDataBefore);
+        tree.Write(std::string(kFolder) + "objects.xml", objectsBefore);
+        const std::string before = tree.Read(std::string(kFolder) + failedAfter);
+        qvtest::FolderFlushes flushes([&] { return tree.Read(std::string(kFolder) + failedAfter) != before; });
+        ASSERT_TRUE(flushes.Installed());
+        qvtest::CapturedLog log;
+        EXPECT_FALSE(editor->SaveLevel("Meadow"));
+        EXPECT_TRUE(flushes.Failed());
+        EXPECT_NE(log.Text().find("Level [Meadow] is not saved, its files left as they were: ../Assets/Levels/Meadow/" +
+                                  std::string(failedAfter) + " cannot be flushed to the disc once replaced (" +
+                                  std::strerror(EIO) + ")."),
+                  std::string::npos)
+            << log.Text();
+        EXPECT_EQ(tree.Read(std::string(kFolder) + "LevelData.ld"), kDataBefore);
+        EXPECT_EQ(tree.Read(std::string(kFolder) + "objects.xml"), objectsBefore);
+        EXPECT_EQ(LevelFolder(), (std::vector<std::string>{"LevelData.ld", "objects.xml"}));
+    }
+}
+
+// A disc failing the flush after the first rename, and then the note's word that the old files
+// are being put back, leaves the old pair put back under a note that says the files were being
+// replaced: the next load finds the old pair whole, says so, and removes what is left, where
+// putting the new pair in place could not be done and would keep every later save away.
+TEST_F(StoppedLevelSaveTest, AnOldPairPutBackWithoutItsWordInTheNoteIsTakenAsWhole) {
+    g_renames = {Call::kPass, Call::kStop};
+    ASSERT_TRUE(SaveStopped());
+    g_renames.clear();
+    const std::string token = SD::together::TokenOf(Beside(".together"));
+    ASSERT_FALSE(Beside("LevelData.ld." + token + ".old").empty());
+    fs::rename(Beside("LevelData.ld." + token + ".old"), tree.Path(std::string(kFolder) + "LevelData.ld"));
+    qvtest::CapturedLog log;
+    ASSERT_TRUE(editor->LoadLevel("Meadow"));
+    EXPECT_NE(log.Text().find("it was putting the old ones back after a failure, and they are all put back."),
+              std::string::npos)
+        << log.Text();
+    EXPECT_EQ(tree.Read(std::string(kFolder) + "LevelData.ld"), kDataBefore);
+    EXPECT_EQ(tree.Read(std::string(kFolder) + "objects.xml"), gametest::kMeadowObjectsXml);
+    EXPECT_EQ(LevelFolder(), (std::vector<std::string>{"LevelData.ld", "objects.xml"}));
+}
+
+// A save stopped between its two renames leaves LevelData.ld new and objects.xml old, the old
+// LevelData.ld and the new objects.xml beside them, and its note. A note damaged since, or one the
+// files belie, is not followed: the next load says why, keeps every file the save left (the only
+// copies of the old LevelData.ld and of the new objects.xml), and the level is not saved over the
+// mix until the note is gone. A file the note's name was linked to is left as it is.
+TEST_F(StoppedLevelSaveTest, ANoteThatCannotBeTrustedKeepsEveryFileTheSaveLeft) {
+    const std::string objectsBefore = gametest::kMeadowObjectsXml;
+    const std::string outside = tree.Path("outside.txt");
+    const auto replaceWith = [](const std::function<void(const std::string& note)>& make) {
+        return [make](const std::string& note) {
+            fs::remove(note);
+            make(note);
+        };
+    };
+    const auto text = [](const std::string& bytes) {
+        return [bytes](const std::string& note) {
+            std::FILE* file = std::fopen(note.c_str(), "wb");
+            std::fwrite(bytes.data(), 1, bytes.size(), file);
+            std::fclose(file);
+        };
+    };
+    const struct Case {
+        const char* label;
+        std::function<void(const std::string& note)> damage;
+        std::string says;
+    } cases[] = {
+        {"emptied", text(""), "cannot be read (it is empty)"},
+        {"cut short", text("repl"), "cannot be read (its last line is cut short)"},
+        {"bytes of no note", text(std::string("\x93\x01\xfe\x00 7\n\x7f\x80\n", 10)),
+         "cannot be read (its line 1 is no note's)"},
+        {"two lines of a path", text("../../something\n../../something\n"), "cannot be read (its line 1 is no note's)"},
+        {"saying no file was replaced", text("writing\n"),
+         "says no file was replaced, but ../Assets/Levels/Meadow/LevelData.ld is not the file kept as"},
+        {"a named pipe", replaceWith([](const std::string& note) { mkfifo(note.c_str(), 0644); }),
+         "cannot be read (it is a named pipe, not a regular file)"},
+        {"a hard link of an outside file",
+         replaceWith([&](const std::string& note) { fs::create_hard_link(outside, note); }),
+         "cannot be read (it has 1 other name (hard links), which no note has)"},
+        {"a symbolic link", replaceWith([&](const std::string& note) { fs::create_symlink(outside, note); }),
+         "cannot be read (it is a symbolic link, not a regular file)"},
+        {"a folder", replaceWith([](const std::string& note) { fs::create_directories(note + "/inside"); }),
+         "cannot be read (it is a folder, not a regular file)"},
+        {"6 GiB", [](const std::string& note) { ASSERT_EQ(truncate(note.c_str(), 6ll << 30), 0); },
+         "cannot be read (it holds 6442450944 bytes, more than a note of 2 files does)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        tree.Write("outside.txt", "the user's");
+        tree.Write(std::string(kFolder) + "LevelData.ld", kDataBefore);
+        tree.Write(std::string(kFolder) + "objects.xml", objectsBefore);
+        ASSERT_NE(RockAt(99.0f), nullptr);
+        g_renames = {Call::kPass, Call::kStop};
+        ASSERT_TRUE(SaveStopped());
+        g_renames.clear();
+        const std::string note = Beside(".together");
+        const std::string oldData = Beside("LevelData.ld." + SD::together::TokenOf(note) + ".old");
+        const std::string newObjects = Beside("objects.xml." + SD::together::TokenOf(note) + ".new");
+        ASSERT_FALSE(note.empty());
+        ASSERT_FALSE(oldData.empty());
+        ASSERT_FALSE(newObjects.empty());
+        const std::string newData = tree.Read(std::string(kFolder) + "LevelData.ld");
+        const std::string newObjectsText = tree.Read(kFolder + fs::path(newObjects).filename().string());
+        c.damage(note);
+
+        qvtest::CapturedLog log;
+        editor->LoadLevel("Meadow");
+        const std::string pair = "../Assets/Levels/Meadow/LevelData.ld and ../Assets/Levels/Meadow/objects.xml";
+        const std::string noteSaid = "the note ../Assets/Levels/Meadow/" + fs::path(note).filename().string() +
+                                     " of a stopped write of " + pair + " ";
+        EXPECT_NE(log.Text().find(noteSaid + c.says), std::string::npos) << log.Text();
+        EXPECT_NE(log.Text().find("what that write left beside them is kept"), std::string::npos) << log.Text();
+        EXPECT_FALSE(editor->SaveLevel("Meadow"));
+        EXPECT_NE(log.Text().find("Level [Meadow] is not saved, its files left as they were: " + noteSaid),
+                  std::string::npos)
+            << log.Text();
+        EXPECT_EQ(tree.Read(std::string(kFolder) + "LevelData.ld"), newData);
+        EXPECT_EQ(tree.Read(std::string(kFolder) + "objects.xml"), objectsBefore);
+        EXPECT_EQ(tree.Read(kFolder + fs::path(oldData).filename().string()), kDataBefore);
+        EXPECT_EQ(tree.Read(kFolder + fs::path(newObjects).filename().string()), newObjectsText);
+        EXPECT_EQ(tree.Read("outside.txt"), "the user's");
+
+        // Cleared by hand, as the message asks, for the next case.
+        fs::remove_all(note);
+        fs::remove(oldData);
+        fs::remove(newObjects);
+        ASSERT_TRUE(editor->LoadLevel("Meadow"));
+        if (SD::GameObject* rock = RockAt(4.0f)) {
+            editor->SelectObject(rock);
+            rock->GetTransform().SetPosX(99.0f);
+        }
+    }
+}
+
+// A save that fails on a full disc removes the folders it made for the level, and only those: an
+// empty folder the user made, shared with a group or made read-only, stays as the user left it.
+TEST_F(StoppedLevelSaveTest, AFailedSaveRemovesOnlyTheFoldersItMade) {
+    const std::string folder = tree.Path("Assets/Levels/Meadow");
+    const struct Case {
+        const char* label;
+        const char* level;
+        unsigned mode;  // of the user's folder; 0: the save makes the level's folders
+        const char* left;
+    } cases[] = {
+        {"the user's empty folder, shared with a group", "Meadow/Mine", 02770, "Mine"},
+        {"the user's empty folder, made read-only", "Meadow/Mine", 0555, "Mine"},
+        {"a new level's folders", "Meadow/Fresh/Deeper", 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const bool mounted = qvtest::OnSmallDisc(folder, 16 * 1024, [&] {
+            if (c.mode != 0) {
+                ASSERT_EQ(mkdir((folder + "/Mine").c_str(), 0700), 0);
+                ASSERT_EQ(chown((folder + "/Mine").c_str(), static_cast<uid_t>(-1), 1234), 0);
+                ASSERT_EQ(chmod((folder + "/Mine").c_str(), c.mode), 0);
+            }
+            qvtest::FillTheDiscWith(folder + "/filler");
+            qvtest::CapturedLog log;
+            EXPECT_FALSE(editor->SaveLevel(c.level));
+            EXPECT_NE(log.Text().find(std::strerror(ENOSPC)), std::string::npos) << log.Text();
+            fs::remove(folder + "/filler");
+            std::vector<std::string> names;
+            for (const auto& item : fs::directory_iterator(folder)) names.push_back(item.path().filename());
+            EXPECT_EQ(names, c.left ? std::vector<std::string>{c.left} : std::vector<std::string>{});
+            if (!c.left) return;
+            struct stat status {};
+            ASSERT_EQ(stat((folder + "/" + c.left).c_str(), &status), 0);
+            EXPECT_EQ(status.st_mode & 07777, c.mode);
+            EXPECT_EQ(status.st_gid, 1234u);
+        });
+        if (!mounted) GTEST_SKIP() << "no file system can be mounted here (it needs root)";
+    }
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/os/Clock.h"
 #include "platform/os/Dialogs.h"
@@ -12,6 +14,7 @@
 #include "platform/os/Random.h"
 #include "platform/os/Threads.h"
 #include "platform/os/VirtualMemory.h"
+#include "support/FolderFlushes.h"
 #include "support/TempTree.h"
 
 namespace {
@@ -220,6 +223,30 @@ TEST(Files, WildcardsMatchAnyRunAndOneCharacterWithoutCase) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(platform::WildcardMatch(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
+}
+
+TEST(Files, TheFolderOfAPath) {
+    const struct {
+        const char* path;
+        const char* folder;
+    } cases[] = {
+        {"a/b/c.txt", "a/b"}, {"c.txt", "."}, {"/c.txt", "/"}, {"/", "/"},
+        {"a/b/", "a"},        {"", "."},      {"../x", ".."},  {"a//b", "a/"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(platform::FolderOf(c.path), c.folder) << c.path;
+}
+
+// A folder made is named in the folder holding it, which is flushed to the disc after it, so that
+// a power cut does not take the new folder and what is then written in it; a folder already there
+// makes no flush.
+TEST(Files, AFolderMadeIsFlushedIntoTheFolderHoldingIt) {
+    qvtest::TempTree tree;
+    qvtest::FolderFlushes flushes;
+    ASSERT_TRUE(flushes.Installed());
+    ASSERT_EQ(platform::CreateDirectory(tree.Path("Assets/made")), platform::CreateDirectoryResult::Created);
+    EXPECT_EQ(flushes.Flushed(), std::vector<std::string>{tree.Path("Assets")});
+    ASSERT_EQ(platform::CreateDirectory(tree.Path("Assets/made/")), platform::CreateDirectoryResult::AlreadyExists);
+    EXPECT_EQ(flushes.Flushed().size(), 1u);
 }
 
 TEST(Files, FindCreateAndAppData) {

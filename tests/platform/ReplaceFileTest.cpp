@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/os/ReplacingWrite.h"
+#include "support/FolderFlushes.h"
 #include "support/ReadOnlyFolder.h"
 #include "support/TempTree.h"
 
@@ -46,6 +47,41 @@ TEST(ReplaceFile, ReplacesTheTargetWholeOrLeavesItAsItWas) {
               std::strerror(EISDIR));
     EXPECT_TRUE(std::filesystem::is_directory(tree.Path("out/folder")));
     EXPECT_EQ(FilesIn(tree.Path("out")), 1u) << "a temporary file was left beside the target";
+}
+
+// A disc that fails the flush of the folder after the rename: the target holds the new contents,
+// and the write says so, apart from a write that did not replace the target: to the caller that
+// asks, or else on standard error. A flush that takes tells nothing.
+TEST(ReplaceFile, AFolderNotFlushedAfterTheRenameIsToldApartFromATargetNotReplaced) {
+    for (const bool asked : {true, false}) {
+        SCOPED_TRACE(asked ? "the caller asks" : "the caller does not ask");
+        qvtest::TempTree tree;
+        tree.Write("out/kept.bin", "old");
+        const std::string target = tree.Path("out/kept.bin");
+        qvtest::FolderFlushes flushes([&] { return tree.Read("out/kept.bin") == "new"; });
+        ASSERT_TRUE(flushes.Installed());
+        std::string unflushed = "from before";
+        std::string said;
+        {
+            qvtest::StderrCapture err;
+            EXPECT_EQ(platform::ReplaceFileWith(target, nullptr, 0, "new", 3, asked ? &unflushed : nullptr), "");
+            said = err.Text();
+        }
+        EXPECT_TRUE(flushes.Failed());
+        EXPECT_EQ(tree.Read("out/kept.bin"), "new");
+        EXPECT_EQ(FilesIn(tree.Path("out")), 1u);
+        if (asked) {
+            EXPECT_EQ(unflushed, std::strerror(EIO));
+            EXPECT_EQ(said, "");
+        } else {
+            EXPECT_EQ(said, target + ": replaced, but its folder cannot be flushed to the disc (" + std::strerror(EIO) +
+                                "): a power cut may yet undo that\n");
+        }
+        EXPECT_EQ(platform::ReplaceFileWith(target, nullptr, 0, "newer", 5, asked ? &unflushed : nullptr), "");
+        if (asked) {
+            EXPECT_EQ(unflushed, "");
+        }
+    }
 }
 
 }  // namespace
