@@ -25,6 +25,12 @@ double Core::GetTime() {
     return g_core->clockHeld_ ? g_core->heldTime_ : g_core->Now();
 }
 
+double Core::GetWorldTime() {
+    if (!g_core) return 0.0;
+    const double now = g_core->previousPaused_ ? g_core->pausedSince_ : GetTime();
+    return now - g_core->pausedFor_;
+}
+
 double Core::Now() { return frameStep_ > 0.0 ? gameTime_ : clock_.GetTime(); }
 
 void Core::HoldClock(bool hold) {
@@ -88,6 +94,10 @@ void Core::RunFrame() {
     double dt = frameTime_;
 
     if (previousPaused_ != paused_) {
+        if (paused_)
+            pausedSince_ = Now();
+        else
+            pausedFor_ += Now() - pausedSince_;
         GamePause message(paused_);
         Message_System::GetInstance()->SendMessage(message);
     }

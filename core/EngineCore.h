@@ -45,6 +45,10 @@ public:
     // Seconds since the core was constructed (0 when there is none); runs through pauses. While
     // the core counts frame steps, the game time up to the end of the running frame.
     static double GetTime();
+    // The world's clock: GetTime less the pauses. It stands still from the frame a pause begins
+    // (the first whose systems get no time) to the frame it ends, so what a component times by it
+    // keeps its place through a pause and goes on from there (0 when there is no core).
+    static double GetWorldTime();
 
     Core();
     ~Core();  // deletes the owned systems in the order they were added
@@ -109,7 +113,9 @@ private:
     ProfileEvent fixedEvent_{"FixedSteps"};
     bool quit_ = false;
     bool paused_ = false;
-    bool previousPaused_ = false;
+    bool previousPaused_ = false;  // the pause the running frame acts on
+    double pausedSince_ = 0.0;     // the clock when that pause began
+    double pausedFor_ = 0.0;       // the seconds of the pauses that have ended
     unsigned long frameCount_ = 0;
     platform::Seam<IFrameObserver> frameObserver_{"SD::IFrameObserver"};
     Stopwatch clock_;

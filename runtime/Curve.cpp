@@ -10,7 +10,7 @@ void Curve::Begin(std::vector<double> durations) {
     totalDuration_ = 0.0;
     for (double d : durations_) totalDuration_ += d;
     coefficients_.clear();
-    setAt_ = Core::GetTime();
+    setAt_ = Core::GetWorldTime();
 }
 
 void Curve::Set(double v0, double v1, double d0, double v2, double d1) {
@@ -28,6 +28,6 @@ void Curve::Set(double v0, double v1, double d0, double v2, double d1, double v3
     FitNaturalCubic5(v0, v1, v2, v3, v4, coefficients_);
 }
 
-double Curve::Sample() { return EvaluateCurve(coefficients_, Core::GetTime() - setAt_); }
+double Curve::Sample() { return EvaluateCurve(coefficients_, Core::GetWorldTime() - setAt_); }
 
 }  // namespace SD

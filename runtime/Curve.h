@@ -1,8 +1,8 @@
 #pragma once
 // A timed scalar envelope: a natural cubic curve through three, four or five values, sampled
-// at the seconds of the game's clock (Core::GetTime) since the envelope was set. The curve reaches value i
-// at i seconds and holds the last value from then on; the durations are kept for the owner
-// and do not stretch the curve.
+// at the seconds of the world's clock (Core::GetWorldTime, still through a pause) since the
+// envelope was set. The curve reaches value i at i seconds and holds the last value from then
+// on; the durations are kept for the owner and do not stretch the curve.
 #include <vector>
 
 #include "platform/TestProbe.h"

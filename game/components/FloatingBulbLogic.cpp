@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/EngineCore.h"
 #include "core/MathUtil.h"
 #include "core/MessageIds.h"
 #include "core/MessageSystem.h"
@@ -46,7 +47,7 @@ void FloatingBulbLogic::VUpdate(float dt) {
     if (!owner) return;
     SD::Transform& transform = owner->GetTransform();
     if (!rest_.BeginSway(transform, dt)) return;
-    const float s = std::sin(CoreSeconds() + phase_);
+    const float s = std::sin(static_cast<float>(SD::Core::GetWorldTime()) + phase_);
     const float a = workingRotationScale_ * s;
     pitch_ = std::clamp(pitch_ - a * 2.0f * SD::kDegrees, -kTiltLimit, kTiltLimit);
     roll_ = std::clamp(roll_ + a * SD::kDegrees, -kTiltLimit, kTiltLimit);

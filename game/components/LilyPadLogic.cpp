@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/EngineCore.h"
 #include "core/MathUtil.h"
 #include "core/Random.h"
 #include "engine/GameObject.h"
@@ -31,7 +32,7 @@ void LilyPadLogic::VUpdate(float dt) {
     if (!owner) return;
     SD::Transform& transform = owner->GetTransform();
     if (!rest_.BeginSway(transform, dt)) return;
-    const float s = std::sin(CoreSeconds() + phase_);
+    const float s = std::sin(static_cast<float>(SD::Core::GetWorldTime()) + phase_);
     transform.RotateLocalZRad(-(s * rotationScale_) * SD::kDegrees);
     transform.SetPos(rest_.position + rest_.right * (s * movementScale_));
 }

@@ -304,7 +304,7 @@ void SpawnLogic::FadeIn() {
         started_ = 1;
         RestoreScaleAndOrientation();
         interpolator_.Start(0.0f, 1.0f, duration_);
-        waitFrom_ = SD::Core::GetTime();
+        waitFrom_ = SD::Core::GetWorldTime();
     }
     SetSpriteOpacity(GetOwner(), interpolator_.GetFraction() * 1.5f);
     if (!interpolator_.IsComplete()) return;
@@ -314,7 +314,7 @@ void SpawnLogic::FadeIn() {
 }
 
 void SpawnLogic::WaitOnScreen() {
-    if (SD::Core::GetTime() - waitFrom_ <= kOnScreenSeconds) return;
+    if (SD::Core::GetWorldTime() - waitFrom_ <= kOnScreenSeconds) return;
     Queue("FadeOut");
     queue_.Finish();
 }
@@ -324,7 +324,7 @@ void SpawnLogic::FadeOut() {
     if (!started_) {
         started_ = 1;
         interpolator_.Start(1.0f, 0.0f, duration_);
-        waitFrom_ = SD::Core::GetTime();
+        waitFrom_ = SD::Core::GetWorldTime();
     }
     SetSpriteOpacity(GetOwner(), interpolator_.GetValue() * 1.5f);
     if (!interpolator_.IsComplete()) return;

@@ -101,7 +101,7 @@ private:
     float delay_ = 0.0f;
     SD::Vec3 twirlDirection_;
     float twirlDuration_ = 0.0f;
-    double waitFrom_ = 0.0;  // the game time the fade began
+    double waitFrom_ = 0.0;  // the world's clock when the fade began
     float sinkDepth_ = 0.0f;
     float riseOffset_ = 0.0f;
     SD::Vec3 sunkPosition_;

@@ -65,7 +65,7 @@ void Spawner::VInitialize(bool) {
     spawnFunctions_["Spawn_Green_Firefly"] = &Spawn_Green_Firefly;
     spawnFunctions_["Spawn_Blue_Firefly"] = &Spawn_Blue_Firefly;
     spawned_.reserve(static_cast<size_t>(std::min(numberToKeep_, ObjectCapacity())));
-    lastSpawn_ = SD::Core::GetTime();
+    lastSpawn_ = SD::Core::GetWorldTime();
     waitZoneVelocity_ = SD::Vec3(2000.0f, 2000.0f, 2000.0f);
 }
 
@@ -108,9 +108,9 @@ void Spawner::VUpdate(float) {
     for (const SD::GameObjectHandle& handle : spawned_)
         if (handle.get()) alive.push_back(handle);
     spawned_.swap(alive);
-    if (static_cast<int>(spawned_.size()) < numberToKeep_ && SD::Core::GetTime() - lastSpawn_ > interval_) {
+    if (static_cast<int>(spawned_.size()) < numberToKeep_ && SD::Core::GetWorldTime() - lastSpawn_ > interval_) {
         SpawnOne();
-        lastSpawn_ = SD::Core::GetTime();
+        lastSpawn_ = SD::Core::GetWorldTime();
     }
 }
 

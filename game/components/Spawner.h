@@ -1,7 +1,8 @@
 #pragma once
 // Keeps up to a set number of spawned objects (fireflies) alive around its object, making one
-// every so many seconds of the game's clock while its spawn state is on. Where a new object goes and what is made
-// are chosen by name from a table of position functions and one of spawn functions.
+// every so many seconds of the world's clock (which stands still through a pause) while its spawn
+// state is on. Where a new object goes and what is made are chosen by name from a table of
+// position functions and one of spawn functions.
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -76,7 +77,7 @@ private:
     int numberToKeep_ = 10;
     float interval_ = 30.0f;
     bool spawning_ = false;
-    double lastSpawn_ = 0.0;  // the game's clock (SD::Core::GetTime) at the last spawn or the start
+    double lastSpawn_ = 0.0;  // the world's clock (SD::Core::GetWorldTime) at the last spawn or the start
     SD::Vec3 spawnZoneSize_{1050.0f, 150.0f, 1050.0f};
     SD::Vec3 waitZoneSize_{1050.0f, 1050.0f, 1050.0f};
     SD::Vec3 waitZoneVelocity_{200.0f, 200.0f, 200.0f};

@@ -241,7 +241,7 @@ void Firefly::Update() {
 
 void Firefly::BeatWings() {
     const float speed = body_ ? body_->GetVelocity().Length() : 0.0f;
-    const float w = std::sin(static_cast<float>(SD::Core::GetTime() - wingsFrom_) * (speed + 20.0f));
+    const float w = std::sin(static_cast<float>(SD::Core::GetWorldTime() - wingsFrom_) * (speed + 20.0f));
     const SD::Mtx33 lift = SD::Mtx33::RotationX(kWingLift);
     const SD::Mtx33 p = lift * SD::Mtx33::RotationZ(w * kWingSwing);
     const SD::Mtx33 q = lift * SD::Mtx33::RotationZ(-w * kWingSwing);
@@ -275,7 +275,7 @@ void Firefly::Glow() {
     if (!player) return;
     const float q = (Position() - player->GetTransform().GetLocalPos()).LengthSq();
     distanceScale_ = std::min(q / kNearSquared, 4.0f);
-    float pulse = (std::sin(static_cast<float>(SD::Core::GetTime()) + pulsePhase_) + 1.0f) * 0.5f;
+    float pulse = (std::sin(static_cast<float>(SD::Core::GetWorldTime()) + pulsePhase_) + 1.0f) * 0.5f;
     if (pulse < 0.5f) pulse = 0.5f;
     if (q > kNearSquared) {
         transform_->SetScale(HeldToAngle(baseScale_ * (distanceScale_ * pulse), transform_->GetPos()));

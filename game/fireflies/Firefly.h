@@ -150,7 +150,7 @@ private:
     float flySpeed_ = 800.0f;
     float arrivalRadius_ = 10.0f;
     float twitchPower_ = 500.0f;
-    double lastTwitch_ = SD::Core::GetTime();  // on the game's clock, as every time below
+    double lastTwitch_ = SD::Core::GetWorldTime();  // on the world's clock, as every time below
     float twitchInterval_ = 0.0f;
     SD::Vec3 savedColour_;
     SD::Vec3 blinkColor_{1.0f, 120.0f / 255.0f, 175.0f / 255.0f};
@@ -172,7 +172,7 @@ private:
     FireflyGroup* group_ = nullptr;
     SD::Transform* transform_ = nullptr;
     Gedankenexperiment::Body* body_ = nullptr;
-    double wingsFrom_ = SD::Core::GetTime();
+    double wingsFrom_ = SD::Core::GetWorldTime();
     std::array<SD::GameObjectHandle, kWings> wingHandles_{};
     unsigned pathIndex_ = 0;
     SD::Vec3 pathTarget_;

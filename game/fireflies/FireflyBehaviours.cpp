@@ -121,11 +121,11 @@ void Firefly::Blink(float) {
 }
 
 void Firefly::Twitch(float) {
-    if (SD::Core::GetTime() - lastTwitch_ <= twitchInterval_) return;
+    if (SD::Core::GetWorldTime() - lastTwitch_ <= twitchInterval_) return;
     SD::Vec3 direction(std::fmod(SD::Rand(), 2.0f) - 1.0f, std::fmod(SD::Rand(), 2.0f) - 1.0f,
                        std::fmod(SD::Rand(), 2.0f) - 1.0f);
     if (direction.LengthSq() > 0.0f) AddForce(direction.GetNormalized() * twitchPower_);
-    lastTwitch_ = SD::Core::GetTime();
+    lastTwitch_ = SD::Core::GetWorldTime();
     twitchInterval_ = std::fmod(SD::Rand(), 1.0f) + 0.5f;
 }
 

@@ -82,7 +82,7 @@ Firefly_Manager::~Firefly_Manager() {
 void Firefly_Manager::Initialize() {
     // The manager outlives a run of the program: each run starts its escort clock, the escort's
     // sway and its blinks afresh.
-    escortAt_ = SD::Core::GetTime();
+    escortAt_ = SD::Core::GetWorldTime();
     swayAngle_ = 0.0f;
     swayDirection_ = -1;
     escortBlinkTimer_ = 0.0f;
@@ -140,15 +140,15 @@ void Firefly_Manager::Shutdown() {
 }
 
 void Firefly_Manager::Update(float dt) {
-    // The fireflies rest with the paused world: their wings, lights and calls run on the engine
-    // clock, which goes on through a pause.
+    // The fireflies rest with the paused world, as the components do: none of them is updated,
+    // so none answers the player or a clock in the pause.
     if (SD::WorldStandsStill()) return;
-    if (SD::Core::GetTime() - escortAt_ > kEscortInterval) {
+    if (SD::Core::GetWorldTime() - escortAt_ > kEscortInterval) {
         if (SD::GameObject* player = FindPlayer()) {
             UpdateEscort(player, dt);
             CallFireflies(player, dt);
         }
-        escortAt_ = SD::Core::GetTime();
+        escortAt_ = SD::Core::GetWorldTime();
     }
     fireflies_.ForEach([](SD::Component* component) { static_cast<Firefly*>(component)->Update(); });
 }

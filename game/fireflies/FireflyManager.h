@@ -109,7 +109,7 @@ private:
     // The recruit message at the player's place, and the blink-wave messages of a wave started.
     void CallFireflies(SD::GameObject* player, float dt);
 
-    double escortAt_ = 0.0;  // the game time of the last escort step
+    double escortAt_ = 0.0;  // the world's clock at the last escort step
     std::vector<std::string> bindings_;
     SD::ComponentList fireflies_;
     FireflyGroups groups_;

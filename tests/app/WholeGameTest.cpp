@@ -725,6 +725,54 @@ TEST_F(FromTheMenu, IntoTheWorldPausedResumedFlownAndBack) {
         }
 }
 
+// Behind the pause menu a spawner's interval stands still: paused with Escape for ten of its
+// intervals just after a spawn, it spawns nothing in the pause nor at once on resume: its next
+// firefly comes once the interval has run on the world's clock, which leaves the pause out.
+TEST_F(FromTheMenu, ASpawnerPausedForTenIntervalsSpawnsNothingAtOnceOnResume) {
+    // Longer than a key's tap takes, so that a spawn at once on resume comes well before it.
+    constexpr double kInterval = 2.0;
+    Release spawning;
+    size_t before = 0, mostInThePause = 0;
+    double firstAt = 0.0, pausedAt = 0.0, nextAt = 0.0;
+    const auto count = [&spawning] { return spawning.Logic()->GetSpawnedObjects().size(); };
+    Play({
+        {"play pressed", Tap(SD::key_RETURN)},
+        {"world after the intro", In("World")},
+        {"a firefly spawner started",
+         [&spawning] {
+             if (!spawning.Start()) return false;
+             spawning.Logic()->SetSpawn_rate(static_cast<float>(kInterval));
+             return true;
+         }},
+        {"its first firefly",
+         [&] {
+             before = count();
+             firstAt = SD::Core::GetWorldTime();
+             return before > 0;
+         }},
+        {"pause pressed", Tap(SD::key_ESCAPE)},
+        {"paused",
+         [&] {
+             pausedAt = SD::Core::GetTime();
+             return PlayState() == SD::GameStateManager_::kPause;
+         }},
+        {"ten intervals of the pause",
+         [&] {
+             mostInThePause = std::max(mostInThePause, count());
+             return SD::Core::GetTime() > pausedAt + 10.0 * kInterval;
+         }},
+        {"escape resumes", Tap(SD::key_ESCAPE)},
+        {"running again", [] { return PlayState() == SD::GameStateManager_::kPlay; }},
+        {"the next firefly",
+         [&] {
+             nextAt = SD::Core::GetWorldTime();
+             return count() > before;
+         }},
+    });
+    EXPECT_EQ(mostInThePause, before) << "spawned in the pause";
+    EXPECT_NEAR(nextAt - firstAt, kInterval, 0.25) << "spawned at once on resume, or the pause counted in the interval";
+}
+
 // The opacity of the full-screen dim the frame lays over the world; 0 when it lays none.
 float DimOverTheWorld() {
     float dim = 0.0f;

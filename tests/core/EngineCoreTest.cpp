@@ -285,6 +285,48 @@ TEST_F(EngineCoreTest, TheClockRunsThroughPauses) {
     EXPECT_EQ(SD::Core::GetTime(), 0.0);
 }
 
+// The world's clock is the engine clock less the pauses: from the frame a pause begins to the
+// frame it ends it answers one time, in the frames and between them, and then goes on from there,
+// however long the pause; the engine clock runs through it. So on the wall clock as counting
+// frame steps, and over two pauses.
+TEST_F(EngineCoreTest, TheWorldsClockStandsStillThroughEveryPauseAndGoesOnFromThere) {
+    const struct {
+        const char* label;
+        double step;  // 0: frames measured on the wall clock
+    } modes[] = {{"wall clock", 0.0}, {"frame steps", 0.25}};
+    for (const auto& mode : modes) {
+        SCOPED_TRACE(mode.label);
+        std::unique_ptr<SD::Core> core(SD::Core::CreateInstance());
+        if (mode.step > 0.0) core->CountFrameSteps(mode.step);
+        const auto frame = [&](bool paused) {
+            clock.Advance(0.25);
+            core->SetPaused(paused);
+            core->RunFrame();
+        };
+        frame(false);
+        frame(false);
+        const double before = SD::Core::GetWorldTime();
+        EXPECT_DOUBLE_EQ(before, SD::Core::GetTime()) << "no pause yet";
+        for (int i = 0; i < 40; ++i) {
+            frame(true);
+            EXPECT_DOUBLE_EQ(SD::Core::GetWorldTime(), before + 0.25) << "still from the first paused frame, " << i;
+        }
+        clock.Advance(3.0);
+        EXPECT_DOUBLE_EQ(SD::Core::GetWorldTime(), before + 0.25) << "between paused frames";
+        EXPECT_GT(SD::Core::GetTime(), before + 9.0) << "the engine clock runs on";
+        frame(false);
+        EXPECT_DOUBLE_EQ(SD::Core::GetWorldTime(), before + 0.25) << "the first frame after goes on from there";
+        frame(false);
+        EXPECT_DOUBLE_EQ(SD::Core::GetWorldTime(), before + 0.5);
+        frame(true);
+        frame(true);
+        frame(false);
+        frame(false);
+        EXPECT_DOUBLE_EQ(SD::Core::GetWorldTime(), before + 1.0) << "a second pause is left out too";
+    }
+    EXPECT_EQ(SD::Core::GetWorldTime(), 0.0) << "no core";
+}
+
 // A held clock answers the time of the hold from any thread; released, it runs on, nothing lost.
 TEST_F(EngineCoreTest, AHeldClockAnswersOneTimeToEveryThread) {
     std::unique_ptr<SD::Core> core(SD::Core::CreateInstance());

@@ -1,7 +1,7 @@
 #pragma once
 // What tests and benchmarks read of a firefly: the behaviour on a lane and every behaviour name
 // it knows, its group, the path it follows, how near it counts as arrived, its colour kind, its
-// blink colour and the idle behaviour it falls back to.
+// blink colour, the idle behaviour it falls back to and its wings.
 #include <vector>
 
 #include "core/SharedString.h"
@@ -32,6 +32,8 @@ struct platform::TestProbe<QV::Firefly> {
     static int ColourKind(const QV::Firefly& firefly) { return firefly.colourKind_; }
     static const SD::Vec3& BlinkColor(const QV::Firefly& firefly) { return firefly.blinkColor_; }
     static const SD::SharedString& DefaultIdleAction(const QV::Firefly& firefly) { return firefly.defaultIdle_; }
+    // One of its four wings (back-left, front-left, back-right, front-right), or null.
+    static SD::GameObject* Wing(const QV::Firefly& firefly, int i) { return firefly.wingHandles_[i].get(); }
 };
 
 // The glow a blink gives the dust about a firefly.
