@@ -63,6 +63,11 @@ public:
     // What the last value typed into a bar became when it could not be taken as typed (a place
     // beyond the world's bound, not a number): one line for the screen, handed out once.
     std::string TakeNotice();
+    // The objects a bar wrote a value into, or deleted a component of, since this was last asked:
+    // the designer's changes, as against what the world's logic does to them. Handed out once.
+    std::vector<SD::GameObjectHandle> TakeEdited();
+    // A bar's setter wrote into the object (called by the bars' setters).
+    void NoteEdited(const SD::GameObjectHandle& object) { edited_.push_back(object); }
 
     // The client data of one variable: the component and its bound accessors.
     struct Variable {
@@ -80,6 +85,7 @@ public:
         SD::NumberRange range;
         double shownPerUnit = 1.0;
         TweakableSystem* system = nullptr;
+        SD::GameObjectHandle owner;  // the object whose bar shows the variable
     };
 
 private:
@@ -112,6 +118,7 @@ private:
     // update so that no bar is freed while its own button runs.
     std::vector<DeleteRecord> pendingDeletes_;
     std::string notice_;
+    std::vector<SD::GameObjectHandle> edited_;
 };
 
 }  // namespace QV
