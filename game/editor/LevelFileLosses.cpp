@@ -99,10 +99,17 @@ std::vector<LevelFileLoss> WhatASaveWouldLose(const std::string& objectsText) {
             lost.push_back({element->Row(), "the layer \"" + at->first + "\" again (first on line " +
                                                 std::to_string(at->second) + "), which " + writer +
                                                 " would merge into one"});
-        for (const TiXmlElement* inside = element->FirstChildElement(); inside; inside = inside->NextSiblingElement())
-            if (inside->ValueStr() != "GameObjects")
-                lost.push_back({inside->Row(), "the element <" + inside->ValueStr() + ">, which " + writer +
-                                                   " does not keep beside a layer's objects"});
+        // A layer's objects are those of its first "GameObjects".
+        const TiXmlElement* objects = element->FirstChildElement("GameObjects");
+        for (const TiXmlElement* inside = element->FirstChildElement(); inside; inside = inside->NextSiblingElement()) {
+            if (inside == objects) continue;
+            lost.push_back({inside->Row(), inside->ValueStr() == "GameObjects"
+                                               ? "the layer's objects again (first on line " +
+                                                     std::to_string(objects->Row()) + "), which " + writer +
+                                                     " does not keep"
+                                               : "the element <" + inside->ValueStr() + ">, which " + writer +
+                                                     " does not keep beside a layer's objects"});
+        }
     }
     std::stable_sort(lost.begin(), lost.end(),
                      [](const LevelFileLoss& a, const LevelFileLoss& b) { return a.line < b.line; });
