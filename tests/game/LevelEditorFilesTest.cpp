@@ -254,8 +254,9 @@ TEST_P(SelectedThenMovedByTheWorld, IsWrittenAsTheFileHadItUnlessTheDesignerChan
         ASSERT_TRUE(tw::PressButton(tw::FindBar("Level Objects"), QV::ObjectLabel(rock)));
         Frame();
         if (GetParam().key) Tap({GetParam().key});
-        if (GetParam().typed)
+        if (GetParam().typed) {
             ASSERT_TRUE(tw::WriteValue(tw::FindBar(QV::ObjectLabel(rock)), "ScaleY", GetParam().typed));
+        }
         if (GetParam().endsEditing) Tap({SD::key_ESCAPE});
         Tap({SD::key_F2});
         ASSERT_FALSE(editor->IsActive());

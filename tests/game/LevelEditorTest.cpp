@@ -594,7 +594,9 @@ TEST_P(RewritingTemplatesOver, WhatTheWriteWouldLoseIsAskedAboutFirst) {
     if (what == "a comment in Lantern.xml") insertAtLine(2, "<!-- the chime's lantern -->\n");
     if (what == "text between Lantern.xml's blueprints") insertAtLine(3, "lanterns\n");
     // The game reads the file as it is now.
-    if (what != "nothing changed") ASSERT_TRUE(factory.UpdateBlueprint("ObjectTemplates/Lantern"));
+    if (what != "nothing changed") {
+        ASSERT_TRUE(factory.UpdateBlueprint("ObjectTemplates/Lantern"));
+    }
     SwitchOn();
     if (what == "written by Ctrl+T before") {
         CtrlT();

@@ -197,7 +197,9 @@ TEST_F(StoppedLevelSaveTest, TheNextLoadOrSavePutsOneWholePairInPlaceAndSaysSo) 
         }
         EXPECT_NE(RockAt(c.newPair ? 99.0f : 4.0f), nullptr);
         // The edit again, for the next case.
-        if (SD::GameObject* rock = RockAt(4.0f)) EXPECT_TRUE(TypeIntoItsBar(rock, "PosX", "99"));
+        if (SD::GameObject* rock = RockAt(4.0f)) {
+            EXPECT_TRUE(TypeIntoItsBar(rock, "PosX", "99"));
+        }
     }
 }
 
