@@ -14,9 +14,9 @@ namespace {
 // The most of a dropped text quoted in the words that name it.
 constexpr size_t kQuotedText = 24;
 
-// Parsed as the data reader parses: bytes as they stand, white space condensed.
+// Parsed as the data reader parses: bytes as they stand, white space condensed (the parser's
+// setting for every document, which the reader never turns off).
 bool ParseAsTheReader(const std::string& text, TiXmlDocument& document) {
-    TiXmlBase::SetCondenseWhiteSpace(true);
     document.Parse(text.c_str(), nullptr, TIXML_ENCODING_LEGACY);
     return !document.Error();
 }
