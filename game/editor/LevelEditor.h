@@ -39,9 +39,10 @@ struct LevelObjectRecord {
     SD::GameObjectHandle handle;
     SD::SharedString label;  // the object's button on 'Level Objects'
     bool removed = false;    // its button was already taken off
-    // The object's entry in the level file it was loaded from, null for an object the editor
-    // placed. A save writes the entry back as it stands unless the editor changed the object, so
-    // what the world's logic moves, spawns or destroys while it runs never creeps into the file.
+    // The object's entry in the level file it was loaded from (once the level is saved, in what
+    // that save wrote), null for an object the editor placed and the level has not saved since. A
+    // save writes the entry back as it stands unless the designer changed the object, so what the
+    // world's logic moves, spawns or destroys while it runs never creeps into the file.
     // An entry the level could not make an object of (its blueprint is unknown, or its layer's
     // name came twice) has no object and no button, and every save keeps it too.
     const SD::SuperialValue* entry = nullptr;
@@ -156,9 +157,10 @@ public:
     void PopMode();
     void SetMenusVisible(bool visible);
     void PruneObjectList(LevelObjectRecords& records);
-    // Makes an object of every template and writes it back as its blueprint (Ctrl + T), so the
-    // template files hold every field the components have now, each with its default where the
-    // file had none. Returns how many were written.
+    // Makes an object of every template and writes it back as its blueprint (Ctrl + T, once it
+    // asked where that would lose something), so the template files hold every field the
+    // components have now, each with its default where the file had none. Returns how many were
+    // written.
     size_t RewriteTemplates();
 
     // The cameras: slot 0 the main editor camera, 1 the 3D camera, 2 the running state's. C

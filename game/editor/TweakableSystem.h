@@ -2,7 +2,8 @@
 // Shows a game object's reflected properties on a tweak bar of its own: one group per
 // component, one variable per getter (writable when its setter follows it), and a "Delete"
 // button for every component but the transform. Values pass only through the components'
-// bound getters and setters. Bars of objects that have died go at the next update.
+// bound getters and setters; what a bar writes is noted as a change of its object by hand
+// (TakeEdited), which the level editor saves. Bars of objects that have died go at the next update.
 #include <cstdint>
 #include <list>
 #include <memory>
