@@ -86,6 +86,10 @@ public:
     SuperialValue* GetBlueprint(const char* name);
     // The path of the file that holds the blueprint, empty when no loaded file does.
     std::string BlueprintFileOf(const std::string& name) const;
+    // The text of the file that holds the blueprint as the factory last read it (after a write
+    // here, what was written), for a writer to tell whether the file changed on disk since;
+    // empty when no loaded file holds it.
+    std::string BlueprintTextOf(const std::string& name) const;
     // Reads the file that holds the blueprint again, with the names it lists now; false (the
     // loaded blueprints kept) when it is not held or does not read.
     bool UpdateBlueprint(const char* name);
@@ -130,6 +134,7 @@ private:
         std::vector<std::string> names;
         std::string path;
         std::string place;  // the path normalised once, to know the file when it is listed again
+        std::string text;   // the file's text, read before the tree was
     };
     // A file a manifest lists that holds no blueprints, and why.
     struct UnheldFile {

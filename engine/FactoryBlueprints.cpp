@@ -45,12 +45,13 @@ std::vector<std::string> ListBlueprintNames(const SuperialDataMap& tree) {
     return names;
 }
 
-// A blueprint file read whole, with the names it lists; null when the file does not read or lists
-// no blueprints, told on one line naming it, and `why` given why in words. A file a manifest lists
-// is told naming the manifest beside it; one added alone, whose data does not read, is told by the
-// reader.
+// A blueprint file read whole, with the names it lists and its text; null when the file does not
+// read or lists no blueprints, told on one line naming it, and `why` given why in words. A file a
+// manifest lists is told naming the manifest beside it; one added alone, whose data does not read,
+// is told by the reader.
 std::unique_ptr<SuperialDataMap> ReadBlueprintFile(const std::string& path, const std::string& manifest,
-                                                   std::vector<std::string>& names, std::string& why) {
+                                                   std::vector<std::string>& names, std::string& text,
+                                                   std::string& why) {
     const std::string file =
         "Blueprint file [" + path + "]" + (manifest.empty() ? std::string() : ", listed in " + manifest + ",");
     const auto tell = [&file, &why] {
@@ -61,6 +62,9 @@ std::unique_ptr<SuperialDataMap> ReadBlueprintFile(const std::string& path, cons
         tell();
         return nullptr;
     }
+    // The text is read before the tree: a change landing between the two reads is then taken for a
+    // change since the read (a writer asks before writing over it), never for what was read.
+    if (!ReadFileOfAtMost(path, SuperialDataMap::kLargestFile, text).empty()) text.clear();
     std::string refusal;
     std::unique_ptr<SuperialDataMap> tree =
         SuperialDataMap::createFromFile(path.c_str(), manifest.empty() ? nullptr : &refusal);
@@ -101,8 +105,9 @@ const Factory_::BlueprintFile* Factory_::HoldBlueprintFile(const char* path, con
     for (const BlueprintFile& held : blueprintFiles_)
         if (held.place == place) return &held;
     std::vector<std::string> names;
+    std::string text;
     std::string why;
-    std::unique_ptr<SuperialDataMap> tree = ReadBlueprintFile(path ? path : "", manifest, names, why);
+    std::unique_ptr<SuperialDataMap> tree = ReadBlueprintFile(path ? path : "", manifest, names, text, why);
     if (!tree) {
         if (!manifest.empty()) unheldFiles_.push_back(UnheldFile{path ? path : "", manifest, why});
         return nullptr;
@@ -117,7 +122,7 @@ const Factory_::BlueprintFile* Factory_::HoldBlueprintFile(const char* path, con
                              "G::Factory->RebuildFastBlueprintLookupMap() to re-enable it.  NOTE: This is a slow "
                              "operation!");
     }
-    blueprintFiles_.push_back(BlueprintFile{tree.release(), std::move(names), path, std::move(place)});
+    blueprintFiles_.push_back(BlueprintFile{tree.release(), std::move(names), path, std::move(place), std::move(text)});
     return &blueprintFiles_.back();
 }
 
@@ -131,6 +136,11 @@ const Factory_::BlueprintFile* Factory_::FindBlueprintFile(const std::string& na
 std::string Factory_::BlueprintFileOf(const std::string& name) const {
     const BlueprintFile* file = FindBlueprintFile(name);
     return file ? file->path : std::string();
+}
+
+std::string Factory_::BlueprintTextOf(const std::string& name) const {
+    const BlueprintFile* file = FindBlueprintFile(name);
+    return file ? file->text : std::string();
 }
 
 SuperialValue* Factory_::FindBlueprintNode(const BlueprintFile& file, const std::string& name) const {
@@ -170,8 +180,9 @@ bool Factory_::UpdateBlueprint(const char* name) {
     // The loaded tree stays until its replacement has been read.
     // A save may have renamed, added or dropped blueprints: the file is found by what it lists now.
     std::vector<std::string> names;
+    std::string text;
     std::string why;
-    std::unique_ptr<SuperialDataMap> reloaded = ReadBlueprintFile(file.path, std::string(), names, why);
+    std::unique_ptr<SuperialDataMap> reloaded = ReadBlueprintFile(file.path, std::string(), names, text, why);
     if (!reloaded) {
         SD_WARNING(Debug::kLogData, "The loaded blueprints of [%s] are kept.", file.path.c_str());
         return false;
@@ -179,6 +190,7 @@ bool Factory_::UpdateBlueprint(const char* name) {
     delete file.tree;
     file.tree = reloaded.release();
     file.names = std::move(names);
+    file.text = std::move(text);
     return true;
 }
 

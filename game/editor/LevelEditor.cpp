@@ -135,8 +135,6 @@ void LevelEditor::Shutdown() {
     filesSeen_ = LevelFilesSeen();
     selected_ = SD::GameObjectHandle();
     touched_ = SD::GameObjectHandle();
-    editStartObject_ = SD::GameObjectHandle();
-    editStart_.reset();
     unsaved_ = false;
     for (CameraSlot& slot : cameras_) slot = CameraSlot();
     bindings_.UnbindAll();
@@ -199,8 +197,6 @@ void LevelEditor::ClearLevel() {
 }
 
 void LevelEditor::DropRecords() {
-    editStart_.reset();
-    editStartObject_ = SD::GameObjectHandle();
     if (platform::tweak::Bar* bar = ObjectsBar()) platform::tweak::RemoveAllVars(bar);
     objectHandles_.clear();
     buttonCounter_ = 0;
@@ -298,6 +294,7 @@ void LevelEditor::DrawText(int x, int y, const std::string& text) {
 void LevelEditor::Update(float dt) {
     debugText_.clear();
     const float frameTime = FrameTime(dt);
+    TakeBarEdits();
     KeepUnsavedOnLeaving();
     if (active_) {
         editorscene::CheckCollisionsNow();
@@ -429,8 +426,6 @@ SD::GameObject* LevelEditor::PlaceObject(SD::Transform* cursor, SD::GameObject* 
         AddObjectButton(record, layer, objectHandles_.size());
         unsaved_ = true;
     }
-    NoteEditEnd();
-    NoteEditStart(object);
     if (TweakableSystem* tweakables = TweakableSystem::GetInstance()) tweakables->ShowObject(object);
     PushMode(kModeObjectEdit);
     return object;
@@ -457,10 +452,7 @@ void LevelEditor::SelectObject(SD::GameObject* object) {
     } else {
         PushMode(kModeObjectEdit);
     }
-    NoteEditEnd();
     selected_ = object->GetHandle();
-    NoteSelected(object);
-    NoteEditStart(object);
     if (tweakables && !tweakables->IsShown(object)) tweakables->ShowObject(object);
     cursor->GetTransform().SetPos(object->GetTransform().GetPos());
 }
@@ -512,24 +504,28 @@ void LevelEditor::UpdateObjectEditMode(float frameTime) {
     DrawText(layout::kMargin, layout::kTitleRow, "Object editing:");
     // The template the edited object was made from, where the main mode names the one Space places.
     DrawText(layout::kMargin, layout::FootRow(WindowHeight()), object->GetBlueprintName());
+    // What the editing keys do to the object is the designer's change; what the world does to it
+    // meanwhile is not.
+    SD::Transform& transform = object->GetTransform();
+    const SD::Vec3 placeBefore = transform.GetLocalPos();
+    const SD::Mtx33 turnBefore = transform.GetOrient();
     if (GetCameraSlot(0)) {
         SD::Input_* input = Input();
-        CursorLogic::MoveTransform(cameras_[0].owner.get()->GetTransform(), object->GetTransform(), frameTime, 10.0f,
+        CursorLogic::MoveTransform(cameras_[0].owner.get()->GetTransform(), transform, frameTime, 10.0f,
                                    input ? input->GetAnalog("LE_Cursor_Accelerate") : 0.0f, combinations_);
     }
-    cursor->GetTransform().SetPos(object->GetTransform().GetPos());
+    cursor->GetTransform().SetPos(transform.GetPos());
     const float turn = frameTime * 3.0f;
-    if (combinations_.Held(kRotateLeft)) object->GetTransform().RotateLocalYRad(-turn);
-    if (combinations_.Held(kRotateRight)) object->GetTransform().RotateLocalYRad(turn);
+    if (combinations_.Held(kRotateLeft)) transform.RotateLocalYRad(-turn);
+    if (combinations_.Held(kRotateRight)) transform.RotateLocalYRad(turn);
+    if (!(transform.GetLocalPos() == placeBefore) || !(transform.GetOrient() == turnBefore)) NoteChanged(object);
     TweakableSystem* tweakables = TweakableSystem::GetInstance();
     if (Triggered("LE_CreateObject") || Triggered("LE_EscapeMenu")) {
         if (tweakables) tweakables->HideObject(object);
-        NoteEditEnd();
         PopMode();
     } else if (Triggered("LE_DeleteObject")) {
         if (tweakables) tweakables->HideObject(object);
         if (LevelObjectRecord* record = FindRecord(object)) record->deleted = true;
-        editStart_.reset();
         unsaved_ = true;
         object->Destroy();
         PopMode();
@@ -604,8 +600,16 @@ void LevelEditor::UpdateBarKeys(float frameTime) {
             Notify(ReloadLevel(level) ? "Loaded " + level : "Could not load " + level + ": " + loadFailure_);
     }
     if (KeyTriggered(SD::key_F)) editorscene::SetFogEnabled(!editorscene::FogEnabled());
-    if (KeyTriggered(SD::key_T))
-        Notify("Wrote " + std::to_string(RewriteTemplates()) + " templates back to their blueprints");
+    if (KeyTriggered(SD::key_T)) WriteTemplatesBack();
+}
+
+void LevelEditor::WriteTemplatesBack() {
+    std::string why;
+    const std::string lost = WhatRewritingWouldLose(why);
+    if (!MayWrite(lost, kWriteAgain,
+                  "The templates are not written back yet: " + why + "; a second Ctrl+T writes them all the same."))
+        return;
+    Notify("Wrote " + std::to_string(RewriteTemplates()) + " templates back to their blueprints");
 }
 
 bool LevelEditor::ReloadLevel(const std::string& level) {
@@ -634,6 +638,13 @@ void LevelEditor::Notify(const std::string& text) {
 }
 
 bool LevelEditor::Asked(const std::string& question) const { return noticeSeconds_ > 0.0f && notice_ == question; }
+
+bool LevelEditor::MayWrite(const std::string& lost, const char* again, const std::string& told) {
+    if (lost.empty() || Asked(lost + again)) return true;
+    Notify(lost + again);
+    SD_WARNING(Debug::kLogData, "%s", told.c_str());
+    return false;
+}
 
 size_t LevelEditor::RewriteTemplates() {
     SD::Factory_* factory = SD::Factory_::GetInstance();

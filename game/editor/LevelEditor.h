@@ -39,15 +39,18 @@ struct LevelObjectRecord {
     SD::GameObjectHandle handle;
     SD::SharedString label;  // the object's button on 'Level Objects'
     bool removed = false;    // its button was already taken off
-    // The object's entry in the level file it was loaded from, null for an object the editor
-    // placed. A save writes the entry back as it stands unless the editor changed the object, so
-    // what the world's logic moves, spawns or destroys while it runs never creeps into the file.
+    // The object's entry in the level file it was loaded from (once the level is saved, in what
+    // that save wrote), null for an object the editor placed and the level has not saved since. A
+    // save writes the entry back as it stands unless the designer changed the object, so what the
+    // world's logic moves, spawns or destroys while it runs never creeps into the file.
     // An entry the level could not make an object of (its blueprint is unknown, or its layer's
     // name came twice) has no object and no button, and every save keeps it too.
     const SD::SuperialValue* entry = nullptr;
     bool deleted = false;  // the editor deleted the object: saves leave it out
-    // The object as the editor first selected it; once it differs, a save writes it afresh.
-    std::shared_ptr<const SD::SuperialDataMap> asSelected;
+    // The designer changed the object since it was loaded or the level last saved: its keys moved
+    // or turned it while it was edited, or its bar wrote a value into it. A save writes it as it
+    // stands. Selecting it changes nothing, nor does what the world does to it meanwhile.
+    bool changed = false;
 };
 
 using LevelObjectRecords = std::vector<LevelObjectRecord>;
@@ -86,6 +89,10 @@ public:
     // Ends what Ctrl+S says when saving would lose something (another writer's save of the level,
     // a designer's comments); a second Ctrl+S while it stands saves all the same.
     static constexpr const char* kSaveAgain = ": Ctrl+S again saves anyway";
+    // Ends what Ctrl+T says when writing the templates back would lose something (a blueprint
+    // file changed on disk since the game read it, a designer's comment in one); a second Ctrl+T
+    // while it stands writes all the same.
+    static constexpr const char* kWriteAgain = ": Ctrl+T again writes anyway";
     static constexpr float kLongestNoticeStep = 0.1f;
     // The selection marker's sphere is this much wider than the edited object's box, and never
     // narrower than kSmallestMark, so a small object is still seen marked.
@@ -150,9 +157,10 @@ public:
     void PopMode();
     void SetMenusVisible(bool visible);
     void PruneObjectList(LevelObjectRecords& records);
-    // Makes an object of every template and writes it back as its blueprint (Ctrl + T), so the
-    // template files hold every field the components have now, each with its default where the
-    // file had none. Returns how many were written.
+    // Makes an object of every template and writes it back as its blueprint (Ctrl + T, once it
+    // asked where that would lose something), so the template files hold every field the
+    // components have now, each with its default where the file had none. Returns how many were
+    // written.
     size_t RewriteTemplates();
 
     // The cameras: slot 0 the main editor camera, 1 the 3D camera, 2 the running state's. C
@@ -197,6 +205,13 @@ private:
     void Notify(const std::string& text);
     // The question is on screen: the last thing said, and still standing.
     bool Asked(const std::string& question) const;
+    // Whether a write that would lose `lost` (short words, empty for nothing) goes ahead: at once
+    // when nothing is lost, or when the key came again while the question (`lost` + `again`)
+    // stands; otherwise the question is said beside the mode, `told` goes to the log, and no.
+    bool MayWrite(const std::string& lost, const char* again, const std::string& told);
+    // Ctrl+T: the templates written back to their blueprint files, but first asked where writing
+    // them would lose something.
+    void WriteTemplatesBack();
     // Ctrl+O: the level loaded again over itself.
     bool ReloadLevel(const std::string& level);
     void CountNoticeDown(float frameTime);
@@ -236,13 +251,12 @@ private:
                           const SD::SuperialValue* entries, LevelObjectRecords& records);
     // The record of a level object of the main layer or a group; null for any other object.
     LevelObjectRecord* FindRecord(const SD::GameObject* object);
-    // Keeps what a loaded object holds when the editor first selects it.
-    void NoteSelected(SD::GameObject* object);
-    // Unsaved changes: placements and deletions, and the edited object once it differs from
-    // what it was when its editing began (or the level was last saved).
-    void NoteEditStart(SD::GameObject* object);
-    void NoteEditEnd();
-    bool HasUnsavedChanges() const;
+    // The designer changed the object (a level object: others are not saved), which is now unsaved.
+    void NoteChanged(SD::GameObject* object);
+    // The objects the tweak bars wrote into since this was last done, noted as changed.
+    void TakeBarEdits();
+    // Unsaved changes: placements, deletions and the designer's changes of objects.
+    bool HasUnsavedChanges() const { return unsaved_; }
     // As the running state is left, unsaved changes are kept (KeepUnsaved) and the editor lets go
     // of the level, whose objects go with the state.
     void KeepUnsavedOnLeaving();
@@ -261,6 +275,10 @@ private:
     // mode ("objects.xml changed on disk", "objects.xml line 3 would be dropped"), empty when
     // nothing; `why` gets all of them in full, naming the files, for the log.
     std::string WhatSavingWouldLose(const std::string& level, std::string& why) const;
+    // What writing the templates back would lose of their blueprint files, as WhatSavingWouldLose
+    // tells it of the level's: their changes on disk since the game read them, and what of them
+    // the write does not keep (a comment).
+    std::string WhatRewritingWouldLose(std::string& why) const;
     // Empties the records, the object list and its buttons; the objects are left as they are.
     void DropRecords();
 
@@ -325,9 +343,6 @@ private:
     bool unsaved_ = false;
     // The unsaved changes as a run cut short names them lost; kept each frame.
     SD::DueSave unsavedDue_;
-    // The edited object as its editing began, to tell whether it was changed.
-    SD::GameObjectHandle editStartObject_;
-    std::shared_ptr<const SD::SuperialDataMap> editStart_;
     // The running state's leaving was already looked at.
     bool leavingNoted_ = false;
     // The held level's files as this editor last read or wrote them.

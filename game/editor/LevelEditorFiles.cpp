@@ -29,6 +29,7 @@
 #include "game/editor/LevelEditor.h"
 #include "game/editor/LevelFileLosses.h"
 #include "game/editor/ObjectLabel.h"
+#include "game/editor/TweakableSystem.h"
 #include "platform/os/Dialogs.h"
 #include "runtime/GameStateManager.h"
 
@@ -222,35 +223,26 @@ LevelFilesSeen ReadLevelFiles(const std::string& folder) {
     return {ReadSeen(folder + "LevelData.ld"), ReadSeen(folder + "objects.xml")};
 }
 
-// The object's entry as a save would write it afresh, under the top of a document of its own.
-std::unique_ptr<SD::SuperialDataMap> EntryOf(SD::GameObject& object) {
-    // Made only to be compared: no file is written, so a number held on the way is not told.
-    SD::DataFileScope unsaved("");
-    auto document = std::make_unique<SD::SuperialDataMap>();
-    SD::SuperialValue* node = document->Top();
-    node->SetTypeName("GameObject");
-    SD::GameObject::SaveToLevelLayerFile(&object, node, true);
-    return document;
-}
+// An entry a save wrote, and the record it was written of.
+using WrittenEntries = std::vector<std::pair<LevelObjectRecord*, const SD::SuperialValue*>>;
 
-bool ChangedSinceSelected(const LevelObjectRecord& record, SD::GameObject& object) {
-    return record.asSelected && !SD::SuperialValue::SameContent(record.asSelected->Top(), EntryOf(object)->Top());
-}
-
-// The "LevelLayer" node of `records` under `root`: every loaded entry the editor has neither
+// The "LevelLayer" node of `records` under `root`: every loaded entry the designer has neither
 // changed nor deleted as the file had it, and every other object that still exists as it is.
-void AppendLayer(SD::SuperialValue* root, const std::string& name, const LevelObjectRecords& records) {
+void AppendLayer(SD::SuperialValue* root, const std::string& name, LevelObjectRecords& records,
+                 WrittenEntries& written) {
     SD::SuperialValue* objects = SD::LevelLayer::AppendEmptyLayer(root, name);
     if (!objects) return;
-    for (const LevelObjectRecord& record : records) {
+    for (LevelObjectRecord& record : records) {
         if (record.deleted) continue;
         SD::GameObject* object = record.handle.get();
-        if (record.entry && !(object && ChangedSinceSelected(record, *object))) {
-            SD::SuperialValue::AppendCopy(objects, *record.entry);
+        SD::SuperialValue* node = nullptr;
+        if (record.entry && !(object && record.changed)) {
+            node = SD::SuperialValue::AppendCopy(objects, *record.entry);
         } else if (object) {
-            SD::SuperialValue* node = SD::SuperialValue::AppendChildWithTypeName(objects, "GameObject");
+            node = SD::SuperialValue::AppendChildWithTypeName(objects, "GameObject");
             if (node) SD::GameObject::SaveToLevelLayerFile(object, node, true);
         }
+        if (node) written.emplace_back(&record, node);
     }
 }
 
@@ -337,11 +329,13 @@ bool LevelEditor::SaveLevel(const char* name) {
 
     const std::string folder = LevelFolder(name);
     const std::string objectsPath = folder + "objects.xml";
+    TakeBarEdits();
+    WrittenEntries written;
     {
         // A number the loader would hold is held as it is written, told by this file.
         SD::DataFileScope writing(objectsPath);
-        AppendLayer(root, "Main", mainRecords_);
-        for (const auto& group : groups_) AppendLayer(root, group.first, group.second);
+        AppendLayer(root, "Main", mainRecords_, written);
+        for (auto& group : groups_) AppendLayer(root, group.first, group.second, written);
     }
     const std::string dataPath = folder + "LevelData.ld";
     const std::string data = std::to_string(kDataVersion) + "\n" +
@@ -356,12 +350,23 @@ bool LevelEditor::SaveLevel(const char* name) {
                    asTheyWere ? ", its files left as they were" : "", saveFailure_.c_str());
         return false;
     }
-    // The level itself saved (not a copy in a sub-folder): nothing is unsaved, and the edited
-    // object's later changes count from here.
+    // The level itself saved (not a copy in a sub-folder): nothing is unsaved, and what it wrote is
+    // each object's entry from here, as a load of it would give, so later changes count from it.
     if (levelName_ == name) {
         unsaved_ = false;
-        if (SD::GameObject* edited = editStartObject_.get()) NoteEditStart(edited);
         filesSeen_ = {{data, ""}, {objectsText, ""}};
+        // The entries of deleted objects were in the file read before: it goes.
+        auto forgetDeleted = [](LevelObjectRecords& records) {
+            for (LevelObjectRecord& record : records)
+                if (record.deleted) record.entry = nullptr;
+        };
+        forgetDeleted(mainRecords_);
+        for (auto& group : groups_) forgetDeleted(group.second);
+        for (const auto& [record, entry] : written) {
+            record->entry = entry;
+            record->changed = false;
+        }
+        loadedObjects_ = std::move(document);
     }
     return true;
 }
@@ -521,23 +526,17 @@ size_t LevelEditor::AddLoadedLayer(const std::string& layer, const std::vector<S
     return unmade;
 }
 
-void LevelEditor::NoteEditStart(SD::GameObject* object) {
-    editStartObject_ = object ? object->GetHandle() : SD::GameObjectHandle();
-    editStart_ = object ? std::shared_ptr<const SD::SuperialDataMap>(EntryOf(*object)) : nullptr;
+void LevelEditor::NoteChanged(SD::GameObject* object) {
+    LevelObjectRecord* record = FindRecord(object);
+    if (!record) return;
+    record->changed = true;
+    unsaved_ = true;
 }
 
-void LevelEditor::NoteEditEnd() {
-    SD::GameObject* edited = editStartObject_.get();
-    if (edited && editStart_ && !SD::SuperialValue::SameContent(editStart_->Top(), EntryOf(*edited)->Top()))
-        unsaved_ = true;
-    editStart_.reset();
-    editStartObject_ = SD::GameObjectHandle();
-}
-
-bool LevelEditor::HasUnsavedChanges() const {
-    if (unsaved_) return true;
-    SD::GameObject* edited = editStartObject_.get();
-    return edited && editStart_ && !SD::SuperialValue::SameContent(editStart_->Top(), EntryOf(*edited)->Top());
+void LevelEditor::TakeBarEdits() {
+    TweakableSystem* tweakables = TweakableSystem::GetInstance();
+    if (!tweakables) return;
+    for (const SD::GameObjectHandle& edited : tweakables->TakeEdited()) NoteChanged(edited.get());
 }
 
 void LevelEditor::KeepUnsavedOnLeaving() {
@@ -557,6 +556,7 @@ void LevelEditor::KeepUnsavedOnLeaving() {
 }
 
 void LevelEditor::KeepUnsaved(const char* how) {
+    TakeBarEdits();
     if (!HasUnsavedChanges()) return;
     std::string why;
     const std::string copy = SaveCopy(why);
@@ -574,7 +574,6 @@ void LevelEditor::KeepUnsaved(const char* how) {
     // They are in the copy (or told lost): the next ending has nothing of them to keep again.
     unsaved_ = false;
     unsavedDue_.Set("");
-    NoteEditStart(editStartObject_.get());
 }
 
 std::string LevelEditor::SaveCopy(std::string& why) {
@@ -592,37 +591,38 @@ void LevelEditor::SaveHeldLevel(const std::string& level) {
     // A level that may not be saved is refused by the save itself, saying why.
     std::string why;
     const std::string lost = saveRefusal_.empty() ? WhatSavingWouldLose(level, why) : "";
-    if (!lost.empty() && !Asked(lost + kSaveAgain)) {
-        Notify(lost + kSaveAgain);
-        SD_WARNING(Debug::kLogData, "Level [%s] is not saved yet: %s; a second Ctrl+S saves it all the same.",
-                   level.c_str(), why.c_str());
+    if (!MayWrite(lost, kSaveAgain,
+                  "Level [" + level + "] is not saved yet: " + why + "; a second Ctrl+S saves it all the same."))
         return;
-    }
     Notify(SaveLevel(level.c_str()) ? "Saved " + level : "Could not save " + level + ": " + saveFailure_);
 }
 
 std::string LevelEditor::WhatSavingWouldLose(const std::string& level, std::string& why) const {
     const std::string folder = LevelFolder(level);
     const LevelFilesSeen now = ReadLevelFiles(folder);
-    std::vector<std::string> changed;
-    if (now.data != filesSeen_.data) changed.push_back("LevelData.ld");
-    if (now.objects != filesSeen_.objects) changed.push_back("objects.xml");
-    const LevelFileLoss dropped = now.objects.why.empty() ? WhatASaveWouldLose(now.objects.text) : LevelFileLoss();
-    std::string lost;
-    why.clear();
-    for (const std::string& file : changed) {
-        why += (why.empty() ? "" : "; ") + folder + file + " changed on disk since the editor loaded or saved it";
-        lost = lost.empty() ? file + " changed on disk" : "Both level files changed on disk";
-    }
-    if (dropped.line == 0) return lost;
-    const std::string line = "line " + std::to_string(dropped.line);
-    why += (why.empty() ? "" : "; ") + folder + "objects.xml " + line + ": " + dropped.what;
-    return lost.empty() ? "objects.xml " + line + " would be dropped" : lost;
+    std::vector<FileToReplace> files(2);
+    files[0] = {"LevelData.ld", folder + "LevelData.ld", now.data != filesSeen_.data, {}};
+    files[1] = {"objects.xml", folder + "objects.xml", now.objects != filesSeen_.objects,
+                now.objects.why.empty() ? WhatASaveWouldLose(now.objects.text) : std::vector<LevelFileLoss>()};
+    return WhatReplacingWouldLose(files, {"Both level files", "since the editor loaded or saved it"}, why);
 }
 
-void LevelEditor::NoteSelected(SD::GameObject* object) {
-    LevelObjectRecord* record = FindRecord(object);
-    if (record && record->entry && !record->asSelected) record->asSelected = EntryOf(*object);
+std::string LevelEditor::WhatRewritingWouldLose(std::string& why) const {
+    const SD::Factory_* factory = SD::Factory_::GetInstance();
+    std::vector<FileToReplace> files;
+    std::vector<std::string> paths;
+    for (const std::string& name : templates_) {
+        const std::string path = factory ? factory->BlueprintFileOf(name) : std::string();
+        // Several templates of one file: the file is looked at once.
+        if (path.empty() || std::find(paths.begin(), paths.end(), path) != paths.end()) continue;
+        paths.push_back(path);
+        std::string now;
+        const bool readable = SD::ReadFileOfAtMost(path, SD::SuperialDataMap::kLargestFile, now).empty();
+        files.push_back({std::filesystem::path(path).filename().string(), path,
+                         !readable || now != factory->BlueprintTextOf(name),
+                         readable ? WhatAWriteWouldDrop(now, "Ctrl+T") : std::vector<LevelFileLoss>()});
+    }
+    return WhatReplacingWouldLose(files, {"Blueprint files", "since the game read or wrote it"}, why);
 }
 
 LevelObjectRecord* LevelEditor::FindRecord(const SD::GameObject* object) {

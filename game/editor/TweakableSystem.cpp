@@ -50,8 +50,11 @@ bool CallGetter(TweakableSystem::Variable& v, T* out) {
     }
 }
 
+// A value written through a bar: the designer's change of the bar's object, whether or not the
+// setter takes it.
 template <class T>
 void CallSetter(TweakableSystem::Variable& v, const T& value) {
+    v.system->NoteEdited(v.owner);
     try {
         std::vector<MFCore::Any> args = MFCore::MakeArguments<T>(value);
         v.setter.function->Invoke(args);
@@ -216,6 +219,7 @@ void TweakableSystem::Shutdown() {
     tw::DeleteAllBars();
     records_.clear();
     pendingDeletes_.clear();
+    edited_.clear();
 }
 
 void TweakableSystem::Update(float) {
@@ -316,6 +320,8 @@ void TweakableSystem::AddVariable(TweakBarRecord& record, SD::Component* compone
     if (!LookUpType(getter.function->GetSignature().returnTypeId, vec3Type_, &type, &entry)) return;
     auto variable = std::make_unique<Variable>();
     variable->component = MFCore::Any(component);
+    variable->system = this;
+    variable->owner = record.handle;
     variable->getter = getter;
     if (setter) variable->setter = *setter;
     const std::string field = getter.name.substr(3);
@@ -327,7 +333,6 @@ void TweakableSystem::AddVariable(TweakBarRecord& record, SD::Component* compone
         variable->object = ObjectLabel(component->GetOwner());
         variable->range = rule->range();
         variable->shownPerUnit = rule->shownPerUnit;
-        variable->system = this;
         entry.set = &TweakableSystem::SetRuledValue;
         entry.get = &GetRuledCallback;
         if (rule->label) definition = prefix + " step = 1 label='" + rule->label + "' ";
@@ -359,6 +364,12 @@ std::string TweakableSystem::TakeNotice() {
     return notice;
 }
 
+std::vector<SD::GameObjectHandle> TweakableSystem::TakeEdited() {
+    std::vector<SD::GameObjectHandle> edited;
+    edited.swap(edited_);
+    return edited;
+}
+
 void TweakableSystem::HideObject(SD::GameObject* object) {
     if (!object) return;
     for (auto it = records_.begin(); it != records_.end();) {
@@ -387,6 +398,7 @@ void TweakableSystem::DeletePendingComponents() {
         if (std::find(components.begin(), components.end(), request.component) == components.end()) continue;
         HideObject(object);
         object->RemoveComponent(request.component);
+        NoteEdited(request.object);
         ShowObject(object);
     }
 }

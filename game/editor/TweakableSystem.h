@@ -2,7 +2,8 @@
 // Shows a game object's reflected properties on a tweak bar of its own: one group per
 // component, one variable per getter (writable when its setter follows it), and a "Delete"
 // button for every component but the transform. Values pass only through the components'
-// bound getters and setters. Bars of objects that have died go at the next update.
+// bound getters and setters; what a bar writes is noted as a change of its object by hand
+// (TakeEdited), which the level editor saves. Bars of objects that have died go at the next update.
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -63,6 +64,11 @@ public:
     // What the last value typed into a bar became when it could not be taken as typed (a place
     // beyond the world's bound, not a number): one line for the screen, handed out once.
     std::string TakeNotice();
+    // The objects a bar wrote a value into, or deleted a component of, since this was last asked:
+    // the designer's changes, as against what the world's logic does to them. Handed out once.
+    std::vector<SD::GameObjectHandle> TakeEdited();
+    // A bar's setter wrote into the object (called by the bars' setters).
+    void NoteEdited(const SD::GameObjectHandle& object) { edited_.push_back(object); }
 
     // The client data of one variable: the component and its bound accessors.
     struct Variable {
@@ -80,6 +86,7 @@ public:
         SD::NumberRange range;
         double shownPerUnit = 1.0;
         TweakableSystem* system = nullptr;
+        SD::GameObjectHandle owner;  // the object whose bar shows the variable
     };
 
 private:
@@ -112,6 +119,7 @@ private:
     // update so that no bar is freed while its own button runs.
     std::vector<DeleteRecord> pendingDeletes_;
     std::string notice_;
+    std::vector<SD::GameObjectHandle> edited_;
 };
 
 }  // namespace QV

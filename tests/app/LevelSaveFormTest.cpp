@@ -54,8 +54,10 @@ TEST(LevelSaveForm, EveryLevelInTheRepositoryIsInTheFormTheEditorSaves) {
 }
 
 // A level file holding what the editor's save would not write back is refused before any level
-// is saved, on one line naming the file, the line and what would be lost: a comment, or a layer
-// given twice (the editor merges its objects into the first one's). Every level stays as it was.
+// is saved, on one line naming the file, each line of it and what would be lost there: a comment,
+// a processing instruction, a CDATA section or text among the objects (none of which the data
+// reader keeps), or a layer given twice (the editor merges its objects into the first one's).
+// Every level stays as it was.
 TEST(LevelSaveForm, ALevelTheSaveWouldWriteLessOfIsRefusedBeforeAnyIsSaved) {
     const std::string menu = "Assets/Levels/MainMenu/objects.xml";
     const std::string sky =
@@ -63,21 +65,28 @@ TEST(LevelSaveForm, ALevelTheSaveWouldWriteLessOfIsRefusedBeforeAnyIsSaved) {
         "  </LevelLayer>\n";
     const struct {
         const char* label;
-        std::string before;  // inserted before the file's first layer, its line 3
+        std::string inserted;
+        std::string before;  // the first line that begins so: the file's first layer is its line 3
         std::string says;
     } cases[] = {
-        {"a comment", "  <!-- the menu's lantern -->\n",
+        {"a comment", "  <!-- the menu's lantern -->\n", "  <LevelLayer ",
          "line 3: a comment, which the editor's save does not keep; no level is saved"},
-        {"a layer given twice", sky,
+        {"a layer given twice", sky, "  <LevelLayer ",
          "line 7: the layer \"Sky\" again (first on line 3), which the editor's save would merge into one; no level "
          "is saved"},
+        {"a processing instruction", "<?layout menu-first?>\n", "<LevelLayers ",
+         "line 2: a processing instruction, which the editor's save does not keep; no level is saved"},
+        {"a CDATA section and text among the objects", "      <![CDATA[the lantern]]>\n      the lantern\n",
+         "    </GameObjects>",
+         "line 5: a CDATA section, which the editor's save does not keep; line 6: the text \"the lantern\", which the "
+         "editor's save does not keep; no level is saved"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         qvtest::TempTree tree;
         qvtest::CopySampleTree(tree);
         std::string objects = tree.Read(menu);
-        objects.insert(objects.find("  <LevelLayer "), c.before);
+        objects.insert(objects.find("\n" + c.before) + 1, c.inserted);
         tree.Write(menu, objects);
         std::map<std::string, std::string> before;
         for (const auto& file : fs::recursive_directory_iterator(tree.Path("Assets/Levels")))

@@ -31,6 +31,7 @@
 #include "engine/Transform.h"
 #include "game/components/Spawner.h"
 #include "game/editor/LevelEditor.h"
+#include "game/editor/ObjectLabel.h"
 #include "game/fireflies/Firefly.h"
 #include "game/fireflies/FireflyManager.h"
 #include "game/hud/HudCollector.h"
@@ -53,6 +54,8 @@
 #include "platform/window/CloseRequest.h"
 #include "platform/window/MessageIds.h"
 #include "platform/window/Screen.h"
+#include "platform/tweak/TweakBar.h"
+#include "platform/tweak/TweakInspect.h"
 #include "platform/window/Window.h"
 #include "runtime/GameStateManager.h"
 #include "runtime/Input.h"
@@ -1123,6 +1126,78 @@ std::vector<std::string> KeptCopies(const qvtest::TempTree& tree, const std::str
     for (const auto& item : std::filesystem::directory_iterator(tree.Path("Assets/Levels/" + level), error))
         if (item.path().filename().string().rfind("save_", 0) == 0) copies.push_back(item.path().string());
     return copies;
+}
+
+// Selecting is not changing. In the world the designer clicks the floating bulb in 'Level Objects'
+// and finishes with Space, then the wind gate, then brings the player to the gate with F8 and
+// switches the editor off for six seconds, so the gate's gust blows the bulb away; back in the
+// editor, Ctrl+S saves. The sample level is kept in the form the editor saves: the file comes out
+// as it was, the bulb where the file put it, though the editor selected it and the wind moved it.
+TEST_F(FromTheMenu, TheWindsWorkOnASelectedBulbIsNotSaved) {
+    namespace tw = platform::tweak;
+    auto editor = [] { return QV::LevelEditor::GetInstance(); };
+    const std::string kLevel = "Assets/Levels/World_v6/objects.xml";
+    const std::string kept = Tree().Read(kLevel);
+    const SD::Vec3 bulbAt(300.0f, 0.0f, 975.0f), gateAt(300.0f, 10.0f, 930.0f);
+    SD::GameObjectHandle bulb;
+    // The level's object of the blueprint nearest the place its file gives (a bulb floats about
+    // it), clicked in 'Level Objects'.
+    auto click = [editor](const char* blueprint, const SD::Vec3& at, SD::GameObjectHandle* found) {
+        return [=] {
+            SD::GameObject* nearest = nullptr;
+            for (const SD::GameObjectHandle& handle : qvtest::LevelEditorProbe::ObjectHandles(*editor())) {
+                SD::GameObject* object = handle.get();
+                if (object && object->GetBlueprintName() == blueprint &&
+                    (!nearest || (object->GetTransform().GetLocalPos() - at).Length() <
+                                     (nearest->GetTransform().GetLocalPos() - at).Length()))
+                    nearest = object;
+            }
+            if (!nearest || (nearest->GetTransform().GetLocalPos() - at).Length() > 5.0f) return false;
+            if (found) *found = nearest->GetHandle();
+            EXPECT_TRUE(tw::PressButton(tw::FindBar("Level Objects"), QV::ObjectLabel(nearest)));
+            return qvtest::LevelEditorProbe::SelectedObject(*editor()) == nearest;
+        };
+    };
+    auto ctrl = [this](bool held) {
+        return [this, held] {
+            if (held)
+                player.keys.insert(SD::key_CONTROL);
+            else
+                player.keys.erase(SD::key_CONTROL);
+            return true;
+        };
+    };
+    Play({
+        {"play", Tap(SD::key_RETURN)},
+        {"the world", In("World")},
+        {"developer keys on, as --dev-keys puts them",
+         [] {
+             SD::Input_::GetInstance()->SetDevKeysEnabled(true);
+             return true;
+         }},
+        {"F2", Tap(SD::key_F2)},
+        {"the editor on", [&] { return editor()->IsActive(); }},
+        {"the bulb clicked", click("WorldLogic/Bulb", bulbAt, &bulb)},
+        {"space ends its editing", Tap(SD::key_SPACE)},
+        {"the wind gate clicked", click("WorldLogic/WindGate", gateAt, nullptr)},
+        {"space again", Tap(SD::key_SPACE)},
+        {"F8 brings the player to the gate", Tap(SD::key_F8)},
+        {"F2 off", Tap(SD::key_F2)},
+        {"six seconds of the gust", Player::WaitGameSeconds(6.0)},
+        {"the bulb blown away",
+         [&] {
+             EXPECT_FALSE(editor()->IsActive());
+             SD::GameObject* blown = bulb.get();
+             EXPECT_NE(blown, nullptr);
+             return blown && (blown->GetTransform().GetLocalPos() - bulbAt).Length() > 1.0f;
+         }},
+        {"F2 on", Tap(SD::key_F2)},
+        {"control held", ctrl(true)},
+        {"S with control", Tap(SD::key_S)},
+        {"control let go", ctrl(false)},
+        {"saved", [] { return EditorSaid("Saved ") == "Saved World_v6"; }},
+    });
+    EXPECT_TRUE(Tree().Read(kLevel) == kept) << "the save wrote what the world did";
 }
 
 // The editor saves only the level it loaded, with what was loaded and placed: where the world's

@@ -21,11 +21,14 @@
 #include "game/editor/CursorLogic.h"
 #include "game/editor/EditorLayout.h"
 #include "game/editor/LevelEditor.h"
+#include "game/editor/ObjectLabel.h"
 #include "game/editor/TweakableSystem.h"
 #include "graphics/Graphics.h"
 #include "graphics/components/Camera.h"
 #include "graphics/components/Geometry.h"
 #include "graphics/components/SphericalCamera.h"
+#include "platform/tweak/TweakBar.h"
+#include "platform/tweak/TweakInspect.h"
 #include "runtime/GameStateManager.h"
 #include "runtime/Input.h"
 #include "support/HeldKeys.h"
@@ -140,6 +143,11 @@ protected:
         return SaidBesideTheMode() == text;
     }
     SD::GameObject* Cursor() { return Named("LE_Cursor"); }
+    // The designer's edit: the object selected and `value` typed into `field` of its bar.
+    bool TypeIntoItsBar(SD::GameObject* object, const char* field, const char* value) {
+        editor->SelectObject(object);
+        return platform::tweak::WriteValue(platform::tweak::FindBar(QV::ObjectLabel(object)), field, value);
+    }
     static SD::Vec4 GeometryColor(SD::GameObject* object) {
         auto* geometry = static_cast<Aperture::Geometry*>(object->GetComponent(SD::CID_Geometry));
         return geometry ? geometry->GetColor() : SD::Vec4();

@@ -207,7 +207,8 @@ TEST_F(DesignerFixture, ANumberTypedBeyondItsRangeIsHeldAndSaidAtOnce) {
 }
 
 // Ctrl+O over unsaved changes asks on screen and keeps them; a second Ctrl+O while the question
-// stands reloads without them. With nothing unsaved, or all of it saved, it reloads at once.
+// stands reloads without them. With nothing unsaved (an object only selected, whatever the world
+// did to it), or all of it saved, it reloads at once.
 struct ReloadCase {
     const char* name;
     bool asks;
@@ -243,6 +244,13 @@ TEST_P(ReloadOverChanges, AsksBeforeDroppingThem) {
     } else if (what == "a loaded object deleted") {
         ClickObjectButton(FirstLoaded());
         PersonsTap({SD::key_DELETE});
+    } else if (what == "a loaded object selected and moved by the world") {
+        // Still edited, the editor off while the world lifts it: no change of the designer's.
+        ClickObjectButton(FirstLoaded());
+        PersonsTap({SD::key_F2});
+        FirstLoaded()->GetTransform().SetPosY(5.0f);
+        Frame(kFrame);
+        PersonsSwitchOn();
     } else {
         changed = FirstLoaded();
     }
@@ -268,6 +276,7 @@ INSTANTIATE_TEST_SUITE_P(Changes, ReloadOverChanges,
                                            ReloadCase{"a loaded object moved in its bar", true},
                                            ReloadCase{"a loaded object deleted", true},
                                            ReloadCase{"nothing changed", false},
+                                           ReloadCase{"a loaded object selected and moved by the world", false},
                                            ReloadCase{"a placement saved", false}),
                          [](const ::testing::TestParamInfo<ReloadCase>& info) {
                              std::string name;

@@ -216,6 +216,101 @@ TEST_F(LevelFilesTest, ASavedLevelLoadedAndSavedAgainIsTheSameFile) {
     EXPECT_EQ(tree.Read(objects), first);
 }
 
+// Selecting an object is not changing it. The rock at x = 4 is clicked in 'Level Objects', the
+// designer does something to it or nothing, and the world lifts it while the editor is off: a save
+// writes it as the file had it unless the designer changed it (its keys moved or turned it, a value
+// was typed into its bar), Ctrl+S and the copy kept as the game closes alike. Once Ctrl+S wrote it,
+// what the world does to it next is not written either.
+struct SelectedCase {
+    const char* name;
+    uint32_t key;       // held for a frame while the rock is edited; 0 for none
+    const char* typed;  // typed into its bar's "ScaleY"; null for nothing
+    bool endsEditing;   // Escape before the editor goes off
+    bool written;       // the save writes the rock afresh
+};
+
+class SelectedThenMovedByTheWorld : public LevelFilesTest, public ::testing::WithParamInterface<SelectedCase> {};
+
+TEST_P(SelectedThenMovedByTheWorld, IsWrittenAsTheFileHadItUnlessTheDesignerChangedIt) {
+    const std::string objects = "Assets/Levels/Meadow/objects.xml";
+    ASSERT_TRUE(editor->LoadLevel("Meadow"));
+    ASSERT_TRUE(editor->SaveLevel("Meadow"));
+    const std::vector<std::string> loaded = Entries(objects, "Main");
+    ASSERT_EQ(loaded.size(), 2u);
+    for (const bool closing : {false, true}) {
+        SCOPED_TRACE(closing ? "the copy kept as the game closes" : "Ctrl+S");
+        ASSERT_TRUE(editor->LoadLevel("Meadow"));
+        if (!editor->IsActive()) SwitchOn();
+        // The object edited before the load is gone: a frame takes the editor back to its main mode.
+        Frame();
+        ASSERT_EQ(editor->GetMode(), QV::kModeMain);
+        if (closing) {
+            // A placement, so that closing keeps a copy whatever happens to the rock.
+            Cursor()->GetTransform().SetPos(SD::Vec3(9.0f, 0.0f, 9.0f));
+            Tap({SD::key_SPACE});
+            Tap({SD::key_ESCAPE});
+        }
+        SD::GameObject* rock = MainObjectAt(4.0f);
+        ASSERT_NE(rock, nullptr);
+        ASSERT_TRUE(tw::PressButton(tw::FindBar("Level Objects"), QV::ObjectLabel(rock)));
+        Frame();
+        if (GetParam().key) Tap({GetParam().key});
+        if (GetParam().typed) {
+            ASSERT_TRUE(tw::WriteValue(tw::FindBar(QV::ObjectLabel(rock)), "ScaleY", GetParam().typed));
+        }
+        if (GetParam().endsEditing) Tap({SD::key_ESCAPE});
+        Tap({SD::key_F2});
+        ASSERT_FALSE(editor->IsActive());
+        rock->GetTransform().SetPosY(5.0f);
+        Frame();
+        std::string savedAt = objects;
+        if (closing) {
+            editor->Shutdown();
+            for (const auto& item : fs::directory_iterator(tree.Path("Assets/Levels/Meadow")))
+                if (fs::exists(item.path() / "objects.xml"))
+                    savedAt = "Assets/Levels/Meadow/" + item.path().filename().string() + "/objects.xml";
+            ASSERT_NE(savedAt, objects) << "no copy was kept";
+            editor->Initialize();
+            editor->Setup();
+        } else {
+            SwitchOn();
+            keys.insert(SD::key_CONTROL);
+            Tap({SD::key_S});
+            keys.erase(SD::key_CONTROL);
+            ASSERT_TRUE(Drew("Saved Meadow"));
+        }
+        const std::vector<std::string> saved = Entries(savedAt, "Main");
+        ASSERT_GE(saved.size(), 2u);
+        EXPECT_EQ(saved[0] != loaded[0], GetParam().written) << saved[0];
+        EXPECT_EQ(saved[1], loaded[1]) << "neither selected nor changed";
+        if (closing) continue;
+        // Saved: the world lifts it further, and the next save writes what the last one did.
+        const std::string first = tree.Read(objects);
+        Tap({SD::key_F2});
+        rock->GetTransform().SetPosY(9.0f);
+        Frame();
+        SwitchOn();
+        keys.insert(SD::key_CONTROL);
+        Tap({SD::key_S});
+        keys.erase(SD::key_CONTROL);
+        ASSERT_TRUE(Drew("Saved Meadow"));
+        EXPECT_EQ(tree.Read(objects), first);
+        tree.Write(objects, gametest::kMeadowObjectsXml);
+        ASSERT_TRUE(editor->LoadLevel("Meadow"));
+        ASSERT_TRUE(editor->SaveLevel("Meadow"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SelectedThenMovedByTheWorld,
+                         ::testing::Values(SelectedCase{"Selected", 0, nullptr, true, false},
+                                           SelectedCase{"LeftEditedWhileTheWorldRan", 0, nullptr, false, false},
+                                           SelectedCase{"MovedWithItsKeys", SD::key_D, nullptr, true, true},
+                                           SelectedCase{"TurnedWithR", SD::key_R, nullptr, true, true},
+                                           SelectedCase{"TypedIntoItsBar", 0, "3", true, true}),
+                         [](const ::testing::TestParamInfo<SelectedCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 // An object the world destroyed while it ran stays in the level; one the editor deleted goes.
 TEST_F(LevelFilesTest, OnlyWhatTheEditorDeletesLeavesTheLevel) {
     const std::string objects = "Assets/Levels/Meadow/objects.xml";
@@ -283,8 +378,7 @@ TEST_F(LevelFilesTest, ASaveThatCannotReplaceEitherFileLeavesBothAsTheyWere) {
         ASSERT_TRUE(editor->LoadLevel("Meadow"));
         SD::GameObject* rock = MainObjectAt(4.0f);
         ASSERT_NE(rock, nullptr);
-        editor->SelectObject(rock);
-        rock->GetTransform().SetPosX(99.0f);
+        ASSERT_TRUE(TypeIntoItsBar(rock, "PosX", "99"));
         fs::remove(tree.Path(folder + blocked));
         fs::create_directories(tree.Path(folder + blocked + "/inside"));
         const std::string other = std::string(blocked) == "objects.xml" ? "LevelData.ld" : "objects.xml";
@@ -619,14 +713,15 @@ TEST_F(LevelFilesTest, ASavedObjectLoadsBackAsWritten) {
         SD::GameObject* rock = MainObjectAt(4.0f);
         SD::GameObject* other = MainObjectAt(-3.0f);
         ASSERT_TRUE(rock && other);
-        editor->SelectObject(rock);
+        // Each rock edited through its bar, then given numbers beyond what the bar would take.
+        ASSERT_TRUE(TypeIntoItsBar(rock, "PosY", "0"));
         rock->GetTransform().SetPos(c.position);
         rock->GetTransform().SetScale(c.scale);
         auto* geometry = static_cast<Aperture::Geometry*>(rock->GetComponent(SD::CID_Geometry));
         ASSERT_NE(geometry, nullptr);
         geometry->SetColor(c.colour);
         // The vehicle's logic places its object at its reset point: it goes on the other rock.
-        editor->SelectObject(other);
+        ASSERT_TRUE(TypeIntoItsBar(other, "PosY", "0"));
         auto* vehicle = static_cast<QV::PlayerLogic*>(other->AddComponent(SD::CID_Player));
         ASSERT_NE(vehicle, nullptr);
         vehicle->SetReset(SD::Vec3(), c.resetAngles);

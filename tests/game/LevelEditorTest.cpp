@@ -2,8 +2,10 @@
 // objects, its bars and buttons, group mode and spline mode, driven by keys as a user would.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -555,5 +557,99 @@ TEST_F(LevelEditorTest, CtrlTWritesEveryTemplateBackWholeAndLeavesNoObjectBehind
     ASSERT_NE(geometry, nullptr);
     EXPECT_EQ(geometry->GetModelName(), "rock");
 }
+
+// Ctrl+T over what the write would lose says what and writes nothing; a second Ctrl+T while that
+// stands writes all the same. What it would lose: a template's blueprint file changed on disk since
+// the game read it (a designer's new scale for the rock, which the write would put back to the one
+// read), or what the write does not keep of one (a comment, text between the blueprints). Files as
+// the game read them, or as Ctrl+T itself wrote them, are written at once.
+struct TemplateCase {
+    const char* name;
+    const char* asks;  // on screen; null: writes at once
+    const char* logs;  // the whole of it, in the log
+};
+
+void PrintTo(const TemplateCase& c, std::ostream* out) { *out << c.name; }
+
+class RewritingTemplatesOver : public EditorFixture, public ::testing::WithParamInterface<TemplateCase> {
+protected:
+    void CtrlT() {
+        Tap({SD::key_CONTROL, SD::key_T});
+        Frame();
+    }
+};
+
+TEST_P(RewritingTemplatesOver, WhatTheWriteWouldLoseIsAskedAboutFirst) {
+    const std::string what = GetParam().name;
+    const std::string rock = "Assets/Objects/ObjectTemplates/Rock.xml";
+    const std::string lantern = "Assets/Objects/ObjectTemplates/Lantern.xml";
+    // Lines 2 and 3 of the file: before its list of blueprints, and the first in it.
+    auto insertAtLine = [this, &lantern](int line, const std::string& text) {
+        std::string file = tree.Read(lantern);
+        size_t at = 0;
+        for (int n = 1; n < line; ++n) at = file.find('\n', at) + 1;
+        file.insert(at, text);
+        tree.Write(lantern, file);
+    };
+    if (what == "a comment in Lantern.xml") insertAtLine(2, "<!-- the chime's lantern -->\n");
+    if (what == "text between Lantern.xml's blueprints") insertAtLine(3, "lanterns\n");
+    // The game reads the file as it is now.
+    if (what != "nothing changed") {
+        ASSERT_TRUE(factory.UpdateBlueprint("ObjectTemplates/Lantern"));
+    }
+    SwitchOn();
+    if (what == "written by Ctrl+T before") {
+        CtrlT();
+        ASSERT_TRUE(Drew("Wrote 2 templates back to their blueprints"));
+    }
+    if (what == "Rock.xml's scale changed on disk" || what == "both changed on disk") {
+        std::string file = tree.Read(rock);
+        const std::string scale = "<Vector3 name=\"scale\"><Float value=\"1\"/>";
+        ASSERT_NE(file.find(scale), std::string::npos);
+        file.replace(file.find(scale), scale.size(), "<Vector3 name=\"scale\"><Float value=\"3\"/>");
+        tree.Write(rock, file);
+    }
+    if (what == "both changed on disk") tree.Write(lantern, tree.Read(lantern) + "\n");
+    const std::string rockBefore = tree.Read(rock);
+    const std::string lanternBefore = tree.Read(lantern);
+
+    qvtest::CapturedLog log;
+    CtrlT();
+    if (GetParam().asks) {
+        EXPECT_TRUE(Drew(std::string(GetParam().asks) + QV::LevelEditor::kWriteAgain)) << SaidBesideTheMode();
+        EXPECT_EQ(qvtest::Occurrences(log.Text(), std::string("The templates are not written back yet: ") +
+                                                      GetParam().logs + " a second Ctrl+T writes them all the same."),
+                  1u)
+            << log.Text();
+        EXPECT_EQ(tree.Read(rock), rockBefore) << "nothing is written yet";
+        EXPECT_EQ(tree.Read(lantern), lanternBefore);
+        CtrlT();
+    }
+    EXPECT_TRUE(Drew("Wrote 2 templates back to their blueprints")) << SaidBesideTheMode();
+    EXPECT_EQ(tree.Read(lantern).find("<!--"), std::string::npos);
+    // What Ctrl+T wrote before it writes again as it was.
+    EXPECT_EQ(tree.Read(rock) == rockBefore, what == "written by Ctrl+T before");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RewritingTemplatesOver,
+    ::testing::Values(
+        TemplateCase{"Rock.xml's scale changed on disk", "Rock.xml changed on disk",
+                     "../Assets/Objects/ObjectTemplates/Rock.xml changed on disk since the game read or wrote it;"},
+        TemplateCase{"both changed on disk", "Blueprint files changed on disk",
+                     "../Assets/Objects/ObjectTemplates/Rock.xml changed on disk since the game read or wrote it; "
+                     "../Assets/Objects/ObjectTemplates/Lantern.xml changed on disk since the game read or wrote it;"},
+        TemplateCase{"a comment in Lantern.xml", "Lantern.xml line 2 would be dropped",
+                     "../Assets/Objects/ObjectTemplates/Lantern.xml line 2: a comment, which Ctrl+T does not keep;"},
+        TemplateCase{"text between Lantern.xml's blueprints", "Lantern.xml line 3 would be dropped",
+                     "../Assets/Objects/ObjectTemplates/Lantern.xml line 3: the text \"lanterns\", which Ctrl+T does "
+                     "not keep;"},
+        TemplateCase{"nothing changed", nullptr, nullptr}, TemplateCase{"written by Ctrl+T before", nullptr, nullptr}),
+    [](const ::testing::TestParamInfo<TemplateCase>& info) {
+        std::string name;
+        for (const char* c = info.param.name; *c; ++c)
+            if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+        return name;
+    });
 
 }  // namespace

@@ -123,6 +123,9 @@ struct SaveCase {
     const char* name;
     const char* asks;  // on screen; null: saves at once
     const char* logs;  // the whole of it, in the log
+    // Written into objects.xml before the level loads, before the first line that begins so.
+    const char* inserted = nullptr;
+    const char* before = "  <LevelLayer ";
 };
 
 void PrintTo(const SaveCase& c, std::ostream* out) { *out << c.name; }
@@ -131,11 +134,9 @@ class SavingOver : public TwoEditors, public ::testing::WithParamInterface<SaveC
 
 TEST_P(SavingOver, WhatTheSaveWouldLoseIsAskedAboutFirst) {
     const std::string what = GetParam().name;
-    const std::string sky =
-        "  <LevelLayer name=\"Sky\" version=\"0\" >\n    <GameObjects >\n    </GameObjects>\n  </LevelLayer>\n";
-    if (what == "a comment" || what == "a layer given twice") {
+    if (GetParam().inserted) {
         std::string objects = tree.Read(kObjects);
-        objects.insert(objects.find("  <LevelLayer "), what == "a comment" ? "  <!-- the rocks -->\n" : sky);
+        objects.insert(objects.find(std::string("\n") + GetParam().before) + 1, GetParam().inserted);
         tree.Write(kObjects, objects);
     }
     ASSERT_TRUE(editor->LoadLevel("Meadow"));
@@ -192,10 +193,27 @@ INSTANTIATE_TEST_SUITE_P(
                  "Meadow/LevelData.ld changed on disk since the editor loaded or saved it; "
                  "../Assets/Levels/Meadow/objects.xml changed on disk since the editor loaded or saved it;"},
         SaveCase{"a comment", "objects.xml line 3 would be dropped",
-                 "Meadow/objects.xml line 3: a comment, which the editor's save does not keep;"},
-        SaveCase{"a layer given twice", "objects.xml line 7 would be dropped",
-                 "Meadow/objects.xml line 7: the layer \"Sky\" again (first on line 3), which the editor's save "
-                 "would merge into one;"},
+                 "Meadow/objects.xml line 3: a comment, which the editor's save does not keep;",
+                 "  <!-- the rocks -->\n"},
+        SaveCase{
+            "a layer given twice", "objects.xml line 7 would be dropped",
+            "Meadow/objects.xml line 7: the layer \"Sky\" again (first on line 3), which the editor's save "
+            "would merge into one;",
+            "  <LevelLayer name=\"Sky\" version=\"0\" >\n    <GameObjects >\n    </GameObjects>\n  </LevelLayer>\n"},
+        SaveCase{"a processing instruction", "objects.xml line 3 would be dropped",
+                 "Meadow/objects.xml line 3: a processing instruction, which the editor's save does not keep;",
+                 "  <?layout rocks-first?>\n"},
+        SaveCase{"a CDATA section among the objects", "objects.xml line 9 would be dropped",
+                 "Meadow/objects.xml line 9: a CDATA section, which the editor's save does not keep;",
+                 "      <![CDATA[rocks]]>\n", "      <GameObject "},
+        SaveCase{"text among the objects", "objects.xml line 9 would be dropped",
+                 "Meadow/objects.xml line 9: the text \"two rocks\", which the editor's save does not keep;",
+                 "      two rocks\n", "      <GameObject "},
+        SaveCase{"objects given twice and a note beside them", "objects.xml line 6 would be dropped",
+                 "Meadow/objects.xml line 6: the layer's objects again (first on line 4), which the editor's save "
+                 "does not keep; ../Assets/Levels/Meadow/objects.xml line 8: the element <Note>, which the editor's "
+                 "save does not keep beside a layer's objects;",
+                 "    <GameObjects >\n    </GameObjects>\n    <Note />\n", "  </LevelLayer>"},
         SaveCase{"nothing changed", nullptr, nullptr}, SaveCase{"saved here before", nullptr, nullptr}),
     [](const ::testing::TestParamInfo<SaveCase>& info) {
         std::string name;

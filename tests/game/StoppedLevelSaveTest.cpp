@@ -90,8 +90,7 @@ protected:
         SD::GameObject* rock = RockAt(4.0f);
         EXPECT_NE(rock, nullptr);
         if (!rock) return;
-        editor->SelectObject(rock);
-        rock->GetTransform().SetPosX(99.0f);
+        EXPECT_TRUE(TypeIntoItsBar(rock, "PosX", "99"));
     }
     ~StoppedLevelSaveTest() override {
         g_renames.clear();
@@ -213,8 +212,7 @@ TEST_F(StoppedLevelSaveTest, TheNextLoadOrSavePutsOneWholePairInPlaceAndSaysSo) 
         EXPECT_NE(RockAt(c.newPair ? 99.0f : 4.0f), nullptr);
         // The edit again, for the next case.
         if (SD::GameObject* rock = RockAt(4.0f)) {
-            editor->SelectObject(rock);
-            rock->GetTransform().SetPosX(99.0f);
+            EXPECT_TRUE(TypeIntoItsBar(rock, "PosX", "99"));
         }
     }
 }
