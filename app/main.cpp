@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
         if (!session->Silence().empty())
             std::fprintf(stderr, "quorvanta: %s: playing silent\n", session->Silence().c_str());
     }
-    QV::EndAtOnceOnQuitSignals();
+    QV::EndAtOnceOnQuitSignals("quorvanta");
     QV::ToldProblems problems;
     // The take is a person's: a run cut short before it is saved names it lost.
     SD::DueSave take;
@@ -72,8 +72,11 @@ int main(int argc, char** argv) {
         summary.error = intoWorldFailure;
     }
     if (!cmd.wavPath.empty()) {
+        // Named with the file it is written into, which a run cut short while it is written removes.
+        const std::string beside = control::WavFileBeside(cmd.wavPath);
+        take.Set("the sound take, to be saved as " + cmd.wavPath, beside);
         std::string why;
-        if (!control::SaveWav(cmd.wavPath, control::CapturedFormat(), control::Captured(), &why)) {
+        if (!control::SaveWav(cmd.wavPath, control::CapturedFormat(), control::Captured(), &why, beside)) {
             std::fprintf(stderr, "quorvanta: could not save the sound as %s: %s\n", cmd.wavPath.c_str(), why.c_str());
             if (summary.clean) summary.error = "the sound could not be saved as " + cmd.wavPath + ": " + why;
             summary.clean = false;

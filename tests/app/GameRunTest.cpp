@@ -1296,6 +1296,52 @@ TEST(GameRun, ASoundThatCannotBeSavedIsToldWithItsReasonAndFailsTheRun) {
         << output;
 }
 
+// Neither a reader of the output gone (a pipe closed early, as `| head -2` does) nor a limit on the
+// size of a file ends the run by its signal before it saves: with a line told at start-up (the
+// start-up script emptied) and nobody to read it, the run still saves the take whole and the store
+// of variables, and exits as it ran; under a limit the take cannot be saved within, the run fails,
+// its summary naming the take and the reason, and leaves nothing beside it.
+TEST(GameRun, AReaderGoneOrASizeLimitNeverEndsARunBeforeItSaves) {
+    const struct {
+        const char* label;
+        bool readerGone;
+        const char* limit;  // the shell's limit on a file's size, in KiB; null: none
+    } cases[] = {
+        {"a reader gone", true, nullptr},
+        {"a size limit", false, "200"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        qvtest::TempTree tree;
+        qvtest::CopySampleTree(tree);
+        tree.Write("Assets/LuaScripts/InitLuaStuff.lua", "");
+        const std::string wav = tree.Path("take.wav");
+        if (c.readerGone) {
+            RunningGame game(tree, {"--frames", "120", "--wav", wav});
+            ASSERT_GT(game.pid, 0);
+            game.CloseOutput();
+            int status = 0;
+            game.Finish(status);
+            ASSERT_TRUE(WIFEXITED(status)) << "wait status " << status;
+            EXPECT_EQ(WEXITSTATUS(status), 0);
+            const std::string take = tree.Read("take.wav");
+            ASSERT_GE(take.size(), 44u);
+            uint32_t riffSize = 0;
+            std::memcpy(&riffSize, take.data() + 4, 4);
+            EXPECT_EQ(riffSize + 8u, take.size()) << "the take is saved whole";
+            EXPECT_TRUE(tree.Exists("data/Vernholm/config.var"));
+        } else {
+            Result r = RunGame("--frames 120 --wav " + wav, "ulimit -f " + std::string(c.limit) + "; ");
+            EXPECT_EQ(r.exitCode, 1) << r.output;
+            EXPECT_NE(r.output.find(", error: the sound could not be saved as " + wav + ": File too large\n"),
+                      std::string::npos)
+                << r.output;
+            EXPECT_FALSE(std::filesystem::exists(wav));
+        }
+        EXPECT_EQ(TemporaryFiles(tree.Root()), std::vector<std::string>{});
+    }
+}
+
 // The summary says clean only when nothing was told amiss on the way: a pool too small for the
 // world or a start-up script emptied is told, and the summary counts what was told; the game played
 // on by design, so the exit code stays 0.
