@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/DueSaves.h"
+#include "core/WritesUnderWay.h"
 #include "engine/ScriptWatchdog.h"
 #include "platform/window/CloseRequest.h"
 
@@ -136,7 +137,19 @@ extern "C" void OnSavingTooLong(int);
     _exit(g_cutShortStatus.load());
 }
 
-extern "C" void OnSavingTooLong(int) { CutShort(true); }
+// Caught from the first frame on, so that the run's handlers are all in place at once; an alarm
+// not of a second signal's time is passed over.
+extern "C" void OnSavingTooLong(int) {
+    if (g_signalsSeen.load() > 1) CutShort(true);
+}
+
+// While the program starts: it ends at once, by the signal, unless a file is being replaced, whose
+// write it then lets end first.
+extern "C" void OnQuitSignalInStartUp(int signal) {
+    if (SD::HoldSignalUntilWritesEnd(signal)) return;
+    SetAction(signal, SIG_DFL, 0);
+    raise(signal);
+}
 
 extern "C" void OnQuitSignal(int signal) {
     EndIfOver();
@@ -149,7 +162,6 @@ extern "C" void OnQuitSignal(int signal) {
     }
     if (seen > 1) CutShort(false);
     // The second: what the run saves is given its time, bounded.
-    SetAction(SIGALRM, OnSavingTooLong, SA_NODEFER);
     alarm(kSecondsToSave);
     g_secondSignalLine << g_program << ": a second quit signal (" << NameOf(signal)
                        << "): the run ends once what it is saving is saved, within " << kSecondsToSave
@@ -169,10 +181,11 @@ void EndAtOnceOnQuitSignals(const char* program) {
     struct sigaction hangUp {};
     g_hangUpIgnored = sigaction(SIGHUP, nullptr, &hangUp) == 0 && hangUp.sa_handler == SIG_IGN;
     for (int signal : kQuitSignals)
-        if (Handled(signal)) SetAction(signal, SIG_DFL, 0);
+        if (Handled(signal)) SetAction(signal, OnQuitSignalInStartUp, SA_RESTART);
 }
 
 void InstallQuitSignals() {
+    SetAction(SIGALRM, OnSavingTooLong, SA_NODEFER);
     for (int signal : kQuitSignals)
         if (Handled(signal)) SetAction(signal, OnQuitSignal, SA_RESTART);
 }

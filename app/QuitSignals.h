@@ -18,11 +18,13 @@ namespace QV {
 // After a second quit signal, the seconds the run has to end before it is cut short.
 constexpr unsigned kSecondsToSave = 5;
 
-// Their default action, whatever an earlier part of the program (the window's library) set; it
-// notes whether the hang-up was ignored, before anything else sets it. SIGPIPE and SIGXFSZ are
+// Ends the program at once on any of them, whatever an earlier part of the program (the window's
+// library) set, but for a whole file being replaced, which is let end first (core/WritesUnderWay.h);
+// it notes whether the hang-up was ignored, before anything else sets it. SIGPIPE and SIGXFSZ are
 // ignored from here on. `program` ("quorvanta", "level_resave") starts the lines said on a signal.
 void EndAtOnceOnQuitSignals(const char* program);
-// From the first frame on.
+// From the first frame on; SIGALRM, which bounds the time after a second signal, is caught from
+// then on too, so that a caught SIGALRM tells that the run's handlers are in place.
 void InstallQuitSignals();
 // Once the run's summary is out, nothing of it is left to save or say: a quit signal from then on
 // ends the program at once, with the run's exit status.

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/FileUtil.h"
 #include "core/Logger.h"
 #include "core/NeededData.h"
 #include "platform/os/Files.h"
@@ -20,8 +21,10 @@ bool TextFileDataStream::close() {
         // The text is complete once its stream is closed; then it replaces the file in one write.
         ok = std::ferror(file_) == 0;
         ok = std::fclose(file_) == 0 && ok;
+        const unsigned long otherNames = SD::OtherNamesOf(path_);
         const std::string why =
             ok ? platform::ReplaceFileWith(path_, nullptr, 0, written_, writtenSize_) : "it could not be held whole";
+        if (why.empty()) SD::TellOtherNamesKept(path_, otherNames);
         if (!why.empty()) {
             ok = false;
             SD_WARNING(Debug::kLogData, "Failed to complete the file \"%s\" (%s); the previous file was kept.",

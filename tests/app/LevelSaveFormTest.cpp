@@ -93,21 +93,23 @@ TEST(LevelSaveForm, ALevelTheSaveWouldWriteLessOfIsRefusedBeforeAnyIsSaved) {
 }
 
 // A quit signal reaches the resave tool as it reaches the game. While the game's data loads (here
-// config.ini is a pipe the tool waits on) it ends the tool at once, before any level is saved.
-// Once the levels are being saved (here one level's LevelData.ld is a pipe the tool reads as it
-// loads the level), the level under way is saved, no other is begun, and the tool names those left
-// unsaved; the exit status is the signal's either way.
+// a height map the graphics read as they start is a pipe the tool waits on) it ends the tool at
+// once, before any level is saved. Once the levels are being saved (here a physics mesh that the
+// world level loads first is a pipe the tool reads as it loads that level), the level under way is
+// saved, no other is begun, and the tool names those left unsaved; the exit status is the signal's
+// either way.
 TEST(LevelSaveForm, AQuitSignalStopsTheResaveAsItStopsTheGame) {
     const struct {
         const char* label;
-        std::string pipe;  // the file the tool waits on when the signal comes
+        std::string pipe;    // the file the tool waits on when the signal comes
+        std::string levels;  // the tool's arguments
         std::string saved;
         std::string said;  // what the tool says of the levels left
     } cases[] = {
-        {"while the data loads", "Assets/Config/config.ini", "", ""},
-        {"while the levels are saved", "Assets/Levels/Logic_Test/LevelData.ld",
-         "saved Graphics_Test\nsaved Logic_Test\n",
-         "level_resave: stopped by SIGTERM; not saved: MainMenu World_EscortMission World_v6\n"},
+        {"while the data loads", "Assets/Textures/HeightMaps/Rock.bmp", "", "", ""},
+        {"while the levels are saved", "Assets/PhysicsMeshData/seasonal_island2.bin",
+         "Graphics_Test World_v6 Logic_Test MainMenu", "saved Graphics_Test\nsaved World_v6\n",
+         "level_resave: stopped by SIGTERM; not saved: Logic_Test MainMenu\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -122,8 +124,8 @@ TEST(LevelSaveForm, AQuitSignalStopsTheResaveAsItStopsTheGame) {
         tree.Write("stop.sh", "pipe=$(realpath '../" + c.pipe +
                                   "')\nmv \"$pipe\" ../held\nmkfifo \"$pipe\"\n"
                                   "exec 3<>\"$pipe\"\n'" +
-                                  QV_LEVEL_RESAVE_EXE +
-                                  "' 3>&- >../said 2>&1 &\ntool=$!\n"
+                                  QV_LEVEL_RESAVE_EXE + "' " + c.levels +
+                                  " 3>&- >../said 2>&1 &\ntool=$!\n"
                                   "for i in $(seq 6000); do\n"
                                   "  ls -l /proc/$tool/fd 2>/dev/null | grep -qF \" -> $pipe\" && break\n"
                                   "  kill -0 $tool 2>/dev/null || break\n  sleep 0.01\ndone\n"

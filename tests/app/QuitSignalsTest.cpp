@@ -1,15 +1,18 @@
-// A run cut short after a second quit signal, in the program's own process: its last line, under
-// the program's own name, names what was still to be saved as lost, and what that save was writing
-// beside its target is gone with it.
+// Quit signals in the program's own process. A run cut short after a second one: its last line,
+// under the program's own name, names what was still to be saved as lost, and what that save was
+// writing beside its target is gone with it. One while the program starts.
 #include <gtest/gtest.h>
 
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "app/QuitSignals.h"
 #include "core/DueSaves.h"
+#include "core/WritesUnderWay.h"
 #include "support/TempTree.h"
 
 namespace {
@@ -46,6 +49,27 @@ TEST(QuitSignalsDeathTest, ARunCutShortNamesItsUnsavedTakeAsLostAndLeavesNothing
         };
         EXPECT_EXIT(cutShort(), testing::ExitedWithCode(1), c.said);
         EXPECT_FALSE(tree.Exists("take.wav.1-0.tmp"));
+    }
+}
+
+// A quit signal while the program starts ends it at once, by the signal, but lets a whole file
+// being replaced (a normal map written at start-up) be replaced first: nothing is left beside it.
+TEST(QuitSignalsDeathTest, AQuitSignalInStartUpLetsAWholeFileWriteEndFirst) {
+    for (const bool writing : {false, true}) {
+        SCOPED_TRACE(writing ? "a write under way" : "no write");
+        qvtest::TempTree tree;
+        const auto startUp = [&] {
+            QV::EndAtOnceOnQuitSignals("quorvanta");
+            {
+                std::optional<SD::WholeFileWriting> under;
+                if (writing) under.emplace();
+                raise(SIGTERM);
+                tree.Write("written", "the write went on to its end");
+            }
+            std::_Exit(0);
+        };
+        EXPECT_EXIT(startUp(), testing::KilledBySignal(SIGTERM), "");
+        EXPECT_EQ(tree.Exists("written"), writing);
     }
 }
 
