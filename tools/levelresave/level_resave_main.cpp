@@ -102,6 +102,8 @@ int main(int argc, char** argv) {
             due(i);
             const bool saved = editor->LoadLevel(name.c_str()) && editor->SaveLevel(name.c_str());
             std::printf("%s %s\n", saved ? "saved" : "FAILED", name.c_str());
+            // Out as it happens: a run cut short ends without flushing what is held.
+            std::fflush(stdout);
             failed += saved ? 0 : 1;
         }
         due(names.size());
