@@ -34,7 +34,8 @@ bool HoldSignalUntilWritesEnd(int signal) {
     unsigned now = g_writing.load();
     do {
         if ((now & kWritesMask) == 0) return false;
-    } while (!g_writing.compare_exchange_weak(now, (now & kWritesMask) | (static_cast<unsigned>(signal) << kSignalShift)));
+    } while (
+        !g_writing.compare_exchange_weak(now, (now & kWritesMask) | (static_cast<unsigned>(signal) << kSignalShift)));
     return true;
 }
 
