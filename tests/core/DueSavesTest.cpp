@@ -107,7 +107,7 @@ TEST(DueSaves, ASignalOnTheHoldersThreadInTheMiddleOfARewriteReadsTheSaveDue) {
     itimerspec every{};
     every.it_interval.tv_nsec = every.it_value.tv_nsec = 20000;
     ASSERT_EQ(timer_settime(timer, 0, &every, nullptr), 0);
-    for (long i = 0; g_reads.load() < 500 && i < 100000000; ++i) due.Set(i % 2 ? a : b);
+    for (long i = 0; g_reads.load() < 500 && i < 1000000; ++i) due.Set(i % 2 ? a : b);
     timer_delete(timer);
     sigaction(SIGPROF, &before, nullptr);
     ASSERT_GE(g_reads.load(), 500);
