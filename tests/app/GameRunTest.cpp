@@ -744,6 +744,7 @@ TEST(GameRun, ASecondQuitSignalLetsTheSaveFinishOrSaysWhatItLost) {
                 1u)
                 << output;
             EXPECT_FALSE(std::filesystem::exists(wav));
+            EXPECT_TRUE(TemporaryFiles(tree.Path("")).empty()) << "the take named lost lies beside its target";
             continue;
         }
         EXPECT_EQ(WEXITSTATUS(status), 128 + (intFirst ? SIGINT : SIGTERM)) << output;
