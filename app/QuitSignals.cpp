@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/DueSaves.h"
+#include "core/WritesUnderWay.h"
 #include "engine/ScriptWatchdog.h"
 #include "platform/window/CloseRequest.h"
 
@@ -19,6 +20,8 @@ constexpr unsigned kSecondsToSay = 1;
 
 // A hang-up the game was started to ignore (nohup) stays ignored: it is to outlive its terminal.
 bool g_hangUpIgnored = false;
+// The program's name, which starts its lines.
+const char* g_program = "quorvanta";
 
 bool Handled(int signal) { return signal != SIGHUP || !g_hangUpIgnored; }
 
@@ -112,10 +115,13 @@ extern "C" void OnSavingTooLong(int);
     SetAction(SIGALRM, OnSavingTooLong, SA_NODEFER);
     alarm(kSecondsToSay);
     const size_t length = SD::DescribeDueSaves(g_lost, sizeof g_lost);
+    // What is named lost leaves nothing of it on the disc unnamed: the files its saves were
+    // writing beside their targets go.
+    SD::RemoveFilesOfDueSaves();
     const int first = g_firstSignal.load();
     g_cutShortStatus.store(length > 0 ? 1 : 128 + first);
     Line& line = g_lastLine;
-    line << "quorvanta: " << (length > 0 ? "failed: " : "") << "stopped by " << NameOf(first)
+    line << g_program << ": " << (length > 0 ? "failed: " : "") << "stopped by " << NameOf(first)
          << (length > 0 ? ", " : ": ");
     if (timeUp)
         line << "not ended within " << kSecondsToSave << " s of a second quit signal";
@@ -131,25 +137,33 @@ extern "C" void OnSavingTooLong(int);
     _exit(g_cutShortStatus.load());
 }
 
-extern "C" void OnSavingTooLong(int) { CutShort(true); }
+// Caught from the first frame on, so that the run's handlers are all in place at once; an alarm
+// not of a second signal's time is passed over.
+extern "C" void OnSavingTooLong(int) {
+    if (g_signalsSeen.load() > 1) CutShort(true);
+}
+
+// While the program starts: it ends at once, by the signal, unless a file is being replaced, whose
+// write it then lets end first.
+extern "C" void OnQuitSignalInStartUp(int signal) {
+    if (SD::HoldSignalUntilWritesEnd(signal)) return;
+    SetAction(signal, SIG_DFL, 0);
+    raise(signal);
+}
 
 extern "C" void OnQuitSignal(int signal) {
     EndIfOver();
     const int seen = g_signalsSeen.fetch_add(1);
     if (seen == 0) {
         g_firstSignal.store(signal);
-        // A hang-up takes the terminal and often the reader of a pipe with it: a write there would
-        // end the game by SIGPIPE before it saved what it holds. Such writes fail quietly instead.
-        SetAction(SIGPIPE, SIG_IGN, 0);
         SD::AskScriptsToStop();
         platform::RequestWindowClose();
         return;
     }
     if (seen > 1) CutShort(false);
     // The second: what the run saves is given its time, bounded.
-    SetAction(SIGALRM, OnSavingTooLong, SA_NODEFER);
     alarm(kSecondsToSave);
-    g_secondSignalLine << "quorvanta: a second quit signal (" << NameOf(signal)
+    g_secondSignalLine << g_program << ": a second quit signal (" << NameOf(signal)
                        << "): the run ends once what it is saving is saved, within " << kSecondsToSave
                        << " s; a third ends it at once";
     g_secondSignalLine.Say();
@@ -157,14 +171,21 @@ extern "C" void OnQuitSignal(int signal) {
 
 }  // namespace
 
-void EndAtOnceOnQuitSignals() {
+void EndAtOnceOnQuitSignals(const char* program) {
+    g_program = program;
+    // A reader of the output gone (a pipe's, a terminal's) and a limit on the size of a file would
+    // end the run by their signals before it saved what it holds, with no word: the write fails
+    // instead, with its reason (EPIPE, EFBIG), and a save that fails so is told as any other.
+    SetAction(SIGPIPE, SIG_IGN, 0);
+    SetAction(SIGXFSZ, SIG_IGN, 0);
     struct sigaction hangUp {};
     g_hangUpIgnored = sigaction(SIGHUP, nullptr, &hangUp) == 0 && hangUp.sa_handler == SIG_IGN;
     for (int signal : kQuitSignals)
-        if (Handled(signal)) SetAction(signal, SIG_DFL, 0);
+        if (Handled(signal)) SetAction(signal, OnQuitSignalInStartUp, SA_RESTART);
 }
 
 void InstallQuitSignals() {
+    SetAction(SIGALRM, OnSavingTooLong, SA_NODEFER);
     for (int signal : kQuitSignals)
         if (Handled(signal)) SetAction(signal, OnQuitSignal, SA_RESTART);
 }

@@ -4,12 +4,13 @@
 // loading has no window to close and may take long. Once it runs, the first closes the game
 // window, so the game leaves the way a closed window makes it leave (shutdown in order, variables
 // saved, the sound saved, summary printed), and stops a script that runs on instead of returning
-// to the frame (engine/ScriptWatchdog.h); output that has nowhere to go (its reader gone with the
-// terminal) no longer ends the program from then on. A second one (a double Ctrl-C, a supervisor
+// to the frame (engine/ScriptWatchdog.h). Output that has nowhere to go (its reader gone with the
+// terminal, a pipe closed) and a limit on the size of a file never end the program: the write
+// fails, with its reason. A second one (a double Ctrl-C, a supervisor
 // that signals twice) gives what the run is saving kSecondsToSave more to be saved, and says so;
 // a run not over by then, or a third signal, ends it where it stands, its last line naming what a
-// person made that was not saved yet (core/DueSaves.h) as lost, exit status 1 (with nothing
-// unsaved, the signal's). A hang-up ignored when the game started (nohup) is left ignored.
+// person made that was not saved yet (core/DueSaves.h) as lost, removing what those saves were
+// writing beside their targets, exit status 1 (with nothing unsaved, the signal's). A hang-up ignored when the game started (nohup) is left ignored.
 #include <string>
 
 namespace QV {
@@ -17,10 +18,13 @@ namespace QV {
 // After a second quit signal, the seconds the run has to end before it is cut short.
 constexpr unsigned kSecondsToSave = 5;
 
-// Their default action, whatever an earlier part of the program (the window's library) set; it
-// notes whether the hang-up was ignored, before anything else sets it.
-void EndAtOnceOnQuitSignals();
-// From the first frame on.
+// Ends the program at once on any of them, whatever an earlier part of the program (the window's
+// library) set, but for a whole file being replaced, which is let end first (core/WritesUnderWay.h);
+// it notes whether the hang-up was ignored, before anything else sets it. SIGPIPE and SIGXFSZ are
+// ignored from here on. `program` ("quorvanta", "level_resave") starts the lines said on a signal.
+void EndAtOnceOnQuitSignals(const char* program);
+// From the first frame on; SIGALRM, which bounds the time after a second signal, is caught from
+// then on too, so that a caught SIGALRM tells that the run's handlers are in place.
 void InstallQuitSignals();
 // Once the run's summary is out, nothing of it is left to save or say: a quit signal from then on
 // ends the program at once, with the run's exit status.

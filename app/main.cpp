@@ -10,6 +10,7 @@
 #include "app/ToldProblems.h"
 #include "core/DueSaves.h"
 #include "core/ErrorReport.h"
+#include "core/FileUtil.h"
 #include "platform/audio/OutputCapture.h"
 #include "platform/os/ReplacingWrite.h"
 #include "platform/sdl/SdlSession.h"
@@ -49,7 +50,7 @@ int main(int argc, char** argv) {
         if (!session->Silence().empty())
             std::fprintf(stderr, "quorvanta: %s: playing silent\n", session->Silence().c_str());
     }
-    QV::EndAtOnceOnQuitSignals();
+    QV::EndAtOnceOnQuitSignals("quorvanta");
     QV::ToldProblems problems;
     // The take is a person's: a run cut short before it is saved names it lost.
     SD::DueSave take;
@@ -72,24 +73,36 @@ int main(int argc, char** argv) {
         summary.clean = false;
         summary.error = intoWorldFailure;
     }
+    // Problems told once the run's log is closed, counted with those it told.
+    unsigned long toldAfter = 0;
     if (!cmd.wavPath.empty()) {
+        // Named with the file it is written into, which a run cut short while it is written removes.
+        const std::string beside = control::WavFileBeside(cmd.wavPath);
+        take.Set("the sound take, to be saved as " + cmd.wavPath, beside);
+        const unsigned long otherNames = SD::OtherNamesOf(cmd.wavPath);
         std::string why;
         std::string unflushed;
-        if (!control::SaveWav(cmd.wavPath, control::CapturedFormat(), control::Captured(), &why, &unflushed)) {
+        if (control::SaveWav(cmd.wavPath, control::CapturedFormat(), control::Captured(), &why, &unflushed, beside)) {
+            const std::string kept = SD::OtherNamesKept(cmd.wavPath, otherNames);
+            if (!kept.empty()) std::fprintf(stderr, "quorvanta: %s\n", kept.c_str());
+            toldAfter += kept.empty() ? 0 : 1;
+        } else {
             std::fprintf(stderr, "quorvanta: could not save the sound as %s: %s\n", cmd.wavPath.c_str(), why.c_str());
             if (summary.clean) summary.error = "the sound could not be saved as " + cmd.wavPath + ": " + why;
             summary.clean = false;
         }
         // Saved: the file holds the take, though the disc did not confirm its name.
-        if (!unflushed.empty())
+        if (!unflushed.empty()) {
             std::fprintf(stderr, "quorvanta: the sound is saved as %s, but %s\n", cmd.wavPath.c_str(),
                          platform::FolderNotFlushed(unflushed).c_str());
+            ++toldAfter;
+        }
         control::StopCapture();
         take.Set("");
     }
     // A run a signal stopped did not run as long as it was asked to: it says so, and its exit
     // status is the signal's.
-    std::printf("%s\n", QV::SummaryLine(summary, problems.Count(), QV::QuitSignalTaken()).c_str());
+    std::printf("%s\n", QV::SummaryLine(summary, problems.Count() + toldAfter, QV::QuitSignalTaken()).c_str());
     std::fflush(stdout);
     const int status = summary.clean ? QV::StoppedExitStatus() : 1;
     QV::QuitSignalsAfterTheRun(status);

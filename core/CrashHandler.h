@@ -36,8 +36,10 @@ public:
     // Puts back the handlers that were there before Install.
     void Uninstall();
 
-    // Writes the report of the fault into the dump file (replacing an older one) and says on
-    // standard error whether that worked. Async-signal-safe.
+    // Writes the report of the fault into the dump file and says on standard error whether that
+    // worked. An older report is replaced only by a whole new one (written beside it, flushed and
+    // renamed over it); a link, a folder, a pipe or a device at the dump path is refused and left
+    // as it is. Async-signal-safe.
     static void WriteMiniDump(const platform::crash::FaultInfo& fault);
 
 private:

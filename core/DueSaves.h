@@ -17,6 +17,8 @@ public:
     static constexpr int kSlots = 8;
     // A description is cut to this many bytes.
     static constexpr size_t kLongest = 1024;
+    // The longest path of a file left beside a target that is kept (with its terminating zero).
+    static constexpr size_t kLongestPath = 4096;
 
     DueSave() = default;
     ~DueSave() { Set(std::string()); }
@@ -24,17 +26,23 @@ public:
     DueSave& operator=(const DueSave&) = delete;
 
     // Due, as what would be lost, in words ("the sound take, to be saved as quorvanta.wav");
-    // empty: nothing is due.
-    void Set(const std::string& what);
+    // empty: nothing is due. `beside`, when given, is the file the save writes beside its target
+    // before it replaces it: a run cut short removes it, as what it holds is named lost.
+    void Set(const std::string& what, const std::string& beside = "");
 
 private:
-    int slot_ = -1;     // the slot held while due
-    std::string what_;  // as last set
+    int slot_ = -1;       // the slot held while due
+    std::string what_;    // as last set
+    std::string beside_;  // as last set
 };
 
 // What every save still due would lose, ", " between them, copied into `out` (at most `room`
 // bytes, not terminated) by loads and stores alone: safe in a signal handler. Its length; 0 when
 // nothing is due.
 size_t DescribeDueSaves(char* out, size_t room);
+
+// Removes the files the saves still due write beside their targets, by loads, stores and
+// unlink(2) alone: safe in a signal handler.
+void RemoveFilesOfDueSaves();
 
 }  // namespace SD

@@ -1,10 +1,13 @@
 #include "core/FileUtil.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "core/Logger.h"
+#include "core/WritesUnderWay.h"
 #include "platform/os/Files.h"
 #include "platform/os/ReplacingWrite.h"
 
@@ -57,16 +60,40 @@ bool ReadWholeFile(const std::string& path, std::vector<unsigned char>& bytes) {
     return true;
 }
 
+unsigned long OtherNamesOf(const std::string& path) {
+    struct stat status {};
+    if (lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_nlink < 2) return 0;
+    return static_cast<unsigned long>(status.st_nlink - 1);
+}
+
+std::string OtherNamesKept(const std::string& path, unsigned long otherNames) {
+    if (otherNames == 0) return "";
+    return "\"" + path + "\" was replaced under this name only: its " + std::to_string(otherNames) + " other name" +
+           (otherNames == 1 ? "" : "s") + " (hard links) keep" + (otherNames == 1 ? "s" : "") + " the old contents";
+}
+
+void TellOtherNamesKept(const std::string& path, unsigned long otherNames) {
+    // The user's other names of the file now hold other contents than this one: told where the
+    // run counts what it told, not only on standard error.
+    if (otherNames > 0) SD_WARNING(Debug::kLogData, "%s", OtherNamesKept(path, otherNames).c_str());
+}
+
 bool WriteWholeFile(const std::string& path, const void* header, size_t headerSize, const void* body, size_t bodySize,
                     std::string* why) {
     // Told by the file asked for: the file written beside it is the replacing write's business.
+    // A quit signal while the program starts waits for it (core/WritesUnderWay.h).
+    const WholeFileWriting writing;
+    const std::string native = platform::NativePath(path);
+    const unsigned long otherNames = OtherNamesOf(native);
     std::string unflushed;
-    const std::string reason =
-        platform::ReplaceFileWith(platform::NativePath(path), header, headerSize, body, bodySize, &unflushed);
+    const std::string reason = platform::ReplaceFileWith(native, header, headerSize, body, bodySize, &unflushed);
     if (!unflushed.empty())
         SD_WARNING(Debug::kLogData, "File \"%s\" is replaced, but %s.", path.c_str(),
                    platform::FolderNotFlushed(unflushed).c_str());
-    if (reason.empty()) return true;
+    if (reason.empty()) {
+        TellOtherNamesKept(path, otherNames);
+        return true;
+    }
     SD_WARNING(Debug::kLogData, "Failed to write file \"%s\": %s", path.c_str(), reason.c_str());
     if (why) *why = reason;
     return false;

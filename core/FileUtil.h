@@ -22,6 +22,15 @@ bool ReadWholeFile(const std::string& path, std::vector<unsigned char>& bytes);
 bool WriteWholeFile(const std::string& path, const void* header, size_t headerSize, const void* body, size_t bodySize,
                     std::string* why = nullptr);
 
+// The other names (hard links) of the file at `path` (a system path), which a replacing write
+// leaves with the old contents; 0 when it has none or nothing is there.
+unsigned long OtherNamesOf(const std::string& path);
+// That the file replaced at `path` had `otherNames` other names (hard links), which keep the old
+// contents, in words; empty when it had none.
+std::string OtherNamesKept(const std::string& path, unsigned long otherNames);
+// Tells that on the log, as a problem of the run; nothing when it had none.
+void TellOtherNamesKept(const std::string& path, unsigned long otherNames);
+
 // Every file under the folder (in it and in its sub-folders) whose name matches the wildcard
 // pattern; ".svn" folders are skipped. Files come folder by folder, each folder's own files
 // before its sub-folders, names in sorted order. False when nothing matches.

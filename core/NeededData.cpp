@@ -16,12 +16,21 @@ std::string InWords(int error) {
     return std::string("cannot be read (") + std::strerror(error) + ")";
 }
 
+// The file opened for reading, or null with why not in words in `why`.
+std::FILE* Open(const std::string& path, std::string& why) {
+    int error = 0;
+    std::string notAFile;
+    std::FILE* file = platform::OpenForReading(platform::NativePath(path), error, notAFile);
+    if (!file) why = error ? InWords(error) : "is " + notAFile + ", not a regular file";
+    return file;
+}
+
 }  // namespace
 
 std::string WhyUnreadable(const std::string& path) {
-    errno = 0;
-    std::FILE* file = std::fopen(platform::NativePath(path).c_str(), "rb");
-    if (!file) return InWords(errno);
+    std::string why;
+    std::FILE* file = Open(path, why);
+    if (!file) return why;
     std::fgetc(file);
     const int error = std::ferror(file) ? errno : 0;
     std::fclose(file);
@@ -31,9 +40,9 @@ std::string WhyUnreadable(const std::string& path) {
 std::string ReadFileOfAtMost(const std::string& path, size_t largest, std::string& text, bool* larger) {
     text.clear();
     if (larger) *larger = false;
-    errno = 0;
-    std::FILE* file = std::fopen(platform::NativePath(path).c_str(), "rb");
-    if (!file) return InWords(errno);
+    std::string why;
+    std::FILE* file = Open(path, why);
+    if (!file) return why;
     char chunk[16384];
     size_t got = 0;
     while (text.size() <= largest && (got = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, got);

@@ -8,8 +8,9 @@
 namespace SD {
 
 // Why `path` cannot be read, in words ("is missing", "may not be read (permission denied)", "is a
-// folder, not a file", "cannot be read (<the system's reason>)"); empty when it can be opened
-// and read.
+// folder, not a file", "is a named pipe, not a regular file", "cannot be read (<the system's
+// reason>)"); empty when it can be opened and read. Only a regular file is read: a named pipe, a
+// device or a socket is refused without waiting on it.
 std::string WhyUnreadable(const std::string& path);
 
 // Reads the whole file into `text` through one opening, never more than `largest` bytes and one:

@@ -2,6 +2,7 @@
 // of objects with their transforms), the alternative to blueprints.
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "core/Logger.h"
 #include "engine/Factory.h"
@@ -16,11 +17,14 @@ namespace {
 // Longest component name read from an object text file.
 constexpr size_t kMaxWordLength = 100;
 
+// Whether a file stands there to be read: what is there but is no regular file (a named pipe,
+// which would be waited on for ever) is let through to the reading, which refuses it, saying why.
 bool CanOpen(const std::string& path) {
-    std::FILE* file = std::fopen(platform::NativePath(path).c_str(), "r");
-    if (!file) return false;
-    std::fclose(file);
-    return true;
+    int error = 0;
+    std::string notAFile;
+    std::FILE* file = platform::OpenForReading(platform::NativePath(path), error, notAFile);
+    if (file) std::fclose(file);
+    return file || !notAFile.empty();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/FileUtil.h"
 #include "core/Logger.h"
 #include "core/NeededData.h"
 #include "platform/os/Files.h"
@@ -20,12 +21,14 @@ bool TextFileDataStream::close() {
         // The text is complete once its stream is closed; then it replaces the file in one write.
         ok = std::ferror(file_) == 0;
         ok = std::fclose(file_) == 0 && ok;
+        const unsigned long otherNames = SD::OtherNamesOf(path_);
         std::string unflushed;
         const std::string why = ok ? platform::ReplaceFileWith(path_, nullptr, 0, written_, writtenSize_, &unflushed)
                                    : "it could not be held whole";
         if (!unflushed.empty())
             SD_WARNING(Debug::kLogData, "The file \"%s\" is complete and replaced, but %s.", path_.c_str(),
                        platform::FolderNotFlushed(unflushed).c_str());
+        if (why.empty()) SD::TellOtherNamesKept(path_, otherNames);
         if (!why.empty()) {
             ok = false;
             SD_WARNING(Debug::kLogData, "Failed to complete the file \"%s\" (%s); the previous file was kept.",

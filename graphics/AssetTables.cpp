@@ -12,6 +12,7 @@
 #include "core/ErrorReport.h"
 #include "core/FileUtil.h"
 #include "core/Logger.h"
+#include "core/WritesUnderWay.h"
 #include "graphics/Graphics.h"
 #include "graphics/NormalMaps.h"
 #include "graphics/resources/Effect.h"
@@ -255,7 +256,12 @@ void Graphics_::GenerateNormalMaps() {
         if (std::filesystem::is_regular_file(target, ec) && SD::ReadWholeFile(target, current) && current == normals)
             continue;
         if (!savable) continue;
-        const std::string refusal = platform::WhyNotReplaceable(platform::NativePath(target));
+        std::string refusal;
+        {
+            // The look makes a file beside the map and removes it: a quit signal waits for that too.
+            const SD::WholeFileWriting looking;
+            refusal = platform::WhyNotReplaceable(platform::NativePath(target));
+        }
         if (!refusal.empty()) {
             SD_WARNING(Debug::kLogNotice,
                        "The normal maps are made in memory only: the folder \"%s\" takes no files (%s)",

@@ -2,10 +2,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
+#include <system_error>
 
 #include "core/Assert.h"
 #include "core/EngineCore.h"
+#include "core/FileUtil.h"
 #include "core/Logger.h"
 #include "core/NeededData.h"
 #include "core/NumberRule.h"
@@ -190,36 +193,43 @@ void Spline_System::Update(float) {
 
 bool Spline_System::SaveSpline(const std::vector<Vec3>& points, const std::vector<double>& durations,
                                const std::string& name, const std::string& path) {
-    FILE* f = std::fopen(platform::NativePath(path).c_str(), "a");
-    if (!f) {
-        SD_WARNING(Debug::kLogData, "cannot open %s to save spline \"%s\"", path.c_str(), name.c_str());
-        return false;
+    // The file is replaced whole with the splines it held and the new one after them: a write cut
+    // short (a full disc, a crash) leaves the file as it was, never a record torn half way.
+    std::string text;
+    std::error_code ec;
+    if (std::filesystem::symlink_status(platform::NativePath(path), ec).type() !=
+        std::filesystem::file_type::not_found) {
+        const std::string unread = ReadFileOfAtMost(path, kLargestFile, text);
+        if (!unread.empty()) {
+            SD_WARNING(Debug::kLogData, "%s %s: spline \"%s\" is not saved", path.c_str(), unread.c_str(),
+                       name.c_str());
+            return false;
+        }
     }
     // Each number goes through the rule the loader applies, so what is written loads back as it
     // stands: a point beyond the world is held to it, told in the loader's words, before it is
     // written.
     const std::string object = "spline (\"" + name + "\")";
-    auto written = [&](double value, const std::string& field, const NumberRange& range) {
-        char text[64];
-        std::snprintf(text, sizeof text, "%0.6f", value);
-        return CheckNumber(value, text, 0.0, range, NumberPlace{path, object, field}).used;
+    auto append = [&](double value, const std::string& field, const NumberRange& range) {
+        char number[64];
+        std::snprintf(number, sizeof number, "%0.6f", value);
+        std::snprintf(number, sizeof number, "%0.6f\n",
+                      CheckNumber(value, number, 0.0, range, NumberPlace{path, object, field}).used);
+        text += number;
     };
     const NumberRange inWorld = NumberRange::Between(-kWorldBound, kWorldBound);
-    bool ok = std::fprintf(f, "%s\n%zu\n", name.c_str(), points.size()) > 0;
+    text += name + "\n" + std::to_string(points.size()) + "\n";
     for (size_t i = 0; i < points.size(); ++i) {
         const float axes[] = {points[i].x, points[i].y, points[i].z};
-        for (int a = 0; a < 3; ++a)
-            ok = ok && std::fprintf(f, "%0.6f\n",
-                                    written(axes[a], "point " + std::to_string(i) + "." + "xyz"[a], inWorld)) > 0;
+        for (int a = 0; a < 3; ++a) append(axes[a], "point " + std::to_string(i) + "." + "xyz"[a], inWorld);
     }
     if (points.size() != 1)
         for (size_t i = 0; i + 1 < points.size(); ++i)
-            ok = ok && std::fprintf(f, "%0.6f\n",
-                                    written(i < durations.size() ? durations[i] : 0.0, "duration " + std::to_string(i),
-                                            NumberRange::NotNegative())) > 0;
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok) SD_WARNING(Debug::kLogData, "writing spline \"%s\" to %s failed", name.c_str(), path.c_str());
-    return ok;
+            append(i < durations.size() ? durations[i] : 0.0, "duration " + std::to_string(i),
+                   NumberRange::NotNegative());
+    if (WriteWholeFile(path, nullptr, 0, text.data(), text.size())) return true;
+    SD_WARNING(Debug::kLogData, "writing spline \"%s\" to %s failed", name.c_str(), path.c_str());
+    return false;
 }
 
 int Spline_System::LoadSplines(const std::string& path) {

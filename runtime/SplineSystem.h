@@ -80,7 +80,9 @@ public:
     Vec3 GetPositionAtTime(const Spline& spline, double time) const;
     Vec3 GetCurvatureAtTime(const Spline& spline, double time) const;
 
-    // Appends one record to the spline file; false (logged) when it cannot be written.
+    // Adds one record after those of the spline file, replacing the file whole through
+    // SD::WriteWholeFile (a link or a file that cannot be read is refused); false (logged) when it
+    // cannot be written.
     bool SaveSpline(const std::vector<Vec3>& points, const std::vector<double>& durations, const std::string& name,
                     const std::string& path = kSplineFile);
     // Creates every spline of the file; returns how many were made.

@@ -1,7 +1,11 @@
 #include "platform/audio/OutputCapture.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
 
 #include "platform/audio/AudioControlState.h"
 #include "platform/os/ReplacingWrite.h"
@@ -75,8 +79,18 @@ size_t WavBytesKept(size_t captured, const PcmFormat& format) {
     return static_cast<size_t>(std::min<uint64_t>(captured, most));
 }
 
+std::string WavFileBeside(const std::string& path) {
+    // A name a file of an earlier process of the same id still holds is passed over.
+    const std::string process = "." + std::to_string(getpid()) + "-";
+    std::string beside;
+    struct stat status {};
+    for (unsigned n = 0; beside.empty() || lstat(beside.c_str(), &status) == 0; ++n)
+        beside = platform::NameBeside(path, process + std::to_string(n) + ".tmp");
+    return beside;
+}
+
 bool SaveWav(const std::string& path, const PcmFormat& format, const std::vector<uint8_t>& data, std::string* why,
-             std::string* unflushed) {
+             std::string* unflushed, const std::string& beside) {
     const auto failed = [why](const std::string& reason) {
         if (why) *why = reason;
         return false;
@@ -100,7 +114,7 @@ bool SaveWav(const std::string& path, const PcmFormat& format, const std::vector
     // What stands at the path is checked again as it is written: it may have changed since the run
     // began.
     const std::string reason =
-        platform::ReplaceFileWith(path, header.data(), header.size(), data.data(), kept, unflushed);
+        platform::ReplaceFileWith(path, header.data(), header.size(), data.data(), kept, unflushed, beside);
     if (!reason.empty()) return failed(reason);
     if (kept < data.size())
         return failed("the sound is longer than a WAV file holds: its first " + SecondsOf(kept, format) +

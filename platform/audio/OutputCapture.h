@@ -21,9 +21,13 @@ PcmFormat CapturedFormat();
 // (when given) the reason. A take longer than the file's 32-bit sizes can count is saved up to the
 // last whole sample frame that fits, and false tells how much was left out. A file saved whose
 // folder could not then be flushed to the disc is saved: `unflushed` (as ReplaceFileWith's) says
-// why the folder could not be.
+// why the folder could not be. `beside`, when given, names the file written beside the target
+// until it replaces it (WavFileBeside).
 bool SaveWav(const std::string& path, const PcmFormat& format, const std::vector<uint8_t>& data,
-             std::string* why = nullptr, std::string* unflushed = nullptr);
+             std::string* why = nullptr, std::string* unflushed = nullptr, const std::string& beside = "");
+// A name for the file a take of `path` is written into beside it, "<path>.<process id>-<n>.tmp",
+// that no file has now: a caller that must remove it after a stop knows it before the write.
+std::string WavFileBeside(const std::string& path);
 // The bytes of a take of `captured` bytes that a WAV file holds: all of them, or the whole sample
 // frames from its start that fit.
 size_t WavBytesKept(size_t captured, const PcmFormat& format);

@@ -163,7 +163,13 @@ bool WriteFaultReport(int fd, const FaultInfo& fault) {
     void* frames[kMaxFrames];
     const int count = backtrace(frames, kMaxFrames);
     backtrace_symbols_fd(frames, count, fd);
-    return ok;
+    // The backtrace's writes tell no failure: a line written after it fails where they did (a
+    // full disc, a limit on the file's size), so the report is known whole only once it is out.
+    Line tail;
+    tail.Text("End of the backtrace (");
+    tail.Decimal(count);
+    tail.Text(" frames).\n");
+    return tail.WriteTo(fd) && ok;
 }
 
 }  // namespace platform::crash

@@ -31,7 +31,8 @@ void RemoveFaultFilter(FaultFilter filter);
 bool ReserveFaultStack(size_t bytes);
 
 // Writes the plain-text report of a fault to a file descriptor: the signal, the address and
-// the backtrace of the calling thread. Async-signal-safe; false when a write failed.
+// the backtrace of the calling thread, and a last line that ends it. Async-signal-safe; false when
+// a write failed.
 bool WriteFaultReport(int fd, const FaultInfo& fault);
 
 // "SIGSEGV" and so on; "signal" for one that is not fatal here.

@@ -118,15 +118,51 @@ std::optional<std::string> AppDataFolder() {
     return folder;
 }
 
+namespace {
+
+// What a file of `mode` is when it is no regular file.
+std::string KindOf(mode_t mode) {
+    if (S_ISREG(mode)) return "";
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a named pipe";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISLNK(mode)) return "a symbolic link";
+    return "no regular file";
+}
+
+}  // namespace
+
 std::string NotARegularFile(const std::string& path) {
     struct stat status {};
-    if (lstat(path.c_str(), &status) != 0 || S_ISREG(status.st_mode)) return "";
-    if (S_ISDIR(status.st_mode)) return "a folder";
-    if (S_ISFIFO(status.st_mode)) return "a named pipe";
-    if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode)) return "a device";
-    if (S_ISSOCK(status.st_mode)) return "a socket";
-    if (S_ISLNK(status.st_mode)) return "a symbolic link";
-    return "no regular file";
+    if (lstat(path.c_str(), &status) != 0) return "";
+    return KindOf(status.st_mode);
+}
+
+std::FILE* OpenForReading(const std::string& path, int& error, std::string& notAFile) {
+    error = 0;
+    notAFile.clear();
+    // Opened without waiting (a named pipe's open waits for a writer that may never come), then
+    // what was opened is looked at: nothing can be put in its place between the look and the read.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        error = errno;
+        return nullptr;
+    }
+    struct stat status {};
+    if (fstat(fd, &status) != 0) error = errno;
+    if (error == 0 && S_ISDIR(status.st_mode)) error = EISDIR;
+    if (error == 0 && !S_ISREG(status.st_mode)) notAFile = KindOf(status.st_mode);
+    if (error != 0 || !notAFile.empty()) {
+        close(fd);
+        return nullptr;
+    }
+    std::FILE* file = fcntl(fd, F_SETFL, 0) == 0 ? fdopen(fd, "rb") : nullptr;
+    if (!file) {
+        error = errno;
+        close(fd);
+    }
+    return file;
 }
 
 }  // namespace platform

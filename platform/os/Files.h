@@ -1,7 +1,7 @@
 #pragma once
 // Paths, folders and what stands at a path: the game's separators made the system's, folders
 // made, wildcard file search, a file moved without replacing another, bytes read as a file, the
-// application-data folder. Whole files are written over by platform/os/ReplacingWrite.h.
+// application-data folder, a file opened for reading. Whole files are written over by platform/os/ReplacingWrite.h.
 #include <cstddef>
 #include <cstdio>
 #include <optional>
@@ -50,5 +50,12 @@ std::optional<std::string> AppDataFolder();
 // What stands at `path` when it is not a regular file, a link not followed ("a folder", "a named
 // pipe", "a device", "a socket", "a symbolic link"); empty when it is one or nothing is there.
 std::string NotARegularFile(const std::string& path);
+
+// Opens the file at `path` for reading, refusing anything but a regular file: a named pipe, whose
+// reading could wait for ever, a device or a socket. What was opened is what is checked, so nothing
+// put at the path meanwhile is read. The stream (closed with fclose); else null, with `error` the
+// system's error number (EISDIR for a folder) or, for what is no file, 0 and `notAFile` what it is
+// ("a named pipe").
+std::FILE* OpenForReading(const std::string& path, int& error, std::string& notAFile);
 
 }  // namespace platform

@@ -196,9 +196,9 @@ ReplacingWrite::Replaced ReplacingWrite::ReplaceTarget() {
 }
 
 std::string ReplaceFileWith(const std::string& target, const void* header, size_t headerSize, const void* body,
-                            size_t bodySize, std::string* unflushed) {
+                            size_t bodySize, std::string* unflushed, const std::string& besideName) {
     if (unflushed) unflushed->clear();
-    ReplacingWrite write(target);
+    ReplacingWrite write(target, besideName);
     if (!write.Write({{static_cast<const char*>(header), headerSize}, {static_cast<const char*>(body), bodySize}}))
         return write.Failure();
     const ReplacingWrite::Replaced replaced = write.ReplaceTarget();

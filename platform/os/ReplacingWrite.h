@@ -84,9 +84,9 @@ private:
 // ReplacingWrite. Empty when the target holds them; otherwise why not, in its words, the target as
 // it was. A target replaced whose folder could not then be flushed to the disc counts as replaced:
 // `unflushed` (when given) receives why the folder could not be, and is emptied otherwise; not
-// given, that is said on standard error.
+// given, that is said on standard error. `besideName` is the new file's name, as ReplacingWrite's.
 std::string ReplaceFileWith(const std::string& target, const void* header, size_t headerSize, const void* body,
-                            size_t bodySize, std::string* unflushed = nullptr);
+                            size_t bodySize, std::string* unflushed = nullptr, const std::string& besideName = "");
 
 // What is told of a file replaced whose folder could not then be flushed (`why`, the system's
 // reason), after "replaced, but".

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -386,9 +387,11 @@ struct RunningGame {
         return false;
     }
 
-    // Waits until the game has its handlers for SIGINT, SIGTERM and SIGHUP.
+    // Waits until the game has the handlers of its run for SIGINT, SIGTERM and SIGHUP: while it
+    // starts it catches them too, and SIGALRM, caught from its first frame on, tells them apart.
     bool CatchesQuitSignals() const {
-        const unsigned long long wanted = (1ull << (SIGINT - 1)) | (1ull << (SIGTERM - 1)) | (1ull << (SIGHUP - 1));
+        const unsigned long long wanted =
+            (1ull << (SIGINT - 1)) | (1ull << (SIGTERM - 1)) | (1ull << (SIGHUP - 1)) | (1ull << (SIGALRM - 1));
         return WaitForSignalMask("SigCgt:", wanted, wanted);
     }
 
@@ -741,6 +744,7 @@ TEST(GameRun, ASecondQuitSignalLetsTheSaveFinishOrSaysWhatItLost) {
                 1u)
                 << output;
             EXPECT_FALSE(std::filesystem::exists(wav));
+            EXPECT_TRUE(TemporaryFiles(tree.Path("")).empty()) << "the take named lost lies beside its target";
             continue;
         }
         EXPECT_EQ(WEXITSTATUS(status), 128 + (intFirst ? SIGINT : SIGTERM)) << output;
@@ -1185,44 +1189,107 @@ TEST(GameRun, AGameWithoutItsSettingsOrDataSaysWhatIsMissingAndFails) {
     }
 }
 
-// The settings are read once: config.ini made a pipe that gives the sample's settings once and
-// then ends, the game starts, plays its frame and ends as on the file. (A second opening would
-// wait for a writer that never comes.)
+// The settings are read once: the system's notices of each opening of config.ini, counted over a
+// run that starts, plays its frame and ends, number one.
 TEST(GameRun, TheSettingsAreReadOnce) {
     qvtest::TempTree tree;
     qvtest::CopySampleTree(tree);
-    const std::string settings = tree.Read("Assets/Config/config.ini");
     const std::string path = tree.Path("Assets/Config/config.ini");
-    std::filesystem::remove(path);
-    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
-    RunningGame game(tree, {"--frames", "1"});
-    ASSERT_GT(game.pid, 0);
-    const int writer = OpenedByTheGame(game, path);
-    ASSERT_GE(writer, 0);
-    // The game may close its end early: the test is not ended by the pipe's signal.
-    struct sigaction ignore {
-    }, before{};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGPIPE, &ignore, &before);
-    EXPECT_EQ(write(writer, settings.data(), settings.size()), static_cast<ssize_t>(settings.size()));
-    close(writer);
-    sigaction(SIGPIPE, &before, nullptr);
-    int status = 0;
-    bool hung = false;
-    const std::string output = game.FinishWithin(240, status, hung);
-    EXPECT_FALSE(hung) << "the game opened config.ini again\n" << output;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
-    EXPECT_NE(output.find("quorvanta: clean: frames 1,"), std::string::npos) << output;
+    const int notices = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(notices, 0);
+    ASSERT_GE(inotify_add_watch(notices, path.c_str(), IN_OPEN), 0);
+    Result r = RunGame("--frames 1");
+    int opened = 0;
+    alignas(inotify_event) char events[4096];
+    for (ssize_t got; (got = read(notices, events, sizeof events)) > 0;)
+        for (ssize_t at = 0; at < got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+            opened += (event->mask & IN_OPEN) != 0;
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    close(notices);
+    EXPECT_EQ(opened, 1) << r.output;
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("quorvanta: clean: frames 1,"), std::string::npos) << r.output;
 }
 
-// Ctrl-C or SIGTERM while the game starts ends it at once: config.ini is a pipe that the game
-// has opened and waits on, as it would on a file that takes long to read.
+// A named pipe in place of a data file is refused, naming it, and never waited on (its reading
+// would wait for ever for a writer, and a first quit signal would not end it): in place of the
+// store of variables the run goes on without it, told; in place of a level's objects that level
+// is not loaded and the run fails, naming it. The pipe is left as it is.
+TEST(GameRun, ANamedPipeInPlaceOfADataFileIsRefusedNotWaitedOn) {
+    const struct {
+        const char* file;  // in the tree
+        int status;
+        const char* said;
+    } cases[] = {
+        {"data/Vernholm/config.var", 0,
+         "config.var is a named pipe, not a regular file: it is neither read nor written over"},
+        {"Assets/Levels/MainMenu/objects.xml", 1, "objects.xml is a named pipe, not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        qvtest::TempTree tree;
+        qvtest::CopySampleTree(tree);
+        qvtest::WithoutSplashPictures(tree);
+        std::filesystem::create_directories(std::filesystem::path(tree.Path(c.file)).parent_path());
+        std::filesystem::remove(tree.Path(c.file));
+        ASSERT_EQ(mkfifo(tree.Path(c.file).c_str(), 0600), 0);
+        RunningGame game(tree, {"--frames", "300"});
+        ASSERT_GT(game.pid, 0);
+        int status = 0;
+        bool hung = false;
+        const std::string output = game.FinishWithin(120, status, hung);
+        EXPECT_FALSE(hung) << output;
+        ASSERT_TRUE(WIFEXITED(status)) << "wait status " << status << "\n" << output;
+        EXPECT_EQ(WEXITSTATUS(status), c.status) << output;
+        EXPECT_NE(output.find(c.said), std::string::npos) << output;
+        EXPECT_EQ(output.find("quorvanta: clean"), std::string::npos) << output;
+        EXPECT_TRUE(std::filesystem::is_fifo(tree.Path(c.file)));
+    }
+}
+
+// A file replaced under one of its names leaves its other names (hard links) with the old
+// contents: that is told as a problem of the run and counted in its summary, for the store of
+// variables as for the sound take.
+TEST(GameRun, AFileReplacedUnderOneOfItsNamesIsToldAndCounted) {
+    const std::string stored = std::string("volume\0", 7) + std::string("7\0", 2);
+    const struct {
+        const char* file;  // in the tree, a second name of "mine"
+        const char* args;
+    } cases[] = {
+        {"AppData/Vernholm/config.var", "--frames 5"},
+        {"take.wav", "--frames 5 --wav "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        qvtest::TempTree tree;
+        qvtest::CopySampleTree(tree);
+        tree.Write("mine", stored);
+        std::filesystem::create_directories(std::filesystem::path(tree.Path(c.file)).parent_path());
+        std::filesystem::create_hard_link(tree.Path("mine"), tree.Path(c.file));
+        const std::string args = c.args + (std::string(c.args).back() == ' ' ? tree.Path(c.file) : "");
+        Result r = RunGame(args);
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_EQ(qvtest::Occurrences(r.output, "\"" + tree.Path(c.file) +
+                                                    "\" was replaced under this name only: its 1 other name (hard "
+                                                    "links) keeps the old contents"),
+                  1u)
+            << r.output;
+        EXPECT_NE(r.output.find("quorvanta: 1 problem told: frames 5,"), std::string::npos) << r.output;
+        EXPECT_EQ(tree.Read("mine"), stored);
+    }
+}
+
+// Ctrl-C or SIGTERM while the game starts ends it at once: a height map the graphics read as
+// they start is a pipe that the game has opened and waits on, as it would on a file that takes
+// long to read.
 TEST(GameRun, AQuitSignalEndsAStartUp) {
     for (int signal : {SIGINT, SIGTERM}) {
         SCOPED_TRACE(signal);
         qvtest::TempTree tree;
         qvtest::CopySampleTree(tree);
-        const std::string path = tree.Path("Assets/Config/config.ini");
+        const std::string path = tree.Path("Assets/Textures/HeightMaps/Rock.bmp");
         std::filesystem::remove(path);
         ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
         RunningGame game(tree);
@@ -1294,6 +1361,52 @@ TEST(GameRun, ASoundThatCannotBeSavedIsToldWithItsReasonAndFailsTheRun) {
     EXPECT_NE(output.find(", error: " + why + "\n"), std::string::npos) << output;
     EXPECT_EQ(qvtest::Occurrences(output, "could not save the sound as " + wav + ": No such file or directory\n"), 1u)
         << output;
+}
+
+// Neither a reader of the output gone (a pipe closed early, as `| head -2` does) nor a limit on the
+// size of a file ends the run by its signal before it saves: with a line told at start-up (the
+// start-up script emptied) and nobody to read it, the run still saves the take whole and the store
+// of variables, and exits as it ran; under a limit the take cannot be saved within, the run fails,
+// its summary naming the take and the reason, and leaves nothing beside it.
+TEST(GameRun, AReaderGoneOrASizeLimitNeverEndsARunBeforeItSaves) {
+    const struct {
+        const char* label;
+        bool readerGone;
+        const char* limit;  // the shell's limit on a file's size, in KiB; null: none
+    } cases[] = {
+        {"a reader gone", true, nullptr},
+        {"a size limit", false, "200"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        qvtest::TempTree tree;
+        qvtest::CopySampleTree(tree);
+        tree.Write("Assets/LuaScripts/InitLuaStuff.lua", "");
+        const std::string wav = tree.Path("take.wav");
+        if (c.readerGone) {
+            RunningGame game(tree, {"--frames", "120", "--wav", wav});
+            ASSERT_GT(game.pid, 0);
+            game.CloseOutput();
+            int status = 0;
+            game.Finish(status);
+            ASSERT_TRUE(WIFEXITED(status)) << "wait status " << status;
+            EXPECT_EQ(WEXITSTATUS(status), 0);
+            const std::string take = tree.Read("take.wav");
+            ASSERT_GE(take.size(), 44u);
+            uint32_t riffSize = 0;
+            std::memcpy(&riffSize, take.data() + 4, 4);
+            EXPECT_EQ(riffSize + 8u, take.size()) << "the take is saved whole";
+            EXPECT_TRUE(tree.Exists("data/Vernholm/config.var"));
+        } else {
+            Result r = RunGame("--frames 120 --wav " + wav, "ulimit -f " + std::string(c.limit) + "; ");
+            EXPECT_EQ(r.exitCode, 1) << r.output;
+            EXPECT_NE(r.output.find(", error: the sound could not be saved as " + wav + ": File too large\n"),
+                      std::string::npos)
+                << r.output;
+            EXPECT_FALSE(std::filesystem::exists(wav));
+        }
+        EXPECT_EQ(TemporaryFiles(tree.Root()), std::vector<std::string>{});
+    }
 }
 
 // The summary says clean only when nothing was told amiss on the way: a pool too small for the

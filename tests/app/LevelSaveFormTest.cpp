@@ -102,21 +102,23 @@ TEST(LevelSaveForm, ALevelTheSaveWouldWriteLessOfIsRefusedBeforeAnyIsSaved) {
 }
 
 // A quit signal reaches the resave tool as it reaches the game. While the game's data loads (here
-// config.ini is a pipe the tool waits on) it ends the tool at once, before any level is saved.
-// Once the levels are being saved (here one level's LevelData.ld is a pipe the tool reads as it
-// loads the level), the level under way is saved, no other is begun, and the tool names those left
-// unsaved; the exit status is the signal's either way.
+// a height map the graphics read as they start is a pipe the tool waits on) it ends the tool at
+// once, before any level is saved. Once the levels are being saved (here a physics mesh that the
+// world level loads first is a pipe the tool reads as it loads that level), the level under way is
+// saved, no other is begun, and the tool names those left unsaved; the exit status is the signal's
+// either way.
 TEST(LevelSaveForm, AQuitSignalStopsTheResaveAsItStopsTheGame) {
     const struct {
         const char* label;
-        std::string pipe;  // the file the tool waits on when the signal comes
+        std::string pipe;    // the file the tool waits on when the signal comes
+        std::string levels;  // the tool's arguments
         std::string saved;
         std::string said;  // what the tool says of the levels left
     } cases[] = {
-        {"while the data loads", "Assets/Config/config.ini", "", ""},
-        {"while the levels are saved", "Assets/Levels/Logic_Test/LevelData.ld",
-         "saved Graphics_Test\nsaved Logic_Test\n",
-         "level_resave: stopped by SIGTERM; not saved: MainMenu World_EscortMission World_v6\n"},
+        {"while the data loads", "Assets/Textures/HeightMaps/Rock.bmp", "", "", ""},
+        {"while the levels are saved", "Assets/PhysicsMeshData/seasonal_island2.bin",
+         "Graphics_Test World_v6 Logic_Test MainMenu", "saved Graphics_Test\nsaved World_v6\n",
+         "level_resave: stopped by SIGTERM; not saved: Logic_Test MainMenu\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -131,8 +133,8 @@ TEST(LevelSaveForm, AQuitSignalStopsTheResaveAsItStopsTheGame) {
         tree.Write("stop.sh", "pipe=$(realpath '../" + c.pipe +
                                   "')\nmv \"$pipe\" ../held\nmkfifo \"$pipe\"\n"
                                   "exec 3<>\"$pipe\"\n'" +
-                                  QV_LEVEL_RESAVE_EXE +
-                                  "' 3>&- >../said 2>&1 &\ntool=$!\n"
+                                  QV_LEVEL_RESAVE_EXE + "' " + c.levels +
+                                  " 3>&- >../said 2>&1 &\ntool=$!\n"
                                   "for i in $(seq 6000); do\n"
                                   "  ls -l /proc/$tool/fd 2>/dev/null | grep -qF \" -> $pipe\" && break\n"
                                   "  kill -0 $tool 2>/dev/null || break\n  sleep 0.01\ndone\n"
@@ -157,6 +159,45 @@ TEST(LevelSaveForm, AQuitSignalStopsTheResaveAsItStopsTheGame) {
             if (file.is_regular_file()) after[file.path().string()] = ReadFile(file.path());
         EXPECT_TRUE(after == before) << "a level was not saved whole";
     }
+}
+
+// A third quit signal (or the time after a second up) ends the resave tool where it stands: its
+// last line, under its own name, names the levels it had not saved again as lost and it exits 1;
+// those levels' files are as they were and nothing is left beside them. The tool is held as it
+// loads the world level, which reads a physics mesh that is here a pipe nobody writes.
+TEST(LevelSaveForm, AThirdQuitSignalEndsTheResaveNamingTheLevelsNotSavedAgain) {
+    qvtest::TempTree tree;
+    qvtest::CopySampleTree(tree);
+    std::map<std::string, std::string> before;
+    for (const auto& file : fs::recursive_directory_iterator(tree.Path("Assets/Levels")))
+        if (file.is_regular_file()) before[file.path().string()] = ReadFile(file.path());
+    tree.Write("stop.sh",
+               "pipe=$(realpath ../Assets/PhysicsMeshData/seasonal_island2.bin)\n"
+               "rm \"$pipe\"\nmkfifo \"$pipe\"\nexec 3<>\"$pipe\"\n'" +
+                   std::string(QV_LEVEL_RESAVE_EXE) +
+                   "' Graphics_Test World_v6 Logic_Test MainMenu 3>&- >../said 2>&1 &\ntool=$!\n"
+                   "for i in $(seq 6000); do\n"
+                   "  ls -l /proc/$tool/fd 2>/dev/null | grep -qF \" -> $pipe\" && break\n"
+                   "  kill -0 $tool 2>/dev/null || break\n  sleep 0.01\ndone\n"
+                   "taken() {\n  for i in $(seq 6000); do\n"
+                   "    grep -q '^ShdPnd:[[:space:]]*0*$' /proc/$tool/status 2>/dev/null && return\n"
+                   "    sleep 0.01\n  done\n}\n"
+                   "kill -TERM $tool\ntaken\nkill -INT $tool\ntaken\nkill -TERM $tool\nwait $tool\n"
+                   "echo \"status $?\" >>../said\nexec 3>&-\n");
+    const auto [exitCode, output] = qvtest::RunCommand("bash ../stop.sh");
+    ASSERT_EQ(exitCode, 0) << output;
+    const std::string said = tree.Read("said");
+    EXPECT_NE(said.find("saved Graphics_Test\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("level_resave: a second quit signal (SIGINT): "), std::string::npos) << said;
+    EXPECT_NE(said.find("level_resave: failed: stopped by SIGTERM, ended at once by a third quit signal, error: lost: "
+                        "the new saves of levels World_v6, Logic_Test, MainMenu (their files are as they were)\n"
+                        "status 1\n"),
+              std::string::npos)
+        << said;
+    std::map<std::string, std::string> after;
+    for (const auto& file : fs::recursive_directory_iterator(tree.Path("Assets/Levels")))
+        if (file.is_regular_file()) after[file.path().string()] = ReadFile(file.path());
+    EXPECT_TRUE(after == before) << "a level file was changed, or one left beside";
 }
 
 }  // namespace

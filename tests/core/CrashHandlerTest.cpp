@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 
 #include "core/FolderMap.h"
@@ -74,6 +78,50 @@ TEST(CrashHandlerDeathTest, DumpFileThatCannotBeCreatedIsReported) {
     const std::string path = tree.Path("missing/MiniDump.dmp");
     EXPECT_EXIT((SD::CrashHandler::GetInstance().Install(path), std::abort()), testing::KilledBySignal(SIGABRT),
                 "Error attempt to create the minidump file .*missing/MiniDump\\.dmp\\.\nError: No such file");
+}
+
+// A crash never leaves less than there was: an older report stays whole when the new one cannot be
+// written in full (a limit on the size of a file, as a full disc gives), and a link at the dump
+// path is refused, the link and the file it leads to left as they are. Nothing is left beside.
+TEST(CrashHandlerDeathTest, AReportReplacesTheOlderOneWholeOrNotAtAll) {
+    const std::string older = "Fatal signal 11 (SIGSEGV): an older report, kept whole\n";
+    const struct {
+        const char* name;
+        bool link;           // the dump path is a link to notes.txt
+        rlim_t largestFile;  // 0: no limit
+        const char* said;    // on standard error
+    } cases[] = {
+        {"a size limit", false, 600, "MiniDumpWriteDump failed\\. Error: File too large"},
+        {"a link", true, 0,
+         "Error attempt to create the minidump file .*MiniDump\\.dmp\\.\nError: it is a symbolic link, not a regular "
+         "file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        qvtest::TempTree tree;
+        const std::string dump = tree.Path("MiniDump.dmp");
+        if (c.link) {
+            tree.Write("notes.txt", older);
+            std::filesystem::create_symlink("notes.txt", dump);
+        } else {
+            tree.Write("MiniDump.dmp", older);
+        }
+        const auto crash = [&] {
+            SD::CrashHandler::GetInstance().Install(dump);
+            if (c.largestFile > 0) {
+                // Ignored, as the game ignores it: the write fails with its reason instead.
+                signal(SIGXFSZ, SIG_IGN);
+                const rlimit limit{c.largestFile, c.largestFile};
+                setrlimit(RLIMIT_FSIZE, &limit);
+            }
+            std::abort();
+        };
+        EXPECT_EXIT(crash(), testing::KilledBySignal(SIGABRT), c.said);
+        EXPECT_EQ(tree.Read(c.link ? "notes.txt" : "MiniDump.dmp"), older);
+        EXPECT_EQ(std::filesystem::is_symlink(dump), c.link);
+        for (const auto& entry : std::filesystem::directory_iterator(tree.Root()))
+            EXPECT_NE(entry.path().extension(), ".tmp") << "left beside the report: " << entry.path();
+    }
 }
 
 TEST(CrashHandler, InstallRecordsTheGameFolderWhenThereIsOne) {

@@ -2,11 +2,18 @@
 // main thread marks and clears its saves: each description is read whole or not at all.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/syscall.h>
+#include <time.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <filesystem>
 #include <string>
 #include <thread>
 
 #include "core/DueSaves.h"
+#include "support/TempTree.h"
 
 namespace {
 
@@ -51,6 +58,60 @@ TEST(DueSaves, AReaderOnAnotherThreadNeverSeesTwoDescriptionsMixed) {
     done.store(true);
     reader.join();
     EXPECT_EQ(mixed, 0) << "of " << reads << " reads";
+}
+
+// A run cut short removes what its saves due were writing beside their targets, and nothing else.
+TEST(DueSaves, ARunCutShortRemovesTheFilesTheSavesDueWriteBeside) {
+    qvtest::TempTree tree;
+    tree.Write("take.wav.1-0.tmp", "half a take");
+    tree.Write("level.xml.1-0.tmp", "a saved level's leftover");
+    SD::DueSave take, level;
+    take.Set("the sound take", tree.Path("take.wav.1-0.tmp"));
+    level.Set("the level", tree.Path("level.xml.1-0.tmp"));
+    level.Set("");
+    SD::RemoveFilesOfDueSaves();
+    EXPECT_FALSE(tree.Exists("take.wav.1-0.tmp"));
+    EXPECT_TRUE(tree.Exists("level.xml.1-0.tmp")) << "a save no longer due keeps its files";
+    EXPECT_EQ(Described(), "the sound take");
+}
+
+std::atomic<int> g_reads{0};
+std::atomic<int> g_nothingDue{0};
+
+extern "C" void ReadDueSaves(int) {
+    static char text[SD::DueSave::kSlots * SD::DueSave::kLongest];
+    g_reads.fetch_add(1);
+    if (SD::DescribeDueSaves(text, sizeof text) == 0) g_nothingDue.fetch_add(1);
+}
+
+// A quit signal may land on the main thread while it rewrites a description: the handler, which
+// the rewrite cannot finish under, still reads the save as due. A timer on the thread's own
+// running time interrupts it again and again as it rewrites one save between two descriptions.
+TEST(DueSaves, ASignalOnTheHoldersThreadInTheMiddleOfARewriteReadsTheSaveDue) {
+    const std::string a(SD::DueSave::kLongest - 1, 'a'), b(SD::DueSave::kLongest - 2, 'b');
+    SD::DueSave due;
+    due.Set(a);
+    g_reads.store(0);
+    g_nothingDue.store(0);
+    struct sigaction action {
+    }, before{};
+    action.sa_handler = ReadDueSaves;
+    sigemptyset(&action.sa_mask);
+    ASSERT_EQ(sigaction(SIGPROF, &action, &before), 0);
+    sigevent event{};
+    event.sigev_notify = SIGEV_THREAD_ID;
+    event.sigev_signo = SIGPROF;
+    event._sigev_un._tid = static_cast<pid_t>(syscall(SYS_gettid));
+    timer_t timer{};
+    ASSERT_EQ(timer_create(CLOCK_THREAD_CPUTIME_ID, &event, &timer), 0);
+    itimerspec every{};
+    every.it_interval.tv_nsec = every.it_value.tv_nsec = 20000;
+    ASSERT_EQ(timer_settime(timer, 0, &every, nullptr), 0);
+    for (long i = 0; g_reads.load() < 500 && i < 1000000; ++i) due.Set(i % 2 ? a : b);
+    timer_delete(timer);
+    sigaction(SIGPROF, &before, nullptr);
+    ASSERT_GE(g_reads.load(), 500);
+    EXPECT_EQ(g_nothingDue.load(), 0) << "of " << g_reads.load() << " reads";
 }
 
 }  // namespace

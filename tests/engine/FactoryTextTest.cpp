@@ -1,9 +1,12 @@
 // Object text files and object hierarchy files: the factory's text mode.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "EngineTestSupport.h"
 #include "core/Logger.h"
 #include "engine/TextFileDataStream.h"
+#include "support/CapturedLog.h"
 #include "support/TempTree.h"
 #include "tests/engine/FactoryProbe.h"
 
@@ -81,6 +84,14 @@ TEST_F(TextModeTest, MalformedFilesEndTheReadWithoutHarm) {
     const std::string log = capture.Text();
     EXPECT_NE(log.find("has no version"), std::string::npos);
     EXPECT_NE(log.find("Blueprint [Self] contains itself"), std::string::npos);
+}
+
+// A named pipe in place of an object file is refused, saying so, and never waited on.
+TEST_F(TextModeTest, ANamedPipeInPlaceOfAnObjectFileIsToldNotWaitedOn) {
+    ASSERT_EQ(mkfifo(tree.Path("Assets/Objects/Piped.txt").c_str(), 0600), 0);
+    qvtest::CapturedLog log;
+    EXPECT_EQ(factory.CreateObject("Piped", nullptr), nullptr);
+    EXPECT_NE(log.Text().find("Piped.txt\": it is a named pipe, not a regular file."), std::string::npos) << log.Text();
 }
 
 TEST_F(TextModeTest, SavedObjectTextReadsBack) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <filesystem>
 #include <memory>
 
@@ -113,6 +116,51 @@ TEST_F(SplineSystemTest, ASavedSplineLoadsBackAsWritten) {
         qvtest::CapturedLog loading;
         EXPECT_EQ(fresh.LoadSplines(), 1);
         EXPECT_EQ(loading.Text(), "");
+    }
+}
+
+// A save never leaves less than the file held: a write cut short (a limit on the size of a file,
+// as a full disc gives) leaves every spline saved before whole, and a link at the file is refused,
+// the link and the file it leads to left as they are. Nothing is left beside the file.
+TEST_F(SplineSystemTest, ASaveKeepsTheSavedSplinesWhateverStopsIt) {
+    const std::string saved = "Earlier\n2\n0.000000\n0.000000\n0.000000\n1.000000\n1.000000\n1.000000\n1.000000\n";
+    const struct {
+        const char* name;
+        bool link;           // Splines.txt is a link to Mine.txt
+        rlim_t largestFile;  // 0: no limit
+        const char* said;
+    } cases[] = {
+        {"a size limit", false, 100, "Splines.txt\": File too large"},
+        {"a link", true, 0, "Splines.txt\": it is a symbolic link, not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = tree.Path("Assets/Splines/Splines.txt");
+        std::filesystem::remove(file);
+        tree.Write(c.link ? "Assets/Splines/Mine.txt" : "Assets/Splines/Splines.txt", saved);
+        if (c.link) std::filesystem::create_symlink("Mine.txt", file);
+        qvtest::CapturedLog log;
+        rlimit before{};
+        getrlimit(RLIMIT_FSIZE, &before);
+        void (*handler)(int) = SIG_DFL;
+        if (c.largestFile > 0) {
+            // Ignored, as the game ignores it: the write fails with its reason instead.
+            handler = signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{c.largestFile, before.rlim_max};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        const bool written = splines.SaveSpline({{0, 0, 0}, {2, 2, 2}, {3, 3, 3}}, {1.0, 1.0}, "Later");
+        if (c.largestFile > 0) {
+            setrlimit(RLIMIT_FSIZE, &before);
+            signal(SIGXFSZ, handler);
+        }
+        EXPECT_FALSE(written);
+        EXPECT_EQ(qvtest::Occurrences(log.Text(), c.said), 1u) << log.Text();
+        EXPECT_EQ(tree.Read(c.link ? "Assets/Splines/Mine.txt" : "Assets/Splines/Splines.txt"), saved);
+        EXPECT_EQ(std::filesystem::is_symlink(file), c.link);
+        for (const auto& entry : std::filesystem::directory_iterator(tree.Path("Assets/Splines")))
+            EXPECT_NE(entry.path().extension(), ".tmp") << "left beside the file: " << entry.path();
+        std::filesystem::remove(tree.Path("Assets/Splines/Mine.txt"));
     }
 }
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The writing tools given an output that is one of their inputs, however it is named (the same
-# name, another path, a link, a hard link), or that lies in a folder they read, or a description
+# name, another path, a link, a hard link), or that lies in a folder they read, or that is a file
+# a folder they read leads to through a link, or a description
 # whose bank names would write outside the output folder or one file twice: each case ends the
 # tool with a failure and one line on standard error naming it, and leaves every file of the
 # scratch folder byte for byte as it was, nothing added. Outputs beside their inputs (a package
@@ -19,6 +20,10 @@ ln "$m/bell.ogg" "$m/hard.med"
 printf 'bank' >"$m/banks/Init.bnk"
 printf 'bank' >"$m/banks/fr/Speech.bnk"
 ln -s banks "$m/banks-link"
+# A bank of the folder that lies elsewhere, reached through a link.
+mkdir -p "$m/other"
+printf 'bank' >"$m/other/Motion-real.bnk"
+ln -s ../other/Motion-real.bnk "$m/banks/Motion.bnk"
 printf 'mesh a\nv 0 0 0 0 0 1 0 0\nv 1 0 0 0 0 1 1 0\nv 0 1 0 0 0 1 0 1\nf 0 1 2\nend\n' >"$m/tri.model"
 ln -s tri.model "$m/tri-link.bin"
 python3 -c 'import wave,sys
@@ -31,6 +36,9 @@ done
 # A streamed medium whose head the banks prefetch from its finished file, once made.
 printf 'bank A\ntone T 440 0.1 -6\nstreamed T\nprefetch T 64\n' >"$m/streamed.txt"
 "$samplebanks" "$m/streamed.txt" "$m/sb" >/dev/null || exit 1
+# A folder of finished media whose medium is a link to the one the banks would write.
+mkdir -p "$m/fin"
+ln -s ../sb/Streamed/84696427.med "$m/fin/84696427.med"
 printf 'bank A\n' >"$m/desc/A.bnk"
 printf 'bank A\n' >"$m/desc.txt"
 printf 'bank ../Escaped\n' >"$m/escape.txt"
@@ -49,7 +57,9 @@ cases=(
   "$sxpack \$w/banks \$w/banks/fr/Streamed.sxpk|fr/Streamed.sxpk lies in its input folder"
   "$sxpack \$w/banks \$w/banks-link/Streamed.sxpk|banks-link/Streamed.sxpk lies in its input folder"
   "$sxpack \$w/banks-link \$w/banks/Streamed.sxpk|banks/Streamed.sxpk lies in its input folder"
+  "$sxpack \$w/banks \$w/other/Motion-real.bnk|Motion-real.bnk is its input $scratch/w/banks/Motion.bnk, read from"
   "$samplebanks \$w/streamed.txt \$w/sb \$w/sb/Streamed|lies in its input folder"
+  "$samplebanks \$w/streamed.txt \$w/sb \$w/fin|84696427.med is its input $scratch/w/fin/84696427.med, read from"
   "$samplebanks \$w/desc.txt \$w/sb \$w/sb|sb/A.bnk lies in its input folder"
   "$samplebanks \$w/desc/A.bnk \$w/desc|A.bnk is its input"
   "$samplebanks \$w/escape.txt \$w/sb|line 1: cannot read \"bank ../Escaped\": the bank's file would leave"

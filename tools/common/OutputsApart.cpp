@@ -1,8 +1,12 @@
 #include "tools/common/OutputsApart.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <system_error>
+#include <utility>
 
 namespace tools {
 
@@ -31,6 +35,20 @@ std::vector<fs::path> OutputAndItsFolders(const std::string& output) {
     return chain;
 }
 
+// Every file the folder holds, at any depth, as the tool reads it: links followed, each folder
+// reached once (a link back up would otherwise never end).
+void FilesReadFrom(const fs::path& folder, std::set<std::pair<dev_t, ino_t>>& seen, std::vector<fs::path>& files) {
+    struct stat status {};
+    if (stat(folder.c_str(), &status) != 0 || !seen.insert({status.st_dev, status.st_ino}).second) return;
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
+        if (entry.is_directory(ec))
+            FilesReadFrom(entry.path(), seen, files);
+        else if (entry.is_regular_file(ec))
+            files.push_back(entry.path());
+    }
+}
+
 }  // namespace
 
 bool OutputsStandApart(const char* tool, const ToolInputs& inputs, const std::vector<std::string>& outputs) {
@@ -46,6 +64,16 @@ bool OutputsStandApart(const char* tool, const ToolInputs& inputs, const std::ve
                 if (!SameEntry(at, folder)) continue;
                 std::fprintf(stderr, "%s: %s lies in its input folder %s; nothing is written\n", tool, output.c_str(),
                              folder.c_str());
+                return false;
+            }
+            // A file of the folder may be a link to one that lies anywhere, the output among them.
+            std::set<std::pair<dev_t, ino_t>> seen;
+            std::vector<fs::path> read;
+            FilesReadFrom(folder, seen, read);
+            for (const fs::path& file : read) {
+                if (!SameEntry(output, file)) continue;
+                std::fprintf(stderr, "%s: %s is its input %s, read from its input folder %s; nothing is written\n",
+                             tool, output.c_str(), file.c_str(), folder.c_str());
                 return false;
             }
         }

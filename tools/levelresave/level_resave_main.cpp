@@ -6,10 +6,12 @@
 // exits 1 when any could not be loaded or saved. A level file that holds what the save would not
 // keep (a comment, a processing instruction, text among the objects, a layer given twice) is
 // refused, naming it and all of that, before any level is saved.
-// A quit signal (Ctrl-C, SIGTERM, SIGHUP) is taken as the game takes it: while the game's data
-// loads it ends the tool at once; once the levels are being saved, the level under way is saved,
-// no other is begun, the levels left unsaved are named, and the exit status is the signal's; a
-// second signal ends the tool at once (a save it stops is made whole at the next load or save).
+// A quit signal (Ctrl-C, SIGTERM, SIGHUP) is taken as the game takes it (app/QuitSignals.h): while
+// the game's data loads it ends the tool at once; once the levels are being saved, the level under
+// way is saved, no other is begun, the levels left unsaved are named, and the exit status is the
+// signal's. A second signal gives the level under way 5 s more to be saved; a third, or those
+// seconds up, ends the tool at once, its last line naming the levels not saved again as lost and
+// exit status 1 (a level's pair of files it stops half way is made whole at its next load or save).
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -17,6 +19,7 @@
 
 #include "app/GameStartup.h"
 #include "app/QuitSignals.h"
+#include "core/DueSaves.h"
 #include "core/EngineCore.h"
 #include "core/NeededData.h"
 #include "engine/Level.h"
@@ -69,12 +72,19 @@ int main(int argc, char** argv) {
     }
     if (refused) return 1;
     QV::SupplyWholeGame(SD::StartupRegistrations());
-    QV::EndAtOnceOnQuitSignals();
+    QV::EndAtOnceOnQuitSignals("level_resave");
     // The levels are loaded as the game loads them: after the loading state has loaded the art
     // their objects ask for (materials, models) and set the editor up with its templates. The
     // splash, which would wait for a key, is passed over.
     int failed = -1;
     std::vector<std::string> unsaved;
+    // The levels not yet saved again, named lost when the tool is cut short.
+    SD::DueSave resaves;
+    const auto due = [&](size_t from) {
+        std::string left;
+        for (size_t i = from; i < names.size(); ++i) left += (i == from ? "" : ", ") + names[i];
+        resaves.Set(left.empty() ? "" : "the new saves of levels " + left + " (their files are as they were)");
+    };
     SD::RunOptions options;
     options.afterFrame = [&, running = false](unsigned long) mutable {
         if (!running) QV::InstallQuitSignals();
@@ -88,15 +98,20 @@ int main(int argc, char** argv) {
             return;
         }
         failed = 0;
-        for (const std::string& name : names) {
+        for (size_t i = 0; i < names.size(); ++i) {
+            const std::string& name = names[i];
             if (!QV::QuitSignalTaken().empty()) {
                 unsaved.push_back(name);
                 continue;
             }
+            due(i);
             const bool saved = editor->LoadLevel(name.c_str()) && editor->SaveLevel(name.c_str());
             std::printf("%s %s\n", saved ? "saved" : "FAILED", name.c_str());
+            // Out as it happens: a run cut short ends without flushing what is held.
+            std::fflush(stdout);
             failed += saved ? 0 : 1;
         }
+        due(names.size());
         SD::Core::GetInstance()->Quit();
     };
     const SD::RunSummary summary = SD::RunProgram(options);

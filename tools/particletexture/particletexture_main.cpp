@@ -6,15 +6,20 @@
 // sharp. Every slice is round and clear along its border, so a sprite never shows the square of
 // its quad; the lights fall off smoothly from their middles, so none shows as a flat disc.
 //
+// The file is written through platform::ReplacingWrite: an older texture is replaced only by a
+// whole new one, and a link, a device or a folder at the output is refused.
+//
 //   particletexture <output file>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/gfx/ImageFile.h"
+#include "platform/os/ReplacingWrite.h"
 #include "platform/os/ToolCommandLine.h"
 
 namespace {
@@ -87,15 +92,9 @@ int main(int argc, char** argv) {
                 image.pixels.insert(image.pixels.end(), {255, 255, 255, alpha});
             }
     const std::vector<uint8_t> file = platform::gfx::EncodeRawImage(image);
-    std::FILE* out = std::fopen(argv[1], "wb");
-    if (!out) {
-        std::fprintf(stderr, "particletexture: cannot write %s\n", argv[1]);
-        return 1;
-    }
-    const bool written = std::fwrite(file.data(), 1, file.size(), out) == file.size();
-    const bool closed = std::fclose(out) == 0;
-    if (!written || !closed) {
-        std::fprintf(stderr, "particletexture: writing %s failed\n", argv[1]);
+    const std::string why = platform::ReplaceFileWith(argv[1], file.data(), file.size(), nullptr, 0);
+    if (!why.empty()) {
+        std::fprintf(stderr, "particletexture: cannot write %s: %s\n", argv[1], why.c_str());
         return 1;
     }
     return 0;

@@ -1,8 +1,12 @@
-// modelwriter <description> <model file>: writes the chunked model file of a description.
+// modelwriter <description> <model file>: writes the chunked model file of a description, through
+// platform::ReplacingWrite: an older model is replaced only by a whole new one, and a link, a
+// device or a folder at the output is refused.
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <string>
 
+#include "platform/os/ReplacingWrite.h"
 #include "platform/os/ToolCommandLine.h"
 #include "tools/common/OutputsApart.h"
 #include "tools/modelwriter/ModelWriter.h"
@@ -31,10 +35,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::vector<unsigned char> bytes = modelwriter::ModelFileBytes(meshes);
-    std::ofstream out(argv[2], std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) {
-        std::fprintf(stderr, "modelwriter: cannot write %s\n", argv[2]);
+    const std::string why = platform::ReplaceFileWith(argv[2], bytes.data(), bytes.size(), nullptr, 0);
+    if (!why.empty()) {
+        std::fprintf(stderr, "modelwriter: cannot write %s: %s\n", argv[2], why.c_str());
         return 1;
     }
     return 0;
