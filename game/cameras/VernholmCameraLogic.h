@@ -13,12 +13,14 @@
 // stands between it and its target. All arithmetic is in double precision. It moves in the fixed
 // steps of the simulation, right after the vehicle, so its blends, rings and glide take the same
 // seconds at any frame rate.
+#include <cstdint>
 #include <string>
 
 #include "core/Matrix.h"
 #include "core/Vector.h"
 #include "engine/GameObjectHandle.h"
 #include "engine/UpdateComponent.h"
+#include "game/cameras/FollowTarget.h"
 #include "game/cameras/GroundLift.h"
 #include "platform/TestProbe.h"
 
@@ -42,6 +44,17 @@ public:
     // camera was filed with: compounded through a playthrough it would double, and at the
     // ramped speed the vehicle would be a speck.
     static constexpr double kMostRadiusGrowth = 1.5;
+    // The field of view, in degrees: the narrowest, at rest (and while it circles a visited
+    // target), and the most the vehicle's speed widens it by. Widened by 66 degrees, as first
+    // designed, the view stood at 65 to 90 degrees in all flight (the vehicle's speed is far below
+    // its forward speed) and the vehicle was a speck in it.
+    static constexpr float kRestFov = kFollowRestFov;
+    static constexpr float kFovWidening = 20.0f;
+    // Degrees a second the view comes back from the rest view at once the vehicle asks for a
+    // widening again (a visit gave the controls back): the whole widening in half a second.
+    static constexpr float kViewReturnRate = 40.0f;
+    // The chase radius the final sequence's HUD fade sets the camera back to.
+    static constexpr double kHudFadeRadius = 20.0;
 
     enum State : unsigned { kReturn, kGlide, kFollow, kLeave, kApproach, kOrbit };
 
@@ -53,6 +66,9 @@ public:
     void VUpdate(float) override {}
     bool VTakesFixedSteps() const override { return true; }
     void VFixedUpdate(float step) override;
+
+    // The follow camera on "PlayerCam"; null without one.
+    static VernholmCameraLogic* Find();
 
     // A new target: the vehicle ("Player") is glided back to, anything else is visited.
     void SetTarget(SD::GameObject* object);
@@ -129,11 +145,13 @@ private:
     // `wanted` held to the bearing round the vehicle the camera stood at, seen from above, as far
     // as it may come round in `dt`; `wanted` itself after a cut.
     SD::Vec3d Eased(const SD::Vec3d& wanted, const SD::Vec3d& vehicle, double dt) const;
-    // Whether the vehicle was put farther than kCut since the last step.
-    bool VehicleCut() const;
-    // A vehicle put somewhere else: the camera, its rings and the way it remembers move with it, so
-    // its view of the vehicle stays as it was.
-    void CarryOverPut(const Frame& f, double dt);
+    // Whether the vehicle's body was put since the last step, by its put count: put farther than
+    // kCut beyond what its velocity carried it, this step cuts (cut_); from the glide back on, the
+    // camera is carried with it (CarryOver), and on a cut comes straight behind it.
+    void NotePut(double dt);
+    // The camera, its rings and the way it remembers moved by `put`, so its view of the vehicle stays
+    // as it was.
+    void CarryOver(const SD::Vec3d& put);
     // Keeps where the vehicle stands and the camera's bearing round it for the next step.
     void NoteBearing();
     // Whether a camera looking `across` (horizontal, unit length) looks along the vehicle's heading.
@@ -154,6 +172,9 @@ private:
     // kNearestVisit from farther out.
     SD::Vec3d PlaceVisiting(const SD::Vec3d& wanted, const VisitView& view, const SD::Vec3d& visited);
     void SetPlayerControls(bool enabled);
+    // The lens widened as the vehicle's speed asks (FollowTarget::ViewWidening), coming back from
+    // the rest view at kViewReturnRate at most; left as it is while the vehicle asks for none.
+    void WidenView(double dt);
     SD::Vec3d CameraPosition() const;
 
     std::string targetName_;
@@ -199,12 +220,19 @@ private:
     SD::Vec3d lastVehicle_;
     double lastBearing_ = 0.0;
     bool bearingKnown_ = false;
+    // The vehicle body's put count at the end of the last step, and whether this step cuts to it.
+    uint32_t seenPuts_ = 0;
+    bool cut_ = false;
     bool holdsControls_ = false;
     // The camera's offset from where the follow puts it, left by the glide back and closed over
     // the first follow steps; set on the first of them.
     SD::Vec3d handover_;
     bool handingOver_ = false;
     GroundLift groundLift_;
+    // Whether the vehicle asked for a widening in the last step, and from its asking again until
+    // the view has come back to the one its speed sets.
+    bool widening_ = false;
+    bool viewReturning_ = false;
 };
 
 }  // namespace QV

@@ -126,8 +126,8 @@ TEST_F(BroadPhaseTest, ChildrenStayInsideTheirParentsWhateverThePositions) {
     Walk(*tree.GetRoot(), [](const AxisABoxNode& node) {
         for (const auto& child : node.children) {
             if (!child) continue;
-            EXPECT_GE(child->box.extents.x, 0.0f);
-            EXPECT_GE(child->box.extents.z, 0.0f);
+            EXPECT_GT(child->box.extents.x, 0.0f);
+            EXPECT_GT(child->box.extents.z, 0.0f);
             EXPECT_GE(child->center.x - child->box.extents.x, node.center.x - node.box.extents.x - 1e-2f);
             EXPECT_LE(child->center.x + child->box.extents.x, node.center.x + node.box.extents.x + 1e-2f);
             EXPECT_GE(child->center.z - child->box.extents.z, node.center.z - node.box.extents.z - 1e-2f);
@@ -135,6 +135,62 @@ TEST_F(BroadPhaseTest, ChildrenStayInsideTheirParentsWhateverThePositions) {
         }
     });
     EXPECT_LE(SplitDepth(*tree.GetRoot()), AxisABoxTree::kMaxDepth);
+}
+
+// A cut shifted past the node's edge is made at the node's middle: no leaf is a line of no width
+// holding whatever touches it. Long boxes across x = 0 put the shifted cut of the node left of 0
+// past its edge; where it was held to the edge, each of their leaves had a line at x = 0 beside it.
+TEST_F(BroadPhaseTest, NoLeafIsALineOfNoWidth) {
+    const struct {
+        const char* what;
+        float across;  // the boxes' half length in x
+        float z;       // the z of the first box
+    } cases[] = {{"long boxes across x = 0", 50, 250}, {"short ones", 1, 250}, {"across z = 0 too", 50, -2750}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Collider*> statics;
+        for (int i = 0; i < 12; ++i) statics.push_back(Box({0, 0, c.z + i * 500.0f}, {c.across, 5, 5}));
+        AxisABoxTree tree;
+        tree.Build(statics);
+        ASSERT_GT(Leaves(*tree.GetRoot()), 1);
+        Walk(*tree.GetRoot(), [](const AxisABoxNode& node) {
+            EXPECT_GT(node.box.extents.x, 0.0f);
+            EXPECT_GT(node.box.extents.z, 0.0f);
+        });
+        for (Collider* box : statics) box->GetOwner()->Destroy();
+        factory.Update(0);
+    }
+}
+
+// A static that several leaves hold is tested once a pass against each dynamic collider: one
+// contact, one callback, wherever the ball stands against a split running through the tube.
+TEST_F(BroadPhaseTest, AStaticHeldBySeveralLeavesIsMetOnceAPass) {
+    for (int i = 0; i < 12; ++i) Ball({i * 4.0f - 22.0f, 0, (i % 4) * 6.0f - 9.0f}, 1);
+    auto tube = std::make_unique<Cylinder>();
+    tube->point2 = {0, 50, 0};
+    tube->radius = 10;
+    Collider* updraught = Static(std::move(tube), {});
+    Collider* ball = Ball({}, 1, true);
+    ContactLog log;
+    log.Bind(ball->GetOwner());
+    Physics().BuildTree();
+    size_t mostLeaves = 0;
+    for (const float x : {-9.0f, -5.0f, -2.0f, -0.5f, 0.0f, 0.5f, 2.0f, 5.0f, 9.0f}) {
+        for (const float z : {-5.0f, 0.0f, 5.0f}) {
+            SCOPED_TRACE(testing::Message() << "off the axis " << x << ", " << z);
+            ball->position = ball->previousPosition = {x, 20, z};
+            std::vector<const std::vector<Collider*>*> found;
+            PhysicsProbe::Tree(Physics()).Query(*ball, found);
+            mostLeaves = std::max<size_t>(
+                mostLeaves, std::count_if(found.begin(), found.end(), [&](const std::vector<Collider*>* list) {
+                    return std::count(list->begin(), list->end(), updraught) > 0;
+                }));
+            log.calls.clear();
+            EXPECT_TRUE(Physics().CheckCollisionsNow());
+            EXPECT_EQ(log.calls.size(), 1u);
+        }
+    }
+    EXPECT_GT(mostLeaves, 1u) << "the splits run through the tube";
 }
 
 TEST_F(BroadPhaseTest, FarAwayShapesFindNothingAndNothingBeforeABuild) {
