@@ -6,8 +6,6 @@
 
 namespace QV {
 
-constexpr float kFollowRestFov = 25.0f;
-
 class FollowTarget {
 public:
     // The roll as a share of the most the vehicle may roll; 0 for one allowed no roll.

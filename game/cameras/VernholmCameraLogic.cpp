@@ -35,14 +35,6 @@ constexpr double kFrameBoth = 4.5;
 // The nearest the camera moves in to a visited object from farther out: from 40 units a gathering's
 // cube, 5 units a side at the world's scale, spans some 28 % of the narrowest view's height.
 constexpr double kNearestVisit = 40.0;
-// After a visit the camera's line of sight to the vehicle passes this far from the object it
-// visited, which the vehicle has just flown through, seen from above, as far as a swing of
-// kMostSwing allows: the camera stays out of it and it stays out from between the camera and the
-// vehicle. Where the line passes over or under the object, clear of its drawn box and the
-// vehicle's, it needs no swing (visitedClearance_).
-constexpr double kClearOfVisited = 10.0;
-// The farthest the camera swings round the vehicle to keep that clearance, in radians (60 degrees).
-constexpr double kMostSwing = 1.0471975511965976;
 // From the glide back on, the camera comes round the vehicle (seen from above) at this many
 // radians a second at most (60 degrees): each of the simulation's steps (a sixtieth of a second)
 // moves it a degree at most, a frame at 8 frames a second (7 or 8 steps) 8 degrees at most, and a
@@ -201,9 +193,7 @@ void VernholmCameraLogic::VInitialize(bool) {
     previousCamera_ = CameraPosition();
     previousTarget_ = position;
     state_ = kFollow;
-    clearOfVisited_ = false;
-    swingSide_ = 0.0;
-    holdsControls_ = false;
+    visit_.Reset();
     lookAheadIndex_ = inputIndex_ = 0;
     NoteBearing();
 }
@@ -264,56 +254,9 @@ void VernholmCameraLogic::Prime() {
 }
 
 SD::Vec3d VernholmCameraLogic::ClearOfVisited(const SD::Vec3d& wanted, const SD::Vec3d& vehicle) {
-    if (!clearOfVisited_) return wanted;
-    // Seen from above: the visited object's bearing from the vehicle, and the camera's.
-    const double ax = visitedAt_.x - vehicle.x, az = visitedAt_.z - vehicle.z;
-    const double ux = wanted.x - vehicle.x, uz = wanted.z - vehicle.z;
-    const double toObject = std::hypot(ax, az), toCamera = std::hypot(ux, uz);
-    // Right over or under the object there is no side to swing to; without a distance behind, no
-    // line of sight to clear.
-    if (toObject < 1.0 || toCamera < 1e-6) return wanted;
-    // The line of sight's height where it passes nearest the object, seen from above.
-    const double along = std::clamp(-(ax * ux + az * uz) / (toCamera * toCamera) + 1.0, 0.0, 1.0);
-    if (std::fabs(visitedAt_.y - (wanted.y + along * (vehicle.y - wanted.y))) > visitedClearance_) {
-        swingSide_ = 0.0;
-        return wanted;
-    }
-    // The least angle between the two bearings that keeps the object kClearOfVisited from the line
-    // of sight, which ends at the camera (an object farther behind than that is behind the camera),
-    // held to kMostSwing so the vehicle is never seen side on; within that distance of the object,
-    // less in step with the distance, so the camera does not jump as the vehicle comes out through
-    // the object.
-    double least = kMostSwing * toObject / kClearOfVisited;
-    if (toObject >= toCamera + kClearOfVisited) {
-        least = 0.0;
-    } else if (toObject >= kClearOfVisited) {
-        // Where the line of sight's nearest point to the object is the camera, the angle at which
-        // the camera stands the clearance off; elsewhere the one at which the line passes it.
-        const bool pastTheCamera = toObject * toObject - kClearOfVisited * kClearOfVisited > toCamera * toCamera;
-        least =
-            pastTheCamera
-                ? std::acos(std::clamp((toObject * toObject + toCamera * toCamera - kClearOfVisited * kClearOfVisited) /
-                                           (2.0 * toObject * toCamera),
-                                       -1.0, 1.0))
-                : std::asin(kClearOfVisited / toObject);
-        least = std::min(kMostSwing, least);
-    }
-    const double cross = ax * uz - az * ux, dot = ax * ux + az * uz;
-    const double apart = std::atan2(cross, dot);
-    if (std::fabs(apart) >= least) {
-        swingSide_ = 0.0;
-        return wanted;
-    }
-    // Swung round the vehicle to that angle on the side it first swung to, so that the camera does
-    // not come round through the object while the vehicle is near it; never nearer the vehicle than
-    // the object's clearance, or the glide's way round would close in on it. Once the way behind is
-    // clear the camera comes back round at the bounded rate of every follow step (Eased), by which
-    // time the vehicle has left the object behind the camera.
-    if (swingSide_ == 0.0) swingSide_ = apart >= 0.0 ? 1.0 : -1.0;
-    const double turn = swingSide_ * least - apart;
-    const double c = std::cos(turn), s = std::sin(turn);
-    const double stretch = std::max(1.0, kClearOfVisited / toCamera);
-    return SD::Vec3d(vehicle.x + (ux * c - uz * s) * stretch, wanted.y, vehicle.z + (ux * s + uz * c) * stretch);
+    const Visit::Swing swing = visit_.ClearOf(wanted, vehicle);
+    visit_.KeepSide(swing.side);
+    return swing.place;
 }
 
 void VernholmCameraLogic::GlidePlacement(const SD::Vec3d& target, double dt, double least) {
@@ -441,8 +384,7 @@ void VernholmCameraLogic::SetPlayerControls(bool enabled) {
 }
 
 SD::GameObject* VernholmCameraLogic::EndVisit() {
-    clearOfVisited_ = false;
-    swingSide_ = 0.0;
+    visit_.Abandon();
     SetTarget(FindPlayer());
     return target_.get();
 }
@@ -551,15 +493,15 @@ void VernholmCameraLogic::StepGlide(const Frame& f, double dt) {
     if (++frameCounter_ < kGlideFrames) return;
     state_ = kFollow;
     handingOver_ = true;
-    holdsControls_ = false;
+    visit_.GiveBack();
     SetPlayerControls(true);
 }
 
 void VernholmCameraLogic::LeaveVehicle() {
     SetPlayerControls(false);
-    holdsControls_ = true;
+    visit_.Begin();
     if (auto* camera = static_cast<Aperture::Camera*>(GetOwner()->GetComponent(SD::CID_Camera)))
-        camera->SetTargetFov(kFollowRestFov);
+        camera->SetTargetFov(kRestFov);
     // The view turns from where the vehicle stands, even one put there since the last step.
     if (SD::GameObject* vehicle = FindPlayer(); vehicle && cut_)
         previousTarget_ = SD::Vec3d(vehicle->GetTransform().GetLocalPos());
@@ -598,10 +540,7 @@ void VernholmCameraLogic::StepOrbit(const Frame& f, double dt) {
         (PlayWorld::CurrentNextGathering() && !LooksAlongVehicle(turned) && !(orbitAngle_ > 2.0 * kTwoPi)))
         return;
     SD::GameObject* vehicle = FindPlayer();
-    visitedAt_ = f.position;
-    visitedClearance_ = ReachUpOrDown(target_.get()) + ReachUpOrDown(vehicle);
-    clearOfVisited_ = true;
-    swingSide_ = 0.0;
+    visit_.CircleEnded(f.position, ReachUpOrDown(target_.get()) + ReachUpOrDown(vehicle));
     SetTarget(vehicle);
     state_ = kReturn;
 }

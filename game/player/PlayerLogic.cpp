@@ -192,12 +192,13 @@ void PlayerLogic::SetAngles(const SD::Vec3& angles) {
 
 void PlayerLogic::FollowTheVisit(float dt) {
     const VernholmCameraLogic* camera = VernholmCameraLogic::Find();
-    SD::GameObject* next = camera && camera->HoldsControls() ? PlayWorld::CurrentNextGathering() : nullptr;
+    const Visit* visit = camera ? &camera->GetVisit() : nullptr;
+    SD::GameObject* next = visit && visit->HoldsControls() ? PlayWorld::CurrentNextGathering() : nullptr;
     if (!next) return;
     TurnTowards(next->GetTransform().GetPos(), kNextAside, kNextTurnRate * dt);
     // Left at rest just past the gathered cube, the vehicle was seen side on with the next
     // gathering out of the picture until the player flew on.
-    if (camera->GetState() == VernholmCameraLogic::kGlide && camera->SwingsRoundVisited()) SpeedAtLeast(CruiseSpeed());
+    if (visit->GlidingBack() && visit->SwingsRound()) SpeedAtLeast(CruiseSpeed());
 }
 
 void PlayerLogic::TurnTowards(const SD::Vec3& place, float aside, float most) {

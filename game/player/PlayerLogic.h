@@ -3,8 +3,9 @@
 // body-tracking sensor) in every fixed step of the simulation, flies the owner through the flight
 // model and pushes its body along the facing axis, so that keys held for the same seconds fly the
 // same way at any frame rate, and while the follow camera's visit holds its controls turns towards
-// the story's next gathering; once a frame it flaps the wings, slides the letterbox, widens the
-// player camera's view with speed and takes a mode key; and it takes the push of strong winds.
+// the story's next gathering; once a frame it flaps the wings, slides the letterbox and takes a
+// mode key; it tells the follow camera how far its speed asks the view to widen, and it takes the
+// push of strong winds.
 #include <algorithm>
 #include <cstdint>
 #include <functional>
