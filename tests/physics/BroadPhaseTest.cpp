@@ -163,34 +163,60 @@ TEST_F(BroadPhaseTest, NoLeafIsALineOfNoWidth) {
 }
 
 // A static that several leaves hold is tested once a pass against each dynamic collider: one
-// contact, one callback, wherever the ball stands against a split running through the tube.
+// contact, one callback, wherever the ball stands against the splits running through a wind tube or
+// a field's shell (the field pushes at each test, too).
 TEST_F(BroadPhaseTest, AStaticHeldBySeveralLeavesIsMetOnceAPass) {
     for (int i = 0; i < 12; ++i) Ball({i * 4.0f - 22.0f, 0, (i % 4) * 6.0f - 9.0f}, 1);
-    auto tube = std::make_unique<Cylinder>();
-    tube->point2 = {0, 50, 0};
-    tube->radius = 10;
-    Collider* updraught = Static(std::move(tube), {});
+    const struct {
+        const char* what;
+        std::function<std::unique_ptr<Shape>()> make;
+        float height;                // of the ball's centre
+        std::vector<float> offsets;  // of the ball from the axis, in x and in z
+    } cases[] = {{"a wind tube",
+                  [] {
+                      auto tube = std::make_unique<Cylinder>();
+                      tube->point2 = {0, 50, 0};
+                      tube->radius = 10;
+                      return std::unique_ptr<Shape>(std::move(tube));
+                  },
+                  20.0f,
+                  {-9.0f, -5.0f, -2.0f, -0.5f, 0.0f, 0.5f, 2.0f, 5.0f, 9.0f}},
+                 {"a field",
+                  [] {
+                      auto field = std::make_unique<SphereFF>();
+                      field->radius = 5;
+                      field->fieldThickness = 10;
+                      return std::unique_ptr<Shape>(std::move(field));
+                  },
+                  kFieldLift,
+                  {-4.0f, -2.0f, -0.5f, 0.0f, 0.5f, 2.0f, 4.0f}}};
     Collider* ball = Ball({}, 1, true);
     ContactLog log;
     log.Bind(ball->GetOwner());
-    Physics().BuildTree();
-    size_t mostLeaves = 0;
-    for (const float x : {-9.0f, -5.0f, -2.0f, -0.5f, 0.0f, 0.5f, 2.0f, 5.0f, 9.0f}) {
-        for (const float z : {-5.0f, 0.0f, 5.0f}) {
-            SCOPED_TRACE(testing::Message() << "off the axis " << x << ", " << z);
-            ball->position = ball->previousPosition = {x, 20, z};
-            std::vector<const std::vector<Collider*>*> found;
-            PhysicsProbe::Tree(Physics()).Query(*ball, found);
-            mostLeaves = std::max<size_t>(
-                mostLeaves, std::count_if(found.begin(), found.end(), [&](const std::vector<Collider*>* list) {
-                    return std::count(list->begin(), list->end(), updraught) > 0;
-                }));
-            log.calls.clear();
-            EXPECT_TRUE(Physics().CheckCollisionsNow());
-            EXPECT_EQ(log.calls.size(), 1u);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Collider* met = Static(c.make(), {});
+        Physics().BuildTree();
+        size_t mostLeaves = 0;
+        for (const float x : c.offsets) {
+            for (const float z : {c.offsets.front() * 0.5f, 0.0f, c.offsets.back() * 0.5f}) {
+                SCOPED_TRACE(testing::Message() << "off the axis " << x << ", " << z);
+                ball->position = ball->previousPosition = {x, c.height, z};
+                std::vector<const std::vector<Collider*>*> found;
+                PhysicsProbe::Tree(Physics()).Query(*ball, found);
+                mostLeaves = std::max<size_t>(
+                    mostLeaves, std::count_if(found.begin(), found.end(), [&](const std::vector<Collider*>* list) {
+                        return std::count(list->begin(), list->end(), met) > 0;
+                    }));
+                log.calls.clear();
+                EXPECT_TRUE(Physics().CheckCollisionsNow());
+                EXPECT_EQ(log.calls.size(), 1u);
+            }
         }
+        EXPECT_GT(mostLeaves, 1u) << "the splits run through it";
+        met->GetOwner()->Destroy();
+        factory.Update(0);
     }
-    EXPECT_GT(mostLeaves, 1u) << "the splits run through the tube";
 }
 
 TEST_F(BroadPhaseTest, FarAwayShapesFindNothingAndNothingBeforeABuild) {
