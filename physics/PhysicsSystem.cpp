@@ -120,8 +120,9 @@ void Physics_System::Substep(float h) {
 
 bool Physics_System::CheckCollisionsNow() {
     // A pass that moves nothing pushes nothing: the pushes of the pair tests and of the callbacks
-    // would wait in the bodies for the next step, one a pass, and the level editor, which runs a
-    // pass every frame while the game stands still, launched the vehicle it left in an updraught.
+    // would wait in the bodies for the next step, one a pass, and a caller that runs a pass every
+    // frame while the game stands still (the level editor) would have them all spent at once when
+    // the game goes on.
     Body::HoldForces(BodyArray());
     NextSubstep();
     contacts_.Reset();
