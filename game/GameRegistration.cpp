@@ -61,6 +61,7 @@
 #include "game/systems/GameSoundLogic.h"
 #include "game/systems/WindSystem.h"
 #include "game/world/AudioLogic.h"
+#include "game/world/WorldLogic.h"
 #include "graphics/GameObjectNames.h"
 #include "graphics/Graphics.h"
 #include "physics/OverlapTests.h"
@@ -99,7 +100,7 @@ public:
 class WorldReporter : public SD::IWorldReporter {
 public:
     std::string WorldReport() const override {
-        SD::GameObject* vehicle = SD::Factory_::GetGameObjectByName("Player");
+        SD::GameObject* vehicle = FindPlayer();
         if (!vehicle) return std::string();
         const SD::Vec3& at = vehicle->GetTransform().GetPos();
         char text[160];

@@ -101,9 +101,11 @@ void AxisABoxTree::Split(AxisABoxNode& node, int depth) {
 void AxisABoxTree::Distribute(AxisABoxNode& node, float sx, float sz) {
     const float x0 = node.center.x - node.box.extents.x, x1 = node.center.x + node.box.extents.x;
     const float z0 = node.center.z - node.box.extents.z, z1 = node.center.z + node.box.extents.z;
-    // The cut stays inside the node, so the children never reach outside it.
-    sx = std::clamp(sx, x0, x1);
-    sz = std::clamp(sz, z0, z1);
+    // A cut on or beyond the node's edge is made at its middle instead: the children never reach
+    // outside it, and none is a line of no width that holds every collider touching that edge, a
+    // leaf no split can thin out and one more list for a query along the edge.
+    if (!(sx > x0 && sx < x1)) sx = node.center.x;
+    if (!(sz > z0 && sz < z1)) sz = node.center.z;
     const float ranges[4][4] = {{x0, sx, sz, z1}, {sx, x1, sz, z1}, {x0, sx, z0, sz}, {sx, x1, z0, sz}};
     for (int i = 0; i < 4; ++i) {
         AxisABoxNode& child = *node.children[i];

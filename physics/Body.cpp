@@ -61,6 +61,8 @@ void Body::VRegister() { Physics_System::GetInstance()->AddBody(this); }
 
 void Body::VUnregister() {
     if (Physics_System* system = Physics_System::Peek()) system->RemoveBody(this);
+    // Taken out during a detection pass, it keeps what it is given from here on.
+    forceHeld_ = false;
 }
 
 void Body::SetMass(float mass) {
@@ -88,6 +90,7 @@ void Body::SetVelocity(const SD::Vec3& v) {
 }
 
 void Body::SetPosition(const SD::Vec3& p) {
+    ++puts_;
     if (collider_) {
         collider_->position = p;
     } else if (transform_) {
@@ -148,6 +151,22 @@ void Body::Integrate(float h, float decay) {
 void Body::IntegrateAll(const std::vector<Body*>& bodies, float h, float decay, WorldBox* boxes, uint32_t substep) {
     std::lock_guard<std::mutex> guard(ForceLock());
     for (Body* body : bodies) body->Step(h, decay, boxes, substep);
+}
+
+void Body::HoldForces(const std::vector<Body*>& bodies) {
+    std::lock_guard<std::mutex> guard(ForceLock());
+    for (Body* body : bodies) {
+        body->heldForce_ = body->force_;
+        body->forceHeld_ = true;
+    }
+}
+
+void Body::RestoreHeldForces(const std::vector<Body*>& bodies) {
+    std::lock_guard<std::mutex> guard(ForceLock());
+    for (Body* body : bodies) {
+        if (body->forceHeld_) body->force_ = body->heldForce_;
+        body->forceHeld_ = false;
+    }
 }
 
 std::mutex& Body::ForceLock() {

@@ -47,8 +47,11 @@ public:
     void AddForce(float x, float y, float z);
     // Also the collider's copy, which the next integration starts from.
     void SetVelocity(const SD::Vec3& v);
-    // Moves the collider when there is one, else the transform.
+    // Moves the collider when there is one, else the transform; counted as a put.
     void SetPosition(const SD::Vec3& p);
+    // How often the body was put somewhere (SetPosition) rather than moved by the steps: whoever
+    // follows it tells a put from a fast flight by the count.
+    uint32_t GetPutCount() const { return puts_; }
     const SD::Vec3& GetAppliedGravity() const { return appliedGravity_; }
     void SetAppliedGravity(const SD::Vec3& g) { appliedGravity_ = g; }
 
@@ -59,6 +62,10 @@ public:
     // Integrates each body of the list, the forces' lock taken once for them all, and makes the
     // world box of each listed dynamic collider, in `boxes` at its slot, marked with `substep`.
     static void IntegrateAll(const std::vector<Body*>& bodies, float h, float decay, WorldBox* boxes, uint32_t substep);
+    // Notes each body's force, and puts back the noted force of each that still has one: what
+    // is added between the two is dropped, on the bodies of the list and no others.
+    static void HoldForces(const std::vector<Body*>& bodies);
+    static void RestoreHeldForces(const std::vector<Body*>& bodies);
 
     float GetMass() const { return mass_; }
     float GetInverseMass() const { return inverseMass_; }
@@ -84,6 +91,9 @@ private:
     SD::Vec3 acceleration_;
     SD::Vec3 force_;
     SD::Vec3 appliedGravity_;
+    SD::Vec3 heldForce_;
+    uint32_t puts_ = 0;
+    bool forceHeld_ = false;
     std::vector<Collider*> namedBy_;  // the colliders whose Body this is, kept apart from the motion
 
     // Guards every body's force_ alone, which game code adds to (AddForce) while the physics

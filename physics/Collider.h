@@ -89,6 +89,9 @@ private:
     // Beside the motion above: every substep reads the slot and the shape after it.
     Listed listed_ = Listed::kNone;
     uint32_t slot_ = kNoSlot;
+    // For a static collider: the physics system's count of the dynamic collider's pass that last
+    // tested it, so that a static several leaves hold is met once a pass.
+    uint32_t metIn_ = 0;
     std::unique_ptr<Shape> shape_;
     Body* body_ = nullptr;
     std::unique_ptr<MFCore::BoundFunction> callback_;

@@ -83,6 +83,7 @@ void Physics_System::RemoveCollider(Collider* collider) {
     (wasStatic ? static_ : dynamic_).Remove(collider);
     collider->listed_ = Collider::Listed::kNone;
     collider->slot_ = Collider::kNoSlot;
+    collider->metIn_ = 0;
     dynamicChanged_ = dynamicChanged_ || !wasStatic;
     contacts_.Forget(collider);
     // The tree must not hand out a collider that is gone; an empty level needs no tree.
@@ -118,11 +119,18 @@ void Physics_System::Substep(float h) {
 }
 
 bool Physics_System::CheckCollisionsNow() {
+    // A pass that moves nothing pushes nothing: the pushes of the pair tests and of the callbacks
+    // would wait in the bodies for the next step, one a pass, and a caller that runs a pass every
+    // frame while the game stands still (the level editor) would have them all spent at once when
+    // the game goes on.
+    Body::HoldForces(BodyArray());
     NextSubstep();
     contacts_.Reset();
     Detect();
     const bool found = contacts_.Count() > 0;
     Notify();
+    // The callbacks may have changed the list: a body added since keeps what it was given.
+    Body::RestoreHeldForces(BodyArray());
     return found;
 }
 
@@ -201,9 +209,26 @@ void Physics_System::Detect() {
     for (Collider* a : dynamic) {
         found_.clear();
         tree_.Query(*a, found_);
+        // A static that several of the leaves hold is met once: each contact pushes, and one met
+        // twice pushed twice as hard where a split runs through it.
+        const uint32_t pass = found_.size() > 1 ? NextPass() : 0;
         for (const std::vector<Collider*>* colliders : found_)
-            for (Collider* b : *colliders) Test(*a, *b, contacts_);
+            for (Collider* b : *colliders) {
+                if (pass) {
+                    if (b->metIn_ == pass) continue;
+                    b->metIn_ = pass;
+                }
+                Test(*a, *b, contacts_);
+            }
     }
+}
+
+uint32_t Physics_System::NextPass() {
+    if (++pass_ == 0) {
+        for (SD::Component* c : static_) static_cast<Collider*>(c)->metIn_ = 0;
+        pass_ = 1;
+    }
+    return pass_;
 }
 
 void Physics_System::CorrectPositions() {

@@ -47,6 +47,7 @@ public:
     // One substep of the given length.
     void Substep(float h);
     // Detection and notification without integration or resolution; whether anything touched.
+    // It pushes nothing: the bodies' forces are as they were before it.
     bool CheckCollisionsNow();
     // Sorts the static colliders into the broad-phase tree, replacing the previous tree.
     void BuildTree();
@@ -78,6 +79,8 @@ private:
     void NextSubstep();
     void Integrate(float h);
     void Detect();
+    // A new count for a dynamic collider's pass over the statics; on a wrap the marks start over.
+    uint32_t NextPass();
     void CorrectPositions();
     void ResolveVelocities(float h);
     void Notify();
@@ -104,6 +107,8 @@ private:
     // the substep it was made in.
     std::vector<WorldBox> boxes_;
     uint32_t substep_ = 0;
+    // Counts the passes of dynamic colliders over statics held by several leaves (Collider::metIn_).
+    uint32_t pass_ = 0;
     std::map<std::string, std::shared_ptr<const MeshData>> meshCache_;
     ContactTable contacts_;
 };

@@ -10,6 +10,7 @@
 #include "engine/IStream.h"
 #include "engine/Transform.h"
 #include "game/cameras/CameraMath.h"
+#include "game/world/WorldLogic.h"
 #include "graphics/Graphics.h"
 #include "physics/PhysicsSystem.h"
 #include "runtime/Input.h"
@@ -63,7 +64,7 @@ void ObscuraCameraLogic::VInitialize(bool) {
 
 SD::GameObject* ObscuraCameraLogic::FindTarget() {
     if (SD::GameObject* target = target_.get()) return target;
-    SD::GameObject* player = SD::Factory_::GetGameObjectByName("Player");
+    SD::GameObject* player = FindPlayer();
     if (!player) return nullptr;
     target_ = player->GetHandle();
     spring_ = player->GetTransform().GetLocalPos();

@@ -10,6 +10,7 @@
 #include "game/cameras/CameraMath.h"
 #include "game/cameras/FollowTarget.h"
 #include "game/world/PlayWorld.h"
+#include "game/world/WorldLogic.h"
 #include "graphics/Graphics.h"
 #include "graphics/components/Camera.h"
 #include "graphics/components/Geometry.h"
@@ -34,14 +35,6 @@ constexpr double kFrameBoth = 4.5;
 // The nearest the camera moves in to a visited object from farther out: from 40 units a gathering's
 // cube, 5 units a side at the world's scale, spans some 28 % of the narrowest view's height.
 constexpr double kNearestVisit = 40.0;
-// After a visit the camera's line of sight to the vehicle passes this far from the object it
-// visited, which the vehicle has just flown through, seen from above, as far as a swing of
-// kMostSwing allows: the camera stays out of it and it stays out from between the camera and the
-// vehicle. Where the line passes over or under the object, clear of its drawn box and the
-// vehicle's, it needs no swing (visitedClearance_).
-constexpr double kClearOfVisited = 10.0;
-// The farthest the camera swings round the vehicle to keep that clearance, in radians (60 degrees).
-constexpr double kMostSwing = 1.0471975511965976;
 // From the glide back on, the camera comes round the vehicle (seen from above) at this many
 // radians a second at most (60 degrees): each of the simulation's steps (a sixtieth of a second)
 // moves it a degree at most, a frame at 8 frames a second (7 or 8 steps) 8 degrees at most, and a
@@ -63,11 +56,10 @@ constexpr double kHandover = 0.25;
 // stands as far within its bottom edge: a vehicle flown level towards a cube high over it lost the
 // cube out of the top of the picture before it reached it.
 constexpr double kNextWithin = 0.05;
-// A vehicle that moves more than kPut in one step beyond what its velocity carried it was put
-// somewhere else (R, or a script): from the glide back on the camera is carried with it, keeping
-// its place round it and its view, so the line of sight turns no faster than the camera comes
-// round; put farther than kCut, the camera also cuts straight to its place behind it.
-constexpr double kPut = 1.0;
+// A vehicle put somewhere else (its body's put count moved: R, a script) carries the camera with it
+// from the glide back on, its place round it and its view, so the line of sight turns no faster than
+// the camera comes round; put farther than kCut beyond what its velocity carried it, the camera
+// cuts to its place straight behind it, its view with it.
 constexpr double kCut = 50.0;
 // The follow camera stands this share of its distance above the vehicle and looks as far over
 // it: the vehicle is drawn below the picture's middle (some 6 degrees), and what lies straight
@@ -123,12 +115,6 @@ double ReachUpOrDown(SD::GameObject* object) {
     const double y = object->GetTransform().GetPos().y;
     if (!(box.max.y >= box.min.y)) return 0.0;
     return std::max(box.max.y - y, y - box.min.y);
-}
-
-// The story's next gathering; null outside the play state or while the story names none.
-SD::GameObject* NextGathering() {
-    PlayWorld* world = PlayWorld::Current();
-    return world ? world->NextGathering() : nullptr;
 }
 
 // `wanted` moved out from `vehicle`, seen from above, to `least` at the least, on its bearing (on
@@ -207,11 +193,14 @@ void VernholmCameraLogic::VInitialize(bool) {
     previousCamera_ = CameraPosition();
     previousTarget_ = position;
     state_ = kFollow;
-    clearOfVisited_ = false;
-    swingSide_ = 0.0;
-    holdsControls_ = false;
+    visit_.Reset();
     lookAheadIndex_ = inputIndex_ = 0;
     NoteBearing();
+}
+
+VernholmCameraLogic* VernholmCameraLogic::Find() {
+    SD::GameObject* camera = FindPlayerCam();
+    return camera ? static_cast<VernholmCameraLogic*>(camera->GetComponent(SD::CID_VernholmCameraLogic)) : nullptr;
 }
 
 void VernholmCameraLogic::SetTarget(SD::GameObject* object) {
@@ -265,56 +254,9 @@ void VernholmCameraLogic::Prime() {
 }
 
 SD::Vec3d VernholmCameraLogic::ClearOfVisited(const SD::Vec3d& wanted, const SD::Vec3d& vehicle) {
-    if (!clearOfVisited_) return wanted;
-    // Seen from above: the visited object's bearing from the vehicle, and the camera's.
-    const double ax = visitedAt_.x - vehicle.x, az = visitedAt_.z - vehicle.z;
-    const double ux = wanted.x - vehicle.x, uz = wanted.z - vehicle.z;
-    const double toObject = std::hypot(ax, az), toCamera = std::hypot(ux, uz);
-    // Right over or under the object there is no side to swing to; without a distance behind, no
-    // line of sight to clear.
-    if (toObject < 1.0 || toCamera < 1e-6) return wanted;
-    // The line of sight's height where it passes nearest the object, seen from above.
-    const double along = std::clamp(-(ax * ux + az * uz) / (toCamera * toCamera) + 1.0, 0.0, 1.0);
-    if (std::fabs(visitedAt_.y - (wanted.y + along * (vehicle.y - wanted.y))) > visitedClearance_) {
-        swingSide_ = 0.0;
-        return wanted;
-    }
-    // The least angle between the two bearings that keeps the object kClearOfVisited from the line
-    // of sight, which ends at the camera (an object farther behind than that is behind the camera),
-    // held to kMostSwing so the vehicle is never seen side on; within that distance of the object,
-    // less in step with the distance, so the camera does not jump as the vehicle comes out through
-    // the object.
-    double least = kMostSwing * toObject / kClearOfVisited;
-    if (toObject >= toCamera + kClearOfVisited) {
-        least = 0.0;
-    } else if (toObject >= kClearOfVisited) {
-        // Where the line of sight's nearest point to the object is the camera, the angle at which
-        // the camera stands the clearance off; elsewhere the one at which the line passes it.
-        const bool pastTheCamera = toObject * toObject - kClearOfVisited * kClearOfVisited > toCamera * toCamera;
-        least =
-            pastTheCamera
-                ? std::acos(std::clamp((toObject * toObject + toCamera * toCamera - kClearOfVisited * kClearOfVisited) /
-                                           (2.0 * toObject * toCamera),
-                                       -1.0, 1.0))
-                : std::asin(kClearOfVisited / toObject);
-        least = std::min(kMostSwing, least);
-    }
-    const double cross = ax * uz - az * ux, dot = ax * ux + az * uz;
-    const double apart = std::atan2(cross, dot);
-    if (std::fabs(apart) >= least) {
-        swingSide_ = 0.0;
-        return wanted;
-    }
-    // Swung round the vehicle to that angle on the side it first swung to, so that the camera does
-    // not come round through the object while the vehicle is near it; never nearer the vehicle than
-    // the object's clearance, or the glide's way round would close in on it. Once the way behind is
-    // clear the camera comes back round at the bounded rate of every follow step (Eased), by which
-    // time the vehicle has left the object behind the camera.
-    if (swingSide_ == 0.0) swingSide_ = apart >= 0.0 ? 1.0 : -1.0;
-    const double turn = swingSide_ * least - apart;
-    const double c = std::cos(turn), s = std::sin(turn);
-    const double stretch = std::max(1.0, kClearOfVisited / toCamera);
-    return SD::Vec3d(vehicle.x + (ux * c - uz * s) * stretch, wanted.y, vehicle.z + (ux * s + uz * c) * stretch);
+    const Visit::Swing swing = visit_.ClearOf(wanted, vehicle);
+    visit_.KeepSide(swing.side);
+    return swing.place;
 }
 
 void VernholmCameraLogic::GlidePlacement(const SD::Vec3d& target, double dt, double least) {
@@ -326,20 +268,33 @@ void VernholmCameraLogic::GlidePlacement(const SD::Vec3d& target, double dt, dou
     WriteOrientation(LookAtOr(Sub(Mean(targetRing_), camera), up_, orientation_, false));
 }
 
-bool VernholmCameraLogic::VehicleCut() const {
-    SD::GameObject* vehicle = SD::Factory_::GetGameObjectByName("Player");
-    return vehicle && Distance(SD::Vec3d(vehicle->GetTransform().GetLocalPos()), lastVehicle_) > kCut;
-}
-
 SD::Vec3d VernholmCameraLogic::Eased(const SD::Vec3d& wanted, const SD::Vec3d& vehicle, double dt) const {
-    if (!bearingKnown_ || VehicleCut()) return wanted;
+    if (!bearingKnown_ || cut_) return wanted;
     return BearingAtMost(wanted, lastBearing_, vehicle, kMostBearingRate * dt);
 }
 
-void VernholmCameraLogic::CarryOverPut(const Frame& f, double dt) {
-    const SD::Vec3d put = Sub(Sub(f.position, previousTarget_), f.velocity * dt);
-    const double length = put.Length();
-    if (!(length > kPut)) return;
+void VernholmCameraLogic::NotePut(double dt) {
+    cut_ = false;
+    SD::GameObject* vehicle = FindPlayer();
+    const auto* body = vehicle ? static_cast<Gedankenexperiment::Body*>(vehicle->GetComponent(SD::CID_Body)) : nullptr;
+    if (!body || body->GetPutCount() == seenPuts_) return;
+    seenPuts_ = body->GetPutCount();
+    const SD::Vec3d at(vehicle->GetTransform().GetLocalPos());
+    const SD::Vec3d put = Sub(Sub(at, lastVehicle_), SD::Vec3d(body->GetVelocity()) * dt);
+    cut_ = put.Length() > kCut;
+    if (state_ != kGlide && state_ != kFollow) return;
+    CarryOver(put);
+    if (!cut_) return;
+    // Straight behind the vehicle where it now stands, looking along its heading: no turn from the
+    // bearing and the look-ahead it had where it was.
+    direction_ = NormalizedOr(SD::Vec3d(vehicle->GetTransform().GetDir()), direction_);
+    for (SD::Vec3d& entry : lookAhead_) entry = at;
+    bearingKnown_ = false;
+    handingOver_ = false;
+    handover_ = SD::Vec3d();
+}
+
+void VernholmCameraLogic::CarryOver(const SD::Vec3d& put) {
     for (SD::Vec3d& entry : cameraRing_) entry = Add(entry, put);
     for (SD::Vec3d& entry : targetRing_) entry = Add(entry, put);
     for (SD::Vec3d& entry : lookAhead_) entry = Add(entry, put);
@@ -350,10 +305,12 @@ void VernholmCameraLogic::CarryOverPut(const Frame& f, double dt) {
 }
 
 void VernholmCameraLogic::NoteBearing() {
-    SD::GameObject* vehicle = SD::Factory_::GetGameObjectByName("Player");
+    SD::GameObject* vehicle = FindPlayer();
     bearingKnown_ = false;
     if (!vehicle) return;
     lastVehicle_ = SD::Vec3d(vehicle->GetTransform().GetLocalPos());
+    if (const auto* body = static_cast<Gedankenexperiment::Body*>(vehicle->GetComponent(SD::CID_Body)))
+        seenPuts_ = body->GetPutCount();
     const SD::Vec3d camera = CameraPosition();
     const double x = camera.x - lastVehicle_.x, z = camera.z - lastVehicle_.z;
     bearingKnown_ = std::hypot(x, z) > 1e-6;
@@ -361,7 +318,7 @@ void VernholmCameraLogic::NoteBearing() {
 }
 
 bool VernholmCameraLogic::LooksAlongVehicle(const SD::Vec3d& across) const {
-    SD::GameObject* vehicle = SD::Factory_::GetGameObjectByName("Player");
+    SD::GameObject* vehicle = FindPlayer();
     if (!vehicle) return true;
     const SD::Vec3 facing = vehicle->GetTransform().GetDir();
     const SD::Vec3d flat = NormalizedOr(SD::Vec3d(facing.x, 0.0, facing.z), SD::Vec3d());
@@ -370,7 +327,7 @@ bool VernholmCameraLogic::LooksAlongVehicle(const SD::Vec3d& across) const {
 
 VernholmCameraLogic::VisitView VernholmCameraLogic::FrameVisit(const SD::Vec3d& visited) const {
     VisitView view{visited, flowerDistance_};
-    SD::GameObject* vehicle = SD::Factory_::GetGameObjectByName("Player");
+    SD::GameObject* vehicle = FindPlayer();
     if (!vehicle || vehicle == target_.get()) return view;
     const SD::Vec3d at(vehicle->GetTransform().GetLocalPos());
     if (!IsFinite(at)) return view;
@@ -397,15 +354,38 @@ SD::Vec3d VernholmCameraLogic::PlaceVisiting(const SD::Vec3d& wanted, const Visi
     return before;
 }
 
+void VernholmCameraLogic::WidenView(double dt) {
+    const FollowTarget* player = PlayerOf(FindPlayer());
+    const float widening = player ? player->ViewWidening() : -1.0f;
+    auto* lens = static_cast<Aperture::Camera*>(GetOwner()->GetComponent(SD::CID_Camera));
+    const bool asked = widening >= 0.0f;
+    viewReturning_ = viewReturning_ || (asked && !widening_);
+    widening_ = asked;
+    if (!lens || !asked) return;
+    float fov = kRestFov + kFovWidening * widening;
+    // Coming back from a visit's rest view, the view widens at a bounded rate until it meets the
+    // one the speed sets: set at once, it widened by up to 18 degrees in one frame.
+    if (viewReturning_) {
+        const float now = lens->GetFov(), most = kViewReturnRate * static_cast<float>(std::max(dt, 0.0));
+        if (std::fabs(fov - now) > most)
+            fov = now + std::copysign(most, fov - now);
+        else
+            viewReturning_ = false;
+    }
+    // Its target too: the lens eases its view towards the target by the frame's time, which in
+    // flight would pull the view the speed sets towards the rest view by more the slower the
+    // frames. Once the vehicle stops asking (a visit sets the rest view as the target), it eases.
+    lens->SetFov(fov);
+    lens->SetTargetFov(fov);
+}
+
 void VernholmCameraLogic::SetPlayerControls(bool enabled) {
-    if (FollowTarget* player = PlayerOf(SD::Factory_::GetGameObjectByName("Player")))
-        player->SetControlsEnabled(enabled);
+    if (FollowTarget* player = PlayerOf(FindPlayer())) player->SetControlsEnabled(enabled);
 }
 
 SD::GameObject* VernholmCameraLogic::EndVisit() {
-    clearOfVisited_ = false;
-    swingSide_ = 0.0;
-    SetTarget(SD::Factory_::GetGameObjectByName("Player"));
+    visit_.Abandon();
+    SetTarget(FindPlayer());
     return target_.get();
 }
 
@@ -435,7 +415,7 @@ SD::Vec3d VernholmCameraLogic::ChasePlace(const Frame& f, double radius) const {
 SD::Vec3d VernholmCameraLogic::HandOver(const SD::Vec3d& wanted, double dt) {
     if (handingOver_) handover_ = Sub(previousCamera_, wanted);
     handingOver_ = false;
-    handover_ = VehicleCut() ? SD::Vec3d() : handover_ * std::exp(-dt / kHandover);
+    handover_ = cut_ ? SD::Vec3d() : handover_ * std::exp(-dt / kHandover);
     return handover_;
 }
 
@@ -462,14 +442,14 @@ void VernholmCameraLogic::StepFollow(const Frame& f, double dt, double pitch, do
     const SD::Vec3d camera = PlaceFollowing(f, radius, dt);
     BlendUp(BankedUp(f.facing, f.up), keepUp_);
     SD::Vec3d view = FollowView(f, camera, radius * kRise, pitch, yaw);
-    if (!VehicleCut()) view = TurnedAtMost(orientation_.GetColumn(2), view, kMostViewRate * dt);
+    if (!cut_) view = TurnedAtMost(orientation_.GetColumn(2), view, kMostViewRate * dt);
     lookPoint_ = Add(f.position, direction_ * lead);
     WriteOrientation(LookAtOr(view, up_, orientation_, true));
 }
 
 SD::Vec3d VernholmCameraLogic::UpTowardsNext(const SD::Vec3d& view, const SD::Vec3d& camera,
                                              const SD::Vec3d& vehicle) const {
-    SD::GameObject* next = NextGathering();
+    SD::GameObject* next = PlayWorld::CurrentNextGathering();
     auto* lens = static_cast<const Aperture::Camera*>(GetOwner()->GetComponent(SD::CID_Camera));
     const double flat = std::hypot(view.x, view.z);
     if (!next || !lens || !(flat > 1e-9)) return view;
@@ -513,17 +493,17 @@ void VernholmCameraLogic::StepGlide(const Frame& f, double dt) {
     if (++frameCounter_ < kGlideFrames) return;
     state_ = kFollow;
     handingOver_ = true;
-    holdsControls_ = false;
+    visit_.GiveBack();
     SetPlayerControls(true);
 }
 
 void VernholmCameraLogic::LeaveVehicle() {
     SetPlayerControls(false);
-    holdsControls_ = true;
+    visit_.Begin();
     if (auto* camera = static_cast<Aperture::Camera*>(GetOwner()->GetComponent(SD::CID_Camera)))
-        camera->SetTargetFov(kFollowRestFov);
+        camera->SetTargetFov(kRestFov);
     // The view turns from where the vehicle stands, even one put there since the last step.
-    if (SD::GameObject* vehicle = SD::Factory_::GetGameObjectByName("Player"); vehicle && VehicleCut())
+    if (SD::GameObject* vehicle = FindPlayer(); vehicle && cut_)
         previousTarget_ = SD::Vec3d(vehicle->GetTransform().GetLocalPos());
     Prime();
 }
@@ -556,13 +536,11 @@ void VernholmCameraLogic::StepOrbit(const Frame& f, double dt) {
     // Once round, and, where the story names a next gathering the vehicle has turned towards
     // meanwhile, on until the camera stands behind the vehicle, two turns at most: the glide back
     // then shows the next gathering ahead of it.
-    if (!(orbitAngle_ > kTwoPi) || (NextGathering() && !LooksAlongVehicle(turned) && !(orbitAngle_ > 2.0 * kTwoPi)))
+    if (!(orbitAngle_ > kTwoPi) ||
+        (PlayWorld::CurrentNextGathering() && !LooksAlongVehicle(turned) && !(orbitAngle_ > 2.0 * kTwoPi)))
         return;
-    SD::GameObject* vehicle = SD::Factory_::GetGameObjectByName("Player");
-    visitedAt_ = f.position;
-    visitedClearance_ = ReachUpOrDown(target_.get()) + ReachUpOrDown(vehicle);
-    clearOfVisited_ = true;
-    swingSide_ = 0.0;
+    SD::GameObject* vehicle = FindPlayer();
+    visit_.CircleEnded(f.position, ReachUpOrDown(target_.get()) + ReachUpOrDown(vehicle));
     SetTarget(vehicle);
     state_ = kReturn;
 }
@@ -575,7 +553,7 @@ void VernholmCameraLogic::VFixedUpdate(float step) {
     if (!target || !GetOwner()) return;
     const double dt = step;
     const Frame f = ReadFrame(*target);
-    if (state_ == kGlide || state_ == kFollow) CarryOverPut(f, dt);
+    NotePut(dt);
 
     const double pitch = Analog("CamUpDown_RightAxis") * dt * kPitchScale;
     const double yaw = Analog("CamLeftRight_RightAxis") * dt * kYawScale;
@@ -616,6 +594,7 @@ void VernholmCameraLogic::VFixedUpdate(float step) {
     previousCamera_ = CameraPosition();
     previousTarget_ = f.position;
     NoteBearing();
+    WidenView(dt);
 }
 
 }  // namespace QV

@@ -7,12 +7,13 @@
 // vehicle; while it visits, the vehicle, the horizon and the visited object all stay in the
 // picture, the object never so near that it fills it, and the visit ends when its object goes.
 // Beyond itself it changes only the vehicle's controls, which a visit takes and gives back: the
-// vehicle reads what the visit does (HoldsControls, SwingsRoundVisited). From the glide back on it
+// visit's state is kept in one place (Visit), which the vehicle reads. From the glide back on it
 // comes round the vehicle at a bounded rate, never in a jump, and a vehicle put somewhere else
 // carries it along. In every state it keeps out of the ground and the islands, and nothing solid
 // stands between it and its target. All arithmetic is in double precision. It moves in the fixed
 // steps of the simulation, right after the vehicle, so its blends, rings and glide take the same
 // seconds at any frame rate.
+#include <cstdint>
 #include <string>
 
 #include "core/Matrix.h"
@@ -20,6 +21,7 @@
 #include "engine/GameObjectHandle.h"
 #include "engine/UpdateComponent.h"
 #include "game/cameras/GroundLift.h"
+#include "game/cameras/Visit.h"
 #include "platform/TestProbe.h"
 
 namespace SD {
@@ -42,6 +44,17 @@ public:
     // camera was filed with: compounded through a playthrough it would double, and at the
     // ramped speed the vehicle would be a speck.
     static constexpr double kMostRadiusGrowth = 1.5;
+    // The field of view, in degrees: the narrowest, at rest (and while it circles a visited
+    // target), and the most the vehicle's speed widens it by. Widened by 66 degrees, as first
+    // designed, the view stood at 65 to 90 degrees in all flight (the vehicle's speed is far below
+    // its forward speed) and the vehicle was a speck in it.
+    static constexpr float kRestFov = 25.0f;
+    static constexpr float kFovWidening = 20.0f;
+    // Degrees a second the view comes back from the rest view at once the vehicle asks for a
+    // widening again (a visit gave the controls back): the whole widening in half a second.
+    static constexpr float kViewReturnRate = 40.0f;
+    // The chase radius the final sequence's HUD fade sets the camera back to.
+    static constexpr double kHudFadeRadius = 20.0;
 
     enum State : unsigned { kReturn, kGlide, kFollow, kLeave, kApproach, kOrbit };
 
@@ -54,16 +67,17 @@ public:
     bool VTakesFixedSteps() const override { return true; }
     void VFixedUpdate(float step) override;
 
+    // The follow camera on "PlayerCam"; null without one.
+    static VernholmCameraLogic* Find();
+
     // A new target: the vehicle ("Player") is glided back to, anything else is visited.
     void SetTarget(SD::GameObject* object);
     // Only the target changes: the state, the rings and the player's controls stay.
     void SetTargetName(const std::string& name);
 
     unsigned GetState() const { return state_; }
-    // From the step a visit takes the player's controls to the step it gives them back.
-    bool HoldsControls() const { return holdsControls_; }
-    // Whether the camera swings round the vehicle to see past the object it last visited.
-    bool SwingsRoundVisited() const { return swingSide_ != 0.0; }
+    // The visit under way or last made, which the vehicle reads.
+    const Visit& GetVisit() const { return visit_; }
     SD::GameObject* GetTarget() const { return target_.get(); }
     void SetMaxRadius(double radius) { maxRadius_ = radius; }
     // The chase radius times `factor`, held within kMostRadiusGrowth of the filed one.
@@ -129,17 +143,19 @@ private:
     // `wanted` held to the bearing round the vehicle the camera stood at, seen from above, as far
     // as it may come round in `dt`; `wanted` itself after a cut.
     SD::Vec3d Eased(const SD::Vec3d& wanted, const SD::Vec3d& vehicle, double dt) const;
-    // Whether the vehicle was put farther than kCut since the last step.
-    bool VehicleCut() const;
-    // A vehicle put somewhere else: the camera, its rings and the way it remembers move with it, so
-    // its view of the vehicle stays as it was.
-    void CarryOverPut(const Frame& f, double dt);
+    // Whether the vehicle's body was put since the last step, by its put count: put farther than
+    // kCut beyond what its velocity carried it, this step cuts (cut_); from the glide back on, the
+    // camera is carried with it (CarryOver), and on a cut comes straight behind it.
+    void NotePut(double dt);
+    // The camera, its rings and the way it remembers moved by `put`, so its view of the vehicle stays
+    // as it was.
+    void CarryOver(const SD::Vec3d& put);
     // Keeps where the vehicle stands and the camera's bearing round it for the next step.
     void NoteBearing();
     // Whether a camera looking `across` (horizontal, unit length) looks along the vehicle's heading.
     bool LooksAlongVehicle(const SD::Vec3d& across) const;
-    // `wanted` swung round the vehicle, seen from above, as far as it takes to keep the last
-    // visited object clear of the line of sight to the vehicle; `wanted` itself when it is clear.
+    // `wanted` swung round the vehicle as the visit keeps the object it visited clear of the line of
+    // sight (Visit::ClearOf), the side it swings to kept in the visit.
     SD::Vec3d ClearOfVisited(const SD::Vec3d& wanted, const SD::Vec3d& vehicle);
     // Writes where the camera may stand nearest to where it wants to, kept `kGroundClearance`
     // out of the ground and the islands with nothing solid between it and the target; returns it.
@@ -154,6 +170,9 @@ private:
     // kNearestVisit from farther out.
     SD::Vec3d PlaceVisiting(const SD::Vec3d& wanted, const VisitView& view, const SD::Vec3d& visited);
     void SetPlayerControls(bool enabled);
+    // The lens widened as the vehicle's speed asks (FollowTarget::ViewWidening), coming back from
+    // the rest view at kViewReturnRate at most; left as it is while the vehicle asks for none.
+    void WidenView(double dt);
     SD::Vec3d CameraPosition() const;
 
     std::string targetName_;
@@ -186,25 +205,24 @@ private:
     double pitchRing_[kInputCount] = {};
     double yawRing_[kInputCount] = {};
     SD::Vec3d lookPoint_;
-    // Where the last visited object stood, kept clear of from the glide back on, and how far above
-    // or below the line of sight it stands clear of it: its drawn box's reach and the vehicle's.
-    SD::Vec3d visitedAt_;
-    double visitedClearance_ = 0.0;
-    bool clearOfVisited_ = false;
-    // The side the camera swings round the vehicle to keep clear of it (+1 or -1), 0 while it need
-    // not.
-    double swingSide_ = 0.0;
+    Visit visit_;
     // The vehicle ("Player") and the camera's bearing round it (radians from +z towards +x, seen
     // from above) at the end of the last step; none with the camera right over it.
     SD::Vec3d lastVehicle_;
     double lastBearing_ = 0.0;
     bool bearingKnown_ = false;
-    bool holdsControls_ = false;
+    // The vehicle body's put count at the end of the last step, and whether this step cuts to it.
+    uint32_t seenPuts_ = 0;
+    bool cut_ = false;
     // The camera's offset from where the follow puts it, left by the glide back and closed over
     // the first follow steps; set on the first of them.
     SD::Vec3d handover_;
     bool handingOver_ = false;
     GroundLift groundLift_;
+    // Whether the vehicle asked for a widening in the last step, and from its asking again until
+    // the view has come back to the one its speed sets.
+    bool widening_ = false;
+    bool viewReturning_ = false;
 };
 
 }  // namespace QV

@@ -6,6 +6,7 @@
 #include "engine/GameObject.h"
 #include "game/components/Trigger.h"
 #include "game/player/PlayerLogic.h"
+#include "game/world/WorldLogic.h"
 #include "graphics/photon/EffectSupport.h"
 #include "sound/system/Phantom.h"
 
@@ -53,7 +54,7 @@ void CrystalMist::Start() {
         InitParticle(i, p);
         particles[i].slice = 1.0f;
     }
-    if (SD::GameObject* player = SD::Factory_::GetGameObjectByName("Player"))
+    if (SD::GameObject* player = FindPlayer())
         if (auto* logic = dynamic_cast<PlayerLogic*>(player->GetComponent(SD::CID_Player)))
             logic->RaiseCrystalCharge(kChargePerBurst);
 }

@@ -69,11 +69,10 @@ bool DustSystem::Hidden() {
     bool hidden = false;
     if (SD::GameObject* storm = SD::Factory_::GetGameObjectByName("RainStorm"))
         if (auto* rain = dynamic_cast<RainLogic*>(storm->GetComponent(SD::kRainLogicID))) hidden = rain->IsRaining();
-    if (SD::GameObject* camera = SD::Factory_::GetGameObjectByName("PlayerCam"))
-        if (auto* logic = dynamic_cast<VernholmCameraLogic*>(camera->GetComponent(SD::CID_VernholmCameraLogic))) {
-            const unsigned state = logic->GetState();
-            if (state < 1 || state > 3) hidden = true;
-        }
+    if (const VernholmCameraLogic* logic = VernholmCameraLogic::Find()) {
+        const unsigned state = logic->GetState();
+        if (state < 1 || state > 3) hidden = true;
+    }
     return hidden;
 }
 

@@ -17,6 +17,7 @@
 #include "game/components/FlowerTrigger.h"
 #include "game/components/Trigger.h"
 #include "game/world/AudioLogic.h"
+#include "game/world/WorldLogic.h"
 #include "graphics/photon/EffectSupport.h"
 #include "graphics/photon/MainThreadQueue.h"
 #include "platform/os/Random.h"
@@ -128,8 +129,7 @@ void FlowerCollection::Start() {
     if (!enabled) return;
     systemAngle = 0.0f;
     SD::GameObject* owner = GetOwner();
-    if (SD::GameObject* camera = SD::Factory_::GetGameObjectByName("PlayerCam"))
-        cameras::SetFollowTarget(camera, owner);
+    if (SD::GameObject* camera = FindPlayerCam()) cameras::SetFollowTarget(camera, owner);
     AudioLogic_::PostEvent("Play_Flower", nullptr);
     if (SD::Message_System* messages = SD::Message_System::GetInstance()) {
         FlowerTrigger message;

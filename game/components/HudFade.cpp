@@ -4,10 +4,12 @@
 #include "engine/GameObject.h"
 #include "engine/IStream.h"
 #include "engine/Transform.h"
+#include "game/cameras/VernholmCameraLogic.h"
 #include "game/components/SowlarSystem.h"
 #include "game/fireflies/FireflyManager.h"
 #include "game/hud/HudSprites.h"
 #include "game/player/PlayerLogic.h"
+#include "game/world/WorldLogic.h"
 
 namespace QV {
 namespace {
@@ -16,7 +18,7 @@ constexpr double kDelaySeconds = 2.0;
 constexpr float kDriftPerSecond = 0.003f;
 
 PlayerLogic* ThePlayerLogic() {
-    SD::GameObject* player = SD::Factory_::GetGameObjectByName("Player");
+    SD::GameObject* player = FindPlayer();
     return player ? static_cast<PlayerLogic*>(player->GetComponent(SD::CID_Player)) : nullptr;
 }
 
@@ -65,6 +67,8 @@ bool HudFade::Step() {
                 CreateNamedObject("Hud/Winter_Opening_Poem", kFinalPoemName);
                 // The final sequence: the player dims to the fade; the fireflies' flight ends.
                 if (PlayerLogic* player = ThePlayerLogic()) player->ApplyHudFadeColours();
+                if (VernholmCameraLogic* camera = VernholmCameraLogic::Find())
+                    camera->SetMaxRadius(VernholmCameraLogic::kHudFadeRadius);
                 if (Firefly_Manager* manager = Firefly_Manager::Existing()) manager->DestroyAllFireflies();
             }
             fade_.Start(1.0f, 1.0f, sitDuration);

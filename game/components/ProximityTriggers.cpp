@@ -61,7 +61,7 @@ void CameraTransitionTrigger::VUpdate(float) {
     if (!owner) return;
     if (GroupInactive(owner)) return;
     if (fired_ || !Near(owner, FindPlayer(), radius_)) return;
-    SD::GameObject* camera = SD::Factory_::GetGameObjectByName("PlayerCam");
+    SD::GameObject* camera = FindPlayerCam();
     if (!camera) return;
     cameras::SetFollowTarget(camera, owner);
     fired_ = true;

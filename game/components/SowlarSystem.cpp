@@ -202,7 +202,7 @@ void SowlarSystem_::SetVolumeSeason(SD::Season season, float blend) {
 }
 
 SD::Season SowlarSystem_::GetSeasonAtPlayer() const {
-    SD::GameObject* player = Find("Player");
+    SD::GameObject* player = FindPlayer();
     if (!player) return SD::WorldSeason::Get().GetSeason();
     const float x = player->GetTransform().GetLocalPos().x;
     const float springEnd = GetSettings(SD::Season::kSpring).boundaryX;
@@ -285,8 +285,8 @@ void SowlarSystem_::LetSnow(bool falling) {
 }
 
 void SowlarSystem_::Update(float dt) {
-    if ((dt > -0.0001f && dt < 0.0001f) || !Find("Player")) return;
-    auto* vehicle = SD::ComponentOf<PlayerLogic>(Find("Player"), SD::CID_Player);
+    if ((dt > -0.0001f && dt < 0.0001f) || !FindPlayer()) return;
+    auto* vehicle = SD::ComponentOf<PlayerLogic>(FindPlayer(), SD::CID_Player);
     rainContact_ = vehicle && vehicle->TakeRainContact();
     const SeasonSettings* s = settings_;
     Aperture::Graphics_* renderer = Renderer();
@@ -361,7 +361,7 @@ void SowlarSystem_::RunStage(float dt) {
             SetSeasonWeight(SD::Season::kSpring, weights_[0].GetValue());
             waterAlpha_ = kSeasonTuning.springWaterAlpha;
             // The dust around the player comes alive with the world.
-            Aperture::Photon::ParticleSystem* dust = Effect(Find("Player"), SD::CID_DustSystem);
+            Aperture::Photon::ParticleSystem* dust = Effect(FindPlayer(), SD::CID_DustSystem);
             if (dust && !dust->IsActive()) {
                 dust->SetActiveFlag(true);
                 dust->Start();
@@ -411,15 +411,18 @@ void SowlarSystem_::RunStage(float dt) {
     if (stage_ != kFinalStoryStage && storyCounter_ >= StageNumber(NextStage(stage_))) EnterNextStage();
 }
 
+bool IsGathering(SD::GameObject* object) {
+    const auto* trigger = object ? static_cast<const Trigger*>(object->GetComponent(SD::CID_Trigger)) : nullptr;
+    return trigger && trigger->NamesAction(kCollectGathering) && object->GetComponent(SD::CID_Spawner);
+}
+
 SD::GameObject* SowlarSystem_::NextGathering() const {
     if (stage_ == kFinalStoryStage) return nullptr;
     for (SD::Component* member : SD::Group::FindGroup(SD::SharedString(GatheringGroup(stage_)))) {
         SD::GameObject* owner = member->GetOwner();
-        const auto* trigger = owner ? static_cast<const Trigger*>(owner->GetComponent(SD::CID_Trigger)) : nullptr;
-        const auto* spawner = owner ? static_cast<const Spawner*>(owner->GetComponent(SD::CID_Spawner)) : nullptr;
-        if (trigger && trigger->NamesAction(kCollectGathering) && spawner && spawner->GetSpawn_state() &&
-            !GroupInactive(owner))
-            return owner;
+        if (!IsGathering(owner)) continue;
+        const auto* spawner = static_cast<const Spawner*>(owner->GetComponent(SD::CID_Spawner));
+        if (spawner->GetSpawn_state() && !GroupInactive(owner)) return owner;
     }
     return nullptr;
 }

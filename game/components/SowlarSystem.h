@@ -25,6 +25,11 @@ namespace QV {
 
 class Wind;
 
+// Whether the object is a gathering: it has a spawner, and its trigger collects the fireflies
+// (kCollectGathering). Each stage's group is to hold one; the story names it next while its group
+// is on and its spawner releases its fireflies (SowlarSystem_::NextGathering).
+bool IsGathering(SD::GameObject* object);
+
 struct SeasonSettings {
     float boundaryX = 0.0f;
     SD::Vec4 ambient{1.0f, 1.0f, 1.0f, 1.0f};
@@ -68,8 +73,8 @@ public:
     void ActivateGroup(const char* group, bool flag);
     void DeactivateGroup(const char* group);
     void AdvanceMoon();
-    // The next gathering, the place the player is to fly next: the member of the stage's group whose
-    // trigger collects it (kCollectGathering), while its group is on and its spawner releases its
+    // The next gathering, the place the player is to fly next: the gathering (IsGathering) among the
+    // members of the stage's group, while its group is on and its spawner releases its
     // fireflies. None once it is collected until the next stage brings its own in, after the last,
     // and in the opening, whose group the world starts without bringing it in. Only the stage's
     // group is looked through.

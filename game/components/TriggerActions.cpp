@@ -85,7 +85,7 @@ void CollectFireflies(Trigger* trigger, bool orange) {
         SD::Component* light = firefly->GetComponent(SD::CID_Light);
         if (light && !light->IsAsleep()) light->Sleep();
     }
-    SD::GameObject* camera = SD::Factory_::GetGameObjectByName("PlayerCam");
+    SD::GameObject* camera = FindPlayerCam();
     if (camera) cameras::ScaleFollowDistance(camera, orange ? 1.08 : 1.02);
     if (orange) {
         SowlarSystem_::GetInstance().AdvanceStory();

@@ -23,6 +23,7 @@
 #include "game/editor/TweakableSystem.h"
 #include "game/world/ObjectLooks.h"
 #include "game/world/PlayWorld.h"
+#include "game/world/WorldLogic.h"
 #include "platform/tweak/TweakBar.h"
 #include "platform/tweak/TweakInspect.h"
 #include "runtime/GameStateManager.h"
@@ -561,7 +562,7 @@ void LevelEditor::MoveOnto(SD::GameObject* moved, SD::GameObject* target) {
 }
 
 void LevelEditor::UpdatePlayerKeys() {
-    SD::GameObject* player = FindObject("Player");
+    SD::GameObject* player = FindPlayer();
     SD::GameObject* cursor = FindObject("LE_Cursor");
     if (!player || !cursor) return;
     if (KeyHeld(SD::key_CONTROL) && KeyTriggered(SD::key_P)) {

@@ -23,6 +23,7 @@
 #include "game/world/ObjectLooks.h"
 #include "game/world/PlayWorld.h"
 #include "game/world/WorldCentre.h"
+#include "game/world/WorldLogic.h"
 #include "graphics/Graphics.h"
 #include "graphics/components/Camera.h"
 #include "physics/Body.h"
@@ -164,36 +165,15 @@ void PlayerLogic::ApplyHudFadeColours() {
         if (SD::GameObject* object = SD::Factory_::GetGameObjectByName(wing))
             looks::SetGeometryColor(object, SD::Vec4(0.4f, 0.4f, 0.4f, 0.4f));
     }
-    SD::GameObject* camera = SD::Factory_::GetGameObjectByName("PlayerCam");
-    if (auto* follow =
-            camera ? static_cast<VernholmCameraLogic*>(camera->GetComponent(SD::CID_VernholmCameraLogic)) : nullptr)
-        follow->SetMaxRadius(kHudFadeRadius);
 }
 
 Gedankenexperiment::Body* PlayerLogic::GetBody() const {
     return GetOwner() ? static_cast<Gedankenexperiment::Body*>(GetOwner()->GetComponent(SD::CID_Body)) : nullptr;
 }
 
-namespace {
-
-// The story's next gathering; null outside the play state or while the story names none.
-SD::GameObject* NextGathering() {
-    PlayWorld* world = PlayWorld::Current();
-    return world ? world->NextGathering() : nullptr;
-}
-
-// The follow camera on "PlayerCam"; null without one.
-const VernholmCameraLogic* FollowCamera() {
-    SD::GameObject* camera = SD::Factory_::GetGameObjectByName("PlayerCam");
-    return camera ? static_cast<const VernholmCameraLogic*>(camera->GetComponent(SD::CID_VernholmCameraLogic))
-                  : nullptr;
-}
-
-}  // namespace
-
 void PlayerLogic::Reset() {
     ResetToStart();
-    SD::GameObject* next = NextGathering();
+    SD::GameObject* next = PlayWorld::CurrentNextGathering();
     if (!transform_ || !next) return;
     // Aimed straight at it from the start (where the body is put, the transform follows later):
     // the yaw turns the nose from +z towards +x, a positive pitch turns it down.
@@ -211,13 +191,14 @@ void PlayerLogic::SetAngles(const SD::Vec3& angles) {
 }
 
 void PlayerLogic::FollowTheVisit(float dt) {
-    const VernholmCameraLogic* camera = FollowCamera();
-    SD::GameObject* next = camera && camera->HoldsControls() ? NextGathering() : nullptr;
+    const VernholmCameraLogic* camera = VernholmCameraLogic::Find();
+    const Visit* visit = camera ? &camera->GetVisit() : nullptr;
+    SD::GameObject* next = visit && visit->HoldsControls() ? PlayWorld::CurrentNextGathering() : nullptr;
     if (!next) return;
     TurnTowards(next->GetTransform().GetPos(), kNextAside, kNextTurnRate * dt);
     // Left at rest just past the gathered cube, the vehicle was seen side on with the next
     // gathering out of the picture until the player flew on.
-    if (camera->GetState() == VernholmCameraLogic::kGlide && camera->SwingsRoundVisited()) SpeedAtLeast(CruiseSpeed());
+    if (visit->GlidingBack() && visit->SwingsRound()) SpeedAtLeast(CruiseSpeed());
 }
 
 void PlayerLogic::TurnTowards(const SD::Vec3& place, float aside, float most) {
@@ -295,7 +276,6 @@ void PlayerLogic::VUpdate(float dt) {
     // changes only while no return runs.
     if (Triggered("ToggleControlerMode") && !returning_ && !modes_.empty())
         modeIndex_ = (modeIndex_ + 1) % modes_.size();
-    WidenView(dt);
     kinect_.StepHud(dt, controlsEnabled_);
 }
 
@@ -320,9 +300,8 @@ void PlayerLogic::FlapWings(float dt) {
 }
 
 void PlayerLogic::SlideLetterbox(float dt) {
-    SD::GameObject* camera = SD::Factory_::GetGameObjectByName("PlayerCam");
-    if (!camera) return;
-    auto* follow = static_cast<VernholmCameraLogic*>(camera->GetComponent(SD::CID_VernholmCameraLogic));
+    if (!FindPlayerCam()) return;
+    const VernholmCameraLogic* follow = VernholmCameraLogic::Find();
     const bool following = follow && follow->GetState() == VernholmCameraLogic::kFollow && !cinematic_;
     SD::GameObject* top = SD::Factory_::GetGameObjectByName("Wbar1");
     SD::GameObject* bottom = SD::Factory_::GetGameObjectByName("Wbar2");
@@ -359,7 +338,6 @@ void PlayerLogic::SetControlsEnabled(bool enabled) {
         const SD::Vec3 velocity = body ? body->GetVelocity() : SD::Vec3();
         if (body && velocity.Length() > fastest) body->SetVelocity(velocity.GetNormalized() * fastest);
     }
-    if (!controlsEnabled_ && enabled) viewReturning_ = true;
     controlsEnabled_ = enabled;
 }
 
@@ -543,31 +521,12 @@ void PlayerLogic::RampSpeed(float dt) {
     }
 }
 
-void PlayerLogic::WidenView(float dt) {
-    if (!controlsEnabled_ || SD::GetCurrentPlayState() != SD::kPlayStatePlay) return;
-    SD::GameObject* cameraObject = SD::Factory_::GetGameObjectByName("PlayerCam");
-    auto* camera = cameraObject ? static_cast<Aperture::Camera*>(cameraObject->GetComponent(SD::CID_Camera)) : nullptr;
-    // A vehicle with no forward speed has no speed ratio; the view stays as it is.
-    if (!camera || forwardSpeed_ == 0.0f) return;
-    Gedankenexperiment::Body* body = GetBody();
+float PlayerLogic::ViewWidening() const {
+    // A vehicle with no forward speed has no speed ratio.
+    if (!controlsEnabled_ || SD::GetCurrentPlayState() != SD::kPlayStatePlay || forwardSpeed_ == 0.0f) return -1.0f;
+    const Gedankenexperiment::Body* body = GetBody();
     const float x = 3.0f * (body ? body->GetVelocity().Length() : 0.0f) / forwardSpeed_;
-    // Widened by 66 degrees, as first designed, the view stood at 65 to 90 degrees in all flight
-    // (the vehicle's speed is far below its forward speed) and the vehicle was a speck in it.
-    float fov = kRestFov + kFovWidening * std::clamp((x - 3.0f) * std::sin(x - 3.15f) / 1.7f, 0.0f, 1.0f);
-    // Coming back from a visit's rest view, the view widens at a bounded rate until it meets the
-    // one the speed sets: set at once, it widened by up to 18 degrees in one frame.
-    if (viewReturning_) {
-        const float now = camera->GetFov(), most = kViewReturnRate * std::max(dt, 0.0f);
-        if (std::fabs(fov - now) > most)
-            fov = now + std::copysign(most, fov - now);
-        else
-            viewReturning_ = false;
-    }
-    // Its target too: the camera eases its view towards the target by the frame's time, which in
-    // flight would pull the view the speed sets towards the rest view by more the slower the
-    // frames. Once flight stops setting it (a visit sets the rest view as the target), it eases.
-    camera->SetFov(fov);
-    camera->SetTargetFov(fov);
+    return std::clamp((x - 3.0f) * std::sin(x - 3.15f) / 1.7f, 0.0f, 1.0f);
 }
 
 void PlayerLogic::OnWindMessage(SD::IMessage* message) {

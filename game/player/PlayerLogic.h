@@ -3,8 +3,9 @@
 // body-tracking sensor) in every fixed step of the simulation, flies the owner through the flight
 // model and pushes its body along the facing axis, so that keys held for the same seconds fly the
 // same way at any frame rate, and while the follow camera's visit holds its controls turns towards
-// the story's next gathering; once a frame it flaps the wings, slides the letterbox, widens the
-// player camera's view with speed and takes a mode key; and it takes the push of strong winds.
+// the story's next gathering; once a frame it flaps the wings, slides the letterbox and takes a
+// mode key; it tells the follow camera how far its speed asks the view to widen, and it takes the
+// push of strong winds.
 #include <algorithm>
 #include <cstdint>
 #include <functional>
@@ -55,19 +56,9 @@ public:
     static constexpr float kRampSeconds = 3.0f;
     static constexpr float kRampExtra = 1000.0f;
     static constexpr float kBoostExtra = 1000.0f;
-    // The follow camera's field of view, in degrees: the narrowest, at rest (and while it circles
-    // a visited target), and the most speed widens it by (at cruise and at the ramped speed the
-    // widening is near its whole).
-    static constexpr float kRestFov = kFollowRestFov;
-    static constexpr float kFovWidening = 20.0f;
-    // Degrees a second the view comes back from the rest view at once a visit gives the controls
-    // back: the whole widening in half a second.
-    static constexpr float kViewReturnRate = 40.0f;
     // The farthest the vehicle coasts on once its controls are taken, in units (at some 70 units a
     // second; the ramped speed carried it a hundred).
     static constexpr float kTakenCoast = 30.0f;
-    // The chase radius the HUD fade gives the player camera back.
-    static constexpr float kHudFadeRadius = 20.0f;
 
     PlayerLogic() { SetID(SD::CID_Player); }
     ~PlayerLogic() override;
@@ -95,8 +86,7 @@ public:
     bool ReturnToWorld(float dt);
     void SetCinematic(bool on) { cinematic_ = on; }
 
-    // The colours the HUD fade leaves the vehicle with: a dimmed model and light, grey wings,
-    // and the player camera's distance set back to kHudFadeRadius.
+    // The colours the HUD fade leaves the vehicle with: a dimmed model and light, grey wings.
     void ApplyHudFadeColours();
 
     void OnWindMessage(SD::IMessage* message);
@@ -108,6 +98,9 @@ public:
     void SetControlsEnabled(bool enabled) override;
     // A vehicle allowed no roll has nothing to lean by.
     float RollShare() const override { return flight_.maxRoll != 0.0f ? flight_.angles.z / flight_.maxRoll : 0.0f; }
+    // By its speed ratio to its forward speed (at cruise and at the ramped speed near the whole);
+    // none while its controls are taken, outside play, or with no forward speed to measure by.
+    float ViewWidening() const override;
     // The speed the throttle held alone flies the vehicle at level, before its speed-up: where the
     // push of the forward speed on the body's mass and the body's loss of speed balance (some 13
     // units a second in the sample).
@@ -147,8 +140,6 @@ private:
     void RampSpeed(float dt);
     // Back to the forward speed without the ramp, which starts again from nothing.
     void EndSpeedUp();
-    // The view the speed sets; `dt` bounds its return from a visit's rest view.
-    void WidenView(float dt);
     // While the follow camera's visit holds the controls, the vehicle turns towards the next
     // gathering, so that it shows in the picture beside the vehicle once they come back; and
     // while the camera swings round it on the glide back to see past what it just flew through,
@@ -165,8 +156,6 @@ private:
     float speedRampExtra_ = 0.0f;
     float baseForwardSpeed_ = 0.0f;
     bool controlsEnabled_ = true;
-    // From the controls' return until the view has come back to the one the speed sets.
-    bool viewReturning_ = false;
     bool rainContact_ = false;
     float boostTime_ = 0.0f;
     float crystalCharge_ = 0.0f;

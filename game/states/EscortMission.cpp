@@ -6,6 +6,7 @@
 #include "game/states/DeveloperStateExit.h"
 #include "game/states/PlayObjects.h"
 #include "game/states/StateObjects.h"
+#include "game/world/WorldLogic.h"
 
 namespace QV {
 
@@ -18,7 +19,7 @@ void World_EscortMission::Load() {
     CreateNamed("Hud/Wbar1", "Wbar1");
     CreateNamed("Hud/Wbar2", "Wbar2");
     SD::GameObject* stars = CreateNamed("World/TwinklingStars", nullptr);
-    SD::GameObject* player = FindNamed("Player");
+    SD::GameObject* player = FindPlayer();
     if (stars && player) SetEffectFollow(*stars, *player);
 }
 

@@ -29,6 +29,7 @@
 #include "game/world/AudioLogic.h"
 #include "game/world/ObjectLooks.h"
 #include "game/world/StoryStage.h"
+#include "game/world/WorldLogic.h"
 #include "graphics/Graphics.h"
 #include "physics/PhysicsSystem.h"
 #include "runtime/GameStateManager.h"
@@ -41,8 +42,6 @@ namespace {
 
 // The "HUD" overlay fades once per run of the program, on the first visit.
 float g_hudOverlayFade = 1.0f;
-
-SD::GameObject* Player() { return FindNamed("Player"); }
 
 void FollowWith(SD::GameObject* effectOwner, SD::GameObject* follow) {
     if (effectOwner && follow) SetEffectFollow(*effectOwner, *follow);
@@ -98,8 +97,9 @@ const Named kPlayHud[] = {
 constexpr const char* kWorldLevel = "World_v6";
 
 // Besides its vehicle, the world cannot be played without the gathering each stage of the story
-// brings in: a member of the stage's group with a spawner, whose fireflies its trigger collects.
-// Those the level did not make are told and noted as data the game needed.
+// brings in: a member of the stage's group that is a gathering as the story counts one
+// (IsGathering), or the story never names it next. Those the level did not make are told and noted
+// as data the game needed.
 void NoteMissingGatherings() {
     std::string missing;
     int groups = 0;
@@ -107,8 +107,7 @@ void NoteMissingGatherings() {
         const std::string group = GatheringGroup(static_cast<StoryStage>(stage));
         bool made = false;
         for (SD::Component* member : SD::Group::FindGroup(SD::SharedString(group))) {
-            SD::GameObject* owner = member->GetOwner();
-            made = made || (owner && owner->GetComponent(SD::CID_Spawner));
+            made = made || IsGathering(member->GetOwner());
         }
         if (made) continue;
         missing += (missing.empty() ? "[" : ", [") + group + "]";
@@ -176,9 +175,9 @@ void World::Load() {
     NoteMissingGatherings();
 
     CreateNamed("World/FakePlayer", "FakePlayer");
-    FollowWith(CreateNamed("World/Snow", "Snow_0"), Player());
-    FollowWith(CreateNamed("World/Snow", "Snow_1"), Player());
-    FollowWith(CreateNamed("World/TwinklingStars", nullptr), Player());
+    FollowWith(CreateNamed("World/Snow", "Snow_0"), FindPlayer());
+    FollowWith(CreateNamed("World/Snow", "Snow_1"), FindPlayer());
+    FollowWith(CreateNamed("World/TwinklingStars", nullptr), FindPlayer());
 
     SowlarSystem_::GetInstance().ResetCycle();
 
@@ -212,7 +211,7 @@ void World::Unload() {
 
 void World::OnPlayStateChanged(SD::IMessage* message) {
     auto* change = static_cast<SD::ChangeActiveState*>(message);
-    SD::GameObject* player = Player();
+    SD::GameObject* player = FindPlayer();
     if (change->newState == SD::GameStateManager_::kPause) {
         if (player) {
             looks::GeometryColor(player, &savedPlayerColor_);

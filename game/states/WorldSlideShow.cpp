@@ -15,6 +15,7 @@
 #include "game/states/StateObjects.h"
 #include "game/states/World.h"
 #include "game/world/StoryStage.h"
+#include "game/world/WorldLogic.h"
 #include "graphics/Graphics.h"
 #include "graphics/components/Sprite.h"
 #include "sound/system/Phantom.h"
@@ -82,7 +83,7 @@ float SlideOffsetX(int slide) {
 }
 
 void SetControlsEnabled(bool enabled) {
-    SD::GameObject* player = FindNamed("Player");
+    SD::GameObject* player = FindPlayer();
     auto* logic = player ? static_cast<PlayerLogic*>(player->GetComponent(SD::CID_Player)) : nullptr;
     if (logic) logic->SetControlsEnabled(enabled);
 }

@@ -9,6 +9,7 @@
 #include "game/world/AudioLogic.h"
 #include "game/world/SoundZones.h"
 #include "game/world/WorldCentre.h"
+#include "game/world/WorldLogic.h"
 #include "physics/Body.h"
 #include "physics/Collider.h"
 #include "sound/engine/SxSoundEngine.h"
@@ -112,7 +113,7 @@ void GameSoundLogic::Update(float) {
     audio.FollowSeason(sink_);
     if (audio.GetGlobalVolume() != sentVolume_) SendVolume(audio.GetGlobalVolume());
 
-    SD::GameObject* player = SD::Factory_::GetGameObjectByName("Player");
+    SD::GameObject* player = FindPlayer();
     if (player) {
         const SD::Vec3& position = player->GetTransform().GetLocalPos();
         const float h = position.y * 0.0025f;
@@ -160,7 +161,7 @@ void GameSoundLogic::HearSeasonTurns(bool inFlight) {
 void GameSoundLogic::HideBehindTheGround() {
     SD::GhostEngine_* ghost = SD::GhostEngine_::Existing();
     SD::GameObject* view = cameras::ActiveCameraObject();
-    if (!view) view = SD::Factory_::GetGameObjectByName("Player");
+    if (!view) view = FindPlayer();
     // Kept for the emitters there are now only, so those that went are forgotten.
     std::unordered_map<SX::SxGameObjectID, Obstruction> now;
     if (ghost && view)
@@ -182,7 +183,7 @@ void GameSoundLogic::HearFromTheView() {
     SD::Manager* manager = ghost ? ghost->GetManager() : nullptr;
     if (!manager) return;
     SD::GameObject* view = cameras::ActiveCameraObject();
-    if (!view) view = SD::Factory_::GetGameObjectByName("Player");
+    if (!view) view = FindPlayer();
     if (view && manager->GetListener().get() != view) manager->SetListener(view->GetHandle());
 }
 

@@ -9,6 +9,8 @@ PlayWorld* g_current = nullptr;
 
 PlayWorld* PlayWorld::Current() { return g_current; }
 
+SD::GameObject* PlayWorld::CurrentNextGathering() { return g_current ? g_current->NextGathering() : nullptr; }
+
 void PlayWorld::MakeCurrent() { g_current = this; }
 
 void PlayWorld::StopBeingCurrent() {

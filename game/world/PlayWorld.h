@@ -32,6 +32,10 @@ public:
     // null while the story names none.
     virtual SD::GameObject* NextGathering() const = 0;
 
+    // The current play state's next gathering; null without a current play state or while the
+    // story names none.
+    static SD::GameObject* CurrentNextGathering();
+
 protected:
     ~PlayWorld() = default;
     // The state is current from its load until it unloads or goes.

@@ -17,6 +17,8 @@ bool IsRunning() { return SD::GetCurrentPlayState() == SD::kPlayStatePlay; }
 
 SD::GameObject* FindPlayer() { return SD::Factory_::GetGameObjectByName("Player"); }
 
+SD::GameObject* FindPlayerCam() { return SD::Factory_::GetGameObjectByName("PlayerCam"); }
+
 float SquaredDistance(SD::GameObject* a, SD::GameObject* b) {
     return (a->GetTransform().GetLocalPos() - b->GetTransform().GetLocalPos()).LengthSq();
 }

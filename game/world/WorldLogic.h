@@ -1,6 +1,6 @@
 #pragma once
-// What the world logic components share: the running test of their updates, the player looked
-// up by name on every use, and the component numbers that have no script constant.
+// What the world logic components share: the running test of their updates, the player and its
+// camera looked up by name on every use, and the component numbers that have no script constant.
 #include "core/Vector.h"
 #include "engine/ComponentID.h"
 
@@ -14,6 +14,8 @@ namespace QV {
 bool IsRunning();
 // The live object named "Player", or null.
 SD::GameObject* FindPlayer();
+// The live object named "PlayerCam", the player's camera, or null.
+SD::GameObject* FindPlayerCam();
 // The squared distance between two objects' positions.
 float SquaredDistance(SD::GameObject* a, SD::GameObject* b);
 // True when `other` is there and closer to `object` than `radius`.

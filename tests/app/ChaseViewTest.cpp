@@ -87,8 +87,8 @@ TEST(ChaseView, AtTheRampedSpeedAfterAPlaythroughTheVehicleStaysReadableInASaneV
         EXPECT_GT(view.fastest, 200.0f) << "the speed did not ramp at " << frame;
         EXPECT_GT(view.radius, view.filedRadius) << "the gatherings pushed the chase out";
         EXPECT_LE(view.radius, view.filedRadius * QV::VernholmCameraLogic::kMostRadiusGrowth + 1e-9);
-        EXPECT_GE(view.narrowest, QV::PlayerLogic::kRestFov) << frame;
-        EXPECT_LE(view.widest, QV::PlayerLogic::kRestFov + QV::PlayerLogic::kFovWidening) << frame;
+        EXPECT_GE(view.narrowest, QV::VernholmCameraLogic::kRestFov) << frame;
+        EXPECT_LE(view.widest, QV::VernholmCameraLogic::kRestFov + QV::VernholmCameraLogic::kFovWidening) << frame;
         EXPECT_GE(view.smallestSpan, kReadableSpan) << "the vehicle a speck at " << frame;
     }
 }

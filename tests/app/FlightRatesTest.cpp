@@ -213,7 +213,7 @@ struct EaseBack {
                                        camera->GetOwner()->GetComponent(SD::CID_VernholmCameraLogic))
                                  : nullptr;
         if (!follow || halfway >= 0.0) return;
-        const float wide = camera->GetFov() - QV::PlayerLogic::kRestFov;
+        const float wide = camera->GetFov() - QV::VernholmCameraLogic::kRestFov;
         if (follow->GetState() == QV::VernholmCameraLogic::kFollow) {
             lastFollowed = seconds;
             from = wide;

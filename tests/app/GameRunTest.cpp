@@ -191,7 +191,8 @@ TEST(GameRun, APoolTooSmallForTheWorldIsToldOnceByItsSetting) {
 
 // The world cannot be played without its vehicle and the gathering each stage of the story brings
 // in. Where they cannot be made (their blueprint file missing, emptied or cut short, its line gone
-// from the object manifest, the manifest cut in half) the run plays on to its bound but fails, its
+// from the object manifest, the manifest cut in half, a gathering whose trigger collects nothing)
+// the run plays on to its bound but fails, its
 // summary naming what the world lacks and the file at fault, or the manifests that list no file
 // holding it. A blueprint file the manifest lists that holds nothing is told on one line naming
 // the manifest beside it; a blueprint no file holds, once, however often the world asks for it.
@@ -251,6 +252,21 @@ TEST(GameRun, AWorldWithoutItsVehicleOrGatheringsFailsNamingWhatItLacks) {
          "../Assets/Objects/World/WorldTemplates.xml, listed in " +
              manifest + ", is missing",
          ""},
+        // Its spawner stays, but no trigger collects its fireflies: the story never names it next.
+        {"the third stage's gathering collecting nothing",
+         [](const qvtest::TempTree& t) {
+             std::string text = t.Read("Assets/Objects/World/WorldTemplates.xml");
+             const size_t third = text.find("<GameObjectBlueprint name=\"ObjectTemplates/Group_03\">");
+             const std::string action =
+                 "<Integer name=\"Num Actions\" value=\"1\"/><String "
+                 "name=\"MyString\">AttachOrangeFirefliesToPlayer</String>";
+             const size_t at = text.find(action, third);
+             ASSERT_NE(third, std::string::npos);
+             ASSERT_NE(at, std::string::npos);
+             t.Write("Assets/Objects/World/WorldTemplates.xml",
+                     text.replace(at, action.size(), "<Integer name=\"Num Actions\" value=\"0\"/>"));
+         },
+         "level [World_v6] makes no gathering for the story's group [Group_03]\n", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

@@ -3,11 +3,14 @@
 // stone caller's Lua trigger function lights a lamp and its group spawner wakes the sleeping
 // stones, which rise out of the ground one after another; the tombstone caller raises the short
 // tombstones; the hill's mesh collider holds the vehicle up; the updraught lifts the vehicle in
-// it; the configuration's normal maps are generated from the height maps at start-up.
+// it, as far wherever a split of the static tree runs through it, and pushes nothing the level
+// editor or the pause holds still; the configuration's normal maps are generated from the height
+// maps at start-up.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <iterator>
@@ -20,17 +23,53 @@
 #include "game/components/SowlarSystem.h"
 #include "game/components/Spawner.h"
 #include "game/components/Tombstones.h"
+#include "game/editor/LevelEditor.h"
 #include "game/player/PlayerLogic.h"
+#include "physics/AxisABoxTree.h"
 #include "physics/Body.h"
+#include "physics/Collider.h"
+#include "physics/PhysicsSystem.h"
+#include "runtime/GameStateManager.h"
 #include "support/PlaceObject.h"
 #include "support/StepScript.h"
 #include "tests/game/PlayerLogicProbe.h"
 #include "tests/game/SowlarSystemProbe.h"
 #include "tests/game/TombstonesProbe.h"
+#include "tests/physics/PhysicsSystemProbe.h"
 
 namespace {
 
 SD::GameObject* Named(const std::string& name) { return SD::Factory_::GetGameObjectByName(name.c_str()); }
+
+using Gedankenexperiment::AxisABoxNode;
+
+// The x of the edge between two leaves of the static tree nearest to `at`, among the leaves across
+// whose z range `at` stands.
+float NearestLeafEdge(const AxisABoxNode& node, const SD::Vec3& at, float nearest = 1e9f) {
+    if (node.children[0]) {
+        for (const auto& child : node.children) nearest = NearestLeafEdge(*child, at, nearest);
+        return nearest;
+    }
+    if (std::fabs(at.z - node.center.z) > node.box.extents.z) return nearest;
+    for (const float edge : {node.center.x - node.box.extents.x, node.center.x + node.box.extents.x})
+        if (std::fabs(edge) < Gedankenexperiment::AxisABoxTree::kRootExtent &&
+            std::fabs(edge - at.x) < std::fabs(nearest - at.x))
+            nearest = edge;
+    return nearest;
+}
+
+// How many leaves of the static tree hold the object's collider.
+size_t LeavesHolding(SD::GameObject* object) {
+    const auto* collider = static_cast<Gedankenexperiment::Collider*>(object->GetComponent(SD::CID_Collider));
+    size_t count = 0;
+    std::function<void(const AxisABoxNode&)> walk = [&](const AxisABoxNode& node) {
+        count += std::count(node.colliders.begin(), node.colliders.end(), collider);
+        for (const auto& child : node.children)
+            if (child) walk(*child);
+    };
+    walk(*physicstest::PhysicsProbe::Tree(*Gedankenexperiment::Physics_System::Peek()).GetRoot());
+    return count;
+}
 
 bool ControlsEnabled() {
     SD::GameObject* vehicle = Named("Player");
@@ -209,6 +248,158 @@ TEST(SampleContent, TheUpdraughtLiftsTheVehicleAtRestInItAndNotBesideIt) {
             EXPECT_GT(rise[i], 1.0f) << "the updraught lifts the vehicle";
         else
             EXPECT_NEAR(rise[i], 0.0f, 1e-3f) << "the vehicle beside the updraught stays";
+    }
+}
+
+// The vehicle held at rest at `at` for a second, its body's stored force come to the same each
+// time (the body keeps the force it was last given and scales it on), whatever it did before.
+std::function<bool()> SettleAt(const std::function<SD::Vec3()>& at) {
+    auto left = std::make_shared<int>(60);
+    return [at, left] {
+        qvtest::PlaceAt(Named("Player"), at());
+        return --*left <= 0;
+    };
+}
+
+// How far the vehicle rises in `steps` of the simulation from the first call, taken between the
+// frames either side of that step: the same steps measure the same rise, however the frames fall.
+std::function<bool()> MeasureRise(int steps, float* rise) {
+    struct Track {
+        bool started = false;
+        uint32_t from = 0, lastAt = 0;
+        float base = 0.0f, lastY = 0.0f;
+    };
+    auto track = std::make_shared<Track>();
+    return [steps, rise, track] {
+        // Two substeps a step.
+        const uint32_t now =
+            physicstest::PhysicsProbe::Substeps(*Gedankenexperiment::Physics_System::GetInstance()) / 2;
+        const float y = Named("Player")->GetTransform().GetPos().y;
+        if (!track->started) {
+            *track = Track{true, now, now, y, y};
+            return false;
+        }
+        const uint32_t due = track->from + static_cast<uint32_t>(steps);
+        if (now < due) {
+            track->lastAt = now;
+            track->lastY = y;
+            return false;
+        }
+        const float share = now > track->lastAt ? float(due - track->lastAt) / float(now - track->lastAt) : 1.0f;
+        *rise = track->lastY + share * (y - track->lastY) - track->base;
+        return true;
+    };
+}
+
+// The updraught moved onto a line where the static tree splits (the leaf edge nearest to where
+// it stands, across the way) pushes once a pass wherever the vehicle stands in it: the vehicle put
+// at rest 20 units up rises as far on either side of the line and on it. Held by the leaves on
+// both sides, the tube was met, and pushed, once for each: twice as far on the line.
+TEST(SampleContent, TheUpdraughtOnASplitLiftsAlikeAcrossIt) {
+    const float offsets[] = {-8.0f, -3.0f, -0.5f, 0.0f, 0.5f, 3.0f, 8.0f};
+    float rise[std::size(offsets)] = {};
+    size_t leavesOnTheLine = 0;
+    SD::Vec3 line;
+    qvtest::StepScript script;
+    script.steps.push_back({"the intro over", ControlsEnabled});
+    script.steps.push_back({"the updraught moved onto a split", [&] {
+                                SD::GameObject* tube = Named("WindTube");
+                                auto* physics = Gedankenexperiment::Physics_System::Peek();
+                                if (!tube || !physics) return false;
+                                const AxisABoxNode* root = physicstest::PhysicsProbe::Tree(*physics).GetRoot();
+                                if (!root) return false;
+                                line = tube->GetTransform().GetPos();
+                                line.x = NearestLeafEdge(*root, line);
+                                tube->GetTransform().SetPos(line);
+                                auto* collider =
+                                    static_cast<Gedankenexperiment::Collider*>(tube->GetComponent(SD::CID_Collider));
+                                collider->SyncFromTransform();
+                                physics->BuildTree();
+                                leavesOnTheLine = LeavesHolding(tube);
+                                return true;
+                            }});
+    for (size_t i = 0; i < std::size(offsets); ++i) {
+        const std::function<bool()> measure = MeasureRise(30, &rise[i]);
+        script.steps.push_back({"at rest beside it", SettleAt([&] { return line + SD::Vec3(40, 20, 0); })});
+        script.steps.push_back({"put at rest " + std::to_string(offsets[i]) + " off the line", [&, i, measure] {
+                                    qvtest::PlaceAt(Named("Player"), line + SD::Vec3(offsets[i], 20, 0));
+                                    measure();  // from here
+                                    return true;
+                                }});
+        script.steps.push_back({"half a second on", measure});
+    }
+    const SD::RunSummary summary = qvtest::RunIntoTheWorld([&](int) {
+        script.Advance();
+        return !script.Finished() && script.stuck.empty();
+    });
+    EXPECT_TRUE(summary.clean) << summary.error;
+    ASSERT_TRUE(script.Finished()) << "stuck at: " << script.Where();
+    EXPECT_GT(leavesOnTheLine, 1u) << "the tube stands across a split";
+    const float far = rise[0];
+    EXPECT_GT(far, 1.0f) << "the updraught lifts the vehicle";
+    for (size_t i = 1; i < std::size(offsets); ++i) {
+        SCOPED_TRACE(offsets[i]);
+        EXPECT_NEAR(rise[i], far, 0.02f * far) << "as far as 8 units off the line";
+    }
+}
+
+// The level editor holds the game still, and nothing pushes what it holds: the vehicle left at rest
+// in the updraught or beside it while the editor is on, or while the game is paused, flies the
+// first second after as it does put there with the game running. The editor's detection pass
+// every frame stored the updraught's push in the body each time, spent at once when it closed.
+TEST(SampleContent, WhatTheEditorOrThePauseHoldsStillIsNotPushed) {
+    enum Hold { kNone, kEditor, kPause };
+    const struct {
+        const char* what;
+        float offAxis;
+        Hold hold;
+        double seconds;
+    } cases[] = {{"in the updraught", 0, kNone, 0},         {"beside it", 40, kNone, 0},
+                 {"in it, editor 1 s", 0, kEditor, 1},      {"in it, editor 5 s", 0, kEditor, 5},
+                 {"beside it, editor 5 s", 40, kEditor, 5}, {"in it, paused 5 s", 0, kPause, 5}};
+    const auto hold = [](Hold how, bool on) {
+        if (how == kEditor) QV::LevelEditor::GetInstance()->SetActive(on);
+        if (how == kPause)
+            SD::GameStateManager_::GetInstance()->SetPlayState(on ? SD::GameStateManager_::kPause
+                                                                  : SD::GameStateManager_::kPlay);
+    };
+    const auto tubeAt = [] { return Named("WindTube")->GetTransform().GetPos(); };
+    float rise[std::size(cases)] = {};
+    qvtest::StepScript script;
+    script.limit = 1000;
+    script.steps.push_back({"the intro over", [] { return ControlsEnabled() && Named("WindTube"); }});
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        auto from = std::make_shared<double>(0.0);
+        // Measured from where the game goes on with the vehicle at rest there: the put, or the
+        // hold's end.
+        const std::function<bool()> measure = MeasureRise(60, &rise[i]);
+        script.steps.push_back({"at rest away from it", SettleAt([=] { return tubeAt() + SD::Vec3(80, 20, 0); })});
+        script.steps.push_back({std::string("put at rest ") + cases[i].what, [&, i, from, measure] {
+                                    qvtest::PlaceAt(Named("Player"), tubeAt() + SD::Vec3(cases[i].offAxis, 20, 0));
+                                    hold(cases[i].hold, true);
+                                    *from = qvtest::GameSeconds();
+                                    if (cases[i].hold == kNone) measure();
+                                    return true;
+                                }});
+        script.steps.push_back({"held", [&, i, from, measure] {
+                                    if (qvtest::GameSeconds() < *from + cases[i].seconds) return false;
+                                    hold(cases[i].hold, false);
+                                    if (cases[i].hold != kNone) measure();
+                                    return true;
+                                }});
+        script.steps.push_back({"a second on", measure});
+    }
+    const SD::RunSummary summary = qvtest::RunIntoTheWorld([&](int) {
+        script.Advance();
+        return !script.Finished() && script.stuck.empty();
+    });
+    EXPECT_TRUE(summary.clean) << summary.error;
+    ASSERT_TRUE(script.Finished()) << "stuck at: " << script.Where();
+    ASSERT_GT(rise[0], 50.0f) << "the updraught lifts the vehicle";
+    for (size_t i = 2; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        const float free = rise[cases[i].offAxis == 0 ? 0 : 1];
+        EXPECT_NEAR(rise[i], free, 0.02f * std::fabs(free) + 0.5f) << "as without the hold";
     }
 }
 

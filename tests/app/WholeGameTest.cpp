@@ -29,6 +29,7 @@
 #include "engine/SuperialDataMap.h"
 #include "engine/SuperialValue.h"
 #include "engine/Transform.h"
+#include "game/cameras/VernholmCameraLogic.h"
 #include "game/components/Spawner.h"
 #include "game/editor/LevelEditor.h"
 #include "game/editor/ObjectLabel.h"
@@ -931,7 +932,7 @@ TEST_F(FromTheMenu, ToMenuOnThePauseMenuLeavesTheWorldStillAndDimmedUntilTheMenu
     });
     EXPECT_GT(frames, 1) << "the world left before a frame of its fade";
     EXPECT_GT(pausedDim, 0.0f) << "the pause laid no dim over the world";
-    EXPECT_GT(pausedFov, QV::PlayerLogic::kRestFov + 5.0f) << "the flight did not widen the view";
+    EXPECT_GT(pausedFov, QV::VernholmCameraLogic::kRestFov + 5.0f) << "the flight did not widen the view";
     EXPECT_TRUE(faults.empty()) << "after \"To menu\": " << ::testing::PrintToString(faults);
 }
 

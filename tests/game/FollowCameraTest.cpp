@@ -2,15 +2,17 @@
 // starts the maximum distance behind, keeps the speed-dependent distance while following however
 // long a frame is, never produces non-numbers however its target stands, glides away to another
 // target, circles it and comes back, and leaves its state alone when a script only renames the
-// target.
+// target; while its visit holds the controls, the vehicle turns towards the story's next gathering.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "ChaseCamerasProbe.h"
 #include "PlayTestSupport.h"
 #include "PlayerLogicProbe.h"
 #include "core/Matrix.h"
+#include "game/world/PlayWorld.h"
 #include "support/PlaceObject.h"
 
 namespace {
@@ -185,18 +187,109 @@ TEST_F(FollowCameraTest, AVisitWhoseObjectGoesEndsAndGivesTheControlsBack) {
 
 // A vehicle put somewhere else (R, a script) under the distance the camera cuts at carries the
 // camera along: the camera stands where it stood round the vehicle and looks the way it looked. The
-// look-ahead ring led back to where the vehicle had been, and the view swung towards it.
+// look-ahead ring led back to where the vehicle had been, and the view swung towards it. Put
+// farther, by R turned aside, the camera cuts at once to its place straight behind the vehicle,
+// its view along the vehicle's heading: it kept its old bearing and came round at its bounded
+// rate, the vehicle seen side on for most of a second.
 TEST_F(FollowCameraTest, AVehiclePutSomewhereElseCarriesTheCameraAndItsView) {
-    SD::GameObject* player = Spawn("Vehicle", "Player");
-    SD::GameObject* camera = Spawn("Cam", "PlayerCam");
-    Play(60, kDt);
-    const SD::Vec3 offset = camera->GetTransform().GetLocalPos() - player->GetTransform().GetLocalPos();
-    const SD::Vec3 view = camera->GetTransform().GetDir().GetNormalized();
-    qvtest::PlaceAt(player, player->GetTransform().GetLocalPos() + SD::Vec3(30, 0, 10));
-    Play(10, kDt);
-    const SD::Vec3 carried = camera->GetTransform().GetLocalPos() - player->GetTransform().GetLocalPos();
-    EXPECT_LT((carried - offset).Length(), 0.01f);
-    EXPECT_GT(camera->GetTransform().GetDir().GetNormalized().Dot(view), 0.9999f);
+    const struct {
+        const char* what;
+        bool byR;
+        SD::Vec3 put;  // from where the vehicle stands
+        float yaw;     // the angles R puts it at, degrees from +z towards +x
+        bool cut;
+    } cases[] = {{"by a script, 30 units off", false, {30, 0, 10}, 0, false},
+                 {"by R, 30 units off", true, {30, 0, 10}, 0, false},
+                 {"by R, 200 units off and turned", true, {200, 0, 0}, 90, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SD::GameObject* player = Spawn("Vehicle", "Player");
+        SD::GameObject* camera = Spawn("Cam", "PlayerCam");
+        Play(60, kDt);
+        const SD::Vec3 offset = camera->GetTransform().GetLocalPos() - player->GetTransform().GetLocalPos();
+        const SD::Vec3 view = camera->GetTransform().GetDir().GetNormalized();
+        const SD::Vec3 to = player->GetTransform().GetLocalPos() + c.put;
+        if (c.byR) {
+            PlayerOf(player)->SetReset(to, SD::Vec3(0, c.yaw, 0));
+            PlayerOf(player)->Reset();
+        } else {
+            qvtest::PlaceAt(player, to);
+        }
+        Play(c.cut ? 1 : 10, kDt);
+        const SD::Vec3 from = camera->GetTransform().GetLocalPos() - player->GetTransform().GetLocalPos();
+        const SD::Vec3 looks = camera->GetTransform().GetDir().GetNormalized();
+        const SD::Vec3 heading = player->GetTransform().GetDir().GetNormalized();
+        if (c.cut) {
+            EXPECT_LT(SD::Vec3(from.x, 0, from.z).GetNormalized().Dot(heading), -0.99f) << "straight behind";
+            EXPECT_GT(looks.Dot(heading), 0.95f) << "looking along its heading";
+        } else {
+            EXPECT_LT((from - offset).Length(), 0.01f);
+            EXPECT_GT(looks.Dot(view), 0.9999f);
+        }
+        factory.DestroyGameObject(camera);
+        factory.DestroyGameObject(player);
+        factory.Update(0);
+    }
+}
+
+// A play state whose story names the object as its next gathering (none for null).
+class StoryNaming : public QV::PlayWorld {
+public:
+    explicit StoryNaming(SD::GameObject* next) : next_(next) { MakeCurrent(); }
+    ~StoryNaming() { StopBeingCurrent(); }
+    void AddReleaseSpawner(const SD::GameObjectHandle&) override {}
+    void BeginSummerEvent() override {}
+    void PushNarration(const SD::GameObjectHandle&) override {}
+    bool RemoveNarration(const SD::GameObjectHandle&) override { return false; }
+    void AddYellowFirefly(const SD::GameObjectHandle&) override {}
+    void AddSwayingScenery(const SD::GameObjectHandle&) override {}
+    void TakeUpRemadeLevel() override {}
+    SD::GameObject* NextGathering() const override { return next_; }
+
+private:
+    SD::GameObject* next_;
+};
+
+// While a visit holds its controls the vehicle turns, seen from above, towards the story's next
+// gathering, 90 degrees a second at most, until the gathering lies within 10 degrees of its
+// heading, where it shows in the picture beside the vehicle once the controls come back. Without a
+// visit, or with no next gathering, it keeps its heading.
+TEST_F(FollowCameraTest, WhileAVisitHoldsTheControlsTheVehicleTurnsTowardsTheNextGathering) {
+    const struct {
+        const char* what;
+        float bearing;  // of the gathering from the vehicle, degrees from its heading towards +x
+        bool named;     // the story names it next
+        bool visit;
+        float heading;  // the vehicle's heading after the turn
+    } cases[] = {{"ahead, within the 10 degrees", 5, true, true, 0},
+                 {"45 degrees right", 45, true, true, 35},
+                 {"behind on the left", -170, true, true, -160},
+                 {"named by no story", 45, false, true, 0},
+                 {"with no visit", 45, true, false, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SD::GameObject* player = Spawn("Vehicle", "Player");
+        SD::GameObject* camera = Spawn("Cam", "PlayerCam");
+        SD::GameObject* flower = Spawn("Marker", "Flower", {200, 1000, 0});
+        const float at = c.bearing * 0.017453292f;
+        SD::GameObject* gathering =
+            Spawn("Marker", "Gathering",
+                  player->GetTransform().GetLocalPos() + SD::Vec3(std::sin(at), 0, std::cos(at)) * 100);
+        const StoryNaming story(c.named ? gathering : nullptr);
+        Play(2, kDt);
+        if (c.visit) CameraOf(camera)->SetTarget(flower);
+        const QV::PlayerLogic& logic = *PlayerOf(player);
+        float fastest = 0.0f;
+        for (int step = 0; step < 150; ++step) {
+            const float before = logic.GetFlight().angles.y;
+            Play(1, kDt);
+            fastest = std::max(fastest, std::fabs(std::remainder(logic.GetFlight().angles.y - before, 360.0f)));
+        }
+        EXPECT_NEAR(logic.GetFlight().angles.y, c.heading, 0.01f);
+        EXPECT_LE(fastest, 90.0f * kDt + 1e-3f) << "degrees in a step";
+        for (SD::GameObject* object : {player, camera, flower, gathering}) factory.DestroyGameObject(object);
+        factory.Update(0);
+    }
 }
 
 TEST_F(FollowCameraTest, ACameraWithoutItsTargetWaitsWhereItStarted) {

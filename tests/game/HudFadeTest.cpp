@@ -6,6 +6,7 @@
 #include "FireflyManagerProbe.h"
 #include "HudTestSupport.h"
 #include "PlayerLogicProbe.h"
+#include "VernholmCameraProbe.h"
 #include "SowlarSystemProbe.h"
 #include "core/EngineCore.h"
 #include "game/GameRegistration.h"
@@ -13,6 +14,7 @@
 #include "game/components/SowlarSystem.h"
 #include "game/fireflies/Firefly.h"
 #include "game/fireflies/FireflyManager.h"
+#include "game/cameras/VernholmCameraLogic.h"
 #include "game/player/PlayerLogic.h"
 #include "graphics/components/Geometry.h"
 #include "platform/os/Clock.h"
@@ -41,6 +43,8 @@ protected:
         factory.RegisterComponentCreator("PlayerLogic", SD::CID_Player, new SD::ComponentCreator<QV::PlayerLogic>);
         factory.RegisterComponentCreator("Geometry", SD::CID_Geometry, new SD::ComponentCreator<Aperture::Geometry>);
         factory.RegisterComponentCreator("Firefly", SD::CID_Firefly, new SD::ComponentCreator<QV::Firefly>);
+        factory.RegisterComponentCreator("VernholmCameraLogic", SD::CID_VernholmCameraLogic,
+                                         new SD::ComponentCreator<QV::VernholmCameraLogic>);
         Start(Blueprint("F/Now", FadeXml(true)) + Blueprint("F/Later", FadeXml(false)) +
               Blueprint("Hud/Winter_Opening_Poem", FadeXml(true)) + Blueprint("ObjectTemplates/Sun") +
               Blueprint("F/Still") + Blueprint("Hud/KinectPulse"));  // the player's sensor rings
@@ -53,6 +57,11 @@ protected:
         firefly->NameObject("Firefly");
         firefly->AddComponent(SD::CID_Firefly);
         firefly->Initialize(false);
+        SD::GameObject* lens = factory.NewGameObject();
+        lens->NameObject("PlayerCam");
+        camera = static_cast<QV::VernholmCameraLogic*>(lens->AddComponent(SD::CID_VernholmCameraLogic));
+        lens->Initialize(false);
+        camera->SetMaxRadius(99);
         ASSERT_NE(player, nullptr);
         ASSERT_NE(model, nullptr);
         modelColour = model->GetColor();
@@ -90,6 +99,8 @@ protected:
             if (shown && std::find(story.begin(), story.end(), step) == story.end()) story.push_back(step);
         };
         note(!(model->GetColor() == modelColour), "fade colours");
+        note(qvtest::VernholmCameraProbe::MaxRadius(*camera) == QV::VernholmCameraLogic::kHudFadeRadius,
+             "camera distance");
         note(!Named("Firefly"), "final sequence");
         note(QV::SowlarSystem_::GetInstance().IsEndOfGame(), "end of game");
     }
@@ -99,6 +110,7 @@ protected:
     platform::ScopedClock scoped;
     std::unique_ptr<SD::Core> core;
     QV::PlayerLogic* player = nullptr;
+    QV::VernholmCameraLogic* camera = nullptr;
     Aperture::Geometry* model = nullptr;
     SD::Vec4 modelColour;
     std::vector<std::string> story;
@@ -135,7 +147,7 @@ TEST_F(Fades, TheWhiteSquareEndsTheGameAndThePoemBringsTheSun) {
     Make("F/Now", "WhiteSquareOfSuccess");
     Make("F/Still", "Moon");
     RunOut("WhiteSquareOfSuccess");
-    EXPECT_EQ(story, (std::vector<std::string>{"fade colours", "final sequence", "end of game"}));
+    EXPECT_EQ(story, (std::vector<std::string>{"fade colours", "camera distance", "final sequence", "end of game"}));
     ASSERT_NE(Named("FinalPoem"), nullptr);
     EXPECT_NE(Named("Moon"), nullptr);
     RunOut("FinalPoem");

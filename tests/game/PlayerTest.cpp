@@ -487,7 +487,8 @@ TEST_F(PlayerScreenTest, TheLetterboxLeavesWhileFollowingAndComesBackForAVisit) 
     EXPECT_FALSE(qvtest::PlayerLogicProbe::ControlsEnabled(*PlayerOf(player)));
 }
 
-TEST_F(PlayerScreenTest, TheHudFadeDimsTheVehicleGreysTheWingsAndRestoresTheCameraDistance) {
+// The camera's distance is the fade's to set, not the vehicle's (`Fades.TheWhiteSquare…`).
+TEST_F(PlayerScreenTest, TheHudFadeDimsTheVehicleAndGreysTheWingsAndLeavesTheCameraAlone) {
     SD::GameObject* player = Lit("Vehicle", "Player", {}, {1.0f, 0.5f, 0.5f, 1.0f});
     GiveLight(player, SD::Vec4(2, 2, 2, 2));
     SD::GameObject* wing = Lit("Wing", "WingFrontLeft", {});
@@ -500,7 +501,7 @@ TEST_F(PlayerScreenTest, TheHudFadeDimsTheVehicleGreysTheWingsAndRestoresTheCame
     EXPECT_EQ(GeometryColour(player), SD::Vec4(0.9f, 0.45f, 0.45f, 0.9f));
     EXPECT_EQ(LightColour(player), SD::Vec4(0.1f, 0.1f, 0.1f, 0.1f));
     EXPECT_EQ(GeometryColour(wing), SD::Vec4(0.4f, 0.4f, 0.4f, 0.4f));
-    EXPECT_EQ(qvtest::VernholmCameraProbe::MaxRadius(*follow), 20.0);
+    EXPECT_EQ(qvtest::VernholmCameraProbe::MaxRadius(*follow), 99.0);
 }
 
 }  // namespace
@@ -573,6 +574,8 @@ protected:
         far.resetPosition = SD::Vec3(63, 0, -8846.74f + 17000);
         Blueprints(VehicleBlueprint("Vehicle") + VehicleBlueprint("Stalled", stalled) + VehicleBlueprint("Far", far) +
                    Blueprint("Lens", TransformXml({}) + Header("Camera", 1) + "</Camera>") +
+                   Blueprint("FollowLens", TransformXml({}) + Header("Camera", 1) + "</Camera>" +
+                                               FollowCameraXml("Player", 10, 30, 5)) +
                    Blueprint("ObjectTemplates/FreeCamera", TransformXml({}) + Header("Camera", 1) + "</Camera>"));
     }
     Aperture::Camera* Lens(SD::GameObject* object) { return Get<Aperture::Camera>(object, SD::CID_Camera); }
@@ -580,28 +583,39 @@ protected:
     Aperture::Graphics_ graphics;
 };
 
+// The follow camera owns its lens: it widens the view by the share the vehicle's speed asks for,
+// and leaves it as it is while the vehicle asks for none (no forward speed, its controls taken).
 TEST_F(PlayerViewTest, TheViewWidensWithSpeedAndAStalledVehicleLeavesItAlone) {
-    SD::GameObject* camera = Spawn("Lens", "PlayerCam");
+    using View = QV::VernholmCameraLogic;
+    SD::GameObject* camera = Spawn("FollowLens", "PlayerCam");
     SD::GameObject* player = Spawn("Vehicle", "Player");
-    Lens(camera)->SetFov(40);
+    auto* follow = Get<View>(camera, SD::CID_VernholmCameraLogic);
+    follow->SetTargetName("Player");
     const struct {
         float speed;  // x = 3 * speed / 500
         float fov;
-    } cases[] = {{500, QV::PlayerLogic::kRestFov},
-                 {2000.0f / 3.0f, QV::PlayerLogic::kRestFov + QV::PlayerLogic::kFovWidening * std::sin(0.85f) / 1.7f},
-                 {4.85f * 500 / 3, QV::PlayerLogic::kRestFov + QV::PlayerLogic::kFovWidening}};
+    } cases[] = {{500, View::kRestFov},
+                 {2000.0f / 3.0f, View::kRestFov + View::kFovWidening * std::sin(0.85f) / 1.7f},
+                 {4.85f * 500 / 3, View::kRestFov + View::kFovWidening}};
     for (const auto& c : cases) {
-        BodyOf(player)->SetVelocity({0, 0, c.speed});
-        PlayerOf(player)->VUpdate(0.0f);
+        // A second of steps: the view comes to the speed's at kViewReturnRate from the lens's own.
+        for (int i = 0; i < 60; ++i) {
+            BodyOf(player)->SetVelocity({0, 0, c.speed});
+            follow->VFixedUpdate(kStep);
+        }
         EXPECT_NEAR(Lens(camera)->GetFov(), c.fov, 1e-3f) << c.speed;
     }
+    PlayerOf(player)->SetControlsEnabled(false);
+    Lens(camera)->SetFov(40);
+    follow->VFixedUpdate(kStep);
+    EXPECT_EQ(Lens(camera)->GetFov(), 40.0f) << "its controls taken";
     factory.DestroyGameObject(player);
     factory.Update(0);
     SD::GameObject* stalled = Spawn("Stalled", "Player");
-    Lens(camera)->SetFov(40);
+    follow->SetTargetName("Player");
     BodyOf(stalled)->SetVelocity({0, 0, 100});
-    PlayerOf(stalled)->VUpdate(0.1f);
-    EXPECT_EQ(Lens(camera)->GetFov(), 40.0f);
+    follow->VFixedUpdate(kStep);
+    EXPECT_EQ(Lens(camera)->GetFov(), 40.0f) << "no forward speed";
 }
 
 TEST_F(PlayerViewTest, AReturnShowsTheFreeCameraUntilTheVehicleIsBack) {

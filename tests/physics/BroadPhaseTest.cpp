@@ -126,8 +126,8 @@ TEST_F(BroadPhaseTest, ChildrenStayInsideTheirParentsWhateverThePositions) {
     Walk(*tree.GetRoot(), [](const AxisABoxNode& node) {
         for (const auto& child : node.children) {
             if (!child) continue;
-            EXPECT_GE(child->box.extents.x, 0.0f);
-            EXPECT_GE(child->box.extents.z, 0.0f);
+            EXPECT_GT(child->box.extents.x, 0.0f);
+            EXPECT_GT(child->box.extents.z, 0.0f);
             EXPECT_GE(child->center.x - child->box.extents.x, node.center.x - node.box.extents.x - 1e-2f);
             EXPECT_LE(child->center.x + child->box.extents.x, node.center.x + node.box.extents.x + 1e-2f);
             EXPECT_GE(child->center.z - child->box.extents.z, node.center.z - node.box.extents.z - 1e-2f);
@@ -135,6 +135,88 @@ TEST_F(BroadPhaseTest, ChildrenStayInsideTheirParentsWhateverThePositions) {
         }
     });
     EXPECT_LE(SplitDepth(*tree.GetRoot()), AxisABoxTree::kMaxDepth);
+}
+
+// A cut shifted past the node's edge is made at the node's middle: no leaf is a line of no width
+// holding whatever touches it. Long boxes across x = 0 put the shifted cut of the node left of 0
+// past its edge; where it was held to the edge, each of their leaves had a line at x = 0 beside it.
+TEST_F(BroadPhaseTest, NoLeafIsALineOfNoWidth) {
+    const struct {
+        const char* what;
+        float across;  // the boxes' half length in x
+        float z;       // the z of the first box
+    } cases[] = {{"long boxes across x = 0", 50, 250}, {"short ones", 1, 250}, {"across z = 0 too", 50, -2750}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Collider*> statics;
+        for (int i = 0; i < 12; ++i) statics.push_back(Box({0, 0, c.z + i * 500.0f}, {c.across, 5, 5}));
+        AxisABoxTree tree;
+        tree.Build(statics);
+        ASSERT_GT(Leaves(*tree.GetRoot()), 1);
+        Walk(*tree.GetRoot(), [](const AxisABoxNode& node) {
+            EXPECT_GT(node.box.extents.x, 0.0f);
+            EXPECT_GT(node.box.extents.z, 0.0f);
+        });
+        for (Collider* box : statics) box->GetOwner()->Destroy();
+        factory.Update(0);
+    }
+}
+
+// A static that several leaves hold is tested once a pass against each dynamic collider: one
+// contact, one callback, wherever the ball stands against the splits running through a wind tube or
+// a field's shell (the field pushes at each test, too).
+TEST_F(BroadPhaseTest, AStaticHeldBySeveralLeavesIsMetOnceAPass) {
+    for (int i = 0; i < 12; ++i) Ball({i * 4.0f - 22.0f, 0, (i % 4) * 6.0f - 9.0f}, 1);
+    const struct {
+        const char* what;
+        std::function<std::unique_ptr<Shape>()> make;
+        float height;                // of the ball's centre
+        std::vector<float> offsets;  // of the ball from the axis, in x and in z
+    } cases[] = {{"a wind tube",
+                  [] {
+                      auto tube = std::make_unique<Cylinder>();
+                      tube->point2 = {0, 50, 0};
+                      tube->radius = 10;
+                      return std::unique_ptr<Shape>(std::move(tube));
+                  },
+                  20.0f,
+                  {-9.0f, -5.0f, -2.0f, -0.5f, 0.0f, 0.5f, 2.0f, 5.0f, 9.0f}},
+                 {"a field",
+                  [] {
+                      auto field = std::make_unique<SphereFF>();
+                      field->radius = 5;
+                      field->fieldThickness = 10;
+                      return std::unique_ptr<Shape>(std::move(field));
+                  },
+                  kFieldLift,
+                  {-4.0f, -2.0f, -0.5f, 0.0f, 0.5f, 2.0f, 4.0f}}};
+    Collider* ball = Ball({}, 1, true);
+    ContactLog log;
+    log.Bind(ball->GetOwner());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Collider* met = Static(c.make(), {});
+        Physics().BuildTree();
+        size_t mostLeaves = 0;
+        for (const float x : c.offsets) {
+            for (const float z : {c.offsets.front() * 0.5f, 0.0f, c.offsets.back() * 0.5f}) {
+                SCOPED_TRACE(testing::Message() << "off the axis " << x << ", " << z);
+                ball->position = ball->previousPosition = {x, c.height, z};
+                std::vector<const std::vector<Collider*>*> found;
+                PhysicsProbe::Tree(Physics()).Query(*ball, found);
+                mostLeaves = std::max<size_t>(
+                    mostLeaves, std::count_if(found.begin(), found.end(), [&](const std::vector<Collider*>* list) {
+                        return std::count(list->begin(), list->end(), met) > 0;
+                    }));
+                log.calls.clear();
+                EXPECT_TRUE(Physics().CheckCollisionsNow());
+                EXPECT_EQ(log.calls.size(), 1u);
+            }
+        }
+        EXPECT_GT(mostLeaves, 1u) << "the splits run through it";
+        met->GetOwner()->Destroy();
+        factory.Update(0);
+    }
 }
 
 TEST_F(BroadPhaseTest, FarAwayShapesFindNothingAndNothingBeforeABuild) {

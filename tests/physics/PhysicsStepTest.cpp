@@ -9,12 +9,14 @@
 
 #include "PhysicsSystemProbe.h"
 #include "PhysicsTestSupport.h"
+#include "physics/PairTests.h"
 
 namespace {
 
 using namespace physicstest;
 using Gedankenexperiment::Body;
 using Gedankenexperiment::Collider;
+using Gedankenexperiment::kFieldLift;
 
 class PhysicsStepTest : public PhysicsWorld {
 protected:
@@ -242,6 +244,46 @@ TEST_F(PhysicsStepTest, ACollisionCallbackMayDestroyTheOtherCollider) {
     EXPECT_EQ(remover.calls, 2);  // A:B, then A:C; the record of B and C is gone with B's collider
     EXPECT_EQ(PhysicsProbe::DynamicColliders(Physics()).size(), 2u);
     (void)c;
+}
+
+// The detection pass alone (the level editor's, every frame while the game stands still) pushes
+// nothing: a force a pair test adds (a field's shell) or a contact callback adds is dropped, and
+// the force stored before it is kept, so the next step moves the body as without the pass.
+TEST_F(PhysicsStepTest, TheDetectionPassAlonePushesNothing) {
+    Blueprints(Blueprint(
+        "Field", TransformXml({}) +
+                     ColliderXml("SphereFF", FloatXml("Radius", 2) + FloatXml("Field Thickness", 4), 0.5f, true)));
+    struct Pusher {
+        Body* body = nullptr;
+        void OnContact(Collider*) {
+            if (body) body->AddForce(0, 500, 0);
+        }
+    };
+    const struct {
+        const char* what;
+        bool field;     // the ball within a field's shell, which pushes it out
+        bool callback;  // the ball's callback pushes it up at each contact
+        int passes;
+    } cases[] = {
+        {"a field's shell", true, false, 1}, {"a callback", false, true, 1}, {"both, thirty passes", true, true, 30}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A field's shell stands kFieldLift over its position; the ghost sphere stands there too.
+        SD::GameObject* field = Spawn(c.field ? "Field" : "Ghost", "Toucher", {0, c.field ? 0.0f : kFieldLift, 0});
+        Physics().BuildTree();
+        SD::GameObject* moved = Spawn("FloatingBall", "Moved", {0, kFieldLift + 2.5f, 0});
+        SD::GameObject* still = Spawn("FloatingBall", "Still", {100, kFieldLift + 2.5f, 0});
+        Pusher pusher{c.callback ? BodyOf(moved) : nullptr};
+        ColliderOf(moved)->SetCallback(
+            new MFCore::Delegate_1Parameters<void, Pusher, Collider*>(&pusher, &Pusher::OnContact));
+        BodyOf(moved)->AddForce(3, 0, 0);
+        BodyOf(still)->AddForce(3, 0, 0);
+        for (int i = 0; i < c.passes; ++i) EXPECT_TRUE(Physics().CheckCollisionsNow());
+        EXPECT_EQ(BodyOf(moved)->GetForce(), BodyOf(still)->GetForce());
+        EXPECT_EQ(BodyOf(moved)->GetForce(), SD::Vec3(3, 0, 0));
+        for (SD::GameObject* object : {field, moved, still}) object->Destroy();
+        factory.Update(0);
+    }
 }
 
 // A Body and a Collider name each other, and an object may hold a second of either: the second

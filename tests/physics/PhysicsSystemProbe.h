@@ -2,6 +2,7 @@
 // What tests read of the physics system's private state: its lists of bodies and colliders, the
 // broad-phase tree and the contact table; and whether a point lies in the solid statics, asked
 // the way the cameras ask (physics/StaticProbe.h).
+#include <cstdint>
 #include <vector>
 
 #include "engine/Component.h"
@@ -26,6 +27,8 @@ struct platform::TestProbe<Gedankenexperiment::Physics_System> {
     }
     static const Gedankenexperiment::AxisABoxTree& Tree(System& system) { return system.tree_; }
     static Gedankenexperiment::ContactTable& Contacts(System& system) { return system.contacts_; }
+    // The count of substeps (and detection passes) run so far.
+    static uint32_t Substeps(System& system) { return system.substep_; }
 
     // Whether the point is within `clearance` of the inside of a solid static collider.
     static bool InsideStatic(System& system, const SD::Vec3& point, float clearance) {

@@ -91,7 +91,7 @@ Resets ResetAfterEachGathering(double frame) {
     return resets;
 }
 
-TEST(ResetWayOn, RThenTheThrottleAloneShowsTheNextGatheringAndFliesThroughIt) {
+TEST(ResetNextGathering, RThenTheThrottleAloneShowsTheNextGatheringAndFliesThroughIt) {
     for (double frame : {1.0 / 20.0}) {
         const Resets resets = ResetAfterEachGathering(frame);
         const std::string at = std::to_string(frame) + " s frames, first fault " + resets.firstFault;
@@ -180,7 +180,7 @@ AfterR PressR(const RPressed& r, double frame) {
 // round the vehicle, 60 degrees a second (a degree each step of the simulation, some 8 in a frame
 // at 8 frames a second): after R in the circle the glide back passed 2.6 units from the vehicle and
 // the line of sight turned 52 degrees in one frame at 8 frames a second.
-TEST(ResetWayOn, AfterRTheLineOfSightTurnsNoFasterThanTheCameraComesRound) {
+TEST(ResetNextGathering, AfterRTheLineOfSightTurnsNoFasterThanTheCameraComesRound) {
     for (const RPressed& r : kRPressed)
         for (double frame : {1.0 / 60.0, 1.0 / 8.0}) {
             const AfterR after = PressR(r, frame);
