@@ -1359,17 +1359,17 @@ void HearTheContent(ContentFlight& flight) {
          }},
         {"flock passing", Script::Wait(Frames(kFlockPathSeconds))},
         {"vehicle moved on", hold(kMovedOn, 4.0)},
+        // The engine's throb is noise about its pitch, as the wind's and the ground's loops are
+        // noise across it: those two rest while the engine is heard turned, alone and stopped.
+        {"wind and ground rest",
+         [] {
+             return Stop({"Play_Player_Wind", "Play_Surface"});
+         }},
         // The view stays behind the vehicle while it turns its nose to the view and back.
         {"view kept", [] { return KeepTheViewAndTheVehicle(true); }},
         {"nose to the view", HoldFacingTheView(kMovedOn, true, Frames(3.0))},
         {"tail to the view", HoldFacingTheView(kMovedOn, false, Frames(3.0))},
         {"view follows", [] { return KeepTheViewAndTheVehicle(false); }},
-        // The engine's throb is noise about its pitch, as the wind's and the ground's loops are
-        // noise across it: those two rest while the engine is heard alone and then stopped.
-        {"wind and ground rest",
-         [] {
-             return Stop({"Play_Player_Wind", "Play_Surface"});
-         }},
         {"engine alone", Script::Wait(Frames(3))},
         {"vehicle's engine stopped", [] { return Stop({"Play_Vehicle_Engine"}); }},
         {"engine gone", Script::Wait(Frames(2))},
@@ -1449,7 +1449,7 @@ TEST_F(GameSoundFeatures, TheVehiclesEngineIsHeardAsItWaitsAndGoesWithIt) {
     const double movedOn = sound.Level(kEngineHz, From("flock passing") + 2 * second, From("vehicle moved on"));
     EXPECT_NEAR(Db(movedOn / running), 0.0, 4.0) << "waiting " << running << ", moved on " << movedOn;
     EXPECT_GT(running, 1e-3) << "the vehicle's engine";
-    const double alone = sound.Level(kEngineHz, From("wind and ground rest") + second / 2, From("engine alone"));
+    const double alone = sound.Level(kEngineHz, From("view follows") + second / 2, From("engine alone"));
     const double stopped = sound.Level(kEngineHz, From("vehicle's engine stopped") + second / 2, From("engine gone"));
     EXPECT_GT(Db(alone / stopped), 6.0) << "running " << alone << ", stopped " << stopped;
 }
