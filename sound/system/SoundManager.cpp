@@ -247,7 +247,11 @@ void Manager::LoadBank(const std::string& name) {
     SX::SxBankID id = 0;
     lastBankResult_ = SX::SoundEngine::LoadBank(Widen(name).c_str(), kDefaultPool, id);
     if (lastBankResult_ != SX::SX_Success) {
-        const std::string why = FileResultWords(lastBankResult_, settings_.basePath + name, BankWords);
+        std::string why = FileResultWords(lastBankResult_, settings_.basePath + name, BankWords);
+        // What the reader refused, with the bank and record at fault when another bank's damage
+        // left out an object this one names.
+        const std::string refusal = SX::SxBankMgr().Refusal(id);
+        if (!refusal.empty()) why += ": " + refusal;
         Fail("bank \"" + name + "\" did not load: " + why);
         // The banks the configuration names hold every sound of the game.
         SD::NoteNeededDataUnread("sound bank \"" + settings_.basePath + name + "\": " + why +

@@ -67,6 +67,11 @@ void CSxBankMgr::Term() {
         bank->m_unloadCallback = nullptr;
         DiscardBank(bank);
     }
+    {
+        platform::Lock lock(m_bankLock);
+        m_refusals.clear();
+        m_skipped.clear();
+    }
     platform::Lock lock(m_mediaLock);
     for (auto& entry : m_media) FreeOwnMedia(entry.second);
     m_media.clear();
@@ -205,6 +210,12 @@ std::string CSxBankMgr::BankLabel(SxBankID bankID) {
     platform::Lock lock(m_bankLock);
     auto found = m_bankNames.find(bankID);
     return found == m_bankNames.end() ? label : label + " (" + found->second + ")";
+}
+
+std::string CSxBankMgr::Refusal(SxBankID bankID) {
+    platform::Lock lock(m_bankLock);
+    auto found = m_refusals.find(bankID);
+    return found == m_refusals.end() ? std::string() : found->second;
 }
 
 std::unique_ptr<ISxBankSource> CSxBankMgr::OpenByID(SxBankID bankID) {
