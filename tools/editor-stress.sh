@@ -94,7 +94,7 @@ failed=0
 # A window closed by SIGTERM ends the game "stopped by SIGTERM" (143), or failed (1) for data it
 # could not read; anything else is a fault.
 case "$status" in 143 | 1) ;; *) failed=1 ;; esac
-if grep -Eq 'ERROR: (Address|Leak|Thread)Sanitizer|runtime error:|malloc\(\)|free\(\)|corrupted|Invalid (read|write)|definitely lost' \
+if grep -Eq 'ERROR: (Address|Leak|Thread)Sanitizer|WARNING: ThreadSanitizer|runtime error:|malloc\(\)|free\(\)|corrupted|Invalid (read|write)|definitely lost' \
   "$data/log.txt"; then
   failed=1
 fi

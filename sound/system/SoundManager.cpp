@@ -55,7 +55,8 @@ std::string FileResultWords(SX::SXRESULT result, const std::string& path,
 // A bank the bank reader refused for a part of it is told in the reader's words, which its own
 // line gave with the part it refused; the other results in the engine's words.
 std::string BankWords(SX::SXRESULT result) {
-    return result == SX::SX_Fail ? SX::CSxBankMgr::FailureWords(result) : ResultWords(result);
+    const std::string refused = SX::CSxBankMgr::FailureWords(SX::SX_Fail);
+    return SX::CSxBankMgr::FailureWords(result) == refused ? refused : ResultWords(result);
 }
 
 std::wstring Widen(const std::string& text) {

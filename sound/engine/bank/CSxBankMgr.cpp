@@ -198,7 +198,13 @@ std::string CSxBankMgr::FailureWords(SXRESULT result) {
             return "it was made for another version";
         case SX_InsufficientMemory:
             return "there is not enough memory";
+        // A record that does not read, or whose object cannot take its place under its parent.
         case SX_Fail:
+        case SX_CannotBeOwnParent:
+        case SX_WrongChildKind:
+        case SX_ChildAlreadyHasParent:
+        case SX_ChildAlreadyPresent:
+        case SX_MaxChildrenReached:
             return "a part of it is refused";
         default:
             return "failure " + std::to_string(static_cast<int>(result));

@@ -133,6 +133,14 @@ std::string RefusalWords(SXRESULT result, uint32_t bodySize) {
                    " bytes do not read as one: a field runs past them or holds a value it cannot take";
         case SX_CannotBeOwnParent:
             return "it names itself as its parent";
+        case SX_WrongChildKind:
+            return "its parent cannot hold an object of its kind";
+        case SX_ChildAlreadyHasParent:
+            return "it has a parent already";
+        case SX_ChildAlreadyPresent:
+            return "its parent holds it already";
+        case SX_MaxChildrenReached:
+            return "its parent holds as many objects as it can";
         default:
             return "failure " + std::to_string(static_cast<int>(result));
     }

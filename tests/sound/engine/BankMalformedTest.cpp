@@ -33,6 +33,13 @@ bw::BankFile FullBank() {
     return bank;
 }
 
+// A bus under the object of that ID.
+bw::Bus BusUnder(uint32_t parent) {
+    bw::Bus bus;
+    bus.parentBusID = parent;
+    return bus;
+}
+
 // Offset of a chunk's body.
 size_t Body(const bw::Bytes& bank, const char* tag) { return bw::ChunkOffset(bank, tag) + 8; }
 // The bank cut in the middle of a chunk's body.
@@ -191,6 +198,10 @@ TEST_F(BankMalformed, ARefusedHierarchyRecordIsToldInWordsByKindAndID) {
          "value it cannot take"},
         {"a state of two bytes", bw::Record(1, {0x93, 0x10, 0, 0, 1, 2}), "a state (ID 4243), is refused: its 6 bytes"},
         {"a bus of its ID alone", bw::Record(8, {0x94, 0x10, 0, 0}), "a bus (ID 4244), is refused: its 4 bytes"},
+        {"a bus under itself", bw::Record(8, bw::BusBody(4245, BusUnder(4245))),
+         "a bus (ID 4245), is refused: it names itself as its parent"},
+        {"a bus under a sound", bw::Record(8, bw::BusBody(4246, BusUnder(10))),
+         "a bus (ID 4246), is refused: it names ID 10 as its parent bus, and no such bus is loaded"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -261,7 +272,9 @@ TEST_F(BankMalformed, AnObjectLeftOutIsNamedWithTheRecordThatSkippedIt) {
         qvtest::CapturedLog log;
         SxBankID firstID = 0, secondID = 0;
         const SXRESULT firstResult = SoundEngine::LoadBank("First.bnk", -1, firstID);
-        if (!c.second.empty()) EXPECT_NE(SoundEngine::LoadBank("Second.bnk", -1, secondID), SX_Success);
+        if (!c.second.empty()) {
+            EXPECT_NE(SoundEngine::LoadBank("Second.bnk", -1, secondID), SX_Success);
+        }
         EXPECT_EQ(qvtest::Occurrences(log.Text(), "(First.bnk): hierarchy record "), 1u + (c.second.empty() ? 1 : 0))
             << log.Text();
         EXPECT_NE(log.Text().find("(ID 500) is of type 0, which this engine does not read; skipped"), std::string::npos)
