@@ -11,7 +11,9 @@
 # with a fault (a signal, a sanitizer's or the C library's heap report), or leaves no copy of the
 # unsaved rock. The release build is run with the C library's checking allocator on
 # (MALLOC_CHECK_=3), and any build may be run under a tool: QV_STRESS_RUNNER holds the command
-# put before the game (e.g. "valgrind --error-exitcode=99 --track-origins=no").
+# put before the game (e.g. "valgrind --suppressions=$PWD/tools/valgrind-system.supp
+# --error-exitcode=99 --log-file=/tmp/vg-%p.log": the system's own reports suppressed, the
+# others in that file, and any of them fails the run).
 #   tools/editor-stress.sh <game executable> [seconds of stress, default 300] [log folder]
 # The game's log, summary and the runner's report are kept in the log folder when one is given.
 # QV_PLAY_PACE (default 1) stretches every wait, for a slower build or runner.
