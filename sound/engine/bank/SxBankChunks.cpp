@@ -262,16 +262,17 @@ SXRESULT CSxBankMgr::ReadHierarchy(const uint8_t* body, uint32_t size, CSxLoaded
     SxHircChunkNotes notes;
     const SXRESULT result = SxReadHircChunk(body, size, bank.m_objects, bank.ID(), cut, &refusal, &notes);
     const std::string label = BankLabel(bank.ID());
-    platform::Lock lock(m_bankLock);
     for (const SxHircChunkNotes::Skipped& skipped : notes.skipped) {
         const std::string record = "hierarchy record " + std::to_string(skipped.index) + " at offset " +
                                    std::to_string(skipped.offset) + " (ID " + std::to_string(skipped.id) +
                                    ") is of type " + std::to_string(skipped.type) + ", which this engine does not read";
         SD_WARNING(Debug::kLogSevere, "%s: %s; skipped", label.c_str(), record.c_str());
+        platform::Lock lock(m_bankLock);
         m_skipped[skipped.id] = label + " skipped it: its " + record;
     }
     // An object another bank's damaged record left out is named with that record, the damage.
     if (result != SX_Success && notes.missing.id) {
+        platform::Lock lock(m_bankLock);
         auto found = m_skipped.find(notes.missing.id);
         if (found != m_skipped.end()) refusal += "; " + found->second;
     }
