@@ -2,8 +2,10 @@
 // A season volume: while the player is inside it hands its season to the season system, which
 // the sound then plays, and posts the season's ambience every frame; a summer volume also moves
 // the world's spring-to-summer blend by where the player stands across it. A text that is no
-// season is refused when read, naming the file and field. A season volume is also one of the
-// world's sound zones.
+// season, and a "Volume Type" that is no kind of volume, are refused when read, naming the file
+// and field; a volume whose scale leaves it no room is told as it starts. A negative scale
+// mirrors the volume, as it mirrors a model. A season volume is also one of the world's sound
+// zones.
 #include "core/Season.h"
 #include "core/SharedString.h"
 #include "core/Vector.h"
@@ -22,7 +24,8 @@ public:
     ~SeasonTransitionLogic() override { RemoveSoundZone(this); }
     SD::ComponentID VGetID() const override { return SD::CID_SeasonTransitionLogic; }
     int VGetVersion() const override { return 1; }
-    void VInitialize(bool) override { AddSoundZone(this); }
+    // Joins the sound zones; a volume of no room is told.
+    void VInitialize(bool) override;
     void VSerialize(SD::IStream& stream, int version) override;
     void VUpdate(float dt) override;
     bool Touches(const SD::Vec3& at, float radius) const override;

@@ -35,6 +35,14 @@ SD::GameObject* Create(const std::string& blueprint) {
     return factory ? factory->CreateObject(blueprint.c_str(), nullptr) : nullptr;
 }
 
+// Why no object of the blueprint was made, in the factory's words (the object pool full, or no
+// file holding the blueprint).
+std::string WhyNotCreated(const std::string& blueprint) {
+    const SD::Factory_* factory = SD::Factory_::GetInstance();
+    const std::string why = factory ? factory->WhyNotMade(blueprint) : std::string("there is no factory");
+    return why.empty() ? "the factory made none" : why;
+}
+
 }  // namespace
 
 HudSystem::HudSystem() { g_instance = this; }
@@ -114,9 +122,11 @@ void HudSystem::Update(float dt) {
 
 SD::GameObject* HudSystem::CreateHud(const std::string& name) {
     const std::string path = "../Assets/HudFiles/" + name + ".hud";
+    const bool toldBefore = unmadeRoots_.count(path) != 0;
     SD::GameObject* root = ReadHudFile(path);
     if (!root) {
-        SD_WARNING(Debug::kLogData, "HUD file [%s] could not be built; no HUD created.", path.c_str());
+        if (!toldBefore || unmadeRoots_.count(path) == 0)
+            SD_WARNING(Debug::kLogData, "HUD file [%s] could not be built; no HUD created.", path.c_str());
         return nullptr;
     }
     loaded_.push_back({root->GetHandle(), path});
@@ -164,9 +174,17 @@ SD::GameObject* HudSystem::ReadHudFile(const std::string& path) {
     }
     SD::GameObject* root = Create(token);
     if (!root) {
-        SD_WARNING(Debug::kLogData, "HUD file [%s]: unknown root blueprint [%s].", path.c_str(), token.c_str());
+        // Asked for again while the cause stands (a full pool, a pause menu opened every frame),
+        // the file is told once.
+        const std::string why = WhyNotCreated(token);
+        std::string& told = unmadeRoots_[path];
+        if (told != why)
+            SD_WARNING(Debug::kLogData, "HUD file [%s]: root blueprint [%s] is not made: %s.", path.c_str(),
+                       token.c_str(), why.c_str());
+        told = why;
         return nullptr;
     }
+    unmadeRoots_.erase(path);
     SD::GameObject* layer = root;
     while (in >> token) {
         if (token == "[NextLayer]") {

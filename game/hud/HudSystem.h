@@ -7,6 +7,7 @@
 // "<blueprint> x y z" (a child of the current layer object at that local position) or
 // "[NextLayer] <blueprint>" (a child of the current layer object that becomes the new one).
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,8 @@ private:
     bool collectorAdded_ = false;
     float selectCoolDown_ = 0.0f;
     std::vector<LoadedHud> loaded_;
+    // HUD files whose root could not be made, with why, as told: told again only for a new why.
+    std::map<std::string, std::string> unmadeRoots_;
     SD::InputBindingSet bindings_;
 };
 

@@ -55,7 +55,8 @@ std::string FileResultWords(SX::SXRESULT result, const std::string& path,
 // A bank the bank reader refused for a part of it is told in the reader's words, which its own
 // line gave with the part it refused; the other results in the engine's words.
 std::string BankWords(SX::SXRESULT result) {
-    return result == SX::SX_Fail ? SX::CSxBankMgr::FailureWords(result) : ResultWords(result);
+    const std::string refused = SX::CSxBankMgr::FailureWords(SX::SX_Fail);
+    return SX::CSxBankMgr::FailureWords(result) == refused ? refused : ResultWords(result);
 }
 
 std::wstring Widen(const std::string& text) {
@@ -247,7 +248,11 @@ void Manager::LoadBank(const std::string& name) {
     SX::SxBankID id = 0;
     lastBankResult_ = SX::SoundEngine::LoadBank(Widen(name).c_str(), kDefaultPool, id);
     if (lastBankResult_ != SX::SX_Success) {
-        const std::string why = FileResultWords(lastBankResult_, settings_.basePath + name, BankWords);
+        std::string why = FileResultWords(lastBankResult_, settings_.basePath + name, BankWords);
+        // What the reader refused, with the bank and record at fault when another bank's damage
+        // left out an object this one names.
+        const std::string refusal = SX::SxBankMgr().Refusal(id);
+        if (!refusal.empty()) why += ": " + refusal;
         Fail("bank \"" + name + "\" did not load: " + why);
         // The banks the configuration names hold every sound of the game.
         SD::NoteNeededDataUnread("sound bank \"" + settings_.basePath + name + "\": " + why +

@@ -333,6 +333,52 @@ TEST(GameRun, DamagedDataIsReportedOnceByFile) {
     }
 }
 
+// A bus of the first bank whose record type was damaged is skipped, and a later bank whose sounds
+// play on it cannot load: the run fails naming the bank that failed and, in the same words, the
+// damaged file and record that left the bus out, though the failing bank is as shipped.
+TEST(GameRun, ABankFailingForAnotherBanksDamagedRecordNamesThatRecord) {
+    qvtest::TempTree tree;
+    qvtest::CopySampleTree(tree);
+    qvtest::WithoutSplashPictures(tree);
+    std::string init = tree.Read("Assets/Sound/Init.bnk");
+    // A bus that sounds of Game.bnk play on, found by its ID.
+    const size_t hierarchy = init.find("HIRC") + 8;
+    ASSERT_NE(hierarchy, std::string::npos + 8);
+    size_t at = hierarchy + 4;
+    uint32_t index = 0, id = 0;
+    for (;; ++index) {
+        ASSERT_LT(at + 9, init.size());
+        uint32_t size = 0;
+        std::memcpy(&size, init.data() + at + 1, 4);
+        std::memcpy(&id, init.data() + at + 5, 4);
+        if (id == 3137665780u) break;
+        at += 5 + size;
+    }
+    ASSERT_EQ(init[at], 8) << "a bus";
+    init[at] = 0;
+    tree.Write("Assets/Sound/Init.bnk", init);
+    Result r = RunGame("--frames 300");
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    const std::string skipped = "(Init.bnk): hierarchy record " + std::to_string(index) + " at offset " +
+                                std::to_string(at - hierarchy) +
+                                " (ID 3137665780) is of type 0, which this engine "
+                                "does not read";
+    EXPECT_EQ(qvtest::Occurrences(r.output, skipped + "; skipped"), 1u) << r.output;
+    const size_t summary = r.output.find("\nquorvanta: failed: frames 300,");
+    ASSERT_NE(summary, std::string::npos) << r.output;
+    const std::string last = r.output.substr(summary);
+    EXPECT_NE(last.find(", error: needed data could not be read: sound bank \"../Assets/Sound/Game.bnk\": a part "
+                        "of it is refused: hierarchy record "),
+              std::string::npos)
+        << last;
+    EXPECT_NE(last.find("it names ID 3137665780 as its output bus, and no such bus is loaded; bank "),
+              std::string::npos)
+        << last;
+    EXPECT_NE(last.find("(Init.bnk) skipped it: its hierarchy record " + std::to_string(index) + " at offset "),
+              std::string::npos)
+        << last;
+}
+
 // A level's objects cut in half are told on one line naming the file, the row and the column
 // where it stops reading and what is wrong there, which says that the level is not loaded; no
 // other line names the file or repeats its text, and the run ends failed naming the file.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "HudTestSupport.h"
+#include "support/CapturedLog.h"
 #include "core/MessageIds.h"
 #include "graphics/GraphicsMessages.h"
 
@@ -108,6 +109,44 @@ TEST_F(HudFiles, AnUnbuildableTreeYieldsNothingAndLeavesNothing) {
     EXPECT_NE(errors.Text().find("HUD file [../Assets/HudFiles/Folder.hud] is a folder, not a file."),
               std::string::npos)
         << errors.Text();
+}
+
+// A root that cannot be made is told with the factory's why, once however often its file is asked
+// for while the cause stands (a pause menu is opened every frame): a full object pool is told as
+// full, naming the setting that sizes it, never as a blueprint that does not exist.
+TEST_F(HudFiles, ARootNotMadeIsToldOnceWithWhy) {
+    tree.Write("Assets/HudFiles/Case.hud", "T/R\nT/A 0 0 0\n");
+    tree.Write("Assets/HudFiles/Unknown.hud", "NoSuchRoot\nT/A 0 0 0\n");
+    std::vector<SD::GameObject*> filling;
+    const struct {
+        const char* what;
+        const char* file;
+        bool fillPool;
+        std::string told;
+    } cases[] = {
+        {"a blueprint no file holds", "Unknown", false,
+         "HUD file [../Assets/HudFiles/Unknown.hud]: root blueprint [NoSuchRoot] is not made: no blueprint file "
+         "listed in ../Assets/Objects/Objects.man holds it."},
+        {"the object pool full", "Case", true,
+         "HUD file [../Assets/HudFiles/Case.hud]: root blueprint [T/R] is not made: the object pool is full (256 "
+         "objects, config.ini [Factory] \"TotalObjects\")."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.fillPool)
+            while (SD::GameObject* object = factory.NewGameObject()) filling.push_back(object);
+        qvtest::CapturedLog log;
+        for (int frame = 0; frame < 30; ++frame) EXPECT_EQ(hud.CreateHud(c.file), nullptr);
+        EXPECT_EQ(qvtest::Occurrences(log.Text(), c.told), 1u) << log.Text();
+        EXPECT_EQ(qvtest::Occurrences(log.Text(), "could not be built; no HUD created."), 1u) << log.Text();
+        EXPECT_EQ(log.Text().find("unknown root blueprint"), std::string::npos) << log.Text();
+    }
+    // Once there is room the file builds, and a later failure is told again.
+    for (SD::GameObject* object : filling) factory.DestroyGameObject(object);
+    factory.Update(0.0f);
+    SD::GameObject* root = hud.CreateHud("Case");
+    ASSERT_NE(root, nullptr);
+    factory.DestroyGameObject(root);
 }
 
 struct ResolutionSink {

@@ -33,7 +33,7 @@ protected:
         Blueprints(
             Blueprint("Player", TransformXml({}) + SphereXml(1, 0)) +
             Season("SummerBox", 1, 1, "Summer", {20, 10, 10}) + Season("FallBall", 1, 0, "Fall", {5, 5, 5}) +
-            Season("OldBox", 0, 0, "Winter", {4, 4, 4}) + Season("OddVolume", 1, 7, "Summer", {50, 50, 50}) +
+            Season("OldBox", 0, 0, "Winter", {4, 4, 4}) +
             Blueprint("Tinted",
                       TransformXml({}) +
                           Component("SeasonalColorInterpLogic", 0,
@@ -164,11 +164,72 @@ TEST_F(SeasonLogicTest, DataVersionsOfTheSeasonVolume) {
     EXPECT_EQ(Written(*logic, 1), (std::vector<std::string>{"Volume Type=1", "Transition Season=Winter"}));
     EXPECT_EQ(Written(*logic, 0), (std::vector<std::string>{"Transition Season=Winter"}));
     EXPECT_TRUE(Written(*logic, 2).empty());
-    // A volume of an unknown kind holds nobody.
-    Spawn("OddVolume", "Odd", {1000, 0, 0});
-    Spawn("Player", "Player", {1000, 0, 0});
-    Frames(1, 0.1f);
-    EXPECT_TRUE(sound.Sounds().empty());
+}
+
+// A "Volume Type" that is no kind of volume is refused on one line naming the blueprint's file and
+// the field, and the volume stays a box; a negative scale mirrors the volume, which then holds
+// whom its mirror image holds; a scale that leaves it no room is told as it starts, and it holds
+// nobody.
+TEST_F(SeasonLogicTest, AVolumeChecksItsKindAndItsScale) {
+    const struct {
+        const char* what;
+        int volume;
+        SD::Vec3 scale;
+        SD::Vec3 player;  // from the volume
+        bool holds;
+        const char* told;
+    } cases[] = {
+        {"kind 7",
+         7,
+         {20, 10, 10},
+         {5, 5, 0},
+         true,
+         "\"Volume Type\" 7 is no kind of volume (0 sphere, 1 box); it stays a box"},
+        {"kind 99", 99, {20, 10, 10}, {-9, 1, 4}, true, "\"Volume Type\" 99 is no kind of volume"},
+        {"kind -1", -1, {20, 10, 10}, {0, 30, 0}, false, "\"Volume Type\" -1 is no kind of volume"},
+        {"a box mirrored across", 1, {-20, 10, 10}, {8, 5, 0}, true, nullptr},
+        {"a box mirrored downward", 1, {20, -10, 10}, {0, -8, 0}, true, nullptr},
+        {"a box mirrored downward, above it", 1, {20, -10, 10}, {0, 8, 0}, false, nullptr},
+        {"a sphere of negative radius", 0, {-5, -5, -5}, {4, 0, 0}, true, nullptr},
+        {"a box of no height",
+         1,
+         {20, 0, 10},
+         {0, 0, 0},
+         false,
+         "its \"scale\" (20, 0, 10) leaves a box no room; it holds nobody"},
+        {"a sphere of no radius",
+         0,
+         {0, 5, 5},
+         {0, 0, 0},
+         false,
+         "its \"scale\" (0, 5, 5) leaves a sphere no room; it holds nobody"},
+    };
+    SD::GameObject* player = Spawn("Player", "Player", {});
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.what);
+        const std::string name = "Zone" + std::to_string(i);
+        const SD::Vec3 at{1000.0f * static_cast<float>(i + 1), 100.0f, 0};
+        Blueprints(Season(name.c_str(), 1, c.volume, "Summer", c.scale));
+        SD::WorldSeason::Get().SetSoundSeason(SD::SoundSeason::kNextSpring);
+        qvtest::CapturedLog log;
+        Spawn(name.c_str(), name, at);
+        Place(player, at + c.player);
+        Frames(1, 0.1f);
+        EXPECT_EQ(SD::WorldSeason::Get().GetSoundSeason(),
+                  c.holds ? SD::SoundSeason::kSummer : SD::SoundSeason::kNextSpring);
+        if (c.told) {
+            EXPECT_EQ(qvtest::Occurrences(log.Text(), c.told), 1u) << log.Text();
+            // The kind is told as its file is read, the scale as the volume starts, by the file
+            // its blueprint came from.
+            const std::string owner = "(blueprint [" + name + "]) ";
+            EXPECT_TRUE(log.Text().find(owner + "in [") != std::string::npos ||
+                        log.Text().find(owner + "from [") != std::string::npos)
+                << log.Text();
+        } else {
+            EXPECT_EQ(log.Text().find("Season volume"), std::string::npos) << log.Text();
+        }
+    }
 }
 
 // A volume reads its season as the data files write it, capitalised; other text is refused on one

@@ -74,8 +74,13 @@ TEST_F(WorldLogicDataTest, BadFieldsAreLoggedOrIgnoredAndTheObjectsStillLoad) {
     EXPECT_EQ(sync->GetTransform().GetLocalPos(), SD::Vec3(4, 5, 6));
     EXPECT_EQ(qvtest::TallTombstoneProbe::Stage(*Get<QV::TallTombstoneLogic>(tall, SD::CID_TallTombstoneLogic)), 0);
     EXPECT_EQ(factory.GetGameObject(std::string("Tall")), tall);  // keeps its name
-    EXPECT_TRUE(sound.Sounds().empty());                          // the odd volume holds nobody
-    EXPECT_EQ(SD::WorldSeason::Get().GetSoundSeason(), SD::SoundSeason::kSpring) << "the odd volume holds nobody";
+    // The odd volume's kind is refused on a line and it stays a box, which holds the player.
+    EXPECT_NE(capture.Text().find("\"Volume Type\" -1 is no kind of volume"), std::string::npos) << capture.Text();
+    EXPECT_EQ(
+        qvtest::SeasonTransitionProbe::VolumeType(*Get<QV::SeasonTransitionLogic>(odd, SD::CID_SeasonTransitionLogic)),
+        QV::SeasonTransitionLogic::kBox);
+    EXPECT_EQ(sound.Sounds(), std::vector<std::string>(3, "sound Play_Summer_Ambient"));
+    EXPECT_EQ(SD::WorldSeason::Get().GetSoundSeason(), SD::SoundSeason::kSummer);
 }
 
 // Each component read from its level data writes the same fields back, in order.

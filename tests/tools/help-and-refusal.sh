@@ -23,7 +23,7 @@ cp "$game" "$@" "$copy/bin/"
 # The scripts run from the copy's root, the executables from its bin/.
 cases=(./run ./test tools/format.sh tools/install-deps.sh tools/resave-levels.sh tools/damage-campaign.sh
        tools/make-samples.sh tools/compile-alone.sh tools/sanitizer-configure.sh tools/test-twice.sh tools/tsan-game.sh
-       tools/window-bench.sh
+       tools/window-bench.sh tools/editor-stress.sh
        tools/window-check.sh tools/window-play.sh tools/on-display.sh tools/unreferenced-names.py
        tools/include-floors.py tools/alone-commands.py tools/samplebanks/make-sound.sh tools/vorbispacker/make-library.sh
        "python3 tools/modelwriter/sample_models.py" "python3 tools/sampletextures/make_sample_textures.py"

@@ -2,6 +2,7 @@
 // rumbles, attenuations and events.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "sound/engine/hierarchy/SxPropBundle.h"
 #include "sound/engine/plugin/SxPluginTable.h"
@@ -182,6 +183,26 @@ bool SwitchVerb(Line& line) {
     return true;
 }
 
+// Why the game would refuse `parent` as the parent of bus `name` of record type `type`, empty when
+// it would not: the game finds a bus's parent as it reads the bus, so the parent is a bus of the
+// same kind written before it, in its bank or in one given before (the first bank loads first).
+std::string ParentRefusal(const std::vector<NamedBank>& banks, const std::string& name, const std::string& parent,
+                          uint8_t type) {
+    const uint32_t parentID = ID(parent);
+    if (parentID == ID(name)) return "bus " + name + " names itself as its parent";
+    for (const NamedBank& bank : banks)
+        for (const bw::Bytes& record : bank.file.records) {
+            uint32_t id = 0;
+            if (record.size() < 9) continue;
+            std::memcpy(&id, record.data() + 5, 4);
+            if (id != parentID) continue;
+            if (record[0] == type) return std::string();
+            return "the parent of bus " + name + ", " + parent + ", is no " +
+                   (type == SX::SxHirc_Bus ? "audio bus" : "motion bus");
+        }
+    return "the parent of bus " + name + ", " + parent + ", is no bus given before it";
+}
+
 // bus <Name> [parent=<Bus>] [db=] [effect=<ShareSet>]... [duck=<Bus>:<dB>:<fade out ms>:<fade in
 // ms>]... [state=] [rtpc=] [env]; a bus of the record type given (an audio or a motion bus)
 bool BusVerb(Line& line, uint8_t type) {
@@ -197,6 +218,8 @@ bool BusVerb(Line& line, uint8_t type) {
     for (const auto& [key, value] : words.options) {
         float number;
         if (key == "parent") {
+            line.refusal = ParentRefusal(line.banks, name, value, type);
+            if (!line.refusal.empty()) return false;
             bus.parentBusID = ID(value);
         } else if (key == "db" && Number(value, number)) {
             bus.props.push_back(bw::PropF(SX::SxProp_Volume, number));

@@ -67,6 +67,11 @@ void CSxBankMgr::Term() {
         bank->m_unloadCallback = nullptr;
         DiscardBank(bank);
     }
+    {
+        platform::Lock lock(m_bankLock);
+        m_refusals.clear();
+        m_skipped.clear();
+    }
     platform::Lock lock(m_mediaLock);
     for (auto& entry : m_media) FreeOwnMedia(entry.second);
     m_media.clear();
@@ -193,7 +198,13 @@ std::string CSxBankMgr::FailureWords(SXRESULT result) {
             return "it was made for another version";
         case SX_InsufficientMemory:
             return "there is not enough memory";
+        // A record that does not read, or whose object cannot take its place under its parent.
         case SX_Fail:
+        case SX_CannotBeOwnParent:
+        case SX_WrongChildKind:
+        case SX_ChildAlreadyHasParent:
+        case SX_ChildAlreadyPresent:
+        case SX_MaxChildrenReached:
             return "a part of it is refused";
         default:
             return "failure " + std::to_string(static_cast<int>(result));
@@ -205,6 +216,12 @@ std::string CSxBankMgr::BankLabel(SxBankID bankID) {
     platform::Lock lock(m_bankLock);
     auto found = m_bankNames.find(bankID);
     return found == m_bankNames.end() ? label : label + " (" + found->second + ")";
+}
+
+std::string CSxBankMgr::Refusal(SxBankID bankID) {
+    platform::Lock lock(m_bankLock);
+    auto found = m_refusals.find(bankID);
+    return found == m_refusals.end() ? std::string() : found->second;
 }
 
 std::unique_ptr<ISxBankSource> CSxBankMgr::OpenByID(SxBankID bankID) {

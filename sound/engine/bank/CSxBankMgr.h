@@ -68,6 +68,9 @@ public:
     std::string BankLabel(SxBankID bankID);
     // Why a bank or a chunk of it did not read, as log lines say it ("it is damaged or no bank").
     static std::string FailureWords(SXRESULT result);
+    // What the bank's last read refused, in the words of its line (the record, and the bank and
+    // record that left out an object it named); empty when its last read refused nothing.
+    std::string Refusal(SxBankID bankID);
 
     // Media for a source, from the audio thread: false when the media is not known or every
     // bank holding it is unloading.
@@ -188,6 +191,9 @@ private:
     // ReadBank without its guard against a reader running out of memory.
     SXRESULT ReadBankChunks(ISxBankSource& source, CSxLoadedBank& bank, SxBankLoadMode mode);
     SXRESULT ReadData(ISxBankSource& source, uint32_t size, CSxLoadedBank& bank);
+    // The hierarchy chunk: its skipped records told and kept by ID, and a refusal for an object
+    // a skipped record held named with that record.
+    SXRESULT ReadHierarchy(const uint8_t* body, uint32_t size, CSxLoadedBank& bank, SXRESULT cut, std::string& refusal);
     SXRESULT ReadStringTable(const uint8_t* body, uint32_t size);
     SXRESULT IndexMedia(CSxLoadedBank& bank);
     SXRESULT CopyMedia(CSxLoadedBank& bank);
@@ -195,13 +201,18 @@ private:
     void DropMediaReference(SxUniqueID mediaID);
 
     // Commands run on the bank thread; game threads queue them and look banks and media up.
-    // m_bankLock guards m_banks, m_unloading and m_bankNames; m_mediaLock guards m_media. Take
+    // m_bankLock guards m_banks, m_unloading, m_bankNames, m_refusals and m_skipped; m_mediaLock guards m_media. Take
     // m_bankLock first when both are needed.
     platform::CriticalSection m_bankLock;  // before m_mediaLock
     platform::CriticalSection m_mediaLock;
     std::unordered_map<SxBankID, CSxLoadedBank*> m_banks;
     std::vector<CSxLoadedBank*> m_unloading;                // out of the list, waiting for the audio thread
     std::unordered_map<SxBankID, std::string> m_bankNames;  // "<name>.bnk"
+    std::unordered_map<SxBankID, std::string> m_refusals;   // what a bank's last read refused
+    // The records banks skipped (of a type this engine does not read), by the ID they hold, in
+    // words naming the bank and the record: an object of another bank that names the ID is
+    // refused naming the record that left it out. Kept until the engine stops.
+    std::unordered_map<SxUniqueID, std::string> m_skipped;
     std::unordered_map<SxUniqueID, MediaEntry> m_media;
     std::unordered_map<SxUniqueID, PreparedEvent> m_preparedEvents;
     // Media the nodes of a preparation command asked for, with the bank that holds them (0:

@@ -257,7 +257,33 @@ SXRESULT CSxBankMgr::ReadBank(ISxBankSource& source, CSxLoadedBank& bank, SxBank
     }
 }
 
+SXRESULT CSxBankMgr::ReadHierarchy(const uint8_t* body, uint32_t size, CSxLoadedBank& bank, SXRESULT cut,
+                                   std::string& refusal) {
+    SxHircChunkNotes notes;
+    const SXRESULT result = SxReadHircChunk(body, size, bank.m_objects, bank.ID(), cut, &refusal, &notes);
+    const std::string label = BankLabel(bank.ID());
+    for (const SxHircChunkNotes::Skipped& skipped : notes.skipped) {
+        const std::string record = "hierarchy record " + std::to_string(skipped.index) + " at offset " +
+                                   std::to_string(skipped.offset) + " (ID " + std::to_string(skipped.id) +
+                                   ") is of type " + std::to_string(skipped.type) + ", which this engine does not read";
+        SD_WARNING(Debug::kLogSevere, "%s: %s; skipped", label.c_str(), record.c_str());
+        platform::Lock lock(m_bankLock);
+        m_skipped[skipped.id] = label + " skipped it: its " + record;
+    }
+    // An object another bank's damaged record left out is named with that record, the damage.
+    if (result != SX_Success && notes.missing.id) {
+        platform::Lock lock(m_bankLock);
+        auto found = m_skipped.find(notes.missing.id);
+        if (found != m_skipped.end()) refusal += "; " + found->second;
+    }
+    return result;
+}
+
 SXRESULT CSxBankMgr::ReadBankChunks(ISxBankSource& source, CSxLoadedBank& bank, SxBankLoadMode mode) {
+    {
+        platform::Lock lock(m_bankLock);
+        m_refusals.erase(bank.ID());
+    }
     uint8_t header[8];
     uint8_t bkhd[16];
     uint32_t read = 0;
@@ -316,12 +342,14 @@ SXRESULT CSxBankMgr::ReadBankChunks(ISxBankSource& source, CSxLoadedBank& bank, 
             if (tag == kSTMG) result = ReadGlobalSettings(body.Data(), size);
             if (tag == kENVS) result = ReadEnvSettings(body.Data(), size);
             if (tag == kSTID) result = ReadStringTable(body.Data(), size);
-            if (tag == kHIRC) result = SxReadHircChunk(body.Data(), size, bank.m_objects, bank.ID(), cut, &refusal);
+            if (tag == kHIRC) result = ReadHierarchy(body.Data(), size, bank, cut, refusal);
         }
         if (result != SX_Success) {
             if (refusal.empty())
                 refusal = "its chunk at offset " + std::to_string(offset) + " is not read: " + FailureWords(result);
             SD_WARNING(Debug::kLogSevere, "%s: %s", BankLabel(bank.ID()).c_str(), refusal.c_str());
+            platform::Lock lock(m_bankLock);
+            m_refusals[bank.ID()] = refusal;
         }
         offset += 8 + uint64_t(size);
     }

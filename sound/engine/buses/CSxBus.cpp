@@ -10,6 +10,7 @@
 #include "sound/engine/hierarchy/CSxSoundBase.h"
 #include "sound/engine/hierarchy/SxEffectRecord.h"
 #include "sound/engine/index/CSxObjectIndex.h"
+#include "sound/engine/index/SxMissingReference.h"
 #include "sound/engine/lower/CSxLEngine.h"
 #include "sound/engine/memory/SxMemoryMgr.h"
 #include "sound/engine/transitions/CSxTransition.h"
@@ -98,7 +99,10 @@ SXRESULT CSxBus::SetInitialValues(const uint8_t* body, uint32_t size) {
     if (!cursor.U32(id) || !cursor.U32(parentID)) return SX_Fail;
     if (parentID) {
         CSxBus* parent = FindBus(parentID, NodeCategory());
-        if (!parent) return SX_Fail;
+        if (!parent) {
+            SxNoteMissingReference(parentID, "parent bus");
+            return SX_Fail;
+        }
         const SXRESULT linked = parent->AddChild(ID());
         parent->Release();
         if (linked != SX_Success) return linked;

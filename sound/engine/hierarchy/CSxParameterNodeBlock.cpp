@@ -5,6 +5,7 @@
 #include "sound/engine/hierarchy/CSxParameterNodeBase.h"
 #include "sound/engine/hierarchy/SxReadFlag.h"
 #include "sound/engine/index/CSxObjectIndex.h"
+#include "sound/engine/index/SxMissingReference.h"
 #include "sound/engine/rtpc/CSxRTPCMgr.h"
 
 namespace SX {
@@ -17,7 +18,10 @@ SXRESULT CSxParameterNodeBase::SetNodeBaseParams(SxReadCursor& cursor, bool part
     if (!cursor.U32(busID)) return SX_Fail;
     if (busID != 0) {
         CSxIndexable* bus = SxObjectIndex().GetPtrAndAddRef(SxIndex_Node, busID);
-        if (!bus) return SX_Fail;
+        if (!bus) {
+            SxNoteMissingReference(busID, "output bus");
+            return SX_Fail;
+        }
         result = static_cast<CSxParameterNodeBase*>(bus)->AddChild(ID());
         bus->Release();
         if (result != SX_Success) return result;
@@ -49,7 +53,10 @@ SXRESULT CSxParameterNodeBase::ReadFeedbackBus(SxReadCursor& cursor) {
     if (!cursor.U32(busID)) return SX_Fail;
     if (busID == 0) return SX_Success;
     CSxIndexable* bus = SxObjectIndex().GetPtrAndAddRef(SxIndex_Node, busID);
-    if (!bus) return SX_Fail;
+    if (!bus) {
+        SxNoteMissingReference(busID, "motion bus");
+        return SX_Fail;
+    }
     auto* node = static_cast<CSxParameterNodeBase*>(bus);
     const SXRESULT result = node->NodeCategory() == SxNodeCategory_FeedbackBus ? node->AddChild(ID()) : SX_Fail;
     bus->Release();

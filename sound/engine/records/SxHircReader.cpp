@@ -131,6 +131,16 @@ std::string RefusalWords(SXRESULT result, uint32_t bodySize) {
         case SX_InvalidFile:
             return "its " + std::to_string(bodySize) +
                    " bytes do not read as one: a field runs past them or holds a value it cannot take";
+        case SX_CannotBeOwnParent:
+            return "it names itself as its parent";
+        case SX_WrongChildKind:
+            return "its parent cannot hold an object of its kind";
+        case SX_ChildAlreadyHasParent:
+            return "it has a parent already";
+        case SX_ChildAlreadyPresent:
+            return "its parent holds it already";
+        case SX_MaxChildrenReached:
+            return "its parent holds as many objects as it can";
         default:
             return "failure " + std::to_string(static_cast<int>(result));
     }
@@ -203,7 +213,7 @@ SXRESULT SxReadHircObject(uint8_t type, const uint8_t* body, uint32_t size, CSxI
 }
 
 SXRESULT SxReadHircChunk(const uint8_t* data, uint32_t size, std::vector<CSxIndexable*>& loaded, SxBankID bank,
-                         SXRESULT cut, std::string* refusal) {
+                         SXRESULT cut, std::string* refusal, SxHircChunkNotes* notes) {
     auto refuse = [refusal](const std::string& why) {
         if (refusal)
             *refusal = why;
@@ -229,14 +239,25 @@ SXRESULT SxReadHircChunk(const uint8_t* data, uint32_t size, std::vector<CSxInde
         }
         CSxIndexable* object = nullptr;
         SXRESULT result = SX_Refused;
+        uint32_t id = 0;
+        const bool hasID = SxReadCursor(cursor.Data(), bodySize).U32(id);
         ISxHircObjectReader* const hook = g_hircObjectHook.Installed();
+        SxTakeMissingReference();
         if (!ReadHere(type) && hook) result = hook->ReadHircObject(type, cursor.Data(), bodySize, bank, &object);
+        if (result == SX_Refused && !ReadHere(type) && hasID && notes) {
+            notes->skipped.push_back({i, offset, type, id});
+            result = SX_Success;
+        }
         if (result == SX_Refused) result = SxReadHircObject(type, cursor.Data(), bodySize, &object);
         if (result != SX_Success) {
-            uint32_t id = 0;
-            SxReadCursor(cursor.Data(), bodySize).U32(id);
+            const SxMissingReference missing = SxTakeMissingReference();
+            if (notes) notes->missing = missing;
+            // A record that named an object not loaded says which, where its bytes read well.
+            const std::string why = missing.id ? "it names ID " + std::to_string(missing.id) + " as its " +
+                                                     missing.role + ", and no such bus is loaded"
+                                               : RefusalWords(result, bodySize);
             refuse("hierarchy record " + std::to_string(i) + " at offset " + std::to_string(offset) + ", " +
-                   KindWords(type) + " (ID " + std::to_string(id) + "), is refused: " + RefusalWords(result, bodySize));
+                   KindWords(type) + " (ID " + std::to_string(id) + "), is refused: " + why);
             return result;
         }
         if (object) loaded.push_back(object);

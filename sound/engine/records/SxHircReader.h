@@ -9,6 +9,7 @@
 
 #include "sound/engine/base/SxTypes.h"
 #include "sound/engine/hierarchy/SxReadFlag.h"
+#include "sound/engine/index/SxMissingReference.h"
 
 namespace SX {
 
@@ -53,13 +54,30 @@ void SxRemoveHircObjectHook(ISxHircObjectReader* reader);
 // loading bank), or null when the record was skipped. Failures are logged.
 SXRESULT SxReadHircObject(uint8_t type, const uint8_t* body, uint32_t size, CSxIndexable** out);
 
+// What reading a chunk leaves for its bank to tell with the bank's name: the records it skipped
+// (of a type this engine does not read, which no hook took), and the object a refused record
+// named that is not loaded (id 0 when the record was refused for another reason).
+struct SxHircChunkNotes {
+    struct Skipped {
+        uint32_t index = 0;
+        uint32_t offset = 0;  // from the start of the chunk's body
+        uint8_t type = 0;
+        SxUniqueID id = 0;
+    };
+    std::vector<Skipped> skipped;
+    SxMissingReference missing;
+};
+
 // A whole chunk body: u32 count, then records {u8 type, u32 size, body}. Each object read is
 // appended to loaded with its reference; reading stops at the first failure (cut for a count or
 // record that runs past the chunk), leaving what was loaded in place for the caller to release.
-// Records of types the engine does not read go to the hook, when one is installed. The failure is
-// told in words (the record, its kind and ID, what was refused): into `refusal` when given, for
-// the caller to tell with the bank's name, else on a line of its own.
+// Records of types the engine does not read go to the hook, when one is installed; those it does
+// not take are skipped, listed in `notes` when given, else told on a line each. The failure is
+// told in words (the record, its kind and ID, what was refused, the object it named that is not
+// loaded): into `refusal` when given, for the caller to tell with the bank's name, else on a line
+// of its own.
 SXRESULT SxReadHircChunk(const uint8_t* data, uint32_t size, std::vector<CSxIndexable*>& loaded, SxBankID bank = 0,
-                         SXRESULT cut = SX_InvalidFile, std::string* refusal = nullptr);
+                         SXRESULT cut = SX_InvalidFile, std::string* refusal = nullptr,
+                         SxHircChunkNotes* notes = nullptr);
 
 }  // namespace SX

@@ -33,6 +33,13 @@ bw::BankFile FullBank() {
     return bank;
 }
 
+// A bus under the object of that ID.
+bw::Bus BusUnder(uint32_t parent) {
+    bw::Bus bus;
+    bus.parentBusID = parent;
+    return bus;
+}
+
 // Offset of a chunk's body.
 size_t Body(const bw::Bytes& bank, const char* tag) { return bw::ChunkOffset(bank, tag) + 8; }
 // The bank cut in the middle of a chunk's body.
@@ -191,6 +198,10 @@ TEST_F(BankMalformed, ARefusedHierarchyRecordIsToldInWordsByKindAndID) {
          "value it cannot take"},
         {"a state of two bytes", bw::Record(1, {0x93, 0x10, 0, 0, 1, 2}), "a state (ID 4243), is refused: its 6 bytes"},
         {"a bus of its ID alone", bw::Record(8, {0x94, 0x10, 0, 0}), "a bus (ID 4244), is refused: its 4 bytes"},
+        {"a bus under itself", bw::Record(8, bw::BusBody(4245, BusUnder(4245))),
+         "a bus (ID 4245), is refused: it names itself as its parent"},
+        {"a bus under a sound", bw::Record(8, bw::BusBody(4246, BusUnder(10))),
+         "a bus (ID 4246), is refused: it names ID 10 as its parent bus, and no such bus is loaded"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -209,6 +220,74 @@ TEST_F(BankMalformed, ARefusedHierarchyRecordIsToldInWordsByKindAndID) {
             << log.Text();
         EXPECT_EQ(qvtest::Occurrences(log.Text(), "\n"), 2u) << log.Text();
         EXPECT_EQ(log.Text().find(" with "), std::string::npos) << "no failure by its number alone\n" << log.Text();
+    }
+    SxSetBankFolder("");
+}
+
+// A record of a type the engine does not read (a bus whose type byte was damaged) is skipped on a
+// line naming its bank, the record and its ID; an object that then names the skipped ID (a sound
+// routed to it, a bus under it, in the same bank or a later one) is refused naming the ID, and
+// the bank and record that left it out, the damage; the bank manager keeps that for the game.
+TEST_F(BankMalformed, AnObjectLeftOutIsNamedWithTheRecordThatSkippedIt) {
+    Debug::GlobalLogger logger;
+    qvtest::TempTree tree;
+    bw::Bus master, child;
+    child.parentBusID = 500;
+    bw::NodeBase routed;
+    routed.busID = 500;
+    bw::Source source;
+    source.mediaID = 310;
+    const bw::Bytes skippedMaster = bw::Record(0, bw::BusBody(500, master));
+    const struct {
+        const char* name;
+        std::vector<bw::Bytes> first, second;  // the second bank is loaded only when given
+        std::string refusedIn;                 // the bank that is refused
+        std::string refused;
+        std::string skipper;  // the skipped record, as the skip's line and the refusal name it
+    } cases[] = {
+        {"a sound of a later bank routed to the bus",
+         {bw::Record(SxHirc_Bus, bw::BusBody(499, master)), skippedMaster},
+         {bw::Record(SxHirc_Sound, bw::SoundBody(501, source, routed))},
+         "Second.bnk",
+         "hierarchy record 0 at offset 4, a sound (ID 501), is refused: it names ID 500 as its output bus, and no "
+         "such bus is loaded; bank ",
+         "(First.bnk) skipped it: its hierarchy record 1 at offset "},
+        {"a bus of the same bank under the bus",
+         {skippedMaster, bw::Record(SxHirc_Bus, bw::BusBody(502, child))},
+         {},
+         "First.bnk",
+         "a bus (ID 502), is refused: it names ID 500 as its parent bus, and no such bus is loaded; bank ",
+         "(First.bnk) skipped it: its hierarchy record 0 at offset 4 (ID 500) is of type 0, which this engine does "
+         "not read"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bw::BankFile first, second;
+        first.id = 81;
+        first.records = c.first;
+        second.id = 82;
+        second.records = c.second;
+        sxtest::WriteBankFile(tree, "First.bnk", bw::WriteBank(first));
+        sxtest::WriteBankFile(tree, "Second.bnk", bw::WriteBank(second));
+        qvtest::CapturedLog log;
+        SxBankID firstID = 0, secondID = 0;
+        const SXRESULT firstResult = SoundEngine::LoadBank("First.bnk", -1, firstID);
+        if (!c.second.empty()) {
+            EXPECT_NE(SoundEngine::LoadBank("Second.bnk", -1, secondID), SX_Success);
+        }
+        EXPECT_EQ(qvtest::Occurrences(log.Text(), "(First.bnk): hierarchy record "), 1u + (c.second.empty() ? 1 : 0))
+            << log.Text();
+        EXPECT_NE(log.Text().find("(ID 500) is of type 0, which this engine does not read; skipped"), std::string::npos)
+            << log.Text();
+        EXPECT_EQ(qvtest::Occurrences(log.Text(), c.refused), 1u) << log.Text();
+        EXPECT_EQ(qvtest::Occurrences(log.Text(), c.skipper), 1u) << log.Text();
+        const SxBankID refusedID = c.refusedIn == "First.bnk" ? firstID : secondID;
+        EXPECT_NE(SxEngine().BankMgr().Refusal(refusedID).find(c.refused), std::string::npos)
+            << SxEngine().BankMgr().Refusal(refusedID);
+        if (firstResult == SX_Success) {
+            EXPECT_EQ(SxEngine().BankMgr().Refusal(firstID), "");
+            EXPECT_EQ(SoundEngine::UnloadBank(firstID), SX_Success);
+        }
     }
     SxSetBankFolder("");
 }

@@ -107,7 +107,8 @@ TEST_F(GhostEngineRun, ABankThatIsAFolderIsToldAsOne) {
 }
 
 // A bank the bank reader refuses for a record of its hierarchy is told in the reader's words, in
-// the failures, the summary and the note of data not read alike; nothing says only that it failed.
+// the failures, the summary and the note of data not read alike, with the record it refused and
+// why; nothing says only that it failed.
 TEST_F(GhostEngineRun, ABankRefusedForAPartOfItSaysSoInWords) {
     bankwriter::BankFile broken;
     broken.id = ID("Broken");
@@ -123,11 +124,14 @@ TEST_F(GhostEngineRun, ABankRefusedForAPartOfItSaysSoInWords) {
     ghost.SetSettings(settings);
     ghost.Initialize();
     ghost.Shutdown();
-    const std::string said = "bank \"Broken.bnk\" did not load: a part of it is refused";
+    const std::string record =
+        "hierarchy record 0 at offset 4, an attenuation (ID 4242), is refused: its 11 bytes do not read as one: a "
+        "field runs past them or holds a value it cannot take";
+    const std::string said = "bank \"Broken.bnk\" did not load: a part of it is refused: " + record;
     EXPECT_EQ(ghost.Summary(), "sounds played 0, sound failures 1 (" + said + ")");
-    EXPECT_EQ(SD::NotedFailure(),
-              "needed data could not be read: sound bank \"" + tree.Path("Audio/") +
-                  "Broken.bnk\": a part of it is refused (config.ini [GhostEngine] BasePath, Banks)");
+    EXPECT_EQ(SD::NotedFailure(), "needed data could not be read: sound bank \"" + tree.Path("Audio/") +
+                                      "Broken.bnk\": a part of it is refused: " + record +
+                                      " (config.ini [GhostEngine] BasePath, Banks)");
     EXPECT_EQ(qvtest::Occurrences(log.Text(), "(Broken.bnk) is not loaded: a part of it is refused\n"), 1u)
         << log.Text();
     EXPECT_EQ(qvtest::Occurrences(log.Text(), said), 1u) << log.Text();

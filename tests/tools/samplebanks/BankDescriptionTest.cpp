@@ -256,6 +256,42 @@ TEST(BankDescription, AnEnvironmentalBusNamingEffectsIsRefusedNamingThem) {
         << error;
 }
 
+// The game finds a bus's parent as it reads the bus, and refuses the bank of a bus whose parent is
+// itself, is no bus of its kind or is not there yet (two buses each under the other): such a bus
+// is refused at its line, naming the bus and its parent. A parent from a bank given before stands.
+TEST(BankDescription, ABusWhoseParentTheGameWouldNotFindIsRefusedAtItsLine) {
+    const struct {
+        const char* what;
+        const char* text;
+        std::string error;  // empty: read
+    } cases[] = {
+        {"its own parent", "bank Init\nbus Master\nbus Loop parent=Loop\n",
+         "line 3: cannot read \"bus Loop parent=Loop\": bus Loop names itself as its parent"},
+        {"its own parent by ID", "bank Init\nbus 0x00000007 parent=0x00000007\n",
+         "line 2: cannot read \"bus 0x00000007 parent=0x00000007\": bus 0x00000007 names itself as its parent"},
+        {"a sound for a parent", "bank Init\ntone T 440 1 -6\nsound S T\nbus Music parent=S\n",
+         "line 4: cannot read \"bus Music parent=S\": the parent of bus Music, S, is no audio bus"},
+        {"a motion bus for an audio bus's parent", "bank Init\nmotion-bus Pad\nbus Music parent=Pad\n",
+         "line 3: cannot read \"bus Music parent=Pad\": the parent of bus Music, Pad, is no audio bus"},
+        {"an audio bus for a motion bus's parent", "bank Init\nbus Master\nmotion-bus Pad parent=Master\n",
+         "line 3: cannot read \"motion-bus Pad parent=Master\": the parent of bus Pad, Master, is no motion bus"},
+        {"two buses under each other", "bank Init\nbus Master\nbus A parent=B\nbus B parent=A\n",
+         "line 3: cannot read \"bus A parent=B\": the parent of bus A, B, is no bus given before it"},
+        {"a parent never given", "bank Init\nbus Master\nbus Music parent=Nothing\n",
+         "line 3: cannot read \"bus Music parent=Nothing\": the parent of bus Music, Nothing, is no bus given "
+         "before it"},
+        {"a parent of the bank before", "bank Init\nbus Master\nbank Game\nbus Music parent=Master\n", ""},
+        {"a chain", "bank Init\nbus Master\nbus A parent=Master\nbus B parent=A\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<samplebanks::NamedBank> banks;
+        std::string error;
+        EXPECT_EQ(Read(c.text, banks, error), c.error.empty());
+        EXPECT_EQ(error, c.error);
+    }
+}
+
 TEST(BankDescription, NumbersStandAsIDsAndEveryObjectLandsInItsBank) {
     std::vector<samplebanks::NamedBank> banks;
     std::string error;
