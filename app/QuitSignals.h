@@ -6,11 +6,12 @@
 // saved, the sound saved, summary printed), and stops a script that runs on instead of returning
 // to the frame (engine/ScriptWatchdog.h). Output that has nowhere to go (its reader gone with the
 // terminal, a pipe closed) and a limit on the size of a file never end the program: the write
-// fails, with its reason. A second one (a double Ctrl-C, a supervisor
-// that signals twice) gives what the run is saving kSecondsToSave more to be saved, and says so;
-// a run not over by then, or a third signal, ends it where it stands, its last line naming what a
-// person made that was not saved yet (core/DueSaves.h) as lost, removing what those saves were
-// writing beside their targets, exit status 1 (with nothing unsaved, the signal's). A hang-up ignored when the game started (nohup) is left ignored.
+// fails, with its reason. A second one (a double Ctrl-C, a supervisor that signals twice) gives
+// what the run is saving kSecondsToSave more to be saved, and says so; a run not over by then, or
+// a third signal, ends it where it stands, its last line naming what a person made that was not
+// saved yet (core/DueSaves.h) as lost, removing what those saves were writing beside their
+// targets, exit status 1 (with nothing unsaved, the signal's). A hang-up ignored when the game
+// started (nohup) is left ignored.
 #include <string>
 
 namespace QV {

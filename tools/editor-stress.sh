@@ -5,8 +5,8 @@
 # (F2, its bars on screen), a template chosen and placed (Space), moved and left (Space), the
 # object under the cursor selected (Return) and deleted, the bars hidden and shown (Tab), another
 # placed and left, the editor switched off, and the vehicle flown a little (no Escape: a key the
-# editor missed in a slow frame would open the pause menu and leave the world); every few rounds a placed rock is left unsaved in the world
-# with the bars showing for a while. At the end the window is closed (SIGTERM), which keeps the
+# editor missed in a slow frame would open the pause menu and leave the world); every few rounds a
+# placed rock is left unsaved in the world with the bars showing for a while. At the end the window is closed (SIGTERM), which keeps the
 # unsaved placements in a copy of the level. It fails when the game ends before its time, ends
 # with a fault (a signal, a sanitizer's or the C library's heap report), or leaves no copy of the
 # unsaved rock. The release build is run with the C library's checking allocator on

@@ -1,7 +1,8 @@
 #pragma once
 // Paths, folders and what stands at a path: the game's separators made the system's, folders
 // made, wildcard file search, a file moved without replacing another, bytes read as a file, the
-// application-data folder, a file opened for reading. Whole files are written over by platform/os/ReplacingWrite.h.
+// application-data folder, a file opened for reading. Whole files are written over by
+// platform/os/ReplacingWrite.h.
 #include <cstddef>
 #include <cstdio>
 #include <optional>

@@ -15,8 +15,9 @@ struct ToolInputs {
 
 // True when no output is one of the input files, however either is named (another path to it, a
 // link to it, a hard link of it), none lies inside an input folder, at any depth and through any
-// path, and none is a file an input folder holds, wherever a link there leads. Otherwise false, with one line on standard error naming the tool, the output and the
-// input; the tool then writes nothing.
+// path, and none is a file an input folder holds, wherever a link there leads. Otherwise false,
+// with one line on standard error naming the tool, the output and the input; the tool then writes
+// nothing.
 bool OutputsStandApart(const char* tool, const ToolInputs& inputs, const std::vector<std::string>& outputs);
 
 }  // namespace tools
