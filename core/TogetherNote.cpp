@@ -164,9 +164,10 @@ bool Note::ReadText(size_t files) {
         lines.push_back(text.substr(at, end - at));
         at = end + 1;
     }
+    // A note made before the first line was written began at "replacing": it is read as one.
     size_t line = 0;
     if (lines[line] + "\n" == kWriting) ++line;
-    if (line == 1 && line < lines.size() && lines[line] + "\n" == kReplacing) {
+    if (line < lines.size() && lines[line] + "\n" == kReplacing) {
         text_.replacing = true;
         for (++line; line < lines.size(); ++line) {
             TargetFiles target;

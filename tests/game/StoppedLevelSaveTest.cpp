@@ -307,6 +307,32 @@ TEST_F(StoppedLevelSaveTest, AnOldPairPutBackWithoutItsWordInTheNoteIsTakenAsWho
     EXPECT_EQ(LevelFolder(), (std::vector<std::string>{"LevelData.ld", "objects.xml"}));
 }
 
+// A note made by the game before its notes began with "writing" starts at "replacing": a pair
+// stopped between its renames under such a note is still made whole by it.
+TEST_F(StoppedLevelSaveTest, ANoteOfTheEarlierFormStillMakesItsPairWhole) {
+    g_renames = {Call::kPass, Call::kStop};
+    ASSERT_TRUE(SaveStopped());
+    g_renames.clear();
+    const std::string note = Beside(".together");
+    ASSERT_FALSE(note.empty());
+    const std::string text = tree.Read(kFolder + fs::path(note).filename().string());
+    const std::string writing = "writing\n";
+    ASSERT_EQ(text.rfind(writing, 0), 0u) << text;
+    std::FILE* file = std::fopen(note.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    const std::string earlier = text.substr(writing.size());
+    std::fwrite(earlier.data(), 1, earlier.size(), file);
+    std::fclose(file);
+    qvtest::CapturedLog log;
+    ASSERT_TRUE(editor->LoadLevel("Meadow"));
+    EXPECT_NE(log.Text().find("every new one had been written whole, and they are all put in place."),
+              std::string::npos)
+        << log.Text();
+    EXPECT_NE(tree.Read(std::string(kFolder) + "LevelData.ld"), kDataBefore);
+    EXPECT_NE(tree.Read(std::string(kFolder) + "objects.xml"), gametest::kMeadowObjectsXml);
+    EXPECT_EQ(LevelFolder(), (std::vector<std::string>{"LevelData.ld", "objects.xml"}));
+}
+
 // A save stopped between its two renames leaves LevelData.ld new and objects.xml old, the old
 // LevelData.ld and the new objects.xml beside them, and its note. A note damaged since, or one the
 // files belie, is not followed: the next load says why, keeps every file the save left (the only
