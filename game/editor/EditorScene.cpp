@@ -10,6 +10,7 @@
 #include "graphics/components/Geometry.h"
 #include "graphics/components/OrthoCamera.h"
 #include "graphics/components/SphericalCamera.h"
+#include "physics/Body.h"
 #include "physics/Collider.h"
 #include "physics/PhysicsSystem.h"
 
@@ -120,6 +121,9 @@ bool ColliderPosition(SD::GameObject* object, SD::Vec3* position) {
 void SetColliderPosition(SD::GameObject* object, const SD::Vec3& position) {
     Gedankenexperiment::Collider* collider = ColliderOf(object);
     if (!collider) return;
+    // Through its body where it has one: a put, which what follows the object (the vehicle's
+    // camera) tells from a flight by the body's count of puts.
+    if (Gedankenexperiment::Body* body = collider->GetBody()) body->SetPosition(position);
     collider->position = position;
     collider->previousPosition = position;
 }

@@ -571,6 +571,8 @@ void LevelEditor::UpdatePlayerKeys() {
         spawnPosition_ = player->GetTransform().GetPos();
         spawnAngles_ = angles;
         editorscene::SetPlayerReset(player, spawnPosition_, spawnAngles_);
+        // The start is saved with the level: a change of it is unsaved until then.
+        unsaved_ = true;
     }
     // F7 brings the cursor to the player, F8 the player to the cursor.
     if (KeyTriggered(SD::key_F7)) MoveOnto(cursor, player);
