@@ -252,6 +252,8 @@ SXRESULT CSxBankMgr::Load(const SxBankCommand& command) {
         auto found = m_banks.find(command.bankID);
         bank = found != m_banks.end() ? found->second : nullptr;
         if (bank && bank->Has(SxBankFlag_Loaded)) return SX_BankAlreadyLoaded;
+        // What an earlier read refused belongs to that read: this load may fail before it reads.
+        m_refusals.erase(command.bankID);
     }
     const bool prepared = bank != nullptr;
     if (!bank) {
