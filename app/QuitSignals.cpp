@@ -103,8 +103,6 @@ void EndIfOver() {
     if (status >= 0) _exit(status);
 }
 
-extern "C" void OnSavingTooLong(int);
-
 // Ends the run where it stands (`timeUp`: the time after a second signal is up; else a third
 // came), its last line naming what a person made that it had not saved as lost, exit status 1;
 // with nothing unsaved, the first signal's. A line that cannot be written in time lets the alarm
@@ -112,7 +110,6 @@ extern "C" void OnSavingTooLong(int);
 [[noreturn]] void CutShort(bool timeUp) {
     EndIfOver();
     if (g_cuttingShort.exchange(true)) _exit(g_cutShortStatus.load());
-    SetAction(SIGALRM, OnSavingTooLong, SA_NODEFER);
     alarm(kSecondsToSay);
     const size_t length = SD::DescribeDueSaves(g_lost, sizeof g_lost);
     // What is named lost leaves nothing of it on the disc unnamed: the files its saves were

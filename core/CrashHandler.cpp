@@ -107,8 +107,7 @@ bool CrashHandler::Install(const std::string& path) {
     dumpPath_ = path;
     std::strncpy(g_dumpPath, path.c_str(), sizeof(g_dumpPath) - 1);
     g_dumpPath[sizeof(g_dumpPath) - 1] = '\0';
-    const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const std::string folder = platform::FolderOf(path);
     std::strncpy(g_dumpFolder, folder.c_str(), sizeof(g_dumpFolder) - 1);
     g_dumpFolder[sizeof(g_dumpFolder) - 1] = '\0';
     platform::crash::ReserveFaultStack(kCrashStackGuarantee);
@@ -124,7 +123,8 @@ void CrashHandler::WriteMiniDump(const platform::crash::FaultInfo& fault) {
     char error[256];
     struct stat status {};
     mode_t mode = 0644;
-    if (lstat(g_dumpPath, &status) == 0) {
+    const bool older = lstat(g_dumpPath, &status) == 0;
+    if (older) {
         if (!S_ISREG(status.st_mode)) return SayNotCreated(NotAFile(status.st_mode));
         mode = status.st_mode & 07777;
     } else if (errno != ENOENT) {
@@ -132,6 +132,10 @@ void CrashHandler::WriteMiniDump(const platform::crash::FaultInfo& fault) {
     }
     const int fd = MakeBeside(mode);
     if (fd < 0) return SayNotCreated(ErrorText(errno, error, sizeof(error)));
+    // The older report's mode whole (open's is cut by the umask) and, where this process may give
+    // it, its owner.
+    static_cast<void>(fchmod(fd, mode));
+    if (older) static_cast<void>(fchown(fd, status.st_uid, status.st_gid));
     bool written = platform::crash::WriteFaultReport(fd, fault) && fsync(fd) == 0;
     int failure = errno;
     if (close(fd) != 0 && written) {
