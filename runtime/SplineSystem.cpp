@@ -218,6 +218,8 @@ bool Spline_System::SaveSpline(const std::vector<Vec3>& points, const std::vecto
         text += number;
     };
     const NumberRange inWorld = NumberRange::Between(-kWorldBound, kWorldBound);
+    // A file whose last line has no end (written by hand) keeps that line apart from the new name.
+    if (!text.empty() && text.back() != '\n') text += '\n';
     text += name + "\n" + std::to_string(points.size()) + "\n";
     for (size_t i = 0; i < points.size(); ++i) {
         const float axes[] = {points[i].x, points[i].y, points[i].z};

@@ -73,6 +73,16 @@ TEST_F(SplineSystemTest, SavedSplinesLoadBackToSixDecimals) {
     EXPECT_FALSE(splines.SaveSpline(points, durations, "x", tree.Path("no/such/folder/Splines.txt")));
 }
 
+// A file whose last line has no end, as a hand may leave it, keeps that line apart from the name
+// saved after it: both splines load back.
+TEST_F(SplineSystemTest, ASaveAfterALastLineWithoutItsEndKeepsBothSplines) {
+    tree.Write("Assets/Splines/Splines.txt", "By hand\n2\n0\n0\n0\n1\n1\n1\n2");
+    ASSERT_TRUE(splines.SaveSpline({{0, 0, 0}, {1, 1, 1}}, {4.0}, "Saved"));
+    EXPECT_EQ(splines.LoadSplines(), 2);
+    EXPECT_NE(splines.FindSpline("By hand"), nullptr);
+    EXPECT_NE(splines.FindSpline("Saved"), nullptr);
+}
+
 // What a save writes loads back as written: a point beyond the world, or one that is no number,
 // and a leg of negative time are held by the save, told in the loader's words, and the load
 // then tells nothing and reads the numbers the file holds.
