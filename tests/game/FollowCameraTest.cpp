@@ -12,6 +12,7 @@
 #include "PlayTestSupport.h"
 #include "PlayerLogicProbe.h"
 #include "core/Matrix.h"
+#include "game/editor/EditorScene.h"
 #include "game/world/PlayWorld.h"
 #include "support/PlaceObject.h"
 
@@ -192,15 +193,17 @@ TEST_F(FollowCameraTest, AVisitWhoseObjectGoesEndsAndGivesTheControlsBack) {
 // its view along the vehicle's heading: it kept its old bearing and came round at its bounded
 // rate, the vehicle seen side on for most of a second.
 TEST_F(FollowCameraTest, AVehiclePutSomewhereElseCarriesTheCameraAndItsView) {
+    enum class By { kScript, kR, kEditor };
     const struct {
         const char* what;
-        bool byR;
+        By by;
         SD::Vec3 put;  // from where the vehicle stands
         float yaw;     // the angles R puts it at, degrees from +z towards +x
         bool cut;
-    } cases[] = {{"by a script, 30 units off", false, {30, 0, 10}, 0, false},
-                 {"by R, 30 units off", true, {30, 0, 10}, 0, false},
-                 {"by R, 200 units off and turned", true, {200, 0, 0}, 90, true}};
+    } cases[] = {{"by a script, 30 units off", By::kScript, {30, 0, 10}, 0, false},
+                 {"by R, 30 units off", By::kR, {30, 0, 10}, 0, false},
+                 {"by R, 200 units off and turned", By::kR, {200, 0, 0}, 90, true},
+                 {"by the level editor (F8), 30 units off", By::kEditor, {30, 0, 10}, 0, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         SD::GameObject* player = Spawn("Vehicle", "Player");
@@ -209,9 +212,13 @@ TEST_F(FollowCameraTest, AVehiclePutSomewhereElseCarriesTheCameraAndItsView) {
         const SD::Vec3 offset = camera->GetTransform().GetLocalPos() - player->GetTransform().GetLocalPos();
         const SD::Vec3 view = camera->GetTransform().GetDir().GetNormalized();
         const SD::Vec3 to = player->GetTransform().GetLocalPos() + c.put;
-        if (c.byR) {
+        if (c.by == By::kR) {
             PlayerOf(player)->SetReset(to, SD::Vec3(0, c.yaw, 0));
             PlayerOf(player)->Reset();
+        } else if (c.by == By::kEditor) {
+            // As the editor moves an object onto its cursor: the collider and the transform.
+            QV::editorscene::SetColliderPosition(player, to);
+            player->GetTransform().SetPos(to);
         } else {
             qvtest::PlaceAt(player, to);
         }
