@@ -38,8 +38,10 @@ public:
 
     // Writes the report of the fault into the dump file and says on standard error whether that
     // worked. An older report is replaced only by a whole new one (written beside it, flushed and
-    // renamed over it); a link, a folder, a pipe or a device at the dump path is refused and left
-    // as it is. Async-signal-safe.
+    // renamed over it) that takes its owner, its extended attributes (its access list among them)
+    // and its mode; one whose owner this process may not give is kept, and that said. A new report
+    // takes the mode the umask leaves it. A link, a folder, a pipe or a device at the dump path is
+    // refused and left as it is. Async-signal-safe.
     static void WriteMiniDump(const platform::crash::FaultInfo& fault);
 
 private:

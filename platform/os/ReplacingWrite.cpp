@@ -42,6 +42,17 @@ bool ReadWhole(Read read, std::string& bytes) {
     return false;
 }
 
+// Why a target is not replaced when this process may not give the new file the target's owner, or
+// its group where the mode gives that group rights.
+std::string NotItsOwnersSave(unsigned owner) {
+    return "owned by user " + std::to_string(owner) + "; a save by another user would take it from its owner";
+}
+
+std::string NotItsGroupsSave(unsigned group) {
+    return "its group " + std::to_string(group) +
+           " cannot be given by this user; a save would give that group's rights to another";
+}
+
 }  // namespace
 
 std::string NameBeside(const std::string& target, const std::string& suffix) {
@@ -107,16 +118,27 @@ bool ReplacingWrite::MakeBeside() {
     if (fd_ < 0) return Fail(SystemReason(EEXIST));
     if (!targetThere_) return true;
     // Given before any contents are: the new file is never readable by more than the target was.
-    // Where this process may not give the file away, the group alone is tried; where neither can be
-    // given, the file stays this process's, with the target's mode.
-    struct stat madeStatus {};
-    const bool differs =
-        fstat(fd_, &madeStatus) != 0 || madeStatus.st_uid != targetOwner_ || madeStatus.st_gid != targetGroup_;
-    if (differs && fchown(fd_, targetOwner_, targetGroup_) != 0)
-        static_cast<void>(fchown(fd_, static_cast<uid_t>(-1), targetGroup_) == 0);
+    if (!GiveOwner()) return false;
     if (!CopyAttributes()) return false;
     // After the access list: with one, the group's bits of the mode are its mask.
     if (fchmod(fd_, targetMode_) != 0) return Fail(SystemReason(errno));
+    return true;
+}
+
+bool ReplacingWrite::GiveOwner() {
+    struct stat made {};
+    if (fstat(fd_, &made) != 0) return Fail(SystemReason(errno));
+    const bool otherOwner = made.st_uid != targetOwner_, otherGroup = made.st_gid != targetGroup_;
+    if (!otherOwner && !otherGroup) return true;
+    if (fchown(fd_, otherOwner ? targetOwner_ : static_cast<uid_t>(-1),
+               otherGroup ? targetGroup_ : static_cast<gid_t>(-1)) == 0)
+        return true;
+    if (errno != EPERM) return Fail(SystemReason(errno));
+    // Renamed over the target, the file would be this user's: its owner would be locked out of it,
+    // and an access list's owner entry would name this user.
+    if (otherOwner) return Fail(NotItsOwnersSave(targetOwner_));
+    // A group that has no rights on the file may change; one that has would hand them to another.
+    if ((targetMode_ & 070) != 0) return Fail(NotItsGroupsSave(targetGroup_));
     return true;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The one way a whole file is written over: the new contents go into a file of their own beside
-// the target, which takes the target's extended attributes (its access list among them), its mode
-// and its owner (where this process may give it), is flushed to the disc, and only then is renamed
+// the target, which takes the target's owner and group, its extended attributes (its access list
+// among them) and its mode, is flushed to the disc, and only then is renamed
 // over the target; the folder is flushed after the rename, so a power cut leaves the old file or
 // the new one, never an empty or missing one. A failure before the rename leaves the target as it
 // was and nothing beside it; a folder that cannot be flushed after it is told apart, the target
@@ -17,6 +17,13 @@
 // the mode would give the file's group what the list only let named users have: a target whose
 // list cannot be given is not replaced, and a new file given a list by its folder loses it where
 // the target had none.
+//
+// A target whose owner this process may not give the new file (a file of another user that this
+// one may write through its access list or its group) is not replaced, and the failure says whose
+// it is: renamed over it, the file would be this user's, its owner locked out and the list's owner
+// entry naming this user. Writing into the target in place would keep the owner, but a failure half
+// way would leave it damaged. So is a target whose group may not be given, where its mode gives
+// that group rights; a group without rights on the file may change.
 //
 // Paths are taken as the system takes them: a caller converts the game's paths (NativePath)
 // first, so that the path checked is the path written.
@@ -64,6 +71,7 @@ private:
     bool Fail(const std::string& why);
     bool CheckTarget();
     bool MakeBeside();
+    bool GiveOwner();
     bool CopyAttributes();
     bool WriteAll(std::initializer_list<std::string_view> parts);
 

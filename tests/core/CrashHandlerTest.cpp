@@ -7,13 +7,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 
 #include "core/FolderMap.h"
 #include "platform/os/VirtualMemory.h"
+#include "support/AccessLists.h"
+#include "support/AnotherUser.h"
 #include "support/TempTree.h"
 #include "tests/core/CoreProbes.h"
 
@@ -119,6 +123,75 @@ TEST(CrashHandlerDeathTest, AReportReplacesTheOlderOneWholeOrNotAtAll) {
         EXPECT_EXIT(crash(), testing::KilledBySignal(SIGABRT), c.said);
         EXPECT_EQ(tree.Read(c.link ? "notes.txt" : "MiniDump.dmp"), older);
         EXPECT_EQ(std::filesystem::is_symlink(dump), c.link);
+        for (const auto& entry : std::filesystem::directory_iterator(tree.Root()))
+            EXPECT_NE(entry.path().extension(), ".tmp") << "left beside the report: " << entry.path();
+    }
+}
+
+// A report keeps what the user gave the dump file: a new one takes the mode the umask leaves it, one
+// over an older report takes that report's access list, attributes and mode, so the group keeps
+// the rights the list gave it rather than those of the list's mask; a report that would take the
+// older one from its owner (a crash of another user's run) is refused, and the older one kept.
+TEST(CrashHandlerDeathTest, AReportKeepsTheUmaskOrTheOlderReportsRights) {
+    const std::string listed = qvtest::AccessList({{qvtest::kListOwner, 6, qvtest::kListNoId},
+                                                   {qvtest::kListNamedUser, 4, 1234},
+                                                   {qvtest::kListGroup, 4, qvtest::kListNoId},
+                                                   {qvtest::kListMask, 6, qvtest::kListNoId},
+                                                   {qvtest::kListOthers, 0, qvtest::kListNoId}});
+    const std::string older = "Fatal signal 11 (SIGSEGV): an older report\n";
+    const struct Case {
+        const char* name;
+        bool older;          // an older report is there, of mode 0660
+        bool listed;         // with the access list above and an attribute of the user's
+        uid_t owner;         // the older report's, its group the same; 0: this process's
+        uid_t crashedUser;   // the user whose run crashes; 0: this process's
+        const char* said;    // on standard error
+        unsigned mode;       // the report's after the crash
+        std::string access;  // its access list after the crash
+    } cases[] = {
+        {"a new report under the umask 077", false, false, 0, 0, "MiniDump\\.dmp created", 0600, "(none)"},
+        {"an older report with an access list and an attribute", true, true, 0, 0, "MiniDump\\.dmp created", 0660,
+         listed},
+        {"an older report of another user", true, false, 1234, 1000,
+         "Error: the older report is owned by user 1234; a report by another user would take it from its owner", 0660,
+         "(none)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qvtest::TempTree tree;
+        const std::string dump = tree.Path("MiniDump.dmp");
+        if (c.older) {
+            tree.Write("MiniDump.dmp", older);
+            chmod(dump.c_str(), 0660);
+        }
+        if (c.listed && !qvtest::SetAttribute(dump, "user.reporter", "Ilse"))
+            GTEST_SKIP() << "the test's file system keeps no user attributes (" << std::strerror(errno) << ")";
+        if (c.listed && !qvtest::SetAttribute(dump, qvtest::kAccessListName, listed))
+            GTEST_SKIP() << "the test's file system keeps no access lists (" << std::strerror(errno) << ")";
+        if (c.owner != 0 || c.crashedUser != 0) {
+            if (geteuid() != 0) GTEST_SKIP() << "a report of another user is made by root only";
+            ASSERT_EQ(chown(dump.c_str(), c.owner, c.owner), 0);
+            // A folder the crashed run may write in, as a shared one.
+            chmod(tree.Root().c_str(), 0777);
+        }
+        const auto crash = [&] {
+            umask(077);
+            qvtest::AnotherUser user(c.crashedUser, c.crashedUser);
+            SD::CrashHandler::GetInstance().Install(dump);
+            std::abort();
+        };
+        EXPECT_EXIT(crash(), testing::KilledBySignal(SIGABRT), c.said);
+        struct stat status {};
+        ASSERT_EQ(lstat(dump.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, c.mode);
+        EXPECT_EQ(qvtest::Attribute(dump, qvtest::kAccessListName), c.access);
+        if (c.listed) {
+            EXPECT_EQ(qvtest::Attribute(dump, "user.reporter"), "Ilse");
+        }
+        if (c.owner != 0) {
+            EXPECT_EQ(status.st_uid, c.owner);
+            EXPECT_EQ(tree.Read("MiniDump.dmp"), older);
+        }
         for (const auto& entry : std::filesystem::directory_iterator(tree.Root()))
             EXPECT_NE(entry.path().extension(), ".tmp") << "left beside the report: " << entry.path();
     }

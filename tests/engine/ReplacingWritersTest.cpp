@@ -4,12 +4,12 @@
 // written, and the other name, which keeps the old contents, is said; a full disc is told as
 // such, the file left as it was and nothing beside it; a file of a long valid name is written; a
 // folder not flushed after the rename is told as that, not as a file left as it was; the file's
-// extended attributes and access list are kept, and no right is widened.
+// extended attributes and access list are kept, and no right is widened; a save that would take
+// the file from its owner is refused.
 // The writers: the one the sample bank tool calls, the data files' (config.var among them), the
 // level pair's, the object text files' and the saved sound's.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,6 +26,8 @@
 #include "engine/TextFileDataStream.h"
 #include "platform/audio/OutputCapture.h"
 #include "platform/os/ReplacingWrite.h"
+#include "support/AccessLists.h"
+#include "support/AnotherUser.h"
 #include "support/CapturedLog.h"
 #include "support/FolderFlushes.h"
 #include "support/ReadOnlyFolder.h"
@@ -295,42 +297,12 @@ TEST(ReplacingWriters, AFolderNotFlushedAfterTheRenameIsToldAsSuch) {
     }
 }
 
-// An access list as the system keeps it among a file's attributes: a version, then each entry's
-// kind, rights and id.
-struct ListEntry {
-    uint16_t kind;
-    uint16_t rights;
-    uint32_t id;
-};
-constexpr uint16_t kOwner = 0x01, kNamedUser = 0x02, kGroup = 0x04, kMask = 0x10, kOthers = 0x20;
-constexpr uint32_t kNoId = 0xFFFFFFFF;
-
-std::string AccessList(const std::vector<ListEntry>& entries) {
-    std::string bytes;
-    const auto put = [&bytes](uint32_t value, int size) {
-        for (int i = 0; i < size; ++i) bytes.push_back(static_cast<char>(value >> (8 * i)));
-    };
-    put(2, 4);
-    for (const ListEntry& entry : entries) {
-        put(entry.kind, 2);
-        put(entry.rights, 2);
-        put(entry.id, 4);
-    }
-    return bytes;
-}
-
-// The attribute's value, or "(none)".
-std::string Attribute(const std::string& path, const char* name) {
-    std::string value(4096, '\0');
-    const ssize_t size = lgetxattr(path.c_str(), name, value.data(), value.size());
-    if (size < 0) return "(none)";
-    value.resize(static_cast<size_t>(size));
-    return value;
-}
-
-bool SetAttribute(const std::string& path, const char* name, const std::string& value) {
-    return lsetxattr(path.c_str(), name, value.data(), value.size(), 0) == 0;
-}
+using qvtest::AccessList;
+using qvtest::Attribute;
+using qvtest::SetAttribute;
+constexpr uint16_t kOwner = qvtest::kListOwner, kNamedUser = qvtest::kListNamedUser, kGroup = qvtest::kListGroup,
+                   kMask = qvtest::kListMask, kOthers = qvtest::kListOthers;
+constexpr uint32_t kNoId = qvtest::kListNoId;
 
 // Every writer keeps the file's extended attributes and its access list: a named user keeps the
 // rights the list gave, and the file's group keeps its own, not those the list's mask allows. A
@@ -363,6 +335,67 @@ TEST(ReplacingWriters, KeepTheAttributesAndTheAccessListAndWidenNoRight) {
         EXPECT_EQ(writer.write(plainFile, "new contents"), "");
         EXPECT_EQ(Attribute(plainFile, "system.posix_acl_access"), "(none)");
         EXPECT_EQ(StatusOf(plainFile).st_mode & 0777, 0640u);
+    }
+}
+
+// A save by a user who is not the file's owner (one the file's access list or group lets write
+// it) is refused, naming the owner: renamed over it, the new file would be the saver's, and the
+// owner would be locked out of her own file. So is one whose group the saver may not give the file
+// where the group has rights on it; a group without any may change.
+TEST(ReplacingWriters, ASaveThatWouldTakeTheFileFromItsOwnerIsRefused) {
+    constexpr uid_t kSaver = 1000, kOwnerId = 1234;
+    constexpr gid_t kSaversGroup = 1000, kOtherGroup = 1235;
+    const std::string shared = AccessList(
+        {{kOwner, 6, kNoId}, {kNamedUser, 6, kSaver}, {kGroup, 0, kNoId}, {kMask, 6, kNoId}, {kOthers, 0, kNoId}});
+    const struct Case {
+        const char* label;
+        uid_t owner;
+        gid_t group;
+        unsigned mode;
+        bool listed;       // the file is shared with the saver through its access list
+        const char* says;  // why the save is refused; empty: the file is saved
+    } cases[] = {
+        {"another user's file shared through its access list", kOwnerId, kOwnerId, 0660, true,
+         "owned by user 1234; a save by another user would take it from its owner"},
+        {"the saver's file in a group of others that may read it", kSaver, kOtherGroup, 0640, false,
+         "its group 1235 cannot be given by this user; a save would give that group's rights to another"},
+        {"the saver's file in a group of others without rights on it", kSaver, kOtherGroup, 0600, false, ""},
+    };
+    for (const Writer& writer : Writers()) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(writer.name) + ", " + c.label);
+            if (geteuid() != 0) GTEST_SKIP() << "a file of another user is made by root only";
+            qvtest::TempTree tree;
+            tree.Write("out/target", "the owner's");
+            const std::string folder = tree.Path("out"), target = folder + "/target";
+            // The folder lets the saver make files, as a shared folder would.
+            chmod(tree.Root().c_str(), 0755);
+            chmod(folder.c_str(), 0777);
+            ASSERT_EQ(chown(target.c_str(), c.owner, c.group), 0);
+            ASSERT_EQ(chmod(target.c_str(), c.mode), 0);
+            if (c.listed && !SetAttribute(target, "system.posix_acl_access", shared))
+                GTEST_SKIP() << "the test's file system keeps no access lists (" << std::strerror(errno) << ")";
+            std::string said;
+            {
+                qvtest::AnotherUser saver(kSaver, kSaversGroup);
+                ASSERT_TRUE(saver.Acting());
+                qvtest::StderrCapture err;
+                said = writer.write(target, "new contents");
+                said += err.Text();
+            }
+            const struct stat status = StatusOf(target);
+            EXPECT_EQ(status.st_mode & 07777, c.mode);
+            EXPECT_EQ(status.st_uid, c.owner);
+            EXPECT_EQ(Attribute(target, "system.posix_acl_access"), c.listed ? shared : "(none)");
+            if (std::string(c.says).empty()) {
+                EXPECT_TRUE(writer.holds(Read(target), "new contents")) << said;
+            } else {
+                EXPECT_NE(said.find(c.says), std::string::npos) << said;
+                EXPECT_EQ(Read(target), "the owner's");
+                EXPECT_EQ(status.st_gid, c.group);
+            }
+            EXPECT_EQ(Names(folder), std::vector<std::string>{"target"});
+        }
     }
 }
 
