@@ -702,13 +702,19 @@ TEST(GameRun, AQuitSignalStopsAScriptThatNeverReturnsAndTheSummaryNamesIt) {
 }
 
 // The store of variables is written back as it was read, or left as it is: one that cannot be
-// read, or a data folder the user may not write, is told with its reason, naming the store (not
-// a temporary file), and the run is not clean. The store kept is the same file, bytes and mode.
+// read, a data folder the user may not write, or another user's store that the user running the
+// game may write through its group (a save would take it from its owner) is told with its reason,
+// naming the store (not a temporary file), and the run is not clean. The store kept is the same
+// file, bytes, mode and owner.
 TEST(GameRun, AStoreOfVariablesThatCannotBeReadOrWrittenIsToldAndKept) {
-    const char* wrapper = Unprivileged();
-    if (!wrapper) GTEST_SKIP() << "no way to run the game as a user whom file permissions bind";
+    const char* unprivileged = Unprivileged();
+    if (!unprivileged) GTEST_SKIP() << "no way to run the game as a user whom file permissions bind";
     namespace fs = std::filesystem;
     const std::string stored = std::string("volume\0", 7) + std::string("7\0", 2);
+    // The user who runs the game in the case of another user's store, and that store's owner.
+    constexpr uid_t kPlayer = 1000, kStoresOwner = 1234;
+    const fs::perms shared =
+        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::group_write;
     const struct {
         const char* label;
         bool withStore;    // a store, in a folder of its own, is there
@@ -716,17 +722,23 @@ TEST(GameRun, AStoreOfVariablesThatCannotBeReadOrWrittenIsToldAndKept) {
         fs::perms folder;  // those of the program's folder it is in
         fs::perms data;    // those of the data folder that holds that
         const char* says;
+        bool othersStore;  // the store is kStoresOwner's, in the group of kPlayer, who runs the game
     } cases[] = {
         {"a store that may not be read", true, fs::perms::none, fs::perms::all, fs::perms::all,
          "config.var may not be read (permission denied): it is neither read nor written over, and the variables "
-         "kept there stay as they are"},
+         "kept there stay as they are",
+         false},
         {"a data folder that may not be written", false, fs::perms::none, fs::perms::none,
-         fs::perms::owner_read | fs::perms::owner_exec, "config.var\": its folder cannot be made (Permission denied)"},
+         fs::perms::owner_read | fs::perms::owner_exec, "config.var\": its folder cannot be made (Permission denied)",
+         false},
         {"a program folder that may not be written", true, fs::perms::owner_read,
-         fs::perms::owner_read | fs::perms::owner_exec, fs::perms::all, "config.var\": Permission denied"},
+         fs::perms::owner_read | fs::perms::owner_exec, fs::perms::all, "config.var\": Permission denied", false},
+        {"another user's store, which the player may write through its group", true, shared, fs::perms::all,
+         fs::perms::all, "config.var\": owned by user 1234; a save by another user would take it from its owner", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
+        if (c.othersStore && geteuid() != 0) continue;
         qvtest::TempTree tree;
         qvtest::CopySampleTree(tree);
         const std::string path = tree.Path("AppData/Vernholm/config.var");
@@ -737,6 +749,18 @@ TEST(GameRun, AStoreOfVariablesThatCannotBeReadOrWrittenIsToldAndKept) {
             fs::permissions(tree.Path("AppData/Vernholm"), c.folder);
         }
         fs::permissions(tree.Path("AppData"), c.data);
+        std::string wrapper = unprivileged;
+        if (c.othersStore) {
+            // The tree is the player's, but for the store.
+            ASSERT_EQ(
+                std::system(("chown -R " + std::to_string(kPlayer) + ":" + std::to_string(kPlayer) + " " + tree.Root())
+                                .c_str()),
+                0);
+            ASSERT_EQ(chown(path.c_str(), kStoresOwner, kPlayer), 0);
+            // Its sound threads keep the priority a root run gives them, which is not what is told here.
+            wrapper = "setpriv --reuid=" + std::to_string(kPlayer) + " --regid=" + std::to_string(kPlayer) +
+                      " --clear-groups --inh-caps=+sys_nice --ambient-caps=+sys_nice ";
+        }
         Result r = RunGame("--frames 5", wrapper);
         fs::permissions(tree.Path("AppData"), fs::perms::all);
         if (c.withStore) fs::permissions(tree.Path("AppData/Vernholm"), fs::perms::all);
@@ -747,6 +771,8 @@ TEST(GameRun, AStoreOfVariablesThatCannotBeReadOrWrittenIsToldAndKept) {
         EXPECT_NE(r.output.find("quorvanta: 1 problem told: "), std::string::npos) << r.output;
         if (!c.withStore) continue;
         EXPECT_EQ(fs::status(path).permissions(), c.store);
+        struct stat status {};
+        EXPECT_TRUE(stat(path.c_str(), &status) == 0 && status.st_uid == (c.othersStore ? kStoresOwner : geteuid()));
         fs::permissions(path, fs::perms::owner_read);
         EXPECT_EQ(tree.Read("AppData/Vernholm/config.var"), stored);
     }

@@ -3,7 +3,9 @@
 # write that fails half way (here a limit on the size of a file, as a full disc gives) ends the
 # tool with a failure naming the reason and leaves the older output byte for byte as it was,
 # nothing beside it; a device (/dev/full) or a symbolic link at the output is refused, and the
-# link and the file it leads to are left as they are.
+# link and the file it leads to are left as they are; so is another user's output that the one
+# running the tool may write through its group (run as that user where this script runs as root),
+# which a new file in its place would take from its owner.
 #   outputs-replaced-whole.sh <modelwriter> <particletexture>
 set -uo pipefail
 particletexture=$2
@@ -23,6 +25,16 @@ mkdir -p "$m"
 printf 'notes of mine\n' >"$m/notes.txt"
 ln -s notes.txt "$m/notes.bin"
 ln -s notes.txt "$m/notes.tex"
+# Another user's outputs, which the user running the tool (1000) may write through their group.
+cp "$m/old.bin" "$m/theirs.bin"
+cp "$m/old.tex" "$m/theirs.tex"
+chmod 0660 "$m/theirs.bin" "$m/theirs.tex"
+other=""
+if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
+  chown 1234:1000 "$m/theirs.bin" "$m/theirs.tex"
+  chmod 0755 "$scratch"
+  other="setpriv --reuid=1000 --regid=1000 --clear-groups"
+fi
 
 # Each case: how the tool is run (a size limit or none), the tool and its arguments with paths in
 # $w, then after a '|' the words standard error must hold.
@@ -34,6 +46,12 @@ cases=(
   "plain $modelwriter \$w/big.model \$w/notes.bin|notes.bin: it is a symbolic link, not a regular file"
   "plain $particletexture \$w/notes.tex|notes.tex: it is a symbolic link, not a regular file"
 )
+if [ -n "$other" ]; then
+  cases+=(
+    "other $modelwriter \$w/big.model \$w/theirs.bin|theirs.bin: owned by user 1234; a save by another user would take it from its owner"
+    "other $particletexture \$w/theirs.tex|theirs.tex: owned by user 1234; a save by another user would take it from its owner"
+  )
+fi
 w=$scratch/w
 for case in "${cases[@]}"; do
   failed=0
@@ -50,6 +68,11 @@ for case in "${cases[@]}"; do
       refused "$said" "${words[@]:1}"
       exit "$failed"
     ) || failed=1
+  elif [ "${words[0]}" = other ]; then
+    # A folder the user may make files in, as one shared with the owner.
+    chmod 0777 "$w"
+    refused "$said" $other "${words[@]:1}"
+    [ "$(stat -c %u "${words[-1]}")" -eq 1234 ] || fail "$command took ${words[-1]} from its owner"
   else
     refused "$said" "${words[@]:1}"
   fi
