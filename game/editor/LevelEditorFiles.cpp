@@ -649,10 +649,11 @@ std::string LevelEditor::WhatSavingWouldLose(const std::string& level, std::stri
     std::vector<FileToReplace> files(2);
     files[0] = {"LevelData.ld", folder + "LevelData.ld", now.data != filesSeen_.data,
                 now.data.why.empty() ? WhatALevelDataSaveWouldLose(now.data.text) : std::vector<LevelFileLoss>()};
-    files[1] = {"objects.xml", folder + "objects.xml", now.objects != filesSeen_.objects,
-                InFileOrder(now.objects.why.empty() ? WhatASaveWouldLose(now.objects.text) : std::vector<LevelFileLoss>(),
-                            WhatWritingAfreshWouldDrop(filesSeen_.objects.text, afresh, KindsOf(SD::Factory_::GetInstance()),
-                                                       "the editor's save"))};
+    files[1] = {
+        "objects.xml", folder + "objects.xml", now.objects != filesSeen_.objects,
+        InFileOrder(now.objects.why.empty() ? WhatASaveWouldLose(now.objects.text) : std::vector<LevelFileLoss>(),
+                    WhatWritingAfreshWouldDrop(filesSeen_.objects.text, afresh, KindsOf(SD::Factory_::GetInstance()),
+                                               "the editor's save"))};
     return WhatReplacingWouldLose(files, {"Both level files", "since the editor loaded or saved it"}, why);
 }
 

@@ -148,8 +148,8 @@ std::vector<LevelFileLoss> DroppedNodes(const std::string& text, const TiXmlDocu
 }
 
 // Each attribute of the element but those named in `written`, which the write gives it again.
-void DroppedAttributes(const TiXmlElement& element, const std::vector<std::string>& written,
-                       const std::string& writer, std::vector<LevelFileLoss>& lost) {
+void DroppedAttributes(const TiXmlElement& element, const std::vector<std::string>& written, const std::string& writer,
+                       std::vector<LevelFileLoss>& lost) {
     for (const TiXmlAttribute* a = element.FirstAttribute(); a; a = a->Next()) {
         if (std::find(written.begin(), written.end(), a->NameTStr()) != written.end()) continue;
         lost.push_back({element.Row(), "the attribute " + a->NameTStr() + "=" + Quoted(a->ValueStr()) + " of <" +
@@ -246,7 +246,8 @@ std::vector<LevelFileLoss> WhatALevelDataSaveWouldLose(const std::string& dataTe
     if (first == std::string::npos) return lost;
     std::string rest = text.substr(first);
     rest = rest.substr(0, rest.find_last_not_of(" \t\r\n\v\f") + 1);
-    const int line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(first), '\n'));
+    const int line =
+        1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(first), '\n'));
     lost.push_back({line, "the text " + Quoted(rest) + ", which the editor's save does not keep"});
     return lost;
 }

@@ -93,8 +93,9 @@ ElementPath PathOf(const SD::SuperialValue& node) {
     return path;
 }
 
-std::vector<LevelFileLoss> WhatWritingAfreshWouldDrop(const std::string& text, const std::vector<WrittenAfresh>& objects,
-                                                      const KindMade& made, const std::string& writer) {
+std::vector<LevelFileLoss> WhatWritingAfreshWouldDrop(const std::string& text,
+                                                      const std::vector<WrittenAfresh>& objects, const KindMade& made,
+                                                      const std::string& writer) {
     TiXmlDocument document;
     if (objects.empty() || !ParseAsTheReader(text, document)) return {};
     std::vector<LevelFileLoss> lost;

@@ -34,8 +34,9 @@ using KindMade = std::function<bool(const std::string& kind)>;
 
 // What the writes would drop of the file's text, in the file's order; `writer` names the write in
 // the words ("the editor's save"). An element the path does not reach names nothing.
-std::vector<LevelFileLoss> WhatWritingAfreshWouldDrop(const std::string& text, const std::vector<WrittenAfresh>& objects,
-                                                      const KindMade& made, const std::string& writer);
+std::vector<LevelFileLoss> WhatWritingAfreshWouldDrop(const std::string& text,
+                                                      const std::vector<WrittenAfresh>& objects, const KindMade& made,
+                                                      const std::string& writer);
 
 // The same for blueprints written afresh (each named as its blueprint), each in place of the first
 // "GameObjectBlueprint" of its name in the file's document element.

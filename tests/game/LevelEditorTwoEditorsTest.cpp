@@ -155,7 +155,8 @@ TEST_P(SavingOver, WhatTheSaveWouldLoseIsAskedAboutFirst) {
         SwitchOn();
         SD::GameObject* rock = nullptr;
         for (const QV::LevelObjectRecord& record : qvtest::LevelEditorProbe::MainRecords(*editor))
-            if (record.handle.get() && record.handle.get()->GetTransform().GetPosX() == 4.0f) rock = record.handle.get();
+            if (record.handle.get() && record.handle.get()->GetTransform().GetPosX() == 4.0f)
+                rock = record.handle.get();
         ASSERT_NE(rock, nullptr);
         editor->SelectObject(rock);
         Frame();

@@ -80,7 +80,8 @@ TEST(WrittenAfresh, ALevelsEntryIsFoundByItsPath) {
     ASSERT_NE(objects, nullptr);
     const SD::SuperialValue* second = objects->FirstChild()->Next();
     EXPECT_EQ(QV::PathOf(*second), (QV::ElementPath{0, 0, 0, 1}));
-    const auto fresh = SD::SuperialDataMap::parseXmlFromBuffer("<GameObject blueprint=\"R\"><Components/></GameObject>");
+    const auto fresh =
+        SD::SuperialDataMap::parseXmlFromBuffer("<GameObject blueprint=\"R\"><Components/></GameObject>");
     ASSERT_TRUE(fresh);
     EXPECT_EQ(Said(QV::WhatWritingAfreshWouldDrop(file, {{QV::PathOf(*second), fresh->Top()}}, Made, "W")),
               (std::vector<std::string>{"4: the attribute lit=\"1\" of <GameObject>, which W does not keep",
