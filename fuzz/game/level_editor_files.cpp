@@ -63,6 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t rest = split < size ? split + 1 : size;
     fuzzfile::WriteAt("../Assets/Levels/F/objects.xml", data + rest, size - rest);
     QV::WhatASaveWouldLose(std::string(reinterpret_cast<const char*>(data) + rest, size - rest));
+    QV::WhatALevelDataSaveWouldLose(std::string(reinterpret_cast<const char*>(data), split));
     QV::LevelEditor& editor = world.editor;
     // A saved level, loaded and saved again, is the same file.
     if (editor.LoadLevel("F") && editor.SaveLevel("G") && editor.LoadLevel("G") && editor.SaveLevel("H") &&

@@ -90,8 +90,8 @@ public:
     // a designer's comments); a second Ctrl+S while it stands saves all the same.
     static constexpr const char* kSaveAgain = ": Ctrl+S again saves anyway";
     // Ends what Ctrl+T says when writing the templates back would lose something (a blueprint
-    // file changed on disk since the game read it, a designer's comment in one); a second Ctrl+T
-    // while it stands writes all the same.
+    // file changed on disk since the game read it, a designer's comment in one, a field of a
+    // template no component reads); a second Ctrl+T while it stands writes all the same.
     static constexpr const char* kWriteAgain = ": Ctrl+T again writes anyway";
     static constexpr float kLongestNoticeStep = 0.1f;
     // The selection marker's sphere is this much wider than the edited object's box, and never
@@ -270,14 +270,16 @@ private:
     // Ctrl+S: the level held saved, but first asked where saving it would lose something.
     void SaveHeldLevel(const std::string& level);
     // What replacing the level's files would lose: their changes on disk since this editor read or
-    // wrote them (another editor's save), and what of objects.xml the save does not write back (a
-    // designer's comments). The first of them in words short enough to stand whole beside the
-    // mode ("objects.xml changed on disk", "objects.xml line 3 would be dropped"), empty when
-    // nothing; `why` gets all of them in full, naming the files, for the log.
+    // wrote them (another editor's save), and what of them the save does not write back (a
+    // designer's comments, a field nothing reads of an object it writes afresh, a line after the
+    // spawn point). The first of them in words short enough to stand whole beside the mode
+    // ("objects.xml changed on disk", "objects.xml line 3 would be dropped"), empty when nothing;
+    // `why` gets all of them in full, naming the files, for the log.
     std::string WhatSavingWouldLose(const std::string& level, std::string& why) const;
     // What writing the templates back would lose of their blueprint files, as WhatSavingWouldLose
     // tells it of the level's: their changes on disk since the game read them, and what of them
-    // the write does not keep (a comment).
+    // the write does not keep (a comment, and what the object each template is written from does
+    // not hold of its blueprint: a field no component reads, a component of a kind not made).
     std::string WhatRewritingWouldLose(std::string& why) const;
     // Empties the records, the object list and its buttons; the objects are left as they are.
     void DropRecords();

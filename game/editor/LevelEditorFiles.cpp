@@ -30,6 +30,7 @@
 #include "game/editor/LevelFileLosses.h"
 #include "game/editor/ObjectLabel.h"
 #include "game/editor/TweakableSystem.h"
+#include "game/editor/WrittenAfresh.h"
 #include "platform/os/Dialogs.h"
 #include "runtime/GameStateManager.h"
 
@@ -273,6 +274,43 @@ std::vector<std::string> TemplateLayerNames(const char* level) {
         names.push_back(child->Name());
     }
     return names;
+}
+
+// Of `records`, those a save writes afresh though the file holds an entry for them (the designer
+// changed them), each with what the save makes of its object; the maps made are kept in `made`.
+void AddWrittenAfresh(const LevelObjectRecords& records, std::vector<std::unique_ptr<SD::SuperialDataMap>>& made,
+                      std::vector<WrittenAfresh>& objects) {
+    for (const LevelObjectRecord& record : records) {
+        SD::GameObject* object = record.handle.get();
+        if (record.deleted || !record.entry || !record.changed || !object) continue;
+        made.push_back(std::make_unique<SD::SuperialDataMap>());
+        SD::SuperialValue* node = made.back()->Top();
+        node->SetTypeName("GameObject");
+        node->MakeObject();
+        SD::GameObject::SaveToLevelLayerFile(object, node, true);
+        objects.push_back({PathOf(*record.entry), node});
+    }
+}
+
+// Whether the factory makes components of the kind.
+KindMade KindsOf(const SD::Factory_* factory) {
+    return [factory](const std::string& kind) {
+        SD::ComponentID id = SD::kUnsetComponentID;
+        return factory && factory->FindComponentID(kind, &id);
+    };
+}
+
+// The template written as Ctrl+T writes it, from an object made of it, into `into`; null when no
+// object can be made of it (Ctrl+T writes nothing of it either).
+const SD::SuperialValue* TemplateWrittenAfresh(SD::Factory_& factory, const std::string& name,
+                                               SD::SuperialDataMap& into) {
+    SD::GameObject* object = factory.CreateObject(name.c_str(), nullptr);
+    if (!object) return nullptr;
+    object->Initialize(false);
+    SD::SuperialValue* node = into.Top();
+    SD::GameObject::SaveAsBlueprint(node, object);
+    factory.DestroyGameObject(object);
+    return node;
 }
 
 }  // namespace
@@ -600,27 +638,52 @@ void LevelEditor::SaveHeldLevel(const std::string& level) {
 std::string LevelEditor::WhatSavingWouldLose(const std::string& level, std::string& why) const {
     const std::string folder = LevelFolder(level);
     const LevelFilesSeen now = ReadLevelFiles(folder);
+    // The objects the designer changed are written afresh: what of their entries nothing reads is
+    // named by the lines of the file they were read from.
+    std::vector<std::unique_ptr<SD::SuperialDataMap>> made;
+    std::vector<WrittenAfresh> afresh;
+    if (level == levelName_) {
+        AddWrittenAfresh(mainRecords_, made, afresh);
+        for (const auto& group : groups_) AddWrittenAfresh(group.second, made, afresh);
+    }
     std::vector<FileToReplace> files(2);
-    files[0] = {"LevelData.ld", folder + "LevelData.ld", now.data != filesSeen_.data, {}};
-    files[1] = {"objects.xml", folder + "objects.xml", now.objects != filesSeen_.objects,
-                now.objects.why.empty() ? WhatASaveWouldLose(now.objects.text) : std::vector<LevelFileLoss>()};
+    files[0] = {"LevelData.ld", folder + "LevelData.ld", now.data != filesSeen_.data,
+                now.data.why.empty() ? WhatALevelDataSaveWouldLose(now.data.text) : std::vector<LevelFileLoss>()};
+    files[1] = {
+        "objects.xml", folder + "objects.xml", now.objects != filesSeen_.objects,
+        InFileOrder(now.objects.why.empty() ? WhatASaveWouldLose(now.objects.text) : std::vector<LevelFileLoss>(),
+                    WhatWritingAfreshWouldDrop(filesSeen_.objects.text, afresh, KindsOf(SD::Factory_::GetInstance()),
+                                               "the editor's save"))};
     return WhatReplacingWouldLose(files, {"Both level files", "since the editor loaded or saved it"}, why);
 }
 
 std::string LevelEditor::WhatRewritingWouldLose(std::string& why) const {
-    const SD::Factory_* factory = SD::Factory_::GetInstance();
+    SD::Factory_* factory = SD::Factory_::GetInstance();
     std::vector<FileToReplace> files;
     std::vector<std::string> paths;
+    const std::string writer = "Ctrl+T";
     for (const std::string& name : templates_) {
         const std::string path = factory ? factory->BlueprintFileOf(name) : std::string();
-        // Several templates of one file: the file is looked at once.
+        // Several templates of one file: the file is looked at once, for all of them.
         if (path.empty() || std::find(paths.begin(), paths.end(), path) != paths.end()) continue;
         paths.push_back(path);
         std::string now;
         const bool readable = SD::ReadFileOfAtMost(path, SD::SuperialDataMap::kLargestFile, now).empty();
+        std::vector<LevelFileLoss> dropped;
+        if (readable) {
+            std::vector<std::unique_ptr<SD::SuperialDataMap>> made;
+            std::vector<const SD::SuperialValue*> written;
+            for (const std::string& other : templates_) {
+                if (factory->BlueprintFileOf(other) != path) continue;
+                made.push_back(std::make_unique<SD::SuperialDataMap>());
+                if (const SD::SuperialValue* blueprint = TemplateWrittenAfresh(*factory, other, *made.back()))
+                    written.push_back(blueprint);
+            }
+            dropped = InFileOrder(InFileOrder(WhatAWriteWouldDrop(now, writer), WhatANewDocumentWouldDrop(now, writer)),
+                                  WhatRewritingBlueprintsWouldDrop(now, written, KindsOf(factory), writer));
+        }
         files.push_back({std::filesystem::path(path).filename().string(), path,
-                         !readable || now != factory->BlueprintTextOf(name),
-                         readable ? WhatAWriteWouldDrop(now, "Ctrl+T") : std::vector<LevelFileLoss>()});
+                         !readable || now != factory->BlueprintTextOf(name), dropped});
     }
     return WhatReplacingWouldLose(files, {"Blueprint files", "since the game read or wrote it"}, why);
 }

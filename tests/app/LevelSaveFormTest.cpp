@@ -56,18 +56,24 @@ TEST(LevelSaveForm, EveryLevelInTheRepositoryIsInTheFormTheEditorSaves) {
 // A level file holding what the editor's save would not write back is refused before any level
 // is saved, on one line naming the file, each line of it and what would be lost there: a comment,
 // a processing instruction, a CDATA section or text among the objects (none of which the data
-// reader keeps), or a layer given twice (the editor merges its objects into the first one's).
-// Every level stays as it was.
+// reader keeps), a layer given twice (the editor merges its objects into the first one's), an
+// attribute of the document element or an element after it (the save writes the template's),
+// the declaration's encoding, two spaces inside a String (read as one), or a line after the spawn
+// point's numbers. Every level stays as it was.
 TEST(LevelSaveForm, ALevelTheSaveWouldWriteLessOfIsRefusedBeforeAnyIsSaved) {
-    const std::string menu = "Assets/Levels/MainMenu/objects.xml";
+    const std::string level = "Assets/Levels/MainMenu/";
     const std::string sky =
         "  <LevelLayer name=\"Sky\" version=\"0\" >\n    <GameObjects >\n    </GameObjects>\n"
         "  </LevelLayer>\n";
     const struct {
         const char* label;
         std::string inserted;
-        std::string before;  // the first line that begins so: the file's first layer is its line 3
+        // The first line that begins so (the file's first layer is its line 3); when empty, what
+        // `replaced` names is replaced, or else the text goes at the end.
+        std::string before;
         std::string says;
+        std::string replaced = "";
+        std::string file = "objects.xml";
     } cases[] = {
         {"a comment", "  <!-- the menu's lantern -->\n", "  <LevelLayer ",
          "line 3: a comment, which the editor's save does not keep; no level is saved"},
@@ -80,20 +86,42 @@ TEST(LevelSaveForm, ALevelTheSaveWouldWriteLessOfIsRefusedBeforeAnyIsSaved) {
          "    </GameObjects>",
          "line 5: a CDATA section, which the editor's save does not keep; line 6: the text \"the lantern\", which the "
          "editor's save does not keep; no level is saved"},
+        {"an attribute of the document element", "<LevelLayers author=\"designer\" >", "",
+         "line 2: the attribute author=\"designer\" of <LevelLayers>, which the editor's save does not keep; no level "
+         "is saved",
+         "<LevelLayers >"},
+        {"an element after the document element", "<Notes />\n", "",
+         "line 33: the element <Notes> after <LevelLayers>, which the editor's save does not keep; no level is saved"},
+        {"the declaration's encoding", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>", "",
+         "line 1: the declaration's encoding \"ISO-8859-1\", which the editor's save does not keep; no level is saved",
+         "<?xml version=\"1.0\" ?>"},
+        {"two spaces inside a String", "            <String name=\"Note\">two  spaces</String>\n",
+         "            <Vector3 name=\"position\"",
+         "line 16: the white space inside the text \"two  spaces\", which the editor's save does not keep; no level is "
+         "saved"},
+        {"a line after the spawn point's numbers", "by the bridge\n", "",
+         "line 4: the text \"by the bridge\", which the editor's save does not keep; no level is saved", "",
+         "LevelData.ld"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         qvtest::TempTree tree;
         qvtest::CopySampleTree(tree);
-        std::string objects = tree.Read(menu);
-        objects.insert(objects.find("\n" + c.before) + 1, c.inserted);
-        tree.Write(menu, objects);
+        const std::string edited = level + c.file;
+        std::string text = tree.Read(edited);
+        if (!c.before.empty())
+            text.insert(text.find("\n" + c.before) + 1, c.inserted);
+        else if (!c.replaced.empty())
+            text.replace(text.find(c.replaced), c.replaced.size(), c.inserted);
+        else
+            text += c.inserted;
+        tree.Write(edited, text);
         std::map<std::string, std::string> before;
         for (const auto& file : fs::recursive_directory_iterator(tree.Path("Assets/Levels")))
             if (file.is_regular_file()) before[file.path().string()] = ReadFile(file.path());
         const auto [exitCode, output] = qvtest::RunCommand(QV_LEVEL_RESAVE_EXE);
         EXPECT_EQ(exitCode, 1) << output;
-        EXPECT_EQ(output, "level_resave: ../" + menu + " " + c.says + "\n");
+        EXPECT_EQ(output, "level_resave: ../" + edited + " " + c.says + "\n");
         std::map<std::string, std::string> after;
         for (const auto& file : fs::recursive_directory_iterator(tree.Path("Assets/Levels")))
             if (file.is_regular_file()) after[file.path().string()] = ReadFile(file.path());

@@ -561,8 +561,11 @@ TEST_F(LevelEditorTest, CtrlTWritesEveryTemplateBackWholeAndLeavesNoObjectBehind
 // Ctrl+T over what the write would lose says what and writes nothing; a second Ctrl+T while that
 // stands writes all the same. What it would lose: a template's blueprint file changed on disk since
 // the game read it (a designer's new scale for the rock, which the write would put back to the one
-// read), or what the write does not keep of one (a comment, text between the blueprints). Files as
-// the game read them, or as Ctrl+T itself wrote them, are written at once.
+// read), what the write does not keep of one (a comment, text between the blueprints, an attribute
+// of the file's document element), or what the object made of a template does not hold of its
+// blueprint (a field no component reads, an attribute of the blueprint's element, a component of a
+// kind this build does not make: Lantern.xml's "Phantom", which every other case takes out first).
+// Files as the game read them, or as Ctrl+T itself wrote them, are written at once.
 struct TemplateCase {
     const char* name;
     const char* asks;  // on screen; null: writes at once
@@ -591,11 +594,32 @@ TEST_P(RewritingTemplatesOver, WhatTheWriteWouldLoseIsAskedAboutFirst) {
         file.insert(at, text);
         tree.Write(lantern, file);
     };
+    auto replaceIn = [this](const std::string& file, const std::string& was, const std::string& is) {
+        std::string text = tree.Read(file);
+        ASSERT_NE(text.find(was), std::string::npos) << text;
+        text.replace(text.find(was), was.size(), is);
+        tree.Write(file, text);
+    };
+    const bool phantom = what == "Lantern.xml's Phantom";
+    if (!phantom) {
+        const std::string lanternText = tree.Read(lantern);
+        const size_t from = lanternText.find("<Phantom ");
+        const size_t to = lanternText.find("</Phantom>");
+        ASSERT_TRUE(from != std::string::npos && to != std::string::npos) << lanternText;
+        replaceIn(lantern, lanternText.substr(from, to + 10 - from), "");
+    }
     if (what == "a comment in Lantern.xml") insertAtLine(2, "<!-- the chime's lantern -->\n");
     if (what == "text between Lantern.xml's blueprints") insertAtLine(3, "lanterns\n");
-    // The game reads the file as it is now.
-    if (what != "nothing changed") {
+    if (what == "a field nothing reads in Rock.xml")
+        replaceIn(rock, "DevPause=\"1\"><Vector3", "DevPause=\"1\"><Float name=\"Wobble\" value=\"7\"/><Vector3");
+    if (what == "an attribute of Rock's blueprint")
+        replaceIn(rock, "name=\"ObjectTemplates/Rock\">", "name=\"ObjectTemplates/Rock\" author=\"kit\">");
+    if (what == "an attribute of Rock.xml's document element")
+        replaceIn(rock, "<GameObjectBlueprints>", "<GameObjectBlueprints author=\"kit\">");
+    // The game reads the files as they are now.
+    if (!phantom) {
         ASSERT_TRUE(factory.UpdateBlueprint("ObjectTemplates/Lantern"));
+        ASSERT_TRUE(factory.UpdateBlueprint("ObjectTemplates/Rock"));
     }
     SwitchOn();
     if (what == "written by Ctrl+T before") {
@@ -644,6 +668,18 @@ INSTANTIATE_TEST_SUITE_P(
         TemplateCase{"text between Lantern.xml's blueprints", "Lantern.xml line 3 would be dropped",
                      "../Assets/Objects/ObjectTemplates/Lantern.xml line 3: the text \"lanterns\", which Ctrl+T does "
                      "not keep;"},
+        TemplateCase{"a field nothing reads in Rock.xml", "Rock.xml line 3 would be dropped",
+                     "../Assets/Objects/ObjectTemplates/Rock.xml line 3: the field \"Wobble\" of <Transform>, which "
+                     "Ctrl+T does not keep;"},
+        TemplateCase{"an attribute of Rock's blueprint", "Rock.xml line 3 would be dropped",
+                     "../Assets/Objects/ObjectTemplates/Rock.xml line 3: the attribute author=\"kit\" of "
+                     "<GameObjectBlueprint>, which Ctrl+T does not keep;"},
+        TemplateCase{"an attribute of Rock.xml's document element", "Rock.xml line 2 would be dropped",
+                     "../Assets/Objects/ObjectTemplates/Rock.xml line 2: the attribute author=\"kit\" of "
+                     "<GameObjectBlueprints>, which Ctrl+T does not keep;"},
+        TemplateCase{"Lantern.xml's Phantom", "Lantern.xml line 3 would be dropped",
+                     "../Assets/Objects/ObjectTemplates/Lantern.xml line 3: the component <Phantom>, which Ctrl+T "
+                     "does not keep;"},
         TemplateCase{"nothing changed", nullptr, nullptr}, TemplateCase{"written by Ctrl+T before", nullptr, nullptr}),
     [](const ::testing::TestParamInfo<TemplateCase>& info) {
         std::string name;

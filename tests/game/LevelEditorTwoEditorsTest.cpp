@@ -117,15 +117,21 @@ TEST_F(TwoEditors, ClosedInTheSameSecondEachKeepsItsChangesInAFolderOfItsOwn) {
 // Ctrl+S over what the save would lose says what and saves nothing; a second Ctrl+S while that
 // stands saves all the same. What it would lose: another editor's save of the level since this one
 // loaded it, files changed, damaged or gone by another hand, a designer's comment, a layer given twice
-// (the save merges it into one). A level changed by no one else, or by this editor's own last
-// save, is saved at once.
+// (the save merges it into one), what of a rock moved with its key the save writes afresh without
+// (a field nothing reads), what of the file's frame it does not write (an attribute of the document
+// element, an element after it, the declaration's encoding), two spaces inside a String (read as
+// one), a line after the spawn point's numbers. A level changed by no one else, or by this editor's
+// own last save, is saved at once.
 struct SaveCase {
     const char* name;
     const char* asks;  // on screen; null: saves at once
     const char* logs;  // the whole of it, in the log
-    // Written into objects.xml before the level loads, before the first line that begins so.
+    // Written into the file (`into`) before the level loads: in place of `replaced` where that is
+    // given, else before the first line that begins as `before`, else at its end.
     const char* inserted = nullptr;
     const char* before = "  <LevelLayer ";
+    const char* replaced = nullptr;
+    const char* into = kObjects;
 };
 
 void PrintTo(const SaveCase& c, std::ostream* out) { *out << c.name; }
@@ -134,12 +140,30 @@ class SavingOver : public TwoEditors, public ::testing::WithParamInterface<SaveC
 
 TEST_P(SavingOver, WhatTheSaveWouldLoseIsAskedAboutFirst) {
     const std::string what = GetParam().name;
-    if (GetParam().inserted) {
-        std::string objects = tree.Read(kObjects);
-        objects.insert(objects.find(std::string("\n") + GetParam().before) + 1, GetParam().inserted);
-        tree.Write(kObjects, objects);
+    if (const char* inserted = GetParam().inserted) {
+        std::string text = tree.Read(GetParam().into);
+        if (const char* replaced = GetParam().replaced)
+            text.replace(text.find(replaced), std::string(replaced).size(), inserted);
+        else if (const char* before = GetParam().before)
+            text.insert(text.find(std::string("\n") + before) + 1, inserted);
+        else
+            text += inserted;
+        tree.Write(GetParam().into, text);
     }
     ASSERT_TRUE(editor->LoadLevel("Meadow"));
+    if (what == "a field nothing reads in a rock moved with its key") {
+        SwitchOn();
+        SD::GameObject* rock = nullptr;
+        for (const QV::LevelObjectRecord& record : qvtest::LevelEditorProbe::MainRecords(*editor))
+            if (record.handle.get() && record.handle.get()->GetTransform().GetPosX() == 4.0f)
+                rock = record.handle.get();
+        ASSERT_NE(rock, nullptr);
+        editor->SelectObject(rock);
+        Frame();
+        Tap({SD::key_D});
+        Tap({SD::key_ESCAPE});
+        ASSERT_NE(rock->GetTransform().GetPosX(), 4.0f) << "D did not move the rock";
+    }
     if (what == "saved here before") {
         PlaceOurs();
         CtrlS();
@@ -214,6 +238,29 @@ INSTANTIATE_TEST_SUITE_P(
                  "does not keep; ../Assets/Levels/Meadow/objects.xml line 8: the element <Note>, which the editor's "
                  "save does not keep beside a layer's objects;",
                  "    <GameObjects >\n    </GameObjects>\n    <Note />\n", "  </LevelLayer>"},
+        SaveCase{"a field nothing reads in a rock moved with its key", "objects.xml line 12 would be dropped",
+                 "Meadow/objects.xml line 12: the field \"Wobble\" of <Transform>, which the editor's save does not "
+                 "keep;",
+                 "            <Float name=\"Wobble\" value=\"7\" />\n", "            <Vector3 name=\"position\""},
+        SaveCase{"an attribute of the document element", "objects.xml line 2 would be dropped",
+                 "Meadow/objects.xml line 2: the attribute author=\"designer\" of <LevelLayers>, which the editor's "
+                 "save does not keep;",
+                 "<LevelLayers author=\"designer\" >", nullptr, "<LevelLayers >"},
+        SaveCase{"an element after the document element", "objects.xml line 65 would be dropped",
+                 "Meadow/objects.xml line 65: the element <Notes> after <LevelLayers>, which the editor's save does "
+                 "not keep;",
+                 "<Notes />\n", nullptr},
+        SaveCase{"the declaration's encoding", "objects.xml line 1 would be dropped",
+                 "Meadow/objects.xml line 1: the declaration's encoding \"ISO-8859-1\", which the editor's save does "
+                 "not keep;",
+                 "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>", nullptr, "<?xml version=\"1.0\" ?>"},
+        SaveCase{"two spaces inside a String", "objects.xml line 12 would be dropped",
+                 "Meadow/objects.xml line 12: the white space inside the text \"two  spaces\", which the editor's "
+                 "save does not keep;",
+                 "            <String name=\"Note\">two  spaces</String>\n", "            <Vector3 name=\"position\""},
+        SaveCase{"a line after the spawn point's numbers", "LevelData.ld line 4 would be dropped",
+                 "Meadow/LevelData.ld line 4: the text \"by the bridge\", which the editor's save does not keep;",
+                 "by the bridge\n", nullptr, nullptr, kLevelData},
         SaveCase{"nothing changed", nullptr, nullptr}, SaveCase{"saved here before", nullptr, nullptr}),
     [](const ::testing::TestParamInfo<SaveCase>& info) {
         std::string name;

@@ -4,8 +4,10 @@
 //   level_resave [level ...]
 // Without names every level of "../Assets/Levels/" is saved again. Prints one line per level;
 // exits 1 when any could not be loaded or saved. A level file that holds what the save would not
-// keep (a comment, a processing instruction, text among the objects, a layer given twice) is
-// refused, naming it and all of that, before any level is saved.
+// keep (a comment, a processing instruction, text among the objects, a layer given twice, an
+// attribute of its document element, the declaration's encoding, white space inside a text the
+// reader condenses, a line after the spawn point's numbers) is refused, naming it and all of that,
+// before any level is saved.
 // A quit signal (Ctrl-C, SIGTERM, SIGHUP) is taken as the game takes it (app/QuitSignals.h): while
 // the game's data loads it ends the tool at once; once the levels are being saved, the level under
 // way is saved, no other is begun, the levels left unsaved are named, and the exit status is the
@@ -58,17 +60,23 @@ int main(int argc, char** argv) {
     // Nor is a level saved where the save would write less than its file holds: every such file
     // is named on a line of its own, with each line of it and what is there.
     bool refused = false;
+    const struct {
+        const char* file;
+        std::vector<QV::LevelFileLoss> (*lost)(const std::string&);
+    } files[] = {{"LevelData.ld", QV::WhatALevelDataSaveWouldLose}, {"objects.xml", QV::WhatASaveWouldLose}};
     for (const std::string& name : names) {
-        const std::string path = std::string(QV::LevelEditor::kLevelsFolder) + name + "/objects.xml";
-        // A file that does not read is left to the editor's load, which tells it.
-        std::string text;
-        if (!SD::ReadFileOfAtMost(path, SD::SuperialDataMap::kLargestFile, text).empty()) continue;
-        std::string said;
-        for (const QV::LevelFileLoss& lost : QV::WhatASaveWouldLose(text))
-            said += "line " + std::to_string(lost.line) + ": " + lost.what + "; ";
-        if (said.empty()) continue;
-        std::fprintf(stderr, "level_resave: %s %sno level is saved\n", path.c_str(), said.c_str());
-        refused = true;
+        for (const auto& file : files) {
+            const std::string path = std::string(QV::LevelEditor::kLevelsFolder) + name + "/" + file.file;
+            // A file that does not read is left to the editor's load, which tells it.
+            std::string text;
+            if (!SD::ReadFileOfAtMost(path, SD::SuperialDataMap::kLargestFile, text).empty()) continue;
+            std::string said;
+            for (const QV::LevelFileLoss& lost : file.lost(text))
+                said += "line " + std::to_string(lost.line) + ": " + lost.what + "; ";
+            if (said.empty()) continue;
+            std::fprintf(stderr, "level_resave: %s %sno level is saved\n", path.c_str(), said.c_str());
+            refused = true;
+        }
     }
     if (refused) return 1;
     QV::SupplyWholeGame(SD::StartupRegistrations());
