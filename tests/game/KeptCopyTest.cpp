@@ -66,7 +66,7 @@ TEST_P(KeptCopyTest, ACopyInPlaceIsNeverRemovedNorToldLostWhileItsFolderIsFlushe
     bool seen = false;
     qvtest::FolderFlushes flushes([&] {
         for (const auto& [name, files] : Copies())
-            if (files == kPair && !seen) {
+            if (std::includes(files.begin(), files.end(), kPair.begin(), kPair.end()) && !seen) {
                 seen = true;
                 lost = Described(SD::DescribeDueSaves);
                 landed = Described(SD::DescribeLandedSaves);
