@@ -77,6 +77,23 @@ size_t Read(Slot& slot, bool landed, char* text, char* beside) {
     return 0;
 }
 
+// The descriptions of the saves landed, or of those still due, ", " between them, into `out`.
+size_t Describe(bool landed, char* out, size_t room) {
+    size_t used = 0;
+    const auto append = [&](const char* text, size_t length) {
+        for (size_t i = 0; i < length && used < room; ++i) out[used++] = text[i];
+    };
+    for (Slot& slot : g_slots) {
+        char text[DueSave::kLongest];
+        char beside[DueSave::kLongestPath];
+        const size_t length = Read(slot, landed, text, beside);
+        if (length == 0) continue;
+        if (used > 0) append(", ", 2);
+        append(text, length);
+    }
+    return used;
+}
+
 }  // namespace
 
 void DueSave::Set(const std::string& what, const std::string& beside) { Keep(what, beside, false); }
@@ -98,26 +115,6 @@ void DueSave::Keep(const std::string& what, const std::string& beside, bool land
     g_slots[slot_].taken.store(false);
     slot_ = -1;
 }
-
-namespace {
-
-size_t Describe(bool landed, char* out, size_t room) {
-    size_t used = 0;
-    const auto append = [&](const char* text, size_t length) {
-        for (size_t i = 0; i < length && used < room; ++i) out[used++] = text[i];
-    };
-    for (Slot& slot : g_slots) {
-        char text[DueSave::kLongest];
-        char beside[DueSave::kLongestPath];
-        const size_t length = Read(slot, landed, text, beside);
-        if (length == 0) continue;
-        if (used > 0) append(", ", 2);
-        append(text, length);
-    }
-    return used;
-}
-
-}  // namespace
 
 size_t DescribeDueSaves(char* out, size_t room) { return Describe(false, out, room); }
 

@@ -67,14 +67,12 @@ TEST(QuitSignalsDeathTest, ARunCutShortNamesASaveInPlaceAsSavedAndWhereItLies) {
         {"only the saved one", false, 128 + SIGTERM,
          "quorvanta: stopped by SIGTERM: not ended within " + std::to_string(QV::kSecondsToSave) +
              " s of a second quit signal, saved, its folder not yet flushed to the disc: the unsaved changes to "
-             "level World, saved as level World/save_1 in \.\./Assets/Levels/World/save_1/
-             "},
-             {"beside a take still due", true, 1,
-              cut + ", error: lost: the sound take, to be saved as take\.wav; saved, its folder not yet flushed to "
-                    "the disc: the unsaved changes to level World, saved as level World/save_1 in "
-                    "\.\./Assets/Levels/World/save_1/
-                    "},
-             };
+             "level World, saved as level World/save_1 in \\.\\./Assets/Levels/World/save_1/\n"},
+        {"beside a take still due", true, 1,
+         cut + ", error: lost: the sound take, to be saved as take\\.wav; saved, its folder not yet flushed to "
+               "the disc: the unsaved changes to level World, saved as level World/save_1 in "
+               "\\.\\./Assets/Levels/World/save_1/\n"},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         qvtest::TempTree tree;
