@@ -84,7 +84,7 @@ public:
     }
 
 private:
-    char text_[SD::DueSave::kSlots * SD::DueSave::kLongest + 512] = {};
+    char text_[2 * SD::DueSave::kSlots * SD::DueSave::kLongest + 512] = {};
     size_t used_ = 0;
 };
 
@@ -92,6 +92,7 @@ private:
 Line g_secondSignalLine;
 Line g_lastLine;
 char g_lost[SD::DueSave::kSlots * SD::DueSave::kLongest];
+char g_landed[SD::DueSave::kSlots * SD::DueSave::kLongest];
 // The exit status of a run cut short, known before its last line is written.
 std::atomic<int> g_cutShortStatus{1};
 // The exit status of a run that is over, its summary out; -1 before.
@@ -104,14 +105,15 @@ void EndIfOver() {
 }
 
 // Ends the run where it stands (`timeUp`: the time after a second signal is up; else a third
-// came), its last line naming what a person made that it had not saved as lost, exit status 1;
-// with nothing unsaved, the first signal's. A line that cannot be written in time lets the alarm
+// came), its last line naming what a person made that it had not saved as lost, exit status 1,
+// and what is saved but not yet flushed as saved; with nothing lost, the first signal's. A line that cannot be written in time lets the alarm
 // come again, which ends the run unsaid.
 [[noreturn]] void CutShort(bool timeUp) {
     EndIfOver();
     if (g_cuttingShort.exchange(true)) _exit(g_cutShortStatus.load());
     alarm(kSecondsToSay);
     const size_t length = SD::DescribeDueSaves(g_lost, sizeof g_lost);
+    const size_t landed = SD::DescribeLandedSaves(g_landed, sizeof g_landed);
     // What is named lost leaves nothing of it on the disc unnamed: the files its saves were
     // writing beside their targets go.
     SD::RemoveFilesOfDueSaves();
@@ -127,8 +129,13 @@ void EndIfOver() {
     if (length > 0) {
         line << ", error: lost: ";
         line.Append(g_lost, length);
-    } else {
+    } else if (landed == 0) {
         line << ", nothing unsaved";
+    }
+    // Saved, but the disc had not confirmed it: not lost, and said where it lies.
+    if (landed > 0) {
+        line << (length > 0 ? "; " : ", ") << "saved, its folder not yet flushed to the disc: ";
+        line.Append(g_landed, landed);
     }
     line.Say();
     _exit(g_cutShortStatus.load());

@@ -10,7 +10,8 @@
 // what the run is saving kSecondsToSave more to be saved, and says so; a run not over by then, or
 // a third signal, ends it where it stands, its last line naming what a person made that was not
 // saved yet (core/DueSaves.h) as lost, removing what those saves were writing beside their
-// targets, exit status 1 (with nothing unsaved, the signal's). A hang-up ignored when the game
+// targets, exit status 1 (with nothing lost, the signal's); what is saved but whose folder was not
+// yet flushed is named saved, with where it lies. A hang-up ignored when the game
 // started (nohup) is left ignored.
 #include <string>
 

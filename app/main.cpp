@@ -7,12 +7,11 @@
 #include "app/IntoTheWorld.h"
 #include "app/QuitSignals.h"
 #include "app/RunCommand.h"
+#include "app/TakeSave.h"
 #include "app/ToldProblems.h"
 #include "core/DueSaves.h"
 #include "core/ErrorReport.h"
-#include "core/FileUtil.h"
 #include "platform/audio/OutputCapture.h"
-#include "platform/os/ReplacingWrite.h"
 #include "platform/sdl/SdlSession.h"
 #include "runtime/Registration.h"
 
@@ -76,29 +75,8 @@ int main(int argc, char** argv) {
     // Problems told once the run's log is closed, counted with those it told.
     unsigned long toldAfter = 0;
     if (!cmd.wavPath.empty()) {
-        // Named with the file it is written into, which a run cut short while it is written removes.
-        const std::string beside = control::WavFileBeside(cmd.wavPath);
-        take.Set("the sound take, to be saved as " + cmd.wavPath, beside);
-        const unsigned long otherNames = SD::OtherNamesOf(cmd.wavPath);
-        std::string why;
-        std::string unflushed;
-        if (control::SaveWav(cmd.wavPath, control::CapturedFormat(), control::Captured(), &why, &unflushed, beside)) {
-            const std::string kept = SD::OtherNamesKept(cmd.wavPath, otherNames);
-            if (!kept.empty()) std::fprintf(stderr, "quorvanta: %s\n", kept.c_str());
-            toldAfter += kept.empty() ? 0 : 1;
-        } else {
-            std::fprintf(stderr, "quorvanta: could not save the sound as %s: %s\n", cmd.wavPath.c_str(), why.c_str());
-            if (summary.clean) summary.error = "the sound could not be saved as " + cmd.wavPath + ": " + why;
-            summary.clean = false;
-        }
-        // Saved: the file holds the take, though the disc did not confirm its name.
-        if (!unflushed.empty()) {
-            std::fprintf(stderr, "quorvanta: the sound is saved as %s, but %s\n", cmd.wavPath.c_str(),
-                         platform::FolderNotFlushed(unflushed).c_str());
-            ++toldAfter;
-        }
+        toldAfter += QV::SaveTheTake(cmd.wavPath, take, summary);
         control::StopCapture();
-        take.Set("");
     }
     // A run a signal stopped did not run as long as it was asked to: it says so, and its exit
     // status is the signal's.

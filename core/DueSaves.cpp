@@ -18,6 +18,7 @@ struct Copy {
     std::atomic<char> text[DueSave::kLongest];
     std::atomic<size_t> besideLength{0};
     std::atomic<char> beside[DueSave::kLongestPath];
+    std::atomic<bool> landed{false};
 };
 
 // A holder's slot. The holder writes the copy readers are not pointed at and then points them at
@@ -44,9 +45,10 @@ size_t Store(std::atomic<char>* to, size_t room, const std::string& what) {
     return length;
 }
 
-void Write(Slot& slot, const std::string& what, const std::string& beside) {
+void Write(Slot& slot, const std::string& what, const std::string& beside, bool landed) {
     Copy& copy = slot.copies[1 - slot.current.load(std::memory_order_relaxed)];
     copy.version.fetch_add(1, std::memory_order_relaxed);
+    copy.landed.store(landed, std::memory_order_release);
     copy.length.store(Store(copy.text, DueSave::kLongest, what), std::memory_order_release);
     // A path cut short would name another file: one too long is not kept.
     copy.besideLength.store(
@@ -56,13 +58,15 @@ void Write(Slot& slot, const std::string& what, const std::string& beside) {
     slot.current.store(&copy == &slot.copies[0] ? 0 : 1, std::memory_order_release);
 }
 
-// Reads the description of the slot (`text`, its length returned; 0 when nothing is due) and the
-// file its save leaves beside, terminated, into `beside`.
-size_t Read(Slot& slot, char* text, char* beside) {
+// Reads the description of the slot (`text`, its length returned; 0 when nothing is due or when
+// whether it landed is not `landed`) and the file its save leaves beside, terminated, into
+// `beside`.
+size_t Read(Slot& slot, bool landed, char* text, char* beside) {
     for (int tries = 0; tries < kReadTries; ++tries) {
         Copy& copy = slot.copies[slot.current.load(std::memory_order_acquire)];
         const unsigned before = copy.version.load(std::memory_order_acquire);
-        const size_t length = copy.length.load(std::memory_order_acquire);
+        const bool itLanded = copy.landed.load(std::memory_order_acquire);
+        const size_t length = itLanded == landed ? copy.length.load(std::memory_order_acquire) : 0;
         const size_t besideLength = copy.besideLength.load(std::memory_order_acquire);
         for (size_t i = 0; i < length; ++i) text[i] = copy.text[i].load(std::memory_order_acquire);
         for (size_t i = 0; i < besideLength; ++i) beside[i] = copy.beside[i].load(std::memory_order_acquire);
@@ -73,24 +77,8 @@ size_t Read(Slot& slot, char* text, char* beside) {
     return 0;
 }
 
-}  // namespace
-
-void DueSave::Set(const std::string& what, const std::string& beside) {
-    if (what == what_ && beside == beside_) return;
-    what_ = what;
-    beside_ = what.empty() ? std::string() : beside;
-    for (int i = 0; i < kSlots && slot_ < 0 && !what.empty(); ++i) {
-        bool taken = false;
-        if (g_slots[i].taken.compare_exchange_strong(taken, true)) slot_ = i;
-    }
-    if (slot_ < 0) return;
-    Write(g_slots[slot_], what, beside_);
-    if (!what.empty()) return;
-    g_slots[slot_].taken.store(false);
-    slot_ = -1;
-}
-
-size_t DescribeDueSaves(char* out, size_t room) {
+// The descriptions of the saves landed, or of those still due, ", " between them, into `out`.
+size_t Describe(bool landed, char* out, size_t room) {
     size_t used = 0;
     const auto append = [&](const char* text, size_t length) {
         for (size_t i = 0; i < length && used < room; ++i) out[used++] = text[i];
@@ -98,7 +86,7 @@ size_t DescribeDueSaves(char* out, size_t room) {
     for (Slot& slot : g_slots) {
         char text[DueSave::kLongest];
         char beside[DueSave::kLongestPath];
-        const size_t length = Read(slot, text, beside);
+        const size_t length = Read(slot, landed, text, beside);
         if (length == 0) continue;
         if (used > 0) append(", ", 2);
         append(text, length);
@@ -106,11 +94,37 @@ size_t DescribeDueSaves(char* out, size_t room) {
     return used;
 }
 
+}  // namespace
+
+void DueSave::Set(const std::string& what, const std::string& beside) { Keep(what, beside, false); }
+
+void DueSave::Landed(const std::string& where) { Keep(where, "", true); }
+
+void DueSave::Keep(const std::string& what, const std::string& beside, bool landed) {
+    if (what == what_ && beside == beside_ && landed == landed_) return;
+    what_ = what;
+    beside_ = what.empty() ? std::string() : beside;
+    landed_ = landed;
+    for (int i = 0; i < kSlots && slot_ < 0 && !what.empty(); ++i) {
+        bool taken = false;
+        if (g_slots[i].taken.compare_exchange_strong(taken, true)) slot_ = i;
+    }
+    if (slot_ < 0) return;
+    Write(g_slots[slot_], what, beside_, landed_);
+    if (!what.empty()) return;
+    g_slots[slot_].taken.store(false);
+    slot_ = -1;
+}
+
+size_t DescribeDueSaves(char* out, size_t room) { return Describe(false, out, room); }
+
+size_t DescribeLandedSaves(char* out, size_t room) { return Describe(true, out, room); }
+
 void RemoveFilesOfDueSaves() {
     for (Slot& slot : g_slots) {
         char text[DueSave::kLongest];
         char beside[DueSave::kLongestPath];
-        if (Read(slot, text, beside) > 0 && beside[0] != '\0') unlink(beside);
+        if (Read(slot, false, text, beside) > 0 && beside[0] != '\0') unlink(beside);
     }
 }
 

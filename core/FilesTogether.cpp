@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -76,9 +77,11 @@ bool PutBack(std::vector<Replacement>& steps, together::Note& note, std::string&
 
 }  // namespace
 
-bool WriteFilesTogether(const std::vector<FileText>& files, std::string& why, bool* asTheyWere) {
+bool WriteFilesTogether(const std::vector<FileText>& files, std::string& why, bool* asTheyWere, std::string* unflushed,
+                        const std::function<void()>& inPlace) {
     why.clear();
     if (asTheyWere) *asTheyWere = true;
+    if (unflushed) unflushed->clear();
     if (files.empty()) return true;
     std::vector<std::string> paths;
     for (const FileText& file : files) paths.push_back(platform::NativePath(file.path));
@@ -125,16 +128,27 @@ bool WriteFilesTogether(const std::vector<FileText>& files, std::string& why, bo
     }
     // Every new file and every second name of an old one is on the disc before the note says the
     // targets are being replaced: a stop from then on finds all it needs.
-    const std::string unflushed = FlushFolders(steps);
-    if (!unflushed.empty()) return fail(0, "cannot be written beside it (" + unflushed + ")");
+    const std::string besideUnflushed = FlushFolders(steps);
+    if (!besideUnflushed.empty()) return fail(0, "cannot be written beside it (" + besideUnflushed + ")");
     if (!note.Say(together::ReplacingText(targetFiles)))
         return fail(0, "cannot note its progress beside it (" + note.Failure() + ")");
 
+    // Where no target had a file, there is nothing older to go back to: a target replaced whose
+    // folder could not be flushed stays, and so do the others, told unflushed.
+    const bool nothingOlder =
+        std::all_of(steps.begin(), steps.end(), [](const Replacement& step) { return step.kept.empty(); });
+    std::string notFlushed;
     for (size_t i = 0; i < files.size(); ++i) {
         Replacement& step = steps[i];
-        const platform::ReplacingWrite::Replaced replaced = step.write->ReplaceTarget();
+        const platform::ReplacingWrite::Replaced replaced =
+            step.write->ReplaceTarget(i + 1 == files.size() ? inPlace : std::function<void()>());
         if (replaced == platform::ReplacingWrite::Replaced::kFlushed) {
             step.replaced = true;
+            continue;
+        }
+        if (replaced == platform::ReplacingWrite::Replaced::kUnflushed && nothingOlder) {
+            step.replaced = true;
+            if (notFlushed.empty()) notFlushed = step.write->Failure();
             continue;
         }
         // Replaced, but not on the disc for sure: put back with the others, so that the files are
@@ -155,6 +169,7 @@ bool WriteFilesTogether(const std::vector<FileText>& files, std::string& why, bo
     for (const Replacement& step : steps)
         if (!step.kept.empty()) unlink(step.kept.c_str());
     note.Drop();
+    if (unflushed) *unflushed = notFlushed;
     return true;
 }
 

@@ -32,6 +32,7 @@
 #include "game/editor/TweakableSystem.h"
 #include "game/editor/WrittenAfresh.h"
 #include "platform/os/Dialogs.h"
+#include "platform/os/ReplacingWrite.h"
 #include "runtime/GameStateManager.h"
 
 namespace QV {
@@ -382,12 +383,28 @@ bool LevelEditor::SaveLevel(const char* name) {
     const std::string objectsText = SD::SuperialDataMap::WriteToString(*document);
     // The two files are one level: either both are the new ones or both stay as they were.
     bool asTheyWere = true;
-    if (!SD::WriteFilesTogether({{dataPath, data}, {objectsPath, objectsText}}, saveFailure_, &asTheyWere)) {
+    std::string unflushed;
+    // Once both files are in place the unsaved changes lie in them: a run cut short while their
+    // folder is flushed names them saved there, not lost.
+    bool landed = false;
+    const auto inPlace = [&] {
+        landed = HasUnsavedChanges();
+        if (landed)
+            unsavedDue_.Landed("the unsaved changes to level " + levelName_ + ", saved as level " + name + " in " +
+                               folder);
+    };
+    if (!SD::WriteFilesTogether({{dataPath, data}, {objectsPath, objectsText}}, saveFailure_, &asTheyWere, &unflushed,
+                                inPlace)) {
+        // Put back after all: the changes are the editor's alone again.
+        if (landed) unsavedDue_.Set("the unsaved changes to level " + levelName_);
         RemoveMadeFolders(madeFolders);
         SD_WARNING(Debug::kLogError, "Level [%s] is not saved%s: %s.", name,
                    asTheyWere ? ", its files left as they were" : "", saveFailure_.c_str());
         return false;
     }
+    if (!unflushed.empty())
+        SD_WARNING(Debug::kLogError, "Level [%s] is saved in %s, but %s.", name, folder.c_str(),
+                   platform::FolderNotFlushed(unflushed).c_str());
     // The level itself saved (not a copy in a sub-folder): nothing is unsaved, and what it wrote is
     // each object's entry from here, as a load of it would give, so later changes count from it.
     if (levelName_ == name) {

@@ -90,7 +90,7 @@ std::string WavFileBeside(const std::string& path) {
 }
 
 bool SaveWav(const std::string& path, const PcmFormat& format, const std::vector<uint8_t>& data, std::string* why,
-             std::string* unflushed, const std::string& beside) {
+             std::string* unflushed, const std::string& beside, const std::function<void()>& saved) {
     const auto failed = [why](const std::string& reason) {
         if (why) *why = reason;
         return false;
@@ -114,7 +114,7 @@ bool SaveWav(const std::string& path, const PcmFormat& format, const std::vector
     // What stands at the path is checked again as it is written: it may have changed since the run
     // began.
     const std::string reason =
-        platform::ReplaceFileWith(path, header.data(), header.size(), data.data(), kept, unflushed, beside);
+        platform::ReplaceFileWith(path, header.data(), header.size(), data.data(), kept, unflushed, beside, saved);
     if (!reason.empty()) return failed(reason);
     if (kept < data.size())
         return failed("the sound is longer than a WAV file holds: its first " + SecondsOf(kept, format) +

@@ -3,6 +3,7 @@
 // its saving as a WAV file: how a run without a sound card is listened to afterwards.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,9 +23,11 @@ PcmFormat CapturedFormat();
 // last whole sample frame that fits, and false tells how much was left out. A file saved whose
 // folder could not then be flushed to the disc is saved: `unflushed` (as ReplaceFileWith's) says
 // why the folder could not be. `beside`, when given, names the file written beside the target
-// until it replaces it (WavFileBeside).
+// until it replaces it (WavFileBeside); `saved`, when given, is called as soon as the path holds
+// the take, before its folder is flushed.
 bool SaveWav(const std::string& path, const PcmFormat& format, const std::vector<uint8_t>& data,
-             std::string* why = nullptr, std::string* unflushed = nullptr, const std::string& beside = "");
+             std::string* why = nullptr, std::string* unflushed = nullptr, const std::string& beside = "",
+             const std::function<void()>& saved = {});
 // A name for the file a take of `path` is written into beside it, "<path>.<process id>-<n>.tmp",
 // that no file has now: a caller that must remove it after a stop knows it before the write.
 std::string WavFileBeside(const std::string& path);

@@ -199,13 +199,14 @@ bool ReplacingWrite::Write(std::initializer_list<std::string_view> parts) {
     return CheckTarget() && MakeBeside() && WriteAll(parts);
 }
 
-ReplacingWrite::Replaced ReplacingWrite::ReplaceTarget() {
+ReplacingWrite::Replaced ReplacingWrite::ReplaceTarget(const std::function<void()>& renamed) {
     if (written_.empty()) return Replaced::kNot;
     if (std::rename(written_.c_str(), target_.c_str()) != 0) {
         Fail(SystemReason(errno));
         return Replaced::kNot;
     }
     written_.clear();
+    if (renamed) renamed();
     if (otherNames_ > 0)
         std::fprintf(stderr,
                      "%s: replaced under this name only; its %lu other name%s (hard links) keep%s the old contents\n",
@@ -218,12 +219,13 @@ ReplacingWrite::Replaced ReplacingWrite::ReplaceTarget() {
 }
 
 std::string ReplaceFileWith(const std::string& target, const void* header, size_t headerSize, const void* body,
-                            size_t bodySize, std::string* unflushed, const std::string& besideName) {
+                            size_t bodySize, std::string* unflushed, const std::string& besideName,
+                            const std::function<void()>& renamed) {
     if (unflushed) unflushed->clear();
     ReplacingWrite write(target, besideName);
     if (!write.Write({{static_cast<const char*>(header), headerSize}, {static_cast<const char*>(body), bodySize}}))
         return write.Failure();
-    const ReplacingWrite::Replaced replaced = write.ReplaceTarget();
+    const ReplacingWrite::Replaced replaced = write.ReplaceTarget(renamed);
     if (replaced == ReplacingWrite::Replaced::kNot) return write.Failure();
     if (replaced == ReplacingWrite::Replaced::kUnflushed && unflushed) *unflushed = write.Failure();
     if (replaced == ReplacingWrite::Replaced::kUnflushed && !unflushed)

@@ -28,6 +28,7 @@
 // Paths are taken as the system takes them: a caller converts the game's paths (NativePath)
 // first, so that the path checked is the path written.
 #include <cstddef>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -57,8 +58,10 @@ public:
                      // disc (Failure() says why): a power cut may yet bring the old ones back
         kFlushed,    // the target holds the new contents, on the disc
     };
-    // Renames the written file over the target, then flushes the folder.
-    Replaced ReplaceTarget();
+    // Renames the written file over the target, then flushes the folder. `renamed`, when given, is
+    // called as soon as the target holds the new contents, before the flush, which a slow disc
+    // may hold long.
+    Replaced ReplaceTarget(const std::function<void()>& renamed = {});
 
     // The written file's name while it is beside the target; empty otherwise.
     const std::string& Written() const { return written_; }
@@ -92,9 +95,11 @@ private:
 // ReplacingWrite. Empty when the target holds them; otherwise why not, in its words, the target as
 // it was. A target replaced whose folder could not then be flushed to the disc counts as replaced:
 // `unflushed` (when given) receives why the folder could not be, and is emptied otherwise; not
-// given, that is said on standard error. `besideName` is the new file's name, as ReplacingWrite's.
+// given, that is said on standard error. `besideName` is the new file's name, as ReplacingWrite's;
+// `renamed` is called once the target holds them, before its folder is flushed.
 std::string ReplaceFileWith(const std::string& target, const void* header, size_t headerSize, const void* body,
-                            size_t bodySize, std::string* unflushed = nullptr, const std::string& besideName = "");
+                            size_t bodySize, std::string* unflushed = nullptr, const std::string& besideName = "",
+                            const std::function<void()>& renamed = {});
 
 // What is told of a file replaced whose folder could not then be flushed (`why`, the system's
 // reason), after "replaced, but".

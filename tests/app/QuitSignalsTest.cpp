@@ -52,6 +52,50 @@ TEST(QuitSignalsDeathTest, ARunCutShortNamesItsUnsavedTakeAsLostAndLeavesNothing
     }
 }
 
+// A run cut short while a save's folder is flushed, its file already in place: the save is named
+// saved and where it lies, never lost, and is not removed; alone, it leaves the exit status the
+// signal's. Beside a save still due it follows the loss.
+TEST(QuitSignalsDeathTest, ARunCutShortNamesASaveInPlaceAsSavedAndWhereItLies) {
+    const std::string cut = "quorvanta: failed: stopped by SIGTERM, not ended within " +
+                            std::to_string(QV::kSecondsToSave) + " s of a second quit signal";
+    const struct {
+        const char* label;
+        bool takeDue;
+        int status;
+        std::string said;
+    } cases[] = {
+        {"only the saved one", false, 128 + SIGTERM,
+         "quorvanta: stopped by SIGTERM: not ended within " + std::to_string(QV::kSecondsToSave) +
+             " s of a second quit signal, saved, its folder not yet flushed to the disc: the unsaved changes to "
+             "level World, saved as level World/save_1 in \\.\\./Assets/Levels/World/save_1/\n"},
+        {"beside a take still due", true, 1,
+         cut + ", error: lost: the sound take, to be saved as take\\.wav; saved, its folder not yet flushed to "
+               "the disc: the unsaved changes to level World, saved as level World/save_1 in "
+               "\\.\\./Assets/Levels/World/save_1/\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        qvtest::TempTree tree;
+        tree.Write("objects.xml.1-0.new", "the copy's file, not yet in place");
+        const auto cutShort = [&] {
+            dup2(STDERR_FILENO, STDOUT_FILENO);
+            QV::EndAtOnceOnQuitSignals("quorvanta");
+            QV::InstallQuitSignals();
+            SD::DueSave take, copy;
+            if (c.takeDue) take.Set("the sound take, to be saved as take.wav");
+            copy.Set("the unsaved changes to level World", tree.Path("objects.xml.1-0.new"));
+            copy.Landed(
+                "the unsaved changes to level World, saved as level World/save_1 in "
+                "../Assets/Levels/World/save_1/");
+            raise(SIGTERM);
+            raise(SIGINT);
+            raise(SIGALRM);
+        };
+        EXPECT_EXIT(cutShort(), testing::ExitedWithCode(c.status), c.said);
+        EXPECT_TRUE(tree.Exists("objects.xml.1-0.new")) << "a save landed keeps what it wrote";
+    }
+}
+
 // A quit signal while the program starts ends it at once, by the signal, but lets a whole file
 // being replaced (a normal map written at start-up) be replaced first: nothing is left beside it.
 TEST(QuitSignalsDeathTest, AQuitSignalInStartUpLetsAWholeFileWriteEndFirst) {

@@ -75,6 +75,27 @@ TEST(DueSaves, ARunCutShortRemovesTheFilesTheSavesDueWriteBeside) {
     EXPECT_EQ(Described(), "the sound take");
 }
 
+// A save landed (on the disc, its folder being flushed) is named apart from those due, never as
+// lost, and what it wrote is not removed; set due again, it is lost again.
+TEST(DueSaves, ASaveLandedIsNamedApartAndKeepsWhatItWrote) {
+    qvtest::TempTree tree;
+    tree.Write("take.wav.1-0.tmp", "the take");
+    SD::DueSave take, level;
+    take.Set("the sound take", tree.Path("take.wav.1-0.tmp"));
+    level.Set("the unsaved changes to level World");
+    take.Landed("the sound take, saved as take.wav in /takes");
+    std::string landed(SD::DueSave::kLongest, '\0');
+    landed.resize(SD::DescribeLandedSaves(landed.data(), landed.size()));
+    EXPECT_EQ(landed, "the sound take, saved as take.wav in /takes");
+    EXPECT_EQ(Described(), "the unsaved changes to level World");
+    SD::RemoveFilesOfDueSaves();
+    EXPECT_TRUE(tree.Exists("take.wav.1-0.tmp"));
+    take.Set("the sound take", tree.Path("take.wav.1-0.tmp"));
+    landed.resize(SD::DescribeLandedSaves(landed.data(), landed.size()));
+    EXPECT_EQ(landed, "");
+    EXPECT_NE(Described().find("the sound take"), std::string::npos);
+}
+
 std::atomic<int> g_reads{0};
 std::atomic<int> g_nothingDue{0};
 
