@@ -58,6 +58,14 @@ std::string WhyNoNote(const struct stat& status, size_t files) {
     return "";
 }
 
+// Whether `token` is one Note::Make gives: the process's number and a count, "<digits>-<digits>".
+bool IsToken(const std::string& token) {
+    const size_t dash = token.find('-');
+    return dash != 0 && dash != std::string::npos && dash + 1 < token.size() &&
+           token.find_first_not_of("0123456789") == dash &&
+           token.find_first_not_of("0123456789", dash + 1) == std::string::npos;
+}
+
 // A line "<old> <new>" of serial numbers.
 bool ReadTargetLine(const std::string& line, TargetFiles& files) {
     const char* end = line.data() + line.size();
@@ -154,8 +162,12 @@ bool Note::ReadText(size_t files) {
         failure_ = "it holds more than a note of " + std::to_string(files) + " files does";
         return false;
     }
-    if (text.empty() || text.back() != '\n') {
-        failure_ = text.empty() ? "it is empty" : "its last line is cut short";
+    if (text.empty()) {
+        text_.saidNothing = true;
+        return true;
+    }
+    if (text.back() != '\n') {
+        failure_ = "its last line is cut short";
         return false;
     }
     std::vector<std::string> lines;
@@ -224,7 +236,7 @@ std::vector<std::string> NotesBeside(const std::string& first) {
         const size_t end = name.size() >= std::strlen(kNoteEnd) ? name.size() - std::strlen(kNoteEnd) : 0;
         if (end == 0 || name.compare(end, std::string::npos, kNoteEnd) != 0) continue;
         const size_t dot = name.rfind('.', end - 1);
-        if (dot == std::string::npos) continue;
+        if (dot == std::string::npos || !IsToken(name.substr(dot + 1, end - dot - 1))) continue;
         const std::string note = NoteOf(first, name.substr(dot + 1, end - dot - 1));
         if (NameInFolder(note) == name) notes.push_back(note);
     }

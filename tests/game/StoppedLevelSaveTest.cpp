@@ -17,7 +17,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -359,7 +361,9 @@ TEST_F(StoppedLevelSaveTest, ANoteThatCannotBeTrustedKeepsEveryFileTheSaveLeft) 
         std::function<void(const std::string& note)> damage;
         std::string says;
     } cases[] = {
-        {"emptied", text(""), "cannot be read (it is empty)"},
+        {"emptied", text(""),
+         "is empty, as a note is before any file is replaced, but ../Assets/Levels/Meadow/LevelData.ld is not the "
+         "file kept as"},
         {"cut short", text("repl"), "cannot be read (its last line is cut short)"},
         {"bytes of no note", text(std::string("\x93\x01\xfe\x00 7\n\x7f\x80\n", 10)),
          "cannot be read (its line 1 is no note's)"},
@@ -422,6 +426,200 @@ TEST_F(StoppedLevelSaveTest, ANoteThatCannotBeTrustedKeepsEveryFileTheSaveLeft) 
         if (SD::GameObject* rock = RockAt(4.0f)) {
             editor->SelectObject(rock);
             rock->GetTransform().SetPosX(99.0f);
+        }
+    }
+}
+
+// A note whose numbers do not match the files (the level's folder copied, which numbers every file
+// anew; the note damaged) is weighed by what the files hold: the next load puts the pair the note's
+// phase asks for in place, whole, and keeps every file the save left that is not a copy of one of
+// the pair. A note the game left empty before its notes said "writing", while it wrote the new
+// files, is taken as one of a save that replaced nothing; a user's file named like a note that does
+// not read as one is left as it is. Either way the next save writes the level loaded.
+TEST_F(StoppedLevelSaveTest, ANoteAndTheFilesWeighedTogetherLeaveOneWholePairAndLoseNothing) {
+    const std::string objectsBefore = gametest::kMeadowObjectsXml;
+    const std::string folder = tree.Path(kFolder);
+    const auto contents = [&] {
+        std::map<std::string, std::string> held;
+        for (const std::string& name : LevelFolder()) held[name] = tree.Read(kFolder + name);
+        return held;
+    };
+    const auto lines = [](const std::function<void(std::vector<std::string>&)>& edit) {
+        return [edit](const std::string& note) {
+            std::vector<std::string> said;
+            std::ifstream in(note);
+            for (std::string line; std::getline(in, line);) said.push_back(line);
+            in.close();
+            edit(said);
+            std::ofstream out(note, std::ios::trunc);
+            for (const std::string& line : said) out << line << "\n";
+        };
+    };
+    // Every file of the folder made anew, as a copy of the folder is: each gets a new number.
+    const auto copied = [&](const std::string&) {
+        for (const auto& [name, text] : contents()) {
+            fs::remove(folder + name);
+            tree.Write(kFolder + name, text);
+        }
+    };
+    const auto emptied = [](const std::string& note) { std::ofstream out(note, std::ios::trunc); };
+    const std::vector<Call> betweenRenames = {Call::kPass, Call::kStop};
+    const std::vector<Call> puttingBack = {Call::kPass, Call::kFail, Call::kStop};
+    const std::string saysNew = "from what they hold, the new ones are put in place";
+    const std::string saysOld = "from what they hold, the old ones are put in place";
+    const std::string saysCleared = "was stopped before it replaced any of them: they are as they were";
+    const struct Case {
+        const char* label;
+        bool stopped;  // a save was stopped; otherwise the user's file stands beside the level
+        std::vector<Call> renames, links;
+        std::function<void(const std::string& note)> damage;
+        bool newPair;
+        bool cleared;  // what the save left beside the level is removed
+        std::string says;
+    } cases[] = {
+        {"the note says LevelData.ld had no file, its old one kept beside it, as it put the first back",
+         true,
+         puttingBack,
+         {},
+         lines([](std::vector<std::string>& said) { said[2] = "0" + said[2].substr(said[2].find(' ')); }),
+         false,
+         false,
+         saysOld},
+        {"the level's folder copied, stopped between the renames",
+         true,
+         betweenRenames,
+         {},
+         copied,
+         true,
+         false,
+         saysNew},
+        {"the level's folder copied, stopped as it put the first back",
+         true,
+         puttingBack,
+         {},
+         copied,
+         false,
+         false,
+         saysOld},
+        {"a digit of a number in the note changed",
+         true,
+         betweenRenames,
+         {},
+         lines([](std::vector<std::string>& said) {
+             char& digit = said[2].back();
+             digit = digit == '9' ? '8' : static_cast<char>(digit + 1);
+         }),
+         true,
+         false,
+         saysNew},
+        {"the note's lines of the two files swapped",
+         true,
+         betweenRenames,
+         {},
+         lines([](std::vector<std::string>& said) { std::swap(said[2], said[3]); }),
+         true,
+         false,
+         saysNew},
+        {"the earlier game's empty note, its first new file written",
+         true,
+         {},
+         {Call::kStop},
+         emptied,
+         false,
+         true,
+         saysCleared},
+        {"the earlier game's empty note, every new file written",
+         true,
+         {Call::kStop},
+         {},
+         emptied,
+         false,
+         true,
+         saysCleared},
+        {"the earlier game's empty note, its first new file removed as it gave up",
+         true,
+         {Call::kStop},
+         {},
+         [&](const std::string& note) {
+             emptied(note);
+             fs::remove(Beside("LevelData.ld." + SD::together::TokenOf(note) + ".new"));
+         },
+         false,
+         true,
+         saysCleared},
+        {"a user's file named as a note of no save",
+         false,
+         {},
+         {},
+         [&](const std::string&) { tree.Write(kFolder + std::string("LevelData.ld.mine.together"), "my notes\n"); },
+         false,
+         false,
+         ""},
+        {"a user's file named as a note that does not read as one",
+         false,
+         {},
+         {},
+         [&](const std::string&) { tree.Write(kFolder + std::string("LevelData.ld.4711-0.together"), "my notes\n"); },
+         false,
+         false,
+         "LevelData.ld.4711-0.together, beside " + std::string("../Assets/Levels/Meadow/LevelData.ld") +
+             " and ../Assets/Levels/Meadow/objects.xml, cannot be read (its line 1 is no note's): it is "
+             "left as it is"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        for (const std::string& name : LevelFolder()) fs::remove(folder + name);
+        tree.Write(std::string(kFolder) + "LevelData.ld", kDataBefore);
+        tree.Write(std::string(kFolder) + "objects.xml", objectsBefore);
+        ASSERT_NE(RockAt(99.0f), nullptr);
+        std::string note, newData, newObjects;
+        if (c.stopped) {
+            g_renames = c.renames;
+            g_links = c.links;
+            ASSERT_TRUE(SaveStopped());
+            g_renames.clear();
+            g_links.clear();
+            note = Beside(".together");
+            ASSERT_FALSE(note.empty());
+            const std::string token = SD::together::TokenOf(note);
+            const std::string dataNow = tree.Read(std::string(kFolder) + "LevelData.ld");
+            newData = dataNow != kDataBefore ? dataNow : tree.Read(kFolder + "LevelData.ld." + token + ".new");
+            const std::string newBeside = Beside("objects.xml." + token + ".new");
+            newObjects = newBeside.empty() ? "" : tree.Read(kFolder + fs::path(newBeside).filename().string());
+        }
+        c.damage(note);
+        std::map<std::string, std::string> before = contents();
+        if (!note.empty()) before.erase(fs::path(note).filename().string());
+
+        qvtest::CapturedLog log;
+        ASSERT_TRUE(editor->LoadLevel("Meadow"));
+        EXPECT_NE(log.Text().find(c.says), std::string::npos) << log.Text();
+        EXPECT_EQ(tree.Read(std::string(kFolder) + "LevelData.ld"), c.newPair ? newData : kDataBefore);
+        EXPECT_EQ(tree.Read(std::string(kFolder) + "objects.xml"), c.newPair ? newObjects : objectsBefore);
+        EXPECT_NE(RockAt(c.newPair ? 99.0f : 4.0f), nullptr);
+        const std::map<std::string, std::string> after = contents();
+        if (c.cleared) {
+            EXPECT_EQ(LevelFolder(), (std::vector<std::string>{"LevelData.ld", "objects.xml"}));
+        } else {
+            // Whatever was there before the load is there still, under one name or another.
+            for (const auto& [name, text] : before) {
+                EXPECT_TRUE(
+                    std::any_of(after.begin(), after.end(), [&](const auto& held) { return held.second == text; }))
+                    << name << " is lost";
+            }
+            EXPECT_EQ(after.count(fs::path(note).filename().string()), 0u);
+        }
+        if (!c.stopped) {
+            EXPECT_EQ(after, before) << "a file beside the level was changed";
+        }
+
+        // The next save writes the level loaded, and a load after it finds it so.
+        ASSERT_TRUE(editor->SaveLevel("Meadow")) << log.Text();
+        EXPECT_EQ(Beside(".together").empty(), c.stopped);
+        ASSERT_TRUE(editor->LoadLevel("Meadow"));
+        EXPECT_NE(RockAt(c.newPair ? 99.0f : 4.0f), nullptr);
+        if (SD::GameObject* rock = RockAt(4.0f)) {
+            EXPECT_TRUE(TypeIntoItsBar(rock, "PosX", "99"));
         }
     }
 }
