@@ -455,12 +455,14 @@ TEST_F(StoppedLevelSaveTest, ANoteAndTheFilesWeighedTogetherLeaveOneWholePairAnd
             for (const std::string& line : said) out << line << "\n";
         };
     };
-    // Every file of the folder made anew, as a copy of the folder is: each gets a new number.
+    // Every file of the folder made anew, as a copy of the folder is: each gets a new number, none
+    // of those it had (every copy is made while they are all there).
     const auto copied = [&](const std::string&) {
-        for (const auto& [name, text] : contents()) {
-            fs::remove(folder + name);
-            tree.Write(kFolder + name, text);
-        }
+        const std::map<std::string, std::string> held = contents();
+        for (const auto& [name, text] : held) tree.Write(kFolder + name + ".copy", text);
+        for (const auto& held : contents())
+            if (fs::path(held.first).extension() == ".copy")
+                fs::rename(folder + held.first, folder + fs::path(held.first).stem().string());
     };
     const auto emptied = [](const std::string& note) { std::ofstream out(note, std::ios::trunc); };
     const std::vector<Call> betweenRenames = {Call::kPass, Call::kStop};
@@ -583,7 +585,8 @@ TEST_F(StoppedLevelSaveTest, ANoteAndTheFilesWeighedTogetherLeaveOneWholePairAnd
             ASSERT_FALSE(note.empty());
             const std::string token = SD::together::TokenOf(note);
             const std::string dataNow = tree.Read(std::string(kFolder) + "LevelData.ld");
-            newData = dataNow != kDataBefore ? dataNow : tree.Read(kFolder + "LevelData.ld." + token + ".new");
+            newData =
+                dataNow != kDataBefore ? dataNow : tree.Read(std::string(kFolder) + "LevelData.ld." + token + ".new");
             const std::string newBeside = Beside("objects.xml." + token + ".new");
             newObjects = newBeside.empty() ? "" : tree.Read(kFolder + fs::path(newBeside).filename().string());
         }
@@ -602,10 +605,10 @@ TEST_F(StoppedLevelSaveTest, ANoteAndTheFilesWeighedTogetherLeaveOneWholePairAnd
             EXPECT_EQ(LevelFolder(), (std::vector<std::string>{"LevelData.ld", "objects.xml"}));
         } else {
             // Whatever was there before the load is there still, under one name or another.
-            for (const auto& [name, text] : before) {
-                EXPECT_TRUE(
-                    std::any_of(after.begin(), after.end(), [&](const auto& held) { return held.second == text; }))
-                    << name << " is lost";
+            for (const auto& was : before) {
+                EXPECT_TRUE(std::any_of(after.begin(), after.end(),
+                                        [&](const auto& held) { return held.second == was.second; }))
+                    << was.first << " is lost";
             }
             EXPECT_EQ(after.count(fs::path(note).filename().string()), 0u);
         }
