@@ -66,6 +66,17 @@ bool IsToken(const std::string& token) {
            token.find_first_not_of("0123456789", dash + 1) == std::string::npos;
 }
 
+// Whether a file beside `first` bears `token` in its name: one a stopped write of that token left
+// there, kept where its note did not match the files, which a write taking the token would write
+// over or take for its own.
+bool NamedBeside(const std::string& first, const std::string& token) {
+    const std::string mark = "." + token + ".";
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(platform::FolderOf(first), error))
+        if (entry.path().filename().string().find(mark) != std::string::npos) return true;
+    return false;
+}
+
 // A line "<old> <new>" of serial numbers.
 bool ReadTargetLine(const std::string& line, TargetFiles& files) {
     const char* end = line.data() + line.size();
@@ -85,6 +96,7 @@ bool Note::Make(const std::string& first) {
     static std::atomic<unsigned long> made{0};
     for (int tries = 0; tries < 100; ++tries) {
         token_ = std::to_string(getpid()) + "-" + std::to_string(made++);
+        if (NamedBeside(first, token_)) continue;
         path_ = NoteOf(first, token_);
         fd_ = open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd_ < 0 && errno != EEXIST) break;

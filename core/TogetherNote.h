@@ -41,8 +41,8 @@ public:
     Note(const Note&) = delete;
     Note& operator=(const Note&) = delete;
 
-    // A new note beside `first`, locked by this process, saying "writing". False, with Failure()
-    // set, when none can be made.
+    // A new note beside `first`, locked by this process, saying "writing", of a token no file
+    // beside `first` bears. False, with Failure() set, when none can be made.
     bool Make(const std::string& first);
 
     enum class Taken {

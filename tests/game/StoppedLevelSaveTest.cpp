@@ -627,6 +627,32 @@ TEST_F(StoppedLevelSaveTest, ANoteAndTheFilesWeighedTogetherLeaveOneWholePairAnd
     }
 }
 
+// A file left beside the level under a name a save of this game would give its own (a half a
+// stopped save left and the next load kept, here one under the name the next save would take)
+// keeps the next save to another name: the save is made, and the file is left as it was.
+TEST_F(StoppedLevelSaveTest, AFileUnderTheNameTheNextSaveWouldTakeMovesItToAnother) {
+    // A save stopped in a child process names its files with the child's id and the count this
+    // process's next save takes.
+    g_links = {Call::kStop};
+    ASSERT_TRUE(SaveStopped());
+    g_links.clear();
+    const std::string token = SD::together::TokenOf(Beside(".together"));
+    ASSERT_NE(token.find('-'), std::string::npos) << token;
+    ASSERT_TRUE(editor->LoadLevel("Meadow"));
+    ASSERT_EQ(LevelFolder(), (std::vector<std::string>{"LevelData.ld", "objects.xml"}));
+    const std::string kept = "objects.xml." + std::to_string(getpid()) + token.substr(token.find('-')) + ".new";
+    tree.Write(kFolder + kept, "kept");
+    SD::GameObject* rock = RockAt(4.0f);
+    ASSERT_NE(rock, nullptr);
+    EXPECT_TRUE(TypeIntoItsBar(rock, "PosX", "99"));
+    qvtest::CapturedLog log;
+    EXPECT_TRUE(editor->SaveLevel("Meadow")) << log.Text();
+    EXPECT_EQ(tree.Read(kFolder + kept), "kept");
+    EXPECT_EQ(LevelFolder(), (std::vector<std::string>{"LevelData.ld", "objects.xml", kept}));
+    ASSERT_TRUE(editor->LoadLevel("Meadow"));
+    EXPECT_NE(RockAt(99.0f), nullptr);
+}
+
 // A save that fails on a full disc removes the folders it made for the level, and only those: an
 // empty folder the user made, shared with a group or made read-only, stays as the user left it.
 TEST_F(StoppedLevelSaveTest, AFailedSaveRemovesOnlyTheFoldersItMade) {
