@@ -3,10 +3,10 @@
 // the old one, says so, and leaves nothing of the stopped save beside them; where its note's
 // numbers do not match the files, what they hold decides the pair and every file the save left
 // that is no copy of it is kept; where its note cannot be trusted at all, every file it left is
-// kept and the level is not saved over. The stops are made
-// where they hurt: the renames and links of the files a save makes beside the level's are
-// scripted here, each passing, failing or ending the process that makes it; the disc's folder
-// flushes fail through the folder flusher; a disc fills.
+// kept and the level is not saved over. The stops are made where they hurt: the renames and links
+// of the files a save makes beside the level's are scripted here, each passing, failing or ending
+// the process that makes it; the disc's folder flushes fail through the folder flusher; a disc
+// fills.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <signal.h>
