@@ -1,14 +1,14 @@
 #include "core/StoppedWrite.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 
 #include "core/Logger.h"
+#include "core/PairByContents.h"
 #include "core/TogetherNote.h"
 #include "platform/os/Files.h"
 #include "platform/os/ReplacingWrite.h"
@@ -68,66 +68,60 @@ void PutOldBack(const std::vector<std::string>& paths, const together::NoteText&
     }
 }
 
-// The files a write of token `token` left beside the targets at `paths`, in order.
-std::vector<std::string> HalvesBeside(const std::vector<std::string>& paths, const std::string& token) {
-    std::vector<std::string> halves;
-    struct stat status {};
-    for (const std::string& path : paths)
-        for (const std::string& half : {together::NewFileOf(path, token), together::OldFileOf(path, token)})
-            if (lstat(half.c_str(), &status) == 0) halves.push_back(half);
-    return halves;
-}
-
-// Whether the file at `kept` holds what the file at `target` does: it is the same file under a
-// second name or, where the file system has no second names, a copy of the same bytes.
-bool SameContents(const std::string& kept, const std::string& target) {
-    struct stat a {
-    }, b{};
-    if (lstat(kept.c_str(), &a) != 0 || lstat(target.c_str(), &b) != 0) return false;
-    if (a.st_dev == b.st_dev && a.st_ino == b.st_ino) return true;
-    if (!S_ISREG(a.st_mode) || !S_ISREG(b.st_mode) || a.st_size != b.st_size) return false;
-    std::ifstream one(kept, std::ios::binary), two(target, std::ios::binary);
-    char x[4096], y[4096];
-    while (one && two) {
-        one.read(x, sizeof x);
-        two.read(y, sizeof y);
-        if (one.gcount() != two.gcount() || std::memcmp(x, y, static_cast<size_t>(one.gcount())) != 0) return false;
-    }
-    return one.eof() && two.eof();
-}
-
 // What in the files belies a note saying that no target was replaced; empty when they bear it
-// out. Before any target is replaced the write has made, file after file, the new file and then
-// the old one's second name; what it removes on a failure goes in the opposite order. So each old
-// file beside a target is that target, and up to the last file with a new one beside it, none lacks
-// its new file, or its old one where the target is there.
-std::string WhatBeliesUntouched(const std::vector<std::string>& paths, const std::string& token) {
-    size_t last = 0;
-    for (size_t i = 0; i < paths.size(); ++i)
-        if (Exists(together::NewFileOf(paths[i], token))) last = i + 1;
+// out. Before any target is replaced the write makes, file after file, the new file and then the
+// old one's second name, and on a failure removes them in the opposite order: so each old file
+// beside a target is that target, and what is left is the first of them in that order. A note that
+// says nothing may be one the game made before its notes said "writing", which removed them in the
+// order they were made (`eitherEnd`): what is left is then a run of them, not always from the first.
+std::string WhatBeliesUntouched(const std::vector<std::string>& paths, const std::string& token, bool eitherEnd) {
+    std::vector<std::string> made;
+    for (const std::string& path : paths) {
+        const std::string kept = together::OldFileOf(path, token);
+        if (Exists(kept) && !together::SameContents(kept, path)) return path + " is not the file kept as " + kept;
+        made.push_back(together::NewFileOf(path, token));
+        if (Exists(path)) made.push_back(kept);
+    }
+    size_t first = made.size(), last = 0;
+    for (size_t i = 0; i < made.size(); ++i)
+        if (Exists(made[i])) {
+            first = std::min(first, i);
+            last = i + 1;
+        }
+    for (size_t i = eitherEnd ? first : 0; i < last; ++i)
+        if (!Exists(made[i])) return made[i] + " is gone while " + made[last - 1] + ", made after it, is there";
+    return "";
+}
+
+// What in the files belies a note saying that the targets were being replaced; empty when they
+// bear it out: each target is the file it was or the one written, an old file is kept beside one
+// only where it had one, and a new file beside one is the one written.
+std::string WhatBeliesReplacing(const std::vector<std::string>& paths, const together::NoteText& text,
+                                const std::string& token) {
     for (size_t i = 0; i < paths.size(); ++i) {
+        const together::TargetFiles& numbers = text.targets[i];
+        const unsigned long long now = together::FileSerial(paths[i]);
         const std::string written = together::NewFileOf(paths[i], token);
         const std::string kept = together::OldFileOf(paths[i], token);
-        if (Exists(kept) && !SameContents(kept, paths[i])) return paths[i] + " is not the file kept as " + kept;
-        if (i + 1 >= last) continue;
-        if (!Exists(written)) return written + " is gone while a later file's new one is there";
-        if (Exists(paths[i]) && !Exists(kept)) return kept + " is gone while a later file's new one is there";
+        if (now != numbers.oldFile && now != numbers.newFile)
+            return paths[i] + " is neither the file it numbers as the old one nor the one it numbers as the new one";
+        if (numbers.oldFile == 0 && Exists(kept)) return kept + " is there, while it says " + paths[i] + " had no file";
+        if (Exists(written) && together::FileSerial(written) != numbers.newFile)
+            return written + " is not the file it numbers as the new one";
     }
     return "";
 }
 
 // Leaves every file the write of the note `notePath` left beside the files at `paths` where it
-// is, and says so: the note cannot be read, or the files belie it (`how`). Empty where the write
-// left nothing beside them: the note goes then, where it is one this process could take.
+// is, and says so: the note cannot be read, or the files belie it (`how`). Where the write left
+// nothing beside them the file named as its note is passed over, left as it is: it may be a user's.
 std::string KeepHalves(together::Note& note, const std::string& notePath, const std::vector<std::string>& paths,
                        const std::string& how) {
     const std::string files = Listed(paths);
-    const std::vector<std::string> halves = HalvesBeside(paths, note.Token());
+    const std::vector<std::string> halves = together::HalvesBeside(paths, note.Token());
     if (halves.empty()) {
-        if (!note.Drop())
-            SD_WARNING(Debug::kLogNotice,
-                       "%s, beside %s, %s: it is left as it is, and nothing of a write is beside them.",
-                       notePath.c_str(), files.c_str(), how.c_str());
+        SD_WARNING(Debug::kLogNotice, "%s, beside %s, %s: it is left as it is, and nothing of a write is beside them.",
+                   notePath.c_str(), files.c_str(), how.c_str());
         return "";
     }
     const std::string why = "the note " + notePath + " of a stopped write of " + files + " " + how +
@@ -136,6 +130,27 @@ std::string KeepHalves(together::Note& note, const std::string& notePath, const 
                             "over until the note is removed";
     SD_WARNING(Debug::kLogError, "%s.", why.c_str());
     return why;
+}
+
+// Makes the files whole from what they hold, where the note says the targets were being replaced
+// but its numbers do not match the files (`belied`); every half that is not a copy of a target is
+// kept, and named.
+std::string FinishByContents(together::Note& note, const std::string& notePath, const std::vector<std::string>& paths,
+                             const std::string& belied) {
+    bool putNew = false;
+    const std::string why = together::PutWholeByContents(paths, note.Text(), note.Token(), putNew);
+    if (!why.empty()) return KeepHalves(note, notePath, paths, "does not match them (" + belied + "), and " + why);
+    for (const std::string& path : paths) platform::FlushFolderOf(path);
+    note.Drop();
+    const std::vector<std::string> halves = together::HalvesBeside(paths, note.Token());
+    const std::string left = halves.empty() ? "nothing of that write is left beside them"
+                                            : "what it left beside them of the " + std::string(putNew ? "old" : "new") +
+                                                  " ones is kept (" + Listed(halves) + ")";
+    SD_WARNING(Debug::kLogError,
+               "Files %s were left part way through a write that was stopped, under a note that does not match them "
+               "(%s): from what they hold, the %s ones are put in place, and %s.",
+               Listed(paths).c_str(), belied.c_str(), putNew ? "new" : "old", left.c_str());
+    return "";
 }
 
 // Makes the files of one stopped write whole again; empty, or why they are not.
@@ -159,8 +174,12 @@ std::string FinishOne(const std::string& notePath, const std::vector<std::string
     const std::string& token = note.Token();
     if (!text.replacing) {
         // Stopped while it wrote the new files: no target was touched, unless the files say one was.
-        const std::string belied = WhatBeliesUntouched(paths, token);
-        if (!belied.empty()) return KeepHalves(note, notePath, paths, "says no file was replaced, but " + belied);
+        const std::string belied = WhatBeliesUntouched(paths, token, text.saidNothing);
+        if (!belied.empty())
+            return KeepHalves(note, notePath, paths,
+                              (text.saidNothing ? "is empty, as a note is before any file is replaced, but "
+                                                : "says no file was replaced, but ") +
+                                  belied);
         for (const std::string& path : paths) {
             unlink(together::NewFileOf(path, token).c_str());
             unlink(together::OldFileOf(path, token).c_str());
@@ -178,18 +197,10 @@ std::string FinishOne(const std::string& notePath, const std::vector<std::string
         SD_WARNING(Debug::kLogError, "%s.", why.c_str());
         return why;
     }
-    // Each target holds the old or the new file of that write, unless something else was put there
-    // since: then the files are left as they are, and so is what the write left beside them.
-    for (size_t i = 0; i < paths.size(); ++i) {
-        const unsigned long long now = together::FileSerial(paths[i]);
-        if (now == text.targets[i].oldFile || now == text.targets[i].newFile) continue;
-        note.Drop();
-        SD_WARNING(Debug::kLogError,
-                   "Files %s were changed after a write of them was stopped part way: they are left as they are, and "
-                   "what that write left beside them (\"*.%s.new\", \"*.%s.old\") stays there.",
-                   files.c_str(), token.c_str(), token.c_str());
-        return "";
-    }
+    // Numbers that do not match the files (the folder copied, the note damaged) leave what the
+    // files hold to tell which is old and which new.
+    const std::string belied = WhatBeliesReplacing(paths, text, token);
+    if (!belied.empty()) return FinishByContents(note, notePath, paths, belied);
     // Every target holding its old file again while a new one is gone is a putting back that the
     // note could not be told of (its disc failing): the old ones are whole.
     bool allOld = true, newGone = false;

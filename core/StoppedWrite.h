@@ -2,9 +2,12 @@
 // What a write of several files together (core/FilesTogether.h) left when it was stopped part way
 // (the process killed, the power cut), found by its note (core/TogetherNote.h) and made one whole
 // set of files again: the new ones, once every new file had been written whole, else the old
-// ones. The note is trusted only as far as the files bear it out; a note that cannot be read, or
-// that the files belie, leaves every file the write left beside its targets where it is, and says
-// so.
+// ones. The note is trusted only as far as the files bear it out. Where its serial numbers do not
+// match the files (the folder copied, the note damaged), what the files hold tells which are old
+// and which new (core/PairByContents.h), and every file the write left that is not a copy of one
+// put in place stays beside them. A note that cannot be read, one saying no file was replaced
+// that the files belie, or files of which neither set is whole, leave every file the write left
+// beside its targets where it is, and say so.
 #include <string>
 #include <vector>
 

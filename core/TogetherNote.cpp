@@ -58,6 +58,25 @@ std::string WhyNoNote(const struct stat& status, size_t files) {
     return "";
 }
 
+// Whether `token` is one Note::Make gives: the process's number and a count, "<digits>-<digits>".
+bool IsToken(const std::string& token) {
+    const size_t dash = token.find('-');
+    return dash != 0 && dash != std::string::npos && dash + 1 < token.size() &&
+           token.find_first_not_of("0123456789") == dash &&
+           token.find_first_not_of("0123456789", dash + 1) == std::string::npos;
+}
+
+// Whether a file beside `first` bears `token` in its name: one a stopped write of that token left
+// there, kept where its note did not match the files, which a write taking the token would write
+// over or take for its own.
+bool NamedBeside(const std::string& first, const std::string& token) {
+    const std::string mark = "." + token + ".";
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(platform::FolderOf(first), error))
+        if (entry.path().filename().string().find(mark) != std::string::npos) return true;
+    return false;
+}
+
 // A line "<old> <new>" of serial numbers.
 bool ReadTargetLine(const std::string& line, TargetFiles& files) {
     const char* end = line.data() + line.size();
@@ -77,6 +96,7 @@ bool Note::Make(const std::string& first) {
     static std::atomic<unsigned long> made{0};
     for (int tries = 0; tries < 100; ++tries) {
         token_ = std::to_string(getpid()) + "-" + std::to_string(made++);
+        if (NamedBeside(first, token_)) continue;
         path_ = NoteOf(first, token_);
         fd_ = open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd_ < 0 && errno != EEXIST) break;
@@ -154,8 +174,12 @@ bool Note::ReadText(size_t files) {
         failure_ = "it holds more than a note of " + std::to_string(files) + " files does";
         return false;
     }
-    if (text.empty() || text.back() != '\n') {
-        failure_ = text.empty() ? "it is empty" : "its last line is cut short";
+    if (text.empty()) {
+        text_.saidNothing = true;
+        return true;
+    }
+    if (text.back() != '\n') {
+        failure_ = "its last line is cut short";
         return false;
     }
     std::vector<std::string> lines;
@@ -224,7 +248,7 @@ std::vector<std::string> NotesBeside(const std::string& first) {
         const size_t end = name.size() >= std::strlen(kNoteEnd) ? name.size() - std::strlen(kNoteEnd) : 0;
         if (end == 0 || name.compare(end, std::string::npos, kNoteEnd) != 0) continue;
         const size_t dot = name.rfind('.', end - 1);
-        if (dot == std::string::npos) continue;
+        if (dot == std::string::npos || !IsToken(name.substr(dot + 1, end - dot - 1))) continue;
         const std::string note = NoteOf(first, name.substr(dot + 1, end - dot - 1));
         if (NameInFolder(note) == name) notes.push_back(note);
     }

@@ -5,13 +5,16 @@
 // names every file the write makes beside its targets ("<target>.<token>.new" for the new
 // contents, "<target>.<token>.old" for the old ones while they are replaced), and what it says,
 // a line at a time, tells how far the write went:
+//   nothing            the note was just made, or made by the game before its notes said
+//                      "writing", which left them empty while it wrote the new files: as "writing";
 //   "writing"          the new files were being written; no target was touched;
 //   "replacing" ...    every new file was written whole and flushed, and the targets were being
 //                      replaced; a line for each target gives the serial numbers of its old file
 //                      (0: it had none) and of its new one;
 //   "undoing"          a target could not be replaced, and those replaced were being put back.
 // A note that says anything else, or is no regular file of one name and of a note's size, cannot
-// be read: what its write left is then judged by the files alone (core/StoppedWrite.h).
+// be read: what its write left is then judged by the files alone (core/StoppedWrite.h). A token is
+// the writing process's number and a count ("4711-0"): a file of any other name is no note.
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -25,6 +28,7 @@ struct TargetFiles {
 };
 
 struct NoteText {
+    bool saidNothing = false;
     bool replacing = false;
     bool undoing = false;
     std::vector<TargetFiles> targets;
@@ -37,8 +41,8 @@ public:
     Note(const Note&) = delete;
     Note& operator=(const Note&) = delete;
 
-    // A new note beside `first`, locked by this process, saying "writing". False, with Failure()
-    // set, when none can be made.
+    // A new note beside `first`, locked by this process, saying "writing", of a token no file
+    // beside `first` bears. False, with Failure() set, when none can be made.
     bool Make(const std::string& first);
 
     enum class Taken {
@@ -76,7 +80,8 @@ std::string TokenOf(const std::string& path);
 std::string NewFileOf(const std::string& target, const std::string& token);
 std::string OldFileOf(const std::string& target, const std::string& token);
 
-// The notes beside `first` of writes whose first file it was, in name order.
+// The notes beside `first` of writes whose first file it was, in name order: the files named as
+// one with a token.
 std::vector<std::string> NotesBeside(const std::string& first);
 
 // What "replacing" says of the targets: their old and new files, one line each.

@@ -228,4 +228,54 @@ TEST(LevelSaveForm, AThirdQuitSignalEndsTheResaveNamingTheLevelsNotSavedAgain) {
     EXPECT_TRUE(after == before) << "a level file was changed, or one left beside";
 }
 
+// What a stopped save of a level left is made whole by the resave tool's load, and its save then
+// writes the level: a save stopped between its two renames in a folder copied since (every file
+// numbered anew, so its note matches none) is taken as the new pair from what the files hold, the
+// old pair kept beside it; the earlier game's note, left empty while it wrote the new files, is
+// taken as a save that replaced nothing, and what it left goes.
+TEST(LevelSaveForm, WhatAStoppedSaveLeftIsMadeWholeAndTheLevelSaved) {
+    const std::string level = "Assets/Levels/World_v6/";
+    const struct {
+        const char* label;
+        bool copied;  // stopped between the renames, the folder copied; else the earlier game's empty note
+    } cases[] = {{"a folder copied", true}, {"the earlier game's empty note", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        qvtest::TempTree tree;
+        qvtest::CopySampleTree(tree);
+        // The repository's pair, in the form the editor saves, is the new one; the old one has the
+        // spawn point and the floor elsewhere.
+        const std::string data = tree.Read(level + "LevelData.ld"), objects = tree.Read(level + "objects.xml");
+        std::string oldData = data, oldObjects = objects;
+        ASSERT_NE(oldData.find("0 3 -10"), std::string::npos) << oldData;
+        ASSERT_NE(oldObjects.find("\"-1.000000\""), std::string::npos);
+        oldData.replace(oldData.find("0 3 -10"), 7, "0 4 -10");
+        oldObjects.replace(oldObjects.find("\"-1.000000\""), 11, "\"-2.000000\"");
+        std::map<std::string, std::string> left;
+        if (c.copied) {
+            tree.Write(level + "objects.xml", oldObjects);
+            tree.Write(level + "LevelData.ld.7-0.old", oldData);
+            tree.Write(level + "objects.xml.7-0.new", objects);
+            tree.Write(level + "LevelData.ld.7-0.together", "writing\nreplacing\n11 12\n13 14\n");
+            left = {{"LevelData.ld.7-0.old", oldData}, {"objects.xml.7-0.old", oldObjects}};
+        } else {
+            for (const char* file : {"LevelData.ld", "objects.xml"}) {
+                tree.Write(level + file + ".7-0.new", "half written");
+                tree.Write(level + file + ".7-0.old", tree.Read(level + file));
+            }
+            tree.Write(level + "LevelData.ld.7-0.together", "");
+        }
+        const auto [exitCode, output] = qvtest::RunCommand(std::string(QV_LEVEL_RESAVE_EXE) + " World_v6");
+        ASSERT_EQ(exitCode, 0) << output;
+        EXPECT_NE(output.find("saved World_v6\n"), std::string::npos) << output;
+        EXPECT_EQ(tree.Read(level + "LevelData.ld"), data);
+        EXPECT_EQ(tree.Read(level + "objects.xml"), objects);
+        std::map<std::string, std::string> beside;
+        for (const auto& file : fs::directory_iterator(tree.Path(level)))
+            if (file.path().filename() != "LevelData.ld" && file.path().filename() != "objects.xml")
+                beside[file.path().filename().string()] = ReadFile(file.path());
+        EXPECT_EQ(beside, left);
+    }
+}
+
 }  // namespace

@@ -1,10 +1,12 @@
 // A level save stopped part way (the process killed, as by a crash or a power cut) is found by the
 // next load or save of the level, which puts one whole pair of its files in place, the new one or
-// the old one, says so, and leaves nothing of the stopped save beside them; where its note cannot
-// be trusted, every file it left is kept and the level is not saved over. The stops are made
-// where they hurt: the renames and links of the files a save makes beside the level's are
-// scripted here, each passing, failing or ending the process that makes it; the disc's folder
-// flushes fail through the folder flusher; a disc fills.
+// the old one, says so, and leaves nothing of the stopped save beside them; where its note's
+// numbers do not match the files, what they hold decides the pair and every file the save left
+// that is no copy of it is kept; where its note cannot be trusted at all, every file it left is
+// kept and the level is not saved over. The stops are made where they hurt: the renames and links
+// of the files a save makes beside the level's are scripted here, each passing, failing or ending
+// the process that makes it; the disc's folder flushes fail through the folder flusher; a disc
+// fills.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -17,7 +19,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -359,7 +363,9 @@ TEST_F(StoppedLevelSaveTest, ANoteThatCannotBeTrustedKeepsEveryFileTheSaveLeft) 
         std::function<void(const std::string& note)> damage;
         std::string says;
     } cases[] = {
-        {"emptied", text(""), "cannot be read (it is empty)"},
+        {"emptied", text(""),
+         "is empty, as a note is before any file is replaced, but ../Assets/Levels/Meadow/LevelData.ld is not the "
+         "file kept as"},
         {"cut short", text("repl"), "cannot be read (its last line is cut short)"},
         {"bytes of no note", text(std::string("\x93\x01\xfe\x00 7\n\x7f\x80\n", 10)),
          "cannot be read (its line 1 is no note's)"},
@@ -424,6 +430,229 @@ TEST_F(StoppedLevelSaveTest, ANoteThatCannotBeTrustedKeepsEveryFileTheSaveLeft) 
             rock->GetTransform().SetPosX(99.0f);
         }
     }
+}
+
+// A note whose numbers do not match the files (the level's folder copied, which numbers every file
+// anew; the note damaged) is weighed by what the files hold: the next load puts the pair the note's
+// phase asks for in place, whole, and keeps every file the save left that is not a copy of one of
+// the pair. A note the game left empty before its notes said "writing", while it wrote the new
+// files, is taken as one of a save that replaced nothing; a user's file named like a note that does
+// not read as one is left as it is. Either way the next save writes the level loaded.
+TEST_F(StoppedLevelSaveTest, ANoteAndTheFilesWeighedTogetherLeaveOneWholePairAndLoseNothing) {
+    const std::string objectsBefore = gametest::kMeadowObjectsXml;
+    const std::string folder = tree.Path(kFolder);
+    const auto contents = [&] {
+        std::map<std::string, std::string> held;
+        for (const std::string& name : LevelFolder()) held[name] = tree.Read(kFolder + name);
+        return held;
+    };
+    const auto lines = [](const std::function<void(std::vector<std::string>&)>& edit) {
+        return [edit](const std::string& note) {
+            std::vector<std::string> said;
+            std::ifstream in(note);
+            for (std::string line; std::getline(in, line);) said.push_back(line);
+            in.close();
+            edit(said);
+            std::ofstream out(note, std::ios::trunc);
+            for (const std::string& line : said) out << line << "\n";
+        };
+    };
+    // Every file of the folder made anew, as a copy of the folder is: each gets a new number, none
+    // of those it had (every copy is made while they are all there).
+    const auto copied = [&](const std::string&) {
+        const std::map<std::string, std::string> held = contents();
+        for (const auto& [name, text] : held) tree.Write(kFolder + name + ".copy", text);
+        for (const auto& held : contents())
+            if (fs::path(held.first).extension() == ".copy")
+                fs::rename(folder + held.first, folder + fs::path(held.first).stem().string());
+    };
+    const auto emptied = [](const std::string& note) { std::ofstream out(note, std::ios::trunc); };
+    const std::vector<Call> betweenRenames = {Call::kPass, Call::kStop};
+    const std::vector<Call> puttingBack = {Call::kPass, Call::kFail, Call::kStop};
+    const std::string saysNew = "from what they hold, the new ones are put in place";
+    const std::string saysOld = "from what they hold, the old ones are put in place";
+    const std::string saysCleared = "was stopped before it replaced any of them: they are as they were";
+    const struct Case {
+        const char* label;
+        bool stopped;  // a save was stopped; otherwise the user's file stands beside the level
+        std::vector<Call> renames, links;
+        std::function<void(const std::string& note)> damage;
+        bool newPair;
+        bool cleared;  // what the save left beside the level is removed
+        std::string says;
+    } cases[] = {
+        {"the note says LevelData.ld had no file, its old one kept beside it, as it put the first back",
+         true,
+         puttingBack,
+         {},
+         lines([](std::vector<std::string>& said) { said[2] = "0" + said[2].substr(said[2].find(' ')); }),
+         false,
+         false,
+         saysOld},
+        {"the level's folder copied, stopped between the renames",
+         true,
+         betweenRenames,
+         {},
+         copied,
+         true,
+         false,
+         saysNew},
+        {"the level's folder copied, stopped as it put the first back",
+         true,
+         puttingBack,
+         {},
+         copied,
+         false,
+         false,
+         saysOld},
+        {"a digit of a number in the note changed",
+         true,
+         betweenRenames,
+         {},
+         lines([](std::vector<std::string>& said) {
+             char& digit = said[2].back();
+             digit = digit == '9' ? '8' : static_cast<char>(digit + 1);
+         }),
+         true,
+         false,
+         saysNew},
+        {"the note's lines of the two files swapped",
+         true,
+         betweenRenames,
+         {},
+         lines([](std::vector<std::string>& said) { std::swap(said[2], said[3]); }),
+         true,
+         false,
+         saysNew},
+        {"the earlier game's empty note, its first new file written",
+         true,
+         {},
+         {Call::kStop},
+         emptied,
+         false,
+         true,
+         saysCleared},
+        {"the earlier game's empty note, every new file written",
+         true,
+         {Call::kStop},
+         {},
+         emptied,
+         false,
+         true,
+         saysCleared},
+        {"the earlier game's empty note, its first new file removed as it gave up",
+         true,
+         {Call::kStop},
+         {},
+         [&](const std::string& note) {
+             emptied(note);
+             fs::remove(Beside("LevelData.ld." + SD::together::TokenOf(note) + ".new"));
+         },
+         false,
+         true,
+         saysCleared},
+        {"a user's file named as a note of no save",
+         false,
+         {},
+         {},
+         [&](const std::string&) { tree.Write(kFolder + std::string("LevelData.ld.mine.together"), "my notes\n"); },
+         false,
+         false,
+         ""},
+        {"a user's file named as a note that does not read as one",
+         false,
+         {},
+         {},
+         [&](const std::string&) { tree.Write(kFolder + std::string("LevelData.ld.4711-0.together"), "my notes\n"); },
+         false,
+         false,
+         "LevelData.ld.4711-0.together, beside " + std::string("../Assets/Levels/Meadow/LevelData.ld") +
+             " and ../Assets/Levels/Meadow/objects.xml, cannot be read (its line 1 is no note's): it is "
+             "left as it is"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        for (const std::string& name : LevelFolder()) fs::remove(folder + name);
+        tree.Write(std::string(kFolder) + "LevelData.ld", kDataBefore);
+        tree.Write(std::string(kFolder) + "objects.xml", objectsBefore);
+        ASSERT_NE(RockAt(99.0f), nullptr);
+        std::string note, newData, newObjects;
+        if (c.stopped) {
+            g_renames = c.renames;
+            g_links = c.links;
+            ASSERT_TRUE(SaveStopped());
+            g_renames.clear();
+            g_links.clear();
+            note = Beside(".together");
+            ASSERT_FALSE(note.empty());
+            const std::string token = SD::together::TokenOf(note);
+            const std::string dataNow = tree.Read(std::string(kFolder) + "LevelData.ld");
+            newData =
+                dataNow != kDataBefore ? dataNow : tree.Read(std::string(kFolder) + "LevelData.ld." + token + ".new");
+            const std::string newBeside = Beside("objects.xml." + token + ".new");
+            newObjects = newBeside.empty() ? "" : tree.Read(kFolder + fs::path(newBeside).filename().string());
+        }
+        c.damage(note);
+        std::map<std::string, std::string> before = contents();
+        if (!note.empty()) before.erase(fs::path(note).filename().string());
+
+        qvtest::CapturedLog log;
+        ASSERT_TRUE(editor->LoadLevel("Meadow"));
+        EXPECT_NE(log.Text().find(c.says), std::string::npos) << log.Text();
+        EXPECT_EQ(tree.Read(std::string(kFolder) + "LevelData.ld"), c.newPair ? newData : kDataBefore);
+        EXPECT_EQ(tree.Read(std::string(kFolder) + "objects.xml"), c.newPair ? newObjects : objectsBefore);
+        EXPECT_NE(RockAt(c.newPair ? 99.0f : 4.0f), nullptr);
+        const std::map<std::string, std::string> after = contents();
+        if (c.cleared) {
+            EXPECT_EQ(LevelFolder(), (std::vector<std::string>{"LevelData.ld", "objects.xml"}));
+        } else {
+            // Whatever was there before the load is there still, under one name or another.
+            for (const auto& was : before) {
+                EXPECT_TRUE(std::any_of(after.begin(), after.end(),
+                                        [&](const auto& held) { return held.second == was.second; }))
+                    << was.first << " is lost";
+            }
+            EXPECT_EQ(after.count(fs::path(note).filename().string()), 0u);
+        }
+        if (!c.stopped) {
+            EXPECT_EQ(after, before) << "a file beside the level was changed";
+        }
+
+        // The next save writes the level loaded, and a load after it finds it so.
+        ASSERT_TRUE(editor->SaveLevel("Meadow")) << log.Text();
+        EXPECT_EQ(Beside(".together").empty(), c.stopped);
+        ASSERT_TRUE(editor->LoadLevel("Meadow"));
+        EXPECT_NE(RockAt(c.newPair ? 99.0f : 4.0f), nullptr);
+        if (SD::GameObject* rock = RockAt(4.0f)) {
+            EXPECT_TRUE(TypeIntoItsBar(rock, "PosX", "99"));
+        }
+    }
+}
+
+// A file left beside the level under a name a save of this game would give its own (a half a
+// stopped save left and the next load kept, here one under the name the next save would take)
+// keeps the next save to another name: the save is made, and the file is left as it was.
+TEST_F(StoppedLevelSaveTest, AFileUnderTheNameTheNextSaveWouldTakeMovesItToAnother) {
+    // A save stopped in a child process names its files with the child's id and the count this
+    // process's next save takes.
+    g_links = {Call::kStop};
+    ASSERT_TRUE(SaveStopped());
+    g_links.clear();
+    const std::string token = SD::together::TokenOf(Beside(".together"));
+    ASSERT_NE(token.find('-'), std::string::npos) << token;
+    ASSERT_TRUE(editor->LoadLevel("Meadow"));
+    ASSERT_EQ(LevelFolder(), (std::vector<std::string>{"LevelData.ld", "objects.xml"}));
+    const std::string kept = "objects.xml." + std::to_string(getpid()) + token.substr(token.find('-')) + ".new";
+    tree.Write(kFolder + kept, "kept");
+    SD::GameObject* rock = RockAt(4.0f);
+    ASSERT_NE(rock, nullptr);
+    EXPECT_TRUE(TypeIntoItsBar(rock, "PosX", "99"));
+    qvtest::CapturedLog log;
+    EXPECT_TRUE(editor->SaveLevel("Meadow")) << log.Text();
+    EXPECT_EQ(tree.Read(kFolder + kept), "kept");
+    EXPECT_EQ(LevelFolder(), (std::vector<std::string>{"LevelData.ld", "objects.xml", kept}));
+    ASSERT_TRUE(editor->LoadLevel("Meadow"));
+    EXPECT_NE(RockAt(99.0f), nullptr);
 }
 
 // A save that fails on a full disc removes the folders it made for the level, and only those: an
