@@ -16,6 +16,7 @@
 #include "engine/GameObject.h"
 #include "game/editor/EditorScene.h"
 #include "game/editor/ObjectLabel.h"
+#include "game/player/PlayerLogic.h"
 #include "graphics/components/OrthoCamera.h"
 #include "platform/tweak/TweakBar.h"
 #include "platform/tweak/TweakInspect.h"
@@ -344,6 +345,53 @@ TEST_F(DesignerFixture, ASelectedObjectStaysWhereTheFileHasItWhateverItsScales) 
         const float step = 10.0f * kFrame;  // the edited object's base speed, for one frame
         EXPECT_NEAR(moved.Length(), c.factor * step * kPersonsFrames, 1e-3f);
         PersonsTap({SD::key_ESCAPE});
+    }
+}
+
+// F8 brings the vehicle to the cursor and Ctrl+P starts it there. A reload that drops that start
+// puts the vehicle's start back to the file's, so Ctrl+S writes the file's; a start saved before
+// the reload is the file's, and stays.
+TEST_F(DesignerFixture, AStartDroppedByAReloadIsNotSaved) {
+    const std::string data = "Assets/Levels/Meadow/LevelData.ld";
+    factory.RegisterComponentCreator("PlayerLogic", SD::CID_Player, new SD::ComponentCreator<QV::PlayerLogic>);
+    SD::GameObject* player = factory.NewGameObject();
+    player->NameObject("Player");
+    auto* vehicle = static_cast<QV::PlayerLogic*>(player->AddComponent(SD::CID_Player));
+    ASSERT_NE(vehicle, nullptr);
+    const SD::Vec3 cursorAt(0.0f, 0.0f, 659.907f);
+    const struct {
+        const char* what;
+        bool savedFirst;
+        const char* saved;  // LevelData.ld after the last Ctrl+S
+        SD::Vec3 start;     // the vehicle's after the reload
+    } cases[] = {
+        {"dropped by the reload", false, gametest::kMeadowLevelData, SD::Vec3(0.0f, 1.5f, -10.0f)},
+        {"saved before the reload", true, "2\n0 0 659.907\n0 0 0\n", cursorAt},
+    };
+    PersonsSwitchOn();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        tree.Write(data, gametest::kMeadowLevelData);
+        ASSERT_TRUE(editor->LoadLevel("Meadow"));
+        // As the world starts the vehicle.
+        vehicle->SetReset(editor->GetPlayerSpawnPos(), editor->GetPlayerSpawnAngles());
+        Cursor()->GetTransform().SetPos(cursorAt);
+        PersonsTap({SD::key_F8});
+        ASSERT_EQ(player->GetTransform().GetPos(), cursorAt);
+        keys.insert(SD::key_CONTROL);
+        PersonsTap({SD::key_P});
+        if (c.savedFirst) PersonsTap({SD::key_S});
+        PersonsTap({SD::key_O});
+        if (!c.savedFirst) {
+            EXPECT_TRUE(Drew(QV::LevelEditor::kReloadQuestion)) << "the start is an unsaved change";
+            PersonsTap({SD::key_O});
+        }
+        EXPECT_TRUE(Drew("Loaded Meadow"));
+        EXPECT_EQ(vehicle->GetResetPosition(), c.start);
+        PersonsTap({SD::key_S});
+        keys.erase(SD::key_CONTROL);
+        EXPECT_TRUE(Drew("Saved Meadow"));
+        EXPECT_EQ(tree.Read(data), c.saved);
     }
 }
 
