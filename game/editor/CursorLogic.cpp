@@ -25,6 +25,16 @@ SD::Vec3 Normalized(const SD::Vec3& v) {
     return length > 0.0f ? SD::Vec3(v.x / length, v.y / length, v.z / length) : v;
 }
 
+// The step grows with the log of the object's size, taken as the sum of its scales' magnitudes
+// so that a mirrored object (a negative scale) moves as its unmirrored twin does. A small object
+// (a size below e^0.4, about 1.5, or none at all) moves at the base rate, never slower: a factor
+// of 0 would leave it stuck, and the log of a size of 0 or below is no number.
+float SizeFactor(const SD::Vec3& scale) {
+    constexpr float kBaseRate = 1.0f;
+    const float grown = 2.5f * std::log(std::fabs(scale.x) + std::fabs(scale.y) + std::fabs(scale.z));
+    return std::isfinite(grown) && grown > kBaseRate ? grown : kBaseRate;
+}
+
 }  // namespace
 
 void CursorLogic::VInitialize(bool) {
@@ -64,9 +74,6 @@ void CursorLogic::MoveTransform(SD::Transform& camera, SD::Transform& moved, flo
     SD::Input_* input = SD::Input_::GetInstance();
     if (!input) return;
     const SD::Vec3 p = moved.GetPos();
-    const SD::Vec3& scale = moved.GetScale();
-    const float size = scale.x + scale.y + scale.z;
-    const float f = size == 0.0f ? 1.0f : 2.5f * std::log(size);
     const float ud = combinations.Axis(kUpDown);
     float fb = combinations.Axis(kForwardBackward);
     float lr = combinations.Axis(kLeftRight);
@@ -77,18 +84,21 @@ void CursorLogic::MoveTransform(SD::Transform& camera, SD::Transform& moved, flo
         fb = static_cast<float>(input->GetMouseDeltaY()) * baseSpeed * -0.00075f;
         lr = static_cast<float>(input->GetMouseDeltaX()) * baseSpeed * 0.00075f;
     }
-    const float a = accelerate == 0.0f ? 1.0f : accelerate;
-    const float k = f * dt * baseSpeed * a;
-
-    const SD::Mtx33& m = camera.GetOrient();
-    const SD::Vec3 right = Normalized(SD::Vec3(m(0, 0), 0.0f, m(2, 0)));
-    SD::Vec3 forward(m(0, 2), 0.0f, m(2, 2));
-    if (m(2, 2) * m(2, 2) + m(0, 2) * m(0, 2) < 0.01f) forward = SD::Vec3(m(0, 1), m(1, 1), m(2, 1));
-    forward = Normalized(forward);
-
-    const SD::Vec3 next(p.x + k * (fb * forward.x + lr * right.x), p.y + k * (fb * forward.y + lr * right.y) + k * ud,
+    // Nothing held writes nothing to the transform, since the editor takes any change of it for the
+    // designer's; the collider follows it all the same, wherever the editor put the object itself.
+    SD::Vec3 next = p;
+    if (fb != 0.0f || lr != 0.0f || ud != 0.0f) {
+        const float a = accelerate == 0.0f ? 1.0f : accelerate;
+        const float k = SizeFactor(moved.GetScale()) * dt * baseSpeed * a;
+        const SD::Mtx33& m = camera.GetOrient();
+        const SD::Vec3 right = Normalized(SD::Vec3(m(0, 0), 0.0f, m(2, 0)));
+        SD::Vec3 forward(m(0, 2), 0.0f, m(2, 2));
+        if (m(2, 2) * m(2, 2) + m(0, 2) * m(0, 2) < 0.01f) forward = SD::Vec3(m(0, 1), m(1, 1), m(2, 1));
+        forward = Normalized(forward);
+        next = SD::Vec3(p.x + k * (fb * forward.x + lr * right.x), p.y + k * (fb * forward.y + lr * right.y) + k * ud,
                         p.z + k * (fb * forward.z + lr * right.z));
-    moved.SetPos(next);
+        moved.SetPos(next);
+    }
     if (SD::GameObject* owner = moved.GetOwner()) {
         if (LevelEditor::GetInstance()) editorscene::SetColliderPosition(owner, next);
     }

@@ -24,8 +24,9 @@ public:
 
     // Moves `moved` in the horizontal view of `camera`: forward and backward along the
     // camera's facing (its up axis when it looks almost straight up or down), sideways along its
-    // right axis, up and down along world Y; the step grows with the object's size. A key a Ctrl
-    // combination holds moves nothing.
+    // right axis, up and down along world Y; the step grows with the object's size, mirrored or
+    // not, and is never below the base rate. With nothing held the transform is not touched, and a
+    // key a Ctrl combination holds moves nothing.
     static void MoveTransform(SD::Transform& camera, SD::Transform& moved, float dt, float baseSpeed, float accelerate,
                               const CtrlCombinations& combinations);
 

@@ -617,6 +617,9 @@ void LevelEditor::WriteTemplatesBack() {
 
 bool LevelEditor::ReloadLevel(const std::string& level) {
     if (!LoadLevel(level.c_str())) return false;
+    // The vehicle restarts where the file starts it: a start set since (Ctrl+P) went with the
+    // reload, and the next save takes the start from the vehicle.
+    if (SD::GameObject* player = FindPlayer()) editorscene::SetPlayerReset(player, spawnPosition_, spawnAngles_);
     // The new objects' colliders join the broad phase, and a story under way goes on with them.
     editorscene::RebuildCollisionTree();
     if (PlayWorld* world = PlayWorld::Current()) world->TakeUpRemadeLevel();

@@ -79,13 +79,31 @@ TEST_F(CursorTest, APitchedCameraStillMovesHorizontallyAndOneLookingDownUsesItsU
     EXPECT_NEAR(p.z, step, 1e-3f);
 }
 
-TEST_F(CursorTest, TheStepGrowsWithTheSizeAndASizeOfOneStandsStill) {
-    moved.SetScale(SD::Vec3(0.5f, 0.25f, 0.25f));
-    EXPECT_NEAR(MoveWith({SD::key_W}).z, 0.0f, 1e-6f) << "2.5 ln 1 is 0";
-    moved.SetScale(SD::Vec3(0.0f, 0.0f, 0.0f));
-    EXPECT_NEAR(MoveWith({SD::key_W}).z, kDt * 100.0f, 1e-3f) << "a size of exactly 0 moves at the base rate";
-    moved.SetScale(SD::Vec3(3.0f, 3.0f, 3.0f));
-    EXPECT_NEAR(MoveWith({SD::key_W}, 10.0f).z, 2.5f * std::log(9.0f) * kDt * 10.0f, 1e-3f);
+// The step is the base rate's times 2.5 ln of the sum of the scales' magnitudes, and never less
+// than the base rate's: a mirrored object goes as far as its twin, and one summing to 1 or less
+// (or to no more than 0 with its signs) moves all the same. Nothing held leaves it where it is.
+TEST_F(CursorTest, TheStepGrowsWithTheSizeMirroredOrNotAndNeverFallsBelowTheBaseRate) {
+    const struct {
+        const char* what;
+        SD::Vec3 scale;
+        float baseSpeed;
+        float factor;
+    } cases[] = {
+        {"three times as large", {3, 3, 3}, 10.0f, 2.5f * std::log(9.0f)},
+        {"mirrored on every axis", {-1, -1, -1}, 100.0f, 2.5f * std::log(3.0f)},
+        {"mirrored on two axes", {-1, 1, -1}, 100.0f, 2.5f * std::log(3.0f)},
+        {"signs summing to 0", {-1, 0.5f, 0.5f}, 100.0f, 2.5f * std::log(2.0f)},
+        {"a size of 1, whose log is 0", {0.5f, 0.25f, 0.25f}, 100.0f, 1.0f},
+        {"a size of exactly 0", {0, 0, 0}, 100.0f, 1.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        moved.SetScale(c.scale);
+        EXPECT_NEAR(MoveWith({SD::key_W}, c.baseSpeed).z, c.factor * kDt * c.baseSpeed, 1e-3f);
+        moved.SetPos(SD::Vec3(4, 0, 2));
+        QV::CursorLogic::MoveTransform(camera, moved, kDt, c.baseSpeed, 0.0f, editor->GetCtrlCombinations());
+        EXPECT_EQ(moved.GetLocalPos(), SD::Vec3(4, 0, 2)) << "nothing held";
+    }
 }
 
 TEST_F(CursorTest, TheCursorFliesOnlyWhileTheEditorsMainCameraIsActive) {

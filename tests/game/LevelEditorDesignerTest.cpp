@@ -16,6 +16,7 @@
 #include "engine/GameObject.h"
 #include "game/editor/EditorScene.h"
 #include "game/editor/ObjectLabel.h"
+#include "game/player/PlayerLogic.h"
 #include "graphics/components/OrthoCamera.h"
 #include "platform/tweak/TweakBar.h"
 #include "platform/tweak/TweakInspect.h"
@@ -284,6 +285,115 @@ INSTANTIATE_TEST_SUITE_P(Changes, ReloadOverChanges,
                                  if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
                              return name;
                          });
+
+// The sample level with its first rock, at (4, 0, 2), given the three scales.
+std::string MeadowWithTheFirstRockScaled(const char* x, const char* y, const char* z) {
+    std::string level = gametest::kMeadowObjectsXml;
+    const std::string one = "<Float value=\"1.000000\" />";
+    size_t at = level.find("name=\"scale\"");
+    for (const char* value : {x, y, z}) {
+        at = level.find(one, at);
+        level.replace(at, one.size(), std::string("<Float value=\"") + value + "\" />");
+    }
+    return level;
+}
+
+// A loaded object clicked in 'Level Objects' and let go stays where the file has it, whatever its
+// scales (mirrored, summing to 0 or to 1), and Ctrl+S writes the level as it was. Moved with a
+// key, it goes the base rate's step times a factor of its size that is finite and at least 1, a
+// mirrored object as far as its twin.
+TEST_F(DesignerFixture, ASelectedObjectStaysWhereTheFileHasItWhateverItsScales) {
+    const std::string objects = "Assets/Levels/Meadow/objects.xml";
+    const struct {
+        const char* what;
+        const char* scale[3];
+        float factor;  // of the base rate's step, a key held
+    } cases[] = {
+        {"mirrored on every axis", {"-1", "-1", "-1"}, 2.5f * std::log(3.0f)},
+        {"mirrored on two axes", {"-1", "1", "-1"}, 2.5f * std::log(3.0f)},
+        {"summing to 0", {"-1", "0.5", "0.5"}, 2.5f * std::log(2.0f)},
+        {"summing to 1", {"0.5", "0.25", "0.25"}, 1.0f},
+        {"whole", {"1", "1", "1"}, 2.5f * std::log(3.0f)},
+    };
+    PersonsSwitchOn();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        tree.Write(objects, MeadowWithTheFirstRockScaled(c.scale[0], c.scale[1], c.scale[2]));
+        ASSERT_TRUE(editor->LoadLevel("Meadow"));
+        ASSERT_TRUE(editor->SaveLevel("Meadow"));
+        const std::string asLoaded = tree.Read(objects);
+        ASSERT_TRUE(editor->LoadLevel("Meadow"));
+        Frame(kFrame);
+        SD::GameObject* rock = FirstLoaded();
+        ASSERT_NE(rock, nullptr);
+        ASSERT_EQ(rock->GetTransform().GetLocalPos(), SD::Vec3(4.0f, 0.0f, 2.0f));
+
+        ClickObjectButton(rock);
+        for (int i = 0; i < kPersonsFrames; ++i) Frame(kFrame);
+        EXPECT_EQ(rock->GetTransform().GetLocalPos(), SD::Vec3(4.0f, 0.0f, 2.0f)) << "only selected";
+        PersonsTap({SD::key_ESCAPE});
+        keys.insert(SD::key_CONTROL);
+        PersonsTap({SD::key_S});
+        keys.erase(SD::key_CONTROL);
+        EXPECT_TRUE(Drew("Saved Meadow"));
+        EXPECT_EQ(tree.Read(objects), asLoaded) << "nothing written afresh";
+
+        ClickObjectButton(rock);
+        PersonsTap({SD::key_D});
+        const SD::Vec3 moved = rock->GetTransform().GetLocalPos() - SD::Vec3(4.0f, 0.0f, 2.0f);
+        ASSERT_TRUE(std::isfinite(moved.x) && std::isfinite(moved.y) && std::isfinite(moved.z));
+        const float step = 10.0f * kFrame;  // the edited object's base speed, for one frame
+        EXPECT_NEAR(moved.Length(), c.factor * step * kPersonsFrames, 1e-3f);
+        PersonsTap({SD::key_ESCAPE});
+    }
+}
+
+// F8 brings the vehicle to the cursor and Ctrl+P starts it there. A reload that drops that start
+// puts the vehicle's start back to the file's, so Ctrl+S writes the file's; a start saved before
+// the reload is the file's, and stays.
+TEST_F(DesignerFixture, AStartDroppedByAReloadIsNotSaved) {
+    const std::string data = "Assets/Levels/Meadow/LevelData.ld";
+    factory.RegisterComponentCreator("PlayerLogic", SD::CID_Player, new SD::ComponentCreator<QV::PlayerLogic>);
+    SD::GameObject* player = factory.NewGameObject();
+    player->NameObject("Player");
+    auto* vehicle = static_cast<QV::PlayerLogic*>(player->AddComponent(SD::CID_Player));
+    ASSERT_NE(vehicle, nullptr);
+    const SD::Vec3 cursorAt(0.0f, 0.0f, 659.907f);
+    const struct {
+        const char* what;
+        bool savedFirst;
+        const char* saved;  // LevelData.ld after the last Ctrl+S
+        SD::Vec3 start;     // the vehicle's after the reload
+    } cases[] = {
+        {"dropped by the reload", false, gametest::kMeadowLevelData, SD::Vec3(0.0f, 1.5f, -10.0f)},
+        {"saved before the reload", true, "2\n0 0 659.907\n0 0 0\n", cursorAt},
+    };
+    PersonsSwitchOn();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        tree.Write(data, gametest::kMeadowLevelData);
+        ASSERT_TRUE(editor->LoadLevel("Meadow"));
+        // As the world starts the vehicle.
+        vehicle->SetReset(editor->GetPlayerSpawnPos(), editor->GetPlayerSpawnAngles());
+        Cursor()->GetTransform().SetPos(cursorAt);
+        PersonsTap({SD::key_F8});
+        ASSERT_EQ(player->GetTransform().GetPos(), cursorAt);
+        keys.insert(SD::key_CONTROL);
+        PersonsTap({SD::key_P});
+        if (c.savedFirst) PersonsTap({SD::key_S});
+        PersonsTap({SD::key_O});
+        if (!c.savedFirst) {
+            EXPECT_TRUE(Drew(QV::LevelEditor::kReloadQuestion)) << "the start is an unsaved change";
+            PersonsTap({SD::key_O});
+        }
+        EXPECT_TRUE(Drew("Loaded Meadow"));
+        EXPECT_EQ(vehicle->GetResetPosition(), c.start);
+        PersonsTap({SD::key_S});
+        keys.erase(SD::key_CONTROL);
+        EXPECT_TRUE(Drew("Saved Meadow"));
+        EXPECT_EQ(tree.Read(data), c.saved);
+    }
+}
 
 // The level's map camera, reached with C: while it is looked through, W and S pan it up and down
 // its view, A and D left and right, minus and plus zoom it along its view; while another camera
