@@ -40,8 +40,8 @@ void PostEnter(bool down) {
 }  // namespace
 
 std::function<void(unsigned long frames)> IntoTheWorld(std::string& failure) {
-    return [&failure, flying = false, pausedAt = 0ul, paused = false, menuSeen = -1.0, pressed = -1.0,
-            released = -1.0](unsigned long frames) mutable {
+    return [&failure, flying = false, pausedAt = 0ul, paused = false, menuSeen = -1.0, pressed = -1.0, released = -1.0,
+            pressedFrame = 0ul](unsigned long frames) mutable {
         SD::GameStateManager_* states = SD::GameStateManager_::GetInstance();
         if (!states || !states->GetCurrentLevel() || states->GetPhase() != SD::GameStateManager_::kRun) return;
         // The splash waits on its controls screen for a key a headless run never presses; the
@@ -55,15 +55,16 @@ std::function<void(unsigned long frames)> IntoTheWorld(std::string& failure) {
             if (pressed < 0.0 && now >= menuSeen + kLookSeconds) {
                 PostEnter(true);
                 pressed = now;
+                pressedFrame = frames;
             } else if (pressed >= 0.0 && now >= pressed + kHoldSeconds) {
                 PostEnter(false);
                 released = now;
             }
             return;
         }
-        if (running == "MainMenu" && SD::Core::GetTime() >= pressed + kPlayWaitSeconds) {
+        if (running == "MainMenu" && frames - pressedFrame >= kPlayWaitFrames) {
             failure = "--into-world: \"Play\" on the main menu did nothing: the menu is still there " +
-                      std::to_string(static_cast<int>(kPlayWaitSeconds)) + " s after Enter was pressed on it";
+                      std::to_string(kPlayWaitFrames) + " frames after Enter was pressed on it";
             std::fprintf(stderr, "quorvanta: %s\n", failure.c_str());
             SD::Core::GetInstance()->Quit();
             return;

@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
-# Compiles every source of the game, its tools, tests and benchmarks on its own, each one alone in
-# a compiler run that only checks it (-fsyntax-only), so that a source leaning on what another
-# source of its batch included is found. The game's builds compile their libraries in batches of
-# sources (./run, ./test), where such a source compiles by chance; run this before handing work
-# over. Configures build/alone once (a Debug build without batches, with its compile commands)
-# and prints each source that fails with the compiler's first errors; exits 1 when one fails.
+# Compiles every source of the game, its tools, tests, benchmarks and fuzz targets on its own, each
+# one alone in a compiler run that only checks it (-fsyntax-only), so that a source leaning on what
+# another source of its batch included is found. The game's builds compile their libraries in
+# batches of sources (./run, ./test), where such a source compiles by chance; run this before
+# handing work over. Configures build/alone once (a Debug build without batches, with its compile
+# commands, the fuzz targets' entry points among them without the fuzzing engine: QV_FUZZ_ENTRIES)
+# and prints each source that fails with the compiler's first errors; exits 1 when one fails, and
+# when a source of the tree is compiled by no target of build/alone.
 #   tools/compile-alone.sh [--alone-in <build folder>] [path filter, a regular expression]
 #   e.g. tools/compile-alone.sh '^sound/'
 # --alone-in leaves out the sources that the configured Ninja build in that folder already compiles
-# alone, whole: each on its own, or first in its batch, where no other source has been read yet;
-# and checks each of that build's batches once with this build's compiler, so that its warnings
-# stop every source that build compiles, the tests' included (tools/alone-commands.py). ./test
-# passes its sanitizer build, made with Clang, which it then builds: GCC sees every source too.
+# alone, whole: first in its batch, where no other source has been read yet; and checks each of
+# that build's batches once with this build's compiler, and each source that build compiles on its
+# own (the programs' mains, the mix kernels, the tests' support), whatever the filter, so that its
+# warnings stop every source that build compiles, the tests' included (tools/alone-commands.py).
+# ./test passes its sanitizer build, made with Clang, which it then builds: GCC sees every source.
 # QV_BUILD_JOBS=N runs N compilers at once (default: as many as there are cores).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -38,7 +41,7 @@ filter="${1:-.}"
 jobs="${QV_BUILD_JOBS:-$(nproc)}"
 build=build/alone
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DQV_BATCHES=OFF -DQV_TESTS=ON -DQV_BENCH=ON -DQV_WERROR=ON \
-      -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+      -DQV_FUZZ_ENTRIES=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
 # One line per check, quoted for the shell: its folder, what it checks, then the command the build
 # runs for it with the output and the dependency files left out and -fsyntax-only added.
 commands="$build/alone-commands.txt"

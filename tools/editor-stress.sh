@@ -9,11 +9,15 @@
 # placed rock is left unsaved in the world with the bars showing for a while. At the end the window is closed (SIGTERM), which keeps the
 # unsaved placements in a copy of the level. It fails when the game ends before its time, ends
 # with a fault (a signal, a sanitizer's or the C library's heap report), or leaves no copy of the
-# unsaved rock. The release build is run with the C library's checking allocator on
-# (MALLOC_CHECK_=3), and any build may be run under a tool: QV_STRESS_RUNNER holds the command
-# put before the game (e.g. "valgrind --suppressions=$PWD/tools/valgrind-system.supp
-# --error-exitcode=99 --log-file=/tmp/vg-%p.log": the system's own reports suppressed, the
-# others in that file, and any of them fails the run).
+# unsaved rock. A build without a sanitizer, run without a tool, is run with the C library's
+# checking allocator: MALLOC_CHECK_=3 with libc_malloc_debug.so.0 preloaded, without which the C
+# library ignores the variable. Before the game starts a probe that writes one byte past a block
+# is run so and must abort, or the stress is refused; QV_STRESS_MALLOC_CHECK=0 runs without it
+# (the summary then says the C library's default checks only ran). Any build may be run under a
+# tool: QV_STRESS_RUNNER holds the command put before the game (e.g. "valgrind
+# --suppressions=$PWD/tools/valgrind-system.supp --error-exitcode=99 --log-file=/tmp/vg-%p.log":
+# the system's own reports suppressed, the others in that file, and any of them fails the run).
+# The sanitizers and valgrind replace the allocator themselves: no checking allocator then.
 #   tools/editor-stress.sh <game executable> [seconds of stress, default 300] [log folder]
 # The game's log, summary and the runner's report are kept in the log folder when one is given.
 # QV_PLAY_PACE (default 1) stretches every wait, for a slower build or runner.
@@ -41,9 +45,33 @@ cp -r "$root/Assets" "$root/Graphics" "$data/"
 mkdir "$data/bin"
 # A small window keeps the software renderer's frames quick.
 sed -i 's/^Width=.*/Width=320/; s/^Height=.*/Height=200/' "$data/Assets/Config/config.ini"
-export LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} MALLOC_CHECK_=${MALLOC_CHECK_:-3}
-(cd "$data/bin" && exec "${runner[@]}" "$game" --window --dev-keys --into-world >"$data/summary.txt" \
-  2>"$data/log.txt") &
+export LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+# The checking allocator, where nothing else replaces the allocator; proven on by a probe.
+sanitized=0
+if grep -aqE '__(asan|tsan|msan)_init' "$game"; then sanitized=1; fi
+if [ ${#runner[@]} -eq 0 ] && [ "$sanitized" = 0 ]; then malloc_check=${QV_STRESS_MALLOC_CHECK:-1}; else malloc_check=0; fi
+allocator=()
+checks="the C library's default heap checks only"
+if [ "$malloc_check" = 1 ]; then
+  allocator=(env LD_PRELOAD="libc_malloc_debug.so.0${LD_PRELOAD:+:$LD_PRELOAD}" MALLOC_CHECK_=3)
+  printf '#include <stdlib.h>\nint main(void) {\n  char *block = malloc(24);\n  if (!block) return 2;\n  block[24] = 1;\n  free(block);\n  return 0;\n}\n' \
+    >"$data/probe.c"
+  probe_status=0
+  if ! "${CC:-cc}" -O0 -w -o "$data/probe" "$data/probe.c" 2>"$data/probe.log"; then
+    probe_status=none
+  else
+    "${allocator[@]}" "$data/probe" 2>>"$data/probe.log" || probe_status=$?
+  fi
+  # 134: stopped by SIGABRT, as the checking allocator stops a program that wrote past a block.
+  if [ "$probe_status" != 134 ]; then
+    cat "$data/probe.log" >&2
+    echo "tools/editor-stress.sh: the C library's checking allocator is not active here (a probe that writes one byte past a block ended with \"$probe_status\", not SIGABRT): QV_STRESS_MALLOC_CHECK=0 runs without it" >&2
+    exit 2
+  fi
+  checks="the C library's checking allocator (libc_malloc_debug.so.0, MALLOC_CHECK_=3; its probe aborted)"
+fi
+(cd "$data/bin" && exec ${allocator[@]+"${allocator[@]}"} "${runner[@]}" "$game" --window --dev-keys --into-world \
+  >"$data/summary.txt" 2>"$data/log.txt") &
 pid=$!
 window=
 until [ -n "$window" ]; do
@@ -90,13 +118,13 @@ alive && kill -TERM "$pid"
 status=0
 wait "$pid" || status=$?
 [ -z "$keep" ] || { mkdir -p "$keep" && cp "$data/summary.txt" "$data/log.txt" "$keep/"; }
-echo "tools/editor-stress.sh: $rounds rounds in $stress s, the game ended with status $status"
+echo "tools/editor-stress.sh: $rounds rounds in $stress s, the game ended with status $status; heap checks: $checks"
 cat "$data/summary.txt"
 failed=0
 # A window closed by SIGTERM ends the game "stopped by SIGTERM" (143), or failed (1) for data it
 # could not read; anything else is a fault.
 case "$status" in 143 | 1) ;; *) failed=1 ;; esac
-if grep -Eq 'ERROR: (Address|Leak|Thread)Sanitizer|WARNING: ThreadSanitizer|runtime error:|malloc\(\)|free\(\)|corrupted|Invalid (read|write)|definitely lost' \
+if grep -Eq 'ERROR: (Address|Leak|Thread)Sanitizer|WARNING: ThreadSanitizer|runtime error:|malloc\(\)|realloc\(\)|free\(\)|corrupted|Invalid (read|write)|definitely lost' \
   "$data/log.txt"; then
   failed=1
 fi

@@ -1564,7 +1564,7 @@ TEST(GameRun, IntoTheWorldFailsWherePlayDoesNothing) {
         Result r = RunOnChangedTree(c.apply, "--into-world --frames 3000");
         EXPECT_EQ(r.exitCode, 1) << r.output;
         const std::string said =
-            "--into-world: \"Play\" on the main menu did nothing: the menu is still there 10 s "
+            "--into-world: \"Play\" on the main menu did nothing: the menu is still there 600 frames "
             "after Enter was pressed on it";
         EXPECT_EQ(qvtest::Occurrences(r.output, "quorvanta: " + said + "\n"), 1u) << r.output;
         EXPECT_NE(r.output.find(", error: " + said), std::string::npos) << r.output;
@@ -1572,6 +1572,38 @@ TEST(GameRun, IntoTheWorldFailsWherePlayDoesNothing) {
         EXPECT_NE(r.output.find(", state MainMenu,"), std::string::npos) << r.output;
         EXPECT_EQ(r.output.find("flying from frame"), std::string::npos) << r.output;
     }
+}
+
+// --into-world judges "Play" by the frames after Enter, however much of the clock each takes: at
+// a frame a second (a slow runner's pace) the menu answers and the run reaches the world, and
+// where Play does nothing the run gives up 600 frames after the press, not ten seconds after it.
+TEST(GameRun, IntoTheWorldJudgesPlayInFramesHoweverSlowTheyCome) {
+    const auto slow = [](const qvtest::TempTree& t) {
+        qvtest::SetConfig(t, "FrameRateController", "limit_frame_rate", "true");
+        qvtest::SetConfig(t, "FrameRateController", "fps", "1");
+    };
+    Result world = RunOnChangedTree(slow, "--into-world --frames 200");
+    EXPECT_EQ(world.exitCode, 0) << world.output;
+    EXPECT_NE(world.output.find("quorvanta: flying from frame "), std::string::npos) << world.output;
+    EXPECT_NE(world.output.find("quorvanta: clean: frames 200, state World,"), std::string::npos) << world.output;
+
+    Result idle = RunOnChangedTree(
+        [&](const qvtest::TempTree& t) {
+            slow(t);
+            t.Write("Assets/LuaScripts/ButtonLogic.lua", "");
+        },
+        "--into-world --frames 1000");
+    EXPECT_EQ(idle.exitCode, 1) << idle.output;
+    EXPECT_NE(idle.output.find("the menu is still there 600 frames after Enter was pressed on it"), std::string::npos)
+        << idle.output;
+    const std::string failed = "\nquorvanta: failed: frames ";
+    const size_t at = idle.output.find(failed);
+    ASSERT_NE(at, std::string::npos) << idle.output;
+    const unsigned long frames = std::stoul(idle.output.substr(at + failed.size()));
+    // The press comes a few frames into the menu, after the splash and the loading screen.
+    EXPECT_GE(frames, 600ul) << idle.output;
+    EXPECT_LT(frames, 700ul) << idle.output;
+    EXPECT_NE(idle.output.find(", state MainMenu,"), std::string::npos) << idle.output;
 }
 
 }  // namespace
