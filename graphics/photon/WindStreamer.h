@@ -1,12 +1,12 @@
 #pragma once
 // Gusts of wind drawn as bright streaks laid along one of ten shared zigzag curves rising from
 // the object, then erased from their newest end, then a pause of a few seconds. A small state
-// machine: Wait -> StartGust -> Emit -> Fade -> Wait.
+// machine: Wait -> StartGust -> Emit -> Fade -> Wait. A gust is laid over kGustLength seconds of
+// the world's clock, so a pause of the game keeps the streak where it stands.
 #include <cstdint>
 
 #include "graphics/photon/ParticleSystem.h"
 #include "platform/TestProbe.h"
-#include "runtime/InterpolatorSystem.h"
 #include "runtime/SplineSystem.h"
 
 namespace Aperture::Photon {
@@ -52,7 +52,8 @@ private:
     uint32_t curveIndex = 0;
     float waitTime = 0.0f;
     float waitTimer = 0.0f;
-    SD::InterpolatorF gust;
+    double gustStart = 0.0;     // the world's clock when the gust began
+    float gustFraction = 0.0f;  // how far the gust has run, 0 to 1
 };
 
 }  // namespace Aperture::Photon

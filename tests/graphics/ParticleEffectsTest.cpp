@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/EngineCore.h"
+#include "core/MessageSystem.h"
 #include "engine/ComponentManager.h"
 #include "engine/Factory.h"
 #include "engine/GameObject.h"
@@ -355,16 +356,21 @@ TEST(FlowerPollen, DrawsNothingUntilEnabledThenDriftsAndFades) {
     for (uint32_t i = 0; i < 64; ++i) ASSERT_LE(gfxtest::ParticleSystemProbe::GetParticle(*pollen, i).color.w, 1.0f);
 }
 
+// A frame of the game: the engine clock runs on and the interpolators follow it, paused or not;
+// the effects are moved only while the game is not paused.
 struct WindWorld {
     ~WindWorld() {
         streamer.reset();
         SD::InterpolatorSystem::DestroyInstance();
         SD::Spline_System::DestroyInstance();
+        SD::Message_System::DestroyInstance();
     }
-    void Frame(double seconds) {
+    void Frame(double seconds, bool paused = false) {
         clock.Advance(seconds);
+        core->SetPaused(paused);
+        core->RunFrame();
         SD::InterpolatorSystem::GetInstance().Update(static_cast<float>(seconds));
-        streamer->Update(static_cast<float>(seconds));
+        if (!paused) streamer->Update(static_cast<float>(seconds));
     }
     platform::ManualClock clock;
     platform::ScopedClock scoped{clock};
@@ -395,7 +401,7 @@ TEST(WindStreamer, AGustLaysItsStreakThenFadesAndWaits) {
         << "the gust's first particles are dark";
     while (w.streamer->GetParticleCount() < 1024) {
         w.Frame(1.0 / 60.0);
-        const float t = gfxtest::WindStreamerProbe::GetGust(*w.streamer).GetFraction();
+        const float t = gfxtest::WindStreamerProbe::GetGustFraction(*w.streamer);
         const Particle& newest =
             gfxtest::ParticleSystemProbe::GetParticle(*w.streamer, w.streamer->GetParticleCount() - 1);
         ASSERT_NEAR(newest.color.w, 0.25f * (1.0f - 2.0f * std::fabs(t - 0.5f)), 1e-5f);
@@ -411,6 +417,25 @@ TEST(WindStreamer, AGustLaysItsStreakThenFadesAndWaits) {
     while (w.streamer->GetPhase() == WindStreamer::Phase::kFade) w.Frame(0.016);
     EXPECT_EQ(w.streamer->GetPhase(), WindStreamer::Phase::kWait);
     EXPECT_EQ(w.streamer->GetParticleCount(), 0u);
+}
+
+// A pause of the game longer than a gust keeps the streak being laid: the gust runs on the
+// world's clock, which stands still through the pause, and goes on laying it on resume.
+TEST(WindStreamer, AGustGoesOnLayingItsStreakAfterAPauseLongerThanItself) {
+    WindWorld w;
+    w.streamer->SetOwner(&w.object);
+    w.streamer->VInitialize(false);
+    while (w.streamer->GetPhase() != WindStreamer::Phase::kEmit) w.Frame(0.016);
+    for (int k = 0; k < 30; ++k) w.Frame(1.0 / 60.0);
+    const uint32_t laid = w.streamer->GetParticleCount();
+    const float fraction = gfxtest::WindStreamerProbe::GetGustFraction(*w.streamer);
+    ASSERT_LT(laid, 1024u) << "the pool has room for more of the streak";
+    for (int k = 0; k < 600; ++k) w.Frame(1.0 / 60.0, true);
+    ASSERT_GT(SD::Core::GetTime(), 10.0) << "ten seconds paused";
+    w.Frame(1.0 / 60.0);
+    EXPECT_EQ(w.streamer->GetPhase(), WindStreamer::Phase::kEmit) << "the streak is not cut";
+    EXPECT_EQ(w.streamer->GetParticleCount() - laid, 17u) << "a frame's share of the gust";
+    EXPECT_NEAR(gfxtest::WindStreamerProbe::GetGustFraction(*w.streamer), fraction + 1.0f / 60.0f / 6.0f, 1e-4f);
 }
 
 TEST(WindStreamer, AStaleCurveEndsTheGustAndIsBuiltAgain) {
