@@ -13,6 +13,4 @@ void StartGust(SD::InterpolatorF& gust) {
 
 double EngineClock() { return SD::Core::GetTime(); }
 
-double WorldClock() { return SD::Core::GetWorldTime(); }
-
 }  // namespace Aperture::Photon

@@ -1,6 +1,6 @@
 #pragma once
 // What the effects draw on besides their own particles: uniform random values of the calling
-// thread's generator, the engine clock and the world's clock.
+// thread's generator and the engine clock.
 #include "core/Random.h"
 #include "core/Vector.h"
 
@@ -20,8 +20,5 @@ void StartGust(SD::Interpolator<float>& gust);
 
 // The engine clock in seconds (0 without a core).
 double EngineClock();
-// The world's clock in seconds: the engine clock less the pauses, still through a pause (0
-// without a core).
-double WorldClock();
 
 }  // namespace Aperture::Photon

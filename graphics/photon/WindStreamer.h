@@ -1,8 +1,10 @@
 #pragma once
 // Gusts of wind drawn as bright streaks laid along one of ten shared zigzag curves rising from
 // the object, then erased from their newest end, then a pause of a few seconds. A small state
-// machine: Wait -> StartGust -> Emit -> Fade -> Wait. A gust is laid over kGustLength seconds of
-// the world's clock, so a pause of the game keeps the streak where it stands.
+// machine: Wait -> StartGust -> Emit -> Fade -> Wait. Every phase is timed by the time the
+// streamer is given, none in a pause of the game: a streak being laid keeps its place through the
+// pause, and in the level editor, which plays the effects on while the world's clock stands still,
+// a gust is laid as in the game.
 #include <cstdint>
 
 #include "graphics/photon/ParticleSystem.h"
@@ -52,8 +54,8 @@ private:
     uint32_t curveIndex = 0;
     float waitTime = 0.0f;
     float waitTimer = 0.0f;
-    double gustStart = 0.0;     // the world's clock when the gust began
-    float gustFraction = 0.0f;  // how far the gust has run, 0 to 1
+    // The seconds the gust has been given, up to kGustLength: as many units of its curve are laid.
+    float gustTime = 0.0f;
 };
 
 }  // namespace Aperture::Photon

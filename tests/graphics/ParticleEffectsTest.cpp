@@ -356,8 +356,10 @@ TEST(FlowerPollen, DrawsNothingUntilEnabledThenDriftsAndFades) {
     for (uint32_t i = 0; i < 64; ++i) ASSERT_LE(gfxtest::ParticleSystemProbe::GetParticle(*pollen, i).color.w, 1.0f);
 }
 
-// A frame of the game: the engine clock runs on and the interpolators follow it, paused or not;
-// the effects are moved only while the game is not paused.
+// A frame of the game: the engine clock runs on and the interpolators follow it, paused or not.
+// The game's pause moves no effect; the level editor's, the core paused too, plays them on by the
+// frames' time.
+enum class Pause { kNone, kGame, kEditor };
 struct WindWorld {
     ~WindWorld() {
         streamer.reset();
@@ -365,12 +367,12 @@ struct WindWorld {
         SD::Spline_System::DestroyInstance();
         SD::Message_System::DestroyInstance();
     }
-    void Frame(double seconds, bool paused = false) {
+    void Frame(double seconds, Pause pause = Pause::kNone) {
         clock.Advance(seconds);
-        core->SetPaused(paused);
+        core->SetPaused(pause != Pause::kNone);
         core->RunFrame();
         SD::InterpolatorSystem::GetInstance().Update(static_cast<float>(seconds));
-        if (!paused) streamer->Update(static_cast<float>(seconds));
+        if (pause != Pause::kGame) streamer->Update(static_cast<float>(seconds));
     }
     platform::ManualClock clock;
     platform::ScopedClock scoped{clock};
@@ -419,8 +421,8 @@ TEST(WindStreamer, AGustLaysItsStreakThenFadesAndWaits) {
     EXPECT_EQ(w.streamer->GetParticleCount(), 0u);
 }
 
-// A pause of the game longer than a gust keeps the streak being laid: the gust runs on the
-// world's clock, which stands still through the pause, and goes on laying it on resume.
+// A pause of the game longer than a gust keeps the streak being laid: the gust is timed by the time
+// the streamer is given, none in the pause, and goes on laying it on resume.
 TEST(WindStreamer, AGustGoesOnLayingItsStreakAfterAPauseLongerThanItself) {
     WindWorld w;
     w.streamer->SetOwner(&w.object);
@@ -430,12 +432,29 @@ TEST(WindStreamer, AGustGoesOnLayingItsStreakAfterAPauseLongerThanItself) {
     const uint32_t laid = w.streamer->GetParticleCount();
     const float fraction = gfxtest::WindStreamerProbe::GetGustFraction(*w.streamer);
     ASSERT_LT(laid, 1024u) << "the pool has room for more of the streak";
-    for (int k = 0; k < 600; ++k) w.Frame(1.0 / 60.0, true);
+    for (int k = 0; k < 600; ++k) w.Frame(1.0 / 60.0, Pause::kGame);
     ASSERT_GT(SD::Core::GetTime(), 10.0) << "ten seconds paused";
     w.Frame(1.0 / 60.0);
     EXPECT_EQ(w.streamer->GetPhase(), WindStreamer::Phase::kEmit) << "the streak is not cut";
     EXPECT_EQ(w.streamer->GetParticleCount() - laid, 17u) << "a frame's share of the gust";
     EXPECT_NEAR(gfxtest::WindStreamerProbe::GetGustFraction(*w.streamer), fraction + 1.0f / 60.0f / 6.0f, 1e-4f);
+}
+
+// In the level editor's pause the world's clock stands still while the effects play on by the
+// frames' time: a gust is laid, and ends, as in the game.
+TEST(WindStreamer, InTheEditorsPauseAGustIsLaidByTheFramesTime) {
+    WindWorld w;
+    w.streamer->SetOwner(&w.object);
+    w.streamer->VInitialize(false);
+    int frames = 0;
+    while (w.streamer->GetPhase() != WindStreamer::Phase::kEmit && frames++ < 1000) w.Frame(0.016, Pause::kEditor);
+    w.Frame(1.0 / 60.0, Pause::kEditor);
+    const uint32_t before = w.streamer->GetParticleCount();
+    w.Frame(1.0 / 60.0, Pause::kEditor);
+    EXPECT_EQ(w.streamer->GetParticleCount() - before, 17u) << "a frame's share of the gust";
+    for (frames = 0; w.streamer->GetPhase() == WindStreamer::Phase::kEmit && frames < 1000; ++frames)
+        w.Frame(1.0 / 60.0, Pause::kEditor);
+    EXPECT_EQ(w.streamer->GetPhase(), WindStreamer::Phase::kFade) << "after " << frames << " frames";
 }
 
 TEST(WindStreamer, AStaleCurveEndsTheGustAndIsBuiltAgain) {
