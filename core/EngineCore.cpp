@@ -98,11 +98,13 @@ void Core::RunFrame() {
             pausedSince_ = Now();
         else
             pausedFor_ += Now() - pausedSince_;
+        // The world's clock reads the pause flag the frame acts on: set before the handlers run,
+        // so that a resume's handler reads it going on from where the pause began.
+        previousPaused_ = paused_;
         GamePause message(paused_);
         Message_System::GetInstance()->SendMessage(message);
     }
     if (paused_) dt = 0.0;
-    previousPaused_ = paused_;
     const int steps = fixedSteps_.Advance(dt);
 
     // Each system keeps its profiling event from frame to frame; the name is copied afresh

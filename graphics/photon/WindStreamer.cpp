@@ -1,5 +1,6 @@
 #include "graphics/photon/WindStreamer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/Random.h"
@@ -94,34 +95,34 @@ void WindStreamer::Wait(float t) {
 
 void WindStreamer::StartGust(float) {
     curveIndex = SD::RandomInt(0, kCurveCount - 1);
-    gust.Start(0.0f, kGustLength, kGustLength);
+    gustTime = 0.0f;
     state = &WindStreamer::Emit;
 }
 
-void WindStreamer::Emit(float) {
+void WindStreamer::Emit(float t) {
     const SD::SplineHandle& handle = sharedCurves[curveIndex];
     const SD::Spline* curve = LiveCurve(handle);
-    if (!curve || gust.IsComplete()) {
+    gustTime = std::min(gustTime + t, kGustLength);
+    if (!curve || gustTime >= kGustLength) {
         // The spline system lost the curve: build it again where that is safe.
         if (!curve) DeferToMainThread(&WindStreamer::RebuildStaleCurves);
         emitted = 0.0f;
         state = &WindStreamer::Fade;
         return;
     }
-    const float v = gust.GetValue();
     static const SD::Mtx44 identity(SD::Mtx33::Identity());
     const SD::Mtx44& m = GetOwner() ? GetOwner()->GetTransform().GetGlobalMatrix() : identity;
-    const long n = std::lround((v - emitted) * kParticlesPerUnit);
-    const float t = gust.GetFraction();
-    const SD::Vec4 color(3.0f, 3.0f, 3.0f, 0.25f * (1.0f - 2.0f * std::fabs(t - 0.5f)));
+    const long n = std::lround((gustTime - emitted) * kParticlesPerUnit);
+    const float fraction = gustTime / kGustLength;
+    const SD::Vec4 color(3.0f, 3.0f, 3.0f, 0.25f * (1.0f - 2.0f * std::fabs(fraction - 0.5f)));
     const SD::Spline_System& splines = *handle.table;
     for (long k = 1; k <= n; ++k) {
-        const double s = emitted + static_cast<double>(k) * (v - emitted) / static_cast<double>(n);
+        const double s = emitted + static_cast<double>(k) * (gustTime - emitted) / static_cast<double>(n);
         const SD::Vec3 p = curve->GetPointAtLength(s);
         const SD::Vec3 d = splines.GetCurvatureAtTime(*curve, s);
         EmitOne(m.TransformPoint(p), 0.5f + 0.2f * d.Length(), color);
     }
-    emitted = v;
+    emitted = gustTime;
 }
 
 // A full pool keeps what it has: the rest of the gust is not laid.

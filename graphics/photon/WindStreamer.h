@@ -1,12 +1,14 @@
 #pragma once
 // Gusts of wind drawn as bright streaks laid along one of ten shared zigzag curves rising from
 // the object, then erased from their newest end, then a pause of a few seconds. A small state
-// machine: Wait -> StartGust -> Emit -> Fade -> Wait.
+// machine: Wait -> StartGust -> Emit -> Fade -> Wait. Every phase is timed by the time the
+// streamer is given, none in a pause of the game: a streak being laid keeps its place through the
+// pause, and in the level editor, which plays the effects on while the world's clock stands still,
+// a gust is laid as in the game.
 #include <cstdint>
 
 #include "graphics/photon/ParticleSystem.h"
 #include "platform/TestProbe.h"
-#include "runtime/InterpolatorSystem.h"
 #include "runtime/SplineSystem.h"
 
 namespace Aperture::Photon {
@@ -52,7 +54,8 @@ private:
     uint32_t curveIndex = 0;
     float waitTime = 0.0f;
     float waitTimer = 0.0f;
-    SD::InterpolatorF gust;
+    // The seconds the gust has been given, up to kGustLength: as many units of its curve are laid.
+    float gustTime = 0.0f;
 };
 
 }  // namespace Aperture::Photon

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -128,10 +129,14 @@ TEST(DueSaves, ASignalOnTheHoldersThreadInTheMiddleOfARewriteReadsTheSaveDue) {
     itimerspec every{};
     every.it_interval.tv_nsec = every.it_value.tv_nsec = 20000;
     ASSERT_EQ(timer_settime(timer, 0, &every, nullptr), 0);
-    for (long i = 0; g_reads.load() < 500 && i < 1000000; ++i) due.Set(i % 2 ? a : b);
+    // The timer fires at the kernel's tick, however short its interval, so how many rewrites make
+    // 500 signals follows the machine and the build: the rewrites go on until the signals have
+    // come, a minute at most.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (long i = 0; g_reads.load() < 500 && std::chrono::steady_clock::now() < giveUp; ++i) due.Set(i % 2 ? a : b);
     timer_delete(timer);
     sigaction(SIGPROF, &before, nullptr);
-    ASSERT_GE(g_reads.load(), 500);
+    ASSERT_GE(g_reads.load(), 500) << "signals in a minute";
     EXPECT_EQ(g_nothingDue.load(), 0) << "of " << g_reads.load() << " reads";
 }
 

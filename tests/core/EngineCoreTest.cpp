@@ -327,6 +327,36 @@ TEST_F(EngineCoreTest, TheWorldsClockStandsStillThroughEveryPauseAndGoesOnFromTh
     EXPECT_EQ(SD::Core::GetWorldTime(), 0.0) << "no core";
 }
 
+// A handler of the pause or of the resume reads the world's clock where the pause began, as the
+// frames after the resume go on from there: one restarting a timer on resume restarts it at the
+// world's time, not a whole pause behind it.
+TEST_F(EngineCoreTest, AHandlerOfThePauseOrTheResumeReadsTheWorldsClockWhereThePauseBegan) {
+    SD::Message_System::DestroyInstance();
+    struct WorldTimes {
+        std::vector<double> read;
+        void On(SD::IMessage*) { read.push_back(SD::Core::GetWorldTime()); }
+    } heard;
+    SD::Message_System::GetInstance()->RegisterHandler(SD::MessageIds::GamePause, &heard, &WorldTimes::On);
+    std::unique_ptr<SD::Core> core(SD::Core::CreateInstance());
+    const auto frame = [&](bool paused, double seconds) {
+        clock.Advance(seconds);
+        core->SetPaused(paused);
+        core->RunFrame();
+    };
+    frame(false, 0.25);
+    frame(false, 0.25);
+    frame(true, 0.25);
+    const double pausedAt = SD::Core::GetWorldTime();
+    for (int i = 0; i < 40; ++i) frame(true, 0.25);
+    EXPECT_GE(SD::Core::GetTime() - pausedAt, 10.0) << "the engine clock ran on through the pause";
+    frame(false, 0.25);
+    EXPECT_DOUBLE_EQ(SD::Core::GetWorldTime(), pausedAt) << "the first frame after goes on from there";
+    ASSERT_EQ(heard.read.size(), 2u) << "the pause and the resume";
+    EXPECT_DOUBLE_EQ(heard.read[0], pausedAt) << "the pause's handler";
+    EXPECT_DOUBLE_EQ(heard.read[1], pausedAt) << "the resume's handler";
+    SD::Message_System::DestroyInstance();
+}
+
 // A held clock answers the time of the hold from any thread; released, it runs on, nothing lost.
 TEST_F(EngineCoreTest, AHeldClockAnswersOneTimeToEveryThread) {
     std::unique_ptr<SD::Core> core(SD::Core::CreateInstance());

@@ -214,7 +214,9 @@ struct platform::TestProbe<Aperture::Photon::WindStreamer> {
         const SD::SplineHandle& handle = Aperture::Photon::WindStreamer::sharedCurves[index];
         return handle.table && handle.table == SD::Singleton<SD::Spline_System>::Peek() && handle.Get();
     }
-    static const SD::InterpolatorF& GetGust(const Aperture::Photon::WindStreamer& o) { return o.gust; }
+    static float GetGustFraction(const Aperture::Photon::WindStreamer& o) {
+        return o.gustTime / Aperture::Photon::WindStreamer::kGustLength;
+    }
     static uint32_t GetCurveIndex(const Aperture::Photon::WindStreamer& o) { return o.curveIndex; }
 };
 

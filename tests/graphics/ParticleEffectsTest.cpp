@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/EngineCore.h"
+#include "core/MessageSystem.h"
 #include "engine/ComponentManager.h"
 #include "engine/Factory.h"
 #include "engine/GameObject.h"
@@ -355,16 +356,23 @@ TEST(FlowerPollen, DrawsNothingUntilEnabledThenDriftsAndFades) {
     for (uint32_t i = 0; i < 64; ++i) ASSERT_LE(gfxtest::ParticleSystemProbe::GetParticle(*pollen, i).color.w, 1.0f);
 }
 
+// A frame of the game: the engine clock runs on and the interpolators follow it, paused or not.
+// The game's pause moves no effect; the level editor's, the core paused too, plays them on by the
+// frames' time.
+enum class Pause { kNone, kGame, kEditor };
 struct WindWorld {
     ~WindWorld() {
         streamer.reset();
         SD::InterpolatorSystem::DestroyInstance();
         SD::Spline_System::DestroyInstance();
+        SD::Message_System::DestroyInstance();
     }
-    void Frame(double seconds) {
+    void Frame(double seconds, Pause pause = Pause::kNone) {
         clock.Advance(seconds);
+        core->SetPaused(pause != Pause::kNone);
+        core->RunFrame();
         SD::InterpolatorSystem::GetInstance().Update(static_cast<float>(seconds));
-        streamer->Update(static_cast<float>(seconds));
+        if (pause != Pause::kGame) streamer->Update(static_cast<float>(seconds));
     }
     platform::ManualClock clock;
     platform::ScopedClock scoped{clock};
@@ -395,7 +403,7 @@ TEST(WindStreamer, AGustLaysItsStreakThenFadesAndWaits) {
         << "the gust's first particles are dark";
     while (w.streamer->GetParticleCount() < 1024) {
         w.Frame(1.0 / 60.0);
-        const float t = gfxtest::WindStreamerProbe::GetGust(*w.streamer).GetFraction();
+        const float t = gfxtest::WindStreamerProbe::GetGustFraction(*w.streamer);
         const Particle& newest =
             gfxtest::ParticleSystemProbe::GetParticle(*w.streamer, w.streamer->GetParticleCount() - 1);
         ASSERT_NEAR(newest.color.w, 0.25f * (1.0f - 2.0f * std::fabs(t - 0.5f)), 1e-5f);
@@ -411,6 +419,42 @@ TEST(WindStreamer, AGustLaysItsStreakThenFadesAndWaits) {
     while (w.streamer->GetPhase() == WindStreamer::Phase::kFade) w.Frame(0.016);
     EXPECT_EQ(w.streamer->GetPhase(), WindStreamer::Phase::kWait);
     EXPECT_EQ(w.streamer->GetParticleCount(), 0u);
+}
+
+// A pause of the game longer than a gust keeps the streak being laid: the gust is timed by the time
+// the streamer is given, none in the pause, and goes on laying it on resume.
+TEST(WindStreamer, AGustGoesOnLayingItsStreakAfterAPauseLongerThanItself) {
+    WindWorld w;
+    w.streamer->SetOwner(&w.object);
+    w.streamer->VInitialize(false);
+    while (w.streamer->GetPhase() != WindStreamer::Phase::kEmit) w.Frame(0.016);
+    for (int k = 0; k < 30; ++k) w.Frame(1.0 / 60.0);
+    const uint32_t laid = w.streamer->GetParticleCount();
+    const float fraction = gfxtest::WindStreamerProbe::GetGustFraction(*w.streamer);
+    ASSERT_LT(laid, 1024u) << "the pool has room for more of the streak";
+    for (int k = 0; k < 600; ++k) w.Frame(1.0 / 60.0, Pause::kGame);
+    ASSERT_GT(SD::Core::GetTime(), 10.0) << "ten seconds paused";
+    w.Frame(1.0 / 60.0);
+    EXPECT_EQ(w.streamer->GetPhase(), WindStreamer::Phase::kEmit) << "the streak is not cut";
+    EXPECT_EQ(w.streamer->GetParticleCount() - laid, 17u) << "a frame's share of the gust";
+    EXPECT_NEAR(gfxtest::WindStreamerProbe::GetGustFraction(*w.streamer), fraction + 1.0f / 60.0f / 6.0f, 1e-4f);
+}
+
+// In the level editor's pause the world's clock stands still while the effects play on by the
+// frames' time: a gust is laid, and ends, as in the game.
+TEST(WindStreamer, InTheEditorsPauseAGustIsLaidByTheFramesTime) {
+    WindWorld w;
+    w.streamer->SetOwner(&w.object);
+    w.streamer->VInitialize(false);
+    int frames = 0;
+    while (w.streamer->GetPhase() != WindStreamer::Phase::kEmit && frames++ < 1000) w.Frame(0.016, Pause::kEditor);
+    w.Frame(1.0 / 60.0, Pause::kEditor);
+    const uint32_t before = w.streamer->GetParticleCount();
+    w.Frame(1.0 / 60.0, Pause::kEditor);
+    EXPECT_EQ(w.streamer->GetParticleCount() - before, 17u) << "a frame's share of the gust";
+    for (frames = 0; w.streamer->GetPhase() == WindStreamer::Phase::kEmit && frames < 1000; ++frames)
+        w.Frame(1.0 / 60.0, Pause::kEditor);
+    EXPECT_EQ(w.streamer->GetPhase(), WindStreamer::Phase::kFade) << "after " << frames << " frames";
 }
 
 TEST(WindStreamer, AStaleCurveEndsTheGustAndIsBuiltAgain) {

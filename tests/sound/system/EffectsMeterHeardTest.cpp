@@ -134,8 +134,10 @@ TEST_F(EffectsMeter, TheEffectsLevelTurnsTheAmbienceDownWhileTheyAreLoud) {
 // leaves the ambience alone. Each played in the open and in the zone, the global object sending
 // to the zone's reverb as the game sends it, nothing else differing: the difference of the two is
 // the zone's return, sample for sample, against the dry sound played in the open, over the
-// stretch measured (frames). The meter reads the flight's loops in the zone under the level from
-// which the ambience makes room, and the hatch (-18 dB in the open) little louder for its return.
+// stretch measured (frames). The return is heard: with the reverb's wet level as the banks set it,
+// it lies 5 to 6 dB under its dry sound, and less than 10 dB under is asked. The meter reads the
+// flight's loops in the zone under the level from which the ambience makes room, and the hatch
+// (-18 dB in the open) little louder for its return.
 TEST_F(EffectsMeter, AZonesReverbSitsUnderItsDrySound) {
     struct Case {
         const char* what;
@@ -160,6 +162,7 @@ TEST_F(EffectsMeter, AZonesReverbSitsUnderItsDrySound) {
         const double returned = Db(Rms(reverb, from, to) / dry);
         const double zoneOverOpen = Db(Rms(zone.left, from, to) / dry);
         EXPECT_LT(returned, 0.0) << "the return under its dry sound";
+        EXPECT_GT(returned, -10.0) << "the return heard in the zone";
         EXPECT_LE(zoneOverOpen, 3.0) << "the zone's output over the open's";
         const float loudest = *std::max_element(zone.level.begin(), zone.level.end());
         EXPECT_LT(loudest, c.meterUnder);
