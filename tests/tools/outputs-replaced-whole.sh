@@ -1,16 +1,24 @@
 #!/usr/bin/env bash
-# The tools that write one file in one go replace it whole or not at all: over an older output, a
-# write that fails half way (here a limit on the size of a file, as a full disc gives) ends the
-# tool with a failure naming the reason and leaves the older output byte for byte as it was,
-# nothing beside it; a device (/dev/full) or a symbolic link at the output is refused, and the
-# link and the file it leads to are left as they are.
-#   outputs-replaced-whole.sh <modelwriter> <particletexture>
+# The tools that write files replace each whole or not at all: over an older output, a write that
+# fails half way (here a limit on the size of a file, as a full disc gives, with the limit's signal
+# left as the system sets it: each tool ignores it, as the game does) ends the tool with a failure
+# naming the reason and leaves the older output byte for byte as it was, nothing beside it; a
+# device (/dev/full) or a symbolic link at the output is refused, and the link and the file it leads
+# to are left as they are. A folder the disc fails to flush after the new file is renamed into it
+# (the second fsync failed by strace) leaves the output written: the tool says so on one line and
+# succeeds, as the game takes such a save.
+#   outputs-replaced-whole.sh <mediawriter> <modelwriter> <sxpack> <qv_samplebanks> <vorbispacker>
+#                             <physics_samples> <particletexture>
 set -uo pipefail
-particletexture=$2
-source "$(dirname "$0")/tool-cases.sh" "" "$1" "" "" "" ""
+particletexture=$7
+source "$(dirname "$0")/tool-cases.sh"
+command -v strace >/dev/null || {
+  echo "FAILED: strace is not installed (tools/install-deps.sh --tests installs it)"
+  exit 1
+}
 
 m=$scratch/made
-mkdir -p "$m"
+mkdir -p "$m/banks" "$m/sb" "$m/models" "$m/assets/Models/fin"
 # A model larger than the size limit below (a kilobyte): sixty vertices.
 {
   echo 'mesh a'
@@ -18,22 +26,52 @@ mkdir -p "$m"
   echo 'f 0 1 2'
   echo 'end'
 } >"$m/big.model"
-"$modelwriter" "$m/big.model" "$m/old.bin" || exit 1
-"$particletexture" "$m/old.tex" || exit 1
 printf 'notes of mine\n' >"$m/notes.txt"
 ln -s notes.txt "$m/notes.bin"
 ln -s notes.txt "$m/notes.tex"
+# The older outputs, other than the new ones, and inputs that make outputs above the limit.
+for old in old.bin old.tex old.med old.sxpk sb/Big.bnk assets/Models/fin/SampleHill.bin; do printf 'older output\n' >"$m/$old"; done
+head -c 4096 /dev/zero >"$m/banks/Init.bnk"
+printf 'bank Big\ntone T 440 1 -6\n' >"$m/big.txt"
+# An Ogg Vorbis file of the system's sound theme (tools/install-deps.sh installs it).
+cp /usr/share/sounds/freedesktop/stereo/bell.oga "$m/bell.ogg"
+for i in 0 1 2 3 4; do "$modelwriter" "$m/big.model" "$m/models/seasonal_island$i.bin" || exit 1; done
 
-# Each case: how the tool is run (a size limit or none), the tool and its arguments with paths in
-# $w, then after a '|' the words standard error must hold.
+# Each case: how the tool is run (under a size limit, as it stands, or with the folder's flush
+# failing), the tool and its arguments with paths in $w, then after a '|' the words standard error
+# must hold.
 cases=(
-  "limit $modelwriter \$w/big.model \$w/old.bin|cannot write $scratch/w/old.bin: File too large"
-  "limit $particletexture \$w/old.tex|cannot write $scratch/w/old.tex: File too large"
+  "limit $modelwriter \$w/big.model \$w/old.bin|modelwriter: cannot write $scratch/w/old.bin: File too large"
+  "limit $particletexture \$w/old.tex|particletexture: cannot write $scratch/w/old.tex: File too large"
+  "limit $mediawriter \$w/old.med --sine 440|mediawriter: cannot write $scratch/w/old.med: File too large"
+  "limit $sxpack \$w/banks \$w/old.sxpk|sxpack: cannot write $scratch/w/old.sxpk: File too large"
+  "limit $samplebanks \$w/big.txt \$w/sb|qv_samplebanks: cannot write $scratch/w/sb/Big.bnk: File too large"
+  "limit $vorbispacker pack \$w/bell.ogg \$w/old.med|vorbispacker: cannot write $scratch/w/old.med: File too large"
+  "limit $physics \$w/assets \$w/models|physics_samples: cannot write $scratch/w/assets/Models/fin/SampleHill.bin: File too large"
   "plain $modelwriter \$w/big.model /dev/full|cannot write /dev/full: it is a device, not a regular file"
   "plain $particletexture /dev/full|cannot write /dev/full: it is a device, not a regular file"
   "plain $modelwriter \$w/big.model \$w/notes.bin|notes.bin: it is a symbolic link, not a regular file"
   "plain $particletexture \$w/notes.tex|notes.tex: it is a symbolic link, not a regular file"
+  "unflushed $modelwriter \$w/big.model \$w/old.bin|modelwriter: $scratch/w/old.bin is written, but its folder"
+  "unflushed $particletexture \$w/old.tex|particletexture: $scratch/w/old.tex is written, but its folder"
+  "unflushed $mediawriter \$w/old.med --sine 440|mediawriter: $scratch/w/old.med is written, but its folder"
+  "unflushed $sxpack \$w/banks \$w/old.sxpk|sxpack: $scratch/w/old.sxpk is written, but its folder"
+  "unflushed $samplebanks \$w/big.txt \$w/sb|qv_samplebanks: $scratch/w/sb/Big.bnk is written, but its folder"
+  "unflushed $vorbispacker pack \$w/bell.ogg \$w/old.med|vorbispacker: $scratch/w/old.med is written, but its folder"
+  "unflushed $physics \$w/assets \$w/models|physics_samples: $scratch/w/assets/Models/fin/SampleHill.bin is written, but its folder"
 )
+# The limit's signal set back to the system's (a test runner may have it ignored) before the tool
+# starts under a limit of a kilobyte.
+limited() {
+  python3 -c 'import os, resource, signal, sys
+signal.signal(signal.SIGXFSZ, signal.SIG_DFL)
+resource.setrlimit(resource.RLIMIT_FSIZE, (1024, 1024))
+os.execv(sys.argv[1], sys.argv[1:])' "$@"
+}
+# The second fsync fails: the first flushes the new file, the second the folder after the rename.
+unflushed() {
+  strace -f -qq -o /dev/null -e trace=fsync -e inject=fsync:error=EIO:when=2 "$@"
+}
 w=$scratch/w
 for case in "${cases[@]}"; do
   failed=0
@@ -42,19 +80,25 @@ for case in "${cases[@]}"; do
   rm -rf "$w"
   cp -a "$m" "$w"
   read -r -a words <<<"${command//\$w/$w}"
-  if [ "${words[0]}" = limit ]; then
-    # The limit's signal ignored, as the game ignores it: the write fails with its reason instead.
-    (
-      trap '' XFSZ
-      ulimit -f 1
-      refused "$said" "${words[@]:1}"
-      exit "$failed"
-    ) || failed=1
-  else
-    refused "$said" "${words[@]:1}"
-  fi
+  case ${words[0]} in
+    limit) refused "$said" limited "${words[@]:1}" ;;
+    plain) refused "$said" "${words[@]:1}" ;;
+    unflushed)
+      unflushed "${words[@]:1}" >/dev/null 2>"$scratch/err" </dev/null || fail "$command exits $?"
+      grep -qF -- "$said" "$scratch/err" || fail "$command: standard error lacks \"$said\": $(head -c 300 "$scratch/err")"
+      grep -qF -- "(Input/output error): a power cut may yet undo that" "$scratch/err" ||
+        fail "$command: no reason told: $(head -c 300 "$scratch/err")"
+      [ "$(wc -l <"$scratch/err")" -eq 1 ] || fail "$command: not one line: $(head -c 300 "$scratch/err")"
+      ;;
+  esac
   changed=$(diff -r --no-dereference "$m" "$w" 2>&1)
-  [ -z "$changed" ] || fail "$command changed its files: $(echo "$changed" | head -3)"
+  if [ "${words[0]}" = unflushed ]; then
+    # Written: the older output gives way to the new one, and nothing is left beside it.
+    echo "$changed" | grep -q "differ" || fail "$command left its output as it was"
+    ! echo "$changed" | grep -q "\.tmp" || fail "$command left a file beside its output: $changed"
+  else
+    [ -z "$changed" ] || fail "$command changed its files: $(echo "$changed" | head -3)"
+  fi
   failures=$((failures + failed))
 done
 passed ${#cases[@]}

@@ -149,11 +149,6 @@ std::vector<uint8_t> Build(const Signal& signal, Encoding encoding) {
     return file.out;
 }
 
-bool Write(const std::string& path, const Signal& signal, Encoding encoding) {
-    const std::vector<uint8_t> bytes = Build(signal, encoding);
-    return SD::WriteWholeFile(path, nullptr, 0, bytes.data(), bytes.size());
-}
-
 Signal Sine(double frequency, double amplitude, uint32_t frames, uint32_t sampleRate, uint32_t channelMask) {
     Signal signal;
     signal.sampleRate = sampleRate;
