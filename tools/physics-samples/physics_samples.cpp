@@ -18,10 +18,10 @@
 
 #include "core/Bitmap.h"
 #include "core/ByteWriter.h"
-#include "core/FileUtil.h"
 #include "physics/MeshFile.h"
 #include "platform/os/ToolCommandLine.h"
 #include "tools/common/OutputsApart.h"
+#include "tools/common/ReadInput.h"
 #include "tools/common/ToolRun.h"
 #include "tools/common/WriteOutput.h"
 
@@ -169,8 +169,10 @@ int main(int argc, char** argv) {
         const std::string name = "seasonal_island" + std::to_string(i) + ".bin";
         std::vector<unsigned char> model;
         inputs.files.push_back(models + "/" + name);
-        if (!SD::ReadWholeFile(inputs.files.back(), model)) {
-            std::fprintf(stderr, "physics_samples: no model file %s/%s\n", models.c_str(), name.c_str());
+        const std::string why = tools::ReadInput(inputs.files.back(), model);
+        if (!why.empty()) {
+            std::fprintf(stderr, "physics_samples: no model file %s/%s: it %s\n", models.c_str(), name.c_str(),
+                         why.c_str());
             return 1;
         }
         const std::vector<unsigned char> turned = TurnedForPhysics(model, name);

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "core/FileUtil.h"
 #include "platform/os/ToolCommandLine.h"
 #include "tools/common/OutputsApart.h"
+#include "tools/common/ReadInput.h"
 #include "tools/common/ToolRun.h"
 #include "tools/common/WriteOutput.h"
 #include "tools/vorbispacker/VorbisPacker.h"
@@ -31,8 +31,9 @@ int Usage() {
 }
 
 bool Read(const char* path, std::vector<unsigned char>& bytes) {
-    if (SD::ReadWholeFile(path, bytes)) return true;
-    std::fprintf(stderr, "vorbispacker: cannot read %s\n", path);
+    const std::string why = tools::ReadInput(path, bytes);
+    if (why.empty()) return true;
+    std::fprintf(stderr, "vorbispacker: cannot read %s: it %s\n", path, why.c_str());
     return false;
 }
 
