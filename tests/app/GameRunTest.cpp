@@ -308,6 +308,16 @@ TEST(GameRun, DamagedDataIsReportedOnceByFile) {
           "[Graphics] ../Graphics/shaders/hud.fx is missing: the user-interface effect \"ui\" is not bound",
           "[Graphics] ../Graphics/shaders/sprite.fx is missing: user-interface sprites are not drawn",
           "the walk is broken"}},
+        {"the light pre-pass effects missing",
+         [](const qvtest::TempTree& t) {
+             std::filesystem::remove(t.Path("Graphics/shaders/light_prepass.fx"));
+             std::filesystem::remove(t.Path("Graphics/shaders/light_prepass_spot.fx"));
+         },
+         "300",
+         {"[Graphics] Effect \"light_prepass\" is not loaded (../Graphics/shaders/light_prepass.fx is missing or "
+          "does not compile); what needs it is not drawn",
+          "[Graphics] Effect \"light_prepass_spot\" is not loaded (../Graphics/shaders/light_prepass_spot.fx is "
+          "missing or does not compile); what needs it is not drawn"}},
         {"template and stacks missing",
          [](const qvtest::TempTree& t) {
              std::filesystem::remove(t.Path("Assets/Levels/template.xml"));
