@@ -6,7 +6,7 @@
 # device (/dev/full) or a symbolic link at the output is refused, and the link and the file it leads
 # to are left as they are. A folder the disc fails to flush after the new file is renamed into it
 # (the second fsync failed by strace) leaves the output written: the tool says so on one line and
-# succeeds, as the game takes such a save.
+# succeeds, as the game takes such a save; what the libraries it runs log says so too.
 #   outputs-replaced-whole.sh <mediawriter> <modelwriter> <sxpack> <qv_samplebanks> <vorbispacker>
 #                             <physics_samples> <particletexture>
 set -uo pipefail
@@ -101,4 +101,16 @@ for case in "${cases[@]}"; do
   fi
   failures=$((failures + failed))
 done
-passed ${#cases[@]}
+# What a library a tool runs logs reaches the tool's standard error: physics_samples writes the
+# height map through the engine's own writer, which tells its folder not flushed on the log.
+failed=0
+rm -rf "$w"
+cp -a "$m" "$w"
+maps=$w/assets/Textures/HeightMaps
+mkdir -p "$maps"
+strace -f -qq -o /dev/null -P "$maps" -e trace=fsync -e inject=fsync:error=EIO "$physics" "$w/assets" "$w/models" \
+  >/dev/null 2>"$scratch/err" </dev/null || fail "physics_samples with the height map's folder unflushed exits $?"
+grep -qF "File \"$maps/SampleHill.bmp\" is replaced, but its folder cannot be flushed to the disc (Input/output" \
+  "$scratch/err" || fail "physics_samples does not tell the height map's folder unflushed: $(head -c 300 "$scratch/err")"
+failures=$((failures + failed))
+passed $((${#cases[@]} + 1))
