@@ -1,6 +1,7 @@
 #pragma once
 // How a tool reads an input file whole: quietly, the tool telling a failure in its own words on
 // its own line, and only a regular file (a named pipe in an input's place is never waited on).
+#include <cstddef>
 #include <string>
 #include <vector>
 
