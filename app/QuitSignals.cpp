@@ -9,6 +9,7 @@
 #include "core/DueSaves.h"
 #include "core/WritesUnderWay.h"
 #include "engine/ScriptWatchdog.h"
+#include "platform/os/ReplacingWrite.h"
 #include "platform/window/CloseRequest.h"
 
 namespace QV {
@@ -177,11 +178,8 @@ extern "C" void OnQuitSignal(int signal) {
 
 void EndAtOnceOnQuitSignals(const char* program) {
     g_program = program;
-    // A reader of the output gone (a pipe's, a terminal's) and a limit on the size of a file would
-    // end the run by their signals before it saved what it holds, with no word: the write fails
-    // instead, with its reason (EPIPE, EFBIG), and a save that fails so is told as any other.
-    SetAction(SIGPIPE, SIG_IGN, 0);
-    SetAction(SIGXFSZ, SIG_IGN, 0);
+    // A save that meets a reader gone or a limit on a file's size fails, told as any other.
+    platform::WritesFailRatherThanEndTheProgram();
     struct sigaction hangUp {};
     g_hangUpIgnored = sigaction(SIGHUP, nullptr, &hangUp) == 0 && hangUp.sa_handler == SIG_IGN;
     for (int signal : kQuitSignals)

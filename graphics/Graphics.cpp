@@ -209,6 +209,16 @@ void Graphics_::BindCriticalShaders() {
     for (const Needed& effect : kNeeded)
         if (!GetEffect(effect.name))
             SD_WARNING(Debug::kLogError, "[Graphics] %s%s is missing: %s", kShaderFolder, effect.file, effect.lost);
+    // Every other effect the frame draws with is named now, once, as its pass would name it: a pass
+    // that runs without its effect draws nothing, and some (the lights') say nothing of it.
+    const auto toldAbove = [](const std::string& name) {
+        return std::any_of(std::begin(kNeeded), std::end(kNeeded), [&](const Needed& n) { return name == n.name; });
+    };
+    std::vector<std::string> needed(std::begin(kPassEffectNames), std::end(kPassEffectNames));
+    for (size_t i = 0; i < static_cast<size_t>(EffectRole::kCount); ++i)
+        needed.push_back(EffectRoleName(static_cast<EffectRole>(i)));
+    for (const std::string& name : needed)
+        if (!GetEffect(name) && !toldAbove(name)) ReportMissingOnce("Effect", name);
 }
 
 const char* PassEffects::EffectRoleName(EffectRole role) {

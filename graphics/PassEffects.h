@@ -23,6 +23,10 @@ public:
         kCount
     };
     static const char* EffectRoleName(EffectRole role);
+    // The effects the passes look up by name as they draw, beside the roles'. The particles' depth
+    // step is none of them: it draws only when its effect is there.
+    static constexpr const char* kPassEffectNames[] = {
+        "sprite", "light_prepass_spot", "grass", "sky", "particle_target", "blur", "copy", "blend", "DepthOfField"};
 
 protected:
     Resource::Effect* sharedEffect = nullptr;

@@ -18,7 +18,7 @@ packages=(cmake g++ make ninja-build pkg-config libgtest-dev libgmock-dev libben
           libvorbis-dev vorbis-tools sound-theme-freedesktop libsdl2-dev libgl-dev libegl-dev
           libgl1-mesa-dri libimgui-dev python3 python3-pil fonts-dejavu-core)
 if [ "${1:-}" = --tests ]; then
-  packages+=(clang libclang-rt-dev lld xvfb clang-format universal-ctags)
+  packages+=(clang libclang-rt-dev lld xvfb clang-format universal-ctags strace)
   shift
 fi
 # A package's name is lower-case letters, digits and + - . (Debian's rule): an option or any other

@@ -100,13 +100,15 @@ std::unique_ptr<File> File::Open(const std::string& path, FileAccess access, Fil
             break;
     }
     const std::string resolved = ResolvePath(path);
-    int fd = ::open(resolved.c_str(), flags | O_CLOEXEC, 0644);
+    // Opened without waiting (a named pipe's open waits for a writer, or a reader, that may never
+    // come), then what was opened is looked at: only a regular file is streamed.
+    int fd = ::open(resolved.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0644);
     if (fd < 0) {
         status = (errno == ENOENT || errno == ENOTDIR) ? FileOpenStatus::NotFound : FileOpenStatus::Failed;
         return nullptr;
     }
     struct stat st;
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || fcntl(fd, F_SETFL, 0) != 0) {
         ::close(fd);
         status = FileOpenStatus::Failed;
         return nullptr;

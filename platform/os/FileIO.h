@@ -21,7 +21,8 @@ enum class FileOpenStatus { Ok, NotFound, Failed };
 class File {
 public:
     // Opens the file the path names, resolved as ResolvePath does. NotFound when the file or a
-    // folder on its way does not exist; Failed for anything else (rights, a folder, ...).
+    // folder on its way does not exist; Failed for anything else (rights, a folder, ...). Only a
+    // regular file is opened: a named pipe, a device or a socket is Failed, never waited on.
     static std::unique_ptr<File> Open(const std::string& path, FileAccess access, FileOpenStatus& status);
     ~File();
     File(const File&) = delete;

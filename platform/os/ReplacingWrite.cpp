@@ -1,6 +1,7 @@
 #include "platform/os/ReplacingWrite.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -231,6 +232,14 @@ std::string ReplaceFileWith(const std::string& target, const void* header, size_
     if (replaced == ReplacingWrite::Replaced::kUnflushed && !unflushed)
         std::fprintf(stderr, "%s: replaced, but %s\n", target.c_str(), FolderNotFlushed(write.Failure()).c_str());
     return "";
+}
+
+void WritesFailRatherThanEndTheProgram() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, nullptr);
+    sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
 std::string FolderNotFlushed(const std::string& why) {

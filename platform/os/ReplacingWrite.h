@@ -109,6 +109,13 @@ std::string FolderNotFlushed(const std::string& why);
 // file is made beside it and removed again; nothing else is touched.
 std::string WhyNotReplaceable(const std::string& target);
 
+// From here on SIGPIPE and SIGXFSZ are ignored: a reader of the output gone (a pipe's, a
+// terminal's) and a limit on the size of a file would end the program by their signals, with no
+// word and a new file left beside its target; the write that meets them fails instead, with its
+// reason (EPIPE, EFBIG), and is told as any other failed write. Every program that writes files
+// (the game, the tools) sets this first.
+void WritesFailRatherThanEndTheProgram();
+
 // Writes the parts whole at the open file `fd`'s position, one after another, and flushes the file
 // to the disc. Empty when done; otherwise the system's reason, read where the call failed.
 std::string WriteAndFlush(int fd, std::initializer_list<std::string_view> parts);

@@ -308,6 +308,16 @@ TEST(GameRun, DamagedDataIsReportedOnceByFile) {
           "[Graphics] ../Graphics/shaders/hud.fx is missing: the user-interface effect \"ui\" is not bound",
           "[Graphics] ../Graphics/shaders/sprite.fx is missing: user-interface sprites are not drawn",
           "the walk is broken"}},
+        {"the light pre-pass effects missing",
+         [](const qvtest::TempTree& t) {
+             std::filesystem::remove(t.Path("Graphics/shaders/light_prepass.fx"));
+             std::filesystem::remove(t.Path("Graphics/shaders/light_prepass_spot.fx"));
+         },
+         "300",
+         {"[Graphics] Effect \"light_prepass\" is not loaded (../Graphics/shaders/light_prepass.fx is missing or "
+          "does not compile); what needs it is not drawn",
+          "[Graphics] Effect \"light_prepass_spot\" is not loaded (../Graphics/shaders/light_prepass_spot.fx is "
+          "missing or does not compile); what needs it is not drawn"}},
         {"template and stacks missing",
          [](const qvtest::TempTree& t) {
              std::filesystem::remove(t.Path("Assets/Levels/template.xml"));
@@ -1303,8 +1313,10 @@ TEST(GameRun, TheSettingsAreReadOnce) {
 
 // A named pipe in place of a data file is refused, naming it, and never waited on (its reading
 // would wait for ever for a writer, and a first quit signal would not end it): in place of the
-// store of variables the run goes on without it, told; in place of a level's objects that level
-// is not loaded and the run fails, naming it. The pipe is left as it is.
+// store of variables the run goes on without it, told; in place of a level's objects, or of the
+// first sound bank, which holds every bus, that file is not loaded and the run fails, naming it;
+// in place of the sound's package the run goes on without its streamed sounds, told. The pipe is
+// left as it is.
 TEST(GameRun, ANamedPipeInPlaceOfADataFileIsRefusedNotWaitedOn) {
     const struct {
         const char* file;  // in the tree
@@ -1314,6 +1326,9 @@ TEST(GameRun, ANamedPipeInPlaceOfADataFileIsRefusedNotWaitedOn) {
         {"data/Vernholm/config.var", 0,
          "config.var is a named pipe, not a regular file: it is neither read nor written over"},
         {"Assets/Levels/MainMenu/objects.xml", 1, "objects.xml is a named pipe, not a regular file"},
+        {"Assets/Sound/Init.bnk", 1, "bank \"Init.bnk\" did not load: it is a named pipe, not a regular file"},
+        {"Assets/Sound/Streamed.sxpk", 0,
+         "package \"Streamed.sxpk\" did not load: it is a named pipe, not a regular file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <string>
 
 #include "platform/os/FileIO.h"
@@ -52,6 +54,19 @@ TEST(FileIO, TellsMissingFromOtherFailures) {
     EXPECT_EQ(status, FileOpenStatus::NotFound);
     EXPECT_FALSE(File::Open(tree.Path("Assets"), FileAccess::Read, status));  // a folder
     EXPECT_EQ(status, FileOpenStatus::Failed);
+}
+
+// A named pipe in a streamed file's place (the sound's package) is refused in every mode, never
+// waited on: its opening would wait for ever for a writer, or a reader, that never comes.
+TEST(FileIO, ANamedPipeIsRefusedNotWaitedOn) {
+    qvtest::TempTree tree;
+    ASSERT_EQ(mkfifo(tree.Path("Streamed.sxpk").c_str(), 0600), 0);
+    for (FileAccess access : {FileAccess::Read, FileAccess::Write, FileAccess::WriteOverwrite, FileAccess::ReadWrite}) {
+        SCOPED_TRACE(static_cast<int>(access));
+        FileOpenStatus status = FileOpenStatus::Ok;
+        EXPECT_FALSE(File::Open(tree.Path("Streamed.sxpk"), access, status));
+        EXPECT_EQ(status, FileOpenStatus::Failed);
+    }
 }
 
 TEST(FileIO, WriteModesCreateKeepOrEmpty) {

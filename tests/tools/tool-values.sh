@@ -16,6 +16,8 @@ printf 'bank A\nmax-voices 1e99\n' >"$scratch/voices-1e99.txt"
 printf 'bank A\nmax-voices -5\n' >"$scratch/voices-5.txt"
 printf 'bank A\nmax-voices 12 34\n' >"$scratch/voices-more.txt"
 printf 'bank A\nstate-group Season 16abc\n' >"$scratch/state-16abc.txt"
+# A sound on a bus no line gives: the game would refuse its whole bank.
+printf 'bank A\nbus Effects\ntone T 440 1 -6\nsound Firefly_Sound T bus=Effect\n' >"$scratch/no-bus.txt"
 # An Ogg Vorbis file of the system's sound theme (tools/install-deps.sh installs it).
 ogg=/usr/share/sounds/freedesktop/stereo/bell.oga
 
@@ -49,6 +51,7 @@ cases=(
   "$samplebanks $scratch/voices-5.txt \$dir|voices-5.txt: line 2: cannot read \"max-voices -5\""
   "$samplebanks $scratch/voices-more.txt \$dir|voices-more.txt: line 2: \"34\" is more than max-voices takes"
   "$samplebanks $scratch/state-16abc.txt \$dir|state-16abc.txt: line 2: cannot read \"state-group Season 16abc\""
+  "$samplebanks $scratch/no-bus.txt \$dir|no-bus.txt: line 4: cannot read \"sound Firefly_Sound T bus=Effect\": the bus of Firefly_Sound, Effect, is no bus given before it"
   "$samplebanks $scratch/empty.txt \$dir|empty.txt: describes no bank"
   "$samplebanks $scratch/comments.txt \$dir|comments.txt: describes no bank"
   "$vorbispacker pack $ogg \$dir/none/bell.med|cannot write $scratch/dir/none/bell.med: No such file or directory"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/FileUtil.h"
+#include "tools/common/ReadInput.h"
 #include "sound/engine/voice/SxAdpcm.h"
 
 namespace QV {
@@ -149,11 +149,6 @@ std::vector<uint8_t> Build(const Signal& signal, Encoding encoding) {
     return file.out;
 }
 
-bool Write(const std::string& path, const Signal& signal, Encoding encoding) {
-    const std::vector<uint8_t> bytes = Build(signal, encoding);
-    return SD::WriteWholeFile(path, nullptr, 0, bytes.data(), bytes.size());
-}
-
 Signal Sine(double frequency, double amplitude, uint32_t frames, uint32_t sampleRate, uint32_t channelMask) {
     Signal signal;
     signal.sampleRate = sampleRate;
@@ -170,8 +165,9 @@ Signal Sine(double frequency, double amplitude, uint32_t frames, uint32_t sample
 
 bool ReadWav(const std::string& path, Signal& signal, std::string& error) {
     std::vector<unsigned char> bytes;
-    if (!SD::ReadWholeFile(path, bytes)) {
-        error = "cannot read " + path;
+    const std::string why = tools::ReadInput(path, bytes);
+    if (!why.empty()) {
+        error = "cannot read " + path + ": it " + why;
         return false;
     }
     auto u16 = [&](size_t at) { return static_cast<uint32_t>(bytes[at] | (bytes[at + 1] << 8)); };

@@ -34,9 +34,6 @@ uint32_t DefaultChannelMask(uint32_t channels);
 // The media bytes. ADPCM pads the last block with silence.
 std::vector<uint8_t> Build(const Signal& signal, Encoding encoding);
 
-// Writes through a temporary file; false when it cannot be written.
-bool Write(const std::string& path, const Signal& signal, Encoding encoding);
-
 // Generated signals, interleaved with the same value on every channel.
 Signal Sine(double frequency, double amplitude, uint32_t frames, uint32_t sampleRate, uint32_t channelMask);
 

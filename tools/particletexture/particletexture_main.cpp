@@ -19,8 +19,9 @@
 #include <vector>
 
 #include "platform/gfx/ImageFile.h"
-#include "platform/os/ReplacingWrite.h"
 #include "platform/os/ToolCommandLine.h"
+#include "tools/common/ToolRun.h"
+#include "tools/common/WriteOutput.h"
 
 namespace {
 
@@ -69,6 +70,7 @@ float Shape(uint32_t slice, float x, float y) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const tools::ToolRun run;
     const int answered = platform::AnswerHelpOrUnknownOption(
         argc, argv,
         "usage: particletexture <output file>\n  writes the particle effects' volume texture: 16 images of 16 x 16 "
@@ -92,10 +94,5 @@ int main(int argc, char** argv) {
                 image.pixels.insert(image.pixels.end(), {255, 255, 255, alpha});
             }
     const std::vector<uint8_t> file = platform::gfx::EncodeRawImage(image);
-    const std::string why = platform::ReplaceFileWith(argv[1], file.data(), file.size(), nullptr, 0);
-    if (!why.empty()) {
-        std::fprintf(stderr, "particletexture: cannot write %s: %s\n", argv[1], why.c_str());
-        return 1;
-    }
-    return 0;
+    return tools::WriteOutput("particletexture", argv[1], file.data(), file.size(), nullptr, 0) ? 0 : 1;
 }

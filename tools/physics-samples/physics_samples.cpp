@@ -18,10 +18,12 @@
 
 #include "core/Bitmap.h"
 #include "core/ByteWriter.h"
-#include "core/FileUtil.h"
 #include "physics/MeshFile.h"
 #include "platform/os/ToolCommandLine.h"
 #include "tools/common/OutputsApart.h"
+#include "tools/common/ReadInput.h"
+#include "tools/common/ToolRun.h"
+#include "tools/common/WriteOutput.h"
 
 namespace {
 
@@ -110,9 +112,8 @@ SD::BmpImage HeightMap() {
 bool Write(const std::string& path, const std::vector<unsigned char>& bytes) {
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-    std::string why = ec.message();
-    if (!ec && SD::WriteWholeFile(path, bytes.data(), bytes.size(), nullptr, 0, &why)) return true;
-    std::fprintf(stderr, "physics_samples: cannot write %s: %s\n", path.c_str(), why.c_str());
+    if (!ec) return tools::WriteOutput("physics_samples", path, bytes.data(), bytes.size(), nullptr, 0);
+    std::fprintf(stderr, "physics_samples: cannot write %s: %s\n", path.c_str(), ec.message().c_str());
     return false;
 }
 
@@ -146,6 +147,7 @@ constexpr int kIslandCount = 5;
 }  // namespace
 
 int main(int argc, char** argv) {
+    const tools::ToolRun run;
     const int answered = platform::AnswerHelpOrUnknownOption(
         argc, argv, "usage: physics_samples <Assets folder> <models folder>\n  writes the physics samples\n", {});
     if (answered != platform::kToolGoesOn) return answered;
@@ -167,8 +169,10 @@ int main(int argc, char** argv) {
         const std::string name = "seasonal_island" + std::to_string(i) + ".bin";
         std::vector<unsigned char> model;
         inputs.files.push_back(models + "/" + name);
-        if (!SD::ReadWholeFile(inputs.files.back(), model)) {
-            std::fprintf(stderr, "physics_samples: no model file %s/%s\n", models.c_str(), name.c_str());
+        const std::string why = tools::ReadInput(inputs.files.back(), model);
+        if (!why.empty()) {
+            std::fprintf(stderr, "physics_samples: no model file %s/%s: it %s\n", models.c_str(), name.c_str(),
+                         why.c_str());
             return 1;
         }
         const std::vector<unsigned char> turned = TurnedForPhysics(model, name);

@@ -2,7 +2,6 @@
 // rumbles, attenuations and events.
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "sound/engine/hierarchy/SxPropBundle.h"
 #include "sound/engine/plugin/SxPluginTable.h"
@@ -22,7 +21,7 @@ bool SoundVerb(Line& line) {
     Words words(line.args);
     const bw::Source source = MediaSource(line.banks, b);
     bw::NodeBase node;
-    if (words.plain.size() > 1 || !ReadNode(a, words, line.File(), node)) return false;
+    if (words.plain.size() > 1 || !ReadNode(a, words, line, node)) return false;
     if (!words.plain.empty()) node.parentID = ID(words.plain[0]);
     line.File().records.push_back(bw::Record(SX::SxHirc_Sound, bw::SoundBody(ID(a), source, node)));
     return true;
@@ -85,7 +84,7 @@ bool ContainerVerb(Line& line, const std::string& verb) {
                                        !(avoidCount >= 0.0f && avoidCount <= 100.0f) || avoidCount != int(avoidCount)))
         return false;
     bw::NodeBase node;
-    if (!ReadNode(a, words, line.File(), node)) return false;
+    if (!ReadNode(a, words, line, node)) return false;
     for (const std::string& word : words.plain) {
         std::pair<uint32_t, uint32_t> child;
         if (!ReadWeightedChild(word, child) || (verb != "random" && child.second != 50000)) return false;
@@ -131,7 +130,7 @@ bool LayerVerb(Line& line) {
         layer.associations.emplace_back(ID(parts[0]), std::move(curve));
     }
     bw::NodeBase node;
-    if (!ReadNode(a, words, line.File(), node) || words.plain.empty()) return false;
+    if (!ReadNode(a, words, line, node) || words.plain.empty()) return false;
     std::vector<uint32_t> children;
     for (const std::string& word : words.plain) children.push_back(ID(word));
     for (const auto& association : layer.associations)
@@ -178,29 +177,17 @@ bool SwitchVerb(Line& line) {
                 {child, false, false, kStopOnChange, static_cast<uint32_t>(ms), static_cast<uint32_t>(ms)});
     }
     bw::NodeBase node;
-    if (container.switches.empty() || !ReadNode(a, words, line.File(), node)) return false;
+    if (container.switches.empty() || !ReadNode(a, words, line, node)) return false;
     line.File().records.push_back(bw::Record(SX::SxHirc_Switch, bw::SwitchBody(ID(a), node, container)));
     return true;
 }
 
 // Why the game would refuse `parent` as the parent of bus `name` of record type `type`, empty when
-// it would not: the game finds a bus's parent as it reads the bus, so the parent is a bus of the
-// same kind written before it, in its bank or in one given before (the first bank loads first).
+// it would not.
 std::string ParentRefusal(const std::vector<NamedBank>& banks, const std::string& name, const std::string& parent,
                           uint8_t type) {
-    const uint32_t parentID = ID(parent);
-    if (parentID == ID(name)) return "bus " + name + " names itself as its parent";
-    for (const NamedBank& bank : banks)
-        for (const bw::Bytes& record : bank.file.records) {
-            uint32_t id = 0;
-            if (record.size() < 9) continue;
-            std::memcpy(&id, record.data() + 5, 4);
-            if (id != parentID) continue;
-            if (record[0] == type) return std::string();
-            return "the parent of bus " + name + ", " + parent + ", is no " +
-                   (type == SX::SxHirc_Bus ? "audio bus" : "motion bus");
-        }
-    return "the parent of bus " + name + ", " + parent + ", is no bus given before it";
+    if (ID(parent) == ID(name)) return "bus " + name + " names itself as its parent";
+    return BusRefusal(banks, "the parent of bus " + name, parent, type);
 }
 
 // bus <Name> [parent=<Bus>] [db=] [effect=<ShareSet>]... [duck=<Bus>:<dB>:<fade out ms>:<fade in
@@ -266,7 +253,7 @@ bool RumbleVerb(Line& line) {
         return false;
     Words words(line.args);
     bw::NodeBase node;
-    if (!words.plain.empty() || !ReadNode(a, words, file, node)) return false;
+    if (!words.plain.empty() || !ReadNode(a, words, line, node, SX::SxHirc_FeedbackBus)) return false;
     node.feedbackBusID = node.busID;
     node.busID = 0;
     bw::Writer motion;

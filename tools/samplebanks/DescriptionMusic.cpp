@@ -21,7 +21,7 @@ bool TrackVerb(Line& line) {
     if (!(line.args >> a >> b >> at >> ms) || !(ms > 0.0)) return false;
     bw::MusicTrack track;
     Words words(line.args);
-    if (!words.plain.empty() || !ReadNode(a, words, line.File(), track.node)) return false;
+    if (!words.plain.empty() || !ReadNode(a, words, line, track.node)) return false;
     const bw::Source source = MediaSource(line.banks, b);
     // A streamed clip opens its file this long before it is heard.
     if (source.streamType != 0) track.lookAheadMs = kStreamedMusicLookAheadMs;
@@ -152,6 +152,8 @@ bool SwitchVerb(Line& line) {
     }
     for (const auto& [key, value] : words.options) {
         if (key == "bus") {
+            line.refusal = BusRefusal(line.banks, "the bus of " + a, value, SX::SxHirc_Bus);
+            if (!line.refusal.empty()) return false;
             node.node.busID = ID(value);
         } else if (key == "stinger") {
             node.stingers.emplace_back();

@@ -178,15 +178,32 @@ bool ReadPan(const std::string& text, bw::NodeBase& node) {
     return true;
 }
 
-bool ReadNode(const std::string& owner, const Words& words, bw::BankFile& file, bw::NodeBase& node) {
+std::string BusRefusal(const std::vector<NamedBank>& banks, const std::string& whose, const std::string& bus,
+                       uint8_t type) {
+    const uint32_t busID = ID(bus);
+    for (const NamedBank& bank : banks)
+        for (const bw::Bytes& record : bank.file.records) {
+            uint32_t id = 0;
+            if (record.size() < 9) continue;
+            std::memcpy(&id, record.data() + 5, 4);
+            if (id != busID) continue;
+            if (record[0] == type) return std::string();
+            return whose + ", " + bus + ", is no " + (type == SX::SxHirc_Bus ? "audio bus" : "motion bus");
+        }
+    return whose + ", " + bus + ", is no bus given before it";
+}
+
+bool ReadNode(const std::string& owner, const Words& words, Line& line, bw::NodeBase& node, uint8_t busType) {
     // The nodes of a motion bank name a motion bus besides their bus.
-    node.withFeedbackBus = file.feedback != 0;
+    node.withFeedbackBus = line.File().feedback != 0;
     if (words.Flag("loop")) node.props.push_back(bw::PropI(SX::SxProp_LoopCount, 0));
     for (const auto& [key, value] : words.options) {
         float number;
         if (key == "parent") {
             node.parentID = ID(value);
         } else if (key == "bus") {
+            line.refusal = BusRefusal(line.banks, "the bus of " + owner, value, busType);
+            if (!line.refusal.empty()) return false;
             node.busID = ID(value);
         } else if (key == "db" && Number(value, number)) {
             node.props.push_back(bw::PropF(SX::SxProp_Volume, number));
@@ -222,7 +239,7 @@ bool ReadNode(const std::string& owner, const Words& words, bw::BankFile& file, 
         } else if (key == "path") {
             if (!ReadPath(value, node.positioning)) return false;
         } else if (key == "state") {
-            if (!ReadState(owner, value, node.stateGroups, file)) return false;
+            if (!ReadState(owner, value, node.stateGroups, line.File())) return false;
         } else if (key == "rtpc") {
             bw::RTPCCurve curve;
             if (!ReadCurve(owner, value, curve)) return false;

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "sound/engine/records/SxHircReader.h"
 #include "tools/bankwriter/BankFile.h"
 #include "tools/mediawriter/MediaWriter.h"
 #include "tools/samplebanks/BankDescription.h"
@@ -63,8 +64,18 @@ bool ReadCurve(const std::string& owner, const std::string& text, bw::RTPCCurve&
 // state=<Group>:<State>:<dB>: the volume in that state, through a state object of its own.
 bool ReadState(const std::string& owner, const std::string& text, std::vector<bw::StateGroupUse>& uses,
                bw::BankFile& file);
-// The options every node takes (see BankDescription.h).
-bool ReadNode(const std::string& owner, const Words& words, bw::BankFile& file, bw::NodeBase& node);
+// Why the game would refuse `bus`, named by `whose` ("the parent of bus Music", "the bus of
+// Firefly_Sound"), as a bus of record type `type`, empty when it would not: the game finds the
+// bus as it reads what names it, and refuses that record's bank when the bus is not loaded, so
+// the bus is one of that kind written before, in its bank or in one given before (the first bank
+// loads first).
+std::string BusRefusal(const std::vector<NamedBank>& banks, const std::string& whose, const std::string& bus,
+                       uint8_t type);
+// The options every node takes (see BankDescription.h); a bus= that the game would not find says
+// why in the line's refusal. `busType` is the record type of the bus it names: a motion bus for a
+// rumble, an audio bus otherwise.
+bool ReadNode(const std::string& owner, const Words& words, Line& line, bw::NodeBase& node,
+              uint8_t busType = SX::SxHirc_Bus);
 
 bool IsMediaFile(const bw::Bytes& data);
 // The ID of an effect that a sound names in place of its media: a synthesised source.

@@ -10,6 +10,8 @@
 #include "sound/engine/streamapi/SxStreamTypes.h"
 #include "sound/stream/package/SxPackageWriter.h"
 #include "tools/common/OutputsApart.h"
+#include "tools/common/ToolRun.h"
+#include "tools/common/WriteOutput.h"
 
 namespace {
 
@@ -22,6 +24,7 @@ const double kLargestBlock = SX::SxDeviceSettings().granularity;
 }  // namespace
 
 int main(int argc, char** argv) {
+    const tools::ToolRun run;
     const int answered = platform::AnswerHelpOrUnknownOption(argc, argv, kUsage, {"--block-size"});
     if (answered != platform::kToolGoesOn) return answered;
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -64,10 +67,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "sxpack: %s holds no bank or medium to pack\n", positional[0].c_str());
         return 1;
     }
-    if (!SX::WritePackage(files, blockSize, positional[1], error)) {
+    std::vector<uint8_t> header, body;
+    if (!SX::BuildPackage(files, blockSize, header, body, error)) {
         std::fprintf(stderr, "sxpack: %s\n", error.c_str());
         return 1;
     }
+    if (!tools::WriteOutput("sxpack", positional[1], header.data(), header.size(), body.data(), body.size())) return 1;
     std::printf("sxpack: %zu files packed into %s\n", files.size(), positional[1].c_str());
     return 0;
 }

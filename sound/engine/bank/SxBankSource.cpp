@@ -46,7 +46,11 @@ const uint8_t* SxMemoryBankSource::InPlace(uint32_t size) {
 }
 
 std::unique_ptr<SxFileBankSource> SxFileBankSource::Open(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    // A named pipe in a bank's place would hold the start-up for ever: only a regular file is
+    // read, and what is not one is told by its loader (SD::WhyUnreadable).
+    int error = 0;
+    std::string notAFile;
+    std::FILE* file = platform::OpenForReading(path, error, notAFile);
     if (!file) return nullptr;
     long size = -1;
     if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);

@@ -48,7 +48,7 @@ private:
 
 class SxFileBankSource final : public ISxBankSource {
 public:
-    // Null when the file cannot be opened.
+    // Null when the file cannot be opened or is no regular file (a named pipe is never waited on).
     static std::unique_ptr<SxFileBankSource> Open(const std::string& path);
     ~SxFileBankSource() override;
     SXRESULT Read(void* destination, uint32_t size, uint32_t& read) override;

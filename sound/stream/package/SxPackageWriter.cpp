@@ -93,8 +93,8 @@ bool CollectPackageFolder(const std::string& folder, std::vector<SxPackageInput>
     return true;
 }
 
-bool WritePackage(const std::vector<SxPackageInput>& files, uint32_t blockSize, const std::string& output,
-                  std::string& error) {
+bool BuildPackage(const std::vector<SxPackageInput>& files, uint32_t blockSize, std::vector<uint8_t>& header,
+                  std::vector<uint8_t>& body, std::string& error) {
     if (blockSize == 0 || (blockSize & (blockSize - 1)) != 0) {
         error = "block size must be a power of two";
         return false;
@@ -162,14 +162,14 @@ bool WritePackage(const std::vector<SxPackageInput>& files, uint32_t blockSize, 
     const uint64_t headerTotal =
         SxPackageFormat::kFixedHeaderBytes + map.size() + tableSizes[0] + tableSizes[1] + tableSizes[2];
 
-    std::vector<uint8_t> header(SxPackageFormat::kTag, SxPackageFormat::kTag + 4);
+    header.assign(SxPackageFormat::kTag, SxPackageFormat::kTag + 4);
     PutU32(header, static_cast<uint32_t>(headerTotal - 8));
     PutU32(header, 1);  // version
     PutU32(header, static_cast<uint32_t>(map.size()));
     for (uint32_t size : tableSizes) PutU32(header, size);
     header.insert(header.end(), map.begin(), map.end());
 
-    std::vector<uint8_t> body;
+    body.clear();
     uint64_t offset = (headerTotal + blockSize - 1) / blockSize * blockSize;
     body.resize(offset - headerTotal);
     for (int t = 0; t < 3; ++t) {
@@ -193,11 +193,6 @@ bool WritePackage(const std::vector<SxPackageInput>& files, uint32_t blockSize, 
             body.resize(body.size() + (aligned - offset));
             offset = aligned;
         }
-    }
-    std::string why;
-    if (!SD::WriteWholeFile(output, header.data(), header.size(), body.data(), body.size(), &why)) {
-        error = "cannot write " + output + ": " + why;
-        return false;
     }
     return true;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Writes file packages: the packaging tool's work, kept here beside the reader so that the
+// Makes file packages: the packaging tool's work, kept here beside the reader so that the
 // two share one description of the format.
 #include <cstdint>
 #include <string>
@@ -21,9 +21,11 @@ struct SxPackageInput {
 // "<number>.med" streamed media; any other file is an external file found by its name.
 bool CollectPackageFolder(const std::string& folder, std::vector<SxPackageInput>& files, std::string& error);
 
-// Writes the package (replacing the file only once it is whole). Each file starts on a block
-// boundary; blockSize must be a power of two no larger than a device's granularity.
-bool WritePackage(const std::vector<SxPackageInput>& files, uint32_t blockSize, const std::string& output,
-                  std::string& error);
+// The package of the files, as its header (the tables) and its body (the files' bytes): each file
+// starts on a block boundary; blockSize must be a power of two no larger than a device's
+// granularity. False, with why in error, when a file does not read or the package cannot hold
+// them.
+bool BuildPackage(const std::vector<SxPackageInput>& files, uint32_t blockSize, std::vector<uint8_t>& header,
+                  std::vector<uint8_t>& body, std::string& error);
 
 }  // namespace SX

@@ -34,13 +34,15 @@ protected:
         io_.Term();
         ISxStreamMgr::m_pStreamMgr->Destroy();
     }
-    // Packs Pack/<name> files into Audio/<package> with the packaging tool's writer.
+    // Packs Pack/<name> files into Audio/<package> as the packaging tool packs them.
     void Pack(const std::string& package, uint32_t blockSize = 16) {
         std::vector<SxPackageInput> files;
         std::string error;
         ASSERT_TRUE(CollectPackageFolder(tree_.Path("Pack"), files, error)) << error;
-        std::filesystem::create_directories(tree_.Path("Audio"));
-        ASSERT_TRUE(WritePackage(files, blockSize, tree_.Path("Audio/" + package), error)) << error;
+        std::vector<uint8_t> header, body;
+        ASSERT_TRUE(BuildPackage(files, blockSize, header, body, error)) << error;
+        tree_.Write("Audio/" + package,
+                    std::string(header.begin(), header.end()) + std::string(body.begin(), body.end()));
     }
     std::string ReadStd(ISxStdStream* stream) {
         SxStreamInfo info;

@@ -32,7 +32,10 @@ protected:
         std::vector<SX::SxPackageInput> files;
         std::string error;
         ASSERT_TRUE(SX::CollectPackageFolder(tree.Path("Packed"), files, error)) << error;
-        ASSERT_TRUE(SX::WritePackage(files, blockSize, tree.Path("Audio/Sound.sxpk"), error)) << error;
+        std::vector<uint8_t> header, body;
+        ASSERT_TRUE(SX::BuildPackage(files, blockSize, header, body, error)) << error;
+        tree.Write("Audio/Sound.sxpk",
+                   std::string(header.begin(), header.end()) + std::string(body.begin(), body.end()));
         std::remove(tree.Path("Audio/Init.bnk").c_str());
         std::remove(tree.Path("Audio/Game.bnk").c_str());
     }

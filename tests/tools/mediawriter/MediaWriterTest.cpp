@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "support/TempTree.h"
-#include "core/FileUtil.h"
 #include "sound/engine/voice/SxAdpcm.h"
 #include "sound/engine/voice/SxMediaParser.h"
 #include "tools/mediawriter/MediaWriter.h"
@@ -44,7 +43,6 @@ std::vector<uint8_t> WavBytes(uint16_t tag, uint16_t channels, uint16_t bits, co
 }
 
 TEST(MediaWriter, WrittenMediaReadBackWithEveryChunkInOrder) {
-    qvtest::TempTree tree;
     struct Case {
         Encoding encoding;
         uint32_t channels;
@@ -56,10 +54,7 @@ TEST(MediaWriter, WrittenMediaReadBackWithEveryChunkInOrder) {
         signal.loop = true;
         signal.loopStart = 64;
         signal.loopEnd = 575;
-        const std::string path = tree.Path("tone.med");
-        ASSERT_TRUE(Write(path, signal, c.encoding));
-        std::vector<unsigned char> bytes;
-        ASSERT_TRUE(SD::ReadWholeFile(path, bytes));
+        const std::vector<uint8_t> bytes = Build(signal, c.encoding);
         EXPECT_EQ(std::memcmp(&bytes[12], "fmt ", 4), 0) << "the format comes first";
         SX::SxMediaInfo info;
         ASSERT_EQ(SX::SxParseMedia(bytes.data(), static_cast<uint32_t>(bytes.size()), true, info), SX::SX_Success);

@@ -292,6 +292,46 @@ TEST(BankDescription, ABusWhoseParentTheGameWouldNotFindIsRefusedAtItsLine) {
     }
 }
 
+// A node's bus is found as the game reads the node, as a bus's parent is: a sound, a container, a
+// music track or switch, or a rumble whose bus is not loaded before it (never given, given later,
+// of the other kind) would leave its whole bank unloaded, so it is refused at its line, naming the
+// node and the bus.
+TEST(BankDescription, ANodeWhoseBusTheGameWouldNotFindIsRefusedAtItsLine) {
+    const struct {
+        const char* what;
+        const char* text;
+        std::string error;  // empty: read
+    } cases[] = {
+        {"a sound's bus never given", "bank Init\nbus Effects\ntone T 440 1 -6\nsound S T bus=Effect\n",
+         "line 4: cannot read \"sound S T bus=Effect\": the bus of S, Effect, is no bus given before it"},
+        {"a sound's bus given after it", "bank Init\ntone T 440 1 -6\nsound S T bus=Effects\nbus Effects\n",
+         "line 3: cannot read \"sound S T bus=Effects\": the bus of S, Effects, is no bus given before it"},
+        {"a sound for a bus", "bank Init\ntone T 440 1 -6\nsound S T\nsound U T bus=S\n",
+         "line 4: cannot read \"sound U T bus=S\": the bus of U, S, is no audio bus"},
+        {"a motion bus for a container's bus",
+         "bank Init\nmotion-bus Pad\ntone T 440 1 -6\nsound S T\nrandom R S bus=Pad\n",
+         "line 5: cannot read \"random R S bus=Pad\": the bus of R, Pad, is no audio bus"},
+        {"an audio bus for a rumble's bus",
+         "bank Init\nbus Master\nbank Pad motion\nrumble Shake 1 0.5 0.5 bus=Master\n",
+         "line 4: cannot read \"rumble Shake 1 0.5 0.5 bus=Master\": the bus of Shake, Master, is no motion bus"},
+        {"a music track's bus never given", "bank Init\ntone M 440 1 -6\nmusic-track A M 0 500 bus=Music\n",
+         "line 3: cannot read \"music-track A M 0 500 bus=Music\": the bus of A, Music, is no bus given before it"},
+        {"a music switch's bus never given", "bank Init\nmusic-switch A G D bar 300 - S:C bus=Music\n",
+         "line 2: cannot read \"music-switch A G D bar 300 - S:C bus=Music\": the bus of A, Music, is no bus given "
+         "before it"},
+        {"a bus of the bank before", "bank Init\nbus Effects\nbank Game\ntone T 440 1 -6\nsound S T bus=Effects\n", ""},
+        {"a motion bus of the bank before",
+         "bank Init\nmotion-bus Pad\nbank Motion motion\nrumble Shake 1 0.5 0.5 bus=Pad\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<samplebanks::NamedBank> banks;
+        std::string error;
+        EXPECT_EQ(Read(c.text, banks, error), c.error.empty());
+        EXPECT_EQ(error, c.error);
+    }
+}
+
 TEST(BankDescription, NumbersStandAsIDsAndEveryObjectLandsInItsBank) {
     std::vector<samplebanks::NamedBank> banks;
     std::string error;
@@ -653,8 +693,10 @@ TEST(BankDescription, ActionsDialoguesConesAndPathsAreWrittenAsTheirRecordsName)
     for (const auto& c : kCases) {
         std::vector<samplebanks::NamedBank> banks;
         std::string error;
-        ASSERT_TRUE(Read(std::string("bank One\n") + c.line + "\n", banks, error)) << c.line << ": " << error;
-        EXPECT_EQ(banks.at(0).file.records, c.records) << c.line;
+        // The bus a line names is the first bank's, as the game loads it before.
+        ASSERT_TRUE(Read(std::string("bank Init\nbus Bus\nbank One\n") + c.line + "\n", banks, error))
+            << c.line << ": " << error;
+        EXPECT_EQ(banks.at(1).file.records, c.records) << c.line;
     }
 }
 

@@ -8,9 +8,12 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/os/ToolCommandLine.h"
 #include "tools/common/OutputsApart.h"
+#include "tools/common/ToolRun.h"
+#include "tools/common/WriteOutput.h"
 #include "tools/mediawriter/MediaWriter.h"
 
 namespace {
@@ -34,6 +37,7 @@ int Usage() {
 
 int main(int argc, char** argv) {
     using namespace QV::media;
+    const tools::ToolRun run;
     const int answered = platform::AnswerHelpOrUnknownOption(
         argc, argv, kUsage,
         {"--sine", "--wav", "--seconds", "--rate", "--channels", "--amplitude", "--encoding", "--loop", "--cue"});
@@ -138,9 +142,6 @@ int main(int argc, char** argv) {
     signal.loop = loopAndCues.loop;
     signal.loopStart = loopAndCues.loopStart;
     signal.loopEnd = loopAndCues.loopEnd;
-    if (!Write(out, signal, encoding)) {
-        std::fprintf(stderr, "mediawriter: cannot write %s\n", out.c_str());
-        return 1;
-    }
-    return 0;
+    const std::vector<uint8_t> bytes = Build(signal, encoding);
+    return tools::WriteOutput("mediawriter", out, nullptr, 0, bytes.data(), bytes.size()) ? 0 : 1;
 }

@@ -6,12 +6,14 @@
 #include <sstream>
 #include <string>
 
-#include "platform/os/ReplacingWrite.h"
 #include "platform/os/ToolCommandLine.h"
 #include "tools/common/OutputsApart.h"
+#include "tools/common/ToolRun.h"
+#include "tools/common/WriteOutput.h"
 #include "tools/modelwriter/ModelWriter.h"
 
 int main(int argc, char** argv) {
+    const tools::ToolRun run;
     const int answered = platform::AnswerHelpOrUnknownOption(
         argc, argv, "usage: modelwriter <description> <model file>\n  writes the chunked model file of a description\n",
         {});
@@ -35,10 +37,5 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::vector<unsigned char> bytes = modelwriter::ModelFileBytes(meshes);
-    const std::string why = platform::ReplaceFileWith(argv[2], bytes.data(), bytes.size(), nullptr, 0);
-    if (!why.empty()) {
-        std::fprintf(stderr, "modelwriter: cannot write %s: %s\n", argv[2], why.c_str());
-        return 1;
-    }
-    return 0;
+    return tools::WriteOutput("modelwriter", argv[2], bytes.data(), bytes.size(), nullptr, 0) ? 0 : 1;
 }

@@ -13,19 +13,16 @@
 #include <utility>
 #include <vector>
 
-#include "platform/os/ReplacingWrite.h"
 #include "platform/os/ToolCommandLine.h"
 #include "tools/common/OutputsApart.h"
+#include "tools/common/ToolRun.h"
+#include "tools/common/WriteOutput.h"
 #include "tools/samplebanks/BankDescription.h"
 
 namespace {
 
 bool WriteFile(const std::string& path, const bankwriter::Bytes& bytes) {
-    const std::string why = platform::ReplaceFileWith(path, bytes.data(), bytes.size(), nullptr, 0);
-    if (!why.empty()) {
-        std::cerr << "cannot write " << path << ": " << why << "\n";
-        return false;
-    }
+    if (!tools::WriteOutput("qv_samplebanks", path, bytes.data(), bytes.size(), nullptr, 0)) return false;
     std::cout << path << ": " << bytes.size() << " bytes\n";
     return true;
 }
@@ -55,6 +52,7 @@ bankwriter::Bytes PlainWav(const bankwriter::Bytes& media) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const tools::ToolRun run;
     const int answered = platform::AnswerHelpOrUnknownOption(
         argc, argv,
         "usage: qv_samplebanks <description> <output folder> [<finished streamed media folder>]\n"

@@ -12,9 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "core/FileUtil.h"
 #include "platform/os/ToolCommandLine.h"
 #include "tools/common/OutputsApart.h"
+#include "tools/common/ReadInput.h"
+#include "tools/common/ToolRun.h"
+#include "tools/common/WriteOutput.h"
 #include "tools/vorbispacker/VorbisPacker.h"
 
 namespace {
@@ -29,18 +31,14 @@ int Usage() {
 }
 
 bool Read(const char* path, std::vector<unsigned char>& bytes) {
-    if (SD::ReadWholeFile(path, bytes)) return true;
-    std::fprintf(stderr, "vorbispacker: cannot read %s\n", path);
+    const std::string why = tools::ReadInput(path, bytes);
+    if (why.empty()) return true;
+    std::fprintf(stderr, "vorbispacker: cannot read %s: it %s\n", path, why.c_str());
     return false;
 }
 
-// Writes the output through a temporary file renamed into place; a failure is told with the
-// system's reason.
 int Write(const char* path, const void* bytes, size_t size) {
-    std::string why;
-    if (SD::WriteWholeFile(path, nullptr, 0, bytes, size, &why)) return 0;
-    std::fprintf(stderr, "vorbispacker: cannot write %s: %s\n", path, why.c_str());
-    return 1;
+    return tools::WriteOutput("vorbispacker", path, nullptr, 0, bytes, size) ? 0 : 1;
 }
 
 bool Load(const char* path, QV::vorbis::OggStream& stream) {
@@ -58,6 +56,7 @@ bool Load(const char* path, QV::vorbis::OggStream& stream) {
 
 int main(int argc, char** argv) {
     using namespace QV::vorbis;
+    const tools::ToolRun run;
     const int answered = platform::AnswerHelpOrUnknownOption(argc, argv, kUsage, {"--loop", "--as-is"});
     if (answered != platform::kToolGoesOn) return answered;
     if (argc < 4) return Usage();
