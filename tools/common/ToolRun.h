@@ -7,14 +7,10 @@
 
 namespace tools {
 
-class ToolRun {
+// The tool's logger for as long as the tool runs: a ToolRun is one.
+class ToolRun : private Debug::GlobalLogger {
 public:
     ToolRun();
-    ToolRun(const ToolRun&) = delete;
-    ToolRun& operator=(const ToolRun&) = delete;
-
-private:
-    Debug::GlobalLogger logger_;
 };
 
 }  // namespace tools
